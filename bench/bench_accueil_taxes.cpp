@@ -130,18 +130,12 @@ QCoro::Task<> mesurerBAT(int& code) {
 
   // The report: about 10,000 payments (two weeks), the interface's pulse watched meanwhile.
   const QString debut = kAujourdhuiBAT.addDays(-14).toString(QStringLiteral("yyyy-MM-dd"));
-  double pireArret = 0;
-  auto dernier = std::chrono::steady_clock::now();
-  QTimer battement;
-  QObject::connect(&battement, &QTimer::timeout, [&] {
-    pireArret = std::max(pireArret, msDepuisBench(dernier));
-    dernier = std::chrono::steady_clock::now();
-  });
-  battement.start(5);
+  GuetteurPauseBench battement;
   auto t0 = std::chrono::steady_clock::now();
   const QByteArray pdf = co_await rapportTaxes::produire(false, QStringLiteral("M1"), debut, jour, {}, {});
   const double rapport = msDepuisBench(t0);
-  battement.stop();
+  battement.arreter();
+  const double pireArret = battement.maxMs();
 
   sqlite3* db = nullptr;
   sqlite3_open(chemins::cheminBase().toUtf8().constData(), &db);

@@ -34,6 +34,7 @@
 #include "outils_bench.h"
 #include "secteurs/abonnements/feuille_collecte_pdf.h"
 #include "secteurs/abonnements/paiement_abonne_screen.h"
+#include "serveur_bench.h"
 #include "serveur_essai/serveur_essai.h"
 #include "sync/api_http.h"
 
@@ -345,9 +346,7 @@ int main(int argc, char** argv) {
   QTemporaryDir dossierServeur;
   qputenv("MERUVA_DONNEES", donnees.path().toUtf8());
   ServeurEssai serveur(dossierServeur.path());
-  serveur.http().setJournal(false);
-  serveur.demarrer();
-  qputenv("MERUVA_SERVEUR", serveur.adresse().toUtf8());
+  demarrerServeurBench(serveur);
   PreferencesStore::instance().ouvrir();
   PreferencesStore::instance().setString(QStringLiteral("idm"), QStringLiteral("M1"));
   PreferencesStore::instance().setString(QStringLiteral("idsuc"), QStringLiteral("S1"));

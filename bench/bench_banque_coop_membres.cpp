@@ -23,6 +23,7 @@
 #include "secteurs/banque_coop/membres_coopec_screen.h"
 #include "secteurs/banque_coop/raccordement_banque_coop.h"
 #include "secteurs/banque_coop/recevoir_membres_coopec.h"
+#include "serveur_bench.h"
 #include "serveur_essai/serveur_essai.h"
 
 namespace {
@@ -283,8 +284,7 @@ int main(int argc, char** argv) {
   qputenv("MERUVA_DONNEES", dossier.path().toUtf8());
   horloge::fixer(QDateTime(kJourBM, QTime(10, 0)));
   ServeurEssai serveur(dossier.filePath(QStringLiteral("serveur")));
-  serveur.demarrer();
-  qputenv("MERUVA_SERVEUR", serveur.adresse().toUtf8());
+  demarrerServeurBench(serveur, true);
   auto& p = PreferencesStore::instance();
   p.ouvrir();
   p.ecrireEnLot([&] {

@@ -23,6 +23,7 @@
 #include "secteurs/abonnements/abonnes_service.h"
 #include "secteurs/abonnements/import_abonnes_service.h"
 #include "secteurs/abonnements/transfert_abonnes_service.h"
+#include "serveur_bench.h"
 #include "serveur_essai/endpoint_import_branche.h"
 #include "serveur_essai/serveur_essai.h"
 
@@ -128,23 +129,13 @@ QCoro::Task<> mesurerBIA(int& code, ServeurEssai* serveur) {
   co_await DatabaseService::instance().database();
   const QString chemin = DatabaseService::instance().cheminFichier();
   // The probe: the longest wait between two ticks of a 10 ms timer of the interface thread.
-  QElapsedTimer horlogeSonde;
-  horlogeSonde.start();
-  qint64 dernier = 0, pire = 0;
-  QTimer sonde;
-  QObject::connect(&sonde, &QTimer::timeout, [&] {
-    const qint64 t = horlogeSonde.elapsed();
-    pire = std::max(pire, t - dernier);
-    dernier = t;
-  });
   const QVariantList rows = classeurBIA();
-  dernier = horlogeSonde.elapsed();
-  sonde.start(10);
+  GuetteurPauseBench sonde(10);
   auto t0 = std::chrono::steady_clock::now();
   const importAbonnes::Resultat r = co_await importAbonnes::insertAbonnesBulk(rows, QStringLiteral("S1"));
   const double msImport = msDepuisBench(t0);
-  const qint64 pauseImport = pire;
-  sonde.stop();
+  sonde.arreter();
+  const qint64 pauseImport = sonde.max();
   // The queued pushes, until every written row is acknowledged.
   t0 = std::chrono::steady_clock::now();
   Executor* db = co_await DatabaseService::instance().database();
@@ -153,7 +144,7 @@ QCoro::Task<> mesurerBIA(int& code, ServeurEssai* serveur) {
         "SELECT (SELECT COUNT(*) FROM abonnes_service WHERE etat = 'no') + (SELECT COUNT(*) FROM "
         "prestation_abonnes WHERE etat = 'no') AS n"));
     if (reste.value(0).value(QStringLiteral("n")).toInt() == 0 || msDepuisBench(t0) > 600000) break;
-    co_await attendreTantQueVit(&sonde, std::chrono::milliseconds(100));
+    co_await attendreTantQueVit(QCoreApplication::instance(), std::chrono::milliseconds(100));
   }
   const double msEnvois = msDepuisBench(t0);
   const double plancher = plancherImportBIA(chemin);
@@ -210,9 +201,7 @@ int main(int argc, char** argv) {
   QTemporaryDir dossierServeur;
   qputenv("MERUVA_DONNEES", donnees.path().toUtf8());
   ServeurEssai serveur(dossierServeur.path());
-  serveur.http().setJournal(false);
-  serveur.demarrer();
-  qputenv("MERUVA_SERVEUR", serveur.adresse().toUtf8());
+  demarrerServeurBench(serveur);
   PreferencesStore::instance().ouvrir();
   PreferencesStore::instance().setString(QStringLiteral("idm"), QStringLiteral("M1"));
   PreferencesStore::instance().setString(QStringLiteral("idsuc"), QStringLiteral("S1"));

@@ -20,6 +20,7 @@
 #include "outils_bench.h"
 #include "secteurs/change/rapport_operations_change.h"
 #include "secteurs/change/services_change.h"
+#include "serveur_bench.h"
 #include "serveur_essai/serveur_essai.h"
 
 namespace {
@@ -159,9 +160,7 @@ int main(int argc, char** argv) {
   QTemporaryDir dossierServeur;
   qputenv("MERUVA_DONNEES", donnees.path().toUtf8());
   ServeurEssai serveur(dossierServeur.path());
-  serveur.http().setJournal(false);
-  serveur.demarrer();
-  qputenv("MERUVA_SERVEUR", serveur.adresse().toUtf8());
+  demarrerServeurBench(serveur);
   PreferencesStore::instance().ouvrir();
   for (const auto& [cle, valeur] :
        {std::pair{"idm", "M1"}, {"idsuc", "S1"}, {"role", "Admin"}, {"internet_only", "non"}})

@@ -170,16 +170,6 @@ QCoro::Task<> mesurerBRP(int& code, int total) {
   const double nuImport = msDepuisBench(t0);
 
   // The report on its worker thread while the interface thread turns; its longest pause is kept.
-  QElapsedTimer horlogeUi;
-  horlogeUi.start();
-  qint64 dernier = 0, pause = 0;
-  QTimer tic;
-  QObject::connect(&tic, &QTimer::timeout, [&] {
-    const qint64 m = horlogeUi.elapsed();
-    pause = std::max(pause, m - dernier);
-    dernier = m;
-  });
-  tic.start(5);
   rapportPresence::Entete e;
   e.debut = QDate(2025, 3, 1);
   e.fin = QDate(2025, 3, 31);
@@ -189,11 +179,12 @@ QCoro::Task<> mesurerBRP(int& code, int total) {
   e.moment = horloge::maintenant();
   polices_pdf::famille();
   t0 = std::chrono::steady_clock::now();
-  dernier = horlogeUi.elapsed();
+  GuetteurPauseBench tic;
   QFuture<QByteArray> travail = QtConcurrent::run([mois, e] { return rapportPresence::pdf(mois, e); });
   const QByteArray pdf = co_await travail;
   const double rapport = msDepuisBench(t0);
-  tic.stop();
+  tic.arreter();
+  const qint64 pause = tic.max();
   t0 = std::chrono::steady_clock::now();
   const QByteArray nu = pdfNuBRP(mois);
   const double nuRapport = msDepuisBench(t0);

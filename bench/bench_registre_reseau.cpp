@@ -22,6 +22,7 @@
 #include "secteurs/ecole/registre_local_service.h"
 #include "secteurs/ecole/registre_reseau_screen.h"
 #include "secteurs/ecole/routes_registre_reseau.h"
+#include "serveur_bench.h"
 #include "serveur_essai/serveur_essai.h"
 #include "succursales/server_api.h"
 
@@ -296,8 +297,7 @@ int main(int argc, char** argv) {
   QTemporaryDir dossierServeur;
   qputenv("MERUVA_DONNEES", dossier.path().toUtf8());
   ServeurEssai serveur(dossierServeur.path());
-  serveur.demarrer();
-  qputenv("MERUVA_SERVEUR", serveur.adresse().toUtf8());
+  demarrerServeurBench(serveur, true);
   deposerRR(serveur);
   auto& p = PreferencesStore::instance();
   p.ouvrir();

@@ -22,6 +22,7 @@
 #include "mesure_bench.h"
 #include "paiements/transaction_mobile_money_screen.h"
 #include "paiements/transactions_mobile_money.h"
+#include "serveur_bench.h"
 #include "serveur_essai/serveur_essai.h"
 
 namespace {
@@ -195,9 +196,7 @@ int main(int argc, char** argv) {
   QTemporaryDir dossierServeur;
   qputenv("MERUVA_DONNEES", donnees.path().toUtf8());
   ServeurEssai serveur(dossierServeur.path());
-  serveur.http().setJournal(false);
-  serveur.demarrer();
-  qputenv("MERUVA_SERVEUR", serveur.adresse().toUtf8());
+  demarrerServeurBench(serveur);
   PreferencesStore::instance().ouvrir();
   for (const auto& [cle, valeur] : {std::pair{"idm", "M1"}, {"idsuc", "S1"}, {"role", "Admin"}})
     PreferencesStore::instance().setString(QString::fromLatin1(cle), QString::fromLatin1(valeur));

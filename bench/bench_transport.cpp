@@ -27,6 +27,7 @@
 #include "secteurs/transport/destinations_donnees.h"
 #include "secteurs/transport/destinations_page.h"
 #include "secteurs/transport/transfert_manuel.h"
+#include "serveur_bench.h"
 #include "serveur_essai/endpoint_transport.h"
 #include "serveur_essai/serveur_essai.h"
 
@@ -174,23 +175,13 @@ QCoro::Task<> mesurerBT(int& code, QString chemin) {
   const double plancher = plancherBT(chemin, recus);
 
   // The UI thread's longest pause while the fetch runs, seen by a timer that ticks every 5 ms.
-  QElapsedTimer horlogeUi;
-  horlogeUi.start();
-  qint64 dernier = 0, pause = 0;
-  QTimer tic;
-  tic.setInterval(5);
-  QObject::connect(&tic, &QTimer::timeout, [&] {
-    const qint64 t = horlogeUi.elapsed();
-    pause = std::max(pause, t - dernier);
-    dernier = t;
-  });
+  GuetteurPauseBench tic;
   auto t0 = std::chrono::steady_clock::now();
-  dernier = horlogeUi.elapsed();
-  tic.start();
   const IssueTransfert issue = co_await transfertManuel::recevoir(
       transfertManuel::kPassagers, PeriodeTransfert{QDate(2026, 12, 1), QDate(2026, 12, 18)});
   const double recu = msDepuisBench(t0);
-  tic.stop();
+  tic.arreter();
+  const qint64 pause = tic.max();
   const Rows n = DatabaseService::instance().rawQuery(QStringLiteral("SELECT COUNT(*) AS n FROM passagers"));
   const int total = n.value(0).value(QStringLiteral("n")).toInt();
 
@@ -242,8 +233,7 @@ int main(int argc, char** argv) {
   QTemporaryDir dossierServeur;
   qputenv("MERUVA_DONNEES", dossier.path().toUtf8());
   ServeurEssai serveur(dossierServeur.path());
-  serveur.demarrer();
-  qputenv("MERUVA_SERVEUR", serveur.adresse().toUtf8());
+  demarrerServeurBench(serveur, true);
   auto& p = PreferencesStore::instance();
   p.ouvrir();
   p.ecrireEnLot([&] {

@@ -16,6 +16,7 @@
 #include "outils_bench.h"
 #include "secteurs/transport/impression_transaction_transport.h"
 #include "secteurs/transport/vente_billet.h"
+#include "serveur_bench.h"
 #include "serveur_essai/serveur_essai.h"
 
 namespace {
@@ -119,9 +120,7 @@ int main(int argc, char** argv) {
   QTemporaryDir dossierServeur;
   qputenv("MERUVA_DONNEES", donnees.path().toUtf8());
   ServeurEssai serveur(dossierServeur.path());
-  serveur.http().setJournal(false);
-  serveur.demarrer();
-  qputenv("MERUVA_SERVEUR", serveur.adresse().toUtf8());
+  demarrerServeurBench(serveur);
   PreferencesStore::instance().ouvrir();
   auto& p = PreferencesStore::instance();
   for (const auto& [cle, valeur] : {std::pair{"idm", "M1"},

@@ -18,6 +18,7 @@
 #include "mesure_bench.h"
 #include "outils_bench.h"
 #include "secteurs/abonnements/abonnes_service.h"
+#include "serveur_bench.h"
 #include "serveur_essai/endpoint_import_branche.h"
 #include "serveur_essai/serveur_essai.h"
 
@@ -153,9 +154,7 @@ int main(int argc, char** argv) {
   QTemporaryDir dossierServeur;
   qputenv("MERUVA_DONNEES", donnees.path().toUtf8());
   ServeurEssai serveur(dossierServeur.path());
-  serveur.http().setJournal(false);
-  serveur.demarrer();
-  qputenv("MERUVA_SERVEUR", serveur.adresse().toUtf8());
+  demarrerServeurBench(serveur);
   PreferencesStore::instance().ouvrir();
   remplirBZA(baseMigreeBench());
   ServeurEssai* s = &serveur;

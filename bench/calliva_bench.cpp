@@ -24,6 +24,7 @@
 #include "core/chemins.h"
 #include "documents/calliva_polices.h"
 #include "documents/editeur_modele.h"
+#include "pause_bench.h"
 
 namespace {
 constexpr double kObjectifImportMs = 20000;
@@ -130,12 +131,6 @@ int main(int argc, char** argv) {
       return QString();
     }
   };
-  double blocageMax = 0;
-  QElapsedTimer tic;
-  QTimer battement;
-  battement.setInterval(5);
-  QObject::connect(&battement, &QTimer::timeout,
-                   [&] { blocageMax = std::max(blocageMax, double(tic.restart())); });
   QFutureWatcher<QByteArray> surveille;
   QByteArray sortie;
   double exportMs = 0;
@@ -144,13 +139,13 @@ int main(int argc, char** argv) {
     app.quit();
   });
   t0 = std::chrono::steady_clock::now();
-  tic.start();
-  battement.start();
+  GuetteurPauseBench battement;
   surveille.setFuture(QtConcurrent::run(
       [d, charger] { return calliva::construirePdf(d, QStringLiteral("Arial (Arimo)"), charger); }));
   app.exec();
   exportMs = msDepuisCalliva(t0);
-  battement.stop();
+  battement.arreter();
+  const double blocageMax = battement.maxMs();
   qint64 jpegs = 0;
   for (const auto& p : pages) jpegs += p.image.size();
   std::printf("Export 20 pages, 20 mentions, 2 signatures : %8.0f ms (objectif < %.0f)\n", exportMs,

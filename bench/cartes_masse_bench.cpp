@@ -20,6 +20,7 @@
 #include "core/chemins.h"
 #include "documents/calliva_polices.h"
 #include "documents/fichiers_temporaires.h"
+#include "pause_bench.h"
 
 namespace {
 constexpr double kButPhotosS = 60;
@@ -67,17 +68,10 @@ struct MesureMasse {
 // The run as a screen starts it, the options dialog closed as soon as it opens.
 MesureMasse lancerMasse(QWidget* ecran, cartes::DemandeMasse demande) {
   MesureMasse m;
-  QElapsedTimer pas;
-  pas.start();
-  QTimer veille;
-  veille.setInterval(5);
-  QObject::connect(&veille, &QTimer::timeout, [&] {
-    m.pauseMs = std::max(m.pauseMs, double(pas.nsecsElapsed()) / 1e6);
-    pas.restart();
+  GuetteurPauseBench veille(5, GuetteurPauseBench::Ecart::Brut, [ecran] {
     for (QDialog* d : ecran->findChildren<QDialog*>(QStringLiteral("CarteGeneree")))
       if (d->isVisible()) d->reject();
   });
-  veille.start();
   bool fini = false;
   QElapsedTimer t;
   t.start();
@@ -91,7 +85,8 @@ MesureMasse lancerMasse(QWidget* ecran, cartes::DemandeMasse demande) {
                                               &fini);
   while (!fini) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
   m.secondes = double(t.nsecsElapsed()) / 1e9;
-  veille.stop();
+  veille.arreter();
+  m.pauseMs = veille.maxMs();
   const QDir d(fichiersTemporaires::dossier());
   const QStringList f = d.entryList({QStringLiteral("cartes_*.pdf")}, QDir::Files, QDir::Time);
   if (!f.isEmpty()) m.octets = QFileInfo(d.filePath(f.first())).size();

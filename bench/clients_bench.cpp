@@ -97,18 +97,7 @@ QCoro::Task<> mesurerClients(int& code) {
   ecran->show();
   // The probe: the longest gap between two 5 ms ticks while the list loads and the jobs run. The
   // keystrokes below are the bench's own synchronous work, timed apart: the probe skips them.
-  qint64 pireEcart = 0;
-  QElapsedTimer horlogeSonde;
-  horlogeSonde.start();
-  qint64 dernier = 0;
-  QTimer sonde;
-  sonde.setInterval(5);
-  QObject::connect(&sonde, &QTimer::timeout, [&] {
-    const qint64 t = horlogeSonde.elapsed();
-    pireEcart = std::max(pireEcart, t - dernier);
-    dernier = t;
-  });
-  sonde.start();
+  GuetteurPauseBench sonde;
   const double construction = double(chrono.nsecsElapsed()) / 1e6;
   while (ecran->clientsAffiches().isEmpty())
     if (!co_await attendreTantQueVit(ecran, std::chrono::milliseconds(1))) co_return;
@@ -124,15 +113,14 @@ QCoro::Task<> mesurerClients(int& code) {
   // Keystrokes narrowing then widening the list.
   auto* recherche = ecran->findChild<QLineEdit*>(QStringLiteral("recherche"));
   double pireFrappe = 0;
-  sonde.stop();
+  sonde.arreter();
   for (const char* t : {"c", "cl", "client 1", "client 19", "client 1", "08", ""}) {
     chrono.restart();
     recherche->setText(QString::fromLatin1(t));
     pireFrappe = std::max(pireFrappe, double(chrono.nsecsElapsed()) / 1e6);
   }
 
-  dernier = horlogeSonde.elapsed();
-  sonde.start();
+  sonde.reprendre();
   // The jobs end when both marks are written.
   auto& p = PreferencesStore::instance();
   for (int i = 0; i < 120000; ++i) {
@@ -142,7 +130,8 @@ QCoro::Task<> mesurerClients(int& code) {
     co_await attendreTantQueVit(ecran, std::chrono::milliseconds(5));
   }
   const bool finis = p.texte(QStringLiteral("credit_backfill_v1")) == QLatin1String("M1");
-  sonde.stop();
+  sonde.arreter();
+  const qint64 pireEcart = sonde.max();
   delete ecran;
 
   std::printf("Premiers clients affichés : %.1f ms, dont construction de l'écran %.1f ms\n", premiers,

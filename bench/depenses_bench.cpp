@@ -17,6 +17,7 @@
 #include "core/database_service.h"
 #include "core/preferences_store.h"
 #include "depenses/depenses_service.h"
+#include "serveur_bench.h"
 #include "serveur_essai/serveur_essai.h"
 
 namespace {
@@ -135,9 +136,7 @@ int main(int argc, char** argv) {
   QTemporaryDir dossierServeur;
   qputenv("MERUVA_DONNEES", donnees.path().toUtf8());
   ServeurEssai serveur(dossierServeur.path());
-  serveur.http().setJournal(false);
-  serveur.demarrer();
-  qputenv("MERUVA_SERVEUR", serveur.adresse().toUtf8());
+  demarrerServeurBench(serveur);
   auto& p = PreferencesStore::instance();
   p.ouvrir();
   p.setString(QStringLiteral("idm"), QStringLiteral("M1"));

@@ -157,21 +157,17 @@ int main(int argc, char** argv) {
   }
   const double brutImage = msDepuisBench(tImage);
   double blocage = 0;
-  QElapsedTimer pas;
-  QTimer battement;
-  battement.setInterval(5);
-  QObject::connect(&battement, &QTimer::timeout, [&] { blocage = std::max(blocage, double(pas.restart())); });
   double compression = 0;
   QString resultat;
   code = std::max(code, executerMesureBench(
                             app,
                             [&](int& c) -> QCoro::Task<> {
-                              pas.start();
-                              battement.start();
+                              GuetteurPauseBench battement;
                               const auto t0 = std::chrono::steady_clock::now();
                               resultat = co_await PhotoService::compressFile(jpeg);
                               compression = msDepuisBench(t0);
-                              battement.stop();
+                              battement.arreter();
+                              blocage = battement.maxMs();
                               c = 0;
                             },
                             QStringLiteral("Compression")));

@@ -61,22 +61,6 @@ std::vector<double> pasEB(QDialog* d, const char* curseur, int pas) {
   }
   return v;
 }
-
-// How long the interface thread went without running its timer, while a task ran.
-struct SondeEB {
-  QTimer minuterie;
-  QElapsedTimer depuis;
-  double pire = 0;
-  SondeEB() {
-    minuterie.setInterval(5);
-    QObject::connect(&minuterie, &QTimer::timeout, [this] {
-      pire = std::max(pire, double(depuis.nsecsElapsed()) / 1e6);
-      depuis.restart();
-    });
-    depuis.start();
-    minuterie.start();
-  }
-};
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -158,12 +142,12 @@ int main(int argc, char** argv) {
   const int code = executerMesureBench(
       app,
       [&](int& resultat) -> QCoro::Task<> {
-        SondeEB sonde;
+        GuetteurPauseBench sonde;
         const auto t0 = std::chrono::steady_clock::now();
         co_await cartes::exportTemplates(&ecran, &source, dire);
         co_await cartes::importTemplates(&ecran, &cible, &PreferencesStore::instance(), dire);
         echange = msDepuisBench(t0);
-        pause = sonde.pire;
+        pause = sonde.maxMs();
         resultat = 0;
       },
       QStringLiteral("bench_editeurs_cartes"));

@@ -16,6 +16,7 @@
 #include "outils_bench.h"
 #include "secteurs/hopital/envoi_hopital.h"
 #include "secteurs/hopital/registre_hopital.h"
+#include "serveur_bench.h"
 #include "serveur_essai/serveur_essai.h"
 
 namespace {
@@ -90,8 +91,7 @@ int main(int argc, char** argv) {
   QTemporaryDir dossierServeur;
   qputenv("MERUVA_DONNEES", dossier.path().toUtf8());
   ServeurEssai serveur(dossierServeur.path());
-  serveur.demarrer();
-  qputenv("MERUVA_SERVEUR", serveur.adresse().toUtf8());
+  demarrerServeurBench(serveur, true);
   auto& p = PreferencesStore::instance();
   p.ouvrir();
   p.ecrireEnLot([&] {

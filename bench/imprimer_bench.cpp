@@ -22,6 +22,7 @@
 #include "outils_bench.h"
 #include "recus/imprimer_screen.h"
 #include "recus/imprimer_ventes_encore_screen.h"
+#include "serveur_bench.h"
 #include "serveur_essai/serveur_essai.h"
 #include "ui/navigateur.h"
 
@@ -96,8 +97,7 @@ int main(int argc, char** argv) {
   remplirImprimer(baseMigreeBench(), jour.toString("yyyy-MM-dd").toUtf8());
   QCoro::waitFor(DatabaseService::instance().init());
   ServeurEssai serveur(dossierServeur.path());
-  serveur.demarrer();
-  qputenv("MERUVA_SERVEUR", serveur.adresse().toUtf8());
+  demarrerServeurBench(serveur, true);
   p.ecrireEnLot([&] {
     p.setString("idm", "M1");
     p.setString("idsuc", "S1");

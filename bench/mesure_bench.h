@@ -23,6 +23,7 @@
 #include "core/preferences_store.h"
 #include "core/taches.h"
 #include "outils_bench.h"
+#include "pause_bench.h"
 
 // What the benchmarks that measure services share: a quiet console, a migrated database, the
 // measure run as a task in the event loop.
@@ -114,48 +115,6 @@ inline double plancherFrappesBench(const QString& chemin, const QStringList& fra
   sqlite3_close(db);
   return plancher;
 }
-
-// The longest gap between two turns of the UI thread's event loop while `tache` runs: the pause a
-// user feels, the work's end included.
-inline QCoro::Task<double> pauseMaxBench(std::function<QCoro::Task<>()> tache) {
-  QElapsedTimer horlogeUi;
-  horlogeUi.start();
-  qint64 dernier = 0, pire = 0;
-  QTimer battement;
-  battement.setInterval(0);
-  QObject::connect(&battement, &QTimer::timeout, [&] {
-    const qint64 t = horlogeUi.nsecsElapsed();
-    pire = std::max(pire, t - dernier);
-    dernier = t;
-  });
-  battement.start();
-  dernier = horlogeUi.nsecsElapsed();
-  co_await tache();
-  pire = std::max(pire, horlogeUi.nsecsElapsed() - dernier);
-  co_return double(pire) / 1e6;
-}
-
-// The UI thread's longest gap between ticks of a 5 ms timer while it lives.
-class GuetteurPauseBench {
- public:
-  GuetteurPauseBench() {
-    _chrono.start();
-    QObject::connect(&_minuteur, &QTimer::timeout, [this] {
-      const qint64 t = _chrono.elapsed();
-      _max = std::max(_max, t - _dernier);
-      _dernier = t;
-    });
-    _minuteur.start(5);
-  }
-  // A gap still under way when it is read counts too: work that never let the timer tick is seen.
-  qint64 max() const { return std::max(_max, _chrono.elapsed() - _dernier); }
-
- private:
-  QTimer _minuteur;
-  QElapsedTimer _chrono;
-  qint64 _dernier = 0;
-  qint64 _max = 0;
-};
 
 // Runs the measure in the event loop, then quits; gives the code it set (1 when it never did).
 inline int executerMesureBench(QCoreApplication& app, std::function<QCoro::Task<>(int&)> mesure,

@@ -75,26 +75,6 @@ void remplirOCB(const QString& chemin) {
   sqlite3_close(db);
 }
 
-// The longest gap between two ticks of a 5 ms timer while it lives: how long the UI thread stalls.
-class GuetteurOCB {
- public:
-  GuetteurOCB() {
-    _minuteur.setInterval(5);
-    QObject::connect(&_minuteur, &QTimer::timeout, [this] {
-      _pire = std::max(_pire, double(_dernier.nsecsElapsed()) / 1e6);
-      _dernier.restart();
-    });
-    _dernier.start();
-    _minuteur.start();
-  }
-  double pire() const { return _pire; }
-
- private:
-  QTimer _minuteur;
-  QElapsedTimer _dernier;
-  double _pire = 0;
-};
-
 bool verdictOCB(const char* nom, double ms, double objectif, double plancher) {
   const bool ok = ms <= objectif;
   std::printf("%-46s %9.0f ms  (plancher %7.0f ms, objectif < %.0f ms) %s\n", nom, ms, plancher, objectif,
@@ -126,7 +106,7 @@ QCoro::Task<> mesurerOCB(int& code, QString chemin) {
   int pages = 0;
   QByteArray pdf;
   {
-    GuetteurOCB guetteur;
+    GuetteurPauseBench guetteur;
     const Rows rows = RapportStock::produitsLocaux(*db, "M1", "S1", false, false);
     const auto tableau = RapportStock::tableau(rows, true, false);
     DonneesRapportStock d;
@@ -136,7 +116,7 @@ QCoro::Task<> mesurerOCB(int& code, QString chemin) {
     d.entreprise = QStringLiteral("Boutique Lumière");
     d.nomSuccursale = QStringLiteral("Gombe");
     pdf = co_await QtConcurrent::run(&RapportStock::renderProduitsPdf, d, &pages);
-    pireBlocage = guetteur.pire();
+    pireBlocage = guetteur.maxMs();
   }
   const double msPdf = msDepuisBench(t);
   std::printf("PDF : %d produits, %d pages, %lld Ko\n", n, pages, static_cast<long long>(pdf.size() / 1024));

@@ -226,38 +226,6 @@ void remplirBP(const QString& chemin) {
   sqlite3_close(r.db);
 }
 
-// The longest gap between two ticks of a 5 ms timer, the gap still open at the end included.
-class SondeBP {
- public:
-  SondeBP() {
-    _minuterie.setInterval(5);
-    _minuterie.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&_minuterie, &QTimer::timeout, [this] { marquer(); });
-  }
-  void demarrer() {
-    _horloge.start();
-    _dernier = 0;
-    _pire = 0;
-    _minuterie.start();
-  }
-  double arreter() {
-    marquer();
-    _minuterie.stop();
-    return double(_pire) / 1e6;
-  }
-
- private:
-  void marquer() {
-    const qint64 t = _horloge.nsecsElapsed();
-    _pire = std::max(_pire, t - _dernier);
-    _dernier = t;
-  }
-  QTimer _minuterie;
-  QElapsedTimer _horloge;
-  qint64 _dernier = 0;
-  qint64 _pire = 0;
-};
-
 struct LigneBP {
   QString action;
   double pause = 0;
@@ -481,13 +449,13 @@ QCoro::Task<LigneBP> mesurerBP(QString nom, ActionBP action, Navigateur& nav, do
                                bool rapport = false) {
   // Whatever the previous action left behind settles first.
   co_await reposBP(300);
-  SondeBP sonde;
   QElapsedTimer t;
   t.start();
-  sonde.demarrer();
+  GuetteurPauseBench sonde;
   LigneBP l;
   l.ok = co_await action(nav);
-  l.pause = sonde.arreter();
+  sonde.arreter();
+  l.pause = sonde.maxMs();
   l.total = double(t.nsecsElapsed()) / 1e6;
   l.action = nom;
   l.nu = nu;

@@ -24,6 +24,8 @@
 #include "core/migration_service.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
+#include "pause_bench.h"
+#include "serveur_bench.h"
 #include "serveur_essai/endpoint_pulls.h"
 #include "serveur_essai/serveur_essai.h"
 #include "sync/api_http.h"
@@ -39,14 +41,6 @@ constexpr int kProduitsMiroir = 100000;
 constexpr double kLignesParSecondeMin = 4000;
 constexpr double kMiroirMaxS = 15;
 constexpr double kPauseMaxMs = 100;
-
-// The probe: the longest gap between two ticks of a 10 ms timer on the UI thread, less the 10 ms.
-double gPauseMax = 0;
-QElapsedTimer gDernierTic;
-void reinitialiserSonde() {
-  gPauseMax = 0;
-  gDernierTic.restart();
-}
 
 QString codePull(int i) { return QStringLiteral("BC%1").arg(700000000 + i); }
 
@@ -167,12 +161,14 @@ QCoro::Task<> mesurerPulls(ServeurEssai& serveur, int& code) {
   // The network stack starts on its first request, once per process: not part of a pull.
   co_await ApiHttp::post(QStringLiteral("/meruva/mob/ping.php"), {});
 
-  reinitialiserSonde();
+  // The probe: the longest gap between two ticks of a 10 ms timer on the UI thread, less the 10 ms.
+  GuetteurPauseBench sondePull(10, GuetteurPauseBench::Ecart::Net);
   t.restart();
   const QStringList barcodes = co_await JournalPullService::instance().pullDelta(true);
   const double sPull = t.elapsed() / 1000.0;
   const double parSeconde = kLignesTirees / sPull;
-  const double pausePull = gPauseMax;  // before the floor, which blocks this thread on purpose
+  sondePull.arreter();  // before the floor, which blocks this thread on purpose
+  const double pausePull = sondePull.maxMs();
   db.close();
   const double plancherPull = plancherMs(
       chemin, kLignesTirees,
@@ -194,11 +190,11 @@ QCoro::Task<> mesurerPulls(ServeurEssai& serveur, int& code) {
   pulls_essai::deposer(serveur, QStringLiteral("produits"), produits, QStringLiteral("M1"),
                        QStringLiteral("S2"));
   produits.clear();
-  reinitialiserSonde();
+  GuetteurPauseBench sondeMiroir(10, GuetteurPauseBench::Ecart::Net);
   t.restart();
   co_await MirrorService::instance().importSilencieux();
   const double sMiroir = t.elapsed() / 1000.0;
-  const double pauseMiroir = gPauseMax;
+  const double pauseMiroir = sondeMiroir.maxMs();
   const Rows n = db.rawQuery(QStringLiteral("SELECT COUNT(*) AS n FROM produits WHERE id_suc = 'S2'"));
   const int copies = n.isEmpty() ? 0 : n.first().value(QStringLiteral("n")).toInt();
   db.close();
@@ -225,23 +221,13 @@ int main(int argc, char** argv) {
   QTemporaryDir dossierServeur;
   qputenv("MERUVA_DONNEES", donnees.path().toUtf8());
   ServeurEssai serveur(dossierServeur.path());
-  serveur.http().setJournal(false);
-  serveur.demarrer();
-  qputenv("MERUVA_SERVEUR", serveur.adresse().toUtf8());
+  demarrerServeurBench(serveur);
   PreferencesStore::instance().ouvrir();
   PreferencesStore::instance().setString(QStringLiteral("idm"), QStringLiteral("M1"));
   PreferencesStore::instance().setString(QStringLiteral("idsuc"), QStringLiteral("S1"));
   qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& m) {
     if (type >= QtWarningMsg) std::fprintf(stderr, "%s\n", m.toLocal8Bit().constData());
   });
-  gDernierTic.start();
-  QTimer sonde;
-  sonde.setTimerType(Qt::PreciseTimer);
-  QObject::connect(&sonde, &QTimer::timeout, [] {
-    gPauseMax = std::max(gPauseMax, double(gDernierTic.nsecsElapsed()) / 1e6 - 10);
-    gDernierTic.restart();
-  });
-  sonde.start(10);
   int code = 1;
   QTimer::singleShot(0, [&] {
     auto tache = [](ServeurEssai& s, int& c) -> QCoro::Task<> {

@@ -127,19 +127,6 @@ std::function<bool()> toujoursRV() {
   return [] { return true; };
 }
 
-// The longest gap between two ticks of a 5 ms timer on the UI thread while it lives.
-struct GuetteurRV {
-  QTimer minuterie;
-  QElapsedTimer horloge;
-  double pire = 0;
-  GuetteurRV() {
-    minuterie.setInterval(5);
-    QObject::connect(&minuterie, &QTimer::timeout,
-                     [this] { pire = std::max(pire, double(horloge.restart())); });
-    horloge.start();
-    minuterie.start();
-  }
-};
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -194,13 +181,13 @@ int main(int argc, char** argv) {
         double detail = 0, arret = 0, synthese = 0, jourOff = 0, jourOn = 0, detailCpu = 0, syntheseCpu = 0;
         qint64 taille = 0;
         {
-          GuetteurRV guetteur;
+          GuetteurPauseBench guetteur;
           const auto t = std::chrono::steady_clock::now();
           const double cpu = msProcesseurRV(CLOCK_PROCESS_CPUTIME_ID);
           const QString fichier = co_await SalesReportService::produireFichier(mois, toujoursRV());
           detail = msDepuisBench(t);
           detailCpu = msProcesseurRV(CLOCK_PROCESS_CPUTIME_ID) - cpu;
-          arret = guetteur.pire;
+          arret = guetteur.maxMs();
           taille = QFile(fichier).size();
         }
         // The two halves of the detail report apart: gathering, then layout and document.

@@ -20,6 +20,7 @@
 #include "core/chemins.h"
 #include "core/database_service.h"
 #include "core/preferences_store.h"
+#include "serveur_bench.h"
 #include "serveur_essai/endpoint_pulls.h"
 #include "serveur_essai/serveur_essai.h"
 #include "stock/stock_reconciliation_service.h"
@@ -32,13 +33,6 @@ constexpr int kEcarts = 400;
 constexpr double kComparaisonMaxMs = 10000;
 constexpr double kDecisionMaxMs = 1000;
 constexpr double kPauseMaxMs = 100;
-
-double gPauseMax = 0;
-QElapsedTimer gDernierTic;
-void reinitialiserSondeRec() {
-  gPauseMax = 0;
-  gDernierTic.restart();
-}
 
 // The recompute the comparison runs, on a connection of its own.
 double recalculComplet(const QString& chemin) {
@@ -102,11 +96,13 @@ QCoro::Task<> mesurerReconciliation(ServeurEssai* serveur, int& code) {
   // The network stack starts on its first request, once per process: not part of the comparison.
   co_await ApiHttp::post(QStringLiteral("/meruva/mob/ping.php"), {});
 
-  reinitialiserSondeRec();
+  // The probe: the longest gap between two ticks of a 10 ms timer on the UI thread, less the 10 ms.
+  GuetteurPauseBench sondeComparaison(10, GuetteurPauseBench::Ecart::Net);
   t.restart();
   const bool ok = co_await StockReconciliationService::reconcilier();
   const double msComparaison = t.elapsed();
-  const double pauseComparaison = gPauseMax;
+  sondeComparaison.arreter();
+  const double pauseComparaison = sondeComparaison.maxMs();
   const int ecarts = StockReconciliationService::ecarts();
   std::printf(
       "reconcilier : %.2f s (but < %.0f s), %s, %d écart(s) (attendu %d) ; pause max de l'interface %.0f ms\n"
@@ -115,7 +111,6 @@ QCoro::Task<> mesurerReconciliation(ServeurEssai* serveur, int& code) {
       msComparaison / 1000, kComparaisonMaxMs / 1000, ok ? "réussie" : "échouée", ecarts, kEcarts,
       pauseComparaison, plancherRecalcul / 1000, 100 * plancherRecalcul / msComparaison);
 
-  reinitialiserSondeRec();
   t.restart();
   const int gardes = co_await StockReconciliationService::garderLocal(differents);
   const double msDecision = t.elapsed();
@@ -145,21 +140,11 @@ int main(int argc, char** argv) {
   QTemporaryDir dossierServeur;
   qputenv("MERUVA_DONNEES", donnees.path().toUtf8());
   ServeurEssai serveur(dossierServeur.path());
-  serveur.http().setJournal(false);
-  serveur.demarrer();
-  qputenv("MERUVA_SERVEUR", serveur.adresse().toUtf8());
+  demarrerServeurBench(serveur);
   PreferencesStore::instance().ouvrir();
   PreferencesStore::instance().setString(QStringLiteral("idm"), QStringLiteral("M1"));
   PreferencesStore::instance().setString(QStringLiteral("idsuc"), QStringLiteral("S1"));
   silencerJournalBench();
-  gDernierTic.start();
-  QTimer sonde;
-  sonde.setTimerType(Qt::PreciseTimer);
-  QObject::connect(&sonde, &QTimer::timeout, [] {
-    gPauseMax = std::max(gPauseMax, double(gDernierTic.nsecsElapsed()) / 1e6 - 10);
-    gDernierTic.restart();
-  });
-  sonde.start(10);
   const int code = executerMesureBench(
       app, [&serveur](int& c) { return mesurerReconciliation(&serveur, c); },
       QStringLiteral("bench_reconciliation"));

@@ -19,6 +19,7 @@
 #include "core/database_service.h"
 #include "core/preferences_store.h"
 #include "mesure_bench.h"
+#include "serveur_bench.h"
 #include "serveur_essai/serveur_essai.h"
 #include "stock/stock_service.h"
 #include "sync/auto_sync_service.h"
@@ -26,9 +27,6 @@
 namespace {
 constexpr double kReparationMaxMs = 5000;
 constexpr double kPauseMaxMs = 100;
-
-double gPauseMaxRep = 0;
-QElapsedTimer gDernierTicRep;
 
 // Every other product, with its movements and sale lines, moves to branch S2.
 void deuxSuccursales(const QString& chemin) {
@@ -97,12 +95,13 @@ QCoro::Task<> mesurerReparation(int& code) {
   // balance, one sale line in six an abandoned basket); every later start finds a clean journal.
   double ms[2] = {0, 0}, pause[2] = {0, 0};
   for (int i = 0; i < 2; ++i) {
-    gPauseMaxRep = 0;
-    gDernierTicRep.restart();
+    // The UI thread's longest gap between two ticks of a 10 ms timer, less the 10 ms.
+    GuetteurPauseBench sonde(10, GuetteurPauseBench::Ecart::Net);
     t.restart();
     co_await AutoSyncService::instance().reparationDemarrage();
     ms[i] = double(t.elapsed());
-    pause[i] = gPauseMaxRep;
+    sonde.arreter();
+    pause[i] = sonde.maxMs();
   }
   ConnexionSqlite verif;
   verif.ouvrir(chemin);
@@ -132,21 +131,11 @@ int main(int argc, char** argv) {
   qputenv("MERUVA_DONNEES", donnees.path().toUtf8());
   // The maintenance requests after the repair go to the stand-in, never to a real server.
   ServeurEssai serveur(dossierServeur.path());
-  serveur.http().setJournal(false);
-  serveur.demarrer();
-  qputenv("MERUVA_SERVEUR", serveur.adresse().toUtf8());
+  demarrerServeurBench(serveur);
   PreferencesStore::instance().ouvrir();
   PreferencesStore::instance().setString(QStringLiteral("idm"), QStringLiteral("M1"));
   PreferencesStore::instance().setString(QStringLiteral("idsuc"), QStringLiteral("S1"));
   silencerJournalBench();
-  gDernierTicRep.start();
-  QTimer sonde;
-  sonde.setTimerType(Qt::PreciseTimer);
-  QObject::connect(&sonde, &QTimer::timeout, [] {
-    gPauseMaxRep = std::max(gPauseMaxRep, double(gDernierTicRep.nsecsElapsed()) / 1e6 - 10);
-    gDernierTicRep.restart();
-  });
-  sonde.start(10);
   const int code = executerMesureBench(app, mesurerReparation, QStringLiteral("bench_reparation"));
   serveur.arreter();
   return code;

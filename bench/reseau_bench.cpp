@@ -44,18 +44,6 @@ int main(int argc, char** argv) {
   ImprimantesReseau::definirAdresses([] { return QStringList{"192.168.1.35", "10.0.0.5"}; });
   ImprimantesReseau::definirSonde([](QString h, int p) { return sondeMuetteBench(h, p); });
 
-  // The event loop's longest wait, seen by a 5 ms ticker.
-  QElapsedTimer horloge;
-  horloge.start();
-  qint64 precedent = 0, pireAttente = 0;
-  QTimer ticker;
-  ticker.setTimerType(Qt::PreciseTimer);
-  QObject::connect(&ticker, &QTimer::timeout, [&] {
-    const qint64 maintenant = horloge.elapsed();
-    pireAttente = std::max(pireAttente, maintenant - precedent);
-    precedent = maintenant;
-  });
-
   int lots = 0;
   double sondageMs = 0;
   auto t0 = std::chrono::steady_clock::now();
@@ -66,24 +54,23 @@ int main(int argc, char** argv) {
   return executerMesureBench(
       app,
       [&](int& code) -> QCoro::Task<> {
-        // The floor: the same ticker on an idle loop for as long as the probing lasts.
-        precedent = horloge.elapsed();
-        ticker.start(5);
+        // The event loop's longest wait, seen by a 5 ms ticker; the floor, the same ticker on an idle
+        // loop for as long as the probing lasts.
+        GuetteurPauseBench auRepos;
         QTimer repos;
         repos.setSingleShot(true);
         repos.start(8 * kSondeMs);
         co_await repos;
-        ticker.stop();
-        const qint64 attenteRepos = pireAttente;
-        pireAttente = 0;
+        auRepos.arreter();
+        const qint64 attenteRepos = auRepos.max();
 
         horlogeSondesBench().start();
         t0 = std::chrono::steady_clock::now();
-        precedent = horloge.elapsed();
-        ticker.start(5);
+        GuetteurPauseBench pendant;
         const auto trouvees = co_await ImprimantesReseau::rechercher(suivi);
         const double totalMs = msDepuisBench(t0);
-        ticker.stop();
+        pendant.arreter();
+        const qint64 pireAttente = pendant.max();
         const double plancherMs = 8.0 * kSondeMs;
         // How long the loop is held while a batch of 128 probes is started.
         qint64 pireDepartUs = 0;

@@ -12,6 +12,7 @@
 #include "core/journal.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
+#include "serveur_bench.h"
 #include "serveur_essai/endpoint_auto_sync.h"
 #include "serveur_essai/serveur_essai.h"
 #include "sync/auto_sync_service.h"
@@ -66,9 +67,7 @@ int main(int argc, char** argv) {
   QTemporaryDir dossierServeur;
   qputenv("MERUVA_DONNEES", donnees.path().toUtf8());
   ServeurEssai serveur(dossierServeur.path());
-  serveur.http().setJournal(false);
-  serveur.demarrer();
-  qputenv("MERUVA_SERVEUR", serveur.adresse().toUtf8());
+  demarrerServeurBench(serveur);
   PreferencesStore::instance().ouvrir();
   PreferencesStore::instance().setString(QStringLiteral("idm"), QStringLiteral("M1"));
   PreferencesStore::instance().setString(QStringLiteral("idsuc"), QStringLiteral("S1"));

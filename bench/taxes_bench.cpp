@@ -83,18 +83,12 @@ QCoro::Task<> mesurerTB(int& code) {
     recues.append(o);
   }
   // The interface's longest wait meanwhile: a timer that should tick every 5 ms.
-  double pireArret = 0;
-  auto dernier = std::chrono::steady_clock::now();
-  QTimer battement;
-  QObject::connect(&battement, &QTimer::timeout, [&] {
-    pireArret = std::max(pireArret, msDepuisBench(dernier));
-    dernier = std::chrono::steady_clock::now();
-  });
-  battement.start(5);
+  GuetteurPauseBench battement;
   t0 = std::chrono::steady_clock::now();
   const int importees = co_await taxesDonnees::importerLignes(taxesDonnees::kContribuables, c.idm, recues);
   const double import = msDepuisBench(t0);
-  battement.stop();
+  battement.arreter();
+  const double pireArret = battement.maxMs();
 
   std::printf("Taxes : %d contribuables\n", kContribuablesTB);
   std::printf("%-44s %9.2f ms   but <  300 ms  %s\n", "lecture du registre", lecture,

@@ -16,6 +16,7 @@
 #include "core/serveur_client.h"
 #include "core/taches.h"
 #include "produits/gestion_unite_mesure_screen.h"
+#include "serveur_bench.h"
 #include "serveur_essai/serveur_essai.h"
 
 namespace {
@@ -50,8 +51,7 @@ int main(int argc, char** argv) {
           {QStringLiteral("U%1").arg(i)});
   }
   ServeurEssai serveur(dossier.filePath(QStringLiteral("serveur")));
-  serveur.demarrer();
-  qputenv("MERUVA_SERVEUR", serveur.adresse().toUtf8());
+  demarrerServeurBench(serveur, true);
   serveur.avecBase([](ConnexionSqlite& b) {
     b.commencer();
     for (int i = 0; i < kUnitesBench; ++i)

@@ -4,9 +4,8 @@
 #   cmake -DRACINE=<source folder> -P RegleCoAwait.cmake
 # Fails listing file:line of each one.
 cmake_minimum_required(VERSION 3.25)
-if(NOT RACINE)
-  message(FATAL_ERROR "RACINE manquant : cmake -DRACINE=<dossier des sources> -P RegleCoAwait.cmake")
-endif()
+include(${CMAKE_CURRENT_LIST_DIR}/RegleCommune.cmake)
+regle_exiger_racine(RegleCoAwait.cmake)
 get_filename_component(rca_src "${RACINE}/src" ABSOLUTE)
 
 # The text of a file with every co_await replaced by @<line>@, then literals and comments blanked
@@ -55,9 +54,7 @@ set(rca_droite "(&&|\\|\\||\\?)[^~{}),]*@[0-9]+@")
 # for ( declaration : ... co_await ...): a lone colon, scope colons allowed in the declaration.
 set(rca_boucle "for${rca_blanc}*\\(([^~{}:]|::)*:([^~{}:]|::)*@[0-9]+@")
 
-file(GLOB_RECURSE rca_fichiers LIST_DIRECTORIES false
-     "${rca_src}/*.h" "${rca_src}/*.hpp" "${rca_src}/*.cpp" "${rca_src}/*.cc" "${rca_src}/*.cxx"
-     "${rca_src}/*.inl")
+regle_fichiers("${rca_src}" rca_fichiers)
 set(rca_fautes "")
 foreach(fichier IN LISTS rca_fichiers)
   file(STRINGS "${fichier}" avec_co_await REGEX "co_await" LIMIT_COUNT 1)
@@ -87,12 +84,7 @@ foreach(fichier IN LISTS rca_fichiers)
   endforeach()
 endforeach()
 
-if(rca_fautes)
-  list(REMOVE_DUPLICATES rca_fautes)
-  list(SORT rca_fautes)
-  list(LENGTH rca_fautes n)
-  list(JOIN rca_fautes "\n  " texte)
-  message(FATAL_ERROR "Formes de co_await refusées (${n}) :\n  ${texte}\n")
-endif()
+list(REMOVE_DUPLICATES rca_fautes)
+list(SORT rca_fautes)
 list(LENGTH rca_fichiers n)
-message(STATUS "Formes de co_await respectées (${n} fichiers)")
+regle_verdict("${rca_fautes}" "Formes de co_await refusées" "" "Formes de co_await respectées" ${n})

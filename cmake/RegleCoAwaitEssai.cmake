@@ -2,6 +2,7 @@
 # alone to a small tree, fails naming its file and line.
 #   cmake -DDOSSIER=<scratch folder> -P RegleCoAwaitEssai.cmake
 cmake_minimum_required(VERSION 3.25)
+include(${CMAKE_CURRENT_LIST_DIR}/RegleCommune.cmake)
 set(essai_rca "${CMAKE_CURRENT_LIST_DIR}/RegleCoAwait.cmake")
 if(NOT DOSSIER)
   message(FATAL_ERROR "DOSSIER manquant")
@@ -33,20 +34,8 @@ QCoro::Task<> f(bool a, QString t) {
 ]=])
 
 function(essai_rca_verifier attendu_ok motif)
-  execute_process(COMMAND "${CMAKE_COMMAND}" -DRACINE=${racine} -P "${essai_rca}"
-                  RESULT_VARIABLE rc OUTPUT_VARIABLE sortie ERROR_VARIABLE sortie)
-  if(attendu_ok AND NOT rc EQUAL 0)
-    message(FATAL_ERROR "Code sain refusé :\n${sortie}")
-  endif()
-  if(NOT attendu_ok)
-    if(rc EQUAL 0)
-      message(FATAL_ERROR "Forme refusée acceptée (${motif}) :\n${sortie}")
-    endif()
-    string(FIND "${sortie}" "${motif}" trouve)
-    if(trouve EQUAL -1)
-      message(FATAL_ERROR "Le refus ne nomme pas « ${motif} » :\n${sortie}")
-    endif()
-  endif()
+  regle_essai_verifier("${essai_rca}" ${attendu_ok} "${motif}" DEFINITIONS "RACINE=${racine}"
+                       SAIN "Code sain refusé" FAUTIF "Forme refusée acceptée")
 endfunction()
 
 function(essai_rca_arbre_sain)
@@ -58,29 +47,18 @@ essai_rca_arbre_sain()
 essai_rca_verifier(TRUE "")
 
 # The sound file is kept in the tree, so a case also shows that it does not hide the bad line.
-# Each case: its text (\n between lines) # what the refusal names.
+# Each case: its file # its text (\n between lines, ~ for a semicolon) # what the refusal names.
 set(cas
-    "\\n\\n  if (!co_await g() || !self) co_return~#src/a.cpp:3: co_await dans"
-    "  if (a && !(co_await g())) {}#src/a.cpp:1: co_await dans"
-    "  if (a &&\\n      co_await g()) {}#src/a.cpp:2: co_await dans"
-    "  if (co_await attendre(d) != QDialog::Accepted || !ok) co_return~#src/a.cpp:1: co_await dans"
-    "  const auto d = a ? co_await g() : co_await h()~#src/a.cpp:1: co_await dans"
-    "  const int n =\\n      a ? 1\\n        : co_await h()~#src/a.cpp:3: co_await dans"
-    "  x = co_await g() ? 1 : 2~#src/a.cpp:1: co_await dans"
-    "  if (a && f(*co_await db.database(), b)) {}#src/a.cpp:1: co_await dans"
-    "  for (const Row& r : co_await lire()) {}#src/a.cpp:1: boucle"
-    "\\n  for (const std::pair<int, int>& p :\\n       co_await lire()) {}#src/a.cpp:3: boucle"
-    "  for (const Row& r : (co_await appeler(x)).lignes) {}#src/a.cpp:1: boucle")
-foreach(c IN LISTS cas)
-  string(REPLACE "#" ";" parts "${c}")
-  list(GET parts 0 texte)
-  list(GET parts 1 motif)
-  string(REPLACE "\\n" "\n" texte "${texte}")
-  # A tilde stands for the semicolon, which a CMake list would cut on.
-  string(REPLACE "~" ";" texte "${texte}")
-  essai_rca_arbre_sain()
-  file(WRITE "${racine}/src/a.cpp" "${texte}\n")
-  essai_rca_verifier(FALSE "${motif}")
-endforeach()
-file(REMOVE_RECURSE "${racine}")
+    "src/a.cpp#\\n\\n  if (!co_await g() || !self) co_return~\\n#src/a.cpp:3: co_await dans"
+    "src/a.cpp#  if (a && !(co_await g())) {}\\n#src/a.cpp:1: co_await dans"
+    "src/a.cpp#  if (a &&\\n      co_await g()) {}\\n#src/a.cpp:2: co_await dans"
+    "src/a.cpp#  if (co_await attendre(d) != QDialog::Accepted || !ok) co_return~\\n#src/a.cpp:1: co_await dans"
+    "src/a.cpp#  const auto d = a ? co_await g() : co_await h()~\\n#src/a.cpp:1: co_await dans"
+    "src/a.cpp#  const int n =\\n      a ? 1\\n        : co_await h()~\\n#src/a.cpp:3: co_await dans"
+    "src/a.cpp#  x = co_await g() ? 1 : 2~\\n#src/a.cpp:1: co_await dans"
+    "src/a.cpp#  if (a && f(*co_await db.database(), b)) {}\\n#src/a.cpp:1: co_await dans"
+    "src/a.cpp#  for (const Row& r : co_await lire()) {}\\n#src/a.cpp:1: boucle"
+    "src/a.cpp#\\n  for (const std::pair<int, int>& p :\\n       co_await lire()) {}\\n#src/a.cpp:3: boucle"
+    "src/a.cpp#  for (const Row& r : (co_await appeler(x)).lignes) {}\\n#src/a.cpp:1: boucle")
+regle_essai_cas(RACINE "${racine}" PREPARER essai_rca_arbre_sain VERIFIER essai_rca_verifier SEPARATEUR "#" CAS ${cas})
 message(STATUS "Formes de co_await : le code sain passe, chaque forme refusée est nommée")

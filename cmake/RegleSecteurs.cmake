@@ -4,9 +4,8 @@
 #   cmake -DRACINE=<source folder> -P RegleSecteurs.cmake
 # Fails listing every include that breaks the rule.
 cmake_minimum_required(VERSION 3.25)
-if(NOT RACINE)
-  message(FATAL_ERROR "RACINE manquant : cmake -DRACINE=<dossier des sources> -P RegleSecteurs.cmake")
-endif()
+include(${CMAKE_CURRENT_LIST_DIR}/RegleCommune.cmake)
+regle_exiger_racine(RegleSecteurs.cmake)
 get_filename_component(regle_src "${RACINE}/src" ABSOLUTE)
 
 # The sector a path under src/ belongs to, or empty.
@@ -18,9 +17,7 @@ function(regle_secteur_de chemin_relatif sortie)
   endif()
 endfunction()
 
-file(GLOB_RECURSE regle_fichiers LIST_DIRECTORIES false
-     "${regle_src}/*.h" "${regle_src}/*.hpp" "${regle_src}/*.cpp" "${regle_src}/*.cc" "${regle_src}/*.cxx"
-     "${regle_src}/*.inl")
+regle_fichiers("${regle_src}" regle_fichiers)
 set(regle_fautes "")
 foreach(fichier IN LISTS regle_fichiers)
   file(RELATIVE_PATH rel "${regle_src}" "${fichier}")
@@ -51,10 +48,7 @@ foreach(fichier IN LISTS regle_fichiers)
     # The line number, for the message.
     file(READ "${fichier}" texte_fichier)
     string(FIND "${texte_fichier}" "${ligne}" position)
-    string(SUBSTRING "${texte_fichier}" 0 ${position} avant)
-    string(REGEX MATCHALL "\n" sauts "${avant}")
-    list(LENGTH sauts numero)
-    math(EXPR numero "${numero} + 1")
+    regle_ligne_de("${texte_fichier}" ${position} numero)
     if(secteur_inclus_par STREQUAL "")
       set(pourquoi "la boutique n'inclut aucun secteur")
     else()
@@ -64,11 +58,7 @@ foreach(fichier IN LISTS regle_fichiers)
   endforeach()
 endforeach()
 
-if(regle_fautes)
-  list(LENGTH regle_fautes n)
-  list(JOIN regle_fautes "\n  " texte)
-  message(FATAL_ERROR "Règle des secteurs enfreinte (${n}) :\n  ${texte}\n"
-                      "Un secteur se branche sur la boutique par ses crochets, depuis son propre dossier.")
-endif()
 list(LENGTH regle_fichiers n)
-message(STATUS "Règle des secteurs respectée (${n} fichiers)")
+regle_verdict("${regle_fautes}" "Règle des secteurs enfreinte"
+              "Un secteur se branche sur la boutique par ses crochets, depuis son propre dossier."
+              "Règle des secteurs respectée" ${n})

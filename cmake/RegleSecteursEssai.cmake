@@ -2,6 +2,7 @@
 # deliberate bad include, added to it alone, fails naming its file and line.
 #   cmake -DDOSSIER=<scratch folder> -P RegleSecteursEssai.cmake
 cmake_minimum_required(VERSION 3.25)
+include(${CMAKE_CURRENT_LIST_DIR}/RegleCommune.cmake)
 set(essai_regle "${CMAKE_CURRENT_LIST_DIR}/RegleSecteurs.cmake")
 
 # A tree that keeps the rule: the shop, two sectors using the shop and themselves, the start-up
@@ -20,29 +21,20 @@ function(essai_arbre_sain racine)
        "// #include \"secteurs/ecole/frais.h\" stays a comment\n")
 endfunction()
 
-function(essai_verifier racine attendu_ok motif)
-  execute_process(COMMAND "${CMAKE_COMMAND}" -DRACINE=${racine} -P "${essai_regle}"
-                  RESULT_VARIABLE rc OUTPUT_VARIABLE sortie ERROR_VARIABLE sortie)
-  if(attendu_ok AND NOT rc EQUAL 0)
-    message(FATAL_ERROR "Arbre sain refusé :\n${sortie}")
-  endif()
-  if(NOT attendu_ok AND rc EQUAL 0)
-    message(FATAL_ERROR "Inclusion fautive acceptée (${motif}) :\n${sortie}")
-  endif()
-  if(NOT attendu_ok)
-    string(FIND "${sortie}" "${motif}" trouve)
-    if(trouve EQUAL -1)
-      message(FATAL_ERROR "Le refus ne nomme pas « ${motif} » :\n${sortie}")
-    endif()
-  endif()
+function(essai_verifier attendu_ok motif)
+  regle_essai_verifier("${essai_regle}" ${attendu_ok} "${motif}" DEFINITIONS "RACINE=${racine}"
+                       SAIN "Arbre sain refusé" FAUTIF "Inclusion fautive acceptée")
 endfunction()
 
 if(NOT DOSSIER)
   message(FATAL_ERROR "DOSSIER manquant")
 endif()
 set(racine "${DOSSIER}/arbre")
-essai_arbre_sain("${racine}")
-essai_verifier("${racine}" TRUE "")
+function(essai_preparer)
+  essai_arbre_sain("${racine}")
+endfunction()
+essai_preparer()
+essai_verifier(TRUE "")
 
 # file | its text | what the refusal names
 set(cas
@@ -52,15 +44,5 @@ set(cas
     "src/secteurs/hotel/note.cpp|\\n\\n#include \"../ecole/frais.h\"\\n|src/secteurs/hotel/note.cpp:3: ../ecole/frais.h"
     "src/app/demarrage.cpp|#include \"secteurs/ecole/frais.h\"\\n|src/app/demarrage.cpp:1: secteurs/ecole/frais.h"
     "src/recus/depart.cpp|#include \"secteurs/ecole/raccordement_ecole.h\"\\n|src/recus/depart.cpp:1")
-foreach(c IN LISTS cas)
-  string(REPLACE "|" ";" parts "${c}")
-  list(GET parts 0 fichier)
-  list(GET parts 1 texte)
-  list(GET parts 2 motif)
-  string(REPLACE "\\n" "\n" texte "${texte}")
-  essai_arbre_sain("${racine}")
-  file(WRITE "${racine}/${fichier}" "${texte}")
-  essai_verifier("${racine}" FALSE "${motif}")
-endforeach()
-file(REMOVE_RECURSE "${racine}")
+regle_essai_cas(RACINE "${racine}" PREPARER essai_preparer VERIFIER essai_verifier SEPARATEUR "|" CAS ${cas})
 message(STATUS "Règle des secteurs : l'arbre sain passe, les inclusions fautives sont refusées")

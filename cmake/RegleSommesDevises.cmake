@@ -8,9 +8,8 @@
 #   cmake -DRACINE=<source folder> -P RegleSommesDevises.cmake
 # Fails listing file:line of each sum found.
 cmake_minimum_required(VERSION 3.25)
-if(NOT RACINE)
-  message(FATAL_ERROR "RACINE manquant : cmake -DRACINE=<dossier des sources> -P RegleSommesDevises.cmake")
-endif()
+include(${CMAKE_CURRENT_LIST_DIR}/RegleCommune.cmake)
+regle_exiger_racine(RegleSommesDevises.cmake)
 get_filename_component(rsd_racine "${RACINE}" ABSOLUTE)
 if(NOT PERMIS)
   set(PERMIS "${CMAKE_CURRENT_LIST_DIR}/SommesDevisesPermises.txt")
@@ -52,8 +51,7 @@ function(rsd_permise rel texte_ligne sortie)
   set(${sortie} FALSE PARENT_SCOPE)
 endfunction()
 
-file(GLOB_RECURSE rsd_fichiers LIST_DIRECTORIES false
-     "${rsd_racine}/src/secteurs/*.h" "${rsd_racine}/src/secteurs/*.cpp")
+regle_fichiers("${rsd_racine}/src/secteurs" rsd_fichiers EXTENSIONS h cpp)
 set(rsd_fautes "")
 foreach(fichier IN LISTS rsd_fichiers)
   file(RELATIVE_PATH rel "${rsd_racine}" "${fichier}")
@@ -104,10 +102,9 @@ foreach(fichier IN LISTS rsd_fichiers)
     if(instruction MATCHES "(GROUP BY|WHERE|[ \t\n]ON[ \t\n])[^~]*DEVISE")
       continue()
     endif()
-    string(REGEX MATCHALL "\n" sauts "${avant}")
-    list(LENGTH sauts numero)
-    list(GET lignes ${numero} texte_ligne)
-    math(EXPR numero "${numero} + 1")
+    regle_ligne_de("${texte}" ${pos} numero)
+    math(EXPR index "${numero} - 1")
+    list(GET lignes ${index} texte_ligne)
     list(APPEND trouvees "${numero}|SUM sans devise|${texte_ligne}")
   endwhile()
 
@@ -163,13 +160,8 @@ foreach(fichier IN LISTS rsd_fichiers)
   endforeach()
 endforeach()
 
-if(rsd_fautes)
-  list(REMOVE_DUPLICATES rsd_fautes)
-  list(LENGTH rsd_fautes n)
-  list(JOIN rsd_fautes "\n  " texte)
-  message(FATAL_ERROR "Sommes d'argent sans devise (${n}) :\n  ${texte}\n"
-                      "Additionner par devise (GROUP BY devise, devise = ?, une table par devise) ou convertir ; "
-                      "sinon, justifier la ligne dans cmake/SommesDevisesPermises.txt.")
-endif()
+list(REMOVE_DUPLICATES rsd_fautes)
 list(LENGTH rsd_fichiers n)
-message(STATUS "Aucune somme d'argent sans devise (${n} fichiers)")
+regle_verdict("${rsd_fautes}" "Sommes d'argent sans devise"
+              "Additionner par devise (GROUP BY devise, devise = ?, une table par devise) ou convertir ; sinon, justifier la ligne dans cmake/SommesDevisesPermises.txt."
+              "Aucune somme d'argent sans devise" ${n})

@@ -2,6 +2,7 @@
 # each sum across currencies, added to it alone, fails naming its file and line.
 #   cmake -DDOSSIER=<scratch folder> -P RegleSommesDevisesEssai.cmake
 cmake_minimum_required(VERSION 3.25)
+include(${CMAKE_CURRENT_LIST_DIR}/RegleCommune.cmake)
 set(essai_rsd "${CMAKE_CURRENT_LIST_DIR}/RegleSommesDevises.cmake")
 if(NOT DOSSIER)
   message(FATAL_ERROR "DOSSIER manquant")
@@ -23,20 +24,8 @@ function(essai_rsd_sain)
 endfunction()
 
 function(essai_rsd_verifier attendu_ok motif)
-  execute_process(COMMAND "${CMAKE_COMMAND}" -DRACINE=${racine} -DPERMIS=${permis} -P "${essai_rsd}"
-                  RESULT_VARIABLE rc OUTPUT_VARIABLE sortie ERROR_VARIABLE sortie)
-  if(attendu_ok AND NOT rc EQUAL 0)
-    message(FATAL_ERROR "Secteur sain refusé :\n${sortie}")
-  endif()
-  if(NOT attendu_ok AND rc EQUAL 0)
-    message(FATAL_ERROR "Somme sans devise acceptée (${motif}) :\n${sortie}")
-  endif()
-  if(NOT attendu_ok)
-    string(FIND "${sortie}" "${motif}" trouve)
-    if(trouve EQUAL -1)
-      message(FATAL_ERROR "Le refus ne nomme pas « ${motif} » :\n${sortie}")
-    endif()
-  endif()
+  regle_essai_verifier("${essai_rsd}" ${attendu_ok} "${motif}" DEFINITIONS "RACINE=${racine}" "PERMIS=${permis}"
+                       SAIN "Secteur sain refusé" FAUTIF "Somme sans devise acceptée")
 endfunction()
 
 essai_rsd_sain()
@@ -49,16 +38,5 @@ set(cas
     "src/secteurs/change/c.cpp|const double m = montant(l.value(QStringLiteral(\"montant\")))\\ntotal += m\\n|src/secteurs/change/c.cpp:2: cumul sans devise"
     "src/secteurs/change/d.cpp|  s += m(\"salaire\")\\n|src/secteurs/change/d.cpp:1: cumul sans devise"
     "src/secteurs/ecole/frais.cpp|seul2 += r.value(QStringLiteral(\"paye\")).toDouble()\\n|src/secteurs/ecole/frais.cpp:1: cumul sans devise")
-foreach(c IN LISTS cas)
-  string(REPLACE "|" ";" parts "${c}")
-  list(GET parts 0 fichier)
-  list(GET parts 1 texte)
-  list(GET parts 2 motif)
-  string(REPLACE "\\n" "\n" texte "${texte}")
-  string(REPLACE "~" ";" texte "${texte}")
-  essai_rsd_sain()
-  file(WRITE "${racine}/${fichier}" "${texte}")
-  essai_rsd_verifier(FALSE "${motif}")
-endforeach()
-file(REMOVE_RECURSE "${racine}")
+regle_essai_cas(RACINE "${racine}" PREPARER essai_rsd_sain VERIFIER essai_rsd_verifier SEPARATEUR "|" CAS ${cas})
 message(STATUS "Sommes par devise : le secteur sain passe, les sommes sans devise sont refusées")

@@ -27,6 +27,7 @@
 #include "secteurs/abonnements/feuille_paiements_abonnes.h"
 #include "secteurs/abonnements/raccordement_abonnements.h"
 #include "serveur_essai/serveur_essai.h"
+#include "support/ecran_essai.h"
 #include "support/fixtures.h"
 #include "support/serveur_essai_fixture.h"
 #include "ui/avis.h"
@@ -41,15 +42,7 @@ QDialog* dialogueAST(const QString& nom) {
 }
 
 void capturerAST(QWidget* w, const QString& nom) {
-  const QString dossier = qEnvironmentVariable("MERUVA_CAPTURES");
-  if (dossier.isEmpty() || !w) return;
-  QDir().mkpath(dossier);
-  for (const bool s : {false, true}) {
-    theme::appliquer(s);
-    pomper(80);
-    w->grab().save(dossier + "/abonnements_registre_" + nom + (s ? "_sombre" : "_clair") + ".png");
-  }
-  theme::appliquer(false);
+  capturerDeuxThemes(w, QStringLiteral("abonnements_registre_") + nom);
 }
 
 void abonneAST(const QString& iu, const QString& nom, const QString& categorie, const QString& zone,

@@ -19,6 +19,7 @@
 #include "secteurs/abonnements/dashboard_service_abonnement.h"
 #include "secteurs/abonnements/raccordement_abonnements.h"
 #include "serveur_essai/serveur_essai.h"
+#include "support/ecran_essai.h"
 #include "support/fixtures.h"
 #include "support/serveur_essai_fixture.h"
 #include "ui/avis.h"
@@ -75,15 +76,7 @@ class DashboardServiceAbonnementTest : public TestServeurEssai {
     return e->findChild<QWidget*>(QString::fromLatin1(carte))->findChild<QLabel*>("valeurCarte")->text();
   }
   void capturer(QWidget* w, const QString& nom) {
-    const QString dossier = qEnvironmentVariable("MERUVA_CAPTURES");
-    if (dossier.isEmpty()) return;
-    QDir().mkpath(dossier);
-    for (const bool s : {false, true}) {
-      theme::appliquer(s);
-      pomper(80);
-      w->grab().save(dossier + "/abonnements_accueil_" + nom + (s ? "_sombre" : "_clair") + ".png");
-    }
-    theme::appliquer(false);
+    capturerDeuxThemes(w, QStringLiteral("abonnements_accueil_") + nom);
   }
   std::unique_ptr<Navigateur> nav;
 };

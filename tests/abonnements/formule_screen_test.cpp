@@ -18,6 +18,7 @@
 #include "secteurs/abonnements/formule_screen.h"
 #include "secteurs/abonnements/raccordement_abonnements.h"
 #include "serveur_essai/serveur_essai.h"
+#include "support/ecran_essai.h"
 #include "support/fixtures.h"
 #include "support/serveur_essai_fixture.h"
 #include "ui/avis.h"
@@ -35,15 +36,7 @@ QDialog* dialogueFT(const QString& nom) {
 }
 
 void capturerFT(QWidget* w, const QString& nom) {
-  const QString dossier = qEnvironmentVariable("MERUVA_CAPTURES");
-  if (dossier.isEmpty() || !w) return;
-  QDir().mkpath(dossier);
-  for (const bool s : {false, true}) {
-    theme::appliquer(s);
-    pomper(80);
-    w->grab().save(dossier + "/abonnements_formules_" + nom + (s ? "_sombre" : "_clair") + ".png");
-  }
-  theme::appliquer(false);
+  capturerDeuxThemes(w, QStringLiteral("abonnements_formules_") + nom);
 }
 
 Rows formulesFT() { return DatabaseService::instance().rawQuery("SELECT * FROM formules ORDER BY id"); }

@@ -23,6 +23,7 @@
 #include "secteurs/abonnements/paiement_abonne_screen.h"
 #include "secteurs/abonnements/raccordement_abonnements.h"
 #include "serveur_essai/serveur_essai.h"
+#include "support/ecran_essai.h"
 #include "support/fixtures.h"
 #include "support/serveur_essai_fixture.h"
 #include "ui/avis.h"
@@ -38,15 +39,7 @@ QDialog* dialoguePT(const QString& nom) {
 }
 
 void capturerPT(QWidget* w, const QString& nom) {
-  const QString dossier = qEnvironmentVariable("MERUVA_CAPTURES");
-  if (dossier.isEmpty() || !w) return;
-  QDir().mkpath(dossier);
-  for (const bool s : {false, true}) {
-    theme::appliquer(s);
-    pomper(80);
-    w->grab().save(dossier + "/abonnements_articles_" + nom + (s ? "_sombre" : "_clair") + ".png");
-  }
-  theme::appliquer(false);
+  capturerDeuxThemes(w, QStringLiteral("abonnements_articles_") + nom);
 }
 
 Rows articlesPT() {

@@ -23,6 +23,7 @@
 #include "secteurs/abonnements/imprimer_prestation_abonne.h"
 #include "secteurs/abonnements/raccordement_abonnements.h"
 #include "secteurs/abonnements/recu_prestation_pdf.h"
+#include "support/ecran_essai.h"
 #include "support/fixtures.h"
 #include "support/spool_impression.h"
 #include "ui/avis.h"
@@ -37,12 +38,6 @@ Row ligneRP(const QVariant& montant, const QString& devise, const QString& date 
           {"devise", devise},       {"nom_user", user},           {"iu", "L1"}};
 }
 
-QDialog* dialogueRP(const QString& nom) {
-  for (QWidget* w : QApplication::topLevelWidgets())
-    if (auto* d = qobject_cast<QDialog*>(w); d && d->objectName() == nom && d->isVisible()) return d;
-  return nullptr;
-}
-
 void cliquerRP(QWidget* w, const char* nom) {
   auto* b = w ? w->findChild<QPushButton*>(QString::fromLatin1(nom)) : nullptr;
   ASSERT_TRUE(b) << nom;
@@ -50,15 +45,7 @@ void cliquerRP(QWidget* w, const char* nom) {
 }
 
 void capturerRP(QWidget* w, const QString& nom) {
-  const QString dossier = qEnvironmentVariable("MERUVA_CAPTURES");
-  if (dossier.isEmpty()) return;
-  QDir().mkpath(dossier);
-  for (const bool s : {false, true}) {
-    theme::appliquer(s);
-    pomper(80);
-    w->grab().save(dossier + "/abonnements_" + nom + (s ? "_sombre" : "_clair") + ".png");
-  }
-  theme::appliquer(false);
+  capturerDeuxThemes(w, QStringLiteral("abonnements_") + nom);
 }
 
 QStringList textesRP(QWidget* e, const char* nom) {
@@ -97,8 +84,7 @@ class RecuPrestation : public TestDonnees {
     nav->show();
   }
   void TearDown() override {
-    for (QWidget* w : QApplication::topLevelWidgets())
-      if (qobject_cast<QDialog*>(w)) w->close();
+    fermerDialogues();
     delete nav;
     Pages::retirer("LirePDF");
     partage::setAction({});
@@ -191,8 +177,8 @@ TEST_F(RecuPrestation, ChaqueAppelantSurLEcranEtLesDeuxPages) {
     EXPECT_EQ(textesRP(e, "iuAbonne"), QStringList{"IU: HSE1"});
     EXPECT_EQ(textesRP(e, "totalDevise"), c.totaux);
     // Its actions open once, after it is first shown.
-    ASSERT_TRUE(attendreQue([] { return dialogueRP("dialogueActions") != nullptr; }));
-    dialogueRP("dialogueActions")->reject();
+    ASSERT_TRUE(attendreQue([] { return fenetreOuverte("dialogueActions") != nullptr; }));
+    fenetreOuverte("dialogueActions")->reject();
     ASSERT_TRUE(attendreQue([e] { return e->entetePrete(); }));
 
     const EntreesRecuPrestation en = e->entrees();
@@ -259,10 +245,10 @@ TEST_F(RecuPrestation, RouleauImprimeAvecSonQrEtSonEchec) {
                     {"iu", "HAC000000000001XY12"},
                     {"titre", "REÇU DE PAIEMENT"},
                     {"modePaiement", "Cash"}});
-  ASSERT_TRUE(attendreQue([] { return dialogueRP("dialogueActions") != nullptr; }));
+  ASSERT_TRUE(attendreQue([] { return fenetreOuverte("dialogueActions") != nullptr; }));
   capturerRP(e, "recu_ecran");
-  capturerRP(dialogueRP("dialogueActions"), "recu_actions");
-  cliquerRP(dialogueRP("dialogueActions"), "actionThermique");
+  capturerRP(fenetreOuverte("dialogueActions"), "recu_actions");
+  cliquerRP(fenetreOuverte("dialogueActions"), "actionThermique");
   ASSERT_TRUE(attendreQue([&] { return spool->travaux().size() == 1 && !e->occupe(); }));
   QFile f(QDir(spool->dossier()).filePath("1.pdf"));
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
@@ -281,7 +267,7 @@ TEST_F(RecuPrestation, RouleauImprimeAvecSonQrEtSonEchec) {
   ImprimantesChoisies::choisirRecu({});
   LargeurTicket::choisir(LargeurTicket::de(80));
   e->_showPrintDialog();
-  cliquerRP(dialogueRP("dialogueActions"), "actionThermique");
+  cliquerRP(fenetreOuverte("dialogueActions"), "actionThermique");
   ASSERT_TRUE(attendreQue([&] { return Avis::dernier().startsWith("Erreur impression thermique: "); }));
   EXPECT_FALSE(e->occupe());
 }
@@ -293,11 +279,11 @@ TEST_F(RecuPrestation, A4OptionsSauvegardeEtPartage) {
                     {"titre", "REÇU D'ACOMPTE"},
                     {"modePaiement", "Cash"},
                     {"note", "Acompte verse: 40,00 USD\nRESTE A PAYER: 50,00 USD"}});
-  ASSERT_TRUE(attendreQue([] { return dialogueRP("dialogueActions") != nullptr; }));
-  cliquerRP(dialogueRP("dialogueActions"), "actionA4");
-  ASSERT_TRUE(attendreQue([] { return dialogueRP("dialogueDocument") != nullptr; }));
-  capturerRP(dialogueRP("dialogueDocument"), "recu_document");
-  cliquerRP(dialogueRP("dialogueDocument"), "documentAfficher");
+  ASSERT_TRUE(attendreQue([] { return fenetreOuverte("dialogueActions") != nullptr; }));
+  cliquerRP(fenetreOuverte("dialogueActions"), "actionA4");
+  ASSERT_TRUE(attendreQue([] { return fenetreOuverte("dialogueDocument") != nullptr; }));
+  capturerRP(fenetreOuverte("dialogueDocument"), "recu_document");
+  cliquerRP(fenetreOuverte("dialogueDocument"), "documentAfficher");
   ASSERT_EQ(vus.size(), 1);
   // An operation number from a server row cannot lead the file out of the temporary folder.
   const QFileInfo premier(vus[0]);
@@ -321,9 +307,9 @@ TEST_F(RecuPrestation, A4OptionsSauvegardeEtPartage) {
   // A second document of the same operation, in the same millisecond, gets another name.
   const auto a4 = [&](const char* choix) {
     e->_showPrintDialog();
-    cliquerRP(dialogueRP("dialogueActions"), "actionA4");
-    ASSERT_TRUE(attendreQue([] { return dialogueRP("dialogueDocument") != nullptr; }));
-    cliquerRP(dialogueRP("dialogueDocument"), choix);
+    cliquerRP(fenetreOuverte("dialogueActions"), "actionA4");
+    ASSERT_TRUE(attendreQue([] { return fenetreOuverte("dialogueDocument") != nullptr; }));
+    cliquerRP(fenetreOuverte("dialogueDocument"), choix);
     nav->back();
     pomper(20);
   };
@@ -343,7 +329,7 @@ TEST_F(RecuPrestation, A4OptionsSauvegardeEtPartage) {
   // Shares of one operation write one stable file.
   for (int i = 0; i < 2; ++i) {
     e->_showPrintDialog();
-    cliquerRP(dialogueRP("dialogueActions"), "actionPartager");
+    cliquerRP(fenetreOuverte("dialogueActions"), "actionPartager");
     ASSERT_TRUE(attendreQue([&] { return partages.size() == i + 1 && !e->occupe(); }));
   }
   EXPECT_EQ(partages[0].fichier, partages[1].fichier);
@@ -420,14 +406,14 @@ TEST_F(RecuPrestation, DialogueAvantLEnTete) {
                     {"iu", "OP1"},
                     {"titre", "REÇU DE PRESTATIONS"}});
   ASSERT_TRUE(e);
-  ASSERT_TRUE(attendreQue([] { return dialogueRP("dialogueActions") != nullptr; }));
+  ASSERT_TRUE(attendreQue([] { return fenetreOuverte("dialogueActions") != nullptr; }));
   EXPECT_FALSE(e->entetePrete());
   EXPECT_EQ(e->entrees().entreprise, "Entreprise");
   EXPECT_TRUE(e->entrees().logo.isEmpty());
-  cliquerRP(dialogueRP("dialogueActions"), "actionA4");
+  cliquerRP(fenetreOuverte("dialogueActions"), "actionA4");
   pomper(50);
   EXPECT_TRUE(e->occupe());
-  EXPECT_FALSE(dialogueRP("dialogueDocument"));
+  EXPECT_FALSE(fenetreOuverte("dialogueDocument"));
 
   const QByteArray octets("\x89PNG logo");
   deblocage.ecrire(octets);
@@ -435,8 +421,8 @@ TEST_F(RecuPrestation, DialogueAvantLEnTete) {
   EXPECT_EQ(e->entrees().entreprise, "Hôtel du Lac");
   EXPECT_EQ(e->entrees().succursale, "Goma");
   EXPECT_EQ(e->entrees().logo, octets);
-  ASSERT_TRUE(attendreQue([] { return dialogueRP("dialogueDocument") != nullptr; }));
+  ASSERT_TRUE(attendreQue([] { return fenetreOuverte("dialogueDocument") != nullptr; }));
   EXPECT_FALSE(e->occupe());
-  dialogueRP("dialogueDocument")->reject();
+  fenetreOuverte("dialogueDocument")->reject();
 }
 #endif

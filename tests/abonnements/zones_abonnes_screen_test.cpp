@@ -17,6 +17,7 @@
 #include "secteurs/abonnements/zones_abonnes_screen.h"
 #include "serveur_essai/endpoint_import_branche.h"
 #include "serveur_essai/serveur_essai.h"
+#include "support/ecran_essai.h"
 #include "support/fixtures.h"
 #include "support/serveur_essai_fixture.h"
 #include "ui/avis.h"
@@ -33,15 +34,7 @@ QDialog* dialogueZT(const QString& nom) {
 }
 
 void capturerZT(QWidget* w, const QString& nom) {
-  const QString dossier = qEnvironmentVariable("MERUVA_CAPTURES");
-  if (dossier.isEmpty() || !w) return;
-  QDir().mkpath(dossier);
-  for (const bool s : {false, true}) {
-    theme::appliquer(s);
-    pomper(80);
-    w->grab().save(dossier + "/abonnements_zones_" + nom + (s ? "_sombre" : "_clair") + ".png");
-  }
-  theme::appliquer(false);
+  capturerDeuxThemes(w, QStringLiteral("abonnements_zones_") + nom);
 }
 
 QCoro::Task<> finirZT(QCoro::Task<> t, bool* fini) {

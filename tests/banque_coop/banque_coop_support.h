@@ -8,6 +8,7 @@
 #include "core/database_service.h"
 #include "core/horloge.h"
 #include "core/preferences_store.h"
+#include "support/ecran_essai.h"
 #include "support/serveur_essai_fixture.h"
 #include "support/spool_impression.h"
 #include "ui/navigateur.h"
@@ -38,8 +39,7 @@ class TestBanqueCoop : public TestServeurEssai {
     _spool = SpoolImpression::installer();
   }
   void TearDown() override {
-    for (QWidget* w : QApplication::topLevelWidgets())
-      if (qobject_cast<QDialog*>(w)) w->close();
+    fermerDialogues();
     delete _nav;
     _spool.reset();
     horloge::reinitialiser();

@@ -27,6 +27,7 @@
 #include "serveur_essai/endpoint_caisse.h"
 #include "serveur_essai/endpoint_session.h"
 #include "serveur_essai/serveur_essai.h"
+#include "support/ecran_essai.h"
 #include "support/fixtures.h"
 #include "support/serveur_essai_fixture.h"
 #include "ui/avis.h"
@@ -92,8 +93,7 @@ class EcranCaisse : public TestServeurEssai {
     nav->show();
   }
   void TearDown() override {
-    for (QWidget* w : QApplication::topLevelWidgets())
-      if (qobject_cast<QDialog*>(w)) w->close();
+    fermerDialogues();
     delete nav;
     pomper(20);
     horloge::reinitialiser();

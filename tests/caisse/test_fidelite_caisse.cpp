@@ -21,6 +21,7 @@
 #include "core/preferences_store.h"
 #include "fidelite/fidelite_service.h"
 #include "recus/receipt_handover.h"
+#include "support/ecran_essai.h"
 #include "support/fixtures.h"
 #include "support/serveur_essai_fixture.h"
 #include "ui/avis.h"
@@ -98,8 +99,7 @@ class FidCaisse : public TestServeurEssai {
     nav->show();
   }
   void TearDown() override {
-    for (QWidget* w : QApplication::topLevelWidgets())
-      if (qobject_cast<QDialog*>(w)) w->close();
+    fermerDialogues();
     delete nav;
     pomper(20);
     horloge::reinitialiser();

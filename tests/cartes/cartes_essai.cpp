@@ -1,8 +1,7 @@
 #include "cartes_essai.h"
+#include "support/page_pdf.h"
 
-#include <QBuffer>
 #include <QPainter>
-#include <QPdfDocument>
 #include <QProcess>
 #include <QTemporaryFile>
 
@@ -54,14 +53,7 @@ QImage versoEcran(const DonneesCarte& d, const PresetTweak& t, double echelle) {
   });
 }
 
-QString textePagePdf(const QByteArray& pdf, int page) {
-  QBuffer tampon;
-  tampon.setData(pdf);
-  tampon.open(QIODevice::ReadOnly);
-  QPdfDocument doc;
-  doc.load(&tampon);
-  return doc.getAllText(page).text();
-}
+QString textePagePdf(const QByteArray& pdf, int page) { return PdfLu(pdf).texte(page); }
 
 QString pdfinfo(const QByteArray& pdf, const QStringList& options) {
   QTemporaryFile f;

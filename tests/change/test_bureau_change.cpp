@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <QBuffer>
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
@@ -8,7 +7,6 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPdfDocument>
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QToolButton>
@@ -23,25 +21,13 @@
 #include "secteurs/change/niveaux_tresorerie_change.h"
 #include "secteurs/change/raccordement_change.h"
 #include "support/fixtures.h"
+#include "support/page_pdf.h"
 #include "ui/barre_message.h"
 #include "ui/navigateur.h"
 #include "ui/partage.h"
 #include "ui/theme.h"
 
 namespace {
-
-QString texteBonBC(const QByteArray& pdf) {
-  QBuffer tampon;
-  tampon.setData(pdf);
-  tampon.open(QIODevice::ReadOnly);
-  QPdfDocument doc;
-  doc.load(&tampon);
-  QString t;
-  for (int i = 0; i < doc.pageCount(); ++i) t += doc.getAllText(i).text();
-  t.replace(QChar(0x202F), QLatin1Char(' '));
-  t.replace(QChar(0x00A0), QLatin1Char(' '));
-  return t;
-}
 
 QString captures() {
   const QString dossier = qEnvironmentVariable("MERUVA_CAPTURES");
@@ -342,15 +328,11 @@ TEST_F(BureauChangeTest, TheVoucherIsOneA5LandscapePageHandedToTheShare) {
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
   const QByteArray pdf = f.readAll();
 
-  QBuffer tampon;
-  tampon.setData(pdf);
-  tampon.open(QIODevice::ReadOnly);
-  QPdfDocument doc;
-  doc.load(&tampon);
-  ASSERT_EQ(doc.pageCount(), 1);
-  EXPECT_NEAR(doc.pagePointSize(0).width(), 595.28, 1);
-  EXPECT_NEAR(doc.pagePointSize(0).height(), 419.53, 1);
-  const QString t = texteBonBC(pdf);
+  const PdfLu doc(pdf);
+  ASSERT_EQ(doc.pages(), 1);
+  EXPECT_NEAR(doc.taille(0).width(), 595.28, 1);
+  EXPECT_NEAR(doc.taille(0).height(), 419.53, 1);
+  const QString t = textePdf(pdf, BlancsPdf::Ordinaires);
   for (const QString& attendu :
        {QStringLiteral("Change Goma centre"), QStringLiteral("Av. du Lac 12, Goma"),
         QStringLiteral("Tel: 000000000"), QStringLiteral("BON DE CHANGE"),
@@ -359,9 +341,7 @@ TEST_F(BureauChangeTest, TheVoucherIsOneA5LandscapePageHandedToTheShare) {
         QStringLiteral("À remettre"), QStringLiteral("280 000,00 FC"), QStringLiteral("Signature"),
         QStringLiteral("Le Caissier"), QStringLiteral("Awa")})
     EXPECT_TRUE(t.contains(attendu)) << attendu.toStdString() << "\n" << t.toStdString();
-  if (const QString dossier = captures(); !dossier.isEmpty())
-    doc.render(0, (doc.pagePointSize(0) * 1.5).toSize())
-        .save(dossier + QStringLiteral("/bureau_change_bon.png"));
+  capturerPagePdf(pdf, QStringLiteral("bureau_change_bon"), 1.5);
 
   // A voucher that cannot be shared: the exchange stays booked and the fields are freed all the same.
   partageReussi = false;

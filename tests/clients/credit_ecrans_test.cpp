@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QBuffer>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
@@ -12,8 +11,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
-#include <QPainter>
-#include <QPdfDocument>
 #include <QProcess>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -37,6 +34,8 @@
 #include "paiements/passerelle_mobile_money.h"
 #include "serveur_essai/endpoint_session.h"
 #include "serveur_essai/serveur_essai.h"
+#include "support/ecran_essai.h"
+#include "support/page_pdf.h"
 #include "support/serveur_essai_fixture.h"
 #include "support/spool_impression.h"
 #include "ui/navigateur.h"
@@ -58,23 +57,7 @@ void capturerCE(QWidget* w, const QString& nom) {
 }
 
 // The first page on white, for review.
-void capturerPdfCE(const QByteArray& pdf, const QString& nom) {
-  if (capturesCE().isEmpty()) return;
-  QDir().mkpath(capturesCE());
-  QBuffer tampon;
-  tampon.setData(pdf);
-  tampon.open(QIODevice::ReadOnly);
-  QPdfDocument doc;
-  doc.load(&tampon);
-  const QSizeF pt = doc.pagePointSize(0);
-  const QSize px = (pt * 2).toSize();
-  QImage page(px, QImage::Format_ARGB32);
-  page.fill(Qt::white);
-  QPainter p(&page);
-  p.drawImage(0, 0, doc.render(0, px));
-  p.end();
-  page.save(capturesCE() + QLatin1Char('/') + nom + ".png");
-}
+void capturerPdfCE(const QByteArray& pdf, const QString& nom) { capturerPagePdf(pdf, nom, 2.0); }
 
 QString texteCE(const QByteArray& pdf) {
   QTemporaryFile f(QDir::temp().filePath(QStringLiteral("credit_XXXXXX.pdf")));
@@ -178,8 +161,7 @@ class EcransCredit : public TestServeurEssai {
     nav->show();
   }
   void TearDown() override {
-    for (QWidget* w : QApplication::topLevelWidgets())
-      if (qobject_cast<QDialog*>(w)) w->close();
+    fermerDialogues();
     nav.reset();
     Pages::retirer("CreditFactureDetailScreen");
     Pages::retirer("PaiementMobileScreen");

@@ -23,6 +23,7 @@
 #include "core/preferences_store.h"
 #include "documents/selecteur_image.h"
 #include "serveur_essai/serveur_essai.h"
+#include "support/ecran_essai.h"
 #include "support/serveur_essai_fixture.h"
 #include "support/spool_impression.h"
 #include "ui/barre_message.h"
@@ -30,18 +31,6 @@
 #include "ui/theme.h"
 
 namespace {
-void capturerGC(QWidget* w, const QString& nom) {
-  const QString dossier = qEnvironmentVariable("MERUVA_CAPTURES");
-  if (dossier.isEmpty()) return;
-  QDir().mkpath(dossier);
-  for (bool sombre : {false, true}) {
-    theme::appliquer(sombre);
-    pomper(80);
-    w->grab().save(dossier + QLatin1Char('/') + nom + (sombre ? "_sombre.png" : "_clair.png"));
-  }
-  theme::appliquer(false);
-}
-
 QDialog* dialogueGC(const QString& nom) {
   for (QWidget* w : QApplication::topLevelWidgets())
     if (w->objectName() == nom && w->isVisible()) return static_cast<QDialog*>(w);
@@ -100,8 +89,7 @@ class RegistreClients : public TestServeurEssai {
     nav->show();
   }
   void TearDown() override {
-    for (QWidget* w : QApplication::topLevelWidgets())
-      if (qobject_cast<QDialog*>(w)) w->close();
+    fermerDialogues();
     nav.reset();
     ouvreurLien::setOuvertureExterne({});
     spool.reset();
@@ -141,7 +129,7 @@ TEST_F(RegistreClients, ChargementParBrancheEtRecherche) {
   clientGC("Dieudonné", {{"idm", "M2"}});
   auto* e = ouvrir();
   EXPECT_EQ(noms(e), (QStringList{"Amani", "Bora"}));
-  capturerGC(e, "clients_registre");
+  capturerDeuxThemes(e, "clients_registre");
 
   e->findChild<QLineEdit*>("recherche")->setText("bora@");
   EXPECT_EQ(noms(e), QStringList{"Bora"});
@@ -288,7 +276,7 @@ TEST_F(RegistreClients, FormulairesEtSuppression) {
   e->_showAddClientModal();
   ASSERT_TRUE(dialogueGC("feuilleAjoutClient"));
   pomper(50);
-  capturerGC(dialogueGC("feuilleAjoutClient"), "clients_ajout");
+  capturerDeuxThemes(dialogueGC("feuilleAjoutClient"), "clients_ajout");
   attendre(e->_addClient());
   EXPECT_EQ(BarreMessage::dernier(), "Veuillez remplir le nom.");
   dialogueGC("feuilleAjoutClient")->close();
@@ -298,7 +286,7 @@ TEST_F(RegistreClients, FormulairesEtSuppression) {
   ASSERT_TRUE(d);
   EXPECT_EQ(d->findChild<QPlainTextEdit*>("detailClient")->toPlainText(), "Marché central");
   pomper(50);
-  capturerGC(d, "clients_modifier");
+  capturerDeuxThemes(d, "clients_modifier");
   d->close();
 
   e->_handlePopupMenu("WhatsApp", e->tousClients()[0]);
@@ -414,7 +402,7 @@ TEST_F(RegistreClients, ChiffresEtBoutonsDeDette) {
     EXPECT_TRUE(cartes[1]->findChild<QLabel*>("chiffreSolde"));  // open: remaining 30
     EXPECT_TRUE(boutons(cartes[1]).isEmpty());
     EXPECT_EQ(boutons(cartes[2]), (QStringList{"Clôturer", "Payer"}));  // has credit invoices
-    if (admin) capturerGC(e, "clients_dette");
+    if (admin) capturerDeuxThemes(e, "clients_dette");
     nav->back();
   }
 }
@@ -451,7 +439,7 @@ TEST_F(RegistreClients, AjusterLaDetteAnterieure) {
   ASSERT_TRUE(d);
   EXPECT_EQ(d->findChild<QLineEdit*>("nouvelleDette")->text(), "60.00");
   pomper(50);
-  capturerGC(d, "clients_ajuster");
+  capturerDeuxThemes(d, "clients_ajuster");
   d->findChild<QLineEdit*>("nouvelleDette")->setText("1,234.5");
   d->findChild<QPushButton*>("enregistrerAjustement")->click();
   EXPECT_EQ(BarreMessage::dernier(), "Montant invalide.");

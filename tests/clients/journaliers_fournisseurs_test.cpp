@@ -21,6 +21,7 @@
 #include "core/preferences_store.h"
 #include "documents/selecteur_image.h"
 #include "serveur_essai/serveur_essai.h"
+#include "support/ecran_essai.h"
 #include "support/serveur_essai_fixture.h"
 #include "ui/avis.h"
 #include "ui/barre_message.h"
@@ -28,18 +29,6 @@
 #include "ui/theme.h"
 
 namespace {
-void capturerJF(QWidget* w, const QString& nom) {
-  const QString dossier = qEnvironmentVariable("MERUVA_CAPTURES");
-  if (dossier.isEmpty()) return;
-  QDir().mkpath(dossier);
-  for (bool sombre : {false, true}) {
-    theme::appliquer(sombre);
-    pomper(80);
-    w->grab().save(dossier + QLatin1Char('/') + nom + (sombre ? "_sombre.png" : "_clair.png"));
-  }
-  theme::appliquer(false);
-}
-
 QDialog* dialogueJF(const QString& nom) {
   for (QWidget* w : QApplication::topLevelWidgets())
     if (w->objectName() == nom && w->isVisible()) return static_cast<QDialog*>(w);
@@ -92,8 +81,7 @@ class PagesJournalFournisseurs : public TestServeurEssai {
     nav->show();
   }
   void TearDown() override {
-    for (QWidget* w : QApplication::topLevelWidgets())
-      if (qobject_cast<QDialog*>(w)) w->close();
+    fermerDialogues();
     nav.reset();
     ouvreurLien::setOuvertureExterne({});
     horloge::reinitialiser();
@@ -126,7 +114,7 @@ TEST_F(PagesJournalFournisseurs, JournalDuJourEtPeriode) {
   auto* p = new JournaliersPage;
   nav->push(p);
   EXPECT_EQ(factures(p), QStringList{"F1"});
-  capturerJF(p, "journal_paiements");
+  capturerDeuxThemes(p, "journal_paiements");
   p->appliquerPeriode(QDate(2026, 12, 14), QDate(2026, 12, 17));
   EXPECT_EQ(factures(p), (QStringList{"F1", "F3"}));
 }
@@ -172,7 +160,7 @@ TEST_F(PagesJournalFournisseurs, SuppressionDUneLigneACredit) {
   EXPECT_FALSE(boutons[2]->isEnabled());  // paid line
   EXPECT_EQ(d->findChild<QLabel*>("total3")->text(), "105,00");
   pomper(50);
-  capturerJF(d, "journal_commande");
+  capturerDeuxThemes(d, "journal_commande");
 
   // One of two credit lines: the payments stay.
   supprimer(p, d, 0);
@@ -254,10 +242,10 @@ TEST_F(PagesJournalFournisseurs, FournisseursDoublonsParEntreprise) {
   e->findChild<QLineEdit*>("recherche")->setText("SOCI");
   EXPECT_EQ(e->affiches().size(), 1);
   e->findChild<QLineEdit*>("recherche")->clear();
-  capturerJF(e, "fournisseurs");
+  capturerDeuxThemes(e, "fournisseurs");
   e->_showEditClientModal(e->tous()[0]);
   pomper(50);
-  capturerJF(dialogueJF("feuilleModifierFournisseur"), "fournisseurs_modifier");
+  capturerDeuxThemes(dialogueJF("feuilleModifierFournisseur"), "fournisseurs_modifier");
 }
 
 TEST_F(PagesJournalFournisseurs, FournisseursEnLigne) {

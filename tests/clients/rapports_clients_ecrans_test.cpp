@@ -21,6 +21,7 @@
 #include "core/preferences_store.h"
 #include "core/taches.h"
 #include "serveur_essai/serveur_essai.h"
+#include "support/ecran_essai.h"
 #include "support/serveur_essai_fixture.h"
 #include "ui/avis.h"
 #include "ui/barre_message.h"
@@ -29,28 +30,10 @@
 #include "ui/theme.h"
 
 namespace {
-QDialog* visibleRCE(const QString& nom) {
-  for (QWidget* w : QApplication::topLevelWidgets())
-    if (w->objectName() == nom && w->isVisible()) return qobject_cast<QDialog*>(w);
-  return nullptr;
-}
-
 QDialog* attendreDialogueRCE(const QString& nom) {
   QDialog* d = nullptr;
-  attendreQue([&] { return (d = visibleRCE(nom)) != nullptr; }, 8000);
+  attendreQue([&] { return (d = fenetreOuverte(nom)) != nullptr; }, 8000);
   return d;
-}
-
-void capturerRCE(QWidget* w, const QString& nom) {
-  const QString dossier = qEnvironmentVariable("MERUVA_CAPTURES");
-  if (dossier.isEmpty() || !w) return;
-  QDir().mkpath(dossier);
-  for (bool sombre : {false, true}) {
-    theme::appliquer(sombre);
-    pomper(80);
-    w->grab().save(dossier + QLatin1Char('/') + nom + (sombre ? "_sombre.png" : "_clair.png"));
-  }
-  theme::appliquer(false);
 }
 
 // Picks a day in the date picker the field opens.
@@ -92,8 +75,7 @@ class EcransRapportsClients : public TestServeurEssai {
     nav->show();
   }
   void TearDown() override {
-    for (QWidget* w : QApplication::topLevelWidgets())
-      if (qobject_cast<QDialog*>(w)) w->close();
+    fermerDialogues();
     pomper(30);
     nav.reset();
     horloge::reinitialiser();
@@ -141,12 +123,12 @@ TEST_F(EcransRapportsClients, MenusEtChoixDeSuccursale) {
   e->choisirMenuEcran("Liste des Clients");
   QDialog* feuille = attendreDialogueRCE("choixSuccursale");
   ASSERT_NE(feuille, nullptr);
-  capturerRCE(feuille, "feuille_choix_succursale");
+  capturerDeuxThemes(feuille, "feuille_choix_succursale");
   EXPECT_TRUE(feuille->findChild<QPushButton*>("succursale_0")->text().contains("Limete"));
   feuille->findChild<QPushButton*>("toutesSuccursales")->click();
   QDialog* genere = attendreDialogueRCE("RapportGenere");
   ASSERT_NE(genere, nullptr);
-  capturerRCE(genere, "dialogue_rapport_genere");
+  capturerDeuxThemes(genere, "dialogue_rapport_genere");
   genere->findChild<QPushButton*>("fermer") ? genere->findChild<QPushButton*>("fermer")->click()
                                             : genere->reject();
   pomper(50);
@@ -156,7 +138,7 @@ TEST_F(EcransRapportsClients, MenusEtChoixDeSuccursale) {
   PreferencesStore::instance().setString("role", "Caissier");
   e->choisirMenuEcran("Liste des Impayés");
   pomper(300);
-  EXPECT_EQ(visibleRCE("choixSuccursale"), nullptr);
+  EXPECT_EQ(fenetreOuverte("choixSuccursale"), nullptr);
   EXPECT_EQ(BarreMessage::dernier(), "Aucun client avec un solde impayé.");
 
   // The pickup list asks for a period; one date alone opens nothing.
@@ -164,11 +146,11 @@ TEST_F(EcransRapportsClients, MenusEtChoixDeSuccursale) {
   QDialog* periode = attendreDialogueRCE("selectionPeriode");
   ASSERT_NE(periode, nullptr);
   choisirJourRCE(periode->findChild<QPushButton*>("dateDebut"), QDate(2025, 4, 1));
-  capturerRCE(periode, "dialogue_selection_periode");
+  capturerDeuxThemes(periode, "dialogue_selection_periode");
   const QString avant = BarreMessage::dernier();
   periode->findChild<QPushButton*>("valider")->click();
   pomper(200);
-  EXPECT_EQ(visibleRCE("RapportGenere"), nullptr);
+  EXPECT_EQ(fenetreOuverte("RapportGenere"), nullptr);
   EXPECT_EQ(BarreMessage::dernier(), avant);
 }
 
@@ -190,7 +172,7 @@ TEST_F(EcransRapportsClients, ChiffreAffaireEnLigne) {
   EXPECT_TRUE(feuille->findChild<QLabel*>("succursaleCA")->text().endsWith("Toutes"));
   choisirJourRCE(feuille->findChild<QPushButton*>("dateDebut"), QDate(2025, 3, 1));
   choisirJourRCE(feuille->findChild<QPushButton*>("dateFin"), QDate(2025, 3, 31));
-  capturerRCE(feuille, "feuille_rapport_ca");
+  capturerDeuxThemes(feuille, "feuille_rapport_ca");
   EXPECT_EQ(r->debutCA, QDate(2025, 3, 1));
   feuille->findChild<QPushButton*>("genererRapport")->click();
 
@@ -203,7 +185,7 @@ TEST_F(EcransRapportsClients, ChiffreAffaireEnLigne) {
   pomper(50);
   EXPECT_TRUE(prompt->isVisible());  // letters are refused, not read as 0
   champ->setText("2,75");
-  capturerRCE(prompt, "dialogue_remise_pourcentage");
+  capturerDeuxThemes(prompt, "dialogue_remise_pourcentage");
   prompt->findChild<QPushButton*>("generer")->click();
   ASSERT_NE(attendreDialogueRCE("RapportGenere"), nullptr);
   EXPECT_DOUBLE_EQ(r->pourcentageCA, 2.75);
@@ -212,7 +194,7 @@ TEST_F(EcransRapportsClients, ChiffreAffaireEnLigne) {
   EXPECT_EQ(envoi.valeur("date_fin"), "2025-03-31");
 
   // A refusal is reported with the server's message.
-  visibleRCE("RapportGenere")->reject();
+  fenetreOuverte("RapportGenere")->reject();
   serveurEssai().setComportement(
       "/meruva/mob/api_ca_clients.php",
       {0, 200, R"({"status":"error","message":"Refus essai"})", "application/json"});
@@ -250,7 +232,7 @@ TEST_F(EcransRapportsClients, HistoriqueFideliteLocal) {
   EXPECT_EQ(onglets->tabText(0), "Cumul (1)");
   EXPECT_EQ(f->findChild<QLabel*>("solde")->text(), "0,00");
   EXPECT_TRUE(f->findChild<QLabel*>("equivalent")->text().startsWith("0,00"));
-  capturerRCE(f, "feuille_historique_fidelite");
+  capturerDeuxThemes(f, "feuille_historique_fidelite");
 
   onglets->setCurrentIndex(1);
   auto* supprimer = onglets->widget(1)->findChild<QPushButton*>("supprimer");
@@ -308,13 +290,13 @@ TEST_F(EcransRapportsClients, SouscriptionEtPaiement) {
   f->findChild<QPushButton*>("choisirFormule")->click();
   QDialog* choix = attendreDialogueRCE("choixFormule");
   ASSERT_NE(choix, nullptr);
-  capturerRCE(choix, "feuille_choix_formule");
+  capturerDeuxThemes(choix, "feuille_choix_formule");
   choix->findChild<QPushButton*>("formule_0")->click();
   pomper(30);
   EXPECT_EQ(f->findChild<QLineEdit*>("devise")->text(), "USD");
   choisirJourRCE(f->findChild<QPushButton*>("datePremier"), QDate(2025, 1, 31));
   f->findChild<QLineEdit*>("nombreFois")->setText("12");
-  capturerRCE(f, "feuille_souscription");
+  capturerDeuxThemes(f, "feuille_souscription");
   f->findChild<QPushButton*>("enregistrer")->click();
   ASSERT_TRUE(attendreQue([] { return Avis::dernier() == "Souscription enregistrée!"; }));
   // The list holds what its cards show; the subscription is in the whole row.
@@ -329,7 +311,7 @@ TEST_F(EcransRapportsClients, SouscriptionEtPaiement) {
   ASSERT_NE(paie, nullptr);
   choisirJourRCE(paie->findChild<QPushButton*>("datePaiement"), QDate(2025, 1, 31));
   paie->findChild<QLineEdit*>("nombre")->setText("3");
-  capturerRCE(paie, "feuille_paiement_abonnement");
+  capturerDeuxThemes(paie, "feuille_paiement_abonnement");
   paie->findChild<QPushButton*>("enregistrer")->click();
   ASSERT_TRUE(attendreQue([&] { return nav->courant()->objectName() == "ImprimerScreen"; }, 8000));
   EXPECT_EQ(argsRecu.value("facture").toString(), "FS20250203091500");
@@ -396,7 +378,7 @@ TEST_F(EcransRapportsClients, RapportVentesClientEnLigne) {
   EXPECT_EQ(req.valeur("id_suc"), "S1");
   EXPECT_EQ(req.valeur("date_fin"), "2025-04-30");
   pomper(50);
-  capturerRCE(f, "feuille_rapport_ventes_client");
+  capturerDeuxThemes(f, "feuille_rapport_ventes_client");
 
   // A refusal keeps the last report.
   serveurEssai().setComportement("/meruva/mob/api_rapport_ventes.php", {0, 500, "panne", "text/plain"});
@@ -431,7 +413,7 @@ TEST_F(EcransRapportsClients, RapportVentesClientRegenereGardeDefilementEtSelect
   ASSERT_TRUE(attendreQue([&] { return f->generated() && !f->generating(); }));
   ASSERT_EQ(f->records().size(), 40);
   pomper(50);
-  capturerRCE(f, "feuille_rapport_ventes_client_local");
+  capturerDeuxThemes(f, "feuille_rapport_ventes_client_local");
   QListView* v = f->vue();
   v->setCurrentIndex(v->model()->index(30, 0));
   v->scrollTo(v->currentIndex());

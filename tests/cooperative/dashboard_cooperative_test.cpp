@@ -11,6 +11,7 @@
 #include "secteurs/cooperative/dashboard_cooperative.h"
 #include "secteurs/cooperative/operations_cooperative.h"
 #include "secteurs/cooperative/raccordement_cooperative.h"
+#include "support/ecran_essai.h"
 #include "support/fixtures.h"
 #include "ui/navigateur.h"
 #include "ui/theme.h"
@@ -46,8 +47,7 @@ class AccueilCooperative : public TestCooperative {
   void TearDown() override {
     DashboardController::instance().onClose();
     horloge::simulerDelais(false);
-    for (QWidget* w : QApplication::topLevelWidgets())
-      if (qobject_cast<QDialog*>(w)) w->close();
+    fermerDialogues();
     delete _nav;
     theme::appliquer(false);
     TestCooperative::TearDown();

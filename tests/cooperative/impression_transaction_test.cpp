@@ -13,6 +13,7 @@
 #include "secteurs/cooperative/impression_transaction.h"
 #include "secteurs/cooperative/raccordement_cooperative.h"
 #include "secteurs/cooperative/suivi_operations.h"
+#include "support/ecran_essai.h"
 #include "support/fixtures.h"
 #include "support/spool_impression.h"
 #include "ui/navigateur.h"
@@ -55,8 +56,7 @@ class RecuTransactionTest : public TestCooperative {
     _nav->show();
   }
   void TearDown() override {
-    for (QWidget* w : QApplication::topLevelWidgets())
-      if (qobject_cast<QDialog*>(w)) w->close();
+    fermerDialogues();
     delete _nav;
     _spool.reset();
     TestCooperative::TearDown();

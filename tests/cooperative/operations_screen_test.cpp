@@ -11,23 +11,15 @@
 #include "secteurs/cooperative/operations_cooperative.h"
 #include "secteurs/cooperative/operations_screen.h"
 #include "secteurs/cooperative/raccordement_cooperative.h"
+#include "support/ecran_essai.h"
 #include "support/fixtures.h"
 #include "ui/avis.h"
 #include "ui/navigateur.h"
 #include "ui/theme.h"
 
 namespace {
-QDialog* dialogueOE(const QString& nom) {
-  for (QWidget* w : QApplication::topLevelWidgets())
-    if (auto* d = qobject_cast<QDialog*>(w); d && d->objectName() == nom && d->isVisible()) return d;
-  return nullptr;
-}
 void capturerOE(QWidget* w, const QString& nom) {
-  const QString dossier = qEnvironmentVariable("MERUVA_CAPTURES");
-  if (dossier.isEmpty()) return;
-  QDir().mkpath(dossier);
-  pomper(150);
-  w->grab().save(dossier + "/operations_" + nom + (theme::estSombre() ? "_sombre" : "_clair") + ".png");
+  capturerWidget(w, QStringLiteral("operations_") + nom, 150);
 }
 template <class T = QPushButton>
 T* dansOE(QWidget* w, const char* nom) {
@@ -35,8 +27,8 @@ T* dansOE(QWidget* w, const char* nom) {
 }
 // Clicks the entry `i` of the open picker `nom`.
 bool choisirOE(const char* nom, int i) {
-  if (!attendreQue([&] { return dialogueOE(nom) != nullptr; })) return false;
-  auto* b = dansOE(dialogueOE(nom), QString("choix_%1").arg(i).toLatin1().constData());
+  if (!attendreQue([&] { return fenetreOuverte(nom) != nullptr; })) return false;
+  auto* b = dansOE(fenetreOuverte(nom), QString("choix_%1").arg(i).toLatin1().constData());
   if (!b) return false;
   b->click();
   pomper(20);
@@ -70,8 +62,7 @@ class EcranOperations : public TestCooperative, public ::testing::WithParamInter
     _nav->show();
   }
   void TearDown() override {
-    for (QWidget* w : QApplication::topLevelWidgets())
-      if (qobject_cast<QDialog*>(w)) w->close();
+    fermerDialogues();
     delete _nav;
     theme::appliquer(false);
     TestCooperative::TearDown();
@@ -102,8 +93,8 @@ TEST_P(EcranOperations, SaisieEnregistrementEtRecuAuDessusDeLaFeuille) {
   pomper(30);
   EXPECT_EQ(dansOE(f, "champOperation"), nullptr);  // no product yet
   dansOE(f, "champProduit")->click();
-  ASSERT_TRUE(attendreQue([] { return dialogueOE("choixProduit") != nullptr; }));
-  capturerOE(dialogueOE("choixProduit"), "choix_produit");
+  ASSERT_TRUE(attendreQue([] { return fenetreOuverte("choixProduit") != nullptr; }));
+  capturerOE(fenetreOuverte("choixProduit"), "choix_produit");
   ASSERT_TRUE(choisirOE("choixProduit", 0));
   ASSERT_NE(dansOE(f, "champOperation"), nullptr);
   EXPECT_TRUE(dansOE(f, "champOperation")->text().startsWith("Dépôt"));
@@ -135,8 +126,8 @@ TEST_P(EcranOperations, CreditOngEtOuvertureDeCompte) {
   pomper(30);
   EXPECT_TRUE(dansOE(f, "champType")->text().startsWith("Cotisation"));
   dansOE(f, "champType")->click();
-  ASSERT_TRUE(attendreQue([] { return dialogueOE("choixType") != nullptr; }));
-  capturerOE(dialogueOE("choixType"), "choix_type");
+  ASSERT_TRUE(attendreQue([] { return fenetreOuverte("choixType") != nullptr; }));
+  capturerOE(fenetreOuverte("choixType"), "choix_type");
   ASSERT_TRUE(choisirOE("choixType", 2));  // Credit
   EXPECT_EQ(ecran->etat()->_typeOperation, "Credit");
   bool provisoire = false;
@@ -148,22 +139,22 @@ TEST_P(EcranOperations, CreditOngEtOuvertureDeCompte) {
   EXPECT_EQ(dansOE<QFrame>(f, "detailsProduit"), nullptr);  // ONG: no terms card
   capturerOE(f, "feuille_credit");
   dansOE<QToolButton>(f, "ajouterCompte")->click();
-  ASSERT_TRUE(attendreQue([] { return dialogueOE("feuilleOuvertureCompte") != nullptr; }));
-  QDialog* o = dialogueOE("feuilleOuvertureCompte");
+  ASSERT_TRUE(attendreQue([] { return fenetreOuverte("feuilleOuvertureCompte") != nullptr; }));
+  QDialog* o = fenetreOuverte("feuilleOuvertureCompte");
   EXPECT_TRUE(dansOE<QLineEdit>(o, "numeroCompte")->text().startsWith("3"));  // no currency in the form yet
   dansOE(o, "champDeviseCompte")->click();
   ASSERT_TRUE(choisirOE("choixDeviseCompte", 1));
   capturerOE(o, "ouverture_compte");
   dansOE(o, "creerCompte")->click();
-  ASSERT_TRUE(attendreQue([&] { return !dialogueOE("feuilleOuvertureCompte"); }))
+  ASSERT_TRUE(attendreQue([&] { return !fenetreOuverte("feuilleOuvertureCompte"); }))
       << Avis::dernier().toStdString();
   EXPECT_EQ(DatabaseService::instance().rawQuery("SELECT * FROM comptes_credit").size(), 1);
   ASSERT_TRUE(attendreQue(
       [&] { return dansOE(f, "champCompte") && dansOE(f, "champCompte")->text().contains("  ▾"); }));
   dansOE(f, "champCompte")->click();
-  ASSERT_TRUE(attendreQue([] { return dialogueOE("choixCompte") != nullptr; }));
-  EXPECT_TRUE(dansOE(dialogueOE("choixCompte"), "choix_0")->text().contains("Solde: 0.0 USD"));
-  capturerOE(dialogueOE("choixCompte"), "choix_compte_credit");
+  ASSERT_TRUE(attendreQue([] { return fenetreOuverte("choixCompte") != nullptr; }));
+  EXPECT_TRUE(dansOE(fenetreOuverte("choixCompte"), "choix_0")->text().contains("Solde: 0.0 USD"));
+  capturerOE(fenetreOuverte("choixCompte"), "choix_compte_credit");
 }
 
 INSTANTIATE_TEST_SUITE_P(Themes, EcranOperations, ::testing::Values(false, true), [](const auto& i) {

@@ -6,6 +6,7 @@
 #include "cooperative_support.h"
 #include "core/erreur.h"
 #include "secteurs/cooperative/photos_membres.h"
+#include "support/fichiers.h"
 
 namespace {
 QString ecrirePhotoMembre(const QString& chemin, const QByteArray& octets) {
@@ -15,10 +16,6 @@ QString ecrirePhotoMembre(const QString& chemin, const QByteArray& octets) {
   return chemin;
 }
 
-QByteArray lirePhotoMembre(const QString& chemin) {
-  QFile f(chemin);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 }  // namespace
 
 class PhotosMembres : public TestCooperative {
@@ -64,14 +61,14 @@ TEST_F(PhotosMembres, AjoutEtModificationParLeFormulaire) {
   const Row l = lignesLocales("SELECT id, image_name FROM membres_epargne WHERE iu=?", {iu}).value(0);
   const QString nom = l.value("image_name").toString();
   EXPECT_TRUE(nom.endsWith(".jpg")) << nom.toStdString();
-  EXPECT_EQ(lirePhotoMembre(MembresService::cheminPhoto(nom)), "jpeg-1");
+  EXPECT_EQ(octetsFichier(MembresService::cheminPhoto(nom)), "jpeg-1");
 
   // The form keeps the name, even for a picture of another type.
   f.insert("image_name", nom);
   f.insert("photo_choisie", choisie("nouvelle.png", "png-2"));
   MembresService::modifierMembre(l.value("id").toLongLong(), f);
   EXPECT_EQ(imageName(l.value("id").toLongLong()), nom);
-  EXPECT_EQ(lirePhotoMembre(MembresService::cheminPhoto(nom)), "png-2");
+  EXPECT_EQ(octetsFichier(MembresService::cheminPhoto(nom)), "png-2");
 
   // Without a photo the member gets a new name.
   const qint64 sans = semerLocal(membre("Sans"));
@@ -102,7 +99,7 @@ TEST_F(PhotosMembres, VisionneuseRemplaceEtSupprime) {
   EXPECT_NE(nouveau, ancien);
   EXPECT_EQ(imageName(id), nouveau);
   EXPECT_FALSE(QFile::exists(MembresService::cheminPhoto(ancien)));
-  EXPECT_EQ(lirePhotoMembre(MembresService::cheminPhoto(nouveau)), "neuf");
+  EXPECT_EQ(octetsFichier(MembresService::cheminPhoto(nouveau)), "neuf");
 
   // A failed copy leaves the row and the old file.
   EXPECT_THROW(photos_membres::remplacerPhotoMembre(id, QDir(dossier()).filePath("absente.jpg")),
@@ -130,5 +127,5 @@ TEST_F(PhotosMembres, NomHostileNeSortPasDuDossier) {
   EXPECT_NE(nom, "../x.jpg");
   photos_membres::remplacerPhotoMembre(id, choisie("q.jpg", "neuf"));
   photos_membres::supprimerPhotoMembre(id);
-  EXPECT_EQ(lirePhotoMembre(dehors), "dehors");
+  EXPECT_EQ(octetsFichier(dehors), "dehors");
 }

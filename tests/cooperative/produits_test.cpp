@@ -20,6 +20,7 @@
 #include "secteurs/cooperative/produits_screen.h"
 #include "secteurs/cooperative/raccordement_cooperative.h"
 #include "secteurs/cooperative/rapport_recouvrement.h"
+#include "support/ecran_essai.h"
 #include "support/fixtures.h"
 #include "ui/avis.h"
 #include "ui/navigateur.h"
@@ -38,18 +39,8 @@ QString refusPT(const std::variant<Row, QString>& v) {
   return std::holds_alternative<QString>(v) ? std::get<QString>(v) : QString();
 }
 
-QDialog* dialoguePT(const QString& nom) {
-  for (QWidget* w : QApplication::topLevelWidgets())
-    if (auto* d = qobject_cast<QDialog*>(w); d && d->objectName() == nom && d->isVisible()) return d;
-  return nullptr;
-}
-
 void capturerPT(QWidget* w, const QString& nom) {
-  const QString dossier = qEnvironmentVariable("MERUVA_CAPTURES");
-  if (dossier.isEmpty()) return;
-  QDir().mkpath(dossier);
-  pomper(150);
-  w->grab().save(dossier + "/cooperative_" + nom + (theme::estSombre() ? "_sombre" : "_clair") + ".png");
+  capturerWidget(w, QStringLiteral("cooperative_") + nom, 150);
 }
 }  // namespace
 
@@ -338,8 +329,7 @@ class EcransProduits : public ProduitsCoop {
     _nav->show();
   }
   void TearDown() override {
-    for (QWidget* w : QApplication::topLevelWidgets())
-      if (qobject_cast<QDialog*>(w)) w->close();
+    fermerDialogues();
     delete _nav;
     theme::appliquer(false);
     ProduitsCoop::TearDown();
@@ -353,7 +343,7 @@ TEST_F(EcransProduits, EpargneAjoutParDialogueEtCaptures) {
   auto* ecran = _nav->findChild<ProduitEpargneScreen*>();
   ASSERT_TRUE(ecran);
   ecran->showAddDialog();
-  QDialog* d = dialoguePT("dialogueAjout");
+  QDialog* d = fenetreOuverte("dialogueAjout");
   ASSERT_TRUE(d);
   d->findChild<QLineEdit*>("produit")->setText("Dépôt à terme");
   auto* cat = d->findChild<QComboBox*>("categorie");
@@ -374,8 +364,8 @@ TEST_F(EcransProduits, EpargneAjoutParDialogueEtCaptures) {
                                  {1000, 200, R"({"status":"success"})"});
   d->findChild<QPushButton*>("valider")->click();
   pomper(100);
-  EXPECT_TRUE(dialoguePT("dialogueAjout"));
-  attendreQue([] { return !dialoguePT("dialogueAjout"); }, 10000);
+  EXPECT_TRUE(fenetreOuverte("dialogueAjout"));
+  attendreQue([] { return !fenetreOuverte("dialogueAjout"); }, 10000);
   EXPECT_EQ(Avis::dernier(), "Produits d'épargne synchronisés en ligne avec succès !");
   ASSERT_EQ(ecran->lignes().size(), 1);
   EXPECT_EQ(ecran->lignes().first().value("pourcentage_dat").toDouble(), 2.5);
@@ -401,7 +391,7 @@ TEST_F(EcransProduits, EpargneAjoutParDialogueEtCaptures) {
   }
   theme::appliquer(true);
   ecran->showEditDialog(ecran->lignes().last());
-  QDialog* m = dialoguePT("dialogueModif");
+  QDialog* m = fenetreOuverte("dialogueModif");
   ASSERT_TRUE(m);
   EXPECT_EQ(m->findChild<QComboBox*>("categorie")->currentText(), "HORS LISTE");
   capturerPT(m, "produit_epargne_modif");
@@ -428,13 +418,13 @@ TEST_F(EcransProduits, CreditCartesEtSuppressionRefusee) {
     capturerPT(_nav, "produits_credit");
   }
   ecran->showAddDialog();
-  capturerPT(dialoguePT("dialogueAjout"), "produit_credit_dialogue");
-  dialoguePT("dialogueAjout")->close();
+  capturerPT(fenetreOuverte("dialogueAjout"), "produit_credit_dialogue");
+  fenetreOuverte("dialogueAjout")->close();
   PreferencesStore::instance().setString("role", "Caissier");
   lancerTache(ecran->showDeleteDialog(ecran->lignes().first().value("id").toLongLong(), "Credit scolaire"),
               "t");
   pomper(50);
-  QDialog* q = dialoguePT("confirmationSuppression");
+  QDialog* q = fenetreOuverte("confirmationSuppression");
   ASSERT_TRUE(q);
   for (QPushButton* b : q->findChildren<QPushButton*>())
     if (b->text() == "Supprimer") b->click();

@@ -1,10 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QBuffer>
 #include <QDialog>
 #include <QLabel>
-#include <QPdfDocument>
 #include <QPushButton>
 #include <QRegularExpression>
 
@@ -15,7 +13,9 @@
 #include "secteurs/cooperative/raccordement_cooperative.h"
 #include "secteurs/cooperative/rapport_recouvrement_pdf.h"
 #include "secteurs/cooperative/recouvrement_membres_screen.h"
+#include "support/ecran_essai.h"
 #include "support/fixtures.h"
+#include "support/page_pdf.h"
 #include "ui/barre_message.h"
 #include "ui/navigateur.h"
 #include "ui/theme.h"
@@ -23,25 +23,6 @@
 namespace rr = rapportRecouvrement;
 
 namespace {
-// Page texts without blanks: the extraction cuts the glyphs apart and drops the spaces.
-QStringList pagesRC(const QByteArray& pdf) {
-  QBuffer tampon;
-  tampon.setData(pdf);
-  tampon.open(QIODevice::ReadOnly);
-  QPdfDocument doc;
-  doc.load(&tampon);
-  QStringList pages;
-  for (int i = 0; i < doc.pageCount(); ++i)
-    pages << doc.getAllText(i).text().remove(QRegularExpression(QStringLiteral("\\s")));
-  return pages;
-}
-
-QDialog* dialogueRC(const QString& nom) {
-  for (QWidget* w : QApplication::topLevelWidgets())
-    if (auto* d = qobject_cast<QDialog*>(w); d && d->objectName() == nom && d->isVisible()) return d;
-  return nullptr;
-}
-
 template <class F>
 bool attendreQueRC(F condition, int essais = 400) {
   for (int i = 0; i < essais && !condition(); ++i) pomper(10);
@@ -49,11 +30,7 @@ bool attendreQueRC(F condition, int essais = 400) {
 }
 
 void capturerRC(QWidget* w, const QString& nom) {
-  const QString dossier = qEnvironmentVariable("MERUVA_CAPTURES");
-  if (dossier.isEmpty()) return;
-  QDir().mkpath(dossier);
-  pomper(150);
-  w->grab().save(dossier + "/cooperative_" + nom + (theme::estSombre() ? "_sombre" : "_clair") + ".png");
+  capturerWidget(w, QStringLiteral("cooperative_") + nom, 150);
 }
 
 bool contientRC(const QString& texte, const char* attendu) {
@@ -71,8 +48,9 @@ class RapportRecouvrementPdf : public TestCooperative {
  protected:
   static QString texte(const rr::Donnees& d, const QString& type, const QString& produit,
                        const QString& secteur = {}) {
-    return pagesRC(rr::document(d, type, secteur, "FC", produit, {"Coop Kivu", "Av. 12", "0812"},
-                                QDateTime(QDate(2027, 3, 5), QTime(9, 4))))
+    return textesPagesPdf(rr::document(d, type, secteur, "FC", produit, {"Coop Kivu", "Av. 12", "0812"},
+                                       QDateTime(QDate(2027, 3, 5), QTime(9, 4))),
+                          BlancsPdf::Otes)
         .join('\n');
   }
 };
@@ -128,8 +106,9 @@ TEST_F(RapportRecouvrementPdf, EnteteSurChaquePageTitresUneFois) {
   for (int i = 0; i < 120; ++i)
     lignes << ligneRC(QString("M%1").arg(i, 3, 10, QChar('0')), {{"total_depot", 1.0}});
   const QStringList pages =
-      pagesRC(rr::document(rr::calculer(lignes, rr::kEpargne, {}, false, 0), rr::kEpargne, {}, "FC", {}, {},
-                           QDateTime(QDate(2027, 3, 5), QTime(9, 4))));
+      textesPagesPdf(rr::document(rr::calculer(lignes, rr::kEpargne, {}, false, 0), rr::kEpargne, {}, "FC",
+                                  {}, {}, QDateTime(QDate(2027, 3, 5), QTime(9, 4))),
+                     BlancsPdf::Otes);
   ASSERT_GT(pages.size(), 2);
   for (const QString& p : pages) {
     EXPECT_TRUE(p.contains("SITUATION-Épargne"));
@@ -181,8 +160,7 @@ class EcranRecouvrement : public TestCooperative {
     _nav->show();
   }
   void TearDown() override {
-    for (QWidget* w : QApplication::topLevelWidgets())
-      if (qobject_cast<QDialog*>(w)) w->close();
+    fermerDialogues();
     delete _nav;
     theme::appliquer(false);
     TestCooperative::TearDown();
@@ -218,17 +196,17 @@ class EcranRecouvrement : public TestCooperative {
   // Credit, the first currency, the first product: the dialog offered once the file is written.
   QDialog* rapportCredit(RecouvrementMembresScreen* e, bool captures = false) {
     e->findChild<QPushButton*>("credit")->click();
-    QDialog* d = dialogueRC("dialogueDevises");
+    QDialog* d = fenetreOuverte("dialogueDevises");
     EXPECT_TRUE(d);
     if (!d) return nullptr;
     if (captures) capturerRC(d, "recouvrement_devises");
     d->findChild<QPushButton*>("devise_0")->click();
-    EXPECT_TRUE(attendreQueRC([] { return dialogueRC("dialogueProduits"); }));
-    QDialog* p = dialogueRC("dialogueProduits");
+    EXPECT_TRUE(attendreQueRC([] { return fenetreOuverte("dialogueProduits"); }));
+    QDialog* p = fenetreOuverte("dialogueProduits");
     if (captures) capturerRC(p, "recouvrement_produits");
     p->findChild<QPushButton*>("produit_0")->click();
-    attendreQueRC([] { return dialogueRC("RapportGenere") || !BarreMessage::dernier().isEmpty(); });
-    return dialogueRC("RapportGenere");
+    attendreQueRC([] { return fenetreOuverte("RapportGenere") || !BarreMessage::dernier().isEmpty(); });
+    return fenetreOuverte("RapportGenere");
   }
   Navigateur* _nav = nullptr;
 };
@@ -250,17 +228,12 @@ TEST_F(EcranRecouvrement, LocalChoixRapportEtCaptures) {
     EXPECT_EQ(ordre, (QStringList{"Sauvegarder", "Afficher", "Partager", "Annuler"}));
     capturerRC(d, "recouvrement_options");
     const QString f = QDir::temp().filePath("recouvrement_crédit_FC_Credit_scolaire.pdf");
-    QFile fichier(f);
-    ASSERT_TRUE(fichier.open(QIODevice::ReadOnly));
-    const QString t = pagesRC(fichier.readAll()).join('\n');
+    const PdfLu lu(f);
+    ASSERT_TRUE(lu.ouvert());
+    const QString t = lu.textes(BlancsPdf::Otes).join('\n');
     for (const char* attendu : {"Bora P Jean", "1 000", "1 100", "800", "Credit scolaire"})
       EXPECT_TRUE(contientRC(t, attendu)) << attendu;
-    if (!sombre && !qEnvironmentVariable("MERUVA_CAPTURES").isEmpty()) {
-      QPdfDocument doc;
-      doc.load(f);
-      doc.render(0, QSize(1190, 842))
-          .save(qEnvironmentVariable("MERUVA_CAPTURES") + "/cooperative_recouvrement_page.png");
-    }
+    if (!sombre) capturerPagePdf(octetsFichier(f), "cooperative_recouvrement_page", QSize(1190, 842));
     d->findChild<QPushButton*>("fermer")->click();
     ASSERT_TRUE(attendreQueRC([e] { return !e->occupe(); }));
     EXPECT_TRUE(e->findChild<QPushButton*>("credit")->isEnabled());
@@ -285,7 +258,7 @@ TEST_F(EcranRecouvrement, EnLigneOngEtRefus) {
   RecouvrementMembresScreen* e = ouvrir();
   EXPECT_EQ(e->findChild<QPushButton*>("epargne")->text().section('\n', 0, 0), "Cotisations");
   e->findChild<QPushButton*>("epargne")->click();
-  QDialog* d = dialogueRC("dialogueDevises");
+  QDialog* d = fenetreOuverte("dialogueDevises");
   ASSERT_TRUE(d);
   EXPECT_EQ(d->windowTitle(), "Sélectionner la devise - Rapport Cotisation");
   d->findChild<QPushButton*>("annuler")->click();

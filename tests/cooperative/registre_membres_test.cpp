@@ -17,6 +17,7 @@
 #include "documents/selecteur_image.h"
 #include "secteurs/cooperative/feuille_membre.h"
 #include "secteurs/cooperative/membres_epargne_screen.h"
+#include "support/ecran_essai.h"
 #include "support/fixtures.h"
 #include "ui/avis.h"
 #include "ui/erreur_champ.h"
@@ -25,17 +26,7 @@
 
 namespace {
 void capturerRM(QWidget* w, const QString& nom) {
-  const QString dossier = qEnvironmentVariable("MERUVA_CAPTURES");
-  if (dossier.isEmpty()) return;
-  QDir().mkpath(dossier);
-  pomper(150);  // the layout settles before the picture
-  w->grab().save(dossier + "/cooperative_" + nom + (theme::estSombre() ? "_sombre" : "_clair") + ".png");
-}
-
-QDialog* dialogueRM(const QString& nom) {
-  for (QWidget* w : QApplication::topLevelWidgets())
-    if (auto* d = qobject_cast<QDialog*>(w); d && d->objectName() == nom && d->isVisible()) return d;
-  return nullptr;
+  capturerWidget(w, QStringLiteral("cooperative_") + nom, 150);
 }
 
 QStringList boutonsPages(QWidget* ecran) {
@@ -56,8 +47,7 @@ class RegistreMembres : public TestCooperative {
     _nav->show();
   }
   void TearDown() override {
-    for (QWidget* w : QApplication::topLevelWidgets())
-      if (qobject_cast<QDialog*>(w)) w->close();
+    fermerDialogues();
     delete _nav;
     selecteurImage::setChoix({});
     Pages::retirer("OperationsScreen");
@@ -202,7 +192,7 @@ TEST_F(RegistreMembres, ChaqueChampObligatoireManquantEstSignale) {
   for (const char* manque : {"nom", "prenom", "civilite", "typeMembre", "dateEntree", ""}) {
     SCOPED_TRACE(manque);
     e->showAddBottomSheet();
-    QDialog* f = dialogueRM("feuilleAjoutMembre");
+    QDialog* f = fenetreOuverte("feuilleAjoutMembre");
     ASSERT_NE(f, nullptr);
     const auto remplir = [&](const char* nom, const QString& v) {
       if (QString(manque) != nom) f->findChild<QLineEdit*>(nom)->setText(v);
@@ -221,7 +211,7 @@ TEST_F(RegistreMembres, ChaqueChampObligatoireManquantEstSignale) {
       // The sheet stays with what was typed, the missing field marked.
       ASSERT_TRUE(
           attendreQue([] { return Avis::dernier() == "Veuillez remplir les champs obligatoires !"; }));
-      ASSERT_EQ(dialogueRM("feuilleAjoutMembre"), f);
+      ASSERT_EQ(fenetreOuverte("feuilleAjoutMembre"), f);
       EXPECT_TRUE(lignesLocales("SELECT * FROM membres_epargne").isEmpty());
       EXPECT_TRUE(erreurChamp::etiquette(f->findChild<QWidget*>(manque))) << manque;
       if (QString(manque) != "nom") {
@@ -235,11 +225,11 @@ TEST_F(RegistreMembres, ChaqueChampObligatoireManquantEstSignale) {
         }
       theme::appliquer(false);
       f->close();
-      ASSERT_TRUE(attendreQue([] { return !dialogueRM("feuilleAjoutMembre"); }));
+      ASSERT_TRUE(attendreQue([] { return !fenetreOuverte("feuilleAjoutMembre"); }));
       Avis::info("—");
     } else {
       // Saved, listed, sent, then the sheet closes.
-      ASSERT_TRUE(attendreQue([] { return !dialogueRM("feuilleAjoutMembre"); }, 10000));
+      ASSERT_TRUE(attendreQue([] { return !fenetreOuverte("feuilleAjoutMembre"); }, 10000));
       const Rows r = lignesLocales("SELECT * FROM membres_epargne");
       ASSERT_EQ(r.size(), 1);
       EXPECT_EQ(r.first().value("civilite"), "Mme");
@@ -282,7 +272,7 @@ TEST_F(RegistreMembres, UnTapSurLaCarteDonneSeptTextes) {
 TEST_F(RegistreMembres, BornesDesDates) {
   auto* e = ouvrir();
   e->showAddBottomSheet();
-  QDialog* f = dialogueRM("feuilleAjoutMembre");
+  QDialog* f = fenetreOuverte("feuilleAjoutMembre");
   ASSERT_NE(f, nullptr);
   struct Cas {
     const char* bouton;
@@ -294,8 +284,8 @@ TEST_F(RegistreMembres, BornesDesDates) {
                        Cas{"choisirDateEntree", "dateEntree", aujourdhui}}) {
     SCOPED_TRACE(c.bouton);
     QTest::mouseClick(f->findChild<QWidget*>(c.bouton), Qt::LeftButton);
-    ASSERT_TRUE(attendreQue([] { return dialogueRM("selecteurDate") != nullptr; }));
-    QDialog* d = dialogueRM("selecteurDate");
+    ASSERT_TRUE(attendreQue([] { return fenetreOuverte("selecteurDate") != nullptr; }));
+    QDialog* d = fenetreOuverte("selecteurDate");
     auto* cal = d->findChild<QCalendarWidget*>("calendrier");
     EXPECT_EQ(cal->selectedDate(), c.depart);
     EXPECT_EQ(cal->minimumDate(), QDate(1900, 1, 1));
@@ -319,13 +309,13 @@ TEST_F(RegistreMembres, SuppressionDepuisLaCarte) {
   PreferencesStore::instance().setString("role", "User");
   attendre(e->deleteMember(id, "Kabila Mwamba"));
   EXPECT_EQ(Avis::dernier(), "Seul un administrateur peut supprimer des membres.");
-  EXPECT_EQ(dialogueRM("confirmationSuppression"), nullptr);
+  EXPECT_EQ(fenetreOuverte("confirmationSuppression"), nullptr);
   EXPECT_EQ(e->etat().total(), 2);
 
   PreferencesStore::instance().setString("role", "Admin");
   lancerTache(e->deleteMember(id, "Kabila Mwamba"), "test");
-  ASSERT_TRUE(attendreQue([] { return dialogueRM("confirmationSuppression") != nullptr; }));
-  QDialog* q = dialogueRM("confirmationSuppression");
+  ASSERT_TRUE(attendreQue([] { return fenetreOuverte("confirmationSuppression") != nullptr; }));
+  QDialog* q = fenetreOuverte("confirmationSuppression");
   bool question = false;
   for (auto* l : q->findChildren<QLabel*>())
     question = question || l->text() == "Êtes-vous sûr de vouloir supprimer \"Kabila Mwamba\" ?";
@@ -350,12 +340,12 @@ TEST_F(RegistreMembres, VisionneuseChangeLaPhoto) {
   auto* e = ouvrir();
   QTest::mouseClick(e->findChild<QWidget*>("carte" + QString::number(id))->findChild<QWidget*>("avatar"),
                     Qt::LeftButton);
-  QDialog* v = dialogueRM("visionneusePhoto");
+  QDialog* v = fenetreOuverte("visionneusePhoto");
   ASSERT_NE(v, nullptr);
   ASSERT_NE(v->findChild<QPushButton*>("supprimerPhoto"), nullptr);  // the file is missing: still a photo
   QTest::mouseClick(v->findChild<QPushButton*>("modifierPhoto"), Qt::LeftButton);
-  ASSERT_TRUE(attendreQue([] { return dialogueRM("sourcePhoto") != nullptr; }));
-  QTest::mouseClick(dialogueRM("sourcePhoto")->findChild<QPushButton*>("galerie"), Qt::LeftButton);
+  ASSERT_TRUE(attendreQue([] { return fenetreOuverte("sourcePhoto") != nullptr; }));
+  QTest::mouseClick(fenetreOuverte("sourcePhoto")->findChild<QPushButton*>("galerie"), Qt::LeftButton);
   ASSERT_TRUE(attendreQue([] { return Avis::dernier() == "Photo mise à jour"; }));
   const QString nouveau = lignesLocales("SELECT image_name FROM membres_epargne WHERE id=?", {id})
                               .first()
@@ -396,7 +386,7 @@ TEST_F(RegistreMembres, Captures) {
     capturerRM(_nav, "registre");
 
     e->showAddBottomSheet();
-    QDialog* ajout = dialogueRM("feuilleAjoutMembre");
+    QDialog* ajout = fenetreOuverte("feuilleAjoutMembre");
     ASSERT_NE(ajout, nullptr);
     EXPECT_EQ(ajout->findChild<QLineEdit*>("succursale")->text(), "Gombe");
     capturerRM(ajout, "ajout");
@@ -404,7 +394,7 @@ TEST_F(RegistreMembres, Captures) {
 
     const Row m = lignesLocales("SELECT * FROM membres_epargne WHERE id=?", {avecPhoto}).first();
     e->showEditBottomSheet(m);
-    QDialog* modif = dialogueRM("feuilleModifMembre");
+    QDialog* modif = fenetreOuverte("feuilleModifMembre");
     ASSERT_NE(modif, nullptr);
     EXPECT_EQ(modif->findChild<QLabel*>("titreFeuille")->text(), "Modifier: Kabila Mwamba");
     EXPECT_EQ(modif->findChild<QComboBox*>("civilite")->currentText(), "Mme");
@@ -412,14 +402,14 @@ TEST_F(RegistreMembres, Captures) {
     modif->close();
 
     e->_showPhotoModal(m);
-    QDialog* v = dialogueRM("visionneusePhoto");
+    QDialog* v = fenetreOuverte("visionneusePhoto");
     ASSERT_NE(v, nullptr);
     EXPECT_FALSE(v->findChild<QLabel*>("photoVisionneuse")->pixmap().isNull());
     capturerRM(v, "visionneuse");
     v->close();
     // Without a photo: the person drawn and only "Modifier".
     e->_showPhotoModal(membre("Sans"));
-    v = dialogueRM("visionneusePhoto");
+    v = fenetreOuverte("visionneusePhoto");
     ASSERT_NE(v, nullptr);
     EXPECT_EQ(v->findChild<QPushButton*>("supprimerPhoto"), nullptr);
     v->close();

@@ -20,6 +20,7 @@
 #include "secteurs/cooperative/operations_screen.h"
 #include "secteurs/cooperative/raccordement_cooperative.h"
 #include "secteurs/cooperative/suivi_operations.h"
+#include "support/ecran_essai.h"
 #include "support/fixtures.h"
 #include "ui/avis.h"
 #include "ui/modele_lignes.h"
@@ -51,22 +52,8 @@ Row operationSO(const QString& iu, const QString& type, const QString& op, doubl
   return r;
 }
 
-QDialog* dialogueSO(const QString& nom) {
-  for (QWidget* w : QApplication::topLevelWidgets())
-    if (auto* d = qobject_cast<QDialog*>(w); d && d->objectName() == nom && d->isVisible()) return d;
-  return nullptr;
-}
-
 void capturerSO(QWidget* w, const QString& nom) {
-  const QString dossier = qEnvironmentVariable("MERUVA_CAPTURES");
-  if (dossier.isEmpty()) return;
-  QDir().mkpath(dossier);
-  for (bool sombre : {false, true}) {
-    theme::appliquer(sombre);
-    pomper(120);
-    w->grab().save(dossier + "/cooperative_" + nom + (sombre ? "_sombre" : "_clair") + ".png");
-  }
-  theme::appliquer(false);
+  capturerDeuxThemes(w, QStringLiteral("cooperative_") + nom, 120);
 }
 }  // namespace
 
@@ -86,8 +73,7 @@ class SuiviOperations : public TestCooperative {
     _nav->show();
   }
   void TearDown() override {
-    for (QWidget* w : QApplication::topLevelWidgets())
-      if (qobject_cast<QDialog*>(w)) w->close();
+    fermerDialogues();
     delete _nav;
     TestCooperative::TearDown();
   }
@@ -210,7 +196,7 @@ TEST_F(SuiviOperations, HistoriqueRechercheSuppressionEtReimpression) {
 
   OperationsScreen* e = ouvrir();
   menu(e, "Historique");
-  auto* f = dynamic_cast<FeuilleHistoriqueOperations*>(dialogueSO("HistoriqueOperations"));
+  auto* f = dynamic_cast<FeuilleHistoriqueOperations*>(fenetreOuverte("HistoriqueOperations"));
   ASSERT_NE(f, nullptr);
   ASSERT_TRUE(attendreQue([&] { return f->modele()->rowCount() == 5; }));
   f->findChild<QLineEdit*>("rechercheHistorique")->setText("2024-05");
@@ -291,7 +277,7 @@ TEST_F(SuiviOperations, SituationDuMembre) {
                                {"status", "0"}});
   OperationsScreen* e = ouvrir("ONG");
   menu(e, "Situation");
-  QDialog* d = dialogueSO("SituationMembre");
+  QDialog* d = fenetreOuverte("SituationMembre");
   ASSERT_NE(d, nullptr);
   auto* f = static_cast<FeuilleSituationMembre*>(d);
   ASSERT_TRUE(attendreQue([&] { return f->chargee(); }));

@@ -1,11 +1,9 @@
 #pragma once
 
 #include <QApplication>
-#include <QBuffer>
 #include <QDateTime>
 #include <QDialog>
 #include <QListWidget>
-#include <QPdfDocument>
 #include <memory>
 
 #include "support/fixtures.h"
@@ -15,6 +13,7 @@
 #include "core/preferences_store.h"
 #include "serveur_essai/endpoint_depenses.h"
 #include "serveur_essai/serveur_essai.h"
+#include "support/page_pdf.h"
 #include "support/serveur_essai_fixture.h"
 #include "sync/auto_sync_service.h"
 #include "ui/theme.h"
@@ -77,18 +76,8 @@ class DepensesTest : public TestServeurEssai {
             {QStringLiteral("type_depense"), QStringLiteral("Charge")},
             {QStringLiteral("mode_paiement"), QStringLiteral("Cash")}};
   }
-  static QString textePdf(const QByteArray& pdf) {
-    QBuffer tampon;
-    tampon.setData(pdf);
-    tampon.open(QIODevice::ReadOnly);
-    QPdfDocument doc;
-    doc.load(&tampon);
-    QString t;
-    for (int i = 0; i < doc.pageCount(); ++i) t += doc.getAllText(i).text();
-    t.replace(QChar(0x202F), QLatin1Char(' '));
-    t.replace(QChar(0x00A0), QLatin1Char(' '));
-    return t;
-  }
+  // Every page's text, the amounts' no-break spaces read as plain ones.
+  static QString textePdf(const QByteArray& pdf) { return ::textePdf(pdf, BlancsPdf::Ordinaires); }
 };
 
 // The screens' tests: the window holding the page under test, and the dialogs the page opens.

@@ -8,7 +8,6 @@
 #include <QListView>
 #include <QListWidget>
 #include <QMenu>
-#include <QPdfDocument>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTest>
@@ -25,6 +24,7 @@
 #include "depenses_fixture.h"
 #include "impression/imprimantes_choisies.h"
 #include "serveur_essai/endpoint_approvision_caisse.h"
+#include "support/page_pdf.h"
 #include "support/spool_impression.h"
 #include "ui/avis.h"
 #include "ui/barre_message.h"
@@ -73,16 +73,7 @@ class EcransEntreesTest : public EcranDepensesTest {
   }
   // Documents have one look in both themes: the first page as a PNG.
   static void capturerPdf(const QByteArray& pdf, const QString& nom) {
-    const QString dossier = dossierCaptures();
-    if (dossier.isEmpty()) return;
-    QBuffer tampon;
-    tampon.setData(pdf);
-    tampon.open(QIODevice::ReadOnly);
-    QPdfDocument doc;
-    doc.load(&tampon);
-    const QSizeF pt = doc.pagePointSize(0);
-    doc.render(0, (pt * 1.5).toSize())
-        .save(dossier + QStringLiteral("/entrees_") + nom + QStringLiteral(".png"));
+    capturerPagePdf(pdf, QStringLiteral("entrees_") + nom, 1.5);
   }
   static void entree(const QString& iu, double montant, const QString& date, const QVariant& libelle,
                      const QString& status = QStringLiteral("0"), const QString& suc = QStringLiteral("S1")) {

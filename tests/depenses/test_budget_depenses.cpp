@@ -4,7 +4,6 @@
 #include <QDialog>
 #include <QDir>
 #include <QLabel>
-#include <QPainter>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTableWidget>
@@ -19,6 +18,7 @@
 #include "depenses/pages_depenses.h"
 #include "depenses_fixture.h"
 #include "support/fixtures.h"
+#include "support/page_pdf.h"
 #include "ui/navigateur.h"
 #include "ui/theme.h"
 
@@ -198,19 +198,8 @@ TEST_F(BudgetDepensesTest, ScreenTableEmptyPeriodAndPdf) {
     EXPECT_TRUE(texte.contains(sansBlancs(QString::fromUtf8(attendu)))) << attendu;
   EXPECT_FALSE(texte.contains(QStringLiteral("—")));
   if (const QString dossierCaptures = qEnvironmentVariable("MERUVA_CAPTURES"); !dossierCaptures.isEmpty()) {
-    QBuffer tampon;
-    tampon.setData(pdf);
-    tampon.open(QIODevice::ReadOnly);
-    QPdfDocument doc;
-    doc.load(&tampon);
-    EXPECT_NEAR(doc.pagePointSize(0).width(), 595, 1);
-    QImage page(doc.render(0, QSize(595 * 2, 842 * 2)));
-    QImage blanc(page.size(), QImage::Format_RGB32);
-    blanc.fill(Qt::white);
-    QPainter p(&blanc);
-    p.drawImage(0, 0, page);
-    p.end();
-    blanc.save(dossierCaptures + QStringLiteral("/depenses_budget_pdf.png"));
+    EXPECT_NEAR(PdfLu(pdf).taille(0).width(), 595, 1);
+    capturerPagePdf(pdf, QStringLiteral("depenses_budget_pdf"), QSize(595 * 2, 842 * 2));
   }
 
   // A start after the end finds nothing.

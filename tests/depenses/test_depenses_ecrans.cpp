@@ -8,7 +8,6 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QListWidget>
-#include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -24,6 +23,7 @@
 #include "depenses/retrait_screen.h"
 #include "depenses_fixture.h"
 #include "support/fixtures.h"
+#include "support/page_pdf.h"
 #include "support/spool_impression.h"
 #include "ui/barre_message.h"
 #include "ui/bouton_occupe.h"
@@ -247,21 +247,8 @@ TEST_F(EcransDepensesTest, TheSheetSavesAWorkerExpensePrintsItsVoucherAndRefuses
   EXPECT_EQ(s.value(QStringLiteral("num_bordereau")).toString(), QString());
   EXPECT_EQ(s.value(QStringLiteral("id_user")), QStringLiteral("caisse@exemple.cd"));
 
-  const QString dossier = qEnvironmentVariable("MERUVA_CAPTURES");
-  if (!dossier.isEmpty()) {
-    QBuffer tampon;
-    tampon.setData(spool->dialogues.front().pdf);
-    tampon.open(QIODevice::ReadOnly);
-    QPdfDocument doc;
-    doc.load(&tampon);
-    QImage page(doc.render(0, QSize(595 * 2, 842 * 2)));
-    QImage blanc(page.size(), QImage::Format_RGB32);
-    blanc.fill(Qt::white);
-    QPainter p(&blanc);
-    p.drawImage(0, 0, page);
-    p.end();
-    blanc.save(dossier + QStringLiteral("/depenses_bon_de_sortie.png"));
-  }
+  capturerPagePdf(spool->dialogues.front().pdf, QStringLiteral("depenses_bon_de_sortie"),
+                  QSize(595 * 2, 842 * 2));
 }
 
 TEST_F(EcransDepensesTest, OnlineTheSheetShowsEachFailureAndNeverTheSuccess) {

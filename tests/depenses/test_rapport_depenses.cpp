@@ -5,7 +5,6 @@
 #include <QDialog>
 #include <QDir>
 #include <QLabel>
-#include <QPainter>
 #include <QPushButton>
 #include <QTest>
 
@@ -19,6 +18,7 @@
 #include "depenses/rapport_depenses_dialogue.h"
 #include "depenses_fixture.h"
 #include "support/fixtures.h"
+#include "support/page_pdf.h"
 #include "ui/barre_message.h"
 #include "ui/navigateur.h"
 #include "ui/partage.h"
@@ -76,30 +76,7 @@ class RapportDepensesTest : public DepensesTest {
     return false;
   }
   static void capturerPage(const QByteArray& pdf, const QString& nom) {
-    const QString dossier = qEnvironmentVariable("MERUVA_CAPTURES");
-    if (dossier.isEmpty()) return;
-    QBuffer tampon;
-    tampon.setData(pdf);
-    tampon.open(QIODevice::ReadOnly);
-    QPdfDocument doc;
-    doc.load(&tampon);
-    const QSizeF pt = doc.pagePointSize(0);
-    QImage page(doc.render(0, (pt * 2).toSize()));
-    QImage blanc(page.size(), QImage::Format_RGB32);
-    blanc.fill(Qt::white);
-    QPainter p(&blanc);
-    p.drawImage(0, 0, page);
-    p.end();
-    QDir().mkpath(dossier);
-    blanc.save(dossier + QStringLiteral("/depenses_") + nom + QStringLiteral(".png"));
-  }
-  static QSizeF taillePage(const QByteArray& pdf) {
-    QBuffer tampon;
-    tampon.setData(pdf);
-    tampon.open(QIODevice::ReadOnly);
-    QPdfDocument doc;
-    doc.load(&tampon);
-    return doc.pagePointSize(0);
+    capturerPagePdf(pdf, QStringLiteral("depenses_") + nom, 2.0);
   }
   static const QDate kJour;
 };
@@ -131,7 +108,7 @@ TEST_F(RapportDepensesTest, LocalRowsTotalsAndLandscapePdf) {
   int pages = 0;
   const QByteArray pdf = rd::pdf(rd::enteteCourante({}, {}, QDate(2024, 3, 1), kJour), toutes, true, &pages);
   EXPECT_EQ(pages, 1);
-  const QSizeF taille = taillePage(pdf);
+  const QSizeF taille = PdfLu(pdf).taille(0);
   EXPECT_NEAR(taille.width(), 842, 1);
   EXPECT_NEAR(taille.height(), 595, 1);
   const QString t = textePdf(pdf);

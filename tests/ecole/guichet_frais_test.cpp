@@ -22,6 +22,7 @@
 #include "secteurs/ecole/paiement_frais_dialog.h"
 #include "secteurs/ecole/raccordement_ecole.h"
 #include "secteurs/ecole/remise_dialog.h"
+#include "support/ecran_essai.h"
 #include "support/fixtures.h"
 #include "ui/attente_page.h"
 #include "ui/barre_message.h"
@@ -57,11 +58,7 @@ class GuichetFrais : public TestPaiementEcole {
       if (auto* d = qobject_cast<QDialog*>(w); d && d->isVisible()) d->done(QDialog::Rejected);
     pomper(20);
   }
-  static QDialog* dialogue(const QString& nom) {
-    for (QWidget* w : QApplication::topLevelWidgets())
-      if (w->objectName() == nom && w->isVisible()) return qobject_cast<QDialog*>(w);
-    return nullptr;
-  }
+  static QDialog* dialogue(const QString& nom) { return fenetreOuverte(nom); }
   DialoguePaiementFrais* ouvrir() {
     lancerTache(
         [](QPointer<Navigateur> n, QVariantMap args, QVariant* r) -> QCoro::Task<> {

@@ -1,19 +1,17 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QBuffer>
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
 #include <QImage>
-#include <QPainter>
-#include <QPdfDocument>
 
 #include "core/taches.h"
 #include "ecole_support.h"
 #include "secteurs/ecole/apprenants.h"
 #include "secteurs/ecole/blocs_pdf_ecole.h"
 #include "support/fixtures.h"
+#include "support/page_pdf.h"
 #include "ui/barre_message.h"
 #include "ui/navigateur.h"
 #include "ui/theme.h"
@@ -25,22 +23,12 @@ struct PdfLA {
   std::vector<QImage> images;
 };
 PdfLA lirePdfLA(const QByteArray& pdf) {
-  QBuffer tampon;
-  tampon.setData(pdf);
-  tampon.open(QIODevice::ReadOnly);
-  QPdfDocument doc;
-  doc.load(&tampon);
+  const PdfLu lu(pdf);
   PdfLA r;
-  for (int i = 0; i < doc.pageCount(); ++i) {
-    r.pages << doc.getAllText(i).text();
-    r.tailles << doc.pagePointSize(i);
-    const QSizeF pt = doc.pagePointSize(i);
-    const QImage rendu = doc.render(i, QSize(qRound(pt.width() * 1.5), qRound(pt.height() * 1.5)));
-    QImage blanc(rendu.size(), QImage::Format_RGB32);
-    blanc.fill(Qt::white);
-    QPainter p(&blanc);
-    p.drawImage(0, 0, rendu);
-    r.images.push_back(blanc);
+  r.pages = lu.textes();
+  for (int i = 0; i < lu.pages(); ++i) {
+    r.tailles << lu.taille(i);
+    r.images.push_back(lu.image(i, 1.5));
   }
   return r;
 }

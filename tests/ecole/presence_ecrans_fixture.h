@@ -17,6 +17,7 @@
 #include "documents/pages_documents.h"
 #include "presence_ecole_fixture.h"
 #include "secteurs/ecole/raccordement_ecole.h"
+#include "support/ecran_essai.h"
 #include "ui/barre_message.h"
 #include "ui/navigateur.h"
 #include "ui/theme.h"
@@ -52,15 +53,8 @@ class TestPresenceEcrans : public TestPresence {
     TestPresence::TearDown();
   }
 
-  static QDialog* dialogue(const QString& nom) {
-    for (QWidget* w : QApplication::topLevelWidgets())
-      if (w->objectName() == nom && w->isVisible()) return qobject_cast<QDialog*>(w);
-    return nullptr;
-  }
-  static QDialog* attendreDialogue(const QString& nom) {
-    attendreQue([&] { return dialogue(nom) != nullptr; });
-    return dialogue(nom);
-  }
+  static QDialog* dialogue(const QString& nom) { return fenetreOuverte(nom); }
+  static QDialog* attendreDialogue(const QString& nom) { return attendreFenetre(nom); }
   template <typename T = QWidget>
   static T* enfant(QWidget* w, const QString& nom) {
     return w ? w->findChild<T*>(nom) : nullptr;

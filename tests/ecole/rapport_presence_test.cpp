@@ -1,6 +1,4 @@
-#include <QBuffer>
 #include <QDir>
-#include <QPdfDocument>
 #include <QRegularExpression>
 
 #include "core/autorisations.h"
@@ -11,6 +9,7 @@
 #include "secteurs/ecole/presence_config.h"
 #include "secteurs/ecole/rapport_presence_ecole.h"
 #include "secteurs/ecole/rapport_presence_ecole_screen.h"
+#include "support/page_pdf.h"
 
 namespace {
 struct PdfRPT {
@@ -18,33 +17,15 @@ struct PdfRPT {
   QSizeF taille;
 };
 PdfRPT lirePdfRPT(const QString& chemin) {
-  QFile f(chemin);
-  f.open(QIODevice::ReadOnly);
-  QBuffer tampon;
-  tampon.setData(f.readAll());
-  tampon.open(QIODevice::ReadOnly);
-  QPdfDocument doc;
-  doc.load(&tampon);
+  const PdfLu lu(chemin);
   PdfRPT r;
-  for (int i = 0; i < doc.pageCount(); ++i) r.pages << doc.getAllText(i).text();
-  if (doc.pageCount() > 0) r.taille = doc.pagePointSize(0);
+  r.pages = lu.textes();
+  if (lu.pages() > 0) r.taille = lu.taille(0);
   return r;
 }
 // The first page on white, for review when MERUVA_CAPTURES is set.
 void capturerPdfRPT(const QString& chemin, const QString& nom) {
-  const QString dossier = qEnvironmentVariable("MERUVA_CAPTURES");
-  if (dossier.isEmpty()) return;
-  QPdfDocument doc;
-  doc.load(chemin);
-  const QSizeF pt = doc.pagePointSize(0);
-  const QImage rendu = doc.render(0, QSize(qRound(pt.width() * 1.5), qRound(pt.height() * 1.5)));
-  QImage blanc(rendu.size(), QImage::Format_RGB32);
-  blanc.fill(Qt::white);
-  QPainter p(&blanc);
-  p.drawImage(0, 0, rendu);
-  p.end();
-  QDir().mkpath(dossier);
-  blanc.save(dossier + "/presence_pdf_" + nom + ".png");
+  capturerPagePdf(octetsFichier(chemin), "presence_pdf_" + nom, 1.5);
 }
 QString compactRPT(QString s) { return s.remove(QRegularExpression(QStringLiteral("\\s+"))); }
 Row ligneRPT(const QString& m, const QVariant& present, const QVariant& arr = 0, const QVariant& sortie = 0,
@@ -385,12 +366,7 @@ TEST(RapportPresenceCalculs, ColonnesALaMesureDuContenu) {
                                "-"};
   jour.total = 2;
   const QByteArray pdf = rapportPresence::pdfJour({}, "6e A", QDate(2026, 12, 28), jour);
-  QBuffer tampon;
-  tampon.setData(pdf);
-  tampon.open(QIODevice::ReadOnly);
-  QPdfDocument doc;
-  doc.load(&tampon);
-  const QString texte = doc.getAllText(0).text();
+  const QString texte = PdfLu(pdf).texte(0);
   for (const QString& attendu : noms + QStringList{"261228132300", "261228132301", "Retour prématuré"})
     EXPECT_TRUE(texte.contains(attendu)) << attendu.toStdString() << "\n" << texte.toStdString();
   EXPECT_FALSE(texte.contains(QChar(0x2026))) << texte.toStdString();

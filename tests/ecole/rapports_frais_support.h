@@ -1,15 +1,13 @@
 #pragma once
 
 #include <QApplication>
-#include <QBuffer>
 #include <QDialog>
 #include <QDir>
 #include <QImage>
-#include <QPainter>
-#include <QPdfDocument>
 #include <QStringList>
 
 #include "support/fixtures.h"
+#include "support/page_pdf.h"
 
 // A report PDF read back: the text of each page, and the first page painted on white.
 struct PdfRapportFrais {
@@ -17,21 +15,10 @@ struct PdfRapportFrais {
   QImage premiere;
 };
 inline PdfRapportFrais lirePdfRapportFrais(const QByteArray& pdf) {
-  QBuffer tampon;
-  tampon.setData(pdf);
-  tampon.open(QIODevice::ReadOnly);
-  QPdfDocument doc;
-  doc.load(&tampon);
+  const PdfLu lu(pdf);
   PdfRapportFrais r;
-  for (int i = 0; i < doc.pageCount(); ++i) r.pages << doc.getAllText(i).text();
-  if (doc.pageCount() > 0) {
-    const QSizeF pt = doc.pagePointSize(0);
-    const QImage rendu = doc.render(0, QSize(qRound(pt.width() * 1.5), qRound(pt.height() * 1.5)));
-    r.premiere = QImage(rendu.size(), QImage::Format_RGB32);
-    r.premiere.fill(Qt::white);
-    QPainter p(&r.premiere);
-    p.drawImage(0, 0, rendu);
-  }
+  r.pages = lu.textes();
+  if (lu.pages() > 0) r.premiere = lu.image(0, 1.5);
   return r;
 }
 inline void capturerPdfRapportFrais(const PdfRapportFrais& pdf, const QString& nom) {

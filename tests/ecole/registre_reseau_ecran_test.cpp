@@ -5,7 +5,6 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QListWidget>
-#include <QPdfDocument>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTableWidget>
@@ -19,6 +18,7 @@
 #include "secteurs/ecole/detail_frais_reseau_sheet.h"
 #include "secteurs/ecole/dialogue_apprenant_reseau.h"
 #include "secteurs/ecole/registre_reseau_screen.h"
+#include "support/page_pdf.h"
 #include "ui/barre_message.h"
 #include "ui/navigateur.h"
 
@@ -321,9 +321,9 @@ TEST_F(EcranRegistreReseau, LeDetailDesFraisSImprimeEtSeSauvegardeSousUnNomPropr
             "Ka_bo  .Jean" + QString::number(horloge::maintenant().toMSecsSinceEpoch()) + ".pdf")
       << chemin.toStdString();
   EXPECT_EQ(nav.courant()->property("chemin").toString(), chemin);
-  QPdfDocument pdf;
-  ASSERT_EQ(pdf.load(chemin), QPdfDocument::Error::None);
-  const QString texte = pdf.getAllText(0).text().remove(QRegularExpression("\\s"));
+  const PdfLu pdf(chemin);
+  ASSERT_TRUE(pdf.ouvert());
+  const QString texte = pdf.texte(0, BlancsPdf::Otes);
   for (const char* attendu :
        {"ComplexescolaireLumière", "Succursale:Kintambo", "Agent:Directrice", "Date:2026-12-179:5:7",
         "Détaildesfrais", "Code:C9", "Classe:6A", "Fraisscolaire100.00130.00-30.00",

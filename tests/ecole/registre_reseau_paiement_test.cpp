@@ -4,7 +4,6 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QPdfDocument>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTableWidget>
@@ -12,6 +11,7 @@
 #include "registre_reseau_support.h"
 #include "secteurs/ecole/dialogue_paiement_reseau.h"
 #include "secteurs/ecole/registre_reseau_screen.h"
+#include "support/page_pdf.h"
 #include "ui/avis.h"
 #include "ui/barre_message.h"
 #include "ui/lecteur_son.h"
@@ -212,11 +212,11 @@ TEST_F(PaiementRegistreReseau, LHistoriqueSImprimeSurAutantDePagesQuIlFaut) {
   const QString chemin = d->imprimerHistorique();
   EXPECT_EQ(partage, chemin);
   EXPECT_TRUE(chemin.endsWith("historique_paiementApprenant.pdf"));
-  QPdfDocument pdf;
-  ASSERT_EQ(pdf.load(chemin), QPdfDocument::Error::None);
-  EXPECT_EQ(pdf.pageCount(), 2);
+  const PdfLu pdf(chemin);
+  ASSERT_TRUE(pdf.ouvert());
+  EXPECT_EQ(pdf.pages(), 2);
   // The text comes back glyph by glyph.
-  const auto texte = [&](int page) { return pdf.getAllText(page).text().remove(QRegularExpression("\\s")); };
+  const auto texte = [&](int page) { return pdf.texte(page, BlancsPdf::Otes); };
   EXPECT_TRUE(texte(0).contains("Classe/Section:C1/S-A"));
   EXPECT_TRUE(texte(1).contains("Date")) << "l'entête repris";
   EXPECT_TRUE(texte(1).contains("2026-12-01UNI69")) << texte(1).right(100).toStdString();

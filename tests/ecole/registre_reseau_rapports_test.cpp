@@ -4,7 +4,6 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QPdfDocument>
 #include <QPushButton>
 #include <QRegularExpression>
 
@@ -14,20 +13,10 @@
 #include "secteurs/ecole/dialogue_filtres_reseau.h"
 #include "secteurs/ecole/registre_local_service.h"
 #include "secteurs/ecole/registre_reseau_screen.h"
+#include "support/page_pdf.h"
 #include "ui/barre_message.h"
 #include "ui/navigateur.h"
 #include "ui/partage.h"
-
-namespace {
-QString textePdfRR(const QString& chemin) {
-  QPdfDocument pdf;
-  if (pdf.load(chemin) != QPdfDocument::Error::None) return {};
-  QString t;
-  for (int i = 0; i < pdf.pageCount(); ++i) t += pdf.getAllText(i).text();
-  // The text comes back glyph by glyph.
-  return t.remove(QRegularExpression("\\s"));
-}
-}  // namespace
 
 class RapportsRegistreReseau : public TestRegistreReseau {
  protected:
@@ -159,7 +148,7 @@ TEST_F(RapportsRegistreReseau, LeRecouvrementSeFiltreSImprimeEtSAffiche) {
       << copie.toStdString();
   EXPECT_EQ(BarreMessage::dernier(), "Fichier sauvegardé dans " + copie);
   EXPECT_EQ(nav.courant()->property("chemin").toString(), copie);
-  const QString t = textePdfRR(copie);
+  const QString t = textePdf(copie, BlancsPdf::Otes);
   for (const char* attendu :
        {"LycéeUmoja", "RapportdeRecouvrementUniforme", "Année:2026-2027",
         "Section:Scientifique/Option:Biochimie/Classe:1ère/Catégorie:0",
@@ -177,7 +166,8 @@ TEST_F(RapportsRegistreReseau, LeRecouvrementSeFiltreSImprimeEtSAffiche) {
               "essai");
   agir(e, "PARTAGER");
   EXPECT_EQ(partage, "Rapport de recouvrement");
-  EXPECT_TRUE(textePdfRR(e->dernierPdf()).contains("1E2ZolaPZolaRuthF0810000000100.0040.0060.00"));
+  EXPECT_TRUE(
+      textePdf(e->dernierPdf(), BlancsPdf::Otes).contains("1E2ZolaPZolaRuthF0810000000100.0040.0060.00"));
 }
 
 TEST_F(RapportsRegistreReseau, LaListeCompteGarconsEtFillesEtMontreLesFraisSurDemande) {
@@ -194,7 +184,7 @@ TEST_F(RapportsRegistreReseau, LaListeCompteGarconsEtFillesEtMontreLesFraisSurDe
   capturer(d, "liste_filtres");
   d->rechercher();
   agir(e, "PARTAGER");
-  QString t = textePdfRR(e->dernierPdf());
+  QString t = textePdf(e->dernierPdf(), BlancsPdf::Otes);
   EXPECT_TRUE(t.contains("Garçons:1****Filles:1****TotalEffectif:2")) << t.left(300).toStdString();
   EXPECT_TRUE(t.contains("1E3BahatiPBahatiEliX08100000000.000.000.00"));
   EXPECT_TRUE(t.contains("3E1amaniPamaniJeanM0810000000100.00100.000.00"));
@@ -202,7 +192,7 @@ TEST_F(RapportsRegistreReseau, LaListeCompteGarconsEtFillesEtMontreLesFraisSurDe
   // Without fees, and for a class without pupils.
   lancerTache(e->_openListeReport(e, "O1", "S-A", "C9", "NON"), "essai");
   agir(e, "PARTAGER");
-  t = textePdfRR(e->dernierPdf());
+  t = textePdf(e->dernierPdf(), BlancsPdf::Otes);
   EXPECT_TRUE(t.contains("Garçons:0****Filles:0****TotalEffectif:0"));
   EXPECT_TRUE(t.endsWith("Tot")) << t.right(40).toStdString();
   EXPECT_FALSE(t.contains("Totàpayer"));

@@ -12,6 +12,7 @@
 #include "ecole_support.h"
 #include "secteurs/ecole/liste_ecole_screen.h"
 #include "serveur_essai/serveur_essai.h"
+#include "support/ecran_essai.h"
 #include "ui/avis.h"
 #include "ui/erreur_champ.h"
 #include "ui/navigateur.h"
@@ -36,8 +37,7 @@ class TestStructureEcole : public TestEcole {
     _nav->show();
   }
   void TearDown() override {
-    for (QWidget* w : QApplication::topLevelWidgets())
-      if (qobject_cast<QDialog*>(w)) w->close();
+    fermerDialogues();
     delete _nav;
     pomper(20);
     horloge::simulerDelais(false);
@@ -55,11 +55,7 @@ class TestStructureEcole : public TestEcole {
   static bool attendrePret(ListeEcoleScreen* e) {
     return attendreQue([e] { return !e->occupe() && e->page() != "attente"; });
   }
-  static QDialog* dialogue(const QString& nom) {
-    for (QWidget* w : QApplication::topLevelWidgets())
-      if (auto* d = qobject_cast<QDialog*>(w); d && d->objectName() == nom && d->isVisible()) return d;
-    return nullptr;
-  }
+  static QDialog* dialogue(const QString& nom) { return fenetreOuverte(nom); }
   static QStringList noms(const Rows& lignes) {
     QStringList n;
     for (const Row& l : lignes) n << l.value("nom").toString();

@@ -16,6 +16,7 @@
 #include "core/taches.h"
 #include "epargne_fixture.h"
 #include "secteurs/epargne_cartes/raccordement_epargne_cartes.h"
+#include "support/ecran_essai.h"
 #include "ui/barre_message.h"
 #include "ui/navigateur.h"
 #include "ui/theme.h"
@@ -59,15 +60,8 @@ class EpargneEcrans : public EpargneTest {
     pomper(20);
     return e;
   }
-  static QDialog* dialogue(const QString& nom) {
-    for (QWidget* w : QApplication::topLevelWidgets())
-      if (w->objectName() == nom && w->isVisible()) return qobject_cast<QDialog*>(w);
-    return nullptr;
-  }
-  static QDialog* attendreDialogue(const QString& nom) {
-    attendreQue([&] { return dialogue(nom) != nullptr; });
-    return dialogue(nom);
-  }
+  static QDialog* dialogue(const QString& nom) { return fenetreOuverte(nom); }
+  static QDialog* attendreDialogue(const QString& nom) { return attendreFenetre(nom); }
   template <typename T = QWidget>
   static T* enfant(QWidget* w, const QString& nom) {
     return w ? w->findChild<T*>(nom) : nullptr;

@@ -2,14 +2,12 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QBuffer>
 #include <QClipboard>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPdfDocument>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
@@ -23,20 +21,12 @@
 #include "etiquettes/brivexbarcode_service.h"
 #include "serveur_essai/serveur_essai.h"
 #include "support/serveur_essai_fixture.h"
+#include "support/spool_impression.h"
 #include "tableur/export_excel_service.h"
 #include "ui/avis.h"
 #include "ui/theme.h"
 
 namespace {
-int nombrePagesPdfBrx(const QByteArray& pdf) {
-  QBuffer b;
-  b.setData(pdf);
-  b.open(QIODevice::ReadOnly);
-  QPdfDocument d;
-  d.load(&b);
-  return d.pageCount();
-}
-
 QDialog* dialogueBrxS(const char* nom) {
   for (QWidget* w : QApplication::topLevelWidgets())
     if (w->isVisible() && w->objectName() == QLatin1String(nom)) return qobject_cast<QDialog*>(w);
@@ -343,7 +333,7 @@ TEST_F(EchangeBrivex, PdfListOverSeveralPages) {
   int pages = 0;
   const QByteArray pdf = brx_echange::listePdf(cartes, {}, QDateTime(QDate(2026, 3, 4), QTime(9, 5)), &pages);
   ASSERT_GT(pages, 1);
-  EXPECT_EQ(nombrePagesPdfBrx(pdf), pages);
+  EXPECT_EQ(nombrePagesPdf(pdf), pages);
   chemins::setDossierDocuments(dossier());
   BrivexBareCodeService::instance().enregistrer({{"code", "111"}, {"nom", "Savon"}});
   auto exportation = e._exporterPdf();

@@ -1,12 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
-#include <QPainter>
-#include <QPdfDocument>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
@@ -24,6 +21,7 @@
 #include "impression/format_pdf.h"
 #include "impression/imprimantes_choisies.h"
 #include "support/fixtures.h"
+#include "support/page_pdf.h"
 #include "support/spool_impression.h"
 #include "ui/avis.h"
 #include "ui/theme.h"
@@ -53,32 +51,13 @@ void capturerEtq(QWidget* w, const QString& nom, bool lesDeux = true) {
       (theme::estSombre() ? QStringLiteral("_sombre.png") : QStringLiteral("_clair.png"))));
 }
 
-struct PdfLu {
+struct PagesEtq {
   std::vector<QSizeF> tailles;
   std::vector<QImage> pages;
 };
 
 // Pages rendered on white at 300 dpi.
-PdfLu lirePdfEtq(const QByteArray& pdf) {
-  QBuffer tampon;
-  tampon.setData(pdf);
-  tampon.open(QIODevice::ReadOnly);
-  QPdfDocument doc;
-  doc.load(&tampon);
-  PdfLu r;
-  for (int i = 0; i < doc.pageCount(); ++i) {
-    const QSizeF pt = doc.pagePointSize(i);
-    r.tailles.push_back(pt);
-    const QImage rendu = doc.render(i, QSize(qRound(pt.width() * 300 / 72), qRound(pt.height() * 300 / 72)));
-    QImage blanc(rendu.size(), QImage::Format_RGB32);
-    blanc.fill(Qt::white);
-    QPainter p(&blanc);
-    p.drawImage(0, 0, rendu);
-    p.end();
-    r.pages.push_back(blanc);
-  }
-  return r;
-}
+PagesEtq lirePdfEtq(const QByteArray& pdf) { return {taillesPagesPdf(pdf), rendrePagesPdf(pdf, 300)}; }
 
 QString lireCode128(const QImage& image) {
   const QImage gris = image.convertToFormat(QImage::Format_Grayscale8);
@@ -172,7 +151,7 @@ TEST_F(Etiquettes, PdfTailleCopiesEtCodeRelu) {
   int pages = 0;
   const QByteArray pdf = etiquette::_buildEtiquettePdf(m, &pages);
   EXPECT_EQ(pages, 3);
-  const PdfLu lu = lirePdfEtq(pdf);
+  const PagesEtq lu = lirePdfEtq(pdf);
   ASSERT_EQ(lu.tailles.size(), 3u);
   // Qt keeps whole points.
   EXPECT_NEAR(lu.tailles[0].width(), std::round(50 * kPointsParMm), 1);
@@ -343,7 +322,7 @@ TEST_F(EtiquettesOutil, GeometryOfA40By30LabelAndCodesReadBack) {
   EXPECT_NEAR(etiquette::hauteurCode(m) / kPointsParMm, 29, 1e-9) << "no line: the whole content height";
 
   r.copies = QStringLiteral("2");
-  const PdfLu barres = lirePdfEtq(BrxEtiquette::_construirePdf(r, QStringLiteral("2000000000015")));
+  const PagesEtq barres = lirePdfEtq(BrxEtiquette::_construirePdf(r, QStringLiteral("2000000000015")));
   ASSERT_EQ(barres.pages.size(), 2u);
   EXPECT_NEAR(barres.tailles[0].width(), 40 * kPointsParMm, 0.5);
   EXPECT_NEAR(barres.tailles[0].height(), 30 * kPointsParMm, 0.5);
@@ -351,7 +330,7 @@ TEST_F(EtiquettesOutil, GeometryOfA40By30LabelAndCodesReadBack) {
 
   r.qr = true;
   r.copies = QStringLiteral("1");
-  const PdfLu qr = lirePdfEtq(BrxEtiquette::_construirePdf(r, QStringLiteral("2000000000015")));
+  const PagesEtq qr = lirePdfEtq(BrxEtiquette::_construirePdf(r, QStringLiteral("2000000000015")));
   ASSERT_EQ(qr.pages.size(), 1u);
   EXPECT_EQ(lireQr(qr.pages[0]), QStringLiteral("2000000000015"));
   // Square: as many dark columns as dark rows in the code's band.
@@ -388,18 +367,14 @@ TEST_F(EtiquettesOutil, LinesAreSetInTheEmbeddedFontAtTheirSizeInPoints) {
       brut.contains(QRegularExpression(QStringLiteral("/BaseFont\\s*/(\\w+\\+)?DejaVuSans-Bold\\b"))));
   EXPECT_GE(brut.count(QStringLiteral("/FontFile2")), 2) << "both faces embedded";
 
-  QBuffer tampon;
-  tampon.setData(pdf);
-  tampon.open(QIODevice::ReadOnly);
-  QPdfDocument doc;
-  doc.load(&tampon);
-  const QString texte = doc.getAllText(0).text();
+  PdfLu lu(pdf);
+  const QString texte = lu.texte(0);
   const qsizetype premier = texte.indexOf(QStringLiteral("Kinshasa"));
   const qsizetype second = texte.indexOf(QStringLiteral("Kinshasa"), premier + 1);
   ASSERT_GE(premier, 0) << texte.toStdString();
   ASSERT_GT(second, premier) << texte.toStdString();
-  const double petit = doc.getSelectionAtIndex(0, int(premier), 8).boundingRectangle().height();
-  const double grand = doc.getSelectionAtIndex(0, int(second), 8).boundingRectangle().height();
+  const double petit = lu.doc().getSelectionAtIndex(0, int(premier), 8).boundingRectangle().height();
+  const double grand = lu.doc().getSelectionAtIndex(0, int(second), 8).boundingRectangle().height();
   // Heights in points: the 12 pt line twice the 6 pt one, and about its size.
   EXPECT_NEAR(grand / petit, 2, 0.15) << petit << " " << grand;
   EXPECT_NEAR(grand, 12, 4) << grand;

@@ -9,6 +9,7 @@
 #include <QPushButton>
 
 #include "fidelite_fixture.h"
+#include "support/ecran_essai.h"
 #include "ui/barre_message.h"
 #include "ui/navigateur.h"
 #include "ui/theme.h"
@@ -24,8 +25,7 @@ class FidEcrans : public FidTest {
     _nav->show();
   }
   void TearDown() override {
-    for (QWidget* w : QApplication::topLevelWidgets())
-      if (auto* d = qobject_cast<QDialog*>(w); d && d->isVisible()) d->reject();
+    rejeterDialogues();
     pomper(20);
     delete _nav;
     FidTest::TearDown();
@@ -44,15 +44,8 @@ class FidEcrans : public FidTest {
     return ecran;
   }
 
-  static QDialog* dialogue(const QString& nom) {
-    for (QWidget* w : QApplication::topLevelWidgets())
-      if (w->objectName() == nom && w->isVisible()) return qobject_cast<QDialog*>(w);
-    return nullptr;
-  }
-  static QDialog* attendreDialogue(const QString& nom) {
-    attendreQue([&] { return dialogue(nom) != nullptr; });
-    return dialogue(nom);
-  }
+  static QDialog* dialogue(const QString& nom) { return fenetreOuverte(nom); }
+  static QDialog* attendreDialogue(const QString& nom) { return attendreFenetre(nom); }
   template <typename T = QWidget>
   static T* enfant(QWidget* w, const QString& nom) {
     return w ? w->findChild<T*>(nom) : nullptr;
@@ -96,15 +89,7 @@ class FidEcrans : public FidTest {
 
   // PNGs of the window in both themes when MERUVA_CAPTURES is set.
   static void capturer(QWidget* w, const QString& nom) {
-    const QString dossier = qEnvironmentVariable("MERUVA_CAPTURES");
-    if (dossier.isEmpty() || !w) return;
-    QDir().mkpath(dossier);
-    for (bool sombre : {false, true}) {
-      theme::appliquer(sombre);
-      pomper(80);
-      w->grab().save(dossier + QStringLiteral("/fidelite_") + nom + (sombre ? "_sombre.png" : "_clair.png"));
-    }
-    theme::appliquer(false);
+    capturerDeuxThemes(w, QStringLiteral("fidelite_") + nom);
   }
 
   Navigateur* _nav = nullptr;

@@ -1,7 +1,6 @@
 #include <QComboBox>
 #include <QFile>
 #include <QListView>
-#include <QPdfDocument>
 #include <QSignalSpy>
 #include <QTemporaryFile>
 #include <QToolButton>
@@ -20,6 +19,7 @@
 #include "fidelite/fidelite_reseau_screen.h"
 #include "serveur_essai/endpoint_utilisateurs_base.h"
 #include "succursales/position_poste_service.h"
+#include "support/page_pdf.h"
 
 namespace {
 
@@ -389,15 +389,10 @@ TEST_F(FidEcransDivers, RapportPdfTroisPagesEtSauvegarde) {
   int pages = 0;
   const QByteArray pdf = r->pdf(&pages);
   EXPECT_EQ(pages, 3);
-  QTemporaryFile fichier;
-  ASSERT_TRUE(fichier.open());
-  fichier.write(pdf);
-  fichier.close();
-  QPdfDocument doc;
-  ASSERT_EQ(doc.load(fichier.fileName()), QPdfDocument::Error::None);
-  ASSERT_EQ(doc.pageCount(), 3);
-  QStringList texte;
-  for (int p = 0; p < 3; ++p) texte << doc.getAllText(p).text();
+  const PdfLu doc(pdf);
+  ASSERT_TRUE(doc.ouvert());
+  ASSERT_EQ(doc.pages(), 3);
+  const QStringList texte = doc.textes();
   EXPECT_TRUE(texte[0].contains(QStringLiteral("MERUVA")));
   EXPECT_TRUE(texte[0].contains(QStringLiteral("RAPPORT DES POINTS DE FIDÉLITÉ")));
   EXPECT_TRUE(texte[0].contains(QStringLiteral("Client")));
@@ -409,14 +404,9 @@ TEST_F(FidEcransDivers, RapportPdfTroisPagesEtSauvegarde) {
 
   r->choisirSuccursale(QStringLiteral("S1"));
   ASSERT_TRUE(attendreQue([r] { return !r->chargement(); }));
-  QTemporaryFile fichier2;
-  ASSERT_TRUE(fichier2.open());
-  fichier2.write(r->pdf());
-  fichier2.close();
-  QPdfDocument doc2;
-  ASSERT_EQ(doc2.load(fichier2.fileName()), QPdfDocument::Error::None);
-  EXPECT_TRUE(
-      doc2.getAllText(doc2.pageCount() - 1).text().contains(QStringLiteral("sont ceux de cette succursale")));
+  const PdfLu doc2(r->pdf());
+  ASSERT_TRUE(doc2.ouvert());
+  EXPECT_TRUE(doc2.texte(doc2.pages() - 1).contains(QStringLiteral("sont ceux de cette succursale")));
 
   QStringList poussees;
   Pages::enregistrer(QStringLiteral("LirePDF"), [&](const QVariantMap& a) {

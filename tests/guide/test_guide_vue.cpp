@@ -24,6 +24,7 @@
 #include "guide_fixture.h"
 #include "serveur_essai/endpoint_guide_public.h"
 #include "serveur_essai/serveur_essai.h"
+#include "support/ecran_essai.h"
 #include "ui/avis.h"
 #include "ui/navigateur.h"
 #include "ui/theme.h"
@@ -74,11 +75,7 @@ class GuideVue : public TestGuide {
     for (QWidget* w : QApplication::topLevelWidgets())
       if (auto* d = qobject_cast<QDialog*>(w); d && d->isVisible()) d->done(QDialog::Rejected);
   }
-  static QDialog* dialogue(const QString& nom) {
-    for (QWidget* w : QApplication::topLevelWidgets())
-      if (w->objectName() == nom && w->isVisible()) return qobject_cast<QDialog*>(w);
-    return nullptr;
-  }
+  static QDialog* dialogue(const QString& nom) { return fenetreOuverte(nom); }
   static QDialog* attendreDialogue(const QString& nom) {
     QDialog* d = nullptr;
     attendreQue([&] { return (d = dialogue(nom)) != nullptr; });

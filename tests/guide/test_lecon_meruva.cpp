@@ -27,6 +27,7 @@
 #include "guide/pages_guide.h"
 #include "guide_fixture.h"
 #include "serveur_essai/serveur_essai.h"
+#include "support/ecran_essai.h"
 #include "ui/avis.h"
 #include "ui/navigateur.h"
 #include "ui/partage.h"
@@ -205,11 +206,7 @@ class Lecon : public TestGuide {
     for (QWidget* w : QApplication::topLevelWidgets())
       if (auto* d = qobject_cast<QDialog*>(w); d && d->isVisible()) d->done(QDialog::Rejected);
   }
-  static QDialog* dialogue(const QString& nom) {
-    for (QWidget* w : QApplication::topLevelWidgets())
-      if (w->objectName() == nom && w->isVisible()) return qobject_cast<QDialog*>(w);
-    return nullptr;
-  }
+  static QDialog* dialogue(const QString& nom) { return fenetreOuverte(nom); }
   static QString messageDe(QDialog* d) {
     auto* l = d ? d->findChild<QLabel*>(QStringLiteral("messageDialogue")) : nullptr;
     return l ? l->text() : QString();

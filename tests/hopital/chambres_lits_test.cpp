@@ -17,19 +17,14 @@
 #include "secteurs/hopital/chambres_lits.h"
 #include "secteurs/hopital/chambres_lits_screen.h"
 #include "secteurs/hopital/detail_lit.h"
+#include "support/ecran_essai.h"
 #include "support/serveur_essai_fixture.h"
 #include "ui/avis.h"
 #include "ui/navigateur.h"
 #include "ui/theme.h"
 
 namespace {
-void capturerCLT(QWidget* w, const QString& nom) {
-  const QString dossier = qEnvironmentVariable("MERUVA_CAPTURES");
-  if (dossier.isEmpty()) return;
-  QDir().mkpath(dossier);
-  pomper(100);
-  w->grab().save(dossier + "/hopital_" + nom + (theme::estSombre() ? "_sombre" : "_clair") + ".png");
-}
+void capturerCLT(QWidget* w, const QString& nom) { capturerWidget(w, QStringLiteral("hopital_") + nom, 100); }
 
 QDialog* dialogueCLT(const QString& nom) {
   for (QWidget* w : QApplication::allWidgets())
@@ -67,8 +62,7 @@ class ChambresLitsHopital : public TestServeurEssai {
     _nav->show();
   }
   void TearDown() override {
-    for (QWidget* w : QApplication::topLevelWidgets())
-      if (qobject_cast<QDialog*>(w)) w->close();
+    fermerDialogues();
     delete _nav;
     Pages::retirer("Traitementpatient");
     TestServeurEssai::TearDown();

@@ -23,6 +23,7 @@
 #include "secteurs/hopital/soins_patient.h"
 #include "serveur_essai/endpoint_hopital.h"
 #include "serveur_essai/serveur_essai.h"
+#include "support/ecran_essai.h"
 #include "support/serveur_essai_fixture.h"
 #include "support/spool_impression.h"
 #include "ui/avis.h"
@@ -113,8 +114,7 @@ class DialoguesPatient : public TestServeurEssai {
     _nav->push("PatientsScreen");
   }
   void TearDown() override {
-    for (QWidget* w : QApplication::topLevelWidgets())
-      if (qobject_cast<QDialog*>(w)) w->close();
+    fermerDialogues();
     delete _nav;
     _spool.reset();
     TestServeurEssai::TearDown();

@@ -1,10 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QBuffer>
 #include <QDir>
-#include <QPainter>
-#include <QPdfDocument>
 #include <QPushButton>
 
 #include "core/database_service.h"

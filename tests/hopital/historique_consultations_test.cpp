@@ -1,14 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QBuffer>
 #include <QDialog>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
-#include <QPainter>
-#include <QPdfDocument>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -30,6 +27,7 @@
 #include "secteurs/hopital/rapports_consultations.h"
 #include "serveur_essai/endpoint_hopital.h"
 #include "serveur_essai/serveur_essai.h"
+#include "support/ecran_essai.h"
 #include "support/serveur_essai_fixture.h"
 #include "support/spool_impression.h"
 #include "ui/avis.h"
@@ -113,8 +111,7 @@ class HistoriqueConsultations : public TestServeurEssai {
     _nav->push(new QWidget);
   }
   void TearDown() override {
-    for (QWidget* w : QApplication::topLevelWidgets())
-      if (qobject_cast<QDialog*>(w)) w->close();
+    fermerDialogues();
     delete _nav;
     _spool.reset();
     for (const char* nom : {"SyncStatsScreen", "Dashboard"}) Pages::retirer(nom);

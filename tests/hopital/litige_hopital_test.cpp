@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QBuffer>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
@@ -9,7 +8,6 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
-#include <QPdfDocument>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTest>
@@ -31,6 +29,7 @@
 #include "secteurs/hopital/sortie_hopital.h"
 #include "secteurs/hopital/traitement_patient.h"
 #include "serveur_essai/serveur_essai.h"
+#include "support/page_pdf.h"
 #include "support/serveur_essai_fixture.h"
 #include "support/spool_impression.h"
 #include "ui/avis.h"

@@ -18,18 +18,13 @@
 #include "pdf_hopital.h"
 #include "secteurs/hopital/patients_registre.h"
 #include "secteurs/hopital/patients_screen.h"
+#include "support/ecran_essai.h"
 #include "support/serveur_essai_fixture.h"
 #include "ui/avis.h"
 #include "ui/navigateur.h"
 #include "ui/theme.h"
 
 namespace {
-QDialog* dialoguePST(const QString& nom) {
-  for (QWidget* w : QApplication::topLevelWidgets())
-    if (auto* d = qobject_cast<QDialog*>(w); d && d->objectName() == nom && d->isVisible()) return d;
-  return nullptr;
-}
-
 QStringList nomsPST(const Rows& r) {
   QStringList n;
   for (const Row& l : r) n << l.value("nom").toString();
@@ -54,8 +49,7 @@ class PatientsHopital : public TestServeurEssai {
     _nav->show();
   }
   void TearDown() override {
-    for (QWidget* w : QApplication::topLevelWidgets())
-      if (qobject_cast<QDialog*>(w)) w->close();
+    fermerDialogues();
     delete _nav;
     TestServeurEssai::TearDown();
   }
@@ -76,7 +70,7 @@ class PatientsHopital : public TestServeurEssai {
   }
   // Fills the add dialog's two names and saves.
   static void ajouter(const QString& nom, const QString& prenom) {
-    QDialog* d = dialoguePST("dialogueAjoutPatient");
+    QDialog* d = fenetreOuverte("dialogueAjoutPatient");
     ASSERT_TRUE(d);
     d->findChild<QLineEdit*>("nom")->setText(nom);
     d->findChild<QLineEdit*>("prenom")->setText(prenom);
@@ -129,9 +123,9 @@ TEST_F(PatientsHopital, ListeVideLeDit) {
 TEST_F(PatientsHopital, AjoutEtDoublon) {
   PatientsScreen* e = ouvrir();
   e->showAddDialog();
-  essaiHopital::capturer(dialoguePST("dialogueAjoutPatient"), "patient_ajout");
-  EXPECT_EQ(dialoguePST("dialogueAjoutPatient")->findChild<QComboBox*>("genre")->currentText(), "Mr.");
-  QDialog* d = dialoguePST("dialogueAjoutPatient");
+  essaiHopital::capturer(fenetreOuverte("dialogueAjoutPatient"), "patient_ajout");
+  EXPECT_EQ(fenetreOuverte("dialogueAjoutPatient")->findChild<QComboBox*>("genre")->currentText(), "Mr.");
+  QDialog* d = fenetreOuverte("dialogueAjoutPatient");
   d->findChild<QLineEdit*>("nom")->setText("Kabila");
   d->findChild<QLineEdit*>("prenom")->setText("Alice");
   d->findChild<QPushButton*>("enregistrer")->click();
@@ -151,15 +145,15 @@ TEST_F(PatientsHopital, AjoutEtDoublon) {
   // The same names: the question; "Annuler" writes nothing.
   e->showAddDialog();
   ajouter("Kabila", "Alice");
-  ASSERT_TRUE(attendreQue([] { return dialoguePST("patientExistant") != nullptr; }));
-  essaiHopital::capturer(dialoguePST("patientExistant"), "patient_doublon");
-  dialoguePST("patientExistant")->findChild<QPushButton*>("non")->click();
+  ASSERT_TRUE(attendreQue([] { return fenetreOuverte("patientExistant") != nullptr; }));
+  essaiHopital::capturer(fenetreOuverte("patientExistant"), "patient_doublon");
+  fenetreOuverte("patientExistant")->findChild<QPushButton*>("non")->click();
   pomper(30);
   EXPECT_EQ(patients().size(), 1);
   e->showAddDialog();
   ajouter("Kabila", "Alice");
-  ASSERT_TRUE(attendreQue([] { return dialoguePST("patientExistant") != nullptr; }));
-  dialoguePST("patientExistant")->findChild<QPushButton*>("oui")->click();
+  ASSERT_TRUE(attendreQue([] { return fenetreOuverte("patientExistant") != nullptr; }));
+  fenetreOuverte("patientExistant")->findChild<QPushButton*>("oui")->click();
   ASSERT_TRUE(attendreQue([] { return patients().size() == 2; }));
   r = patients();
   EXPECT_NE(r[0].value("iu"), r[1].value("iu"));
@@ -168,7 +162,7 @@ TEST_F(PatientsHopital, AjoutEtDoublon) {
     e->showAddDialog();
     ajouter("Kabila", prenom);
     pomper(30);
-    EXPECT_EQ(dialoguePST("patientExistant"), nullptr);
+    EXPECT_EQ(fenetreOuverte("patientExistant"), nullptr);
   }
   EXPECT_EQ(patients().size(), 4);
 }
@@ -204,7 +198,7 @@ TEST_F(PatientsHopital, ModificationMenuEtSuppression) {
   delete m;
 
   e->showEditDialog(e->lignes()[0]);
-  QDialog* d = dialoguePST("dialogueModifPatient");
+  QDialog* d = fenetreOuverte("dialogueModifPatient");
   ASSERT_TRUE(d);
   EXPECT_EQ(d->findChild<QLineEdit*>("total_facture")->text(), "15000.0");
   essaiHopital::capturer(d, "patient_modification");
@@ -225,8 +219,8 @@ TEST_F(PatientsHopital, ModificationMenuEtSuppression) {
   EXPECT_TRUE(patientsRegistre::entreesMenu(e->lignes()[0]).contains("Hospitaliser"));
 
   lancerTache(e->showDeleteDialog(r.value("id").toLongLong()), "test");
-  ASSERT_TRUE(attendreQue([] { return dialoguePST("confirmationSuppression") != nullptr; }));
-  dialoguePST("confirmationSuppression")->findChild<QPushButton*>("oui")->click();
+  ASSERT_TRUE(attendreQue([] { return fenetreOuverte("confirmationSuppression") != nullptr; }));
+  fenetreOuverte("confirmationSuppression")->findChild<QPushButton*>("oui")->click();
   ASSERT_TRUE(attendreQue([e] { return e->lignes().isEmpty(); }));
   EXPECT_EQ(patients()[0].value("status").toString(), "1");
   const QUrlQuery q(patientsRegistre::adresseMessages());
@@ -248,15 +242,15 @@ TEST_F(PatientsHopital, GlisserUneCarte) {
   };
   essaiHopital::capturer(e, "patients_hospitalise");
   glisser(120);
-  ASSERT_TRUE(dialoguePST("dialogueModifPatient"));
-  dialoguePST("dialogueModifPatient")->reject();
+  ASSERT_TRUE(fenetreOuverte("dialogueModifPatient"));
+  fenetreOuverte("dialogueModifPatient")->reject();
   pomper(20);
   glisser(-120);
-  ASSERT_TRUE(attendreQue([] { return dialoguePST("confirmationSuppression") != nullptr; }));
-  dialoguePST("confirmationSuppression")->findChild<QPushButton*>("non")->click();
+  ASSERT_TRUE(attendreQue([] { return fenetreOuverte("confirmationSuppression") != nullptr; }));
+  fenetreOuverte("confirmationSuppression")->findChild<QPushButton*>("non")->click();
   pomper(20);
   glisser(30);  // too short: nothing
-  EXPECT_EQ(dialoguePST("dialogueModifPatient"), nullptr);
+  EXPECT_EQ(fenetreOuverte("dialogueModifPatient"), nullptr);
   EXPECT_EQ(e->liste()->model()->rowCount(), 1);
   EXPECT_EQ(patients()[0].value("status").toString(), "0");
 }

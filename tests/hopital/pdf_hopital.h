@@ -1,11 +1,8 @@
 #pragma once
 
-#include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
 #include <QImage>
-#include <QPainter>
-#include <QPdfDocument>
 #include <QSizeF>
 #include <QStringList>
 #include <QWidget>
@@ -19,15 +16,9 @@ namespace essaiHopital {
 
 // Each page's text; `page`, when given, receives the first page's size in points.
 inline QStringList pagesPdf(const QByteArray& pdf, QSizeF* page = nullptr) {
-  QBuffer tampon;
-  tampon.setData(pdf);
-  tampon.open(QIODevice::ReadOnly);
-  QPdfDocument doc;
-  doc.load(&tampon);
-  if (page) *page = doc.pagePointSize(0);
-  QStringList pages;
-  for (int i = 0; i < doc.pageCount(); ++i) pages << doc.getAllText(i).text();
-  return pages;
+  const PdfLu lu(pdf);
+  if (page) *page = lu.taille(0);
+  return lu.textes();
 }
 
 inline QString textePdf(const QByteArray& pdf, QSizeF* page = nullptr) {
@@ -36,10 +27,7 @@ inline QString textePdf(const QByteArray& pdf, QSizeF* page = nullptr) {
 
 // The first page on white, under MERUVA_CAPTURES.
 inline void capturerPdf(const QByteArray& pdf, const QString& nom) {
-  const QString dossier = qEnvironmentVariable("MERUVA_CAPTURES");
-  if (dossier.isEmpty()) return;
-  QDir().mkpath(dossier);
-  premierePagePdf(pdf, 1.5).save(dossier + "/hopital_" + nom + ".png");
+  capturerPagePdf(pdf, "hopital_" + nom, 1.5);
 }
 
 // A screen in both themes, under MERUVA_CAPTURES.

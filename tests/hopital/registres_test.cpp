@@ -20,19 +20,14 @@
 #include "secteurs/hopital/registre_hopital.h"
 #include "secteurs/hopital/registre_hopital_screen.h"
 #include "serveur_essai/serveur_essai.h"
+#include "support/ecran_essai.h"
 #include "support/serveur_essai_fixture.h"
 #include "ui/avis.h"
 #include "ui/navigateur.h"
 #include "ui/theme.h"
 
 namespace {
-void capturerRH(QWidget* w, const QString& nom) {
-  const QString dossier = qEnvironmentVariable("MERUVA_CAPTURES");
-  if (dossier.isEmpty()) return;
-  QDir().mkpath(dossier);
-  pomper(100);  // the layout settles before the picture
-  w->grab().save(dossier + "/hopital_" + nom + (theme::estSombre() ? "_sombre" : "_clair") + ".png");
-}
+void capturerRH(QWidget* w, const QString& nom) { capturerWidget(w, QStringLiteral("hopital_") + nom, 100); }
 
 QDialog* dialogueRH(const QString& nom) {
   for (QWidget* w : QApplication::allWidgets())
@@ -59,8 +54,7 @@ class RegistresHopital : public TestServeurEssai {
     _nav->show();
   }
   void TearDown() override {
-    for (QWidget* w : QApplication::topLevelWidgets())
-      if (qobject_cast<QDialog*>(w)) w->close();
+    fermerDialogues();
     delete _nav;
     TestServeurEssai::TearDown();
   }

@@ -1,9 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <QBuffer>
 #include <QDir>
-#include <QPainter>
-#include <QPdfDocument>
 #include <QRegularExpression>
 
 #include "core/database_service.h"
@@ -16,6 +13,7 @@
 #include "secteurs/hopital/sejour_hopital.h"
 #include "secteurs/hopital/soins_patient.h"
 #include "support/fixtures.h"
+#include "support/page_pdf.h"
 
 namespace {
 Rows lignesSHT(const QString& table, const QString& where = "1", const QVariantList& args = {}) {
@@ -504,12 +502,7 @@ TEST_F(SejourHopitalTest, LesTroisDocumentsEnPdf) {
       essaiHopital::capturerPdf(detail, "detail_traitement");
       essaiHopital::capturerPdf(ordonnance, "ordonnance");
     }
-    QBuffer b;
-    b.setData(facture);
-    b.open(QIODevice::ReadOnly);
-    QPdfDocument doc;
-    doc.load(&b);
-    EXPECT_NEAR(doc.pagePointSize(0).width(), 148 * kPointsParMm, 1.5);  // A5
+    EXPECT_NEAR(PdfLu(facture).taille(0).width(), 148 * kPointsParMm, 1.5);  // A5
   }
 
   LitSejour absent = lit();

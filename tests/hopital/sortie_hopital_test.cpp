@@ -1,9 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <QBuffer>
 #include <QDir>
-#include <QPainter>
-#include <QPdfDocument>
 #include <QRegularExpression>
 
 #include "core/database_service.h"

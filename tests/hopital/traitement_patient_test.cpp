@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QBuffer>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
@@ -10,7 +9,6 @@
 #include <QListView>
 #include <QListWidget>
 #include <QMenu>
-#include <QPdfDocument>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
@@ -28,6 +26,7 @@
 #include "secteurs/hopital/raccordement_hopital.h"
 #include "secteurs/hopital/traitement_patient.h"
 #include "serveur_essai/serveur_essai.h"
+#include "support/page_pdf.h"
 #include "support/serveur_essai_fixture.h"
 #include "support/spool_impression.h"
 #include "ui/avis.h"
@@ -424,15 +423,10 @@ TEST_F(TraitementPatientTest, FactureSurImprimanteA5) {
   ImprimantesChoisies::choisirDocument("BrivexPrinter D-A5");
   attendre(_ecran->_openSalesReportFacture());
   ASSERT_EQ(_spool->travaux().size(), 1u);
-  QFile pdf(QDir(_spool->dossier()).filePath("1.pdf"));
-  ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
-  QBuffer b;
-  b.setData(pdf.readAll());
-  b.open(QIODevice::ReadOnly);
-  QPdfDocument doc;
-  doc.load(&b);
-  EXPECT_NEAR(doc.pagePointSize(0).width(), 148 * 72 / 25.4, 1.5);
-  EXPECT_NEAR(doc.pagePointSize(0).height(), 210 * 72 / 25.4, 1.5);
+  const PdfLu doc(QDir(_spool->dossier()).filePath("1.pdf"));
+  ASSERT_TRUE(doc.ouvert());
+  EXPECT_NEAR(doc.taille(0).width(), 148 * 72 / 25.4, 1.5);
+  EXPECT_NEAR(doc.taille(0).height(), 210 * 72 / 25.4, 1.5);
 }
 
 // The doctor picker: its messages, then the prescription for the chosen doctor; a patient gone

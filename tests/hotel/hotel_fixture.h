@@ -16,6 +16,7 @@
 #include "core/preferences_store.h"
 #include "serveur_essai/endpoint_import_branche.h"
 #include "serveur_essai/serveur_essai.h"
+#include "support/ecran_essai.h"
 #include "support/fixtures.h"
 #include "support/serveur_essai_fixture.h"
 #include "sync/auto_sync_service.h"
@@ -98,8 +99,7 @@ class HotelEcrans : public HotelTest {
     nav->show();
   }
   void TearDown() override {
-    for (QWidget* w : QApplication::topLevelWidgets())
-      if (auto* d = qobject_cast<QDialog*>(w); d && d->isVisible()) d->reject();
+    rejeterDialogues();
     pomper(20);
     delete nav;
     DashboardEntryHook::setEtapes({});
@@ -112,15 +112,8 @@ class HotelEcrans : public HotelTest {
     pomper(20);
     return ecran;
   }
-  static QDialog* dialogue(const QString& nom) {
-    for (QWidget* w : QApplication::topLevelWidgets())
-      if (w->objectName() == nom && w->isVisible()) return qobject_cast<QDialog*>(w);
-    return nullptr;
-  }
-  static QDialog* attendreDialogue(const QString& nom) {
-    attendreQue([&] { return dialogue(nom) != nullptr; });
-    return dialogue(nom);
-  }
+  static QDialog* dialogue(const QString& nom) { return fenetreOuverte(nom); }
+  static QDialog* attendreDialogue(const QString& nom) { return attendreFenetre(nom); }
   template <typename T = QWidget>
   static T* enfant(QWidget* w, const QString& nom) {
     return w ? w->findChild<T*>(nom) : nullptr;

@@ -1,8 +1,6 @@
-#include <QBuffer>
 #include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QPdfDocument>
 #include <QRegularExpression>
 #include <QTest>
 #include <QThread>
@@ -33,21 +31,6 @@ QString texteAL(QWidget* w, const QString& nom) {
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   auto* l = w ? w->findChild<QLabel*>(nom) : nullptr;
   return l ? l->text() : QStringLiteral("<absent>");
-}
-// Every page's text, from the bytes or from a file.
-QString textePdfAL(const QByteArray& pdf) {
-  QBuffer b;
-  b.setData(pdf);
-  b.open(QIODevice::ReadOnly);
-  QPdfDocument doc;
-  doc.load(&b);
-  QString t;
-  for (int i = 0; i < doc.pageCount(); ++i) t += doc.getAllText(i).text() + QLatin1Char('\n');
-  return t;
-}
-QByteArray lireAL(const QString& chemin) {
-  QFile f(chemin);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 // The newest temporary PDF of that base name.
 QString temporaireAL(const QString& base) {
@@ -116,7 +99,7 @@ class HotelArgentLocataires : public HotelEcrans {
     cliquer(format, "formatA4");
     QDialog* actions = attendreDialogue("dialogueDocument");
     if (!actions) return QStringLiteral("<pas d'actions>");
-    const QString t = textePdfAL(lireAL(temporaireAL(base)));
+    const QString t = textePdf(temporaireAL(base), QStringLiteral("\n"));
     actions->reject();
     pomper(20);
     return t;
@@ -490,12 +473,13 @@ TEST_F(HotelArgentLocataires, HistoriqueDesLoyersEntreDeuxMois) {
   EXPECT_TRUE(relevesLocataire::moisEntre(loyers, "2023-01", "2023-12").isEmpty());
   const Row loc{{"nom", "Imani"}, {"devise", "USD"}};
   const QString vide =
-      textePdfAL(relevesLocataire::documentHistorique(loc, loyers, "2023-01", "2023-12")->produire());
+      textePdf(relevesLocataire::documentHistorique(loc, loyers, "2023-01", "2023-12")->produire(),
+               QStringLiteral("\n"));
   EXPECT_TRUE(vide.contains("Dont garantie")) << vide.toStdString();
   EXPECT_TRUE(vide.contains("Date paiement"));
   EXPECT_EQ(vide.count(QString::fromUtf8("0,00 USD")), 3);
   const QByteArray pdf = relevesLocataire::documentHistorique(loc, loyers, "2025-04", "2025-03")->produire();
-  const QString t = textePdfAL(pdf);
+  const QString t = textePdf(pdf, QStringLiteral("\n"));
   for (const char* attendu : {"HISTORIQUE DES LOYERS", "2025-03 → 2025-04", "2025-03-05", "partiel",
                               "Total dû", "200,00 USD", "140,00 USD", "Reste", "60,00 USD"})
     EXPECT_TRUE(t.contains(QString::fromUtf8(attendu))) << attendu << "\n" << t.toStdString();
@@ -534,7 +518,7 @@ TEST_F(HotelArgentLocataires, HistoriqueDesLoyersEntreDeuxMois) {
   const QString chemin = temporaireAL("historique_loyers");
   EXPECT_TRUE(QRegularExpression("historique_loyers_\\d{13}\\.pdf$").match(chemin).hasMatch())
       << chemin.toStdString();
-  const QString lu = textePdfAL(lireAL(chemin));
+  const QString lu = textePdf(chemin, QStringLiteral("\n"));
   EXPECT_TRUE(lu.contains(QString::fromUtf8("2025-03 → 2025-03"))) << lu.toStdString();
   EXPECT_TRUE(lu.contains("Imani"));
   actions->reject();
@@ -558,8 +542,8 @@ TEST_F(HotelArgentLocataires, SituationDuLocataireImprimee) {
   cliquer(e, "boutonSituationPdf");
   QDialog* actions = attendreDialogue("dialogueDocument");
   ASSERT_TRUE(actions);
-  const QByteArray pdf = lireAL(temporaireAL("situation_locataire"));
-  const QString t = textePdfAL(pdf);
+  const QByteArray pdf = octetsFichier(temporaireAL("situation_locataire"));
+  const QString t = textePdf(pdf, QStringLiteral("\n"));
   for (const char* attendu :
        {"SITUATION DU LOCATAIRE", "Loyer mensuel", "100,00 USD", "Début de paiement", "2025-01",
         "Jour d'échéance", "Solde de garantie", "250,00 USD", "Équivalent garantie", "≈ 2.5 mois",
@@ -575,9 +559,10 @@ TEST_F(HotelArgentLocataires, SituationDuLocataireImprimee) {
   ImprimantesChoisies::choisirDocument({});
 
   // Nothing unpaid: 0, 0,00 and no table of unpaid months.
-  const QString aJour = textePdfAL(relevesLocataire::documentSituation(
-                                       {{"nom", "X"}, {"loyer_mensuel", 0}, {"devise", "FC"}}, {}, {}, 0, {})
-                                       ->produire());
+  const QString aJour = textePdf(relevesLocataire::documentSituation(
+                                     {{"nom", "X"}, {"loyer_mensuel", 0}, {"devise", "FC"}}, {}, {}, 0, {})
+                                     ->produire(),
+                                 QStringLiteral("\n"));
   EXPECT_TRUE(aJour.contains(QString::fromUtf8("0,00 FC"))) << aJour.toStdString();
   EXPECT_FALSE(aJour.contains(QString::fromUtf8("Détail des mois impayés")));
   EXPECT_FALSE(aJour.contains(QString::fromUtf8("Début de paiement")));
@@ -607,8 +592,8 @@ TEST_F(HotelArgentLocataires, RapportSituationDesLocataires) {
   const QString chemin = temporaireAL("situation_locataires");
   EXPECT_TRUE(QRegularExpression("situation_locataires_\\d{13}\\.pdf$").match(chemin).hasMatch())
       << chemin.toStdString();
-  const QByteArray pdf = lireAL(chemin);
-  const QString t = textePdfAL(pdf);
+  const QByteArray pdf = octetsFichier(chemin);
+  const QString t = textePdf(pdf, QStringLiteral("\n"));
   EXPECT_EQ(t.section(QLatin1Char('\n'), 0, 0).trimmed(), "Situation des locataires -");
   for (const char* attendu : {"Édité le 2025-03-07 11:00", "Arriérés", "Studio 4", "30,00", "160,00", "Dev."})
     EXPECT_TRUE(t.contains(QString::fromUtf8(attendu))) << attendu << "\n" << t.toStdString();

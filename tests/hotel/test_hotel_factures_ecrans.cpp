@@ -1,11 +1,9 @@
 #include <QApplication>
-#include <QBuffer>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMenu>
-#include <QPdfDocument>
 #include <QRegularExpression>
 #include <QScrollArea>
 
@@ -21,6 +19,7 @@
 #include "secteurs/hotel/hotel_facture_detail_screen.h"
 #include "secteurs/hotel/hotel_factures_screen.h"
 #include "secteurs/hotel/raccordement_hotel.h"
+#include "support/page_pdf.h"
 #include "ui/avis.h"
 #include "ui/partage.h"
 
@@ -101,17 +100,6 @@ class HotelFacturesEcrans : public HotelEcrans {
   static QString sansBlancs(QString t) {
     t.removeIf([](QChar c) { return c.isSpace(); });
     return t;
-  }
-  // Every page's text as Qt Pdf extracts it, without its blanks (it breaks lines between glyphs).
-  static QString textePdf(const QByteArray& pdf) {
-    QBuffer tampon;
-    tampon.setData(pdf);
-    tampon.open(QIODevice::ReadOnly);
-    QPdfDocument lu;
-    lu.load(&tampon);
-    QString t;
-    for (int i = 0; i < lu.pageCount(); ++i) t += lu.getAllText(i).text();
-    return sansBlancs(t);
   }
 };
 
@@ -340,7 +328,7 @@ TEST_F(HotelFacturesEcrans, PdfRouleauEtA4) {
   auto ticket = factureHotelPdf::document(donnees, true);
   const QByteArray pdfTicket = ticket->produire();
   EXPECT_NEAR(ticket->format().largeur, factureHotelPdf::kLargeurRouleau, 0.001);
-  const QString texteTicket = textePdf(pdfTicket);
+  const QString texteTicket = textePdf(pdfTicket, BlancsPdf::Otes);
   for (const char* attendu :
        {"Hôtel du Lac", "Facture FH00000009", "Client: ACME", "07/03/2025 11:00", "Kabila · Ch. 3 · 2 nuitee",
         "Repas x2", "TOTAL USD", "Payé USD", "Solde USD", "Merci de votre visite"})
@@ -359,7 +347,7 @@ TEST_F(HotelFacturesEcrans, PdfRouleauEtA4) {
   auto a4 = factureHotelPdf::document(donnees, false);
   const QByteArray pdfA4 = a4->produire();
   EXPECT_NEAR(a4->taillePage().width(), 595.28, 1);
-  const QString texteA4 = textePdf(pdfA4);
+  const QString texteA4 = textePdf(pdfA4, BlancsPdf::Otes);
   for (const char* attendu :
        {"FACTURE", "FH00000009", "Client : ACME", "Période : 2025-02-05 - 2025-03-07", "Désignation",
         "Montant", "Total FC : ", "Payé USD : 20,00 USD", "Solde USD : 0,00 USD"})
@@ -368,8 +356,9 @@ TEST_F(HotelFacturesEcrans, PdfRouleauEtA4) {
   EXPECT_FALSE(texteA4.contains(sansBlancs("Payé FC")));
   Row chambre = f;
   chambre.insert("type", "chambre");
-  EXPECT_FALSE(textePdf(factureHotelPdf::document({chambre, lignes, figures}, false)->produire())
-                   .contains(QString::fromUtf8("Période")));
+  EXPECT_FALSE(
+      textePdf(factureHotelPdf::document({chambre, lignes, figures}, false)->produire(), BlancsPdf::Otes)
+          .contains(QString::fromUtf8("Période")));
   if (!qEnvironmentVariable("MERUVA_CAPTURES").isEmpty()) {
     ::capturer(rendrePagesPdf(pdfTicket, 150).at(0), "hotel_facture_rouleau");
     ::capturer(rendrePagesPdf(pdfA4, 100).at(0), "hotel_facture_a4");

@@ -1,8 +1,6 @@
-#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QPdfDocument>
 #include <QRegularExpression>
 
 #include "core/chemins.h"
@@ -11,6 +9,7 @@
 #include "impression/aide_pdf.h"
 #include "profil/logo_profil.h"
 #include "secteurs/hotel/hotel_fiche_client_screen.h"
+#include "support/page_pdf.h"
 #include "ui/avis.h"
 #include "ui/partage.h"
 
@@ -75,17 +74,6 @@ class HotelFicheClient : public HotelEcrans {
       r << t.join("=");
     }
     return r;
-  }
-  static QString textePdf(const QByteArray& pdf) {
-    QBuffer b;
-    b.setData(pdf);
-    b.open(QIODevice::ReadOnly);
-    QPdfDocument lu;
-    lu.load(&b);
-    QString t;
-    for (int i = 0; i < lu.pageCount(); ++i) t += lu.getAllText(i).text();
-    t.removeIf([](QChar c) { return c.isSpace(); });
-    return t;
   }
   static QString sansBlancs(QString t) {
     t.removeIf([](QChar c) { return c.isSpace(); });
@@ -171,7 +159,7 @@ TEST_F(HotelFicheClient, PdfBlocsCouleursEtLogo) {
   conso(s, "Eau", 1, 3, "FC");
   HotelFicheClientScreen* f = ouvrir(s);
   const QByteArray sansLogo = f->_genererPdf();
-  const QString t = textePdf(sansLogo);
+  const QString t = textePdf(sansLogo, BlancsPdf::Otes);
   for (const char* attendu :
        {"HÔTEL DU LAC", "Av. du Port 3", "FICHE CLIENT", "Édité le 07/03/2025 11:00", "IDENTITÉ (SOCIÉTÉ)",
         "Société", "Bralima", "N° de pièce", "OP-77", "SÉJOUR", "Mode / tarif", "nuitee · 40,00 FC",

@@ -1,6 +1,4 @@
-#include <QBuffer>
 #include <QComboBox>
-#include <QPdfDocument>
 #include <QTableWidget>
 #include <QTest>
 #include <QToolButton>
@@ -18,6 +16,7 @@
 #include "secteurs/hotel/hotel_locataires_screen.h"
 #include "secteurs/hotel/raccordement_hotel.h"
 #include "secteurs/hotel/recus_locataires.h"
+#include "support/page_pdf.h"
 #include "support/spool_impression.h"
 #include "ui/avis.h"
 #include "ui/erreur_champ.h"
@@ -348,12 +347,7 @@ TEST_F(HotelLocatairesEcrans, RecusLignesFormatsEtActions) {
   const QByteArray pdfA4 = a4->produire();
   EXPECT_NEAR(a4->taillePage().width(), 595.28, 1);
   EXPECT_NEAR(a4->taillePage().height(), 841.89, 1);
-  QBuffer tampon;
-  tampon.setData(pdfA4);
-  tampon.open(QIODevice::ReadOnly);
-  QPdfDocument lu;
-  lu.load(&tampon);
-  const QString page = lu.getAllText(0).text();
+  const QString page = PdfLu(pdfA4).texte(0);
   for (const char* attendu :
        {"HÔTEL DU LAC", "Goma", "REÇU DE LOYER", "Édité le 07/03/2025 11:00", "Locataire : Mado", "Bien : 12",
         "Tél : 0990", "Reste à payer", "Merci de votre confiance."})
@@ -364,12 +358,7 @@ TEST_F(HotelLocatairesEcrans, RecusLignesFormatsEtActions) {
     for (const auto& [nom, pdf] : QList<QPair<QString, QByteArray>>{{"recu_loyer_rouleau", pdfRouleau},
                                                                     {"recu_loyer_a4", pdfA4},
                                                                     {"recu_garantie_rouleau", pdfGarantie}}) {
-      QBuffer b;
-      b.setData(pdf);
-      b.open(QIODevice::ReadOnly);
-      QPdfDocument doc;
-      doc.load(&b);
-      doc.render(0, (doc.pagePointSize(0) * 2).toSize()).save(dossier + "/hotel_" + nom + ".png");
+      premierePagePdf(pdf, 2).save(dossier + "/hotel_" + nom + ".png");
     }
   }
 

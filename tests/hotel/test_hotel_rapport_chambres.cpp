@@ -1,12 +1,11 @@
-#include <QBuffer>
 #include <QDir>
-#include <QPdfDocument>
 #include <QTableWidget>
 
 #include "core/chemins.h"
 #include "hotel_fixture.h"
 #include "impression/aide_pdf.h"
 #include "secteurs/hotel/hotel_rapport_chambres_screen.h"
+#include "support/page_pdf.h"
 #include "tableur/export_excel_service.h"
 #include "tableur/spreadsheet_reader.h"
 #include "ui/partage.h"
@@ -60,17 +59,6 @@ class HotelRapportChambres : public HotelEcrans {
     pomper(5);
     return e;
   }
-  static QString textePdf(const QByteArray& pdf) {
-    QBuffer b;
-    b.setData(pdf);
-    b.open(QIODevice::ReadOnly);
-    QPdfDocument lu;
-    lu.load(&b);
-    QString t;
-    for (int i = 0; i < lu.pageCount(); ++i) t += lu.getAllText(i).text();
-    t.removeIf([](QChar c) { return c.isSpace(); });
-    return t;
-  }
 };
 
 TEST_F(HotelRapportChambres, VuesCompteursEtRetard) {
@@ -110,14 +98,14 @@ TEST_F(HotelRapportChambres, PdfEtClasseur) {
   e->choisirVue("libres");
   const QByteArray pdf = e->_construirePdf();
   EXPECT_GT(taillesPagesPdf(pdf).at(0).width(), taillesPagesPdf(pdf).at(0).height());
-  const QString t = textePdf(pdf);
+  const QString t = textePdf(pdf, BlancsPdf::Otes);
   for (const char* attendu : {"HÔTELDULAC", "ETATDESCHAMBRES", "Arreteau07/03/2025a11:00", "Goma", "Total:5",
                               "Occupees:1", "Departsenretard:1", "Page1/1", "PROCHAINESRESERVATIONS",
                               "Ch.A2:Evedu08/03/202512:00au10/03/202510:00"})
     EXPECT_TRUE(t.contains(QString::fromUtf8(attendu))) << attendu;
   EXPECT_FALSE(t.contains("Kabila"));  // only the free rooms in this view
   e->choisirVue("toutes");
-  EXPECT_TRUE(textePdf(e->_construirePdf()).contains("07/03/202510:59(depasse)"));
+  EXPECT_TRUE(textePdf(e->_construirePdf(), BlancsPdf::Otes).contains("07/03/202510:59(depasse)"));
   if (!qEnvironmentVariable("MERUVA_CAPTURES").isEmpty())
     ::capturer(rendrePagesPdf(e->_construirePdf(), 90).at(0), "hotel_etat_chambres_pdf");
 

@@ -1,53 +1,13 @@
 #include "aide_pdf.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QFile>
-#include <QPainter>
-#include <QPdfDocument>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryFile>
 #define ZX_USE_UTF8 1
 #include <ZXing/ReadBarcode.h>
-
-namespace {
-bool chargerPdf(QPdfDocument& doc, QBuffer& tampon, const QByteArray& pdf) {
-  tampon.setData(pdf);
-  tampon.open(QIODevice::ReadOnly);
-  doc.load(&tampon);
-  return doc.status() == QPdfDocument::Status::Ready;
-}
-}  // namespace
-
-std::vector<QImage> rendrePagesPdf(const QByteArray& pdf, double dpi) {
-  QPdfDocument doc;
-  QBuffer tampon;
-  std::vector<QImage> pages;
-  if (!chargerPdf(doc, tampon, pdf)) return pages;
-  for (int i = 0; i < doc.pageCount(); ++i) {
-    const QSizeF pt = doc.pagePointSize(i);
-    const QSize px(qRound(pt.width() * dpi / 72), qRound(pt.height() * dpi / 72));
-    const QImage rendu = doc.render(i, px);
-    QImage blanc(rendu.size(), QImage::Format_RGB32);
-    blanc.fill(Qt::white);
-    QPainter p(&blanc);
-    p.drawImage(0, 0, rendu);
-    p.end();
-    pages.push_back(blanc);
-  }
-  return pages;
-}
-
-std::vector<QSizeF> taillesPagesPdf(const QByteArray& pdf) {
-  QPdfDocument doc;
-  QBuffer tampon;
-  std::vector<QSizeF> tailles;
-  if (!chargerPdf(doc, tampon, pdf)) return tailles;
-  for (int i = 0; i < doc.pageCount(); ++i) tailles.push_back(doc.pagePointSize(i));
-  return tailles;
-}
 
 QStringList lireCodes(const QImage& image) {
   const QImage gris = image.convertToFormat(QImage::Format_Grayscale8);

@@ -7,10 +7,8 @@
 #include <QStringList>
 #include <vector>
 
-// Pages of a PDF rendered by Qt Pdf, painted on white (rendered pages are transparent).
-std::vector<QImage> rendrePagesPdf(const QByteArray& pdf, double dpi = 200);
-// Page sizes in points as Qt Pdf reads them.
-std::vector<QSizeF> taillesPagesPdf(const QByteArray& pdf);
+#include "support/page_pdf.h"
+
 // Every code zxing-cpp finds in an image, as UTF-8 text.
 QStringList lireCodes(const QImage& image);
 // The text pdftotext extracts (layout kept); empty when the tool is missing.

@@ -1,9 +1,6 @@
 #include <gtest/gtest.h>
-#include <QBuffer>
 #include <QFile>
 #include <QPainter>
-#include <QPdfDocument>
-#include <QPdfSelection>
 #include <QPrinter>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -15,6 +12,7 @@
 #include "impression/codes_barres_pdf.h"
 #include "impression/largeur_ticket.h"
 #include "impression/service_impression.h"
+#include "support/page_pdf.h"
 
 namespace {
 const QChar kEspaceFine(0x202F);
@@ -71,13 +69,10 @@ TEST(ImpressionDialogue, DansUnFichierLesPagesDuDocumentTellesQuelles) {
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
   QByteArray imprime = f.readAll();
   EXPECT_EQ(imprime.size(), recu.size());
-  QBuffer source(&imprime);
-  source.open(QIODevice::ReadOnly);
-  QPdfDocument lu;
-  lu.load(&source);
-  ASSERT_EQ(lu.pageCount(), 1);
-  EXPECT_NEAR(lu.pagePointSize(0).width(), 227, 1);
-  EXPECT_TRUE(lu.getAllText(0).text().contains(QStringLiteral("Merci de votre fidélité")));
+  const PdfLu lu(imprime);
+  ASSERT_EQ(lu.pages(), 1);
+  EXPECT_NEAR(lu.taille(0).width(), 227, 1);
+  EXPECT_TRUE(lu.texte(0).contains(QStringLiteral("Merci de votre fidélité")));
 
   // An unreadable document is a failure, and no file is left behind.
   printer.setOutputFileName(dossier.filePath(QStringLiteral("illisible.pdf")));

@@ -21,6 +21,7 @@
 #include "secteurs/location/raccordement_location.h"
 #include "secteurs/transport/transfert_manuel.h"
 #include "serveur_essai/serveur_essai.h"
+#include "support/ecran_essai.h"
 #include "support/serveur_essai_fixture.h"
 #include "ui/avis.h"
 #include "ui/barre_message.h"
@@ -48,15 +49,9 @@ void capturerBL(const QString& nom, QWidget* voulu = nullptr) {
   theme::appliquer(false);
 }
 
-QDialog* dialogueBL(const QString& nom) {
-  for (QWidget* w : QApplication::topLevelWidgets())
-    if (auto* d = qobject_cast<QDialog*>(w); d && d->objectName() == nom && d->isVisible()) return d;
-  return nullptr;
-}
-
 QDialog* attendreDialogueBL(const QString& nom) {
   QDialog* d = nullptr;
-  attendreQue([&] { return (d = dialogueBL(nom)) != nullptr; });
+  attendreQue([&] { return (d = fenetreOuverte(nom)) != nullptr; });
   return d;
 }
 
@@ -114,8 +109,7 @@ class BiensLocationEcran : public TestServeurEssai {
     _nav->show();
   }
   void TearDown() override {
-    for (QWidget* w : QApplication::topLevelWidgets())
-      if (qobject_cast<QDialog*>(w)) w->close();
+    fermerDialogues();
     Navigateur::setRacine(nullptr);
     delete _nav;
     horloge::reinitialiser();
@@ -432,8 +426,8 @@ TEST_F(BiensLocationEcran, UnePanneDuLoyerOuDuRetardNeLaisseRienEtSeVoit) {
     const QString m = BarreMessage::dernier();
     EXPECT_TRUE(m.startsWith(QString::fromUtf8(c.prefixe)) && m.contains("disque plein")) << m.toStdString();
     pomper(20);
-    EXPECT_EQ(dialogueBL(c.dialogue) != nullptr, c.resteOuvert) << c.dialogue;
-    if (auto* ouvert = dialogueBL(c.dialogue)) ouvert->reject();
+    EXPECT_EQ(fenetreOuverte(c.dialogue) != nullptr, c.resteOuvert) << c.dialogue;
+    if (auto* ouvert = fenetreOuverte(c.dialogue)) ouvert->reject();
     DatabaseService::instance().execute("DROP TRIGGER panne_essai");
     EXPECT_EQ(compteBLT("ventes") + compteBLT("paiementloyer"), 0) << c.dialogue;
     EXPECT_NE(bienBLT(c.bien).value("client").toString(), "no") << c.dialogue;
@@ -460,7 +454,7 @@ TEST_F(BiensLocationEcran, GlissementMenuEtRetour) {
   // A tap opens the card's dialog.
   QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, centre);
   EXPECT_TRUE(attendreDialogueBL("locationBien") != nullptr);
-  dialogueBL("locationBien")->reject();
+  fenetreOuverte("locationBien")->reject();
 
   const QList<QAction*> actions = e->menu()->actions();
   ASSERT_EQ(actions.size(), 3);

@@ -5,8 +5,6 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
-#include <QPdfDocument>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -23,6 +21,7 @@
 #include "secteurs/messagerie_financiere/montant_en_lettres.h"
 #include "secteurs/messagerie_financiere/raccordement_messagerie_financiere.h"
 #include "support/fixtures.h"
+#include "support/page_pdf.h"
 #include "ui/navigateur.h"
 #include "ui/theme.h"
 
@@ -36,17 +35,6 @@ QByteArray pngUni(QColor couleur, QSize taille = QSize(200, 100)) {
   b.open(QIODevice::WriteOnly);
   i.save(&b, "PNG");
   return o;
-}
-
-QString textePdfMF(const QByteArray& pdf) {
-  QBuffer tampon;
-  tampon.setData(pdf);
-  tampon.open(QIODevice::ReadOnly);
-  QPdfDocument doc;
-  doc.load(&tampon);
-  QString t;
-  for (int i = 0; i < doc.pageCount(); ++i) t += doc.getAllText(i).text() + u'\n';
-  return t.replace(QChar(0x202F), u' ').replace(QChar(0x00A0), u' ');
 }
 
 // Pixels of the rendered first page close to a pure colour.
@@ -132,7 +120,7 @@ class LettreFinanciereTest : public TestDonnees {
 TEST_F(LettreFinanciereTest, LePdfPorteEnTeteMontantsEtSignataire) {
   const QByteArray pdf = lettreFinanciere::pdf(exemple());
   EXPECT_TRUE(pdf.contains("/FontFile2"));  // the font travels with the letter
-  const QString t = textePdfMF(pdf);
+  const QString t = textePdf(pdf, QStringLiteral("\n"), BlancsPdf::Ordinaires);
   for (const char* attendu :
        {"Kivu Change", "12, avenue du Lac, Goma", "Tél : +243 970 000 111", "Goma, le 16 décembre 2026",
         "Banque du Lac", "Objet : Attestation de dépôt", "Montant : 2 500 000,50 FC",

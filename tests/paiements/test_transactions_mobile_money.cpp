@@ -3,7 +3,6 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPdfDocument>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTableView>
@@ -19,6 +18,7 @@
 #include "serveur_essai/endpoint_session.h"
 #include "serveur_essai/serveur_essai.h"
 #include "support/fixtures.h"
+#include "support/page_pdf.h"
 #include "support/serveur_essai_fixture.h"
 #include "ui/navigateur.h"
 #include "ui/theme.h"
@@ -244,12 +244,9 @@ TEST_F(TransactionsMobileMoney, PdfDesLignesAffichees) {
       break;
     }
   ASSERT_TRUE(copie.exists());
-  QPdfDocument doc;
-  ASSERT_EQ(doc.load(copie.filePath()), QPdfDocument::Error::None);
-  QString texte;
-  for (int i = 0; i < doc.pageCount(); ++i) texte += doc.getAllText(i).text();
-  texte.remove(QRegularExpression("\\s"));
-  texte.remove(QChar(0x202F));
+  const PdfLu doc(copie.filePath());
+  ASSERT_TRUE(doc.ouvert());
+  const QString texte = doc.toutLeTexte(BlancsPdf::Otes);
   for (const char* attendu :
        {"KivuChange", "Gomacentre", "TRANSACTIONSMOBILEMONEY", "«money»", "Paul", "AirtelMoney", "40,00",
         "Marie", "OrangeMoney", "1500,00", "CDF", "Échoué", "Enattente"})

@@ -1,14 +1,13 @@
 #pragma once
 
-#include <QBuffer>
 #include <QImage>
-#include <QPainter>
-#include <QPdfDocument>
 #include <QSizeF>
 #include <QStringList>
 #include <vector>
 #define ZX_USE_UTF8 1
 #include <ZXing/ReadBarcode.h>
+
+#include "support/page_pdf.h"
 
 // A PDF as the tests read it back: page sizes, text and pages rendered on white.
 struct PdfParking {
@@ -19,23 +18,12 @@ struct PdfParking {
 };
 
 inline PdfParking lirePdfParking(const QByteArray& pdf, int dpi = 200) {
-  QBuffer tampon;
-  tampon.setData(pdf);
-  tampon.open(QIODevice::ReadOnly);
-  QPdfDocument doc;
-  doc.load(&tampon);
+  const PdfLu lu(pdf);
   PdfParking r;
-  for (int i = 0; i < doc.pageCount(); ++i) {
-    const QSizeF pt = doc.pagePointSize(i);
-    r.tailles.push_back(pt);
-    r.textes << doc.getAllText(i).text();
-    const QImage rendu = doc.render(i, QSize(qRound(pt.width() * dpi / 72), qRound(pt.height() * dpi / 72)));
-    QImage blanc(rendu.size(), QImage::Format_RGB32);
-    blanc.fill(Qt::white);
-    QPainter p(&blanc);
-    p.drawImage(0, 0, rendu);
-    p.end();
-    r.pages.push_back(blanc);
+  r.textes = lu.textes();
+  for (int i = 0; i < lu.pages(); ++i) {
+    r.tailles.push_back(lu.taille(i));
+    r.pages.push_back(lu.image(i, dpi / 72.0));
   }
   return r;
 }

@@ -14,6 +14,7 @@
 #include "secteurs/parking/parking_abonnes_screen.h"
 #include "secteurs/parking/parking_live_screen.h"
 #include "secteurs/parking/parking_places_screen.h"
+#include "support/ecran_essai.h"
 #include "ui/attente_page.h"
 #include "ui/avis.h"
 #include "ui/bouton_occupe.h"
@@ -44,7 +45,7 @@ class ParkingBureau : public ParkingTest {
     });
   }
   void TearDown() override {
-    fermerDialogues();
+    rejeterDialogues();
     pomper(20);
     delete nav;
     Pages::retirer(QStringLiteral("PaiementMobileScreen"));
@@ -55,10 +56,6 @@ class ParkingBureau : public ParkingTest {
   static void supprimerPages() {
     pomper(10);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  }
-  static void fermerDialogues() {
-    for (QWidget* w : QApplication::topLevelWidgets())
-      if (auto* d = qobject_cast<QDialog*>(w); d && d->isVisible()) d->reject();
   }
   template <typename E>
   E* montrer(E* ecran) {

@@ -11,6 +11,7 @@
 #include "secteurs/parking/parking_rapport_caisse_screen.h"
 #include "secteurs/parking/parking_tarifs_screen.h"
 #include "secteurs/parking/rapport_caisse_parking.h"
+#include "support/ecran_essai.h"
 #include "support/spool_impression.h"
 #include "ui/avis.h"
 
@@ -37,14 +38,10 @@ class ParkingEcrans : public ParkingTest {
     nav->show();
   }
   void TearDown() override {
-    fermerDialogues();
+    rejeterDialogues();
     pomper(20);
     delete nav;
     ParkingTest::TearDown();
-  }
-  static void fermerDialogues() {
-    for (QWidget* w : QApplication::topLevelWidgets())
-      if (auto* d = qobject_cast<QDialog*>(w); d && d->isVisible()) d->reject();
   }
   template <typename E>
   E* montrer(E* ecran) {
@@ -52,15 +49,8 @@ class ParkingEcrans : public ParkingTest {
     pomper(20);
     return ecran;
   }
-  static QDialog* dialogue(const QString& nom) {
-    for (QWidget* w : QApplication::topLevelWidgets())
-      if (w->objectName() == nom && w->isVisible()) return qobject_cast<QDialog*>(w);
-    return nullptr;
-  }
-  static QDialog* attendreDialogue(const QString& nom) {
-    attendreQue([&] { return dialogue(nom) != nullptr; });
-    return dialogue(nom);
-  }
+  static QDialog* dialogue(const QString& nom) { return fenetreOuverte(nom); }
+  static QDialog* attendreDialogue(const QString& nom) { return attendreFenetre(nom); }
   template <typename T = QWidget>
   static T* enfant(QWidget* w, const QString& nom) {
     return w ? w->findChild<T*>(nom) : nullptr;

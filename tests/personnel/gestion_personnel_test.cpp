@@ -32,6 +32,7 @@
 #include "secteurs/personnel/personnel_service.h"
 #include "secteurs/personnel/raccordement_personnel.h"
 #include "serveur_essai/serveur_essai.h"
+#include "support/ecran_essai.h"
 #include "support/serveur_essai_fixture.h"
 #include "ui/avis.h"
 #include "ui/navigateur.h"
@@ -125,8 +126,7 @@ class GestionPersonnelTest : public TestServeurEssai {
     _nav->show();
   }
   void TearDown() override {
-    for (QWidget* w : QApplication::topLevelWidgets())
-      if (qobject_cast<QDialog*>(w)) w->close();
+    fermerDialogues();
     delete _nav;
     for (const char* nom :
          {"CarteTravailleurScreen", "PresencesTravailleurScreen", "SortiesTravailleurScreen"})

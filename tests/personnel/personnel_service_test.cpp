@@ -1,14 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QPainter>
-#include <QPdfDocument>
 #include <QRegularExpression>
 
 #include "core/chemins.h"
@@ -33,24 +30,9 @@ QString erreurPST(QCoro::Task<T> t) {
   return {};
 }
 
-QStringList textesPdfPST(const QByteArray& pdf) {
-  QBuffer tampon;
-  tampon.setData(pdf);
-  tampon.open(QIODevice::ReadOnly);
-  QPdfDocument doc;
-  doc.load(&tampon);
-  QStringList pages;
-  static const QRegularExpression blanc(QStringLiteral("\\s+"));
-  for (int i = 0; i < doc.pageCount(); ++i) pages << doc.getAllText(i).text().remove(blanc);
-  return pages;
-}
-
 // The first page on white, for review.
 void capturerPdfPST(const QByteArray& pdf, const QString& nom) {
-  const QString dossier = qEnvironmentVariable("MERUVA_CAPTURES");
-  if (dossier.isEmpty()) return;
-  QDir().mkpath(dossier);
-  premierePagePdf(pdf, QSize(1190, 842)).save(dossier + "/personnel_" + nom + ".png");
+  capturerPagePdf(pdf, "personnel_" + nom, QSize(1190, 842));
 }
 
 Row travailleurPST(const QString& nom, const QString& iu, double salaire = 1000, double prime = 200) {
@@ -362,11 +344,11 @@ TEST_F(PersonnelService, EtatDePaieEtHistorique) {
 
   capturerPdfPST(personnel::pdfEtat(l, QDate(2025, 3, 1)), "pdf_etat_paie");
   capturerPdfPST(personnel::pdfHistorique(h, QDate(2025, 3, 1)), "pdf_historique_paie");
-  const QStringList pages = textesPdfPST(personnel::pdfEtat(l, QDate(2025, 3, 1)));
+  const QStringList pages = textesPagesPdf(personnel::pdfEtat(l, QDate(2025, 3, 1)), BlancsPdf::Otes);
   ASSERT_EQ(pages.size(), 1);
   EXPECT_TRUE(pages[0].contains("Étatdepaie-mars2025")) << pages[0].toStdString();
   EXPECT_TRUE(pages[0].contains("NETÀPAYER:800,00"));
-  const QStringList vide = textesPdfPST(personnel::pdfEtat({}, QDate(2025, 3, 1)));
+  const QStringList vide = textesPagesPdf(personnel::pdfEtat({}, QDate(2025, 3, 1)), BlancsPdf::Otes);
   EXPECT_TRUE(vide.value(0).contains("TOTALSALAIRES:0,00"));
   EXPECT_TRUE(vide.value(0).contains("NETÀPAYER:0,00"));
   Rows soixante;
@@ -378,11 +360,11 @@ TEST_F(PersonnelService, EtatDePaieEtHistorique) {
                     {"total", 1.0},
                     {"avance", 0.0},
                     {"reste", 1.0}};
-  const QStringList deux = textesPdfPST(personnel::pdfEtat(soixante, QDate(2025, 3, 1)));
+  const QStringList deux = textesPagesPdf(personnel::pdfEtat(soixante, QDate(2025, 3, 1)), BlancsPdf::Otes);
   ASSERT_EQ(deux.size(), 2) << deux.join("\n||").toStdString();
   EXPECT_TRUE(deux[1].contains("Matricule"));  // header repeated
   EXPECT_TRUE(deux[1].contains("NETÀPAYER:60,00"));
-  const QStringList hist = textesPdfPST(personnel::pdfHistorique(h, QDate(2025, 3, 1)));
+  const QStringList hist = textesPagesPdf(personnel::pdfHistorique(h, QDate(2025, 3, 1)), BlancsPdf::Otes);
   EXPECT_TRUE(hist.value(0).contains("Historiquedepaie-mars2025"));
 }
 
@@ -405,11 +387,12 @@ TEST_F(PersonnelService, EtatDePaieParDevise) {
   EXPECT_DOUBLE_EQ(l[1].value("avance").toDouble(), 105000);
   EXPECT_DOUBLE_EQ(l[1].value("reste").toDouble(), 445000);
 
-  const QString page = textesPdfPST(personnel::pdfEtat(l, QDate(2025, 3, 1))).value(0);
+  const QString page = textesPagesPdf(personnel::pdfEtat(l, QDate(2025, 3, 1)), BlancsPdf::Otes).value(0);
   EXPECT_TRUE(page.contains("TOTALSALAIRES:500000,00FC·300,00USD")) << page.toStdString();
   EXPECT_TRUE(page.contains("NETÀPAYER:445000,00FC·200,00USD")) << page.toStdString();
 
   const Rows h = attendre(personnel::historiquePaie(local, QDate(2025, 3, 1), QDate(2025, 3, 31)));
-  const QString hist = textesPdfPST(personnel::pdfHistorique(h, QDate(2025, 3, 1))).value(0);
+  const QString hist =
+      textesPagesPdf(personnel::pdfHistorique(h, QDate(2025, 3, 1)), BlancsPdf::Otes).value(0);
   EXPECT_TRUE(hist.contains("TOTAL:5000,00·120000,00FC·100,00USD")) << hist.toStdString();
 }

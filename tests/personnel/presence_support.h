@@ -3,17 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QBuffer>
 #include <QDialog>
 #include <QDir>
 #include <QImage>
-#include <QPainter>
-#include <QPdfDocument>
 
 #include "core/database_service.h"
 #include "core/horloge.h"
 #include "core/preferences_store.h"
 #include "secteurs/personnel/raccordement_personnel.h"
+#include "support/ecran_essai.h"
+#include "support/page_pdf.h"
 #include "support/serveur_essai_fixture.h"
 #include "ui/navigateur.h"
 #include "ui/theme.h"
@@ -38,8 +37,7 @@ class TestPresence : public TestServeurEssai {
     _nav->show();
   }
   void TearDown() override {
-    for (QWidget* w : QApplication::topLevelWidgets())
-      if (qobject_cast<QDialog*>(w)) w->close();
+    fermerDialogues();
     delete _nav;
     horloge::reinitialiser();
     TestServeurEssai::TearDown();
@@ -58,11 +56,7 @@ class TestPresence : public TestServeurEssai {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     pomper(5);
   }
-  static QDialog* dialogueVisible(const QString& nom) {
-    for (QWidget* w : QApplication::topLevelWidgets())
-      if (auto* d = qobject_cast<QDialog*>(w); d && d->objectName() == nom && d->isVisible()) return d;
-    return nullptr;
-  }
+  static QDialog* dialogueVisible(const QString& nom) { return fenetreOuverte(nom); }
   // The window (or the dialog over it) in both themes, under MERUVA_CAPTURES.
   static void capturer(QWidget* w, const QString& nom) {
     const QString dossier = qEnvironmentVariable("MERUVA_CAPTURES");
@@ -80,19 +74,7 @@ class TestPresence : public TestServeurEssai {
   }
   // The first page of a PDF on white, under MERUVA_CAPTURES.
   static void capturerPdf(const QByteArray& pdf, const QString& nom, QSize taille = QSize(842, 1190)) {
-    const QString dossier = qEnvironmentVariable("MERUVA_CAPTURES");
-    if (dossier.isEmpty()) return;
-    QDir().mkpath(dossier);
-    QBuffer tampon;
-    tampon.setData(pdf);
-    tampon.open(QIODevice::ReadOnly);
-    QPdfDocument doc;
-    doc.load(&tampon);
-    const QImage page = doc.render(0, taille);
-    QImage blanc(page.size(), QImage::Format_RGB32);
-    blanc.fill(Qt::white);
-    QPainter(&blanc).drawImage(0, 0, page);
-    blanc.save(dossier + "/presence_" + nom + ".png");
+    capturerPagePdf(pdf, "presence_" + nom, taille);
   }
   Navigateur* _nav = nullptr;
 };

@@ -1,11 +1,9 @@
-#include <QBuffer>
 #include <QComboBox>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
 #include <QListView>
 #include <QMenu>
-#include <QPdfDocument>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTableView>
@@ -20,6 +18,7 @@
 #include "secteurs/personnel/rapport_presence_travailleur.h"
 #include "secteurs/personnel/registre_presence.h"
 #include "serveur_essai/serveur_essai.h"
+#include "support/page_pdf.h"
 #include "ui/avis.h"
 
 namespace {
@@ -46,15 +45,9 @@ Rows presencesRPT() {
 }
 
 QString textePdfRPT(const QByteArray& pdf, int* pages = nullptr) {
-  QBuffer b;
-  b.setData(pdf);
-  b.open(QIODevice::ReadOnly);
-  QPdfDocument d;
-  d.load(&b);
-  if (pages) *pages = d.pageCount();
-  QString t;
-  for (int i = 0; i < d.pageCount(); ++i) t += d.getAllText(i).text() + "\n";
-  return t;
+  const PdfLu lu(pdf);
+  if (pages) *pages = lu.pages();
+  return lu.toutLeTexte(QStringLiteral("\n"));
 }
 }  // namespace
 

@@ -1,8 +1,6 @@
-#include <QBuffer>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPdfDocument>
 #include <QPushButton>
 #include <QSet>
 #include <QStackedWidget>
@@ -16,6 +14,7 @@
 #include "secteurs/personnel/sorties_travailleur.h"
 #include "secteurs/personnel/sorties_travailleur_screen.h"
 #include "serveur_essai/serveur_essai.h"
+#include "support/page_pdf.h"
 #include "ui/avis.h"
 
 namespace {
@@ -36,15 +35,9 @@ Rows sortiesSTT() {
 }
 
 QString textePdfSTT(const QByteArray& pdf, int* pages) {
-  QBuffer b;
-  b.setData(pdf);
-  b.open(QIODevice::ReadOnly);
-  QPdfDocument d;
-  d.load(&b);
-  *pages = d.pageCount();
-  QString t;
-  for (int i = 0; i < d.pageCount(); ++i) t += d.getAllText(i).text() + "\n";
-  return t;
+  const PdfLu lu(pdf);
+  *pages = lu.pages();
+  return lu.toutLeTexte(QStringLiteral("\n"));
 }
 
 template <typename T>

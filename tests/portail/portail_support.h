@@ -17,6 +17,7 @@
 #include "secteurs/ecole/raccordement_ecole.h"
 #include "serveur_essai/endpoint_portail_parent.h"
 #include "serveur_essai/serveur_essai.h"
+#include "support/ecran_essai.h"
 #include "support/fixtures.h"
 #include "support/serveur_essai_fixture.h"
 #include "ui/barre_message.h"
@@ -41,8 +42,7 @@ class TestPortail : public TestServeurEssai {
     nav->show();
   }
   void TearDown() override {
-    for (QWidget* w : QApplication::topLevelWidgets())
-      if (qobject_cast<QDialog*>(w)) w->close();
+    fermerDialogues();
     nav.reset();
     pomper(20);
     theme::appliquer(false);

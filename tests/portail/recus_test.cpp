@@ -1,7 +1,4 @@
-#include <QBuffer>
 #include <QFile>
-#include <QPainter>
-#include <QPdfDocument>
 #include <QPushButton>
 #include <QRegularExpression>
 
@@ -10,6 +7,7 @@
 #include "portail_support.h"
 #include "secteurs/ecole/portail/parent_recus_screen.h"
 #include "secteurs/ecole/portail/recu_parent_pdf.h"
+#include "support/page_pdf.h"
 
 namespace {
 struct PdfRecu {
@@ -20,24 +18,12 @@ struct PdfRecu {
 };
 
 PdfRecu lirePdfRecu(const QByteArray& pdf) {
-  QBuffer tampon;
-  tampon.setData(pdf);
-  tampon.open(QIODevice::ReadOnly);
-  QPdfDocument doc;
-  doc.load(&tampon);
+  const PdfLu lu(pdf);
   PdfRecu r;
-  r.pages = doc.pageCount();
-  for (int i = 0; i < doc.pageCount(); ++i) {
-    r.textes << doc.getAllText(i).text();
-    r.texte += r.textes.last() + QLatin1Char('\n');
-  }
-  if (r.pages > 0) {
-    const QImage rendu = doc.render(0, QSize(595, 842));
-    r.premiere = QImage(rendu.size(), QImage::Format_RGB32);
-    r.premiere.fill(Qt::white);
-    QPainter p(&r.premiere);
-    p.drawImage(0, 0, rendu);
-  }
+  r.pages = lu.pages();
+  r.textes = lu.textes();
+  r.texte = lu.toutLeTexte(QStringLiteral("\n"));
+  if (r.pages > 0) r.premiere = lu.image(0, QSize(595, 842));
   return r;
 }
 

@@ -6,8 +6,6 @@
 #include <QDir>
 #include <QLabel>
 #include <QMenu>
-#include <QPainter>
-#include <QPdfDocument>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryFile>
@@ -26,6 +24,7 @@
 #include "produits/releve_stock_pdf.h"
 #include "produits/reparation_categories.h"
 #include "serveur_essai/serveur_essai.h"
+#include "support/page_pdf.h"
 #include "support/serveur_essai_fixture.h"
 #include "tableur/export_excel_service.h"
 #include "ui/avis.h"
@@ -41,18 +40,6 @@ QDialog* dialogueOC(const char* nom) {
   return nullptr;
 }
 
-QStringList textePdfOC(const QByteArray& pdf) {
-  QTemporaryFile f;
-  f.open();
-  f.write(pdf);
-  f.close();
-  QPdfDocument doc;
-  doc.load(f.fileName());
-  QStringList pages;
-  for (int i = 0; i < doc.pageCount(); ++i) pages << doc.getAllText(i).text();
-  return pages;
-}
-
 // Both themes, for review.
 void capturerOC(QWidget* w, const QString& nom) {
   capturerProduits(w, nom);
@@ -64,23 +51,7 @@ void capturerOC(QWidget* w, const QString& nom) {
 
 // The first page of a PDF as a PNG, for review.
 void capturerPdfOC(const QByteArray& pdf, const QString& nom) {
-  const QString dossier = qEnvironmentVariable("MERUVA_CAPTURES");
-  if (dossier.isEmpty()) return;
-  QTemporaryFile f;
-  f.open();
-  f.write(pdf);
-  f.close();
-  QPdfDocument doc;
-  doc.load(f.fileName());
-  const QSizeF pt = doc.pagePointSize(0);
-  const QImage rendu = doc.render(0, (pt * 2).toSize());
-  QImage blanc(rendu.size(), QImage::Format_RGB32);
-  blanc.fill(Qt::white);
-  QPainter p(&blanc);
-  p.drawImage(0, 0, rendu);
-  p.end();
-  QDir().mkpath(dossier);
-  blanc.save(QDir(dossier).filePath(QStringLiteral("produits_") + nom + QStringLiteral(".png")));
+  capturerPagePdf(pdf, QStringLiteral("produits_") + nom, 2.0);
 }
 
 LigneReleve ligneOC(const QString& libelle, double entree, double sortie, double solde) {
@@ -154,8 +125,8 @@ TEST_F(OutilsCatalogue, ReleveNombresTotauxEtEntete) {
        ligneOC(QStringLiteral("Vente"), 0, 3, 12)}};
   int pages = 0;
   const QString t =
-      textePdfOC(releveStockPdf::construire(
-                     x, {QString(), QString(), QString(), QDateTime::currentDateTime()}, &pages))
+      textesPagesPdf(releveStockPdf::construire(
+                         x, {QString(), QString(), QString(), QDateTime::currentDateTime()}, &pages))
           .join('\n');
   EXPECT_EQ(pages, 1);
   EXPECT_TRUE(t.contains(QStringLiteral("MERUVA")));
@@ -181,7 +152,7 @@ TEST_F(OutilsCatalogue, ReleveLongContinueAvecLesTotauxApresLaDerniereLigne) {
       {QStringLiteral("Firme"), QStringLiteral("Gombe"), QStringLiteral("Ana"), QDateTime::currentDateTime()},
       &pages);
   capturerPdfOC(pdf, QStringLiteral("releve_pdf"));
-  const QStringList t = textePdfOC(pdf);
+  const QStringList t = textesPagesPdf(pdf);
   ASSERT_GE(pages, 2);
   EXPECT_TRUE(t.last().contains(QStringLiteral("Ligne 89")));
   EXPECT_TRUE(t.last().contains(QStringLiteral("Solde final: 90")));
@@ -493,7 +464,7 @@ TEST_F(OutilsCatalogue, PdfDuRapportSurPlusieursPages) {
   int pages = 0;
   const QByteArray pdf = RapportStock::renderProduitsPdf(d, &pages);
   capturerPdfOC(pdf, QStringLiteral("liste_pdf"));
-  const QStringList texte = textePdfOC(pdf);
+  const QStringList texte = textesPagesPdf(pdf);
   ASSERT_GE(pages, 3);
   // Text laid out line by line reads back a glyph run at a time: compare without the breaks.
   const auto serre = [](QString t) { return t.remove(QRegularExpression(QStringLiteral("\\s"))); };

@@ -2,6 +2,7 @@
 
 #include "core/executor.h"
 #include "proforma/bon_pages.h"
+#include "support/ecran_essai.h"
 #include "support/fixtures.h"
 
 void BaseBons::SetUp() {
@@ -44,15 +45,4 @@ Rows BaseBons::fournisseurs(const QString& where, const QVariantList& args) {
       QStringLiteral("SELECT * FROM fournisseurs WHERE ") + where + QStringLiteral(" ORDER BY id"), args);
 }
 
-void capturerBon(QWidget* w, const QString& nom) {
-  const QString dossier = qEnvironmentVariable("MERUVA_CAPTURES");
-  if (dossier.isEmpty()) return;
-  QDir().mkpath(dossier);
-  for (bool sombre : {false, true}) {
-    theme::appliquer(sombre);
-    pomper(150);
-    w->grab().save(dossier + QStringLiteral("/bon_") + nom +
-                   (sombre ? QStringLiteral("_sombre") : QStringLiteral("_clair")) + QStringLiteral(".png"));
-  }
-  theme::appliquer(false);
-}
+void capturerBon(QWidget* w, const QString& nom) { capturerDeuxThemes(w, QStringLiteral("bon_") + nom, 150); }

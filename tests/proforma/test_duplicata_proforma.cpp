@@ -16,6 +16,7 @@
 #include "proforma/imprimer_proforma_encore_screen.h"
 #include "proforma/pages_proforma.h"
 #include "serveur_essai/serveur_essai.h"
+#include "support/ecran_essai.h"
 #include "support/spool_impression.h"
 #include "ui/navigateur.h"
 #include "ui/theme.h"
@@ -23,15 +24,7 @@
 namespace {
 
 void capturerEcranDPE(QWidget* w, const QString& nom) {
-  const QString dossier = qEnvironmentVariable("MERUVA_CAPTURES");
-  if (dossier.isEmpty()) return;
-  QDir().mkpath(dossier);
-  for (bool sombre : {false, true}) {
-    theme::appliquer(sombre);
-    pomper(150);
-    w->grab().save(dossier + "/proforma_" + nom + (sombre ? "_sombre" : "_clair") + ".png");
-  }
-  theme::appliquer(false);
+  capturerDeuxThemes(w, QStringLiteral("proforma_") + nom, 150);
 }
 
 QString aplatiDPE(QString t) {

@@ -26,6 +26,7 @@
 #include "proforma/modifier_proforma_dialog.h"
 #include "proforma/pages_proforma.h"
 #include "proforma/proforma_screen.h"
+#include "support/ecran_essai.h"
 #include "support/spool_impression.h"
 #include "ui/erreur_champ.h"
 #include "ui/lecteur_son.h"
@@ -36,16 +37,7 @@
 namespace {
 
 void capturerEcran(QWidget* w, const QString& nom) {
-  const QString dossier = qEnvironmentVariable("MERUVA_CAPTURES");
-  if (dossier.isEmpty()) return;
-  QDir().mkpath(dossier);
-  for (bool sombre : {false, true}) {
-    theme::appliquer(sombre);
-    pomper(150);
-    w->grab().save(dossier + QStringLiteral("/proforma_") + nom +
-                   (sombre ? QStringLiteral("_sombre") : QStringLiteral("_clair")) + QStringLiteral(".png"));
-  }
-  theme::appliquer(false);
+  capturerDeuxThemes(w, QStringLiteral("proforma_") + nom, 150);
 }
 
 class EcransProforma : public BaseProforma {

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QDir>
-#include <QPdfDocument>
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
@@ -164,15 +163,6 @@ class RapportVentesTest : public TestServeurEssai {
                                    const QString& idSuc = QStringLiteral("S1")) {
     return {QStringLiteral("2026-03-01"), QStringLiteral("2026-03-31"), synthese, caissier, idSuc,
             QStringLiteral("Gombe")};
-  }
-
-  // The text of every page of a PDF.
-  static QStringList textePages(const QString& chemin) {
-    QPdfDocument doc;
-    doc.load(chemin);
-    QStringList pages;
-    for (int i = 0; i < doc.pageCount(); ++i) pages << doc.getAllText(i).text();
-    return pages;
   }
 
   QStringList pdfsTemporaires() const {

@@ -1,10 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QBuffer>
 #include <QLabel>
-#include <QPainter>
-#include <QPdfDocument>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTableWidget>
@@ -18,19 +15,6 @@
 namespace {
 
 const QString kCheminCat = QStringLiteral("/meruva/mob/api_rapport_categorie.php");
-
-QStringList textesPdfCat(const QByteArray& pdf) {
-  QBuffer tampon;
-  tampon.setData(pdf);
-  tampon.open(QIODevice::ReadOnly);
-  QPdfDocument doc;
-  doc.load(&tampon);
-  QStringList pages;
-  // The extracted text may break a line anywhere: compared without any white space.
-  static const QRegularExpression blanc(QStringLiteral("\\s+"));
-  for (int i = 0; i < doc.pageCount(); ++i) pages << doc.getAllText(i).text().remove(blanc);
-  return pages;
-}
 
 // Every cell of the table, row by row, joined by "|".
 QStringList cellulesCat(const QTableWidget* t) {
@@ -252,8 +236,8 @@ TEST_F(RapportCategorieTest, PdfTitleNumbersAndPageFooters) {
   }
   d.devises = {"USD"};
   int pages = 0;
-  const QStringList textes =
-      textesPdfCat(ReportService::_exportPdf(d, QDate(2024, 3, 1), QDate(2024, 3, 31), "Gombe", &pages));
+  const QStringList textes = textesPagesPdf(
+      ReportService::_exportPdf(d, QDate(2024, 3, 1), QDate(2024, 3, 31), "Gombe", &pages), BlancsPdf::Otes);
   ASSERT_EQ(pages, 3);
   ASSERT_EQ(textes.size(), 3);
   for (int i = 0; i < 3; ++i)
@@ -270,7 +254,8 @@ TEST_F(RapportCategorieTest, PdfTitleNumbersAndPageFooters) {
 
   // A branch named like the firm is not repeated; no branch reads all branches.
   p.setString("entreprise", "Gombe");
-  const QString t = textesPdfCat(ReportService::_exportPdf(d, QDate(2024, 3, 1), QDate(2024, 3, 31), ""))[0];
+  const QString t = textesPagesPdf(ReportService::_exportPdf(d, QDate(2024, 3, 1), QDate(2024, 3, 31), ""),
+                                   BlancsPdf::Otes)[0];
   EXPECT_EQ(t.count("Gombe"), 1) << t.left(300).toStdString();
   EXPECT_TRUE(t.contains("Succursale:Touteslessuccursales"));
 }

@@ -6,8 +6,6 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QPainter>
-#include <QPdfDocument>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
@@ -19,6 +17,7 @@
 #include "rapports/rapport_ventes_dialog.h"
 #include "rapports/sales_report_service.h"
 #include "support/fixtures.h"
+#include "support/page_pdf.h"
 #include "tableur/export_excel_service.h"
 #include "tableur/spreadsheet_reader.h"
 #include "ui/avis.h"
@@ -42,14 +41,8 @@ void capturerPageRV(const QString& pdf, int page, const QString& nom) {
   const QString dossier = qEnvironmentVariable("MERUVA_CAPTURES");
   if (dossier.isEmpty()) return;
   QDir().mkpath(dossier);
-  QPdfDocument doc;
-  doc.load(pdf);
-  const QSizeF taille = doc.pagePointSize(page) * 1.6;
-  const QImage rendu = doc.render(page, taille.toSize());
-  QImage fond(rendu.size(), QImage::Format_ARGB32);
-  fond.fill(Qt::white);
-  QPainter(&fond).drawImage(0, 0, rendu);
-  fond.save(dossier + QStringLiteral("/rapport_ventes_pdf_") + nom + QStringLiteral(".png"));
+  PdfLu(pdf).image(page, 1.6).save(dossier + QStringLiteral("/rapport_ventes_pdf_") + nom +
+                                   QStringLiteral(".png"));
 }
 
 QString ecrirePdfRV(const QString& dossier, DonneesRapportVentes& d, const QString& nom) {
@@ -102,7 +95,7 @@ QDialog* feuilleRV() {
 TEST_F(RapportVentesTest, DocumentVentesPaiementsSyntheseEtSupprimees) {
   DonneesRapportVentes d = attendre(S::rassembler(mars()));
   const QString pdf = ecrirePdfRV(dossier(), d, "admin");
-  const QStringList pages = textePages(pdf);
+  const QStringList pages = textesPagesPdf(pdf);
   capturerPageRV(pdf, 0, "ventes");
   capturerPageRV(pdf, pages.size() - 1, "supprimees");
   // The first flow runs over two landscape pages; the deleted lines start a page of their own.
@@ -121,17 +114,16 @@ TEST_F(RapportVentesTest, DocumentVentesPaiementsSyntheseEtSupprimees) {
   for (const char* attendu : {"Rapport des Ventes / Recettes Supprimées", "VENTES / RECETTES SUPPRIMÉES",
                               "Supprimé par", "Date suppression", "chef@x.cd", "Vendu en gros", "TOTAL USD"})
     EXPECT_TRUE(pages[2].contains(QString::fromUtf8(attendu))) << attendu;
-  QPdfDocument doc;
-  doc.load(pdf);
-  EXPECT_NEAR(doc.pagePointSize(0).width(), 842, 1);  // A4 landscape
-  EXPECT_NEAR(doc.pagePointSize(0).height(), 595, 1);
+  const PdfLu doc(pdf);
+  EXPECT_NEAR(doc.taille(0).width(), 842, 1);  // A4 landscape
+  EXPECT_NEAR(doc.taille(0).height(), 595, 1);
 }
 
 TEST_F(RapportVentesTest, DocumentSelonRoleFormeEtDevises) {
   auto& p = PreferencesStore::instance();
   p.setString("role", "User");
   DonneesRapportVentes synth = attendre(S::rassembler(mars("tous", "oui")));
-  const QStringList s = textePages(ecrirePdfRV(dossier(), synth, "synthese"));
+  const QStringList s = textesPagesPdf(ecrirePdfRV(dossier(), synth, "synthese"));
   EXPECT_FALSE(s[0].contains("Total PA"));
   EXPECT_FALSE(s[0].contains("Profit"));
   EXPECT_TRUE(s[0].contains("TOTAL USD"));
@@ -142,7 +134,7 @@ TEST_F(RapportVentesTest, DocumentSelonRoleFormeEtDevises) {
   DonneesRapportVentes frais = attendre(S::rassembler(mars()));
   const QString cheminFrais = ecrirePdfRV(dossier(), frais, "frais");
   capturerPageRV(cheminFrais, 0, "frais");
-  const QString f = textePages(cheminFrais).join('\n');
+  const QString f = textesPagesPdf(cheminFrais).join('\n');
   for (const char* attendu :
        {"Rapport des Paiements - Recettes", "Apprenant", "Numéro reçu", "Total Paiements"})
     EXPECT_TRUE(f.contains(QString::fromUtf8(attendu))) << attendu;
@@ -155,7 +147,7 @@ TEST_F(RapportVentesTest, DocumentSelonRoleFormeEtDevises) {
   DonneesRapportVentes fc = attendre(S::rassembler(mars("b@x.cd")));
   ASSERT_TRUE(fc.equivalentsUsd);
   const QString cheminFc = ecrirePdfRV(dossier(), fc, "fc");
-  const QStringList pagesFc = textePages(cheminFc);
+  const QStringList pagesFc = textesPagesPdf(cheminFc);
   ASSERT_EQ(pagesFc.size(), 1);
   EXPECT_TRUE(pagesFc[0].contains(QString::fromUtf8("≈ USD (taux 2850.0)")));
   EXPECT_TRUE(pagesFc[0].contains("1,58"));  // 4500 / 2850
@@ -172,7 +164,7 @@ TEST_F(RapportVentesTest, LongueperiodeSurPlusieursPagesSansRepeterLEntete) {
                    QString("Article %1").arg(i), 1, 2, 3, QString("L%1").arg(i), "a@x.cd"});
   bloc.reset();
   DonneesRapportVentes d = attendre(S::rassembler(mars()));
-  const QStringList pages = textePages(ecrirePdfRV(dossier(), d, "long"));
+  const QStringList pages = textesPagesPdf(ecrirePdfRV(dossier(), d, "long"));
   ASSERT_GE(pages.size(), 4);
   EXPECT_TRUE(pages[0].contains(QString::fromUtf8("Qté")));
   for (int i = 1; i + 1 < pages.size(); ++i) EXPECT_FALSE(pages[i].contains(QString::fromUtf8("Qté"))) << i;

@@ -1,12 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QBuffer>
 #include <QDialog>
 #include <QDir>
 #include <QImage>
-#include <QPainter>
-#include <QPdfDocument>
 #include <QPushButton>
 #include <QRegularExpression>
 
@@ -23,6 +20,7 @@
 #include "recus/imprimer_ventes_encore_screen.h"
 #include "serveur_essai/serveur_essai.h"
 #include "support/fixtures.h"
+#include "support/page_pdf.h"
 #include "support/serveur_essai_fixture.h"
 #include "support/spool_impression.h"
 #include "ui/barre_message.h"
@@ -254,15 +252,7 @@ TEST_F(DuplicataTest, PagesDuDuplicata) {
     const EntreesDuplicata e = entrees({ligne(vingt, 2.5, 10, "USD"), ligne("Sel", 1, 2300, "FC")});
     for (auto [nom, pdf] :
          {std::pair{"duplicata_a4", DuplicataPdf::a4(e)}, {"duplicata_roule", DuplicataPdf::thermique(e)}}) {
-      QPdfDocument doc;
-      QBuffer tampon(&pdf);
-      tampon.open(QIODevice::ReadOnly);
-      doc.load(&tampon);
-      const QSizeF taille = doc.pagePointSize(0) * 1.5;
-      QImage page = doc.render(0, taille.toSize());
-      QImage blanc(page.size(), QImage::Format_RGB32);
-      blanc.fill(Qt::white);
-      QPainter(&blanc).drawImage(0, 0, page);
+      const QImage blanc = premierePagePdf(pdf, 1.5);
       blanc.copy(0, 0, blanc.width(), qMin(blanc.height(), 1300))
           .save(QDir(captures).filePath(QString(nom) + ".png"));
     }

@@ -29,6 +29,7 @@
 #include "recus/historique_ventes.h"
 #include "recus/historique_ventes_service.h"
 #include "serveur_essai/serveur_essai.h"
+#include "support/ecran_essai.h"
 #include "support/fixtures.h"
 #include "support/serveur_essai_fixture.h"
 #include "ui/attente_page.h"
@@ -64,15 +65,9 @@ Row ligneHist(qint64 id) {
   return DatabaseService::instance().rawQuery("SELECT * FROM ventes WHERE id = ?", {id}).value(0);
 }
 
-QDialog* dialogueHist(const QString& nom) {
-  for (QWidget* w : QApplication::topLevelWidgets())
-    if (auto* d = qobject_cast<QDialog*>(w); d && d->objectName() == nom && d->isVisible()) return d;
-  return nullptr;
-}
-
 bool cliquerDans(const QString& dialogue, const QString& bouton) {
-  if (!attendreQue([&] { return dialogueHist(dialogue) != nullptr; })) return false;
-  auto* b = dialogueHist(dialogue)->findChild<QPushButton*>(bouton);
+  if (!attendreQue([&] { return fenetreOuverte(dialogue) != nullptr; })) return false;
+  auto* b = fenetreOuverte(dialogue)->findChild<QPushButton*>(bouton);
   if (!b) return false;
   b->click();
   return true;
@@ -417,8 +412,8 @@ TEST_F(HistoriqueTest, EcranHistoriqueLocal) {
   for (const Choix& c : std::vector<Choix>{{3, "Limete", 1}, {0, "Toutes les succursales", 3}}) {
     SCOPED_TRACE(c.sousTitre);
     auto tache = h->_chooseSuccursale();
-    ASSERT_TRUE(attendreQue([] { return dialogueHist("feuilleSuccursales") != nullptr; }));
-    auto* liste = dialogueHist("feuilleSuccursales")->findChild<QListWidget*>("listeSuccursales");
+    ASSERT_TRUE(attendreQue([] { return fenetreOuverte("feuilleSuccursales") != nullptr; }));
+    auto* liste = fenetreOuverte("feuilleSuccursales")->findChild<QListWidget*>("listeSuccursales");
     emit liste->itemClicked(liste->item(c.rangee));
     attendre(std::move(tache));
     EXPECT_EQ(h->findChild<QLabel*>("sousTitre")->text(), c.sousTitre);
@@ -431,8 +426,8 @@ TEST_F(HistoriqueTest, EcranHistoriqueLocal) {
   for (const Row& l : h->lignes())
     if (l.value("id").toLongLong() == sucre) ligne = l;
   h->_showVenteDetails(ligne);
-  ASSERT_TRUE(attendreQue([] { return dialogueHist("detailsVente") != nullptr; }));
-  QDialog* details = dialogueHist("detailsVente");
+  ASSERT_TRUE(attendreQue([] { return fenetreOuverte("detailsVente") != nullptr; }));
+  QDialog* details = fenetreOuverte("detailsVente");
   EXPECT_EQ(details->findChild<QLabel*>("totalVente")->text(), "Total Vente: 20,00 FC");
   auto* table = details->findChild<QTableWidget*>("tableDetails");
   QMap<QString, QString> valeurs;
@@ -449,8 +444,8 @@ TEST_F(HistoriqueTest, EcranHistoriqueLocal) {
 
   // The period dialog refuses an empty field.
   auto periode = h->_showSearchDialog();
-  ASSERT_TRUE(attendreQue([] { return dialogueHist("dialoguePeriode") != nullptr; }));
-  QDialog* dp = dialogueHist("dialoguePeriode");
+  ASSERT_TRUE(attendreQue([] { return fenetreOuverte("dialoguePeriode") != nullptr; }));
+  QDialog* dp = fenetreOuverte("dialoguePeriode");
   capturer(dp, "historique_ventes_periode");
   dp->findChild<QLineEdit*>("dateFin")->clear();
   dp->findChild<QPushButton*>("lancerRecherche")->click();
@@ -527,7 +522,7 @@ TEST_F(HistoriqueTest, EcranSuppressionLocale) {
   h->findChild<QWidget*>(QString("vente_%1").arg(id))->findChild<QPushButton*>("supprimer")->click();
   EXPECT_EQ(BarreMessage::dernier(), "Action non autorisée pour ce rôle.");
   EXPECT_FALSE(attendre(h->confirmerGlissement(h->lignes().value(0))));
-  EXPECT_EQ(dialogueHist("confirmerSuppression"), nullptr);
+  EXPECT_EQ(fenetreOuverte("confirmerSuppression"), nullptr);
 
   PreferencesStore::instance().setString("supprimer_vente", "oui");
   attendre(h->_initializeData());
@@ -558,8 +553,8 @@ TEST_F(HistoriqueTest, EcranSuppressionLocale) {
   EXPECT_EQ(h->lignes().size(), 2);
 
   h->findChild<QWidget*>(QString("vente_%1").arg(id))->findChild<QPushButton*>("supprimer")->click();
-  ASSERT_TRUE(attendreQue([] { return dialogueHist("confirmerSuppression") != nullptr; }));
-  capturer(dialogueHist("confirmerSuppression"), "historique_ventes_suppression");
+  ASSERT_TRUE(attendreQue([] { return fenetreOuverte("confirmerSuppression") != nullptr; }));
+  capturer(fenetreOuverte("confirmerSuppression"), "historique_ventes_suppression");
   ASSERT_TRUE(cliquerDans("confirmerSuppression", "confirmer"));
   ASSERT_TRUE(attendreQue([&] { return ligneHist(id).value("status").toInt() == 1 && !h->occupe(); }, 20000));
   EXPECT_TRUE(attendreQue([&] { return h->lignes().isEmpty(); }));
@@ -725,23 +720,23 @@ TEST_F(HistoriqueTest, EcranFacturesEtRedatage) {
   auto memeJour = h->_modifierDateFacture(s1);
   ASSERT_TRUE(cliquerDans("nouvelleDate", "confirmer"));
   attendre(std::move(memeJour));
-  EXPECT_EQ(dialogueHist("confirmerDate"), nullptr);
+  EXPECT_EQ(fenetreOuverte("confirmerDate"), nullptr);
 
   notices.clear();
   auto redate = h->_modifierDateFacture(s1);
-  ASSERT_TRUE(attendreQue([] { return dialogueHist("nouvelleDate") != nullptr; }));
-  capturer(dialogueHist("nouvelleDate"), "historique_factures_calendrier");
-  dialogueHist("nouvelleDate")
+  ASSERT_TRUE(attendreQue([] { return fenetreOuverte("nouvelleDate") != nullptr; }));
+  capturer(fenetreOuverte("nouvelleDate"), "historique_factures_calendrier");
+  fenetreOuverte("nouvelleDate")
       ->findChild<QCalendarWidget*>("calendrier")
       ->setSelectedDate(QDate(2026, 12, 18));
   ASSERT_TRUE(cliquerDans("nouvelleDate", "confirmer"));
-  ASSERT_TRUE(attendreQue([] { return dialogueHist("confirmerDate") != nullptr; }));
-  EXPECT_TRUE(dialogueHist("confirmerDate")
+  ASSERT_TRUE(attendreQue([] { return fenetreOuverte("confirmerDate") != nullptr; }));
+  EXPECT_TRUE(fenetreOuverte("confirmerDate")
                   ->findChildren<QLabel*>()
                   .last()
                   ->text()
                   .startsWith("Facture N7 : 17/12/2026 → 18/12/2026.\n\nToutes les lignes"));
-  capturer(dialogueHist("confirmerDate"), "historique_factures_redatage");
+  capturer(fenetreOuverte("confirmerDate"), "historique_factures_redatage");
   ASSERT_TRUE(cliquerDans("confirmerDate", "confirmer"));
   attendre(std::move(redate));
   EXPECT_EQ(notices, (QStringList{"ventes", "journaliers"}));
@@ -776,8 +771,8 @@ TEST_F(HistoriqueTest, EcranFacturesEtRedatage) {
   capturer(&nav, "historique_factures_vide");
 
   auto periode = h->_selectDateRange();
-  ASSERT_TRUE(attendreQue([] { return dialogueHist("choixPeriode") != nullptr; }));
-  capturer(dialogueHist("choixPeriode"), "historique_factures_periode");
+  ASSERT_TRUE(attendreQue([] { return fenetreOuverte("choixPeriode") != nullptr; }));
+  capturer(fenetreOuverte("choixPeriode"), "historique_factures_periode");
   ASSERT_TRUE(cliquerDans("choixPeriode", "annuler"));
   attendre(std::move(periode));
   EXPECT_EQ(h->rapide(), "year");
@@ -827,8 +822,8 @@ TEST_F(HistoriqueTest, FacturesEnLigne) {
 
   notices.clear();
   auto redate = h->_modifierDateFacture(h->entrees()[0]);
-  ASSERT_TRUE(attendreQue([] { return dialogueHist("nouvelleDate") != nullptr; }));
-  dialogueHist("nouvelleDate")
+  ASSERT_TRUE(attendreQue([] { return fenetreOuverte("nouvelleDate") != nullptr; }));
+  fenetreOuverte("nouvelleDate")
       ->findChild<QCalendarWidget*>("calendrier")
       ->setSelectedDate(QDate(2026, 12, 2));
   ASSERT_TRUE(cliquerDans("nouvelleDate", "confirmer"));
@@ -895,16 +890,16 @@ TEST_F(HistoriqueTest, RechercheParQrCode) {
   for (const char* absente : {"Q2", "Q3 -- Client"}) {
     SCOPED_TRACE(absente);
     attendre(c->_searchFacture(absente));
-    ASSERT_TRUE(attendreQue([] { return dialogueHist("erreurFacture") != nullptr; }));
-    EXPECT_EQ(dialogueHist("erreurFacture")->findChild<QLabel*>("message")->text(),
+    ASSERT_TRUE(attendreQue([] { return fenetreOuverte("erreurFacture") != nullptr; }));
+    EXPECT_EQ(fenetreOuverte("erreurFacture")->findChild<QLabel*>("message")->text(),
               "Facture introuvable ou déjà annulée");
-    capturer(dialogueHist("erreurFacture"), "chercher_facture_erreur");
-    dialogueHist("erreurFacture")->findChild<QPushButton*>("ok")->click();
+    capturer(fenetreOuverte("erreurFacture"), "chercher_facture_erreur");
+    fenetreOuverte("erreurFacture")->findChild<QPushButton*>("ok")->click();
     pomper(20);
   }
   attendre(c->_searchFacture("Q1 -- Kabila"));
-  ASSERT_TRUE(attendreQue([] { return dialogueHist("resultatFacture") != nullptr; }));
-  QDialog* feuille = dialogueHist("resultatFacture");
+  ASSERT_TRUE(attendreQue([] { return fenetreOuverte("resultatFacture") != nullptr; }));
+  QDialog* feuille = fenetreOuverte("resultatFacture");
   EXPECT_EQ(feuille->findChild<QLabel*>("numero")->text(), "N° Q1");
   EXPECT_EQ(feuille->findChild<QLabel*>("client")->text(), "Client : Kabila");
   capturer(feuille, "chercher_facture_resultat");
@@ -948,9 +943,9 @@ TEST_F(HistoriqueTest, RechercheParQrCode) {
       EXPECT_TRUE(expirerRequetes(chercherFacture::kDelaiMs));
     }
     attendre(std::move(recherche));
-    ASSERT_TRUE(attendreQue([] { return dialogueHist("erreurFacture") != nullptr; }));
-    EXPECT_TRUE(dialogueHist("erreurFacture")->findChild<QLabel*>("message")->text().startsWith(k.message));
-    dialogueHist("erreurFacture")->findChild<QPushButton*>("ok")->click();
+    ASSERT_TRUE(attendreQue([] { return fenetreOuverte("erreurFacture") != nullptr; }));
+    EXPECT_TRUE(fenetreOuverte("erreurFacture")->findChild<QLabel*>("message")->text().startsWith(k.message));
+    fenetreOuverte("erreurFacture")->findChild<QPushButton*>("ok")->click();
     pomper(20);
   }
 }
@@ -979,13 +974,13 @@ TEST_F(HistoriqueTest, RechercheDepuisLeScanner) {
     if (fenetreFermee) {
       pomper(50);
       EXPECT_FALSE(c);
-      EXPECT_EQ(dialogueHist("resultatFacture"), nullptr);
+      EXPECT_EQ(fenetreOuverte("resultatFacture"), nullptr);
       continue;
     }
-    ASSERT_TRUE(attendreQue([] { return dialogueHist("resultatFacture") != nullptr; }));
-    EXPECT_EQ(dialogueHist("resultatFacture")->findChild<QLabel*>("numero")->text(), "N° Q1");
+    ASSERT_TRUE(attendreQue([] { return fenetreOuverte("resultatFacture") != nullptr; }));
+    EXPECT_EQ(fenetreOuverte("resultatFacture")->findChild<QLabel*>("numero")->text(), "N° Q1");
     EXPECT_EQ(c->findChild<QLabel*>("dernierScan")->text(), "Dernier scan : Q1 -- Kabila");
-    dialogueHist("resultatFacture")->close();
+    fenetreOuverte("resultatFacture")->close();
     delete nav.data();
     pomper(20);
   }

@@ -20,6 +20,7 @@
 #include "recus/imprimer_screen.h"
 #include "serveur_essai/endpoint_envois_recu.h"
 #include "serveur_essai/serveur_essai.h"
+#include "support/ecran_essai.h"
 #include "support/fixtures.h"
 #include "support/serveur_essai_fixture.h"
 #include "support/spool_impression.h"
@@ -55,15 +56,9 @@ QStringList envoisRecus(ServeurEssai& s) {
   return chemins;
 }
 
-QDialog* dialogueOuvert(const QString& nom) {
-  for (QWidget* w : QApplication::topLevelWidgets())
-    if (auto* d = qobject_cast<QDialog*>(w); d && d->objectName() == nom && d->isVisible()) return d;
-  return nullptr;
-}
-
 void choisirOption(const QString& dialogue, const QString& bouton) {
-  ASSERT_TRUE(attendreQue([&] { return dialogueOuvert(dialogue) != nullptr; }));
-  auto* b = dialogueOuvert(dialogue)->findChild<QPushButton*>(bouton);
+  ASSERT_TRUE(attendreQue([&] { return fenetreOuverte(dialogue) != nullptr; }));
+  auto* b = fenetreOuverte(dialogue)->findChild<QPushButton*>(bouton);
   ASSERT_NE(b, nullptr);
   b->click();
 }
@@ -377,12 +372,12 @@ TEST_F(ImprimerScreenTest, Captures) {
     nav.resize(800, 600);
     nav.show();
     nav.push("ImprimerScreen");
-    ASSERT_TRUE(attendreQue([] { return dialogueOuvert("optionsFacture") != nullptr; }));
+    ASSERT_TRUE(attendreQue([] { return fenetreOuverte("optionsFacture") != nullptr; }));
     pomper(100);
     const QString suffixe = sombre ? "sombre" : "clair";
     QDir().mkpath(dossierCaptures);
     nav.window()->grab().save(dossierCaptures + "/imprimer_screen_dialogue_" + suffixe + ".png");
-    dialogueOuvert("optionsFacture")->grab().save(dossierCaptures + "/imprimer_options_" + suffixe + ".png");
+    fenetreOuverte("optionsFacture")->grab().save(dossierCaptures + "/imprimer_options_" + suffixe + ".png");
     choisirOption("optionsFacture", "annuler");
     pomper(100);
     nav.grab().save(dossierCaptures + "/imprimer_screen_" + suffixe + ".png");

@@ -1,5 +1,3 @@
-#include <QBuffer>
-#include <QPdfDocument>
 #include <QRegularExpression>
 
 #include "core/database_service.h"
@@ -8,6 +6,7 @@
 #include "core/preferences_store.h"
 #include "secteurs/restaurant/chiffres_restaurant.h"
 #include "support/fixtures.h"
+#include "support/page_pdf.h"
 #include "support/spool_impression.h"
 
 namespace {
@@ -144,18 +143,6 @@ TEST_F(ChiffresLocaux, UneTableEnDeuxDevisesGardeDeuxTotaux) {
   EXPECT_EQ(chiffresRestaurant::texteSommes({}, " · "), "0,00");
 }
 
-QString textePdfCR(const QByteArray& pdf) {
-  QBuffer tampon;
-  tampon.setData(pdf);
-  tampon.open(QIODevice::ReadOnly);
-  QPdfDocument doc;
-  doc.load(&tampon);
-  QString t;
-  static const QRegularExpression blanc(QStringLiteral("\\s+"));
-  for (int i = 0; i < doc.pageCount(); ++i) t += doc.getAllText(i).text().remove(blanc);
-  return t;
-}
-
 TEST_F(ChiffresLocaux, ListeDesCommandesImprimeeEtRelue) {
   auto spool = SpoolImpression::installer();
   CaptureJournal journal;
@@ -177,7 +164,7 @@ TEST_F(ChiffresLocaux, ListeDesCommandesImprimeeEtRelue) {
   ASSERT_EQ(spool->dialogues.size(), 1u);
   EXPECT_NEAR(spool->dialogues[0].format.largeur, 595.28, 0.01);
   EXPECT_NEAR(spool->dialogues[0].format.margeHaut, 20, 0.01);
-  const QString texte = textePdfCR(spool->dialogues[0].pdf);
+  const QString texte = textePdf(spool->dialogues[0].pdf, BlancsPdf::Otes);
   EXPECT_TRUE(texte.contains("Rapportdesventespartable")) << texte.toStdString();
   // The table's iu is printed, not its name.
   EXPECT_TRUE(texte.contains("Tablen°20250314093005")) << texte.toStdString();

@@ -1,8 +1,6 @@
-#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QPainter>
-#include <QPdfDocument>
 #include <QRegularExpression>
 
 #include "core/database_service.h"
@@ -21,6 +19,7 @@
 #include "serveur_essai/endpoint_restaurant_commandes.h"
 #include "serveur_essai/serveur_essai.h"
 #include "support/fixtures.h"
+#include "support/page_pdf.h"
 #include "support/pairs_impression.h"
 #include "support/serveur_essai_fixture.h"
 #include "support/spool_impression.h"
@@ -865,27 +864,13 @@ TEST_F(ClotureTable, ReseauNomAmbiguEtPaiementEnPointsQuiEchoue) {
 // ---------------------------------------------------------------------------------------------
 // Tickets and bill
 
-QString textePdfTR(const QByteArray& pdf) {
-  QBuffer b;
-  b.setData(pdf);
-  b.open(QIODevice::ReadOnly);
-  QPdfDocument doc;
-  doc.load(&b);
-  QString t;
-  for (int i = 0; i < doc.pageCount(); ++i) t += doc.getAllText(i).text() + QLatin1Char('\n');
-  return t;
-}
 // Every page of a ticket side by side on white, for review.
 void capturerPdfTR(const QByteArray& pdf, const QString& nom) {
   const QString dossier = qEnvironmentVariable("MERUVA_CAPTURES");
   if (dossier.isEmpty()) return;
-  QBuffer b;
-  b.setData(pdf);
-  b.open(QIODevice::ReadOnly);
-  QPdfDocument doc;
-  doc.load(&b);
+  const PdfLu lu(pdf);
   QList<QImage> pages;
-  for (int i = 0; i < doc.pageCount(); ++i) pages << doc.render(i, (doc.pagePointSize(i) * 2.5).toSize());
+  for (int i = 0; i < lu.pages(); ++i) pages << lu.image(i, 2.5);
   if (pages.isEmpty()) return;
   QImage image(pages[0].width() * int(pages.size()) + 12 * int(pages.size() - 1), pages[0].height(),
                QImage::Format_RGB32);
@@ -940,7 +925,7 @@ TEST_F(TicketsTable, CuisinePuisUnTapSeulementLeNouveau) {
   ASSERT_TRUE(r.imprime);
   ASSERT_EQ(spool->travaux().size(), 1u);
   EXPECT_EQ(spool->travaux()[0].value("imprimante").toString(), kImprimante);
-  QString t = sansBlancsTR(textePdfTR(dernierPdf()));
+  QString t = sansBlancsTR(textePdf(dernierPdf(), QStringLiteral("\n")));
   capturerPdfTR(dernierPdf(), "ticket_cuisine");
   EXPECT_TRUE(t.contains("COMMANDESCUISINE")) << t.toStdString();
   EXPECT_TRUE(t.contains("Poulet25000.0010000.00")) << t.toStdString();
@@ -956,12 +941,12 @@ TEST_F(TicketsTable, CuisinePuisUnTapSeulementLeNouveau) {
 
   CommandesRestaurant::ajouterLocal(plat, contexte(), "D");
   attendre(ticketsRestaurant::imprimerTicket(SorteTicket::cuisine, table()));
-  t = sansBlancsTR(textePdfTR(dernierPdf()));
+  t = sansBlancsTR(textePdf(dernierPdf(), QStringLiteral("\n")));
   EXPECT_TRUE(t.contains("Poulet15000.005000.00")) << t.toStdString();
 
   attendre(ticketsRestaurant::imprimerTicket(SorteTicket::boisson, table()));
   capturerPdfTR(dernierPdf(), "ticket_boisson");
-  EXPECT_TRUE(sansBlancsTR(textePdfTR(dernierPdf())).contains("Bière11500.001500.00"));
+  EXPECT_TRUE(sansBlancsTR(textePdf(dernierPdf(), QStringLiteral("\n"))).contains("Bière11500.001500.00"));
   l = lignes();
   EXPECT_EQ(n(l[1], "qte_par_gros"), 0);
   EXPECT_EQ(l[1].value("print_rired").toString(), "no");  // the bar ticket leaves it
@@ -1040,7 +1025,7 @@ TEST_F(TicketsTable, RangeesQuantitesConversionEtDivers) {
   const ContenuTicket c = ticketsRestaurant::lireLocal(
       *db, SorteTicket::cuisine, EnteteTicket::depuisPreferences(table()), "M1", "S1", "T1");
   ASSERT_EQ(c.rangees.size(), 3);
-  const QString t = sansBlancsTR(textePdfTR(ticketsRestaurant::pdfTicket(c)));
+  const QString t = sansBlancsTR(textePdf(ticketsRestaurant::pdfTicket(c), QStringLiteral("\n")));
   EXPECT_TRUE(t.contains("Poulet15000.005000.00")) << t.toStdString();
   EXPECT_TRUE(t.contains("Vin23750.007500.00")) << t.toStdString();
   EXPECT_TRUE(t.contains("Riz2.501000.002500.00")) << t.toStdString();
@@ -1064,7 +1049,7 @@ TEST_F(TicketsTable, RangeesQuantitesConversionEtDivers) {
   ContexteTicket emporter = table();
   emporter.emporter = true;
   ASSERT_TRUE(attendre(ticketsRestaurant::imprimerTicket(SorteTicket::divers, emporter)).imprime);
-  const QString d = sansBlancsTR(textePdfTR(dernierPdf()));
+  const QString d = sansBlancsTR(textePdf(dernierPdf(), QStringLiteral("\n")));
   capturerPdfTR(dernierPdf(), "ticket_divers");
   EXPECT_TRUE(d.contains("COMMANDESDIVERSES"));
   EXPECT_TRUE(d.contains("àemporter"));
@@ -1133,8 +1118,10 @@ TEST_F(TicketsTable, AdditionSelonLesDevisesEtLeTaux) {
     pref("taux", c.taux);
     pref("convertir_enfc", c.convertir);
     pref("devise", c.devise);
-    const QString t = sansBlancsTR(textePdfTR(ticketsRestaurant::pdfAddition(
-        EnteteTicket::depuisPreferences(table()), ticketsRestaurant::lignesAddition(c.lignes))));
+    const QString t =
+        sansBlancsTR(textePdf(ticketsRestaurant::pdfAddition(EnteteTicket::depuisPreferences(table()),
+                                                             ticketsRestaurant::lignesAddition(c.lignes)),
+                              QStringLiteral("\n")));
     EXPECT_TRUE(t.contains("ADDITION"));
     for (const QString& p : c.presents)
       EXPECT_TRUE(t.contains(p)) << p.toStdString() << " dans " << t.toStdString();
@@ -1158,7 +1145,8 @@ TEST_F(TicketsTable, AdditionSelonLesDevisesEtLeTaux) {
   pref("taux", "2800");
   ASSERT_TRUE(attendre(ticketsRestaurant::imprimerAddition(table())));
   capturerPdfTR(dernierPdf(), "addition");
-  EXPECT_TRUE(sansBlancsTR(textePdfTR(dernierPdf())).contains("Poulet25000.00FC10000.00FC"));
+  EXPECT_TRUE(
+      sansBlancsTR(textePdf(dernierPdf(), QStringLiteral("\n"))).contains("Poulet25000.00FC10000.00FC"));
   EXPECT_EQ(n(lignes()[0], "qte_par_gros"), 0);
 }
 
@@ -1192,7 +1180,7 @@ TEST_F(TicketsTable, EnLigneMarqueSeulementApresUneImpression) {
   spool->refusent.clear();
   attendre(ticketsRestaurant::imprimerTicket(SorteTicket::cuisine, c));
   EXPECT_EQ(actions().last(), "marquer_impression");
-  EXPECT_TRUE(sansBlancsTR(textePdfTR(dernierPdf())).contains("Poulet25000.0010000.00"));
+  EXPECT_TRUE(sansBlancsTR(textePdf(dernierPdf(), QStringLiteral("\n"))).contains("Poulet25000.0010000.00"));
   EXPECT_EQ(n(restaurant_essai::lignes(serveurEssai(), "restaurant_ventes", "M1")[0], "qte_par_gros"), 0);
 }
 
@@ -1243,7 +1231,7 @@ TEST_F(TicketsCups, TicketCuisineParLaFileCups) {
         return recu.trimmed().endsWith("%%EOF");
       },
       60000));
-  EXPECT_TRUE(sansBlancsTR(textePdfTR(recu)).contains("COMMANDESCUISINE"));
+  EXPECT_TRUE(sansBlancsTR(textePdf(recu, QStringLiteral("\n"))).contains("COMMANDESCUISINE"));
   EXPECT_EQ(n(lignes()[0], "qte_par_gros"), 0);
 }
 }  // namespace

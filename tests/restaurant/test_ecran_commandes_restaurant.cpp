@@ -24,6 +24,7 @@
 #include "secteurs/restaurant/restaurant_management_screen.h"
 #include "serveur_essai/endpoint_restaurant.h"
 #include "serveur_essai/serveur_essai.h"
+#include "support/ecran_essai.h"
 #include "support/fixtures.h"
 #include "support/serveur_essai_fixture.h"
 #include "ui/avis.h"
@@ -107,8 +108,7 @@ class EcranCommandes : public TestServeurEssai {
     nav->show();
   }
   void TearDown() override {
-    for (QWidget* w : QApplication::topLevelWidgets())
-      if (qobject_cast<QDialog*>(w)) w->close();
+    fermerDialogues();
     delete nav;
     pomper(20);
     horloge::simulerDelais(false);

@@ -25,6 +25,7 @@
 #include "secteurs/restaurant/restaurant_management_screen.h"
 #include "serveur_essai/endpoint_restaurant.h"
 #include "serveur_essai/serveur_essai.h"
+#include "support/ecran_essai.h"
 #include "support/fixtures.h"
 #include "support/serveur_essai_fixture.h"
 #include "ui/avis.h"
@@ -88,8 +89,7 @@ class EcranRestaurant : public TestServeurEssai {
     nav->show();
   }
   void TearDown() override {
-    for (QWidget* w : QApplication::topLevelWidgets())
-      if (qobject_cast<QDialog*>(w)) w->close();
+    fermerDialogues();
     delete nav;
     pomper(20);
     horloge::reinitialiser();

@@ -1,5 +1,4 @@
 #include <QApplication>
-#include <QBuffer>
 #include <QCalendarWidget>
 #include <QComboBox>
 #include <QDialog>
@@ -8,7 +7,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
-#include <QPdfDocument>
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -28,7 +26,9 @@
 #include "secteurs/restaurant/serveurs_screen.h"
 #include "serveur_essai/endpoint_restaurant.h"
 #include "serveur_essai/serveur_essai.h"
+#include "support/ecran_essai.h"
 #include "support/fixtures.h"
+#include "support/page_pdf.h"
 #include "support/serveur_essai_fixture.h"
 #include "ui/barre_message.h"
 #include "ui/navigateur.h"
@@ -36,15 +36,9 @@
 
 namespace {
 
-QDialog* dialogueVisibleSR(const QString& nom) {
-  for (QWidget* w : QApplication::topLevelWidgets())
-    if (w->objectName() == nom && w->isVisible()) return qobject_cast<QDialog*>(w);
-  return nullptr;
-}
-
 QDialog* attendreDialogueSR(const QString& nom) {
   QDialog* d = nullptr;
-  attendreQue([&] { return (d = dialogueVisibleSR(nom)) != nullptr; }, 8000);
+  attendreQue([&] { return (d = fenetreOuverte(nom)) != nullptr; }, 8000);
   return d;
 }
 
@@ -69,27 +63,10 @@ void capturerSR(QWidget* fenetre, const QString& nom) {
 }
 
 QString textePdfSR(const QByteArray& pdf, const QString& capture, int* pages = nullptr) {
-  QBuffer tampon;
-  tampon.setData(pdf);
-  tampon.open(QIODevice::ReadOnly);
-  QPdfDocument doc;
-  doc.load(&tampon);
-  if (pages) *pages = doc.pageCount();
-  QString t;
-  for (int i = 0; i < doc.pageCount(); ++i) t += doc.getAllText(i).text() + QLatin1Char('\n');
-  const QString dossier = qEnvironmentVariable("MERUVA_CAPTURES");
-  if (!dossier.isEmpty() && doc.pageCount() > 0) {
-    // Rendered pages are transparent: on white, as printed.
-    const QImage page = doc.render(0, QSize(1190, 1684));
-    QImage blanc(page.size(), QImage::Format_RGB32);
-    blanc.fill(Qt::white);
-    QPainter p(&blanc);
-    p.drawImage(0, 0, page);
-    p.end();
-    QDir().mkpath(dossier);
-    blanc.save(QDir(dossier).filePath("restaurant_" + capture + ".png"));
-  }
-  return t;
+  const PdfLu lu(pdf);
+  if (pages) *pages = lu.pages();
+  capturerPagePdf(pdf, "restaurant_" + capture, QSize(1190, 1684));
+  return lu.toutLeTexte(QStringLiteral("\n"));
 }
 
 class ServeursEtRapport : public TestServeurEssai {
@@ -122,8 +99,7 @@ class ServeursEtRapport : public TestServeurEssai {
     nav->show();
   }
   void TearDown() override {
-    for (QWidget* w : QApplication::topLevelWidgets())
-      if (qobject_cast<QDialog*>(w)) w->close();
+    fermerDialogues();
     pomper(30);
     delete nav;
     pomper(20);

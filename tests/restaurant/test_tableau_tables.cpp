@@ -27,6 +27,7 @@
 #include "serveur_essai/endpoint_restaurant.h"
 #include "serveur_essai/endpoint_ventes_rired_mobile.h"
 #include "serveur_essai/serveur_essai.h"
+#include "support/ecran_essai.h"
 #include "support/fixtures.h"
 #include "support/serveur_essai_fixture.h"
 #include "ui/avis.h"
@@ -65,15 +66,9 @@ void capturerTT(QWidget* fenetre, const QString& nom) {
   theme::appliquer(false);
 }
 
-QDialog* dialogueVisibleTT(const QString& nom) {
-  for (QWidget* w : QApplication::topLevelWidgets())
-    if (w->objectName() == nom && w->isVisible()) return qobject_cast<QDialog*>(w);
-  return nullptr;
-}
-
 QDialog* attendreDialogueTT(const QString& nom) {
   QDialog* d = nullptr;
-  attendreQue([&] { return (d = dialogueVisibleTT(nom)) != nullptr; }, 8000);
+  attendreQue([&] { return (d = fenetreOuverte(nom)) != nullptr; }, 8000);
   return d;
 }
 
@@ -107,8 +102,7 @@ class TableauTablesTest : public TestServeurEssai {
     nav->show();
   }
   void TearDown() override {
-    for (QWidget* w : QApplication::topLevelWidgets())
-      if (qobject_cast<QDialog*>(w)) w->close();
+    fermerDialogues();
     delete nav;
     pomper(20);
     TableauTables::setGraineHasard(std::nullopt);
@@ -343,7 +337,7 @@ TEST_F(TableauTablesTest, GlissementsRefuses) {
     b = ouvrir();
     b->_glisser(rangee(b, c.table), c.droite);
     EXPECT_EQ(BarreMessage::dernier(), c.message) << c.role << c.table;
-    EXPECT_EQ(dialogueVisibleTT(c.droite ? "modifierTable" : "supprimerTable"), nullptr);
+    EXPECT_EQ(fenetreOuverte(c.droite ? "modifierTable" : "supprimerTable"), nullptr);
   }
   // Adding is offered to every role.
   EXPECT_TRUE(b->findChild<QToolButton*>("ajouterTable")->isVisible());
@@ -665,7 +659,7 @@ TEST_F(TableauTablesTest, ReservationsEtTablesPartagentLeursLignes) {
   auto* t = ouvrir();
   ASSERT_EQ(t->tables().size(), 2);
   attendre(t->_ouvrirTable(rangee(t, "Client Ngoy")));
-  EXPECT_EQ(dialogueVisibleTT("feuilleServeurs"), nullptr);
+  EXPECT_EQ(fenetreOuverte("feuilleServeurs"), nullptr);
   EXPECT_EQ(ouvertes.value(0).second.value("serveur").toString(), "");
 }
 

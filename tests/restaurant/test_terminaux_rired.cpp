@@ -3,7 +3,6 @@
 // server, this test program run again as the serving terminal (PosteServeurRired.Sert) over its own
 // data folder, so that the two databases are apart as on two devices.
 #include <QApplication>
-#include <QBuffer>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QDir>
@@ -15,7 +14,6 @@
 #include <QListView>
 #include <QMenu>
 #include <QPainter>
-#include <QPdfDocument>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -41,7 +39,9 @@
 #include "secteurs/restaurant/ventes_rired_client_screen.h"
 #include "secteurs/restaurant/ventes_rired_serveur_screen.h"
 #include "succursales/server_api.h"
+#include "support/ecran_essai.h"
 #include "support/fixtures.h"
+#include "support/page_pdf.h"
 #include "support/spool_impression.h"
 #include "ui/avis.h"
 #include "ui/barre_message.h"
@@ -56,34 +56,8 @@ namespace {
 
 constexpr char kVariablePosteRired[] = "MERUVA_POSTE_SERVEUR_RIRED";
 
-QString textePdfTR(const QByteArray& pdf) {
-  QBuffer b;
-  b.setData(pdf);
-  b.open(QIODevice::ReadOnly);
-  QPdfDocument doc;
-  doc.load(&b);
-  QString t;
-  for (int i = 0; i < doc.pageCount(); ++i) t += doc.getAllText(i).text() + QLatin1Char('\n');
-  return t.remove(QRegularExpression(QStringLiteral("\\s+")));
-}
-
 void capturerPdfTR(const QByteArray& pdf, const QString& nom) {
-  const QString dossier = qEnvironmentVariable("MERUVA_CAPTURES");
-  if (dossier.isEmpty()) return;
-  QBuffer b;
-  b.setData(pdf);
-  b.open(QIODevice::ReadOnly);
-  QPdfDocument doc;
-  doc.load(&b);
-  if (doc.pageCount() == 0) return;
-  const QImage page = doc.render(0, (doc.pagePointSize(0) * 1.2).toSize());
-  QImage image(page.size(), QImage::Format_RGB32);
-  image.fill(Qt::white);
-  QPainter p(&image);
-  p.drawImage(0, 0, page);
-  p.end();
-  QDir().mkpath(dossier);
-  image.save(QDir(dossier).filePath(QStringLiteral("terminal_rired_") + nom + QStringLiteral(".png")));
+  capturerPagePdf(pdf, QStringLiteral("terminal_rired_") + nom, 1.2);
 }
 
 // The window with its open dialogs, in both themes.
@@ -153,8 +127,7 @@ class TerminalRired : public TestDonnees {
     db->insert("categories", Row{{"categorie", "BOISSON"}, {"id_enligne", 8}, {"idm", "M1"}});
   }
   void TearDown() override {
-    for (QWidget* w : QApplication::topLevelWidgets())
-      if (qobject_cast<QDialog*>(w)) w->close();
+    fermerDialogues();
     nav.reset();
     pomper(20);
     sons.reset();
@@ -204,7 +177,8 @@ class TerminalRired : public TestDonnees {
     const ContenuTicket c = ticketsRestaurant::lireTicketTerminal(
         *db, categorie, seulementNon,
         EnteteTicket::depuisPreferences({"T1", "Terrasse", "Marc", false, false}), "M1", "S1", "T1");
-    const QString texte = textePdfTR(ticketsRestaurant::pdfTicketTable(c, categorie, FormatPdf::a4(), false));
+    const QString texte =
+        textePdf(ticketsRestaurant::pdfTicketTable(c, categorie, FormatPdf::a4(), false), BlancsPdf::Otes);
     DatabaseService::instance().transaction([&](Executor& t) { ticketsRestaurant::marquerTerminal(t, c); });
     return texte;
   }
@@ -355,13 +329,13 @@ TEST(TicketsRestaurantDevises, TotauxParDeviseSaufConversion) {
                    : ticketsRestaurant::pdfTicket(c);
     };
     c.entete.convertir = false;
-    const QString t = textePdfTR(pdf());
+    const QString t = textePdf(pdf(), BlancsPdf::Otes);
     EXPECT_TRUE(t.contains("Devise:FC")) << t.toStdString();
     EXPECT_TRUE(t.contains("TotalTTC:8000.00FC")) << t.toStdString();
     EXPECT_TRUE(t.contains("TotalTTC:33.00USD")) << t.toStdString();
     EXPECT_FALSE(t.contains("9030")) << t.toStdString();
     c.entete.convertir = true;
-    const QString enFC = textePdfTR(pdf());
+    const QString enFC = textePdf(pdf(), BlancsPdf::Otes);
     EXPECT_FALSE(enFC.contains("Devise:")) << enFC.toStdString();
     EXPECT_TRUE(enFC.contains("TotalTTC:100400.00")) << enFC.toStdString();
   }
@@ -463,7 +437,7 @@ TEST_F(TerminalRired, AdditionUnBlocParDeviseEtTotalConverti) {
     const QByteArray pdf = ticketsRestaurant::pdfAdditionTerminal(
         ticketsRestaurant::enteteAdditionTerminal({"T1", "Terrasse", "Marc", false, false}), deux,
         FormatPdf::a4());
-    const QString t = textePdfTR(pdf).remove(QChar(0x202F));
+    const QString t = textePdf(pdf, BlancsPdf::Otes).remove(QChar(0x202F));
     EXPECT_TRUE(t.contains("USD:") && t.contains("FC:")) << t.toStdString();
     EXPECT_TRUE(t.contains("TotalTTC2,00USD") && t.contains("TotalTTC2000,00FC")) << t.toStdString();
     if (c.attendu.isEmpty()) {
@@ -477,14 +451,18 @@ TEST_F(TerminalRired, AdditionUnBlocParDeviseEtTotalConverti) {
   pref("devise", "FC");
   pref("taux", "2500");
   pref("convertir_enfc", "oui");
-  const QString casse = textePdfTR(ticketsRestaurant::pdfAdditionTerminal(
-      ticketsRestaurant::enteteAdditionTerminal({"T1", "Terrasse", "Marc", false, false}),
-      {ligne("usd", 1, 2), ligne("USD", 1, 2)}, FormatPdf::a4()));
+  const QString casse =
+      textePdf(ticketsRestaurant::pdfAdditionTerminal(
+                   ticketsRestaurant::enteteAdditionTerminal({"T1", "Terrasse", "Marc", false, false}),
+                   {ligne("usd", 1, 2), ligne("USD", 1, 2)}, FormatPdf::a4()),
+               BlancsPdf::Otes);
   EXPECT_TRUE(casse.contains("usd:") && casse.contains("USD:")) << casse.toStdString();
   EXPECT_TRUE(casse.contains("PUSD1.05000.005000.00")) << casse.toStdString();
-  const QString seule = textePdfTR(ticketsRestaurant::pdfAdditionTerminal(
-      ticketsRestaurant::enteteAdditionTerminal({"T1", "Terrasse", "Marc", false, false}),
-      {ligne("FC", 1, 5)}, FormatPdf::a4()));
+  const QString seule =
+      textePdf(ticketsRestaurant::pdfAdditionTerminal(
+                   ticketsRestaurant::enteteAdditionTerminal({"T1", "Terrasse", "Marc", false, false}),
+                   {ligne("FC", 1, 5)}, FormatPdf::a4()),
+               BlancsPdf::Otes);
   EXPECT_FALSE(seule.contains("Converti"));
 }
 
@@ -612,8 +590,7 @@ TEST_F(TerminalRired, EcranServeurGardeEtRetrait) {
   }));
   for (QWidget* w : QApplication::topLevelWidgets())
     if (qobject_cast<ModifyProductDialog*>(w)) ADD_FAILURE() << "éditeur ouvert sans mot de passe";
-  for (QWidget* w : QApplication::topLevelWidgets())
-    if (auto* d = qobject_cast<QDialog*>(w); d && d->isVisible()) d->reject();
+  rejeterDialogues();
   pomper(50);
 
   // Removal from the sheet, once the firm shows the column.

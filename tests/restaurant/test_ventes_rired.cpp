@@ -1,5 +1,4 @@
 #include <QApplication>
-#include <QBuffer>
 #include <QDialog>
 #include <QDir>
 #include <QJsonDocument>
@@ -9,7 +8,6 @@
 #include <QListView>
 #include <QMenu>
 #include <QPainter>
-#include <QPdfDocument>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollBar>
@@ -35,7 +33,9 @@
 #include "secteurs/restaurant/tickets_restaurant.h"
 #include "secteurs/restaurant/ventes_rired_screen.h"
 #include "serveur_essai/serveur_essai.h"
+#include "support/ecran_essai.h"
 #include "support/fixtures.h"
+#include "support/page_pdf.h"
 #include "support/serveur_essai_fixture.h"
 #include "support/spool_impression.h"
 #include "ui/attente_page.h"
@@ -61,35 +61,10 @@ class ScannerVR : public PageReponse {
   }
 };
 
-QString textePdfVR(const QByteArray& pdf) {
-  QBuffer b;
-  b.setData(pdf);
-  b.open(QIODevice::ReadOnly);
-  QPdfDocument doc;
-  doc.load(&b);
-  QString t;
-  for (int i = 0; i < doc.pageCount(); ++i) t += doc.getAllText(i).text() + QLatin1Char('\n');
-  return t;
-}
 QString sansBlancsVR(QString t) { return t.remove(QRegularExpression(QStringLiteral("\\s+"))); }
 
 void capturerPdfVR(const QByteArray& pdf, const QString& nom) {
-  const QString dossier = qEnvironmentVariable("MERUVA_CAPTURES");
-  if (dossier.isEmpty()) return;
-  QBuffer b;
-  b.setData(pdf);
-  b.open(QIODevice::ReadOnly);
-  QPdfDocument doc;
-  doc.load(&b);
-  if (doc.pageCount() == 0) return;
-  const QImage page = doc.render(0, (doc.pagePointSize(0) * 1.5).toSize());
-  QImage image(page.size(), QImage::Format_RGB32);
-  image.fill(Qt::white);
-  QPainter p(&image);
-  p.drawImage(0, 0, page);
-  p.end();
-  QDir().mkpath(dossier);
-  image.save(QDir(dossier).filePath(QStringLiteral("table_rired_") + nom + QStringLiteral(".png")));
+  capturerPagePdf(pdf, QStringLiteral("table_rired_") + nom, 1.5);
 }
 
 // The window and its open dialogs, in both themes.
@@ -141,8 +116,7 @@ class TableRired : public TestServeurEssai {
     db->insert("categories", Row{{"categorie", "BOISSON"}, {"id_enligne", 8}, {"idm", "M1"}});
   }
   void TearDown() override {
-    for (QWidget* w : QApplication::topLevelWidgets())
-      if (qobject_cast<QDialog*>(w)) w->close();
+    fermerDialogues();
     nav.reset();
     pomper(20);
     sons.reset();
@@ -897,7 +871,7 @@ TEST_F(TableRired, EnLigneEnregistreEditeEtImprime) {
   ASSERT_EQ(spool->travaux().size(), 1u);
   QFile f(QDir(spool->dossier()).filePath("1.pdf"));
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-  const QString t = sansBlancsVR(textePdfVR(f.readAll()));
+  const QString t = sansBlancsVR(textePdf(f.readAll(), QStringLiteral("\n")));
   EXPECT_TRUE(t.contains("COMMANDESCUISINE")) << t.toStdString();
   EXPECT_TRUE(t.contains("Pondu2.02000.004000.00")) << t.toStdString();
   EXPECT_TRUE(t.contains("Poulet+3.05000.0015000.00")) << t.toStdString();  // sent with a total of 0
@@ -964,15 +938,16 @@ TEST_F(TableRired, AdditionSelonDevisesEtConversion) {
   };
   for (const auto& c : cas) {
     const QByteArray pdf = ticketsRestaurant::pdfAdditionTable(c.e, c.lignes, FormatPdf::a4(), false);
-    const QString t = sansBlancsVR(textePdfVR(pdf));
+    const QString t = sansBlancsVR(textePdf(pdf, QStringLiteral("\n")));
     for (const QString& p : c.present)
       EXPECT_TRUE(t.contains(p)) << c.nom << " : " << p.toStdString() << "\n" << t.toStdString();
     for (const QString& a : c.absent) EXPECT_FALSE(t.contains(a)) << c.nom << " : " << a.toStdString();
     if (QString(c.nom) == "deux devises") capturerPdfVR(pdf, "addition");
   }
   // The online bill writes its header lines with " : ".
-  const QString t = textePdfVR(ticketsRestaurant::pdfAdditionTable(
-      entete(false, 0), {ligne("Pain", 1, 1000, "FC")}, FormatPdf::a4(), true));
+  const QString t = textePdf(ticketsRestaurant::pdfAdditionTable(
+                                 entete(false, 0), {ligne("Pain", 1, 1000, "FC")}, FormatPdf::a4(), true),
+                             QStringLiteral("\n"));
   EXPECT_TRUE(t.contains("Serveur : Marc"));
   EXPECT_TRUE(t.contains("par Quovane"));
 }
@@ -1001,7 +976,7 @@ TEST_F(TableRired, TicketsRegroupentEtMarquentCeQuIlsOntImprime) {
   };
   attendre(e->_printCommande("CUISINE", "CUISINE"));
   QByteArray pdf = dernier();
-  QString t = sansBlancsVR(textePdfVR(pdf));
+  QString t = sansBlancsVR(textePdf(pdf, QStringLiteral("\n")));
   capturerPdfVR(pdf, "ticket_cuisine");
   EXPECT_TRUE(t.contains("COMMANDESCUISINE"));
   EXPECT_TRUE(t.contains("Poulet3.05000.0015000.00")) << t.toStdString();  // francs unconverted
@@ -1013,7 +988,7 @@ TEST_F(TableRired, TicketsRegroupentEtMarquentCeQuIlsOntImprime) {
 
   // Again: an empty ticket.
   attendre(e->_printCommande("CUISINE", "CUISINE"));
-  t = sansBlancsVR(textePdfVR(dernier()));
+  t = sansBlancsVR(textePdf(dernier(), QStringLiteral("\n")));
   EXPECT_FALSE(t.contains("Poulet"));
   EXPECT_TRUE(t.contains("TotalTTC:0.00"));
 
@@ -1025,14 +1000,14 @@ TEST_F(TableRired, TicketsRegroupentEtMarquentCeQuIlsOntImprime) {
   EXPECT_EQ(compte("SELECT COALESCE(SUM(qte_par_gros), 0) AS n FROM ventes"), 2);
   spool->refusent.clear();
   attendre(e->_printCommande("CUISINE", "CUISINE"));
-  t = sansBlancsVR(textePdfVR(dernier()));
+  t = sansBlancsVR(textePdf(dernier(), QStringLiteral("\n")));
   EXPECT_TRUE(t.contains("Poulet2.05000.0010000.00")) << t.toStdString();
   EXPECT_EQ(compte("SELECT COALESCE(SUM(qte_par_gros), 0) AS n FROM ventes"), 0);
   EXPECT_EQ(stock(poulet), 4);  // the second line's unit counts too
 
   // The bill lists every open line, printed or not, and marks nothing.
   attendre(e->_openPrintDialogAddition());
-  t = sansBlancsVR(textePdfVR(dernier()));
+  t = sansBlancsVR(textePdf(dernier(), QStringLiteral("\n")));
   EXPECT_TRUE(t.contains("ADDITION"));
   EXPECT_TRUE(t.contains("Poulet6.05000.00FC30000.00FC"))
       << t.toStdString();  // the two lines merged by the taps

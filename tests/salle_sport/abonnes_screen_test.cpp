@@ -167,7 +167,7 @@ TEST_F(AbonnesSalle, FormulaireInscriptionEtModificationGardeLesFrais) {
 
   lancerTache(e->_deleteAbonne(e->abonnes()[1]), "essai");
   QDialog* q = nullptr;
-  ASSERT_TRUE(attendreQue([&] { return (q = dialogueSalle("confirmerSuppression")) != nullptr; }));
+  ASSERT_TRUE(attendreQue([&] { return (q = fenetreOuverte("confirmerSuppression")) != nullptr; }));
   capturerSalle(q, "suppression_abonne");
   cliquer(q, "oui");
   ASSERT_TRUE(attendreQue([] { return Avis::dernier() == "Abonné supprimé."; }));
@@ -209,7 +209,7 @@ TEST_F(AbonnesSalle, HistoriqueReimpressionEtSuppressionParUnAdmin) {
   ASSERT_TRUE(attendreQue([h] { return h->findChildren<QPushButton*>("supprimerPaiement").size() == 2; }));
   h->findChildren<QPushButton*>("supprimerPaiement")[0]->click();
   QDialog* q = nullptr;
-  ASSERT_TRUE(attendreQue([&] { return (q = dialogueSalle("confirmerSuppressionPaiement")) != nullptr; }));
+  ASSERT_TRUE(attendreQue([&] { return (q = fenetreOuverte("confirmerSuppressionPaiement")) != nullptr; }));
   cliquer(q, "oui");
   ASSERT_TRUE(attendreQue([] { return Avis::dernier() == "Paiement supprimé."; }));
   EXPECT_EQ(e->echeance(ali, "ACCES"), "2025-03-01");

@@ -103,7 +103,7 @@ TEST_F(CoachsSalle, RegistreRechercheFormulaireEtSuppression) {
 
   lancerTache(e->_deleteCoach(lu), "essai");
   QDialog* q = nullptr;
-  ASSERT_TRUE(attendreQue([&] { return (q = dialogueSalle("confirmerSuppressionCoach")) != nullptr; }));
+  ASSERT_TRUE(attendreQue([&] { return (q = fenetreOuverte("confirmerSuppressionCoach")) != nullptr; }));
   cliquer(q, "oui");
   ASSERT_TRUE(attendreQue([] { return Avis::dernier() == "Coach supprimé."; }));
   ASSERT_TRUE(attendreQue([e] { return e->coachs().size() == 2; }));
@@ -113,7 +113,7 @@ TEST_F(CoachsSalle, RegistreRechercheFormulaireEtSuppression) {
   recherche->setText("aline");
   lancerTache(e->_reportCoachs(), "essai");
   QDialog* d = nullptr;
-  ASSERT_TRUE(attendreQue([&] { return (d = dialogueSalle("RapportGenere")) != nullptr; }));
+  ASSERT_TRUE(attendreQue([&] { return (d = fenetreOuverte("RapportGenere")) != nullptr; }));
   cliquer(d, "partager");
   ASSERT_TRUE(attendreQue([&] { return partages.size() == 1; }));
   QFile fichier(partages[0].fichier);
@@ -171,7 +171,7 @@ TEST_F(CoachsSalle, PresencesDesCoachsEtRapportDePeriode) {
 
   lancerTache(e->_rapportPeriode(QDate(2025, 2, 4), QDate(2025, 3, 5)), "essai");
   QDialog* d = nullptr;
-  ASSERT_TRUE(attendreQue([&] { return (d = dialogueSalle("RapportGenere")) != nullptr; }));
+  ASSERT_TRUE(attendreQue([&] { return (d = fenetreOuverte("RapportGenere")) != nullptr; }));
   cliquer(d, "partager");
   ASSERT_TRUE(attendreQue([&] { return partages.size() == 1; }));
   QFile f(partages[0].fichier);

@@ -141,7 +141,7 @@ TEST_F(DocumentsAbonnes, QrDuMembreRapportVideEtPermissionRefusee) {
   capturerSalle(q, "qr_membre");
   cliquer(q, "pdfPartager");
   QDialog* d = nullptr;
-  ASSERT_TRUE(attendreQue([&] { return (d = dialogueSalle("RapportGenere")) != nullptr; }));
+  ASSERT_TRUE(attendreQue([&] { return (d = fenetreOuverte("RapportGenere")) != nullptr; }));
   capturerSalle(d, "rapport_genere");
   cliquer(d, "partager");
   ASSERT_TRUE(attendreQue([&] { return partages.size() == 1; }));
@@ -154,7 +154,7 @@ TEST_F(DocumentsAbonnes, QrDuMembreRapportVideEtPermissionRefusee) {
   capturerSalle(choix, "choix_rapport");
   cliquer(choix, "rapport_bientot");
   ASSERT_TRUE(attendreQue([] { return Avis::dernier() == "Aucune donnée pour ce rapport."; }));
-  EXPECT_EQ(dialogueSalle("RapportGenere"), nullptr);
+  EXPECT_EQ(fenetreOuverte("RapportGenere"), nullptr);
 
   DatabaseService::instance().rawUpdate(
       "INSERT INTO abonnements_salle (iu_abonne, categorie, date_echeance, idm, id_suc, status, iu) VALUES "
@@ -166,7 +166,7 @@ TEST_F(DocumentsAbonnes, QrDuMembreRapportVideEtPermissionRefusee) {
        [](Permission) -> QCoro::Task<StatutAutorisation> { co_return StatutAutorisation::Refusee; },
        {}});
   lancerTache(e->_generateReport("expires"), "essai");
-  ASSERT_TRUE(attendreQue([&] { return (d = dialogueSalle("RapportGenere")) != nullptr; }));
+  ASSERT_TRUE(attendreQue([&] { return (d = fenetreOuverte("RapportGenere")) != nullptr; }));
   cliquer(d, "sauvegarder");
   pomper(100);
   EXPECT_FALSE(QDir(QDir(dossier()).filePath("docs/Quovane")).exists() &&
@@ -174,7 +174,7 @@ TEST_F(DocumentsAbonnes, QrDuMembreRapportVideEtPermissionRefusee) {
   EXPECT_EQ(_nav->courant(), e);  // nothing opened
   Autorisations::setPlateforme({});
   lancerTache(e->_generateReport("expires"), "essai");
-  ASSERT_TRUE(attendreQue([&] { return (d = dialogueSalle("RapportGenere")) != nullptr; }));
+  ASSERT_TRUE(attendreQue([&] { return (d = fenetreOuverte("RapportGenere")) != nullptr; }));
   cliquer(d, "sauvegarder");
   ASSERT_TRUE(attendreQue([&] { return _nav->courant() != e; }));
   const QStringList copies = QDir(QDir(dossier()).filePath("docs/Quovane")).entryList(QDir::Files);

@@ -104,7 +104,7 @@ TEST_F(RecuSalle, OuvertureImprimeUneFoisEnA4PuisLeFormatResteChoisi) {
   cliquer(d, "annuler");
   EXPECT_EQ(e->format(), "thermique");  // kept although the dialog was cancelled
   e->_showFormatDialog();
-  d = dialogueSalle("formatImpression");
+  d = fenetreOuverte("formatImpression");
   ASSERT_TRUE(d);
   EXPECT_TRUE(d->findChild<QRadioButton*>("format_thermique")->isChecked());
   cliquer(d, "imprimer");

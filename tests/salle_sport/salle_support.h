@@ -9,6 +9,7 @@
 #include "core/horloge.h"
 #include "core/preferences_store.h"
 #include "serveur_essai/serveur_essai.h"
+#include "support/ecran_essai.h"
 #include "support/serveur_essai_fixture.h"
 #include "ui/navigateur.h"
 #include "ui/theme.h"
@@ -26,12 +27,6 @@ inline void capturerSalle(QWidget* w, const QString& nom) {
   }
   theme::appliquer(sombre);
   pomper(50);
-}
-
-inline QDialog* dialogueSalle(const QString& nom) {
-  for (QWidget* w : QApplication::topLevelWidgets())
-    if (auto* d = qobject_cast<QDialog*>(w); d && d->objectName() == nom && d->isVisible()) return d;
-  return nullptr;
 }
 
 // The gym M1, branch S1, on a ready database, with the stand-in server and a shown navigator.
@@ -53,8 +48,7 @@ class TestSalle : public TestServeurEssai {
     _nav->show();
   }
   void TearDown() override {
-    for (QWidget* w : QApplication::topLevelWidgets())
-      if (qobject_cast<QDialog*>(w)) w->close();
+    fermerDialogues();
     delete _nav;
     serveurEssai().effacerComportements();
     horloge::setFacteurDelais(1);

@@ -35,7 +35,7 @@ class Coiffeurs : public TestSalon {
       e->_showEditCoiffeurDialog(*ligne);
     else
       e->_showAddCoiffeurDialog();
-    QDialog* d = dialogueSalon(ligne ? "dialogueModif" : "dialogueAjout");
+    QDialog* d = fenetreOuverte(ligne ? "dialogueModif" : "dialogueAjout");
     ASSERT_TRUE(d);
     d->findChild<QLineEdit*>("nom")->setText(nom);
     d->findChild<QLineEdit*>("telephone")->setText(tel);
@@ -43,7 +43,7 @@ class Coiffeurs : public TestSalon {
     _capture.clear();
     cliquer(d, ligne ? "modifier" : "ajouterCoiffeur");
     // The dialog closes whatever the outcome.
-    EXPECT_TRUE(attendreQue([&] { return !dialogueSalon(ligne ? "dialogueModif" : "dialogueAjout"); }));
+    EXPECT_TRUE(attendreQue([&] { return !fenetreOuverte(ligne ? "dialogueModif" : "dialogueAjout"); }));
   }
   QString _capture;
 };
@@ -87,9 +87,9 @@ TEST_F(Coiffeurs, AjoutModificationDoublonsEtSuppression) {
 
   // Soft delete, after the confirmation; a deleted name no longer blocks.
   auto tache = e->_showDeleteConfirmationDialog(jean.value("id").toLongLong());
-  ASSERT_TRUE(attendreQue([] { return dialogueSalon("confirmationSuppression") != nullptr; }));
-  capturerSalon(dialogueSalon("confirmationSuppression"), "coiffeur_suppression");
-  cliquer(dialogueSalon("confirmationSuppression"), "oui");
+  ASSERT_TRUE(attendreQue([] { return fenetreOuverte("confirmationSuppression") != nullptr; }));
+  capturerSalon(fenetreOuverte("confirmationSuppression"), "coiffeur_suppression");
+  cliquer(fenetreOuverte("confirmationSuppression"), "oui");
   ASSERT_TRUE(attendreQue([&] { return e->coiffeurs().size() == 2; }));
   EXPECT_EQ(Avis::dernier(), "Coiffeur supprimé avec succès");
   EXPECT_EQ(nombre("coiffeurs", "status = '1' AND telephone = '0815'"), 1);

@@ -109,7 +109,7 @@ TEST_F(RecuSalon, OuvertureImprimeUneFoisEnA4) {
 
   // A thermal reprint through the format dialog; the next receipt screen prints A4 again.
   e->_showFormatDialog();
-  QDialog* d = dialogueSalon("dialogueFormat");
+  QDialog* d = fenetreOuverte("dialogueFormat");
   ASSERT_TRUE(d);
   EXPECT_TRUE(d->findChild<QRadioButton*>("formatA4")->isChecked());
   EXPECT_EQ(d->findChild<QRadioButton*>("formatThermique")->text(), "Format Thermique (80mm)");

@@ -11,6 +11,7 @@
 #include "core/database_service.h"
 #include "core/horloge.h"
 #include "core/preferences_store.h"
+#include "support/ecran_essai.h"
 #include "support/serveur_essai_fixture.h"
 #include "ui/navigateur.h"
 #include "ui/theme.h"
@@ -30,12 +31,6 @@ inline void capturerSalon(QWidget* w, const QString& nom) {
   pomper(50);
 }
 
-inline QDialog* dialogueSalon(const QString& nom) {
-  for (QWidget* w : QApplication::topLevelWidgets())
-    if (auto* d = qobject_cast<QDialog*>(w); d && d->objectName() == nom && d->isVisible()) return d;
-  return nullptr;
-}
-
 // The firm M1, branch S1, on a ready database, with the stand-in server and a shown navigator.
 class TestSalon : public TestServeurEssai {
  protected:
@@ -53,8 +48,7 @@ class TestSalon : public TestServeurEssai {
     _nav->show();
   }
   void TearDown() override {
-    for (QWidget* w : QApplication::topLevelWidgets())
-      if (qobject_cast<QDialog*>(w)) w->close();
+    fermerDialogues();
     delete _nav;
     horloge::setFacteurDelais(1);
     horloge::reinitialiser();

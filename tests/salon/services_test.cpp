@@ -34,7 +34,7 @@ class Services : public TestSalon {
  protected:
   QDialog* ouvrirAjout(ServicesSalonScreen* e) {
     e->_showAddDialog();
-    return dialogueSalon("dialogueAjout");
+    return fenetreOuverte("dialogueAjout");
   }
 };
 
@@ -127,13 +127,13 @@ TEST_F(Services, AjoutPourcentagesPrixEtModification) {
     r->findChild<QLineEdit*>("prix")->setText(p);
     cliquer(r, "ajouterService");
     EXPECT_EQ(Avis::dernier(), message);
-    ASSERT_EQ(dialogueSalon("dialogueAjout"), r);
+    ASSERT_EQ(fenetreOuverte("dialogueAjout"), r);
     EXPECT_EQ(r->findChild<QLineEdit*>("prix")->text(), p);
     ASSERT_TRUE(erreurChamp::etiquette(r->findChild<QLineEdit*>(champ))) << champ;
     EXPECT_EQ(erreurChamp::etiquette(r->findChild<QLineEdit*>(champ))->text(), message);
     if (std::string(p) == "vingt") capturerSalon(r, "service_prix_illisible");
     r->close();
-    EXPECT_TRUE(attendreQue([] { return !dialogueSalon("dialogueAjout"); }));
+    EXPECT_TRUE(attendreQue([] { return !fenetreOuverte("dialogueAjout"); }));
   }
   EXPECT_EQ(nombre("services_salon"), 1);
 
@@ -156,7 +156,7 @@ TEST_F(Services, AjoutPourcentagesPrixEtModification) {
   Row gbp = s;
   gbp.insert("devise", "GBP");
   e->_showEditDialog(gbp);
-  QDialog* m = dialogueSalon("dialogueModif");
+  QDialog* m = fenetreOuverte("dialogueModif");
   ASSERT_TRUE(m);
   EXPECT_EQ(m->findChild<QComboBox*>("devise")->currentIndex(), -1);
   EXPECT_EQ(m->findChild<QLineEdit*>("prix")->text(), "1.5");
@@ -167,8 +167,8 @@ TEST_F(Services, AjoutPourcentagesPrixEtModification) {
   EXPECT_EQ(nombre("services_salon", "devise = 'GBP' AND prix = 30"), 1);
 
   auto tache = e->_showDeleteDialog(s.value("id").toLongLong());
-  ASSERT_TRUE(attendreQue([] { return dialogueSalon("confirmationSuppression") != nullptr; }));
-  cliquer(dialogueSalon("confirmationSuppression"), "oui");
+  ASSERT_TRUE(attendreQue([] { return fenetreOuverte("confirmationSuppression") != nullptr; }));
+  cliquer(fenetreOuverte("confirmationSuppression"), "oui");
   ASSERT_TRUE(attendreQue([&] { return e->services().size() == 1; }));
   EXPECT_EQ(nombre("services_salon", "status = '1'"), 1);
 }

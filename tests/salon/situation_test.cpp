@@ -366,29 +366,29 @@ TEST_F(SituationSalon, DuesScreenPaysListsAndCancels) {
   capturerSalon(e, "situation");
 
   cliquer(carte, "payer");
-  QDialog* d = dialogueSalon("dialoguePaiement");
+  QDialog* d = fenetreOuverte("dialoguePaiement");
   ASSERT_TRUE(d);
   for (const char* faux : {"0", ""}) {
     d->findChild<QLineEdit*>("montant")->setText(faux);
     cliquer(d, "enregistrer");
-    EXPECT_TRUE(dialogueSalon("dialoguePaiement")) << faux;
+    EXPECT_TRUE(fenetreOuverte("dialoguePaiement")) << faux;
   }
   EXPECT_EQ(nombre("paiementcoiffeurs"), 0);
   d->findChild<QLineEdit*>("montant")->setText("12,5");
   capturerSalon(d, "paiement");
   cliquer(d, "enregistrer");
   pomper(50);
-  EXPECT_FALSE(dialogueSalon("dialoguePaiement"));
+  EXPECT_FALSE(fenetreOuverte("dialoguePaiement"));
   carte = e->findChild<QWidget*>("coiffeur" + QString::number(a));
   EXPECT_TRUE(textesST(carte->findChild<QWidget*>("reste")).contains("23,50 USD"));
 
   carte->findChild<QToolButton*>("historique")->click();
-  QDialog* h = dialogueSalon("historiquePaiements");
+  QDialog* h = fenetreOuverte("historiquePaiements");
   ASSERT_TRUE(h);
   EXPECT_TRUE(textesST(h).contains("12.5 USD"));
   capturerSalon(h, "historique");
   cliquer(h, "supprimer");
-  QDialog* q = dialogueSalon("confirmerSuppression");
+  QDialog* q = fenetreOuverte("confirmerSuppression");
   ASSERT_TRUE(q);
   cliquer(q, "supprimer");
   pomper(50);

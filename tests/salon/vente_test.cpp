@@ -85,7 +85,7 @@ TEST_F(VenteSalon, DeuxFoisQuinzeMoinsCinqEtLesTrenteColonnes) {
   cliquer(f, "enregistrer");
   EXPECT_EQ(Avis::dernier(), "Vente enregistrée avec succès");
   ASSERT_TRUE(attendreQue([&] { return _nav->courant()->objectName() == "ImpressionVenteSalon"; }));
-  EXPECT_FALSE(dialogueSalon("feuilleVente"));
+  EXPECT_FALSE(fenetreOuverte("feuilleVente"));
 
   const Row v = derniereVente();
   const QStringList& cols = ligneVenteSalon::colonnes();

@@ -8,6 +8,7 @@
 
 #include "base_stock.h"
 #include "core/preferences_store.h"
+#include "support/ecran_essai.h"
 #include "support/fixtures.h"
 #include "ui/navigateur.h"
 #include "ui/theme.h"
@@ -31,11 +32,7 @@ inline void capturer(QWidget* fenetre, const QString& nom, QWidget* dialogue = n
       QStringLiteral(".png")));
 }
 
-inline QDialog* dialogue(const QString& nom) {
-  for (QWidget* w : QApplication::topLevelWidgets())
-    if (w->objectName() == nom && w->isVisible()) return qobject_cast<QDialog*>(w);
-  return nullptr;
-}
+inline QDialog* dialogue(const QString& nom) { return fenetreOuverte(nom); }
 
 }  // namespace essaiStock
 

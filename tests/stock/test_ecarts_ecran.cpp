@@ -11,6 +11,7 @@
 
 #include "reconciliation_fixture.h"
 #include "stock/stock_ecarts_screen.h"
+#include "support/ecran_essai.h"
 #include "ui/avis.h"
 #include "ui/navigateur.h"
 #include "ui/theme.h"
@@ -34,12 +35,6 @@ void capturerEcarts(QWidget* fenetre, const QString& nom, QWidget* dialogue = nu
   image.save(QDir(dossier).filePath(
       QStringLiteral("stock_ecarts_") + nom +
       (theme::estSombre() ? QStringLiteral("_sombre") : QStringLiteral("_clair")) + QStringLiteral(".png")));
-}
-
-QDialog* dialogueOuvert(const QString& nom) {
-  for (QWidget* w : QApplication::topLevelWidgets())
-    if (w->objectName() == nom && w->isVisible()) return qobject_cast<QDialog*>(w);
-  return nullptr;
 }
 
 class EcranEcarts : public ReconciliationTest {
@@ -85,7 +80,7 @@ class EcranEcarts : public ReconciliationTest {
                                const QString& nomCapture = {}) {
     QTest::mouseClick(enfant<QPushButton>(e, bouton), Qt::LeftButton);
     QDialog* d = nullptr;
-    ASSERT_TRUE(attendreQue([&] { return (d = dialogueOuvert(dialogue)) != nullptr; }))
+    ASSERT_TRUE(attendreQue([&] { return (d = fenetreOuverte(dialogue)) != nullptr; }))
         << dialogue.toStdString();
     if (capture) capturerEcarts(capture, nomCapture, d);
     if (choix.isEmpty())
@@ -156,13 +151,13 @@ TEST_F(EcranEcarts, GarderLaSelectionApresConfirmation) {
     theme::appliquer(sombre);
     QTest::mouseClick(enfant<QPushButton>(e, "garderLocal"), Qt::LeftButton);
     QDialog* d = nullptr;
-    ASSERT_TRUE(attendreQue([&] { return (d = dialogueOuvert("dialogueGarder")) != nullptr; }));
+    ASSERT_TRUE(attendreQue([&] { return (d = fenetreOuverte("dialogueGarder")) != nullptr; }));
     EXPECT_TRUE(d->findChild<QLabel*>("texte")->text().startsWith(
         QStringLiteral("Pour 1 produit(s), la quantité calculée sur cet appareil devient la référence")));
     capturerEcarts(&nav, QStringLiteral("confirmation_garder"), d);
     if (!sombre) d->reject();
   }
-  QTest::mouseClick(dialogueOuvert("dialogueGarder")->findChild<QPushButton*>("confirmer"), Qt::LeftButton);
+  QTest::mouseClick(fenetreOuverte("dialogueGarder")->findChild<QPushButton*>("confirmer"), Qt::LeftButton);
   ASSERT_TRUE(attendreQue([&] { return e->lignes().size() == 2 && !e->occupe(); }));
   EXPECT_EQ(Avis::dernier(),
             QStringLiteral("1 produit(s) : votre calcul devient la référence (envoi en cours)."));
@@ -232,8 +227,8 @@ TEST_F(EcranEcarts, UnUtilisateurVoitMaisNeDecidePas) {
   EXPECT_TRUE(enfant<QToolButton>(e, "recalculer")->isEnabled());
   attendre(e->_garder());
   attendre(e->_plusTard());
-  EXPECT_EQ(dialogueOuvert("dialogueGarder"), nullptr);
-  EXPECT_EQ(dialogueOuvert("dialogueRetirer"), nullptr);
+  EXPECT_EQ(fenetreOuverte("dialogueGarder"), nullptr);
+  EXPECT_EQ(fenetreOuverte("dialogueRetirer"), nullptr);
   EXPECT_EQ(Service::ecarts(), 3);
 }
 

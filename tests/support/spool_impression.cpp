@@ -1,19 +1,15 @@
 #include "support/spool_impression.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
-#include <QPdfDocument>
 #include <stdexcept>
 
+#include "support/page_pdf.h"
+
 int nombrePagesPdf(const QByteArray& pdf) {
-  QBuffer b;
-  b.setData(pdf);
-  b.open(QIODevice::ReadOnly);
-  QPdfDocument doc;
-  doc.load(&b);
-  return doc.status() == QPdfDocument::Status::Ready ? doc.pageCount() : 0;
+  const PdfLu lu(pdf);
+  return lu.ouvert() ? lu.pages() : 0;
 }
 
 SpoolImpression::SpoolImpression() = default;

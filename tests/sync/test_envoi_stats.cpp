@@ -12,6 +12,7 @@
 #include <QVariantAnimation>
 
 #include "stock/stock_reconciliation_service.h"
+#include "support/ecran_essai.h"
 #include "sync/envoi_sync_dialog.h"
 #include "sync/periode_dialogs.h"
 #include "sync/sync_stats_screen.h"
@@ -71,8 +72,7 @@ class EnvoiStatsTest : public SyncTest {
     _nav->show();
   }
   void TearDown() override {
-    for (QWidget* w : QApplication::topLevelWidgets())
-      if (auto* d = qobject_cast<QDialog*>(w); d && d->isVisible()) d->reject();
+    rejeterDialogues();
     Navigateur::setRacine(nullptr);
     _nav.reset();
     pomper(50);

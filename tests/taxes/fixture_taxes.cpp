@@ -5,6 +5,7 @@
 
 #include "core/connexion_sqlite.h"
 #include "documents/scanner_screen.h"
+#include "support/ecran_essai.h"
 #include "ui/barre_titre.h"
 
 bool PaiementMobileEnregistre::confirmer(double montant, const QString& devise) {
@@ -57,8 +58,7 @@ void FixtureTaxes::SetUp() {
 }
 
 void FixtureTaxes::TearDown() {
-  for (QWidget* w : QApplication::topLevelWidgets())
-    if (qobject_cast<QDialog*>(w)) w->close();
+  fermerDialogues();
   delete _nav;
   Pages::retirer("PaiementMobileAbonne");
   Pages::retirer("ScannerScreen");

@@ -18,6 +18,7 @@
 #include "secteurs/taxes/contribuables_taxes_screen.h"
 #include "secteurs/taxes/services_taxes_screen.h"
 #include "serveur_essai/serveur_essai.h"
+#include "support/ecran_essai.h"
 #include "support/serveur_essai_fixture.h"
 #include "ui/avis.h"
 #include "ui/navigateur.h"
@@ -59,8 +60,7 @@ class RegistresTaxes : public TestServeurEssai {
     _nav->show();
   }
   void TearDown() override {
-    for (QWidget* w : QApplication::topLevelWidgets())
-      if (qobject_cast<QDialog*>(w)) w->close();
+    fermerDialogues();
     delete _nav;
     horloge::reinitialiser();
     TestServeurEssai::TearDown();

@@ -25,6 +25,7 @@
 #include "secteurs/transport/transport_api.h"
 #include "serveur_essai/endpoint_transport.h"
 #include "serveur_essai/serveur_essai.h"
+#include "support/ecran_essai.h"
 #include "support/serveur_essai_fixture.h"
 #include "ui/avis.h"
 #include "ui/barre_message.h"
@@ -47,12 +48,6 @@ void capturerBST(QWidget* w, const QString& nom) {
     cible->grab().save(dossier + "/bus_" + nom + (sombre ? "_sombre" : "_clair") + ".png");
   }
   theme::appliquer(false);
-}
-
-QDialog* dialogueBST(const QString& nom) {
-  for (QWidget* w : QApplication::topLevelWidgets())
-    if (auto* d = qobject_cast<QDialog*>(w); d && d->objectName() == nom && d->isVisible()) return d;
-  return nullptr;
 }
 
 QString messageBST(QWidget* e) {
@@ -90,8 +85,7 @@ class BusScreenTest : public TestServeurEssai, public ::testing::WithParamInterf
     _nav->show();
   }
   void TearDown() override {
-    for (QWidget* w : QApplication::topLevelWidgets())
-      if (qobject_cast<QDialog*>(w)) w->close();
+    fermerDialogues();
     delete _nav;
     horloge::reinitialiser();
     TestServeurEssai::TearDown();
@@ -172,7 +166,7 @@ TEST_P(BusScreenTest, ListeRechercheAjoutModificationSuppression) {
   saisir(d, " kin-1234 ", "Toyota", "", "");
   capturerBST(e, "ajout");
   d->findChild<QPushButton*>("valider")->click();
-  EXPECT_FALSE(dialogueBST("dialogueBus"));
+  EXPECT_FALSE(fenetreOuverte("dialogueBus"));
   EXPECT_EQ(messageBST(e), "Ce bus existe déjà (immatriculation identique)");
   d = e->ouvrirAjout();
   EXPECT_EQ(d->findChild<QLineEdit*>("immatriculation")->text(), "");
@@ -225,14 +219,14 @@ TEST_P(BusScreenTest, ListeRechercheAjoutModificationSuppression) {
   // Deletion after the question; "Annuler" keeps the bus.
   const Row del = e->affiches().first();
   lancerTache(e->supprimer(del), "test");
-  ASSERT_TRUE(attendreQue([] { return dialogueBST("confirmation") != nullptr; }));
+  ASSERT_TRUE(attendreQue([] { return fenetreOuverte("confirmation") != nullptr; }));
   capturerBST(e, "confirmation");
-  dialogueBST("confirmation")->findChild<QPushButton*>("non")->click();
+  fenetreOuverte("confirmation")->findChild<QPushButton*>("non")->click();
   pomper(50);
   EXPECT_EQ(e->affiches().size(), 3);
   lancerTache(e->supprimer(del), "test");
-  ASSERT_TRUE(attendreQue([] { return dialogueBST("confirmation") != nullptr; }));
-  QPushButton* oui = dialogueBST("confirmation")->findChild<QPushButton*>("oui");
+  ASSERT_TRUE(attendreQue([] { return fenetreOuverte("confirmation") != nullptr; }));
+  QPushButton* oui = fenetreOuverte("confirmation")->findChild<QPushButton*>("oui");
   EXPECT_EQ(oui->text(), "Supprimer");
   oui->click();
   ASSERT_TRUE(attendreQue([e] { return messageBST(e) == "Bus supprimé avec succès"; }));

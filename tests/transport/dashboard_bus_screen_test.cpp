@@ -8,7 +8,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QPdfDocument>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -29,6 +28,8 @@
 #include "secteurs/transport/location_bus_donnees.h"
 #include "serveur_essai/endpoint_location_bus.h"
 #include "serveur_essai/serveur_essai.h"
+#include "support/ecran_essai.h"
+#include "support/page_pdf.h"
 #include "support/serveur_essai_fixture.h"
 #include "ui/avis.h"
 #include "ui/barre_message.h"
@@ -37,15 +38,9 @@
 #include "ui/theme.h"
 
 namespace {
-QDialog* dialogueDBT(const QString& nom) {
-  for (QWidget* w : QApplication::topLevelWidgets())
-    if (auto* d = qobject_cast<QDialog*>(w); d && d->objectName() == nom && d->isVisible()) return d;
-  return nullptr;
-}
-
 void repondreDBT(const char* bouton) {
-  ASSERT_TRUE(attendreQue([] { return dialogueDBT("confirmation") != nullptr; }));
-  dialogueDBT("confirmation")->findChild<QPushButton*>(bouton)->click();
+  ASSERT_TRUE(attendreQue([] { return fenetreOuverte("confirmation") != nullptr; }));
+  fenetreOuverte("confirmation")->findChild<QPushButton*>(bouton)->click();
   pomper(30);
 }
 
@@ -65,14 +60,6 @@ void capturerDBT(QWidget* w, const QString& nom) {
     cible->grab().save(dossier + "/location_bus_" + nom + (sombre ? "_sombre" : "_clair") + ".png");
   }
   theme::appliquer(false);
-}
-
-QString texteDuPdfDBT(const QString& chemin) {
-  QPdfDocument doc;
-  doc.load(chemin);
-  QString t;
-  for (int i = 0; i < doc.pageCount(); ++i) t += doc.getAllText(i).text() + "\n";
-  return t;
 }
 
 QString texteCarteDBT(DashboardBusScreen* e, const char* carte, const char* label) {
@@ -119,8 +106,7 @@ class DashboardBusTest : public TestServeurEssai, public ::testing::WithParamInt
     _nav->show();
   }
   void TearDown() override {
-    for (QWidget* w : QApplication::topLevelWidgets())
-      if (qobject_cast<QDialog*>(w)) w->close();
+    fermerDialogues();
     delete _nav;
     horloge::reinitialiser();
     TestServeurEssai::TearDown();
@@ -294,18 +280,14 @@ TEST_P(DashboardBusTest, EncaissementParClientPuisPayees) {
   lancerTache(tab->_payerClient("CA", "Alpha"), "test");
   repondreDBT("oui");
   ASSERT_TRUE(attendreQue([&] { return feuille.isNull() || !feuille->isVisible(); }));
-  ASSERT_TRUE(attendreQue([] { return dialogueDBT("optionsFactureA4") != nullptr; }));
-  dialogueDBT("optionsFactureA4")->findChild<QPushButton*>("sauvegarder")->click();
+  ASSERT_TRUE(attendreQue([] { return fenetreOuverte("optionsFactureA4") != nullptr; }));
+  fenetreOuverte("optionsFactureA4")->findChild<QPushButton*>("sauvegarder")->click();
   ASSERT_TRUE(attendreQue([&] { return _nav->courant()->objectName() == "LirePDF"; }));
   const QDir docs(attendre(FactureService::_getAppStorageDirectory()) + "/Quovane");
   const QString pdf = docs.filePath(QString("facture_240307_%1.pdf").arg(heure * 10000 + 3000));
   ASSERT_TRUE(QFileInfo::exists(pdf)) << pdf.toStdString();
-  const QString texte = texteDuPdfDBT(pdf);
-  if (const QString cap = qEnvironmentVariable("MERUVA_CAPTURES"); !cap.isEmpty() && !enLigne()) {
-    QPdfDocument doc;
-    doc.load(pdf);
-    doc.render(0, QSize(620, 877)).save(cap + "/location_bus_facture_encaissee.png");
-  }
+  const QString texte = textePdf(pdf, "\n");
+  if (!enLigne()) capturerPagePdf(octetsFichier(pdf), "location_bus_facture_encaissee", QSize(620, 877));
   QFile::remove(pdf);
   EXPECT_TRUE(texte.contains(numero)) << texte.toStdString();
   EXPECT_TRUE(texte.contains("Alpha"));
@@ -333,8 +315,8 @@ TEST_P(DashboardBusTest, EncaissementParClientPuisPayees) {
   horloge::fixer(QDateTime(QDate(2024, 3, 7), QTime(heure + 1, 0, 0)));
   lancerTache(tc->_payerClient("", "Gamma"), "test");
   repondreDBT("oui");
-  ASSERT_TRUE(attendreQue([] { return dialogueDBT("optionsFactureA4") != nullptr; }));
-  dialogueDBT("optionsFactureA4")->close();
+  ASSERT_TRUE(attendreQue([] { return fenetreOuverte("optionsFactureA4") != nullptr; }));
+  fenetreOuverte("optionsFactureA4")->close();
   pomper(30);
   EXPECT_EQ(lignes("status = '0' AND client = 'Gamma' AND facture LIKE 'FACT%'").size(), 1);
   EXPECT_EQ(lignes("status = '6' AND client = 'Delta'").size(), 1);
@@ -520,7 +502,7 @@ TEST_P(DashboardBusPannesTest, EncaissementEtSuppressionRefuses) {
     pomper(50);
     ASSERT_FALSE(feuille.isNull());
     EXPECT_TRUE(feuille->isVisible());
-    EXPECT_EQ(dialogueDBT("optionsFactureA4"), nullptr);
+    EXPECT_EQ(fenetreOuverte("optionsFactureA4"), nullptr);
     EXPECT_EQ(lignes("status = '6' AND id_produit = 'CA' AND id_suc = 'S1'").size(), 3);
     EXPECT_TRUE(lignes("facture LIKE 'FACT%'").isEmpty());
     EXPECT_EQ(e->refreshs(), refreshs);
@@ -584,8 +566,8 @@ TEST_P(DashboardBusPannesTest, NouvelleOperationEchecPuisEnregistree) {
     co_await fo->choisirService();
     fin = true;
   }(form, choisi);
-  ASSERT_TRUE(attendreQue([] { return dialogueDBT("selecteurService") != nullptr; }));
-  dialogueDBT("selecteurService")->findChild<QPushButton*>("choix_0")->click();
+  ASSERT_TRUE(attendreQue([] { return fenetreOuverte("selecteurService") != nullptr; }));
+  fenetreOuverte("selecteurService")->findChild<QPushButton*>("choix_0")->click();
   ASSERT_TRUE(attendreQue([&] { return choisi; }));
   form->findChild<ChampSuggestions*>()->champ()->setText("Client de passage");
   capturerDBT(e, "nouvelle_operation_remplie");

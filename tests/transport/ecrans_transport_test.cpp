@@ -32,6 +32,7 @@
 #include "secteurs/transport/transport_api.h"
 #include "serveur_essai/endpoint_transport.h"
 #include "serveur_essai/serveur_essai.h"
+#include "support/ecran_essai.h"
 #include "support/serveur_essai_fixture.h"
 #include "ui/avis.h"
 #include "ui/barre_message.h"
@@ -58,15 +59,9 @@ void capturerET(QWidget* w, const QString& nom) {
   theme::appliquer(false);
 }
 
-QDialog* dialogueET(const QString& nom) {
-  for (QWidget* w : QApplication::topLevelWidgets())
-    if (auto* d = qobject_cast<QDialog*>(w); d && d->objectName() == nom && d->isVisible()) return d;
-  return nullptr;
-}
-
 void repondreET(const char* bouton) {
-  ASSERT_TRUE(attendreQue([] { return dialogueET("confirmation") != nullptr; }));
-  dialogueET("confirmation")->findChild<QPushButton*>(bouton)->click();
+  ASSERT_TRUE(attendreQue([] { return fenetreOuverte("confirmation") != nullptr; }));
+  fenetreOuverte("confirmation")->findChild<QPushButton*>(bouton)->click();
 }
 
 struct MessageET {
@@ -101,8 +96,7 @@ class EcransTransport : public TestServeurEssai, public ::testing::WithParamInte
     _nav->show();
   }
   void TearDown() override {
-    for (QWidget* w : QApplication::topLevelWidgets())
-      if (qobject_cast<QDialog*>(w)) w->close();
+    fermerDialogues();
     delete _nav;
     horloge::reinitialiser();
     TestServeurEssai::TearDown();
@@ -245,7 +239,7 @@ TEST_P(EcransTransport, DestinationsSaisieRechercheModificationSuppression) {
   const Row cible = *std::find_if(e->affichees().begin(), e->affichees().end(),
                                   [](const Row& r) { return r.value("libelle") == "Matadi"; });
   e->ouvrirDetails(cible);
-  QDialog* details = dialogueET("details");
+  QDialog* details = fenetreOuverte("details");
   ASSERT_TRUE(details);
   EXPECT_EQ(details->findChild<QLabel*>("titreFeuille")->text(), "Matadi");
   EXPECT_EQ(details->findChild<QLabel*>("detail_Montant")->text(), "FC 150,00");
@@ -282,7 +276,7 @@ TEST_P(EcransTransport, DestinationSansDeviseEtEchecsServeur) {
   auto* e = ouvrir<DestinationsPage>();
   ASSERT_EQ(e->affichees().size(), 1);
   e->ouvrirDetails(e->affichees().first());
-  QDialog* d = dialogueET("details");
+  QDialog* d = fenetreOuverte("details");
   ASSERT_TRUE(d);
   EXPECT_EQ(d->findChild<QLabel*>("detail_Montant")->text(), "$ 20,00");
   EXPECT_EQ(d->findChild<QLabel*>("detail_Devise")->text(), "USD");
@@ -347,7 +341,7 @@ TEST_P(EcransTransport, ChauffeursRechercheParNomEtIuRenommageSuppression) {
   }
   e->ouvrirDetails(e->affichees().first());
   capturerET(e, "chauffeurs_details_" + mode());
-  dialogueET("details")->close();
+  fenetreOuverte("details")->close();
 
   lancerTache(e->supprimer(jean.value("id").toLongLong()), "test");
   repondreET("oui");
@@ -396,10 +390,10 @@ TEST_P(EcransTransport, SiegesEtatsOccupantEtRecherche) {
                          [nom](const Row& r) { return r.value("nom") == nom; });
   };
   e->ouvrirDetails(trouver("C3"));
-  EXPECT_EQ(dialogueET("details")->findChild<QLabel*>("detail_Date création")->text(), "pas une date");
-  EXPECT_EQ(dialogueET("details")->findChild<QLabel*>("detail_Occupant")->text(), "Aucun");
+  EXPECT_EQ(fenetreOuverte("details")->findChild<QLabel*>("detail_Date création")->text(), "pas une date");
+  EXPECT_EQ(fenetreOuverte("details")->findChild<QLabel*>("detail_Occupant")->text(), "Aucun");
   capturerET(e, "sieges_details_" + mode());
-  dialogueET("details")->close();
+  fenetreOuverte("details")->close();
   e->ouvrirFormulaire(trouver("C3"));
   auto* etat = e->findChild<QComboBox*>("etat");
   EXPECT_EQ(etat->currentText(), "HORS SERVICE");
@@ -519,7 +513,7 @@ TEST_P(EcransTransport, ServicesCartesTableauPrixDeviseRetrait) {
   EXPECT_EQ(d->findChild<QLineEdit*>("prix")->text(), "12,5");
   remplir(d, "Bagage lourd", "15", "fc");
   d->findChild<QPushButton*>("enregistrer")->click();
-  ASSERT_TRUE(attendreQue([e] { return !dialogueET("formulaireService") && !e->chargement(); }));
+  ASSERT_TRUE(attendreQue([e] { return !fenetreOuverte("formulaireService") && !e->chargement(); }));
   EXPECT_EQ(messageET(e).texte, "Service modifié");
   const Rows s2 = stockees("services_transport");
   EXPECT_EQ(s2.size(), 3);
@@ -530,8 +524,8 @@ TEST_P(EcransTransport, ServicesCartesTableauPrixDeviseRetrait) {
   EXPECT_EQ(parIu(s2).value("devise").toString(), "FC");
 
   lancerTache(e->_supprimer(e->lignes()[0]), "test");
-  ASSERT_TRUE(attendreQue([] { return dialogueET("confirmation") != nullptr; }));
-  EXPECT_EQ(dialogueET("confirmation")->findChild<QPushButton*>("oui")->text(), "Retirer");
+  ASSERT_TRUE(attendreQue([] { return fenetreOuverte("confirmation") != nullptr; }));
+  EXPECT_EQ(fenetreOuverte("confirmation")->findChild<QPushButton*>("oui")->text(), "Retirer");
   repondreET("oui");
   ASSERT_TRUE(attendreQue([e] { return e->lignes().size() == 2; }));
   EXPECT_EQ(messageET(e).texte, "Service retiré");
@@ -548,7 +542,7 @@ TEST_P(TransfertsEcrans, MenuExporterImporterEtAttente) {
   EXPECT_EQ(menu->findChild<QAction*>("Exporter")->text(), "Exporter ");
   menu->findChild<QAction*>("Exporter")->trigger();
   ASSERT_TRUE(attendreQue([] { return Avis::dernier() == "Aucun siège à synchroniser"; }));
-  EXPECT_FALSE(dialogueET("attenteTransfert"));
+  EXPECT_FALSE(fenetreOuverte("attenteTransfert"));
   EXPECT_TRUE(serveurEssai().requetesRecues("/meruva/mob/sync_sieges_engins.php").isEmpty());
 
   transport_essai::deposer(serveurEssai(), "sieges_engins",
@@ -566,12 +560,12 @@ TEST_P(TransfertsEcrans, MenuExporterImporterEtAttente) {
   lent.fois = 1;
   serveurEssai().setComportement("/meruva/mob/recuperer_sieges_engins.php", lent);
   menu->findChild<QAction*>("Importer")->trigger();
-  ASSERT_TRUE(attendreQue([] { return dialogueET("attenteTransfert") != nullptr; }));
-  QTest::keyClick(dialogueET("attenteTransfert"), Qt::Key_Escape);
-  EXPECT_TRUE(dialogueET("attenteTransfert"));
+  ASSERT_TRUE(attendreQue([] { return fenetreOuverte("attenteTransfert") != nullptr; }));
+  QTest::keyClick(fenetreOuverte("attenteTransfert"), Qt::Key_Escape);
+  EXPECT_TRUE(fenetreOuverte("attenteTransfert"));
   capturerET(e, "sieges_attente");
   ASSERT_TRUE(attendreQue([e] { return e->affichees().size() == 1; }));
-  EXPECT_FALSE(dialogueET("attenteTransfert"));
+  EXPECT_FALSE(fenetreOuverte("attenteTransfert"));
   EXPECT_EQ(messageET(e).texte, "Sièges engins importés avec succès !");
   EXPECT_EQ(e->affichees().first().value("nom").toString(), "Reçu");
   EXPECT_NE(e->affichees().first().value("id").toLongLong(), 999);
@@ -583,7 +577,7 @@ TEST_P(TransfertsEcrans, MenuExporterImporterEtAttente) {
   menu->findChild<QAction*>("Importer")->trigger();
   ASSERT_TRUE(expirerRequetes(20000));
   ASSERT_TRUE(attendreQue([e] { return messageET(e).texte.startsWith("Erreur : "); }));
-  EXPECT_FALSE(dialogueET("attenteTransfert"));
+  EXPECT_FALSE(fenetreOuverte("attenteTransfert"));
   EXPECT_EQ(messageET(e).couleur, et::couleur(et::Ton::Echec));
   serveurEssai().effacerComportements();
 
@@ -608,18 +602,18 @@ TEST_P(TransfertsEcrans, DialogueDePeriode) {
           *r = co_await et::choisirPeriode(w, i);
         }(e, iso, &resultat),
         "test");
-    EXPECT_TRUE(attendreQue([] { return dialogueET("selectionPeriode") != nullptr; }));
-    return dialogueET("selectionPeriode");
+    EXPECT_TRUE(attendreQue([] { return fenetreOuverte("selectionPeriode") != nullptr; }));
+    return fenetreOuverte("selectionPeriode");
   };
   const auto choisir = [](QDialog* p, const char* ligne, QDate jour) {
     p->findChild<QPushButton*>(ligne)->click();
-    ASSERT_TRUE(attendreQue([] { return dialogueET("selecteurDate") != nullptr; }));
-    QDialog* s = dialogueET("selecteurDate");
+    ASSERT_TRUE(attendreQue([] { return fenetreOuverte("selecteurDate") != nullptr; }));
+    QDialog* s = fenetreOuverte("selecteurDate");
     auto* cal = s->findChild<QCalendarWidget*>();
     EXPECT_EQ(cal->maximumDate(), QDate(2026, 12, 18));
     cal->setSelectedDate(jour);
     s->findChild<QPushButton*>("okDate")->click();
-    attendreQue([] { return dialogueET("selecteurDate") == nullptr; });
+    attendreQue([] { return fenetreOuverte("selecteurDate") == nullptr; });
   };
   QDialog* p = ouvrirPeriode(false);
   EXPECT_EQ(p->findChild<QPushButton*>("dateDebut")->text(), "Date de début");
@@ -630,10 +624,11 @@ TEST_P(TransfertsEcrans, DialogueDePeriode) {
   EXPECT_EQ(p->findChild<QPushButton*>("dateDebut")->text(), "Début: 01/12/2026");
   EXPECT_FALSE(p->findChild<QPushButton*>("valider")->isEnabled());
   p->findChild<QPushButton*>("dateFin")->click();
-  ASSERT_TRUE(attendreQue([] { return dialogueET("selecteurDate") != nullptr; }));
-  EXPECT_EQ(dialogueET("selecteurDate")->findChild<QCalendarWidget*>()->minimumDate(), QDate(2026, 12, 1));
-  dialogueET("selecteurDate")->findChild<QPushButton*>("annulerDate")->click();
-  attendreQue([] { return dialogueET("selecteurDate") == nullptr; });
+  ASSERT_TRUE(attendreQue([] { return fenetreOuverte("selecteurDate") != nullptr; }));
+  EXPECT_EQ(fenetreOuverte("selecteurDate")->findChild<QCalendarWidget*>()->minimumDate(),
+            QDate(2026, 12, 1));
+  fenetreOuverte("selecteurDate")->findChild<QPushButton*>("annulerDate")->click();
+  attendreQue([] { return fenetreOuverte("selecteurDate") == nullptr; });
   EXPECT_EQ(p->findChild<QPushButton*>("dateFin")->text(), "Date de fin");
   choisir(p, "dateFin", QDate(2026, 12, 18));
   EXPECT_EQ(p->findChild<QPushButton*>("dateFin")->text(), "Fin: 18/12/2026");
@@ -669,9 +664,9 @@ TEST_P(TransfertsEcrans, CarteCliqueeEtFlecheRetour) {
   QListView* vue = e->vue();
   const QRect carte = vue->visualRect(vue->model()->index(0, 0));
   QTest::mouseClick(vue->viewport(), Qt::LeftButton, {}, carte.center());
-  ASSERT_TRUE(attendreQue([] { return dialogueET("details") != nullptr; }));
-  EXPECT_EQ(dialogueET("details")->findChild<QLabel*>("titreFeuille")->text(), "Kabeya");
-  dialogueET("details")->close();
+  ASSERT_TRUE(attendreQue([] { return fenetreOuverte("details") != nullptr; }));
+  EXPECT_EQ(fenetreOuverte("details")->findChild<QLabel*>("titreFeuille")->text(), "Kabeya");
+  fenetreOuverte("details")->close();
   pomper(50);
   QTest::mouseClick(vue->viewport(), Qt::LeftButton, {},
                     CarteTransportDelegue::boutonMenu(carte.adjusted(0, 0, -1, -8)).center());

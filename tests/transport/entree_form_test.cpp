@@ -22,6 +22,7 @@
 #include "secteurs/transport/location_bus_donnees.h"
 #include "serveur_essai/endpoint_location_bus.h"
 #include "serveur_essai/serveur_essai.h"
+#include "support/ecran_essai.h"
 #include "support/serveur_essai_fixture.h"
 #include "ui/avis.h"
 #include "ui/champ_suggestions.h"
@@ -43,12 +44,6 @@ void capturerEFT(QWidget* w, const QString& nom) {
     cible->grab().save(dossier + "/entree_bus_" + nom + (sombre ? "_sombre" : "_clair") + ".png");
   }
   theme::appliquer(false);
-}
-
-QDialog* dialogueEFT(const QString& nom) {
-  for (QWidget* w : QApplication::topLevelWidgets())
-    if (auto* d = qobject_cast<QDialog*>(w); d && d->objectName() == nom && d->isVisible()) return d;
-  return nullptr;
 }
 
 QString erreurEFT(QWidget* champ) {
@@ -80,8 +75,7 @@ class EntreeFormTest : public TestServeurEssai, public ::testing::WithParamInter
     _hote->show();
   }
   void TearDown() override {
-    for (QWidget* w : QApplication::topLevelWidgets())
-      if (qobject_cast<QDialog*>(w)) w->close();
+    fermerDialogues();
     delete _hote;
     horloge::reinitialiser();
     TestServeurEssai::TearDown();
@@ -113,8 +107,8 @@ class EntreeFormTest : public TestServeurEssai, public ::testing::WithParamInter
       co_await std::move(x);
       f = true;
     }(std::move(tache), fini);
-    ASSERT_TRUE(attendreQue([&] { return dialogueEFT(feuille) != nullptr; }));
-    auto* carte = dialogueEFT(feuille)->findChild<QPushButton*>("choix_" + QString::number(rang));
+    ASSERT_TRUE(attendreQue([&] { return fenetreOuverte(feuille) != nullptr; }));
+    auto* carte = fenetreOuverte(feuille)->findChild<QPushButton*>("choix_" + QString::number(rang));
     ASSERT_TRUE(carte);
     if (!texteCarte.isEmpty()) {
       QStringList textes;
@@ -190,15 +184,15 @@ TEST_P(EntreeFormTest, ChoixSuggestionsEtEnregistrement) {
     co_await f->choisirHeure();
     ok = true;
   }(_form, fini);
-  ASSERT_TRUE(attendreQue([] { return dialogueEFT("selecteurHeure") != nullptr; }));
-  auto* edit = dialogueEFT("selecteurHeure")->findChild<QTimeEdit*>("selecteurHeure_champ");
+  ASSERT_TRUE(attendreQue([] { return fenetreOuverte("selecteurHeure") != nullptr; }));
+  auto* edit = fenetreOuverte("selecteurHeure")->findChild<QTimeEdit*>("selecteurHeure_champ");
   EXPECT_EQ(edit->time(), QTime(9, 5));
-  dialogueEFT("selecteurHeure")->findChild<QPushButton*>("selecteurHeure_moinsMinute")->click();
-  dialogueEFT("selecteurHeure")->findChild<QPushButton*>("selecteurHeure_plusHeure")->click();
+  fenetreOuverte("selecteurHeure")->findChild<QPushButton*>("selecteurHeure_moinsMinute")->click();
+  fenetreOuverte("selecteurHeure")->findChild<QPushButton*>("selecteurHeure_plusHeure")->click();
   EXPECT_EQ(edit->time(), QTime(10, 4));
   edit->setTime(QTime(21, 5));
   capturerEFT(_form, "heure");
-  dialogueEFT("selecteurHeure")->findChild<QPushButton*>("selecteurHeure_ok")->click();
+  fenetreOuverte("selecteurHeure")->findChild<QPushButton*>("selecteurHeure_ok")->click();
   ASSERT_TRUE(attendreQue([&] { return fini; }));
   EXPECT_EQ(champ("heure")->text(), "21:05");
   fini = false;
@@ -206,11 +200,11 @@ TEST_P(EntreeFormTest, ChoixSuggestionsEtEnregistrement) {
     co_await f->choisirDate();
     ok = true;
   }(_form, fini);
-  ASSERT_TRUE(attendreQue([] { return dialogueEFT("selecteurDate") != nullptr; }));
-  auto* cal = dialogueEFT("selecteurDate")->findChild<QCalendarWidget*>("calendrier");
+  ASSERT_TRUE(attendreQue([] { return fenetreOuverte("selecteurDate") != nullptr; }));
+  auto* cal = fenetreOuverte("selecteurDate")->findChild<QCalendarWidget*>("calendrier");
   EXPECT_EQ(cal->selectedDate(), QDate(2024, 3, 7));
   cal->setSelectedDate(QDate(2024, 2, 28));
-  dialogueEFT("selecteurDate")->findChild<QPushButton*>("okDate")->click();
+  fenetreOuverte("selecteurDate")->findChild<QPushButton*>("okDate")->click();
   ASSERT_TRUE(attendreQue([&] { return fini; }));
   EXPECT_EQ(champ("date")->text(), "2024-02-28");
 
@@ -242,7 +236,7 @@ TEST_P(EntreeFormTest, ChoixSuggestionsEtEnregistrement) {
 TEST_P(EntreeFormTest, ListesVidesEtMontantsRefuses) {
   attendre(_form->choisirService());
   EXPECT_EQ(Avis::dernier(), "Aucun produit disponible");
-  EXPECT_FALSE(dialogueEFT("selecteurService"));
+  EXPECT_FALSE(fenetreOuverte("selecteurService"));
 
   attendre(_form->enregistrer());
   EXPECT_EQ(erreurEFT(champ("service")), "Course ou service requis");

@@ -17,6 +17,7 @@
 #include "secteurs/transport/transport_api.h"
 #include "serveur_essai/endpoint_transport.h"
 #include "serveur_essai/serveur_essai.h"
+#include "support/ecran_essai.h"
 #include "support/serveur_essai_fixture.h"
 #include "ui/barre_message.h"
 #include "ui/navigateur.h"
@@ -49,8 +50,7 @@ class FixtureAccueilTransport : public TestServeurEssai, public ::testing::WithP
     _nav->show();
   }
   void TearDown() override {
-    for (QWidget* w : QApplication::topLevelWidgets())
-      if (qobject_cast<QDialog*>(w)) w->close();
+    fermerDialogues();
     delete _nav;
     DashboardEntryHook::setEtapes({});
     horloge::reinitialiser();
@@ -78,11 +78,7 @@ class FixtureAccueilTransport : public TestServeurEssai, public ::testing::WithP
     return r;
   }
 
-  static QDialog* dialogue(const QString& nom) {
-    for (QWidget* w : QApplication::topLevelWidgets())
-      if (auto* d = qobject_cast<QDialog*>(w); d && d->objectName() == nom && d->isVisible()) return d;
-    return nullptr;
-  }
+  static QDialog* dialogue(const QString& nom) { return fenetreOuverte(nom); }
   struct Message {
     QString texte;
     QColor couleur;

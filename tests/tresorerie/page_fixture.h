@@ -7,6 +7,7 @@
 #include <QPushButton>
 
 #include "core/taches.h"
+#include "support/ecran_essai.h"
 #include "support/fixtures.h"
 #include "tresorerie_fixture.h"
 #include "ui/barre_message.h"
@@ -47,15 +48,8 @@ class TresoPageTest : public TresoTest {
     pomper(10);
     return page;
   }
-  static QDialog* dialogue(const QString& nom) {
-    for (QWidget* w : QApplication::topLevelWidgets())
-      if (auto* d = qobject_cast<QDialog*>(w); d && d->objectName() == nom && d->isVisible()) return d;
-    return nullptr;
-  }
-  static QDialog* attendreDialogue(const QString& nom) {
-    attendreQue([&] { return dialogue(nom) != nullptr; });
-    return dialogue(nom);
-  }
+  static QDialog* dialogue(const QString& nom) { return fenetreOuverte(nom); }
+  static QDialog* attendreDialogue(const QString& nom) { return attendreFenetre(nom); }
   static bool cliquer(QDialog* d, const QString& bouton) {
     auto* b = d ? d->findChild<QPushButton*>(bouton) : nullptr;
     if (!b) return false;

@@ -1,12 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QBuffer>
 #include <QDialog>
 #include <QDir>
 #include <QLineEdit>
-#include <QPainter>
-#include <QPdfDocument>
 #include <QPushButton>
 #include <QRegularExpression>
 
@@ -21,17 +18,6 @@
 namespace {
 
 const QString kCheminEpargne = QStringLiteral("/meruva/mob/api_epargne_credit_mobile.php");
-
-QStringList textesPdfFin(const QByteArray& pdf) {
-  QBuffer tampon;
-  tampon.setData(pdf);
-  tampon.open(QIODevice::ReadOnly);
-  QPdfDocument doc;
-  doc.load(&tampon);
-  QStringList pages;
-  for (int i = 0; i < doc.pageCount(); ++i) pages << doc.getAllText(i).text();
-  return pages;
-}
 
 // The extracted text may break a line anywhere: compared without any white space.
 bool contientFin(QString texte, QString morceau) {
@@ -322,7 +308,7 @@ TEST_F(RapportFinancesTest, PdfOpeningRowFirstModeLineAndHeadingsOnce) {
   e->choisirModePaiement("MPESA");
   const auto r = attendre(e->rassembler());
   int pages = 0;
-  const QStringList textes = textesPdfFin(e->pdf(r, &pages));
+  const QStringList textes = textesPagesPdf(e->pdf(r, &pages));
   ASSERT_GE(pages, 2);
   for (const QString& t : textes) {
     EXPECT_TRUE(contientFin(t, "Coopec Umoja"));

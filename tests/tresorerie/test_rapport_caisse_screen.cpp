@@ -2,21 +2,18 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QBuffer>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
-#include <QPainter>
-#include <QPdfDocument>
-#include <QPdfSelection>
 #include <QPushButton>
 #include <QTest>
 
 #include "core/autorisations.h"
 #include "core/chemins.h"
 #include "support/fixtures.h"
+#include "support/page_pdf.h"
 #include "tableur/export_excel_service.h"
 #include "tresorerie/gestion_compte_screen.h"
 #include "tresorerie/rapport_caisse_screen.h"
@@ -26,17 +23,6 @@
 #include "ui/theme.h"
 
 namespace {
-
-QStringList textesPages(const QByteArray& pdf) {
-  QBuffer tampon;
-  tampon.setData(pdf);
-  tampon.open(QIODevice::ReadOnly);
-  QPdfDocument doc;
-  doc.load(&tampon);
-  QStringList pages;
-  for (int i = 0; i < doc.pageCount(); ++i) pages << doc.getAllText(i).text();
-  return pages;
-}
 
 // Waits for a dialog of that name, then clicks its button of that name.
 bool cliquerDans(const QString& dialogue, const QString& bouton) {
@@ -185,7 +171,7 @@ TEST_F(RapportCaisseScreenTest, PdfHasTenColumnsOpeningRowFirstAndHeaderOnEveryP
   int pages = 0;
   const QByteArray pdf = e->pdf(r, &pages);
   ASSERT_GE(pages, 2);
-  const QStringList textes = textesPages(pdf);
+  const QStringList textes = textesPagesPdf(pdf);
   ASSERT_EQ(textes.size(), pages);
   for (const QString& t : textes) {
     EXPECT_TRUE(t.contains("Ets Lumière")) << t.left(200).toStdString();
@@ -212,7 +198,7 @@ TEST_F(RapportCaisseScreenTest, PdfHasTenColumnsOpeningRowFirstAndHeaderOnEveryP
   EXPECT_FALSE(e->occupe());
   QFile f(RapportCaisseScreen::cheminPdf());
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-  EXPECT_EQ(textesPages(f.readAll()).size(), pages);
+  EXPECT_EQ(textesPagesPdf(f.readAll()).size(), pages);
 }
 
 TEST_F(RapportCaisseScreenTest, WorkbookRowsAreTenCellsWideAndReadBack) {
@@ -317,19 +303,9 @@ TEST_F(RapportCaisseScreenTest, Captures) {
   e->choisirFin(QDate(2024, 3, 31));
   e->choisirUtilisateur("Tous");
   const QByteArray pdf = e->pdf(attendre(e->rassembler()));
-  QBuffer tampon;
-  tampon.setData(pdf);
-  tampon.open(QIODevice::ReadOnly);
-  QPdfDocument doc;
-  doc.load(&tampon);
-  for (int i = 0; i < doc.pageCount(); ++i) {
-    const QImage rendu = doc.render(i, (doc.pagePointSize(i) * 1.5).toSize());
-    QImage blanc(rendu.size(), QImage::Format_RGB32);
-    blanc.fill(Qt::white);
-    QPainter p(&blanc);
-    p.drawImage(0, 0, rendu);
-    p.end();
-    EXPECT_TRUE(blanc.save(dossierCaptures + QString("/rapport_caisse_page%1.png").arg(i + 1)));
+  const PdfLu lu(pdf);
+  for (int i = 0; i < lu.pages(); ++i) {
+    EXPECT_TRUE(lu.image(i, 1.5).save(dossierCaptures + QString("/rapport_caisse_page%1.png").arg(i + 1)));
   }
 }
 

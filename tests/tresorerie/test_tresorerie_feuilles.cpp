@@ -1,16 +1,13 @@
-#include <QBuffer>
 #include <QCalendarWidget>
 #include <QFileInfo>
 #include <QLabel>
-#include <QPainter>
-#include <QPdfDocument>
-#include <QPdfSelection>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QToolButton>
 
 #include "core/chemins.h"
 #include "page_fixture.h"
+#include "support/page_pdf.h"
 #include "tresorerie/tresorerie_comptes_page.h"
 #include "ui/navigateur.h"
 #include "ui/partage.h"
@@ -51,16 +48,6 @@ class TresoFeuilles : public TresoPageTest {
                    ->findChildren<QLabel*>("titreMouvement")
                    .size());
   }
-  static QString textePdf(const QByteArray& pdf) {
-    QBuffer tampon;
-    tampon.setData(pdf);
-    tampon.open(QIODevice::ReadOnly);
-    QPdfDocument doc;
-    doc.load(&tampon);
-    QString t;
-    for (int i = 0; i < doc.pageCount(); ++i) t += doc.getAllText(i).text() + QLatin1Char('\n');
-    return t;
-  }
   // Runs the statement sheet with the given period and answers the output dialog with `sortie`.
   QByteArray rapport(TresorerieComptesPage* page, QDate debut, QDate fin, const QString& compteIu = {}) {
     lancerTache(page->_ouvrirRapport(compteIu), QStringLiteral("test"));
@@ -81,22 +68,7 @@ class TresoFeuilles : public TresoPageTest {
   }
   // The first page of a statement as a picture, on white, for review.
   static void capturerPdf(const QByteArray& pdf) {
-    const QString dossierCaptures = qEnvironmentVariable("MERUVA_CAPTURES");
-    if (dossierCaptures.isEmpty()) return;
-    QBuffer tampon;
-    tampon.setData(pdf);
-    tampon.open(QIODevice::ReadOnly);
-    QPdfDocument doc;
-    doc.load(&tampon);
-    const QSizeF pt = doc.pagePointSize(0);
-    const QImage rendu = doc.render(0, (pt * 2).toSize());
-    QImage blanc(rendu.size(), QImage::Format_RGB32);
-    blanc.fill(Qt::white);
-    QPainter p(&blanc);
-    p.drawImage(0, 0, rendu);
-    p.end();
-    QDir().mkpath(dossierCaptures);
-    blanc.save(dossierCaptures + QStringLiteral("/tresorerie_releve_page1.png"));
+    capturerPagePdf(pdf, QStringLiteral("tresorerie_releve_page1"), 2.0);
   }
   QString coffre, banque;
 };
@@ -243,7 +215,7 @@ TEST_F(TresoFeuilles, RapportRefusEtDocument) {
   ASSERT_TRUE(fichier.open(QIODevice::ReadOnly));
   const QByteArray pdf = fichier.readAll();
   // Extracted text keeps words, not the width of the gaps between them.
-  const QString texte = textePdf(pdf).simplified();
+  const QString texte = textePdf(pdf, QStringLiteral("\n")).simplified();
   for (const char* attendu :
        {"RAPPORT DE TRESORERIE", "Kivu Change", "Tel : +243 990 000 111",
         "Periode : du 01/03/2024 au 20/03/2024", "Portee : Toutes les succursales", "Edite par : Awa",
@@ -270,7 +242,7 @@ TEST_F(TresoFeuilles, RapportRefusEtDocument) {
   ASSERT_TRUE(QFile::exists(attendu));
   QFile copie(attendu);
   copie.open(QIODevice::ReadOnly);
-  const QString seul = textePdf(copie.readAll()).simplified();
+  const QString seul = textePdf(copie.readAll(), QStringLiteral("\n")).simplified();
   EXPECT_FALSE(seul.contains(QStringLiteral("TOTAL DE LA TRESORERIE")));
   EXPECT_TRUE(seul.contains(QStringLiteral("Solde d'ouverture : 120 FC")));
   EXPECT_TRUE(seul.contains(QStringLiteral("Aucun mouvement sur la periode.")));
