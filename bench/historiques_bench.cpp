@@ -81,8 +81,7 @@ void remplirHistoriques(const QString& chemin) {
     sqlite3_reset(st);
   }
   sqlite3_finalize(st);
-  exec(db, "COMMIT");
-  sqlite3_close(db);
+  terminerRemplissage(db);
 }
 
 template <class F>

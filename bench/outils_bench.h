@@ -5,6 +5,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#if defined(__unix__)
+#include <unistd.h>
+#endif
 
 // Runs SQL on the bare connection used to fill a benchmark database; a failure ends the program,
 // since the figures would mean nothing.
@@ -26,6 +29,17 @@ inline sqlite3* ouvrirPourRemplir(const char* chemin) {
   }
   exec(db, "PRAGMA journal_mode = WAL; PRAGMA synchronous = OFF; BEGIN");
   return db;
+}
+
+// Commits a fill and lets the file system settle it. Closing frees the fill's whole write-ahead log (a
+// gigabyte for a million sale lines); the file system finishes that work at its next journal commit,
+// which is otherwise the first fsync of the measure, one checkpoint that then takes seconds.
+inline void terminerRemplissage(sqlite3* db) {
+  exec(db, "COMMIT");
+  sqlite3_close(db);
+#if defined(__unix__)
+  ::sync();
+#endif
 }
 
 // n live products of firm M1, branch S1, as the local product service lists them.

@@ -282,6 +282,53 @@ TEST_F(OperationsCoop, StatistiquesEtResommes) {
   EXPECT_EQ(montants::formatEspaces(e->_statsCredit[0].solde), "1 100.00");
 }
 
+// A recording adds its rows to the figures it keeps: after each one they must equal a fresh read of
+// the member's whole history, rows written before the screen opened included.
+TEST_F(OperationsCoop, ChiffresTenusEgauxAUneRelecture) {
+  DatabaseService::instance().insert("operations", {{"iu_membre", "IU-Bora"},
+                                                    {"devise", "EURO"},
+                                                    {"operation", "depot"},
+                                                    {"montant", 12.34},
+                                                    {"type", "Epargne"},
+                                                    {"status", "0"}});
+  auto e = ouvrir();
+  DatabaseService::instance().execute(
+      "UPDATE produit_credit SET taux = 3.3333333333333335 WHERE iu = 'PC10'");
+  struct Pas {
+    const char *type, *produit, *operation, *montant, *devise;
+  };
+  const Pas pas[] = {
+      {"Epargne", "PE2", "depot", "500", "USD"},     {"Epargne", "PE2", "retrait", "100", "USD"},
+      {"Credit", "PC10", "octroi", "1000,07", "FC"}, {"Credit", "PC10", "rembours", "300", "FC"},
+      {"Cotisation", "PE0", "depot", "0,1", "FC"},   {"Service", "PE0", "depot", "5", "USD"},
+      {"Epargne", "PE2", "retrait", "1000", "USD"}};  // refused: nothing added
+  for (const Pas& p : pas) {
+    SCOPED_TRACE(std::string(p.operation) + " " + p.montant + " " + p.devise);
+    saisir(*e, p.type, p.produit, p.operation, p.montant, p.devise);
+    const auto [epargne, credit] = oc::statsLocales("IU-Bora");
+    ASSERT_EQ(e->_statsEpargne.size(), epargne.size());
+    ASSERT_EQ(e->_statsCredit.size(), credit.size());
+    for (qsizetype i = 0; i < epargne.size(); ++i) {
+      EXPECT_EQ(e->_statsEpargne[i].devise, epargne[i].devise);
+      EXPECT_EQ(montants::centimes(e->_statsEpargne[i].total_depot),
+                montants::centimes(epargne[i].total_depot));
+      EXPECT_EQ(montants::centimes(e->_statsEpargne[i].total_retrait),
+                montants::centimes(epargne[i].total_retrait));
+      EXPECT_EQ(montants::centimes(e->_statsEpargne[i].solde), montants::centimes(epargne[i].solde));
+    }
+    for (qsizetype i = 0; i < credit.size(); ++i) {
+      EXPECT_EQ(e->_statsCredit[i].devise, credit[i].devise);
+      EXPECT_EQ(montants::centimes(e->_statsCredit[i].total_octroi),
+                montants::centimes(credit[i].total_octroi));
+      EXPECT_EQ(montants::centimes(e->_statsCredit[i].total_rembours),
+                montants::centimes(credit[i].total_rembours));
+      EXPECT_EQ(montants::centimes(e->_statsCredit[i].solde), montants::centimes(credit[i].solde));
+    }
+  }
+  ASSERT_EQ(e->_statsEpargne.size(), 3);  // EURO, FC, USD in that order
+  EXPECT_EQ(e->_statsEpargne[0].devise, "EURO");
+  EXPECT_EQ(montants::formatEspaces(e->_statsCredit[1].solde), "733.41");  // 1000.07 + 33.34 - 300
+}
 TEST(FormatMontantCoop, Table) {
   for (auto [v, t] : {std::pair{1234567.891, "1 234 567.89"},
                       {999.0, "999.00"},

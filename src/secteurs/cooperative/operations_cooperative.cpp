@@ -268,47 +268,50 @@ void mettreAJourCompteCreditTout(Executor& ex, const QString& membre) {
   }
 }
 
-std::pair<QList<StatEpargne>, QList<StatCredit>> statsLocales(const QString& membre) {
+SommesParDevise sommesLocales(const QString& membre) {
   // One pass in the order of the account index, summed here per currency: the member's rows are
   // read from the index alone.
-  QMap<QString, StatEpargne> e;
-  QMap<QString, StatCredit> c;
-  QMap<QString, double> interets;
+  SommesParDevise sommes;
   for (const Row& l : DatabaseService::instance().rawQuery(
            QStringLiteral(
                "SELECT devise, operation, SUM(montant) AS s FROM operations WHERE iu_membre = ? AND "
                "status = '0' GROUP BY numero_compte, iu_produit, devise, type, operation"),
-           {membre})) {
-    const QString devise = enTexte::champ(l, "devise"), op = enTexte::champ(l, "operation");
-    const double v = nombre(l.value("s"));
-    StatEpargne& se = e[devise];
-    StatCredit& sc = c[devise];
-    se.devise = sc.devise = devise;
-    if (op == QLatin1String("depot") || op == QLatin1String("interet"))
-      se.total_depot += v;
-    else if (op == QLatin1String("retrait") || op == QLatin1String("frais"))
-      se.total_retrait += v;
-    else if (op == QLatin1String("octroi"))
-      sc.total_octroi += v;
-    else if (op == QLatin1String("Taux interet"))
-      interets[devise] += v;
-    else if (op == QLatin1String("rembours") || op == QLatin1String("remboursement"))
-      sc.total_rembours += v;
-    else if (op == QLatin1String("penalite"))
-      sc.total_penalite += v;
-  }
+           {membre}))
+    ajouterOperation(sommes, enTexte::champ(l, "devise"), enTexte::champ(l, "operation"), nombre(l.value("s")));
+  return sommes;
+}
+
+void ajouterOperation(SommesParDevise& sommes, const QString& devise, const QString& operation,
+                      double montant) {
+  SommesMembre& s = sommes[devise];
+  if (operation == QLatin1String("depot") || operation == QLatin1String("interet"))
+    s.depot += montant;
+  else if (operation == QLatin1String("retrait") || operation == QLatin1String("frais"))
+    s.retrait += montant;
+  else if (operation == QLatin1String("octroi"))
+    s.octroi += montant;
+  else if (operation == QLatin1String("Taux interet"))
+    s.interets += montant;
+  else if (operation == QLatin1String("rembours") || operation == QLatin1String("remboursement"))
+    s.rembours += montant;
+  else if (operation == QLatin1String("penalite"))
+    s.penalite += montant;
+}
+
+std::pair<QList<StatEpargne>, QList<StatCredit>> statsDepuisSommes(const SommesParDevise& sommes) {
   std::pair<QList<StatEpargne>, QList<StatCredit>> r;
-  for (StatEpargne s : e) {
-    s.solde = s.total_depot - s.total_retrait;
-    r.first << s;
-  }
-  for (StatCredit s : c) {
-    s.solde = soldePret(s.total_octroi, interets.value(s.devise), s.total_rembours, s.total_penalite);
+  for (auto it = sommes.cbegin(); it != sommes.cend(); ++it) {
+    const SommesMembre& s = it.value();
+    r.first << StatEpargne{it.key(), s.depot, s.retrait, s.depot - s.retrait};
     // The granted figure shown beside the balance includes the interest it carries.
-    s.total_octroi += interets.value(s.devise);
-    r.second << s;
+    r.second << StatCredit{it.key(), s.octroi + s.interets, s.rembours, s.penalite,
+                           soldePret(s.octroi, s.interets, s.rembours, s.penalite)};
   }
   return r;
+}
+
+std::pair<QList<StatEpargne>, QList<StatCredit>> statsLocales(const QString& membre) {
+  return statsDepuisSommes(sommesLocales(membre));
 }
 
 QList<StatEpargne> statsEpargneLocales(const QString& membre) { return statsLocales(membre).first; }
@@ -475,6 +478,7 @@ QCoro::Task<> OperationsScreenState::_chargerStatistiques() {
   emit change();
   try {
     if (_modeEnLigne) {
+      _sommesLocales.reset();
       const QJsonObject r = co_await _apiEpargnePost(
           champsOC(QStringLiteral("action"), QStringLiteral("get_stats_membre"), QStringLiteral("idm"),
                    _idmFirme, QStringLiteral("iu_membre"), membreIu));
@@ -491,7 +495,9 @@ QCoro::Task<> OperationsScreenState::_chargerStatistiques() {
                                oc::nombre(l.value("solde"))});
       _statsCredit = c;
     } else {
-      std::tie(_statsEpargne, _statsCredit) = oc::statsLocales(membreIu);
+      _sommesLocales.reset();
+      _sommesLocales = oc::sommesLocales(membreIu);
+      std::tie(_statsEpargne, _statsCredit) = oc::statsDepuisSommes(*_sommesLocales);
       DatabaseService::instance().transaction([&](Executor& ex) {
         oc::mettreAJourCompteEpargneTout(ex, membreIu);
         oc::mettreAJourCompteCreditTout(ex, membreIu);
@@ -589,10 +595,18 @@ QCoro::Task<bool> OperationsScreenState::_enregistrerOperation() {
     if (!self) co_return fait;
   } else {
     QVariantMap transaction;
-    fait = enregistrerLocal(*lu, transaction);
-    if (fait) {
+    QList<QPair<QString, double>> lignes;
+    fait = enregistrerLocal(*lu, transaction, lignes);
+    if (fait && _sommesLocales) {
+      // The recording already brought its account's totals up to date in its transaction.
+      for (const auto& [operation, m] : std::as_const(lignes))
+        oc::ajouterOperation(*_sommesLocales, *_deviseChoisie, operation, m);
+      std::tie(_statsEpargne, _statsCredit) = oc::statsDepuisSommes(*_sommesLocales);
+    } else if (fait) {
       co_await _chargerStatistiques();
       if (!self) co_return fait;
+    }
+    if (fait) {
       emit ouvrirRecu(transaction);
       rechargerComptes();
       avis(QStringLiteral("Opération enregistrée avec succès !"), Genre::Succes);
@@ -616,7 +630,8 @@ struct RefusOC {
 };
 }  // namespace
 
-bool OperationsScreenState::enregistrerLocal(double montant, QVariantMap& transaction) {
+bool OperationsScreenState::enregistrerLocal(double montant, QVariantMap& transaction,
+                                             QList<QPair<QString, double>>& lignes) {
   const QString idm = prefOC("idm", QStringLiteral("no")), email = prefOC("email", QStringLiteral("no"));
   const QDateTime t = horloge::maintenant();
   const QString sys = t.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
@@ -718,12 +733,14 @@ bool OperationsScreenState::enregistrerLocal(double montant, QVariantMap& transa
       principal.insert("montant", montant);
       principal.insert("iu", reference);
       ex.insert(QStringLiteral("operations"), principal, Conflit::Replace);
+      lignes = {{operation, montant}};
       if (frais > 0) {
         Row second = commun;
         second.insert("operation", retraitEpargne ? QStringLiteral("frais") : QStringLiteral("Taux interet"));
         second.insert("montant", frais);
         second.insert("iu", oc::referenceCompagnon(QLatin1Char(retraitEpargne ? 'F' : 'I'), reference));
         ex.insert(QStringLiteral("operations"), second, Conflit::Replace);
+        lignes.append({second.value(QStringLiteral("operation")).toString(), frais});
         toasts << (retraitEpargne ? QStringLiteral("Frais de retrait appliqués: ")
                                   : QStringLiteral("Intérêts appliqués: ")) +
                       montants::formatFr(frais) + QLatin1Char(' ') + devise;

@@ -2,6 +2,7 @@
 
 #include <qcoro/qcorotask.h>
 #include <QJsonObject>
+#include <QMap>
 #include <QObject>
 #include <QStringList>
 #include <optional>
@@ -51,6 +52,16 @@ void mettreAJourCompteEpargne(Executor& ex, const QString& membre, const QString
 void mettreAJourCompteCredit(Executor& ex, const QString& membre, const QString& numero,
                              const QString& produit, const QString& devise, const QString& type,
                              const QString& membreIdSuc);
+// A member's live operations summed per currency, the figures' source. A recording adds its rows to
+// them instead of summing the member's whole history again.
+struct SommesMembre {
+  double depot = 0, retrait = 0, octroi = 0, interets = 0, rembours = 0, penalite = 0;
+};
+using SommesParDevise = QMap<QString, SommesMembre>;
+SommesParDevise sommesLocales(const QString& membre);
+void ajouterOperation(SommesParDevise& sommes, const QString& devise, const QString& operation,
+                      double montant);
+std::pair<QList<StatEpargne>, QList<StatCredit>> statsDepuisSommes(const SommesParDevise& sommes);
 // The local figures, grouped and ordered by currency.
 std::pair<QList<StatEpargne>, QList<StatCredit>> statsLocales(const QString& membre);
 QList<StatEpargne> statsEpargneLocales(const QString& membre);
@@ -80,6 +91,8 @@ class OperationsScreenState : public QObject {
   Rows _comptesEpargneMembre, _comptesCreditMembre;
   QList<StatEpargne> _statsEpargne;
   QList<StatCredit> _statsCredit;
+  // The sums behind the local figures; empty when they were not read (online, or a failed read).
+  std::optional<operationsCooperative::SommesParDevise> _sommesLocales;
   bool _chargement = true;
   QString _role;
   bool _modeEnLigne = false;
@@ -139,7 +152,8 @@ class OperationsScreenState : public QObject {
 
  private:
   QCoro::Task<bool> _enregistrerOperationEnLigne(double montant);
-  bool enregistrerLocal(double montant, QVariantMap& transaction);
+  // The operation and amount of each row written go to lignes.
+  bool enregistrerLocal(double montant, QVariantMap& transaction, QList<QPair<QString, double>>& lignes);
   QString numeroPour(bool credit) const;
   void rechargerComptes();  // not awaited: its end replaces the lists and numbers
   void avis(const QString& texte, Genre genre = Genre::Info) { emit message(texte, genre); }
