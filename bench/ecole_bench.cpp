@@ -147,7 +147,7 @@ QCoro::Task<> mesurerEB(int& code, QString chemin) {
     page.push_back(msDepuisBench(t0));
     t0 = std::chrono::steady_clock::now();
     co_await ecole.getPayesParCategorie(QStringLiteral("MAT%1").arg(100000 + t * 97),
-                                        QStringLiteral("2026-2027"));
+                                        QStringLiteral("2026-2027"), QStringLiteral("USD"));
     payes.push_back(msDepuisBench(t0));
   }
   const Rows lignes{{{"code", "FRSC"}, {"libelle", "Frais scolaire"}, {"montant", 250.0}, {"devise", "USD"}},
