@@ -123,5 +123,9 @@ TEST_F(EpargneEcrans, AccueilLogoNonConfigure) {
   lancerTache(e->_onMenu(QStringLiteral("logo")), QStringLiteral("test"));
   ASSERT_TRUE(attendreQue([&] { return !fin.isEmpty(); }));
   EXPECT_EQ(BarreMessage::dernier(), "Aucun logo configuré");
-  EXPECT_TRUE(serveurEssai().requetesRecues().isEmpty());
+  // The home's own notification poll may still arrive; the logo asks nothing of the server.
+  QStringList chemins;
+  for (const auto& r : serveurEssai().requetesRecues())
+    if (r.chemin != QLatin1String("/meruva/mob/api_push.php")) chemins << r.chemin;
+  EXPECT_TRUE(chemins.isEmpty()) << chemins.join(' ').toStdString();
 }
