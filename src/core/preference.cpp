@@ -3,8 +3,12 @@
 #include "core/preferences_store.h"
 
 namespace preference {
-QString texte(const QString& cle, const QString& defaut) { return PreferencesStore::instance().texte(cle, defaut); }
-bool oui(const QString& cle, bool defaut) { return PreferencesStore::instance().getBool(cle).value_or(defaut); }
+QString texte(const QString& cle, const QString& defaut) {
+  return PreferencesStore::instance().texte(cle, defaut);
+}
+bool oui(const QString& cle, bool defaut) {
+  return PreferencesStore::instance().getBool(cle).value_or(defaut);
+}
 qint64 entier(const QString& cle, qint64 defaut) {
   return PreferencesStore::instance().getInt(cle).value_or(defaut);
 }

@@ -136,7 +136,8 @@ TEST_F(PreferencesTest, EcrituresEnFondDansLOrdreEtSansPerte) {
     CaptureJournal j;
     p.ecrireEnFond([&] { p.setString(QStringLiteral("remise"), QStringLiteral("R-9")); });
     p.attendreEcritures();
-    EXPECT_TRUE(j.contient(QStringLiteral("Préférences non enregistrées"))) << j.lignes().join('\n').toStdString();
+    EXPECT_TRUE(j.contient(QStringLiteral("Préférences non enregistrées")))
+        << j.lignes().join('\n').toStdString();
   }
   EXPECT_THROW(p.setString(QStringLiteral("autre"), QStringLiteral("1")), ErreurMeruva);
   ASSERT_TRUE(QDir().rmdir(chemin));

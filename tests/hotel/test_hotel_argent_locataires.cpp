@@ -492,8 +492,9 @@ TEST_F(HotelArgentLocataires, HistoriqueDesLoyersEntreDeuxMois) {
                       {"montant_paye", 200},
                       {"devise", "FC"},
                       {"statut", "partiel"}});
-  const QString releve = textePdf(
-      relevesLocataire::documentHistorique(loc, deuxDevises, "2025-02", "2025-04")->produire(), QStringLiteral("\n"));
+  const QString releve =
+      textePdf(relevesLocataire::documentHistorique(loc, deuxDevises, "2025-02", "2025-04")->produire(),
+               QStringLiteral("\n"));
   for (const char* attendu : {"200,00 USD · 500,00 FC", "140,00 USD · 200,00 FC", "60,00 USD · 300,00 FC"})
     EXPECT_TRUE(releve.contains(QString::fromUtf8(attendu))) << attendu << "\n" << releve.toStdString();
 

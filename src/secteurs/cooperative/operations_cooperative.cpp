@@ -277,7 +277,8 @@ SommesParDevise sommesLocales(const QString& membre) {
                "SELECT devise, operation, SUM(montant) AS s FROM operations WHERE iu_membre = ? AND "
                "status = '0' GROUP BY numero_compte, iu_produit, devise, type, operation"),
            {membre}))
-    ajouterOperation(sommes, enTexte::champ(l, "devise"), enTexte::champ(l, "operation"), nombre(l.value("s")));
+    ajouterOperation(sommes, enTexte::champ(l, "devise"), enTexte::champ(l, "operation"),
+                     nombre(l.value("s")));
   return sommes;
 }
 

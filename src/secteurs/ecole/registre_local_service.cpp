@@ -423,7 +423,8 @@ Recouvrement recouvrement(const QString& idm, const QString& idSuc, const QStrin
                                     "id_categorie = ? AND operation = ? AND "
                                     "UPPER(TRIM(COALESCE(devise, ''))) IN (?, '') GROUP BY barcode"),
                      {frais, annee, devise}))
-      sommes.insert(s.value(QStringLiteral("barcode")).toString(), lecteurNombre::valeur(s.value(QStringLiteral("s"))).value_or(0));
+      sommes.insert(s.value(QStringLiteral("barcode")).toString(),
+                    lecteurNombre::valeur(s.value(QStringLiteral("s"))).value_or(0));
     for (Row& l : lignes) {
       l.insert(QStringLiteral("paye"), sommes.value(l.value(QStringLiteral("code")).toString(), 0));
       l.insert(QStringLiteral("tot_frais"), total);

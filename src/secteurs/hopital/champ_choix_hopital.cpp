@@ -17,15 +17,15 @@ ChampChoixHopital* ChampChoixHopital::commeUneListe(QLineEdit* champ, std::funct
   auto* c = new ChampChoixHopital(champ, std::move(action), true);
   c->_liste = true;
   champ->setCursor(Qt::PointingHandCursor);
-  QAction* ouvrir = champ->addAction(iconeTheme([](QPainter& p, const QSizeF& t, const QColor& couleur) {
-                                       QPen stylo(couleur, 1.6);
-                                       stylo.setCapStyle(Qt::RoundCap);
-                                       p.setPen(stylo);
-                                       const qreal x = t.width() / 2, y = t.height() / 2;
-                                       p.drawPolyline(QPolygonF(
-                                           {QPointF(x - 4, y - 2), QPointF(x, y + 2), QPointF(x + 4, y - 2)}));
-                                     }),
-                                     QLineEdit::TrailingPosition);
+  QAction* ouvrir = champ->addAction(
+      iconeTheme([](QPainter& p, const QSizeF& t, const QColor& couleur) {
+        QPen stylo(couleur, 1.6);
+        stylo.setCapStyle(Qt::RoundCap);
+        p.setPen(stylo);
+        const qreal x = t.width() / 2, y = t.height() / 2;
+        p.drawPolyline(QPolygonF({QPointF(x - 4, y - 2), QPointF(x, y + 2), QPointF(x + 4, y - 2)}));
+      }),
+      QLineEdit::TrailingPosition);
   ouvrir->setObjectName(QStringLiteral("ouvrirChoix"));
   connect(ouvrir, &QAction::triggered, c, [c] { c->_action(); });
   return c;

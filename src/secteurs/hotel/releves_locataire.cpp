@@ -144,10 +144,10 @@ std::unique_ptr<DocumentPdf> documentHistorique(const Row& loc, const Rows& loye
     if (c == cumuls.end()) c = cumuls.insert(cumuls.end(), Cumul{devise});
     c->du += montants::centimes(lecteurNombre::champ(m, "montant_du"));
     c->paye += montants::centimes(lecteurNombre::champ(m, "montant_paye"));
-    table->ajouterLigne({enTexte::champ(m, "periode"), fmtRV(lecteurNombre::champ(m, "montant_du")),
-                         fmtRV(lecteurNombre::champ(m, "montant_paye")), fmtRV(lecteurNombre::champ(m, "deduit_garantie")),
-                         enTexte::champ(m, "date_paiement").section(QLatin1Char('T'), 0, 0),
-                         enTexte::champ(m, "statut")});
+    table->ajouterLigne(
+        {enTexte::champ(m, "periode"), fmtRV(lecteurNombre::champ(m, "montant_du")),
+         fmtRV(lecteurNombre::champ(m, "montant_paye")), fmtRV(lecteurNombre::champ(m, "deduit_garantie")),
+         enTexte::champ(m, "date_paiement").section(QLatin1Char('T'), 0, 0), enTexte::champ(m, "statut")});
   }
   auto doc = std::make_unique<DocumentPdf>(FormatPdf::a4(kMargeRV));
   doc->ajouterBloc(recusLocataires::_enteteRecu(QStringLiteral("HISTORIQUE DES LOYERS"), loc));
