@@ -88,7 +88,7 @@ bool stockAttenduCP(const ReglagesCaisse& r) {
 ReglagesCaisse ReglagesCaisse::depuisPreferences() {
   ReglagesCaisse r;
   r.internetOnly = preference::texte("internet_only", QStringLiteral("non"));
-  r.fideliteClient = preference::texte("fidelite_client") == QLatin1String("oui");
+  r.fideliteClient = preference::estOui("fidelite_client");
   r.idm = preference::texte("idm", QStringLiteral("Entreprise"));
   r.idSuc = preference::texte("idsuc");
   r.idUser = preference::texte("id");

@@ -16,10 +16,10 @@
 #include <QListView>
 #include <QMenu>
 #include <QProgressBar>
-#include <QScrollBar>
 #include <QPropertyAnimation>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -993,8 +993,7 @@ QCoro::Task<> CaisseScreen::searchClients(QString texte) {
     } else {
       co_await DatabaseService::instance().database();
       if (!self) co_return;
-      trouves =
-          co_await clientsSurFilCS(texte, PreferencesStore::instance().texte(QStringLiteral("idm")), 0);
+      trouves = co_await clientsSurFilCS(texte, PreferencesStore::instance().texte(QStringLiteral("idm")), 0);
       if (!self) co_return;
     }
   } catch (const std::exception& e) {

@@ -1,5 +1,6 @@
 #include "cartes/options_carte.h"
 
+#include <qcoro/qcorofuture.h>
 #include <QButtonGroup>
 #include <QDialog>
 #include <QDir>
@@ -11,7 +12,6 @@
 #include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
 #include <memory>
-#include <qcoro/qcorofuture.h>
 
 #include "cartes/etat_carte.h"
 #include "cartes/pdf_carte.h"

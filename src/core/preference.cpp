@@ -9,6 +9,7 @@ QString texte(const QString& cle, const QString& defaut) {
 bool oui(const QString& cle, bool defaut) {
   return PreferencesStore::instance().getBool(cle).value_or(defaut);
 }
+bool estOui(const QString& cle) { return texte(cle) == QLatin1String("oui"); }
 qint64 entier(const QString& cle, qint64 defaut) {
   return PreferencesStore::instance().getInt(cle).value_or(defaut);
 }

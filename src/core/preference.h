@@ -6,6 +6,8 @@
 namespace preference {
 QString texte(const QString& cle, const QString& defaut = {});
 bool oui(const QString& cle, bool defaut = false);
+// A setting kept as text (as the account server sends them) that says "oui".
+bool estOui(const QString& cle);
 qint64 entier(const QString& cle, qint64 defaut = 0);
 double nombre(const QString& cle, double defaut = 0);
 }  // namespace preference

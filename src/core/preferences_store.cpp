@@ -248,7 +248,8 @@ QString PreferencesStore::dossierAPart() const {
 
 QString PreferencesStore::cheminAPart(const QString& key) const {
   // The key's bytes in hexadecimal: any key makes a plain file name.
-  return dossierAPart() + QLatin1Char('/') + QString::fromLatin1(key.toUtf8().toHex()) + QStringLiteral(".txt");
+  return dossierAPart() + QLatin1Char('/') + QString::fromLatin1(key.toUtf8().toHex()) +
+         QStringLiteral(".txt");
 }
 
 void PreferencesStore::ecrireAPart(const QString& key, const QString& texte) {

@@ -68,7 +68,7 @@ class PreferencesStore {
   void definir(const QString& key, const QString& type, const QJsonValue& v);
   struct Fond;
   void lot(const std::function<void()>& ecritures, bool enFond);
-  void sauver();  // caller holds the lock; deferred while a batch runs
+  void sauver();                            // caller holds the lock; deferred while a batch runs
   void ecrireFichier(bool enFond = false);  // caller holds the lock
   QString cheminAPart(const QString& key) const;
   void ecrireAPart(const QString& key, const QString& texte);

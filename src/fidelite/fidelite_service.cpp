@@ -173,8 +173,7 @@ std::pair<double, QString> FideliteService::_valeurEnArgent(double points) {
     const double v = FideliteReglagesService::valeurDuPoint();
     return {v > 0 ? points * v : 0, FideliteReglagesService::deviseDuPoint()};
   }
-  const bool utilisation =
-      preference::texte(QStringLiteral("ne_pas_considerer_point_par_produit")) == QLatin1String("oui");
+  const bool utilisation = preference::estOui(QStringLiteral("ne_pas_considerer_point_par_produit"));
   const double refPoints =
       lecteurNombre::lire(preference::texte(utilisation ? QStringLiteral("points_fidelite_utilisation")
                                                         : QStringLiteral("points_fidelite")))

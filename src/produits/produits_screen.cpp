@@ -1022,8 +1022,9 @@ QTableView* ProduitsScreen::_buildProductsTable() {
             return {};
         }
       },
-      this, {QString(), QString(), QStringLiteral("Code-barres"), QStringLiteral("Stock"), QStringLiteral("Prix"),
-             QStringLiteral("Actions")});
+      this,
+      {QString(), QString(), QStringLiteral("Code-barres"), QStringLiteral("Stock"), QStringLiteral("Prix"),
+       QStringLiteral("Actions")});
   auto* table = new QTableView(_contenu);
   table->setObjectName(QStringLiteral("tableProduits"));
   table->setModel(_modeleTable);

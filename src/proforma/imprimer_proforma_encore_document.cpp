@@ -126,7 +126,7 @@ EnteteDuplicataProforma EnteteDuplicataProforma::depuisPreferences(const QString
   e.client = client;
   e.qteDansProforma = preference::texte("qte_dans_proforma", QStringLiteral("oui")) == QLatin1String("oui");
   e.deviseDefaut = preference::texte("devise");
-  e.convertirEnFc = preference::texte("convertir_enfc") == QLatin1String("oui");
+  e.convertirEnFc = preference::estOui("convertir_enfc");
   e.taux = preference::texte("taux");
   return e;
 }

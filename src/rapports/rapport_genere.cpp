@@ -149,7 +149,10 @@ QCoro::Task<Action> choisirActionOptions(QPointer<QWidget> ecran, const Options&
   auto choix = std::make_shared<int>(0);
   bool premier = true;
   for (const Action a : o.boutons) {
-    const char* nom = a == Partager ? "partager" : a == Afficher ? "afficher" : a == Sauvegarder ? "sauvegarder" : "fermer";
+    const char* nom = a == Partager      ? "partager"
+                      : a == Afficher    ? "afficher"
+                      : a == Sauvegarder ? "sauvegarder"
+                                         : "fermer";
     const QString libelle = a == Partager      ? QStringLiteral("Partager")
                             : a == Afficher    ? QStringLiteral("Afficher")
                             : a == Sauvegarder ? QStringLiteral("Sauvegarder")
@@ -209,7 +212,8 @@ QCoro::Task<> proposer(QPointer<QWidget> ecran, QString copieTravail, Options op
       if (!accordee || !ecran) co_return;
       QString copie;
       try {
-        copie = options.sauvegarde ? options.sauvegarde(copieTravail) : sauvegarder(copieTravail, options.titre);
+        copie =
+            options.sauvegarde ? options.sauvegarde(copieTravail) : sauvegarder(copieTravail, options.titre);
       } catch (const std::exception& e) {
         BarreMessage::montrer(ecran, QStringLiteral("Erreur: ") + QString::fromUtf8(e.what()));
         co_return;

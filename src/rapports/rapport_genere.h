@@ -4,9 +4,9 @@
 #include <QByteArray>
 #include <QFlags>
 #include <QList>
-#include <functional>
 #include <QPointer>
 #include <QString>
+#include <functional>
 
 class QWidget;
 

@@ -138,8 +138,7 @@ QCoro::Task<> HistoriqueFactureScreen::_init() {
   _internetOnly = preference::texte("internet_only", QStringLiteral("non"));
   _idSuc = preference::texte("idsuc");
   _nomSuc = preference::texte("nomsuccursale");
-  _peutRedater =
-      _role == QLatin1String("Admin") || preference::texte("modifier_date") == QLatin1String("oui");
+  _peutRedater = _role == QLatin1String("Admin") || preference::estOui("modifier_date");
   majEntete();
   const QDate aujourdhui = horloge::maintenant().date();
   co_await _loadBonsWithDateRange(aujourdhui, aujourdhui);

@@ -6,8 +6,8 @@
 
 #include "core/database_service.h"
 #include "core/erreur.h"
-#include "core/horloge.h"
 #include "core/fin_processus.h"
+#include "core/horloge.h"
 #include "core/minuterie.h"
 #include "core/preferences_store.h"
 #include "core/serveur_client.h"

@@ -36,8 +36,6 @@ double toDouble(const QVariant& v) { return StockService::_toDouble(v); }
 namespace {
 using nombresVente::toDouble;
 
-bool prefOui(const char* cle) { return preference::texte(cle) == QLatin1String("oui"); }
-
 qint64 idProduitDe(const QVariant& v) {
   bool ok = false;
   const qint64 id = v.toString().trimmed().toLongLong(&ok);
@@ -365,8 +363,8 @@ QCoro::Task<Rows> PanierVentes::lignesPanier() {
 // Adding
 
 bool PanierVentes::lotsActifs(const QString& nature) {
-  return prefOui("gerer_les_produits_avec_date_expiration") && nature == QLatin1String("Produit") &&
-         !prefOui("vendre_sans_stock");
+  return preference::estOui("gerer_les_produits_avec_date_expiration") &&
+         nature == QLatin1String("Produit") && !preference::estOui("vendre_sans_stock");
 }
 
 double PanierVentes::quantiteDuPas() {
@@ -378,8 +376,8 @@ double PanierVentes::quantiteDuPas() {
 
 QString PanierVentes::refusTape(const Row& produit) {
   if (enTexte::champ(produit, "nature") != QLatin1String("Produit")) return {};
-  if (lecteurNombre::champ(produit, "qte") <= 0 && !prefOui("vendre_sans_stock") &&
-      !prefOui("vente_stock_insuffisant"))
+  if (lecteurNombre::champ(produit, "qte") <= 0 && !preference::estOui("vendre_sans_stock") &&
+      !preference::estOui("vente_stock_insuffisant"))
     return QStringLiteral("Quantité insuffisante dans le stock");
   return {};
 }
@@ -463,7 +461,7 @@ QCoro::Task<std::optional<double>> PanierVentes::ajouterEnLigne(Row produit, Row
 
 std::optional<double> PanierVentes::ajouterLocal(const Row& produit, const Row& ligne, double q, bool lots) {
   const QString nature = enTexte::champ(produit, "nature");
-  const bool stock = nature == QLatin1String("Produit") && !prefOui("vendre_sans_stock");
+  const bool stock = nature == QLatin1String("Produit") && !preference::estOui("vendre_sans_stock");
   const QString barcode = StockService::bcStr(produit.value(QStringLiteral("barcode")));
   const QString ordre = preference::texte("ordre_lots_vente", QStringLiteral("croissant"));
   const qint64 id = produit.value(QStringLiteral("id")).toLongLong();
@@ -560,7 +558,7 @@ QCoro::Task<EcritureVente> PanierVentes::_saveModifiedProduct(EditionLigne e) {
     std::optional<double> stock = e.stock;
     if (_r.enLigne) {
       const QString venteSansStock =
-          prefOui("vendre_sans_stock") ? QStringLiteral("oui") : QStringLiteral("non");
+          preference::estOui("vendre_sans_stock") ? QStringLiteral("oui") : QStringLiteral("non");
       const ChampsFormulaire champs{
           {QStringLiteral("produit_id"), QString::number(e.idProduit)},
           {QStringLiteral("new_qte"), enTexte::decimal(e.quantite)},
@@ -655,7 +653,7 @@ std::optional<double> PanierVentes::editerLocal(const EditionLigne& e, double& m
           {QStringLiteral("pv_gros"), e.prix},
           {QStringLiteral("qte_par_gros"), qpg},
           {QStringLiteral("vendre_sans_stock"),
-           prefOui("vendre_sans_stock") ? QStringLiteral("oui") : QStringLiteral("non")}};
+           preference::estOui("vendre_sans_stock") ? QStringLiteral("oui") : QStringLiteral("non")}};
     const bool produit = e.nature == QLatin1String("Produit");
     const QString barcode = StockService::bcStr(p.value(QStringLiteral("barcode")));
     const QVariantList cle{e.idProduit, _r.idm, _r.idSuc, idUser};

@@ -600,7 +600,7 @@ void VentesClientScreen::rechargerFigures() {
 QCoro::Task<> VentesClientScreen::_toucherPanier(Row produit, double quantitePanier) {
   QPointer<VentesClientScreen> self(this);
   if (_chargement) co_return;
-  if (preference::texte("vente_par_total") == QLatin1String("oui")) {
+  if (preference::estOui("vente_par_total")) {
     QVariantMap args;
     for (const char* c : {"nature", "id_categorie", "barcode", "id", "produit"})
       args.insert(QLatin1String(c), produit.value(QLatin1String(c)));
@@ -613,7 +613,7 @@ QCoro::Task<> VentesClientScreen::_toucherPanier(Row produit, double quantitePan
   const bool produitStocke = produit.value(QStringLiteral("nature")).toString() == QLatin1String("Produit");
   int pauseMs = 50;
   if (produitStocke) {
-    if (preference::texte("vendre_sans_stock") == QLatin1String("oui")) {
+    if (preference::estOui("vendre_sans_stock")) {
       pauseMs = 150;
     } else if (toDouble(produit.value(QStringLiteral("qte"))) <= 0) {
       BarreMessage::montrer(this, QStringLiteral("Quantité insuffisante dans le stock pour ce produit"),
@@ -687,8 +687,8 @@ QCoro::Task<> VentesClientScreen::_showModifyModal(Row produit, double quantiteP
   e.stock = toDouble(produit.value(QStringLiteral("qte")));
   e.nature = produit.value(QStringLiteral("nature")).toString();
   e.qteParGros = toDouble(produit.value(QStringLiteral("qte_par_gros")));
-  e.prixModifiable = preference::texte("modifier_vente") == QLatin1String("oui");
-  e.venteSansStock = preference::texte("vendre_sans_stock") == QLatin1String("oui");
+  e.prixModifiable = preference::estOui("modifier_vente");
+  e.venteSansStock = preference::estOui("vendre_sans_stock");
   const qint64 id = idClient(produit);
   const double stock = e.stock;
   auto* d = new ModifyProductDialog(
@@ -713,7 +713,7 @@ QCoro::Task<> VentesClientScreen::enregistrerVente2(qint64 idProduit, double qua
   _chargement = true;
   dessinerListe(_affichees);
   const QString adresse = _adresse;
-  const bool sansStock = preference::texte("vendre_sans_stock") == QLatin1String("oui");
+  const bool sansStock = preference::estOui("vendre_sans_stock");
   try {
     const ReponseServeur r = co_await rlc::get(adresse, rlc::routeSearchProduit(idProduit));
     if (!r.ok()) {

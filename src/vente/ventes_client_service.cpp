@@ -178,7 +178,7 @@ VentesClientService::Contexte VentesClientService::Contexte::depuisPreferences()
   c.email = prefClientNo("email");
   c.idm = prefClientNo("idm");
   c.idSuc = prefClientNo("idsuc");
-  c.vendreSansStock = preference::texte("vendre_sans_stock") == QLatin1String("oui");
+  c.vendreSansStock = preference::estOui("vendre_sans_stock");
   const QDate jour = horloge::maintenant().date();
   c.date = jour.toString(QStringLiteral("yyyy-MM-dd"));
   c.mois = jour.toString(QStringLiteral("MM"));

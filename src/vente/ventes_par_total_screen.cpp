@@ -211,14 +211,14 @@ void VentesParTotalScreen::_calculateQuantity() {
 }
 
 bool VentesParTotalScreen::manqueRefuse() const {
-  const bool permis = preference::texte("vendre_sans_stock") == QLatin1String("oui") ||
-                      preference::texte("vente_stock_insuffisant") == QLatin1String("oui");
+  const bool permis =
+      preference::estOui("vendre_sans_stock") || preference::estOui("vente_stock_insuffisant");
   return _manque && _p.nature == QLatin1String("Produit") && !permis;
 }
 
 bool VentesParTotalScreen::surTerminalClient() const {
   return preference::texte("reseau_local_serveur") != QLatin1String("oui") &&
-         preference::texte("reseau_local") == QLatin1String("oui");
+         preference::estOui("reseau_local");
 }
 
 bool VentesParTotalScreen::ajoutPossible() const {

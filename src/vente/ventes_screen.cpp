@@ -380,11 +380,9 @@ QCoro::Task<> VentesScreen::_loadSettingsAndData() {
   entreeVenteParTotal();
 
   // The server terminal's preference wins when both are set.
-  const QString cible = preference::texte("reseau_local_serveur") == QLatin1String("oui")
-                            ? QStringLiteral("VentesServeurScreen")
-                        : preference::texte("reseau_local") == QLatin1String("oui")
-                            ? QStringLiteral("VentesClientScreen")
-                            : QString();
+  const QString cible = preference::estOui("reseau_local_serveur") ? QStringLiteral("VentesServeurScreen")
+                        : preference::estOui("reseau_local")       ? QStringLiteral("VentesClientScreen")
+                                                                   : QString();
   if (!cible.isEmpty()) {
     // Leaves this turn of the event loop first: the navigator may still be pushing this page.
     QTimer::singleShot(0, this, [this, cible] {
@@ -602,7 +600,7 @@ void VentesScreen::_patcherListes(const Rows& fraiches) {
 
 void VentesScreen::toucherProduit(const Row& produit) {
   if (_panier->occupe() || _chargement) return;
-  if (preference::texte("vente_par_total") == QLatin1String("oui")) {
+  if (preference::estOui("vente_par_total")) {
     ouvrirVenteParTotal(produit);
     return;
   }
@@ -629,8 +627,7 @@ void VentesScreen::ouvrirVenteParTotal(const Row& produit) {
   p.stock = toDouble(produit.value(QStringLiteral("qte")));
   p.nature = produit.value(QStringLiteral("nature")).toString();
   p.devise = produit.value(QStringLiteral("devise")).toString();
-  p.manquePermis = preference::texte("vendre_sans_stock") == QLatin1String("oui") ||
-                   preference::texte("vente_stock_insuffisant") == QLatin1String("oui");
+  p.manquePermis = preference::estOui("vendre_sans_stock") || preference::estOui("vente_stock_insuffisant");
   auto* feuille = new VenteParTotalSheet(p, this);
   feuille->setAttribute(Qt::WA_DeleteOnClose);
   connect(feuille, &QDialog::finished, this, [this, feuille, produit] {
@@ -751,9 +748,9 @@ QCoro::Task<> VentesScreen::_showModifyModal(Row produit) {
   const bool autorise = co_await AdminGuard::autoriser(
       this, QStringLiteral("modifier la quantité, le prix ou la remise d'une ligne du panier"));
   if (!self || !autorise) co_return;
-  const bool prixModifiable = preference::texte("modifier_vente") == QLatin1String("oui");
-  const bool sansStock = preference::texte("vendre_sans_stock") == QLatin1String("oui") ||
-                         preference::texte("vente_stock_insuffisant") == QLatin1String("oui");
+  const bool prixModifiable = preference::estOui("modifier_vente");
+  const bool sansStock =
+      preference::estOui("vendre_sans_stock") || preference::estOui("vente_stock_insuffisant");
   const QString nature = produit.value(QStringLiteral("nature")).toString();
   const double stock = toDouble(produit.value(QStringLiteral("qte")));
   QString barcode;

@@ -538,7 +538,7 @@ void VentesServeurScreen::majTuile(const Tuile& t, const Row& produit) {
 // Adding by tap
 
 void VentesServeurScreen::_handleProductTap(const Row& produit, double quantitePanier) {
-  if (preference::texte("vente_par_total") == QLatin1String("oui")) {
+  if (preference::estOui("vente_par_total")) {
     QVariantMap args;
     for (const char* c : {"barcode", "id_categorie", "id", "nature", "produit"})
       args.insert(QLatin1String(c), produit.value(QLatin1String(c)));
@@ -617,7 +617,7 @@ QCoro::Task<> VentesServeurScreen::_showModifyModal(Row produit) {
   const QString nature = produit.value(QStringLiteral("nature")).toString();
   e.nature = nature.isEmpty() ? QStringLiteral("Produit") : nature;
   e.qteParGros = toDouble(produit.value(QStringLiteral("qte_par_gros")));
-  e.prixModifiable = preference::texte("modifier_vente") == QLatin1String("oui");
+  e.prixModifiable = preference::estOui("modifier_vente");
   e.venteSansStock = false;
   Row ligneProduit = produit;
   ligneProduit.insert(QStringLiteral("nature"), e.nature);

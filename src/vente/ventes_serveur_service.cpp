@@ -79,8 +79,8 @@ VentesServeurService::Contexte VentesServeurService::Contexte::depuisPreferences
   c.email = prefNo("email");
   c.idm = prefNo("idm");
   c.idSuc = prefNo("idsuc");
-  c.vendreSansStock = preference::texte("vendre_sans_stock") == QLatin1String("oui");
-  c.manquePermis = c.vendreSansStock || preference::texte("vente_stock_insuffisant") == QLatin1String("oui");
+  c.vendreSansStock = preference::estOui("vendre_sans_stock");
+  c.manquePermis = c.vendreSansStock || preference::estOui("vente_stock_insuffisant");
   const QDate jour = horloge::maintenant().date();
   c.date = jour.toString(QStringLiteral("yyyy-MM-dd"));
   c.mois = jour.toString(QStringLiteral("MM"));

@@ -13,11 +13,11 @@
 #include "core/chemins.h"
 #include "core/connexion_sqlite.h"
 #include "core/database_service.h"
-#include "core/une_fois_par_base.h"
 #include "core/erreur.h"
 #include "core/migration_service.h"
 #include "core/preferences_store.h"
 #include "core/schema/schema_base.h"
+#include "core/une_fois_par_base.h"
 #include "support/fixtures.h"
 
 namespace {

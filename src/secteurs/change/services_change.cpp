@@ -266,7 +266,7 @@ QCoro::Task<ServicesChange::Operation> ServicesChange::enregistrerOperation(QVar
                 idSuc = preference::texte(QStringLiteral("idsuc")),
                 email = preference::texte(QStringLiteral("email")),
                 nom = preference::texte(QStringLiteral("nom"));
-  const bool enLigne = preference::texte(QStringLiteral("internet_only")) == QLatin1String("oui");
+  const bool enLigne = preference::estOui(QStringLiteral("internet_only"));
   Executor* db = co_await DatabaseService::instance().database();
   if (QString refus = co_await ChangeReglages::motifSiCapitalManquant(db, idm); !refus.isEmpty())
     co_return Operation{refus, {}};

@@ -140,8 +140,8 @@ int entierSCC(const QJsonValue& v) {
 
 ContexteSoldeCaisse ContexteSoldeCaisse::lire() {
   ContexteSoldeCaisse c;
-  c.enLigne = preference::texte(QStringLiteral("internet_only")) == QLatin1String("oui");
-  c.reglesFonds = preference::texte(QStringLiteral("solde_conditionne_sortie")) == QLatin1String("oui");
+  c.enLigne = preference::estOui(QStringLiteral("internet_only"));
+  c.reglesFonds = preference::estOui(QStringLiteral("solde_conditionne_sortie"));
   c.idm = preference::texte(QStringLiteral("idm"));
   c.idSuc = preference::texte(QStringLiteral("idsuc"));
   c.role = preference::texte(QStringLiteral("role"));

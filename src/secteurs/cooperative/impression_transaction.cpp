@@ -67,11 +67,6 @@ double totalDebiteIT(const QVariantMap& t) {
   return double(montants::centimes(lecteurNombre::champ(t, "montant")) + montants::centimes(fraisIT(t))) /
          100.0;
 }
-
-// The amount as stored: its plain decimal text.
-QString montantBrutIT(const QVariantMap& t) {
-  return montants::formatSimple(lecteurNombre::champ(t, "montant"));
-}
 }  // namespace
 
 RecuTransaction RecuTransaction::depuisPreferences(QVariantMap transaction) {
@@ -100,14 +95,15 @@ QString RecuTransaction::numero() const {
 
 QString RecuTransaction::qrA4() const {
   return QStringLiteral("ID:") + numero() + QStringLiteral("|DATE:") + dateIT(*this) +
-         QStringLiteral("|MONTANT:") + montantBrutIT(transaction) + valeurIT(transaction, "devise") +
-         QStringLiteral("|TYPE:") + valeurIT(transaction, "type") + QStringLiteral("|OPERATION:") +
-         valeurIT(transaction, "operation");
+         QStringLiteral("|MONTANT:") + montants::formatSimple(lecteurNombre::champ(transaction, "montant")) +
+         valeurIT(transaction, "devise") + QStringLiteral("|TYPE:") + valeurIT(transaction, "type") +
+         QStringLiteral("|OPERATION:") + valeurIT(transaction, "operation");
 }
 
 QString RecuTransaction::qrThermique() const {
   return numero() + QLatin1Char('|') + moment.toString(QStringLiteral("dd/MM/yyyy")) + QLatin1Char('|') +
-         montantBrutIT(transaction) + valeurIT(transaction, "devise");
+         montants::formatSimple(lecteurNombre::champ(transaction, "montant")) +
+         valeurIT(transaction, "devise");
 }
 
 namespace recuTransaction {

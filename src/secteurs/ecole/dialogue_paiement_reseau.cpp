@@ -285,7 +285,7 @@ QDialog* DialoguePaiementReseau::choisirAnnee() {
 
 QCoro::Task<> DialoguePaiementReseau::choisirDate() {
   QPointer<DialoguePaiementReseau> self(this);
-  const bool libre = preference::texte(QStringLiteral("modifier_date")) == QLatin1String("oui");
+  const bool libre = preference::estOui(QStringLiteral("modifier_date"));
   const QDate aujourdhui = horloge::maintenant().date();
   const auto d = co_await dialogueDate::choisir(this, QStringLiteral("Date"), aujourdhui, QDate(2000, 1, 1),
                                                 QDate(2101, 1, 1));

@@ -375,8 +375,7 @@ QCoro::Task<> DialoguePaiementFrais::choisirDate() {
                                                       QDate(2000, 1, 1), QDate(2101, 1, 1));
   if (!self || !choisie) co_return;
   // Only a user allowed to change dates back-dates a payment.
-  const QDate d =
-      preference::texte(QStringLiteral("modifier_date")) == QLatin1String("oui") ? *choisie : aujourdhui;
+  const QDate d = preference::estOui(QStringLiteral("modifier_date")) ? *choisie : aujourdhui;
   _date->setText(d.toString(QStringLiteral("yyyy-MM-dd")));
 }
 

@@ -111,12 +111,9 @@ void fermer(DocumentPdf& doc, const EnTeteSejour& e) {
 }
 
 EnTeteSejour enTete(const QString& titre, const QDateTime& moment) {
-  return {preference::texte(QStringLiteral("entreprise")),
-          titre,
-          preference::texte(QStringLiteral("adresse")),
-          preference::texte(QStringLiteral("telephone")),
-          moment.toString(QStringLiteral("yyyy-MM-dd H:m:s")),
-          preference::texte(QStringLiteral("meruva")) == QLatin1String("oui")};
+  return {preference::texte(QStringLiteral("entreprise")),     titre,
+          preference::texte(QStringLiteral("adresse")),        preference::texte(QStringLiteral("telephone")),
+          moment.toString(QStringLiteral("yyyy-MM-dd H:m:s")), preference::estOui(QStringLiteral("meruva"))};
 }
 
 std::optional<FactureSejour> lireFacture(const LitSejour& lit, const QDateTime& moment) {

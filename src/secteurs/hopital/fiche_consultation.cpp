@@ -91,7 +91,7 @@ std::optional<FicheConsultation> lire(const QDateTime& moment) {
   f.date = moment.toString(QStringLiteral("yyyy-MM-dd H:m:s"));
   f.numero = facture;
   f.medecin = enTexte::champ(k, "medecin");
-  f.pied = preference::texte(QStringLiteral("meruva")) == QLatin1String("oui");
+  f.pied = preference::estOui(QStringLiteral("meruva"));
   const Montants m = montants(
       k.value(QStringLiteral("total")).toDouble(), k.value(QStringLiteral("montant_paye")).toDouble(),
       preference::texte(QStringLiteral("devise")), preference::texte(QStringLiteral("convertir_enfc")),

@@ -63,7 +63,8 @@ std::optional<QDateTime> lireDate(const QVariant& valeur) {
       if (pos < t.size()) {
         const qsizetype n = t.size() - pos - 1;
         int fraction = 0;
-        if (t.at(pos) != QLatin1Char('.') || n < 1 || n > 6 || !chiffres(pos + 1, n, fraction)) return std::nullopt;
+        if (t.at(pos) != QLatin1Char('.') || n < 1 || n > 6 || !chiffres(pos + 1, n, fraction))
+          return std::nullopt;
         // Milliseconds: the first three digits.
         for (qsizetype i = n; i < 3; ++i) fraction *= 10;
         for (qsizetype i = 3; i < n; ++i) fraction /= 10;

@@ -195,11 +195,13 @@ QCoro::Task<> HotelService::enregistrerRemboursement(QString beneficiaire, QStri
 
 QCoro::Task<> HotelService::_posterRemboursement(Row l) {
   ChampsFormulaire c = _base(QStringLiteral("enregistrer_depense"));
-  for (const char* cle : {"iu", "motif", "categorie", "montant", "date_operation", "devise", "type_depense",
-                          "mode_paiement", "user", "id_user", "beneficiaire", "mois", "annee", "num_bordereau"}) {
+  for (const char* cle :
+       {"iu", "motif", "categorie", "montant", "date_operation", "devise", "type_depense", "mode_paiement",
+        "user", "id_user", "beneficiaire", "mois", "annee", "num_bordereau"}) {
     const QString k = QString::fromLatin1(cle);
     if (!l.contains(k)) continue;
-    c.append({k, k == QLatin1String("montant") ? enTexte::decimal(l.value(k).toDouble()) : enTexte::champ(l, cle)});
+    c.append({k, k == QLatin1String("montant") ? enTexte::decimal(l.value(k).toDouble())
+                                               : enTexte::champ(l, cle)});
   }
   co_await _post(c);
 }

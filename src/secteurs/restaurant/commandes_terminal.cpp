@@ -133,9 +133,8 @@ ContexteTerminal ContexteTerminal::depuisPreferences(const QString& table, const
   c.email = ouNoCT(preference::texte(QStringLiteral("email")));
   c.idm = ouNoCT(preference::texte(QStringLiteral("idm")));
   c.idSuc = ouNoCT(preference::texte(QStringLiteral("idsuc")));
-  c.vendreSansStock = preference::texte(QStringLiteral("vendre_sans_stock")) == QLatin1String("oui");
-  c.venteStockInsuffisant =
-      preference::texte(QStringLiteral("vente_stock_insuffisant")) == QLatin1String("oui");
+  c.vendreSansStock = preference::estOui(QStringLiteral("vendre_sans_stock"));
+  c.venteStockInsuffisant = preference::estOui(QStringLiteral("vente_stock_insuffisant"));
   c.quand = horloge::maintenant();
   return c;
 }

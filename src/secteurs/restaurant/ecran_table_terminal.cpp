@@ -229,8 +229,8 @@ QCoro::Task<> EcranTableTerminal::_showModifyModal(Row produit, double quantite,
     e.stock = lecteurNombre::champ(produit, "qte");
     e.nature = produit.value(QStringLiteral("nature")).toString();
     e.qteParGros = lecteurNombre::champ(produit, "qte_par_gros");
-    e.prixModifiable = preference::texte(QStringLiteral("modifier_vente")) == QLatin1String("oui");
-    e.venteSansStock = preference::texte(QStringLiteral("vendre_sans_stock")) == QLatin1String("oui");
+    e.prixModifiable = preference::estOui(QStringLiteral("modifier_vente"));
+    e.venteSansStock = preference::estOui(QStringLiteral("vendre_sans_stock"));
     const qint64 id = produit.value(QStringLiteral("id")).toLongLong();
     const double stock = e.stock;
     auto* d = new ModifyProductDialog(

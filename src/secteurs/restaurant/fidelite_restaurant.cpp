@@ -40,7 +40,7 @@ QCoro::Task<std::optional<PointsTable>> calculerPointsPanierTable(PanierTable p)
     const double m =
         chiffresRestaurant::nombre(preference::texte(QStringLiteral("montant_points"), QStringLiteral("0")));
     PointsTable r;
-    if (preference::texte(QStringLiteral("ne_pas_considerer_point_par_produit")) == QLatin1String("oui")) {
+    if (preference::estOui(QStringLiteral("ne_pas_considerer_point_par_produit"))) {
       double s = 0;
       for (const auto& [devise, montants] : p.parDevise)
         s += chiffresRestaurant::versDevisePrincipale(devise, montants.ttc, p.deviseBureau, p.tauxUSD);

@@ -298,7 +298,7 @@ void RestaurantManagementScreen::_chargerTauxUSD() {
   _devise = preference::texte(QStringLiteral("devise"));
   _tauxTexte = preference::texte(QStringLiteral("taux"), QStringLiteral("0"));
   _secteur = preference::texte(QStringLiteral("secteur"));
-  _fideliteActive = preference::texte(QStringLiteral("fidelite_client")) == QLatin1String("oui");
+  _fideliteActive = preference::estOui(QStringLiteral("fidelite_client"));
   _fidelite.active = _fideliteActive;
   _tauxUSD = chiffresRestaurant::tauxDepuis(_tauxTexte);
   _afficherDollars();

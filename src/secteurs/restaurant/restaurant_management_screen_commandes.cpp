@@ -170,7 +170,7 @@ ModifyProductDialog::Entrees entreesEditeurRC(const Row& produit, const StatsPro
   e.stock = n("qte");
   e.nature = produit.value(QStringLiteral("nature")).toString();
   e.qteParGros = n("qte_par_gros");
-  e.prixModifiable = preference::texte(QStringLiteral("modifier_vente")) == QLatin1String("oui");
+  e.prixModifiable = preference::estOui(QStringLiteral("modifier_vente"));
   e.venteSansStock = sansStock;
   return e;
 }

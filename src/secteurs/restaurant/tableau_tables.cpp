@@ -972,9 +972,9 @@ QCoro::Task<> TableauTables::_ouvrirTable(Row table) {
         serveurNom = *choix;
       }
     }
-    if (preference::texte(QStringLiteral("reseau_local_serveur")) == QLatin1String("oui"))
+    if (preference::estOui(QStringLiteral("reseau_local_serveur")))
       ecran = QStringLiteral("VentesRiredServeurScreen");
-    else if (preference::texte(QStringLiteral("reseau_local")) == QLatin1String("oui"))
+    else if (preference::estOui(QStringLiteral("reseau_local")))
       ecran = QStringLiteral("VentesRiredClientScreen");
   }
   Navigateur::de(this)->push(ecran, {{QStringLiteral("idTable"), iu},

@@ -70,7 +70,7 @@ namespace tablesRestaurant {
 const QString kConnexionImpossible =
     QStringLiteral("Connexion au serveur impossible. Vérifiez votre connexion internet.");
 
-bool enLigne() { return preference::texte(QStringLiteral("internet_only")) == QLatin1String("oui"); }
+bool enLigne() { return preference::estOui(QStringLiteral("internet_only")); }
 
 void ordonner(Rows& tables) {
   std::stable_sort(tables.begin(), tables.end(), [](const Row& a, const Row& b) {

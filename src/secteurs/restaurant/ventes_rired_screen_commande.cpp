@@ -290,10 +290,9 @@ QCoro::Task<> VentesRiredScreen::_showModifyModal(EntreeEditeurRired e) {
     entrees.stock = e.stock;
     entrees.nature = e.nature;
     entrees.qteParGros = e.qteParGros;
-    entrees.prixModifiable = preference::texte(QStringLiteral("modifier_vente")) == QLatin1String("oui");
-    entrees.venteSansStock =
-        preference::texte(QStringLiteral("vendre_sans_stock")) == QLatin1String("oui") ||
-        preference::texte(QStringLiteral("vente_stock_insuffisant")) == QLatin1String("oui");
+    entrees.prixModifiable = preference::estOui(QStringLiteral("modifier_vente"));
+    entrees.venteSansStock = preference::estOui(QStringLiteral("vendre_sans_stock")) ||
+                             preference::estOui(QStringLiteral("vente_stock_insuffisant"));
     EditionTable base;
     base.idProduit = e.idProduit;
     base.nature = e.nature;
