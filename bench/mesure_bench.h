@@ -51,8 +51,10 @@ inline QString baseMigreeSansIndexBench() {
   const QString chemin = baseMigreeBench();
   ConnexionSqlite c;
   c.ouvrir(chemin);
+  // The kept invoice count's triggers look each new sale line's invoice up: without its index every
+  // insert scans the lines already written, and a fill of a million lines never ends.
   for (const QString& nom : MigrationService::nomsIndexesLecture())
-    c.execute(QStringLiteral("DROP INDEX IF EXISTS ") + nom);
+    if (nom != QLatin1String("idx_ventes_facture")) c.execute(QStringLiteral("DROP INDEX IF EXISTS ") + nom);
   return chemin;
 }
 
