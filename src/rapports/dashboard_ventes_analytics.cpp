@@ -206,6 +206,9 @@ QCoro::Task<std::optional<ProduitChoix>> selecteurProduitAnalytics(QPointer<QWid
   auto* liste = new QListWidget(d);
   liste->setObjectName(QStringLiteral("produits"));
   liste->setWordWrap(true);
+  // The next page comes 200 px before the end: the bar must count pixels, not items (the style's
+  // default), or every page is fetched at once.
+  liste->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
   l->addWidget(liste, 1);
 
   struct Etat {

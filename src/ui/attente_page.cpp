@@ -18,6 +18,15 @@ QCoro::Task<> fermeture(QPointer<QWidget> page) {
   if (page) co_await attendreTantQueVit(page, std::chrono::milliseconds(-1));
 }
 
+QCoro::Task<bool> reprendreApres(const QObject* proprietaire, QPointer<QWidget> page) {
+  QPointer<const QObject> garde(proprietaire);
+  co_await fermeture(page);
+  if (!garde) co_return false;
+  const bool vivant = co_await attendreTantQueVit(garde.data(), std::chrono::milliseconds(0));
+  const bool reste = vivant && garde;
+  co_return reste;
+}
+
 QCoro::Task<> pousserEtAttendre(QPointer<Navigateur> nav, QString nom, QVariantMap args) {
   if (!nav) co_return;
   co_await fermeture(nav->push(nom, args));

@@ -25,6 +25,10 @@ namespace attentePage {
 QCoro::Task<> fermeture(QPointer<QWidget> page);
 // Pushes the named page on the navigator and completes when it closes.
 QCoro::Task<> pousserEtAttendre(QPointer<Navigateur> nav, QString nom, QVariantMap args = {});
+// For a screen that reloads once a page it opened has closed: completes at the turn after the page
+// is gone, true when `proprietaire` outlived it. The page may go with the whole window, the screen
+// with it; touching the screen from inside that teardown would rebuild it mid-destruction.
+QCoro::Task<bool> reprendreApres(const QObject* proprietaire, QPointer<QWidget> page);
 // Pushes the named page and completes with its answer: an invalid value when it closed without one
 // or is no PageReponse.
 QCoro::Task<QVariant> pousserEtAttendreReponse(QPointer<Navigateur> nav, QString nom, QVariantMap args = {});

@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
+#include <QTest>
 #include <random>
 
 #include "core/database_service.h"
@@ -760,6 +761,49 @@ TEST_F(SoldeCaisseLocalTest, AdminFormsOfferTheirSourcesAndReport) {
 }
 
 // The same firm on a device that works online only, against the stand-in server.
+// The treasury page from the menu reloads the page once it has closed; from a form without an account,
+// the form goes and the accounts are read again; a window closing with it open takes the page along
+// and nothing of it runs after.
+TEST_F(SoldeCaisseLocalTest, TreasuryPageClosingReloadsOnceAndAClosingWindowEndsIt) {
+  auto* p = ouvrir();
+  ASSERT_NE(p, nullptr);
+  const int avant = p->chargements();
+  p->ouvrirEntree(QStringLiteral("Trésorerie"));
+  pomper(20);
+  ASSERT_NE(_fenetre->courant(), p);
+  EXPECT_EQ(p->chargements(), avant);
+  _fenetre->back();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  ASSERT_TRUE(attendreQue([&] { return p->chargements() > avant && p->charge(); }));
+  pomper(30);
+  EXPECT_EQ(p->chargements(), avant + 1);
+
+  p->_openInitialForm();
+  ASSERT_TRUE(attendreQue([&] { return feuille(QStringLiteral("formulaire_initial")) != nullptr; }));
+  QPointer<QDialog> formulaire = feuille(QStringLiteral("formulaire_initial"));
+  auto* invite = formulaire->findChild<QWidget*>(QStringLiteral("inviteCompteTreso"));
+  ASSERT_NE(invite, nullptr);
+  QTest::keyClick(invite, Qt::Key_Return);
+  pomper(20);
+  ASSERT_NE(_fenetre->courant(), p);
+  compte("Coffre", 0);
+  EXPECT_TRUE(p->comptesTreso().isEmpty());
+  _fenetre->back();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  ASSERT_TRUE(attendreQue([&] { return p->comptesTreso().size() == 1; }));
+  EXPECT_TRUE(formulaire.isNull() || !formulaire->isVisible());
+  EXPECT_EQ(p->chargements(), avant + 1);
+
+  p->ouvrirEntree(QStringLiteral("Trésorerie"));
+  pomper(20);
+  QPointer<SoldeCaisseChangePage> page(p);
+  CaptureJournal journal;
+  _fenetre.reset();
+  pomper(30);
+  EXPECT_TRUE(page.isNull());
+  EXPECT_FALSE(journal.contient(QStringLiteral("❌"))) << journal.lignes().join('\n').toStdString();
+}
+
 class SoldeCaisseEnLigneTest : public TestServeurEssai {
  protected:
   void SetUp() override {

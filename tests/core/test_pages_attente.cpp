@@ -10,6 +10,7 @@
 #include <QTest>
 #include <QToolButton>
 #include <memory>
+#include <optional>
 
 #include "support/fixtures.h"
 #include "ui/attente_page.h"
@@ -62,6 +63,44 @@ TEST_F(PagesAttente, AttenteDeLaFermetureD_UnePageQuelconque) {
   liberer();
   ASSERT_TRUE(attendreQue([&] { return r->valeur.has_value(); }));
   EXPECT_FALSE(r->valeur->isValid());
+}
+
+// A screen's reload after a page it opened: at a later turn than the page's destruction, and only
+// when the screen outlived it, whichever of the two a closing window destroys first.
+TEST(PagesAttenteReprise, ApresLaPageEtSeulementSiLEcranVit) {
+  enum class Fin { retour, fenetreEcranAvant, fenetreEcranApres };
+  for (Fin fin : {Fin::retour, Fin::fenetreEcranAvant, Fin::fenetreEcranApres}) {
+    SCOPED_TRACE(int(fin));
+    QPointer<Navigateur> fenetre = new Navigateur;
+    QWidget* ecran = new QWidget;
+    fenetre->push(ecran);
+    fenetre->show();
+    QPointer<QWidget> page = fenetre->push(QStringLiteral("PageInconnue"));
+    ASSERT_TRUE(page);
+    // Destroyed after the page's stack when the window goes.
+    if (fin == Fin::fenetreEcranApres) ecran = new QWidget(fenetre);
+    auto vivant = std::make_shared<std::optional<bool>>();
+    auto suite = [](const QObject* e, QPointer<QWidget> p,
+                    std::shared_ptr<std::optional<bool>> v) -> QCoro::Task<> {
+      *v = co_await attentePage::reprendreApres(e, p);
+    }(ecran, page, vivant);
+    pomper(5);
+    EXPECT_FALSE(vivant->has_value());
+    if (fin == Fin::retour) {
+      fenetre->back();
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+      ASSERT_TRUE(page.isNull());
+      EXPECT_FALSE(vivant->has_value());
+      ASSERT_TRUE(attendreQue([&] { return vivant->has_value(); }));
+      EXPECT_TRUE(**vivant);
+      delete fenetre.data();
+    } else {
+      delete fenetre.data();
+      pomper(5);
+      ASSERT_TRUE(vivant->has_value());
+      EXPECT_FALSE(**vivant);
+    }
+  }
 }
 
 }  // namespace

@@ -6,9 +6,11 @@
 #include <QMenu>
 #include <QRegularExpression>
 #include <QScrollArea>
+#include <QTest>
 
 #include "core/chemins.h"
 #include "core/montants.h"
+#include "core/taches.h"
 #include "documents/fichiers_temporaires.h"
 #include "hotel_fixture.h"
 #include "impression/aide_pdf.h"
@@ -434,4 +436,34 @@ TEST_F(HotelFacturesEcrans, ExportNomsEtDialogue) {
   ASSERT_TRUE(attendreQue([&] { return nav->courant() && nav->courant()->objectName() == "LirePDF"; }));
   // Temporary files stay, one per export.
   EXPECT_EQ(QDir(fichiersTemporaires::dossier()).entryList({"facture_*.pdf"}).size(), 4);
+}
+
+// Back from an invoice the list reloads once; the window closing with the invoice open takes the
+// list with it and nothing of it runs after.
+TEST_F(HotelFacturesEcrans, RetourDuDetailRechargeUneFoisEtFenetreFermeeSansSuite) {
+  facture("HFA1", "FH00000001", "Kabila");
+  auto* e = montrer(new HotelFacturesScreen);
+  ASSERT_TRUE(attendreQue([&] { return !e->enChargement(); }));
+  const int avant = e->chargements();
+  enfant<QWidget>(e, "carteFacture")->setFocus();
+  QTest::keyClick(enfant<QWidget>(e, "carteFacture"), Qt::Key_Return);
+  ASSERT_TRUE(detailOuvert());
+  facture("HFA2", "FH00000002", "Mbuyi");
+  pomper(20);
+  EXPECT_EQ(e->chargements(), avant);
+  nav->back();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  ASSERT_TRUE(attendreQue([&] { return !e->enChargement() && e->factures().size() == 2; }));
+  pomper(30);
+  EXPECT_EQ(e->chargements(), avant + 1);
+
+  lancerTache(e->_ouvrir(e->factures().first()), "test");
+  ASSERT_TRUE(detailOuvert());
+  QPointer<HotelFacturesScreen> ecran(e);
+  CaptureJournal journal;
+  delete nav;
+  nav = nullptr;
+  pomper(30);
+  EXPECT_TRUE(ecran.isNull());
+  EXPECT_FALSE(journal.contient("❌")) << journal.lignes().join('\n').toStdString();
 }

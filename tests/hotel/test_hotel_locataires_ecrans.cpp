@@ -441,3 +441,32 @@ TEST_F(HotelLocatairesEcrans, TuileFicheRetourEtEchecDeLecture) {
   EXPECT_EQ(pile->texteErreur(), "Erreur : HTTP 500");
   serveurEssai().effacerComportements();
 }
+
+// Back from the file the list reloads once; the window closing with the file open takes the list
+// with it and nothing of it runs after.
+TEST_F(HotelLocatairesEcrans, RetourDeLaFicheRechargeUneFoisEtFenetreFermeeSansSuite) {
+  locataire("Amani", 100, "2025-03-01");
+  HotelLocatairesScreen* e = liste();
+  const auto ouvrirFiche = [&] {
+    lancerTache(e->_ouvrirDetail(e->locataires().first()), "test");
+    return attendreQue([&] { return nav->courant()->objectName() == "HotelLocataireDetailScreen"; });
+  };
+  const int avant = e->chargements();
+  ASSERT_TRUE(ouvrirFiche());
+  pomper(20);
+  EXPECT_EQ(e->chargements(), avant);
+  nav->back();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  ASSERT_TRUE(attendreQue([&] { return e->chargements() > avant && !e->enChargement(); }));
+  pomper(30);
+  EXPECT_EQ(e->chargements(), avant + 1);
+
+  ASSERT_TRUE(ouvrirFiche());
+  QPointer<HotelLocatairesScreen> ecran(e);
+  CaptureJournal journal;
+  delete nav;
+  nav = nullptr;
+  pomper(30);
+  EXPECT_TRUE(ecran.isNull());
+  EXPECT_FALSE(journal.contient("❌")) << journal.lignes().join('\n').toStdString();
+}

@@ -432,6 +432,10 @@ TEST_F(PanneauAnalytics, SelecteurDeProduitPauseEtPages) {
       [&] { return (d = fenetre.findChild<QDialog*>(QStringLiteral("selecteurProduit"))); }, 30000));
   auto* liste = d->findChild<QListWidget*>(QStringLiteral("produits"));
   ASSERT_TRUE(attendreQue([&] { return liste->count() == 27; }, 30000));  // "Tous", 25 products, the end
+  pomper(50);
+  // The next page waits for the list to come near its end.
+  EXPECT_EQ(produitsDemandes(), QStringList{QStringLiteral("@0")});
+  EXPECT_EQ(liste->count(), 27);
   auto* recherche = d->findChild<QLineEdit*>(QStringLiteral("recherche"));
   // Two keystrokes closer than the pause: pumping between them would let a loaded machine outlast it.
   recherche->setText(QStringLiteral("Sav"));

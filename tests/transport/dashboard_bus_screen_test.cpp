@@ -255,8 +255,8 @@ TEST_P(DashboardBusTest, NonPayeesEtSuppression) {
 }
 
 TEST_P(DashboardBusTest, EncaissementParClientPuisPayees) {
-  // Numbers are unique on the device: the second mode collects later than the first.
-  const int heure = enLigne() ? 16 : 14;
+  // Both modes at the same second, one after the other in one process: each test's own database.
+  const int heure = 14;
   const QString numero = QString("FACT20240307%1").arg(heure * 10000 + 3000);
   horloge::fixer(QDateTime(QDate(2024, 3, 7), QTime(heure, 30, 0)));
   PreferencesStore::instance().setString("role", "ADMIN");
@@ -312,13 +312,15 @@ TEST_P(DashboardBusTest, EncaissementParClientPuisPayees) {
   ClientFacturesTab* tc = nullptr;
   ASSERT_TRUE(
       attendreQue([&] { return (tc = fc->findChild<ClientFacturesTab*>()) && !tc->groupes().isEmpty(); }));
-  horloge::fixer(QDateTime(QDate(2024, 3, 7), QTime(heure + 1, 0, 0)));
+  // Still the same second on the clock: the next second gives this collection its own number.
   lancerTache(tc->_payerClient("", "Gamma"), "test");
   repondreDBT("oui");
   ASSERT_TRUE(attendreQue([] { return fenetreOuverte("optionsFactureA4") != nullptr; }));
   fenetreOuverte("optionsFactureA4")->close();
   pomper(30);
-  EXPECT_EQ(lignes("status = '0' AND client = 'Gamma' AND facture LIKE 'FACT%'").size(), 1);
+  const Rows gamma = lignes("status = '0' AND client = 'Gamma' AND facture LIKE 'FACT%'");
+  ASSERT_EQ(gamma.size(), 1);
+  EXPECT_EQ(gamma[0].value("facture").toString(), QString("FACT20240307%1").arg(heure * 10000 + 3001));
   EXPECT_EQ(lignes("status = '6' AND client = 'Delta'").size(), 1);
   EXPECT_EQ(lignes("status = '6' AND client IS NULL").size(), 1);
 
@@ -337,7 +339,7 @@ TEST_P(DashboardBusTest, EncaissementParClientPuisPayees) {
   p->setFin(QDate(2024, 3, 1));
   ASSERT_TRUE(attendreQue([&] { return !p->enChargement() && p->entrees().isEmpty(); }));
   p->effacer();
-  p->setRecherche(numero.mid(12, 4));
+  p->setRecherche(numero.mid(12));
   ASSERT_TRUE(attendreQue([&] { return !p->enChargement() && p->entrees().size() == 2; }));
   capturerDBT(e, "factures_payees");
   EXPECT_FALSE(f2->findChildren<QPushButton*>("boutonSupprimerPayee").isEmpty());

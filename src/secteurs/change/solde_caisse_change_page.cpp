@@ -34,6 +34,7 @@
 #include "succursales/succursale_picker.h"
 #include "tresorerie/tresorerie_service.h"
 #include "ui/anneau.h"
+#include "ui/attente_page.h"
 #include "ui/barre_filtre_periode.h"
 #include "ui/barre_message.h"
 #include "ui/barre_titre.h"
@@ -285,12 +286,8 @@ QList<std::pair<QString, QString>> SoldeCaisseChangePage::entreesMenu(bool enLig
 void SoldeCaisseChangePage::ouvrirEntree(const QString& valeur) {
   if (valeur == QLatin1String("Historique")) {
     _showHistorySheet();
-  } else if (valeur == QLatin1String("Trésorerie")) {
-    auto* nav = Navigateur::de(this);
-    QWidget* page = nav ? nav->push(QStringLiteral("TresorerieComptesPage")) : nullptr;
-    if (page)
-      connect(page, &QObject::destroyed, this,
-              [this] { lancerTache(_load(), QStringLiteral("Solde de caisse")); });
+  } else if (valeur == QStringLiteral("Trésorerie")) {
+    lancerTache(_ouvrirTresorerie(nullptr), QStringLiteral("Solde de caisse"));
   } else if (!_ctx.enLigne && valeur == QLatin1String("Importer")) {
     lancerTache(_importerDonnees(), QStringLiteral("Import caisse"));
   } else if (!_ctx.enLigne && valeur == QLatin1String("Exporter")) {
@@ -298,10 +295,28 @@ void SoldeCaisseChangePage::ouvrirEntree(const QString& valeur) {
   }
 }
 
+QCoro::Task<> SoldeCaisseChangePage::_ouvrirTresorerie(QDialog* formulaire) {
+  const bool depuisFormulaire = formulaire != nullptr;
+  QPointer<QDialog> f(formulaire);
+  auto* nav = Navigateur::de(this);
+  QWidget* page = nav ? nav->push(QStringLiteral("TresorerieComptesPage")) : nullptr;
+  if (!page) co_return;
+  const bool vivant = co_await attentePage::reprendreApres(this, page);
+  if (!vivant) co_return;
+  if (!depuisFormulaire) {
+    co_await _load();
+    co_return;
+  }
+  // The form offered no account: it goes, and the accounts are read again for the next one.
+  if (f) f->close();
+  co_await _loadComptesTreso();
+}
+
 // ---- loading ----
 
 QCoro::Task<> SoldeCaisseChangePage::_load() {
   QPointer<SoldeCaisseChangePage> self(this);
+  ++_chargements;
   _chargement = true;
   _ctx = ContexteSoldeCaisse::lire();
   _dessiner();
@@ -939,16 +954,8 @@ QCoro::Task<> SoldeCaisseChangePage::_ouvrirFormulaire(QString quoi) {
     QComboBox* compte = nullptr;
     if (quoi == QLatin1String("initial")) {
       if (comptes.isEmpty()) {
-        auto* invite = new TapSCP(c, [this, d] {
-          auto* nav = Navigateur::de(this);
-          QWidget* page = nav ? nav->push(QStringLiteral("TresorerieComptesPage")) : nullptr;
-          QPointer<QDialog> f(d);
-          if (page)
-            connect(page, &QObject::destroyed, this, [this, f] {
-              if (f) f->close();
-              lancerTache(_loadComptesTreso(), QStringLiteral("Comptes de trésorerie"));
-            });
-        });
+        auto* invite = new TapSCP(
+            c, [this, d] { lancerTache(_ouvrirTresorerie(d), QStringLiteral("Comptes de trésorerie")); });
         invite->setObjectName(QStringLiteral("inviteCompteTreso"));
         invite->setFrameShape(QFrame::StyledPanel);
         auto* li = new QHBoxLayout(invite);
@@ -1172,7 +1179,8 @@ void SoldeCaisseChangePage::_showHistorySheet() {
   auto etat = std::make_shared<Etat>();
   QPointer<QDialog> feuille(d);
   auto relire = std::make_shared<std::function<void()>>();
-  *relire = [this, feuille, zone, etat, contenu, relire] {
+  // Held by the filter bar, so it goes with the sheet; itself it keeps only a weak hold.
+  *relire = [this, feuille, zone, etat, contenu, soi = std::weak_ptr<std::function<void()>>(relire)] {
     if (!feuille) return;
     viderSCP(zone);
     zone->addWidget(attenteSCP(contenu));
@@ -1297,7 +1305,7 @@ void SoldeCaisseChangePage::_showHistorySheet() {
             lt->addLayout(droite);
             z->addWidget(tuile);
           }
-        }(this, feuille, zone, etat, n, contenu, std::weak_ptr<std::function<void()>>(relire)),
+        }(this, feuille, zone, etat, n, contenu, soi),
         QStringLiteral("Historique des soldes"));
   };
   auto* barre = new BarreFiltrePeriode(
@@ -1316,8 +1324,6 @@ void SoldeCaisseChangePage::_showHistorySheet() {
   col->addWidget(filet);
   col->addLayout(zone);
   col->addStretch();
-  // The reload holds itself; it goes with the sheet.
-  connect(d, &QObject::destroyed, this, [relire] { *relire = nullptr; });
   (*relire)();
   feuilleSaisie::ouvrir(d, std::max(360, int(window()->height() * 0.9)));
 }

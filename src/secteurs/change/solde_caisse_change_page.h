@@ -23,6 +23,7 @@ class SoldeCaisseChangePage : public QWidget {
   explicit SoldeCaisseChangePage(QWidget* parent = nullptr);
 
   bool charge() const { return !_chargement; }
+  int chargements() const { return _chargements; }
   const ContexteSoldeCaisse& contexte() const { return _ctx; }
   const Rows& soldes() const { return _soldes; }
   const NiveauxCaisse& niveaux() const { return _niveaux; }
@@ -69,6 +70,8 @@ class SoldeCaisseChangePage : public QWidget {
   QWidget* _carteOuEstArgent(QWidget* parent);
   QWidget* _actionsRow(QWidget* parent);
   QCoro::Task<> _loadComptesTreso();
+  // The treasury accounts page; its closing reloads the page, or from `formulaire` the accounts.
+  QCoro::Task<> _ouvrirTresorerie(QDialog* formulaire);
   QCoro::Task<> _chargerNiveaux();
   QCoro::Task<> _chargerNomsSuccursales();
   // The shared form sheet: `champs` fills its column, `enregistrer` answers whether it saved.
@@ -81,6 +84,7 @@ class SoldeCaisseChangePage : public QWidget {
 
   ContexteSoldeCaisse _ctx;
   bool _chargement = true;
+  int _chargements = 0;
   bool _large = false;  // the branch lines hold their amounts on the name's row
   int _demandeSoldes = 0;
   Rows _soldes;

@@ -7,8 +7,8 @@
 #include "core/iu_util.h"
 #include "core/preference.h"
 #include "core/preferences_store.h"
+#include "core/seconde_unique.h"
 #include "core/taches.h"
-#include "core/une_fois_par_base.h"
 #include "secteurs/ecole/ecole_data_service.h"
 #include "secteurs/ecole/inscription_ecole_service.h"
 #include "secteurs/ecole/notif_paiement_ecole.h"
@@ -59,16 +59,10 @@ QString PaiementScolaire::nomComplet(const Row& apprenant) {
 }
 
 PaiementScolaire::Horodatage PaiementScolaire::horodater(const QDateTime& maintenant) {
-  // The invoice number has one-second resolution: a second payment in the same second (or one whose
-  // number is already in the table) takes the next free second. The last second given belongs to
-  // the database it was checked against: another file starts again from its own numbers.
-  static QDateTime dernier;
-  if (premiereFoisParBase(QStringLiteral("horodatage_paiement_scolaire"))) dernier = QDateTime();
-  QDateTime t = maintenant;
-  if (dernier.isValid() && t <= dernier) t = dernier.addSecs(1);
-  while (factureConnueLocalement(QStringLiteral("FS") + t.toString(QStringLiteral("yyyyMMddHHmmss"))))
-    t = t.addSecs(1);
-  dernier = t;
+  // The invoice number has one-second resolution: a number already in the table is skipped too.
+  const QDateTime t = secondeUnique(QStringLiteral("paiement scolaire"), maintenant, [](const QDateTime& s) {
+    return factureConnueLocalement(QStringLiteral("FS") + s.toString(QStringLiteral("yyyyMMddHHmmss")));
+  });
   const QString chiffres = t.toString(QStringLiteral("yyyyMMddHHmmss"));
   return {maintenant.toString(QStringLiteral("MM")), maintenant.toString(QStringLiteral("yyyy")),
           chiffres + queueIu(), QStringLiteral("FS") + chiffres};

@@ -23,6 +23,7 @@
 #include "core/taches.h"
 #include "secteurs/hotel/elements_hotel.h"
 #include "secteurs/hotel/hotel_calculs.h"
+#include "ui/attente_page.h"
 #include "ui/avis.h"
 #include "ui/barre_titre.h"
 #include "ui/clavier.h"
@@ -241,7 +242,7 @@ QWidget* HotelFacturesScreen::_carte(const Row& f) {
   carte->setProperty("role", "carte");
   carte->setFocusPolicy(Qt::StrongFocus);
   carte->setCursor(Qt::PointingHandCursor);
-  carte->clic = [this, f] { _ouvrir(f); };
+  carte->clic = [this, f] { lancerTache(_ouvrir(f), kTacheHFS); };
   auto* l = new QHBoxLayout(carte);
   l->setContentsMargins(12, 8, 12, 8);
   auto* icone = new QLabel(carte);
@@ -274,14 +275,13 @@ QWidget* HotelFacturesScreen::_carte(const Row& f) {
   return carte;
 }
 
-void HotelFacturesScreen::_ouvrir(const Row& f) {
+QCoro::Task<> HotelFacturesScreen::_ouvrir(Row f) {
   auto* nav = Navigateur::de(this);
-  if (!nav) return;
+  if (!nav) co_return;
   QWidget* page = nav->push(QStringLiteral("HotelFactureDetailScreen"), {{QStringLiteral("facture"), f}});
-  // At the next turn: the page may go with the whole window, this screen after it.
-  if (page)
-    connect(page, &QObject::destroyed, this,
-            [this] { QTimer::singleShot(0, this, [this] { lancerTache(_load(), kTacheHFS); }); });
+  if (!page) co_return;
+  const bool vivant = co_await attentePage::reprendreApres(this, page);
+  if (vivant) co_await _load();
 }
 
 void HotelFacturesScreen::_message(const QString& texte) { Avis::info(texte, kDureeMessageHFS, window()); }
@@ -298,7 +298,7 @@ QCoro::Task<> HotelFacturesScreen::_ouvrirIssue(QString iu) {
   if (!self) co_return;
   for (const Row& f : _factures)
     if (enTexte::champ(f, "iu") == iu) {
-      _ouvrir(f);
+      lancerTache(_ouvrir(f), kTacheHFS);
       co_return;
     }
 }

@@ -25,11 +25,13 @@ class HotelFacturesScreen : public QWidget {
   explicit HotelFacturesScreen(Row sejour = {}, QWidget* parent = nullptr);
 
   bool enChargement() const { return _loading; }
+  // Loads started since the screen opened.
+  int chargements() const { return _demande; }
   const Rows& factures() const { return _factures; }
   Rows _facturesFiltrees() const;
 
   QCoro::Task<> _load();
-  void _ouvrir(const Row& facture);
+  QCoro::Task<> _ouvrir(Row facture);
   QCoro::Task<> _choisirSejour();
   QCoro::Task<> _facturerSejour(Row sejour);
   // The discount typed (a negative one reads as 0), or nothing when cancelled.

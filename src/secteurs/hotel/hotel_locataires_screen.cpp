@@ -28,6 +28,7 @@
 #include "secteurs/hotel/hotel_calculs.h"
 #include "secteurs/hotel/hotel_locataire_detail_screen.h"
 #include "secteurs/hotel/hotel_loyers_mois.h"
+#include "ui/attente_page.h"
 #include "ui/avis.h"
 #include "ui/barre_titre.h"
 #include "ui/clavier.h"
@@ -375,14 +376,9 @@ QCoro::Task<> HotelLocatairesScreen::_ouvrirDetail(Row l) {
   auto* nav = Navigateur::de(this);
   if (!nav) co_return;
   auto* detail = new HotelLocataireDetailScreen(l);
-  QPointer<HotelLocatairesScreen> self(this);
-  // After the file has gone: reloading while it is being destroyed would rebuild the list mid-teardown.
-  connect(detail, &QObject::destroyed, this, [self] {
-    QTimer::singleShot(0, self, [self] {
-      if (self) lancerTache(self->_load(), kTacheLS);
-    });
-  });
   nav->push(detail);
+  const bool vivant = co_await attentePage::reprendreApres(this, detail);
+  if (vivant) co_await _load();
 }
 
 QCoro::Task<> HotelLocatairesScreen::_supprimerLocataire(Row l) {

@@ -37,6 +37,8 @@ class HotelLocatairesScreen : public QWidget {
   const QHash<QString, double>& soldes() const { return _soldes; }
   const QHash<QString, int>& impayes() const { return _impayes; }
   bool enChargement() const { return _loading; }
+  // Loads started since the screen opened.
+  int chargements() const { return _demande; }
   bool enTable() const;
 
   QCoro::Task<> _load();

@@ -307,17 +307,12 @@ QCoro::Task<> HotelReservationsScreen::_annuler(Row r) {
 }
 
 QCoro::Task<> HotelReservationsScreen::_arrivee(Row r) {
-  QPointer<HotelReservationsScreen> self(this);
-  // Named first: an initializer list in the awaited call does not build with GCC 12.
-  QVariantMap args{{QStringLiteral("reservation"), r}};
-  co_await attentePage::pousserEtAttendre(Navigateur::de(this), QStringLiteral("HotelSejoursScreen"),
-                                          std::move(args));
-  // The stays page may still be tearing down, or the whole window with it: reload once the event
-  // loop is back and only if this desk outlived it.
-  if (!self) co_return;
-  const bool vivant = co_await attendreTantQueVit(this, std::chrono::milliseconds(0));
-  if (!vivant || !self) co_return;
-  co_await _load();
+  auto* nav = Navigateur::de(this);
+  if (!nav) co_return;
+  QWidget* page = nav->push(QStringLiteral("HotelSejoursScreen"), {{QStringLiteral("reservation"), r}});
+  if (!page) co_return;
+  const bool vivant = co_await attentePage::reprendreApres(this, page);
+  if (vivant) co_await _load();
 }
 
 QCoro::Task<> HotelReservationsScreen::_annulerAcompte(Row r) {

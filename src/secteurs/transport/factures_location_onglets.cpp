@@ -16,6 +16,7 @@
 #include "core/horloge.h"
 #include "core/montants.h"
 #include "core/preferences_store.h"
+#include "core/seconde_unique.h"
 #include "core/taches.h"
 #include "recus/facture_service.h"
 #include "secteurs/transport/elements_transport.h"
@@ -258,11 +259,7 @@ ClientFacturesTab::ClientFacturesTab(std::function<void()> recharger, QString mo
 }
 
 QDateTime ClientFacturesTab::momentUnique(const QDateTime& maintenant) {
-  static QDateTime dernier;
-  QDateTime m = maintenant.addMSecs(-maintenant.time().msec());
-  if (dernier.isValid() && m <= dernier) m = dernier.addSecs(1);
-  dernier = m;
-  return m;
+  return secondeUnique(QStringLiteral("encaissement location"), maintenant);
 }
 
 QCoro::Task<> ClientFacturesTab::_loadClients() {

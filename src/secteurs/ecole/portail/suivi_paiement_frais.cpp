@@ -8,6 +8,7 @@
 #include "core/lecteur_nombre.h"
 #include "core/minuterie.h"
 #include "core/montants.h"
+#include "core/seconde_unique.h"
 #include "core/taches.h"
 #include "paiements/passerelle_mobile_money.h"
 #include "secteurs/ecole/portail/portail_parent_client.h"
@@ -21,11 +22,6 @@ const QColor kGrisBleuSuiviFrais(0x60, 0x7D, 0x8B);
 
 QString deuxDecimalesSuiviFrais(double v) { return montants::formatFixe(v, 2); }
 
-// The last invoice made in this process: two presses within one second still get two numbers.
-QDateTime& derniereFactureSuiviFrais() {
-  static QDateTime d;
-  return d;
-}
 }  // namespace
 
 SuiviPaiementFrais::SuiviPaiementFrais(FraisAPayer frais, QObject* parent)
@@ -125,11 +121,8 @@ QCoro::Task<> SuiviPaiementFrais::chargerSolde(quint64 demande) {
 }
 
 QString SuiviPaiementFrais::nouvelleFacture() const {
-  QDateTime m = horloge::maintenant();
-  m.setTime(QTime(m.time().hour(), m.time().minute(), m.time().second()));
-  QDateTime& derniere = derniereFactureSuiviFrais();
-  if (derniere.isValid() && m <= derniere) m = derniere.addSecs(1);
-  derniere = m;
+  // Two presses within one second still get two numbers.
+  const QDateTime m = secondeUnique(QStringLiteral("facture du portail"), horloge::maintenant());
   return QStringLiteral("FS") + m.toString(QStringLiteral("yyyyMMddHHmmss"));
 }
 
