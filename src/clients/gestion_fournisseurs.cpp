@@ -179,7 +179,7 @@ QWidget* GestionFournisseurs::carte(const Row& r) {
 
 void GestionFournisseurs::_handlePopupMenu(const QString& entree, const Row& r) {
   const QString tel = enTexte::champ(r, "tel");
-  if (entree == QLatin1String("Voir détail")) {
+  if (entree == QStringLiteral("Voir détail")) {
     const QString adresse = enTexte::champ(r, "adresse");
     lancerTache(
         fc::informer(this, QStringLiteral("detailsFournisseur"), QStringLiteral("Détails du fournisseur"),

@@ -150,14 +150,14 @@ QCoro::Task<> DepensesScreen::demarrer() {
     a->setObjectName(e);
     connect(a, &QAction::triggered, this, [this, e] {
       auto* n = Navigateur::de(this);
-      if (e == QLatin1String("Importer les dépenses") || e == QLatin1String("Exporter les dépenses")) {
+      if (e == QStringLiteral("Importer les dépenses") || e == QStringLiteral("Exporter les dépenses")) {
         const int onglet = e.startsWith(QLatin1String("Importer")) ? 1 : 0;
         if (n) n->push(QStringLiteral("SyncStatsScreen"), {{QStringLiteral("initialTab"), onglet}});
       } else if (e == QLatin1String("Choisir une succursale")) {
         lancerTache(_chooseSuccursale(), QStringLiteral("Succursale"));
-      } else if (e == QLatin1String("Budget des dépenses")) {
+      } else if (e == QStringLiteral("Budget des dépenses")) {
         if (n) n->push(QStringLiteral("BudgetDepensesScreen"));
-      } else if (e == QLatin1String("Catégories de dépenses")) {
+      } else if (e == QStringLiteral("Catégories de dépenses")) {
         if (n) n->push(QStringLiteral("CategoriesDepensesScreen"));
       } else if (n) {
         n->push(QStringLiteral("RapportDepenses"),

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
@@ -15,6 +16,7 @@
 #include "depenses/budget_depenses.h"
 #include "depenses/budget_depenses_screen.h"
 #include "depenses/depense_ligne.h"
+#include "depenses/depenses_screen.h"
 #include "depenses/pages_depenses.h"
 #include "depenses_fixture.h"
 #include "support/fixtures.h"
@@ -87,6 +89,33 @@ class BudgetDepensesTest : public EcranDepensesTest {
     pomper(20);
   }
 };
+
+// Entries with accented names reach their own page (they once fell through to the report).
+TEST_F(BudgetDepensesTest, EachMenuEntryOfTheListOpensItsPage) {
+  _fenetre = std::make_unique<QWidget>();
+  _fenetre->resize(1024, 720);
+  auto* nav = new Navigateur(_fenetre.get());
+  nav->resize(1024, 720);
+  auto* liste = qobject_cast<DepensesScreen*>(nav->push(QStringLiteral("DepensesScreen")));
+  ASSERT_TRUE(liste);
+  _fenetre->show();
+  ASSERT_TRUE(attendreQue([&] { return liste->demarre() && !liste->chargement(); }));
+  const QList<QPair<QString, const char*>> cas = {
+      {QStringLiteral("Budget des dépenses"), "BudgetDepensesScreen"},
+      {QStringLiteral("Catégories de dépenses"), "CategoriesDepensesScreen"}};
+  for (const auto& [entree, page] : cas) {
+    SCOPED_TRACE(entree.toStdString());
+    auto* action = liste->findChild<QAction*>(entree);
+    ASSERT_TRUE(action);
+    action->trigger();
+    pomper(20);
+    ASSERT_TRUE(nav->courant());
+    EXPECT_STREQ(nav->courant()->metaObject()->className(), page);
+    nav->back();
+    pomper(20);
+    EXPECT_EQ(nav->courant(), liste);
+  }
+}
 
 TEST_F(BudgetDepensesTest, LocalSumsKeysOrderAndPeriodBounds) {
   ajouterBudget(QStringLiteral("B1"), 100, QStringLiteral("Loyer"), QStringLiteral("USD"),

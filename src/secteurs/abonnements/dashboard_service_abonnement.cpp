@@ -391,9 +391,9 @@ QCoro::Task<> DashboardServiceAbonnement::_onMenuSelected(QString cle) {
     LiensMeruva::ouvrirDemande(this);
   } else if (cle == QLatin1String("NotreEquipe")) {
     LiensMeruva::ouvrirEquipe(this);
-  } else if (cle == QLatin1String("Déconnexion")) {
+  } else if (cle == QStringLiteral("Déconnexion")) {
     LogoutService::logout(this);
-  } else if (cle == QLatin1String("Télécharger")) {
+  } else if (cle == QStringLiteral("Télécharger")) {
     co_await checkAndDownloadLogo();
   } else if (const auto page = pageDSA(cle, admin(), _enLigne)) {
     QVariantMap args;

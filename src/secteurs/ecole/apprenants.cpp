@@ -693,7 +693,7 @@ void ApprenantsScreen::choisirMenu(const QString& valeur) {
     lancerTache(puisRecharger(QStringLiteral("ImportApprenantsScreen"), {}), valeur);
   else if (valeur == QLatin1String("Passage de classe"))
     lancerTache(puisRecharger(QStringLiteral("PassageClasseScreen"), {}), valeur);
-  else if (valeur == QLatin1String("Communiqués aux parents"))
+  else if (valeur == QStringLiteral("Communiqués aux parents"))
     nav->push(QStringLiteral("CommuniquesEcoleScreen"));
   else if (valeur == QLatin1String("Liste des Apprenants"))
     showListeDialog();
@@ -730,7 +730,7 @@ void ApprenantsScreen::ouvrirParNom(const QString& nom, const Row& ligne) {
     return;
   }
   const QString page = nom == QLatin1String("Payer")    ? QStringLiteral("showPaymentDialog")
-                       : nom == QLatin1String("Détail") ? QStringLiteral("_showDetailBottomSheet")
+                       : nom == QStringLiteral("Détail") ? QStringLiteral("_showDetailBottomSheet")
                                                         : QStringLiteral("showParcoursEleveSheet");
   const int rang = int(_rows.indexOf(ligne));
   const QString cle = QString::number(rang) + QLatin1Char(':') + nom;

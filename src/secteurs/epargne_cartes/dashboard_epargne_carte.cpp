@@ -441,7 +441,7 @@ QCoro::Task<> DashboardEpargneCarteScreen::_onMenu(QString cle) {
     co_await _checkAndDownloadLogo();
   } else if (const QString page = pageMenuDEC(cle, _isAdmin()); !page.isEmpty()) {
     // The announcements and the saved files change no figure.
-    if (cle == QLatin1String("Annonces") || cle == QLatin1String("Fichiers Sauvegardés")) {
+    if (cle == QLatin1String("Annonces") || cle == QStringLiteral("Fichiers Sauvegardés")) {
       Navigateur::de(this)->push(page);
       co_return;
     }

@@ -559,7 +559,7 @@ QCoro::Task<> GestionPersonnel::envoyer() {
   try {
     const QString t = co_await personnel::envoyer();
     if (!self) co_return;
-    if (t == QLatin1String("Synchronisation réussie"))
+    if (t == QStringLiteral("Synchronisation réussie"))
       Avis::succes(t, Avis::kDureeCourteMs, window());
     else if (!t.isEmpty())
       Avis::erreur(t, Avis::kDureeCourteMs, window());
@@ -576,7 +576,7 @@ QCoro::Task<> GestionPersonnel::recevoir() {
   try {
     const QString t = co_await personnel::recevoir();
     if (!self) co_return;
-    if (t == QLatin1String("Import réussi")) {
+    if (t == QStringLiteral("Import réussi")) {
       co_await charger();
       if (!self) co_return;
       Avis::succes(t, Avis::kDureeCourteMs, window());

@@ -511,7 +511,7 @@ void AbonnesSalleScreen::actionTableau(const QModelIndex& index, const QPoint& p
       if (libelle == QLatin1String("Encaisser")) _showPaiement(a);
       if (libelle == QLatin1String("Historique")) _showHistory(a);
       if (libelle == QLatin1String("QR")) _showQr(a);
-      if (libelle == QLatin1String("⋮"))
+      if (libelle == QStringLiteral("⋮"))
         _abonneMenu(a)->popup(_tableau->viewport()->mapToGlobal(r.bottomLeft()));
       return;
     }
