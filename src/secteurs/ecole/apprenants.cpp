@@ -729,9 +729,9 @@ void ApprenantsScreen::ouvrirParNom(const QString& nom, const Row& ligne) {
     nav->push(QStringLiteral("CarteEleveScreen"), {{QStringLiteral("eleve"), ligne}});
     return;
   }
-  const QString page = nom == QLatin1String("Payer")    ? QStringLiteral("showPaymentDialog")
+  const QString page = nom == QLatin1String("Payer")     ? QStringLiteral("showPaymentDialog")
                        : nom == QStringLiteral("Détail") ? QStringLiteral("_showDetailBottomSheet")
-                                                        : QStringLiteral("showParcoursEleveSheet");
+                                                         : QStringLiteral("showParcoursEleveSheet");
   const int rang = int(_rows.indexOf(ligne));
   const QString cle = QString::number(rang) + QLatin1Char(':') + nom;
   auto marquer = [this, cle](bool oui) {
