@@ -53,8 +53,10 @@ inline QString baseMigreeSansIndexBench() {
   c.ouvrir(chemin);
   // The kept invoice count's triggers look each new sale line's invoice up: without its index every
   // insert scans the lines already written, and a fill of a million lines never ends.
+  c.execute(QStringLiteral(
+      "CREATE INDEX IF NOT EXISTS idx_ventes_facture_status ON ventes (idm, id_suc, facture, status)"));
   for (const QString& nom : MigrationService::nomsIndexesLecture())
-    if (nom != QLatin1String("idx_ventes_facture")) c.execute(QStringLiteral("DROP INDEX IF EXISTS ") + nom);
+    if (nom != QLatin1String("idx_ventes_facture_status")) c.execute(QStringLiteral("DROP INDEX IF EXISTS ") + nom);
   return chemin;
 }
 
