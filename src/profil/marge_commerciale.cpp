@@ -50,8 +50,11 @@ bool motDePasseAdminValide(const QString& motDePasse) {
 QCoro::Task<Resultat> appliquer(double marge, QString idm, QString idsuc) {
   auto& db = DatabaseService::instance();
   Executor* ex = co_await db.database();
+  // In row order: each chunk then rewrites a few neighbouring pages, where an index's order spread
+  // its 100 rows over as many pages and made the file's checkpoints many times as long.
   const LignesBrutes produits = ex->rawQueryListes(
-      QStringLiteral("SELECT id, pa, qte FROM produits WHERE idm = ? AND id_suc = ? AND status = 0"),
+      QStringLiteral(
+          "SELECT id, pa, qte FROM produits WHERE idm = ? AND id_suc = ? AND status = 0 ORDER BY id"),
       {idm, idsuc});
   const qsizetype colId = produits.colonnes.indexOf(QStringLiteral("id"));
   const qsizetype colPa = produits.colonnes.indexOf(QStringLiteral("pa"));
@@ -64,8 +67,11 @@ QCoro::Task<Resultat> appliquer(double marge, QString idm, QString idsuc) {
       QTimer pause;
       pause.setSingleShot(true);
       pause.setTimerType(Qt::PreciseTimer);
+      QElapsedTimer attente;
+      attente.start();
       pause.start(kPauseMs);
       co_await pause;
+      r.pausesNs += attente.nsecsElapsed();
       ++r.pauses;
     }
     const qsizetype fin = qMin(debut + kTailleLot, produits.lignes.size());

@@ -27,6 +27,7 @@ struct Resultat {
   int transactions = 0;  // chunks committed
   int pauses = 0;
   QList<qint64> dureesNs;  // each chunk's transaction
+  qint64 pausesNs = 0;     // the waits between chunks, as long as the event loop made them
 };
 
 // Throws on a database failure; the chunks committed before it keep their prices.

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSet>
 #include <QUrl>
 
 #include "core/chemins.h"
@@ -85,6 +86,34 @@ TEST(ImportAbonnesRegles, NombresEtRefus) {
   EXPECT_TRUE(importAbonnes::refus(ligneTIA("a", "2", "dix")));
   EXPECT_TRUE(importAbonnes::refus(ligneTIA("a", "2", "-5")));
   EXPECT_FALSE(importAbonnes::refus(ligneTIA("a", "", "")));
+}
+
+// Hashed on several threads at once: each hash stays with its own row, and rows sharing a
+// password still get a salt each.
+TEST_F(ImportAbonnesTest, HachesParLigneSousPlusieursFils) {
+  QVariantList rows;
+  for (int i = 0; i < 12; ++i)
+    rows << ligneTIA(QString("Abonné %1").arg(i), "1", "5",
+                     i % 3 == 2 ? QString()
+                     : i % 2    ? QString("commun")
+                                : QString("mdp%1").arg(i));
+  ASSERT_EQ(attendre(importAbonnes::insertAbonnesBulk(rows, "S1")).abonnes, 12);
+  const Rows a = lignes("abonnes_service");
+  ASSERT_EQ(a.size(), 12);
+  QSet<QString> haches;
+  for (int i = 0; i < 12; ++i) {
+    const QString h = a[i].value("password").toString();
+    ASSERT_EQ(a[i].value("nom"), QString("Abonné %1").arg(i));
+    if (i % 3 == 2) {
+      EXPECT_TRUE(h.isEmpty()) << i;
+      continue;
+    }
+    const QString propre = i % 2 ? QString("commun") : QString("mdp%1").arg(i);
+    EXPECT_TRUE(AbonnesService::verifierMotDePasse(propre, h)) << i;
+    EXPECT_FALSE(AbonnesService::verifierMotDePasse(i % 2 ? "mdp0" : "commun", h)) << i;
+    haches.insert(h);
+  }
+  EXPECT_EQ(haches.size(), 8);
 }
 
 TEST_F(ImportAbonnesTest, LocalLignesNumerosEtDoublement) {

@@ -54,6 +54,9 @@ using detailIA::ContexteIA;
 using detailIA::EcritIA;
 
 namespace {
+// Each hash holds 64 MiB while it runs.
+constexpr int kHachagesSimultanesIA = 8;
+
 // A subscriber is known by name and telephone, whatever the case and the blanks.
 QString cleIA(const QString& nom, const QString& telephone) {
   QString tel = telephone;
@@ -102,11 +105,12 @@ QVariantMap prestationIA(const QVariantMap& abonne, const ContexteIA& c, const Q
 }
 
 // Each row's password hash, empty without one, computed ahead of the writes on threads of their
-// own: a hash costs tens of milliseconds and its memory, so a few at a time.
+// own. Hashing is the whole cost of the import: every core the process may use takes part (the
+// writer mostly waits on the hashes), bounded by the memory each hash holds.
 QFuture<QString> hachesIA(const QVariantList& rows, QThreadPool* pool) {
   QStringList mdp;
   for (const QVariant& v : rows) mdp << enTexte::champ(v.toMap(), "password");
-  pool->setMaxThreadCount(std::clamp(QThread::idealThreadCount() / 2, 1, 4));
+  pool->setMaxThreadCount(std::clamp(QThread::idealThreadCount(), 1, kHachagesSimultanesIA));
   return QtConcurrent::mapped(pool, mdp, [](const QString& m) {
     return m.isEmpty() ? QString() : AbonnesService::hacherMotDePasse(m);
   });
