@@ -56,6 +56,7 @@ TexteMesurePdf mesurerTextePdf(const QString& texte, const StylePdf& style, doub
 }
 
 void TexteMesurePdf::dessiner(QPainter& p, double x, double y) const {
+  if (!layout) return;
   p.setPen(couleur);
   layout->draw(&p, QPointF(x, y));
 }

@@ -130,6 +130,7 @@ std::vector<double> largeursColonnesPdf(const std::vector<std::pair<double, doub
                                         double total, double ecart);
 
 // A text laid out once at a width, drawn later at any place.
+// Default-built: an empty text, no height, nothing drawn.
 struct TexteMesurePdf {
   std::shared_ptr<QTextLayout> layout;
   double hauteur = 0;

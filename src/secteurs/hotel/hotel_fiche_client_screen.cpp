@@ -245,14 +245,14 @@ class EnteteFCP : public BlocPdf {
     if (!_logo.isEmpty()) image.loadFromData(_logo);
     const double hLogo = image.isNull() ? 0 : 46;
     const TexteMesurePdf nom = mesurerTextePdf(_nom.toUpper(), styleFCP(15, true, kBleuFonceFC), gauche);
-    const std::optional<TexteMesurePdf> adresse =
-        _adresse.isEmpty() ? std::nullopt : std::optional(mesurerTextePdf(_adresse, styleFCP(9), gauche));
-    const std::optional<TexteMesurePdf> tel =
-        _tel.isEmpty() ? std::nullopt
-                       : std::optional(mesurerTextePdf(QStringLiteral("Tel: ") + _tel, styleFCP(9), gauche));
+    const TexteMesurePdf adresse =
+        _adresse.isEmpty() ? TexteMesurePdf{} : mesurerTextePdf(_adresse, styleFCP(9), gauche);
+    const TexteMesurePdf tel = _tel.isEmpty()
+                                   ? TexteMesurePdf{}
+                                   : mesurerTextePdf(QStringLiteral("Tel: ") + _tel, styleFCP(9), gauche);
     const TexteMesurePdf titre = mesurerTextePdf(QStringLiteral("FICHE CLIENT"), sTitre, interieur);
     const TexteMesurePdf quand = mesurerTextePdf(edite, sEdite, interieur);
-    const double hGauche = hLogo + nom.hauteur + (adresse ? adresse->hauteur : 0) + (tel ? tel->hauteur : 0);
+    const double hGauche = hLogo + nom.hauteur + adresse.hauteur + tel.hauteur;
     const double hBoite = titre.hauteur + 2 + quand.hauteur + 16;
     TranchePdf t;
     t.hauteur = std::max(hGauche, hBoite);
@@ -264,11 +264,9 @@ class EnteteFCP : public BlocPdf {
       }
       nom.dessiner(p, x, yg);
       yg += nom.hauteur;
-      if (adresse) {
-        adresse->dessiner(p, x, yg);
-        yg += adresse->hauteur;
-      }
-      if (tel) tel->dessiner(p, x, yg);
+      adresse.dessiner(p, x, yg);
+      yg += adresse.hauteur;
+      tel.dessiner(p, x, yg);
       const QRectF r(x + w - boite, y, boite, hBoite);
       QPainterPath chemin;
       chemin.addRoundedRect(r, 4, 4);

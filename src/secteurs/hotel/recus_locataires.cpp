@@ -107,17 +107,17 @@ class HautEnteteRL : public BlocPdf {
     const TexteMesurePdf firme =
         mesurerTextePdf(preference::texte(QStringLiteral("entreprise")).toUpper(), sFirme, gauche);
     const QString succursale = preference::texte(QStringLiteral("nomsuccursale"));
-    const std::optional<TexteMesurePdf> succ =
-        succursale.isEmpty() ? std::nullopt : std::optional(mesurerTextePdf(succursale, sSucc, gauche));
+    const TexteMesurePdf succ =
+        succursale.isEmpty() ? TexteMesurePdf{} : mesurerTextePdf(succursale, sSucc, gauche);
     const TexteMesurePdf titre = mesurerTextePdf(_titre, sTitre, interieur);
     const TexteMesurePdf edite = mesurerTextePdf(date, sDate, interieur);
-    const double hGauche = firme.hauteur + (succ ? succ->hauteur : 0);
+    const double hGauche = firme.hauteur + succ.hauteur;
     const double hBoite = titre.hauteur + edite.hauteur + 16;
     TranchePdf t;
     t.hauteur = std::max(hGauche, hBoite);
     t.dessiner = [=](QPainter& p, double x, double y, double w) {
       firme.dessiner(p, x, y);
-      if (succ) succ->dessiner(p, x, y + firme.hauteur);
+      succ.dessiner(p, x, y + firme.hauteur);
       const QRectF r(x + w - boite, y, boite, hBoite);
       QPainterPath chemin;
       chemin.addRoundedRect(r, 4, 4);
