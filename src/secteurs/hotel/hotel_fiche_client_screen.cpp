@@ -245,11 +245,10 @@ class EnteteFCP : public BlocPdf {
     if (!_logo.isEmpty()) image.loadFromData(_logo);
     const double hLogo = image.isNull() ? 0 : 46;
     const TexteMesurePdf nom = mesurerTextePdf(_nom.toUpper(), styleFCP(15, true, kBleuFonceFC), gauche);
-    const std::optional<TexteMesurePdf> adresse =
-        _adresse.isEmpty() ? std::nullopt : std::optional(mesurerTextePdf(_adresse, styleFCP(9), gauche));
-    const std::optional<TexteMesurePdf> tel =
-        _tel.isEmpty() ? std::nullopt
-                       : std::optional(mesurerTextePdf(QStringLiteral("Tel: ") + _tel, styleFCP(9), gauche));
+    // Filled in place: GCC 12 at -O3 takes the conditional form for an uninitialised read.
+    std::optional<TexteMesurePdf> adresse, tel;
+    if (!_adresse.isEmpty()) adresse.emplace(mesurerTextePdf(_adresse, styleFCP(9), gauche));
+    if (!_tel.isEmpty()) tel.emplace(mesurerTextePdf(QStringLiteral("Tel: ") + _tel, styleFCP(9), gauche));
     const TexteMesurePdf titre = mesurerTextePdf(QStringLiteral("FICHE CLIENT"), sTitre, interieur);
     const TexteMesurePdf quand = mesurerTextePdf(edite, sEdite, interieur);
     const double hGauche = hLogo + nom.hauteur + (adresse ? adresse->hauteur : 0) + (tel ? tel->hauteur : 0);

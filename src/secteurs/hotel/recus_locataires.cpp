@@ -107,8 +107,9 @@ class HautEnteteRL : public BlocPdf {
     const TexteMesurePdf firme =
         mesurerTextePdf(preference::texte(QStringLiteral("entreprise")).toUpper(), sFirme, gauche);
     const QString succursale = preference::texte(QStringLiteral("nomsuccursale"));
-    const std::optional<TexteMesurePdf> succ =
-        succursale.isEmpty() ? std::nullopt : std::optional(mesurerTextePdf(succursale, sSucc, gauche));
+    // Filled in place: GCC 12 at -O3 takes the conditional form for an uninitialised read.
+    std::optional<TexteMesurePdf> succ;
+    if (!succursale.isEmpty()) succ.emplace(mesurerTextePdf(succursale, sSucc, gauche));
     const TexteMesurePdf titre = mesurerTextePdf(_titre, sTitre, interieur);
     const TexteMesurePdf edite = mesurerTextePdf(date, sDate, interieur);
     const double hGauche = firme.hauteur + (succ ? succ->hauteur : 0);
