@@ -19,7 +19,7 @@
 #include "outils_bench.h"
 #include "secteurs/cooperative/dashboard_cooperative.h"
 #include "secteurs/cooperative/suivi_operations.h"
-#include "ui/modele_lignes.h"
+#include "ui/modele_lignes_brutes.h"
 
 namespace {
 constexpr int kOperationsAC = 1000000;
@@ -43,18 +43,20 @@ void remplirAC(const QString& chemin) {
   const char* ops[] = {"depot", "retrait", "rembours", "octroi", "frais"};
   for (int i = 0; i < kOperationsAC; ++i) {
     // The history's member holds its 20,000 rows; the others share the rest.
-    const std::string membre = i < kHistoriqueAC ? "M0" : "M" + std::to_string(1 + i % (kMembresAC - 1));
-    const std::string iu = "C" + std::to_string(i);
+    // QByteArray: GCC 12 at -O3 warns falsely on std::string's operator+ here.
+    const QByteArray membre =
+        i < kHistoriqueAC ? QByteArray("M0") : "M" + QByteArray::number(1 + i % (kMembresAC - 1));
+    const QByteArray iu = "C" + QByteArray::number(i);
     const std::string date =
         kPremierJourAC.addDays(i / (kOperationsAC / kJoursAC)).toString(Qt::ISODate).toStdString();
-    sqlite3_bind_text(op, 1, iu.c_str(), -1, SQLITE_TRANSIENT);
-    sqlite3_bind_text(op, 2, membre.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(op, 1, iu.constData(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(op, 2, membre.constData(), -1, SQLITE_TRANSIENT);
     sqlite3_bind_text(op, 3, ops[i % 5], -1, SQLITE_STATIC);
     sqlite3_bind_double(op, 4, 1 + (i % 99991) / 100.0);
     sqlite3_bind_text(op, 5, i % 3 == 0 ? "FC" : "USD", -1, SQLITE_STATIC);
     sqlite3_bind_text(op, 6, i % 4 == 0 ? "autre@c.cd" : "caisse@c.cd", -1, SQLITE_STATIC);
     sqlite3_bind_text(op, 7, date.c_str(), -1, SQLITE_TRANSIENT);
-    sqlite3_bind_text(op, 8, ("22" + std::to_string(i % 500)).c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(op, 8, ("22" + QByteArray::number(i % 500)).constData(), -1, SQLITE_TRANSIENT);
     sqlite3_step(op);
     sqlite3_reset(op);
   }
@@ -80,8 +82,8 @@ void remplirAC(const QString& chemin) {
       db, "INSERT INTO membres_epargne (iu, nom, idm, id_suc, status) VALUES (?, 'Membre', 'M1', 'S1', '0')",
       -1, &m, nullptr);
   for (int i = 0; i < kMembresAC; ++i) {
-    const std::string iu = "M" + std::to_string(i);
-    sqlite3_bind_text(m, 1, iu.c_str(), -1, SQLITE_TRANSIENT);
+    const QByteArray iu = "M" + QByteArray::number(i);
+    sqlite3_bind_text(m, 1, iu.constData(), -1, SQLITE_TRANSIENT);
     sqlite3_step(m);
     sqlite3_reset(m);
   }
@@ -169,18 +171,14 @@ QCoro::Task<> mesurerAC(int& code, QString chemin) {
   }
   std::vector<double> historiques;
   qsizetype lignes = 0;
-  ModeleLignes modele(QStringLiteral("iu"), [](const Row&, int, int) { return QVariant(); });
+  ModeleLignesBrutes modele([](const QVariantList&, int) { return QVariant(); });
   for (int f = 0; f < 5; ++f) {
     const auto t0 = std::chrono::steady_clock::now();
-    const Rows l = DatabaseService::instance().rawQuery(suiviOperations::kSelectionHistorique,
-                                                        {QStringLiteral("M0"), QStringLiteral("0")});
-    Rows visibles;
-    for (const Row& r : l)
-      if (suiviOperations::correspond(r, {})) visibles << r;
-    modele.remplacer(Rows());
-    modele.remplacer(visibles);
+    // As the history sheet loads: the member's rows, kept under the (empty) search.
+    modele.remplacer(suiviOperations::historiqueLocal(QStringLiteral("M0")),
+                     [](const QVariantList& v) { return suiviOperations::correspond(v, {}); });
     historiques.push_back(msDepuisBench(t0));
-    lignes = l.size();
+    lignes = modele.rowCount();
   }
   const double tic = medianeAC(tics);
   const double historique = medianeAC(historiques);

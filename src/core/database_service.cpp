@@ -187,6 +187,11 @@ LignesBrutes DatabaseService::rawQueryListes(const QString& sql, const QVariantL
   return connexion().rawQueryListes(sql, args);
 }
 
+void DatabaseService::parcourir(const QString& sql, const QVariantList& args,
+                                const std::function<void(const ColonnesLues&)>& ligne) {
+  connexion().parcourir(sql, args, ligne);
+}
+
 int DatabaseService::rawUpdate(const QString& sql, const QVariantList& args) {
   const int n = connexion().rawUpdate(sql, args);
   notifier(QString());

@@ -11,6 +11,7 @@
 
 #include "core/executor.h"
 
+class ColonnesLues;
 class ConnexionSqlite;
 class Lot;
 
@@ -38,6 +39,9 @@ class DatabaseService : public QObject {
   Rows rawQuery(const QString& sql, const QVariantList& args = {});
   // The same without a map per row: for long lists that read their rows one at a time.
   LignesBrutes rawQueryListes(const QString& sql, const QVariantList& args = {});
+  // Each row read in place, for long lists that keep a row in their own form.
+  void parcourir(const QString& sql, const QVariantList& args,
+                 const std::function<void(const ColonnesLues&)>& ligne);
   int rawUpdate(const QString& sql, const QVariantList& args = {});
   void execute(const QString& sql, const QVariantList& args = {});
 

@@ -5,12 +5,14 @@
 #include <QJsonDocument>
 #include <QLocale>
 
+#include "core/connexion_sqlite.h"
 #include "core/database_service.h"
 #include "core/en_texte.h"
 #include "core/erreur.h"
 #include "core/horloge.h"
 #include "core/iu_util.h"
 #include "core/preferences_store.h"
+#include "core/textes_recents.h"
 #include "sync/auto_sync_service.h"
 
 ContexteApprovision ContexteApprovision::lire() {
@@ -104,14 +106,32 @@ Rows lignesEnLigneAC(const QJsonObject& o) {
   return lignes;
 }
 
-Rows lireLocalAC(const ContexteApprovision& ctx) {
-  return DatabaseService::instance().rawQuery(
-      // What the cards, the search and the voucher read: a branch may hold tens of thousands of rows.
-      QStringLiteral(
-          "SELECT id, date_operation, montant, devise, caisse, nom_caissier, provenance, nom_provenance, "
-          "libelle, client, iu, mode_paiement FROM approvisionner_caisse WHERE idm = ? AND id_suc = ? "
-          "AND status = ? ORDER BY date_operation DESC"),
-      {ctx.idm, ctx.idsuc, QStringLiteral("0")});
+// Columns of the full row, for the voucher.
+const char* const kColonnesAC =
+    "id, date_operation, montant, devise, caisse, nom_caissier, provenance, nom_provenance, libelle, client, "
+    "iu, mode_paiement";
+
+// A branch may hold tens of thousands of entries: each is read in place into its card, without a map.
+QList<EntreeCaisse> lireLocalAC(const ContexteApprovision& ctx) {
+  QList<EntreeCaisse> entrees;
+  TextesRecents textes(7);
+  DatabaseService::instance().parcourir(
+      QStringLiteral("SELECT id, iu, date_operation, montant, devise, nom_caissier, libelle FROM "
+                     "approvisionner_caisse WHERE idm = ? AND id_suc = ? AND status = ? ORDER BY "
+                     "date_operation DESC"),
+      {ctx.idm, ctx.idsuc, QStringLiteral("0")}, [&](const ColonnesLues& l) {
+        EntreeCaisse e;
+        e.id = l.valeur(0).toLongLong();
+        e.iu = textes.lire(l, 1);
+        e.dateOperation = textes.lire(l, 2);
+        e.montant = l.valeur(3);
+        e.devise = textes.lire(l, 4);
+        e.nomCaissier = textes.lire(l, 5);
+        e.libelle = textes.lire(l, 6);
+        e.sansLibelle = !l.texte(6) && l.valeur(6).isNull();
+        entrees.append(std::move(e));
+      });
+  return entrees;
 }
 
 void marquerSupprimeeAC(qint64 id) {
@@ -254,12 +274,14 @@ QCoro::Task<QStringList> _loadLibelles(ContexteApprovision ctx) {
   }
 }
 
-QCoro::Task<Rows> _fetchApprovisionnements(ContexteApprovision ctx) {
+QCoro::Task<QList<EntreeCaisse>> _fetchApprovisionnements(ContexteApprovision ctx) {
   if (ctx.online) {
     ChampsFormulaire champs = champsAC(QStringLiteral("idm"), ctx.idm);
     champs.append({QStringLiteral("id_suc"), ctx.idsuc});
     const QJsonObject o = co_await _callApi(QStringLiteral("get_approvisionnements"), champs);
-    co_return lignesEnLigneAC(o);
+    QList<EntreeCaisse> entrees;
+    for (const Row& l : lignesEnLigneAC(o)) entrees << entreeDe(l);
+    co_return entrees;
   }
   co_await DatabaseService::instance().database();
   co_return lireLocalAC(ctx);
@@ -275,21 +297,58 @@ QString montantBrut(const QVariant& montant) {
   return t;
 }
 
-QString texteRecherche(const Row& l) {
+EntreeCaisse entreeDe(const Row& l) {
+  EntreeCaisse e;
+  e.id = l.value(QStringLiteral("id")).toLongLong();
+  e.montant = l.value(QStringLiteral("montant"));
+  e.iu = enTexte::champ(l, "iu");
+  e.dateOperation = enTexte::champ(l, "date_operation");
+  e.devise = enTexte::champ(l, "devise");
+  e.nomCaissier = enTexte::champ(l, "nom_caissier");
+  const QVariant libelle = l.value(QStringLiteral("libelle"));
+  e.libelle = enTexte::valeur(libelle);
+  e.sansLibelle = libelle.isNull();
+  e.serveur = l;
+  return e;
+}
+
+Row ligneDe(const EntreeCaisse& e) {
+  if (!e.serveur.isEmpty()) return e.serveur;
+  return {{QStringLiteral("id"), e.id},
+          {QStringLiteral("iu"), e.iu},
+          {QStringLiteral("date_operation"), e.dateOperation},
+          {QStringLiteral("montant"), e.montant},
+          {QStringLiteral("devise"), e.devise},
+          {QStringLiteral("nom_caissier"), e.nomCaissier},
+          {QStringLiteral("libelle"), e.sansLibelle ? QVariant() : QVariant(e.libelle)}};
+}
+
+Row ligneComplete(const ContexteApprovision& ctx, const EntreeCaisse& e) {
+  if (!ctx.online && e.serveur.isEmpty()) {
+    const Rows r =
+        DatabaseService::instance().rawQuery(QStringLiteral("SELECT ") + QString::fromLatin1(kColonnesAC) +
+                                                 QStringLiteral(" FROM approvisionner_caisse WHERE id = ?"),
+                                             {e.id});
+    if (!r.isEmpty()) return r.first();
+  }
+  return ligneDe(e);
+}
+
+QString texteRecherche(const EntreeCaisse& e) {
   // The separator keeps a text from matching across two fields.
   const QChar sep(0x1F);
-  QString t = enTexte::valeur(l.value(QStringLiteral("libelle")));
+  QString t = e.libelle;
   t += sep;
-  t += enTexte::valeur(l.value(QStringLiteral("date_operation")));
+  t += e.dateOperation;
   t += sep;
-  t += montantBrut(l.value(QStringLiteral("montant")));
+  t += montantBrut(e.montant);
   t += sep;
-  t += enTexte::valeur(l.value(QStringLiteral("devise")));
+  t += e.devise;
   return t.toLower();
 }
 
-bool correspond(const Row& ligne, const QString& recherche) {
-  return recherche.isEmpty() || texteRecherche(ligne).contains(recherche);
+bool correspond(const EntreeCaisse& e, const QString& recherche) {
+  return recherche.isEmpty() || texteRecherche(e).contains(recherche);
 }
 
 QCoro::Task<> supprimer(ContexteApprovision ctx, qint64 id) {

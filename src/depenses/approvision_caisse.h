@@ -15,6 +15,16 @@ struct ContexteApprovision {
   static ContexteApprovision lire();
 };
 
+// One card of the list: what it shows, what the search reads, what its buttons act on.
+struct EntreeCaisse {
+  qint64 id = 0;
+  QVariant montant;
+  QString iu, dateOperation, devise, nomCaissier, libelle;
+  bool sansLibelle = false;
+  // Online only: the server's whole row, for the voucher.
+  Row serveur;
+};
+
 // The cash entries' work without widgets: the tables' upkeep, the list and its search, deletion,
 // the suggestions and the save of a new entry, locally or on the firm's server.
 namespace approvisionCaisse {
@@ -38,12 +48,17 @@ QCoro::Task<QStringList> _loadPaymentModes(ContexteApprovision ctx);
 QCoro::Task<QStringList> _loadLibelles(ContexteApprovision ctx);
 
 // The branch's live entries, latest day first; throws on a failure.
-QCoro::Task<Rows> _fetchApprovisionnements(ContexteApprovision ctx);
+QCoro::Task<QList<EntreeCaisse>> _fetchApprovisionnements(ContexteApprovision ctx);
+EntreeCaisse entreeDe(const Row& ligne);
+// The row the card stands for: the server's, else the card's own columns.
+Row ligneDe(const EntreeCaisse& entree);
+// What the voucher prints: the stored row (locally), else the card's row.
+Row ligneComplete(const ContexteApprovision& ctx, const EntreeCaisse& entree);
 // `montant` in its plain number form ("1500.0"), the way the search reads it.
 QString montantBrut(const QVariant& montant);
 // What the search compares: `libelle`, `date_operation`, `montant`, `devise`, lower-cased, apart.
-QString texteRecherche(const Row& ligne);
-bool correspond(const Row& ligne, const QString& rechercheMinuscule);
+QString texteRecherche(const EntreeCaisse& entree);
+bool correspond(const EntreeCaisse& entree, const QString& rechercheMinuscule);
 
 // Marks the entry deleted (locally) or asks the server to; throws on a failure.
 QCoro::Task<> supprimer(ContexteApprovision ctx, qint64 id);

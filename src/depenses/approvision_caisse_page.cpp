@@ -14,6 +14,7 @@
 #include <QStyledItemDelegate>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <numeric>
 
 #include "core/database_service.h"
 #include "core/en_texte.h"
@@ -43,7 +44,8 @@ constexpr int kHauteurCarteACP = 118;
 class DelegueEntreeACP : public QStyledItemDelegate {
  public:
   using Clic = std::function<void(int rang, bool supprimer)>;
-  DelegueEntreeACP(Clic clic, QObject* parent) : QStyledItemDelegate(parent), _clic(std::move(clic)) {}
+  DelegueEntreeACP(const ModeleEntreesCaisse* modele, Clic clic, QObject* parent)
+      : QStyledItemDelegate(parent), _modele(modele), _clic(std::move(clic)) {}
 
   static QRectF carte(const QRect& r) { return QRectF(r).adjusted(2, 5, -2, -5); }
   static QRectF bouton(const QRect& r, bool supprimer) {
@@ -59,7 +61,7 @@ class DelegueEntreeACP : public QStyledItemDelegate {
 
   void paint(QPainter* p, const QStyleOptionViewItem& o, const QModelIndex& i) const override {
     const auto& c = theme::couleurs();
-    const Row r = i.data(ModeleEntreesCaisse::LigneRole).toMap();
+    const EntreeCaisse& r = _modele->entree(i.row());
     p->save();
     p->setRenderHint(QPainter::Antialiasing);
     const QRectF cadre = carte(o.rect);
@@ -70,9 +72,8 @@ class DelegueEntreeACP : public QStyledItemDelegate {
     gras.setBold(true);
     gras.setPointSizeF(o.font.pointSizeF() + 1);
     const QRectF haut = cadre.adjusted(14, 10, -14, 0);
-    const QVariant libelle = r.value(QStringLiteral("libelle"));
-    const QString montant = montants::formatFr(lecteurNombre::champ(r, "montant"), 2) + QLatin1Char(' ') +
-                            enTexte::champ(r, "devise");
+    const QString montant =
+        montants::formatFr(lecteurNombre::valeur(r.montant).value_or(0), 2) + QLatin1Char(' ') + r.devise;
     p->setFont(gras);
     const QFontMetricsF fg(gras);
     const double wMontant = fg.horizontalAdvance(montant);
@@ -80,18 +81,17 @@ class DelegueEntreeACP : public QStyledItemDelegate {
     p->drawText(QRectF(haut.right() - wMontant, haut.top(), wMontant, fg.height()), Qt::AlignRight, montant);
     p->setPen(c.texte);
     p->drawText(QRectF(haut.left(), haut.top(), haut.width() - wMontant - 12, fg.height()), Qt::AlignLeft,
-                fg.elidedText(libelle.isNull() ? QStringLiteral("Sans libellé") : libelle.toString(),
-                              Qt::ElideRight, haut.width() - wMontant - 12));
+                fg.elidedText(r.sansLibelle ? QStringLiteral("Sans libellé") : r.libelle, Qt::ElideRight,
+                              haut.width() - wMontant - 12));
     p->setFont(o.font);
     p->setPen(c.discret);
     const QFontMetricsF fm(o.font);
     double y = haut.top() + fg.height() + 4;
-    p->drawText(QPointF(haut.left(), y + fm.ascent()),
-                QStringLiteral("Date: ") + enTexte::champ(r, "date_operation"));
+    p->drawText(QPointF(haut.left(), y + fm.ascent()), QStringLiteral("Date: ") + r.dateOperation);
     y += fm.height() + 2;
-    p->drawText(QPointF(haut.left(), y + fm.ascent()),
-                fm.elidedText(QStringLiteral("Caissier: ") + enTexte::champ(r, "nom_caissier"),
-                              Qt::ElideRight, haut.width() - 220));
+    p->drawText(
+        QPointF(haut.left(), y + fm.ascent()),
+        fm.elidedText(QStringLiteral("Caissier: ") + r.nomCaissier, Qt::ElideRight, haut.width() - 220));
     for (const bool supprimer : {true, false}) {
       const QRectF b = bouton(o.rect, supprimer);
       const QColor fond = supprimer ? c.fondErreur : c.accent;
@@ -117,30 +117,30 @@ class DelegueEntreeACP : public QStyledItemDelegate {
   }
 
  private:
+  const ModeleEntreesCaisse* _modele;
   Clic _clic;
 };
 }  // namespace
 
-void ModeleEntreesCaisse::setLignes(Rows lignes) {
+void ModeleEntreesCaisse::setEntrees(QList<EntreeCaisse> entrees) {
   beginResetModel();
-  _lignes = std::move(lignes);
+  _entrees = std::move(entrees);
   // Built at the first search: most openings never search.
   _textes.clear();
-  _visibles.clear();
-  _visibles.reserve(_lignes.size());
-  for (int i = 0; i < _lignes.size(); ++i) _visibles << i;
+  _visibles.resize(_entrees.size());
+  std::iota(_visibles.begin(), _visibles.end(), 0);
   endResetModel();
 }
 
 void ModeleEntreesCaisse::filtrer(const QString& recherche) {
   beginResetModel();
-  if (!recherche.isEmpty() && _textes.size() != _lignes.size()) {
+  if (!recherche.isEmpty() && _textes.size() != _entrees.size()) {
     _textes.clear();
-    _textes.reserve(_lignes.size());
-    for (const Row& r : std::as_const(_lignes)) _textes << ac::texteRecherche(r);
+    _textes.reserve(_entrees.size());
+    for (const EntreeCaisse& e : std::as_const(_entrees)) _textes << ac::texteRecherche(e);
   }
   _visibles.clear();
-  for (int i = 0; i < _lignes.size(); ++i)
+  for (int i = 0; i < _entrees.size(); ++i)
     if (recherche.isEmpty() || _textes.at(i).contains(recherche)) _visibles << i;
   endResetModel();
 }
@@ -151,11 +151,10 @@ int ModeleEntreesCaisse::rowCount(const QModelIndex& parent) const {
 
 QVariant ModeleEntreesCaisse::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || index.row() >= _visibles.size()) return {};
-  const Row& r = ligne(index.row());
-  if (role == LigneRole) return r;
+  if (role == LigneRole) return ligne(index.row());
+  const EntreeCaisse& e = entree(index.row());
   if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)
-    return enTexte::champ(r, "libelle") + QStringLiteral(" — ") + enTexte::champ(r, "montant") +
-           QLatin1Char(' ') + enTexte::champ(r, "devise");
+    return e.libelle + QStringLiteral(" — ") + enTexte::valeur(e.montant) + QLatin1Char(' ') + e.devise;
   return {};
 }
 
@@ -215,13 +214,14 @@ ApprovisionCaissePage::ApprovisionCaissePage(QWidget* parent) : QWidget(parent) 
   _liste->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
   _liste->setProperty("role", "transparent");
   _liste->setItemDelegate(new DelegueEntreeACP(
+      _modele,
       [this](int rang, bool suppr) {
         if (rang < 0 || rang >= _modele->rowCount()) return;
-        const Row r = _modele->ligne(rang);
         if (suppr)
-          lancerTache(_confirmDeleteApprovisionnement(r), QStringLiteral("Suppression entrée"));
+          lancerTache(_confirmDeleteApprovisionnement(_modele->ligne(rang)),
+                      QStringLiteral("Suppression entrée"));
         else
-          lancerTache(imprimer(r), QStringLiteral("Bon d'entrée"));
+          lancerTache(imprimer(_modele->entree(rang)), QStringLiteral("Bon d'entrée"));
       },
       _liste));
   _pile->addWidget(_liste);
@@ -307,13 +307,13 @@ QCoro::Task<> ApprovisionCaissePage::charger(quint64 numero) {
   QPointer<ApprovisionCaissePage> self(this);
   occuper(true);
   try {
-    Rows r = co_await ac::_fetchApprovisionnements(_ctx);
+    QList<EntreeCaisse> r = co_await ac::_fetchApprovisionnements(_ctx);
     if (!self) co_return;
     // Only the latest load fills the list.
     if (numero == _numeroCharge) {
-      _lignes = std::move(r);
-      _modele->setLignes(_lignes);
-      qInfo().noquote() << QString::number(_lignes.size()) + QStringLiteral(" enregistrements chargés");
+      const qsizetype n = r.size();
+      _modele->setEntrees(std::move(r));
+      qInfo().noquote() << QString::number(n) + QStringLiteral(" enregistrements chargés");
     }
   } catch (const std::exception& e) {
     if (!self) co_return;
@@ -356,8 +356,9 @@ QCoro::Task<> ApprovisionCaissePage::_confirmDeleteApprovisionnement(Row ligne) 
   occuper(false);
 }
 
-QCoro::Task<> ApprovisionCaissePage::imprimer(Row ligne) {
+QCoro::Task<> ApprovisionCaissePage::imprimer(EntreeCaisse entree) {
   QPointer<ApprovisionCaissePage> self(this);
+  Row ligne = ac::ligneComplete(_ctx, entree);
   ligne.remove(QStringLiteral("num_facture"));
   try {
     co_await entreeCaisseDocuments::_printBonEntree(ligne);

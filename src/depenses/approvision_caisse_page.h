@@ -15,22 +15,23 @@ class QPushButton;
 class QStackedWidget;
 class QToolButton;
 
-// The shown cash entries: each row's search text is built once, at the first search, so that a
-// search over tens of thousands of rows only scans strings.
+// The shown cash entries, formatted only when painted: each row's search text is built once, at the
+// first search, so that a search over tens of thousands of rows only scans strings.
 class ModeleEntreesCaisse : public QAbstractListModel {
   Q_OBJECT
  public:
   enum Role { LigneRole = Qt::UserRole + 1 };
   using QAbstractListModel::QAbstractListModel;
-  void setLignes(Rows lignes);
+  void setEntrees(QList<EntreeCaisse> entrees);
   // Lower-cased text; empty shows every row.
   void filtrer(const QString& recherche);
-  const Row& ligne(int rang) const { return _lignes.at(_visibles.at(rang)); }
+  const EntreeCaisse& entree(int rang) const { return _entrees.at(_visibles.at(rang)); }
+  Row ligne(int rang) const { return approvisionCaisse::ligneDe(entree(rang)); }
   int rowCount(const QModelIndex& parent = {}) const override;
   QVariant data(const QModelIndex& index, int role) const override;
 
  private:
-  Rows _lignes;
+  QList<EntreeCaisse> _entrees;
   QStringList _textes;
   QList<int> _visibles;
 };
@@ -46,7 +47,6 @@ class ApprovisionCaissePage : public QWidget {
   const ContexteApprovision& contexte() const { return _ctx; }
   bool occupe() const { return _occupe > 0; }
   bool demarre() const { return _demarre; }
-  const Rows& lignes() const { return _lignes; }
   ModeleEntreesCaisse* modele() const { return _modele; }
   QListView* liste() const { return _liste; }
   QStringList modesPaiement() const { return _modes; }
@@ -58,7 +58,7 @@ class ApprovisionCaissePage : public QWidget {
   void setRecherche(const QString& texte);
   void _fetchApprovisionnements();
   QCoro::Task<> _confirmDeleteApprovisionnement(Row ligne);
-  QCoro::Task<> imprimer(Row ligne);
+  QCoro::Task<> imprimer(EntreeCaisse entree);
   QCoro::Task<ApprovisionCaisseSheet*> _showAddApprovisionBottomSheet();
   QCoro::Task<> rapport();
   void choisirMenu(const QString& valeur);
@@ -80,7 +80,6 @@ class ApprovisionCaissePage : public QWidget {
   void occuper(bool oui);
 
   ContexteApprovision _ctx;
-  Rows _lignes;
   int _occupe = 1;
   bool _demarre = false;
   quint64 _numeroCharge = 0;

@@ -18,6 +18,7 @@
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
 #include "core/preferences_store.h"
+#include "core/textes_recents.h"
 #include "core/travailleur_base.h"
 
 namespace {
@@ -376,51 +377,6 @@ Rows historiqueLocalTreso(const QString& idm, const QString& compteIu, const QSt
       args);
 }
 
-// A statement's texts repeat from row to row (currency, direction, type, label, day): each column
-// hands back the string of one of its last values instead of building it again.
-class TextesRecentsTreso {
- public:
-  QString lire(const ColonnesLues& ligne, int colonne) {
-    const std::optional<QByteArrayView> octets = ligne.texte(colonne);
-    if (!octets) return ligne.valeur(colonne).toString();
-    Colonne& c = _colonnes[std::size_t(colonne)];
-    const auto pareil = [&octets](const Recent& r) {
-      return r.taille == octets->size() && std::memcmp(r.octets, octets->data(), std::size_t(r.taille)) == 0;
-    };
-    // The previous row's value first: the day and the label mostly repeat.
-    if (pareil(c.recents[c.dernier])) return c.recents[c.dernier].texte;
-    for (std::size_t i = 0; i < kPlaces; ++i)
-      if (pareil(c.recents[i])) {
-        c.dernier = i;
-        return c.recents[i].texte;
-      }
-    QString texte = QString::fromUtf8(*octets);
-    if (octets->size() <= kCourt) {
-      c.dernier = c.suivant++ % kPlaces;
-      Recent& r = c.recents[c.dernier];
-      std::memcpy(r.octets, octets->data(), std::size_t(octets->size()));
-      r.taille = octets->size();
-      r.texte = texte;
-    }
-    return texte;
-  }
-
- private:
-  static constexpr qsizetype kCourt = 40;
-  static constexpr std::size_t kPlaces = 8;
-  struct Recent {
-    char octets[kCourt];
-    qsizetype taille = -1;
-    QString texte;
-  };
-  struct Colonne {
-    std::array<Recent, kPlaces> recents;
-    std::size_t suivant = 0;
-    std::size_t dernier = 0;
-  };
-  std::array<Colonne, 8> _colonnes;
-};
-
 RapportTresorerie rapportLocalTreso(ConnexionSqlite& base, const QString& idm, const QString& compteIu,
                                     const QString& debut, const QString& fin, const QString& idSuc) {
   QString condition = QStringLiteral("status = '0' AND idm = ?");
@@ -448,7 +404,7 @@ RapportTresorerie rapportLocalTreso(ConnexionSqlite& base, const QString& idm, c
   }
   // A long period brings tens of thousands of rows: each is read in place into its movement, and
   // building a list of values per row on the way cost as much as the query itself.
-  TextesRecentsTreso textes;
+  TextesRecents textes;
   base.parcourir(
       QStringLiteral("SELECT devise, sens, montant, type, libelle, contrepartie_nom, "
                      "date_operation, heure FROM mouvements_tresorerie WHERE ") +

@@ -459,6 +459,18 @@ TEST_F(BureauChangeTest, LargeSumsEqualAnExactReferenceToTheCent) {
   EXPECT_EQ(enCentimes(bureauChange::getSoldeParDevise().raw), caisse);
 }
 
+TEST_F(BureauChangeTest, ABranchLevelIsSummedFromTheBranchIndexAloneWithoutVisitingRows) {
+  // One look-up into the table per row made ten branches' levels take seconds on a large ledger.
+  QString plan;
+  for (const Row& r : base().rawQuery(
+           QStringLiteral("EXPLAIN QUERY PLAN SELECT devise, sens, SUM(montant) AS somme FROM caisse_change "
+                          "WHERE idm = ? AND status = '0' AND id_suc = ? AND caissier_iu IS NOT ? GROUP BY "
+                          "devise, sens"),
+           {QStringLiteral("M1"), QStringLiteral("S1"), QStringLiteral("__BANQUE__")}))
+    plan += r.value(QStringLiteral("detail")).toString() + QLatin1Char('\n');
+  EXPECT_TRUE(plan.contains(QStringLiteral("COVERING INDEX"))) << plan.toStdString();
+}
+
 TEST_F(BureauChangeTest, OneCurrencyShowsTheNoticeAndTheBackArrowGoesHome) {
   base().execute(QStringLiteral("DELETE FROM devises"));
   devise(QStringLiteral("FC"));

@@ -24,6 +24,7 @@
 #include "support/fixtures.h"
 #include "ui/avis.h"
 #include "ui/modele_lignes.h"
+#include "ui/modele_lignes_brutes.h"
 #include "ui/navigateur.h"
 #include "ui/theme.h"
 
@@ -187,8 +188,8 @@ TEST_F(SuiviOperations, HistoriqueRechercheSuppressionEtReimpression) {
     int pied = 0;
     const QString r = QString::fromUtf8(c.recherche).toLower();
     for (const Row& l : toutes) {
-      if (so::correspond(l, r)) vues << l.value("iu").toString();
-      if (so::correspondPied(l, r)) ++pied;
+      if (so::correspond(so::valeursHistorique(l), r)) vues << l.value("iu").toString();
+      if (so::correspondPied(so::valeursHistorique(l), r)) ++pied;
     }
     EXPECT_EQ(vues, c.cartes) << c.recherche;
     EXPECT_EQ(pied, c.pied) << c.recherche;
@@ -241,10 +242,11 @@ TEST_F(SuiviOperations, SuppressionEnLigneAvecSonCompagnon) {
   semerOpServeur(operationSO("C2", "Epargne", "retrait", 200, "FC"));
   semerOpServeur(operationSO("F2", "Epargne", "frais", 4, "FC"));
   OperationsScreen* e = ouvrir();
-  const Rows l = attendre(so::getAllOperations(e->etat()));
-  ASSERT_EQ(l.size(), 2);
-  attendre(so::supprimerOperationHybride(e->etat(), l[1]));
-  EXPECT_TRUE(attendre(so::getAllOperations(e->etat())).isEmpty());
+  ModeleLignesBrutes l({});
+  l.remplacer(attendre(so::getAllOperations(e->etat())));
+  ASSERT_EQ(l.rowCount(), 2);
+  attendre(so::supprimerOperationHybride(e->etat(), l.ligne(1)));
+  EXPECT_TRUE(attendre(so::getAllOperations(e->etat())).lignes.isEmpty());
 }
 
 TEST_F(SuiviOperations, SituationDuMembre) {

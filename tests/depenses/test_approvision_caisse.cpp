@@ -49,6 +49,11 @@ class ApprovisionCaisseTest : public DepensesTest {
     for (const Row& x : r) l << x.value(QStringLiteral("iu")).toString();
     return l;
   }
+  static QStringList ius(const QList<EntreeCaisse>& entrees) {
+    QStringList l;
+    for (const EntreeCaisse& e : entrees) l << e.iu;
+    return l;
+  }
   static void solde(const QString& iu, const QString& date, const QString& etatSolde,
                     const QString& status = QStringLiteral("0")) {
     base().execute(
@@ -116,10 +121,10 @@ TEST_F(ApprovisionCaisseTest, VoucherNumbersAndTheSearchReadAmountsInTheirPlainF
   EXPECT_EQ(ac::montantBrut(1500.0), QStringLiteral("1500.0"));
   EXPECT_EQ(ac::montantBrut(12.5), QStringLiteral("12.5"));
   for (const char* trouve : {"1500", "1500.0", "usd", "2024-03", "versement a"})
-    EXPECT_TRUE(ac::correspond(r, QString::fromUtf8(trouve))) << trouve;
+    EXPECT_TRUE(ac::correspond(ac::entreeDe(r), QString::fromUtf8(trouve))) << trouve;
   // "1 500,00" is how the card shows it, not what the search reads; no match across two fields.
   for (const char* absent : {"1 500", "a2024", "fc"})
-    EXPECT_FALSE(ac::correspond(r, QString::fromUtf8(absent))) << absent;
+    EXPECT_FALSE(ac::correspond(ac::entreeDe(r), QString::fromUtf8(absent))) << absent;
 }
 
 TEST_F(ApprovisionCaisseTest, LocalSaveWritesTheRowAndANewCustomerWithItsOwnKeyDeletionMarksIt) {
@@ -180,9 +185,9 @@ TEST_F(ApprovisionCaisseTest, TheEightOnlineActionsGoThroughTheServerAndItsFailu
   EXPECT_EQ(entier(QStringLiteral("SELECT COUNT(*) FROM clients")), 0);
   EXPECT_EQ(entier(QStringLiteral("SELECT COUNT(*) FROM approvisionner_caisse")), 0);
 
-  const Rows lignes = attendre(ac::_fetchApprovisionnements(ctx));
+  const QList<EntreeCaisse> lignes = attendre(ac::_fetchApprovisionnements(ctx));
   ASSERT_EQ(lignes.size(), 2);
-  const Row w1 = lignes[0].value(QStringLiteral("iu")) == QStringLiteral("W1") ? lignes[0] : lignes[1];
+  const Row w1 = ac::ligneDe(lignes[0].iu == QStringLiteral("W1") ? lignes[0] : lignes[1]);
   EXPECT_EQ(w1.value(QStringLiteral("montant")).typeId(), QMetaType::Double);
   EXPECT_DOUBLE_EQ(w1.value(QStringLiteral("montant")).toDouble(), 1500.5);
   EXPECT_GT(w1.value(QStringLiteral("id")).toLongLong(), 0);

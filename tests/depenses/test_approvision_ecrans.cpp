@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -125,6 +126,10 @@ TEST_F(EcransEntreesTest, ACardsButtonsDeleteAfterConfirmationAndPrintTheVoucher
   QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, imprimer);
   ASSERT_TRUE(attendreQue([&] { return spool->travaux().size() == 1; }));
   EXPECT_EQ(spool->travaux()[0].value(QStringLiteral("imprimante")).toString(), QStringLiteral("Bureau"));
+  // The card holds only what it shows: the voucher reads the stored row, customer included.
+  QFile bon(QDir(spool->dossier()).filePath(QStringLiteral("1.pdf")));
+  ASSERT_TRUE(bon.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(textePdf(bon.readAll()).contains(QStringLiteral("Mme Bahati")));
 
   QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, supprimer);
   QDialog* d = dialogue(QStringLiteral("confirmerDepense"));

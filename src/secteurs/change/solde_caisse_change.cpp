@@ -795,8 +795,10 @@ BilanTransfertCaisse SoldeCaisseChange::fusionner(Executor& ex, const QString& i
                                      QStringLiteral("compte_iu"),
                                      QStringLiteral("compte_nom")};
   QSet<QString> connus;
-  for (const Row& r : ex.rawQuery(QStringLiteral("SELECT iu FROM caisse_change WHERE idm = ?"), {idm}))
-    connus.insert(enTexte::champ(r, "iu"));
+  // The firm's whole ledger: one list of values per row rather than a map.
+  for (const QVariantList& v :
+       ex.rawQueryListes(QStringLiteral("SELECT iu FROM caisse_change WHERE idm = ?"), {idm}).lignes)
+    connus.insert(enTexte::valeur(v.value(0)));
   BilanTransfertCaisse bilan;
   for (const Row& r : lignes) {
     const QString iu = enTexte::champ(r, "iu");

@@ -23,7 +23,7 @@
 #include "secteurs/cooperative/operations_screen.h"
 #include "secteurs/cooperative/suivi_operations.h"
 #include "ui/avis.h"
-#include "ui/modele_lignes.h"
+#include "ui/modele_lignes_brutes.h"
 #include "ui/question_confirmation.h"
 #include "ui/theme.h"
 
@@ -65,7 +65,7 @@ QRect boutonSupprimerFO(const QRect& carte) {
 // The cards of the history, painted: the header band in the type's colour, then the amounts and references.
 class DelegueHistoriqueFO : public QStyledItemDelegate {
  public:
-  DelegueHistoriqueFO(ModeleLignes* modele, bool admin, std::function<void(const Row&, bool)> action,
+  DelegueHistoriqueFO(ModeleLignesBrutes* modele, bool admin, std::function<void(const Row&, bool)> action,
                       QObject* parent)
       : QStyledItemDelegate(parent), _modele(modele), _admin(admin), _action(std::move(action)) {}
 
@@ -171,12 +171,12 @@ class DelegueHistoriqueFO : public QStyledItemDelegate {
   }
 
  private:
-  ModeleLignes* _modele;
+  ModeleLignesBrutes* _modele;
   bool _admin;
   std::function<void(const Row&, bool)> _action;
 };
 
-QCoro::Task<Rows> chargerFO(QPointer<OperationsScreenState> etat) {
+QCoro::Task<LignesBrutes> chargerFO(QPointer<OperationsScreenState> etat) {
   co_return co_await so::getAllOperations(etat);
 }
 
@@ -238,13 +238,16 @@ FeuilleHistoriqueOperations::FeuilleHistoriqueOperations(OperationsScreen* ecran
   auto* attente = new QLabel(QStringLiteral("Chargement des opérations..."), _pile);
   attente->setAlignment(Qt::AlignCenter);
   _pile->addWidget(attente);
-  _modele = new ModeleLignes(
-      QStringLiteral("iu"),
-      [](const Row& r, int, int role) -> QVariant {
-        if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)
-          return operationsCooperative::libelleOperation(enTexte::champ(r, "operation")) +
-                 QStringLiteral(", ") + montantFO(r);
-        return {};
+  _modele = new ModeleLignesBrutes(
+      [](const QVariantList& v, int role) -> QVariant {
+        if (role != Qt::DisplayRole && role != Qt::AccessibleTextRole) return {};
+        const auto& c = so::kColonnesHistorique;
+        static const qsizetype op = c.indexOf(QStringLiteral("operation")),
+                               montant = c.indexOf(QStringLiteral("montant")),
+                               devise = c.indexOf(QStringLiteral("devise"));
+        return operationsCooperative::libelleOperation(enTexte::valeur(v.value(op))) + QStringLiteral(", ") +
+               OperationsScreen::_formatMontant(operationsCooperative::nombre(v.value(montant))) +
+               QLatin1Char(' ') + enTexte::valeur(v.value(devise));
       },
       this);
   _liste = new QListView(_pile);
@@ -305,20 +308,25 @@ void FeuilleHistoriqueOperations::recharger() {
   QPointer<OperationsScreenState> etat = _ecran ? _ecran->etat() : nullptr;
   lancerTache(
       [](QPointer<FeuilleHistoriqueOperations> f, QPointer<OperationsScreenState> e, int n) -> QCoro::Task<> {
-        Rows lignes = co_await chargerFO(e);
+        LignesBrutes lignes = co_await chargerFO(e);
         if (!f || n != f->_chargement) co_return;
-        f->_lignes = std::move(lignes);
-        f->filtrer();
+        const QString recherche = f->_recherche;
+        f->_modele->remplacer(std::move(lignes),
+                              [&recherche](const QVariantList& v) { return so::correspond(v, recherche); });
+        f->montrer();
       }(self, etat, n),
       QStringLiteral("Historique des opérations"));
 }
 
 void FeuilleHistoriqueOperations::filtrer() {
-  Rows visibles;
-  for (const Row& r : std::as_const(_lignes))
-    if (so::correspond(r, _recherche)) visibles << r;
-  _modele->remplacer(visibles);
-  if (visibles.isEmpty()) {
+  const QString recherche = _recherche;
+  _modele->filtrer([&recherche](const QVariantList& v) { return so::correspond(v, recherche); });
+  montrer();
+}
+
+void FeuilleHistoriqueOperations::montrer() {
+  const qsizetype total = _modele->lignes().lignes.size();
+  if (_modele->rowCount() == 0) {
     _vide->setText(_recherche.isEmpty()
                        ? QStringLiteral("📥\nAucune opération trouvée")
                        : QStringLiteral("🔍\nAucun résultat pour \"") + _champ->text() + QLatin1Char('"'));
@@ -327,14 +335,13 @@ void FeuilleHistoriqueOperations::filtrer() {
   } else {
     _pile->setCurrentIndex(1);
   }
-  _total->setText(QStringLiteral("Total: ") + QString::number(_lignes.size()) +
-                  QStringLiteral(" opération(s)"));
+  _total->setText(QStringLiteral("Total: ") + QString::number(total) + QStringLiteral(" opération(s)"));
   if (_recherche.isEmpty()) {
     _resultats->clear();
   } else {
     int n = 0;
-    for (const Row& r : std::as_const(_lignes))
-      if (so::correspondPied(r, _recherche)) ++n;
+    for (const QVariantList& v : _modele->lignes().lignes)
+      if (so::correspondPied(v, _recherche)) ++n;
     _resultats->setText(QString::number(n) + QStringLiteral(" résultat(s)"));
   }
 }

@@ -5,7 +5,7 @@
 
 #include "core/types.h"
 
-class ModeleLignes;
+class ModeleLignesBrutes;
 class OperationsScreen;
 class QLabel;
 class QLineEdit;
@@ -18,8 +18,7 @@ class QStackedWidget;
 class FeuilleHistoriqueOperations : public QDialog {
  public:
   explicit FeuilleHistoriqueOperations(OperationsScreen* ecran);
-  ModeleLignes* modele() const { return _modele; }
-  const Rows& lignes() const { return _lignes; }
+  ModeleLignesBrutes* modele() const { return _modele; }
   QString pied() const;
   // Loads the rows again (at opening and after a deletion).
   void recharger();
@@ -28,9 +27,9 @@ class FeuilleHistoriqueOperations : public QDialog {
 
  private:
   void filtrer();
+  void montrer();
   QPointer<OperationsScreen> _ecran;
-  ModeleLignes* _modele;
-  Rows _lignes;
+  ModeleLignesBrutes* _modele;
   QString _recherche;
   int _chargement = 0;  // the latest load: an older answer is dropped
   QLineEdit* _champ;

@@ -6,6 +6,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include "core/connexion_sqlite.h"
 #include "core/database_service.h"
 #include "core/en_texte.h"
 #include "core/erreur.h"
@@ -14,6 +15,7 @@
 #include "core/preference.h"
 #include "core/preferences_store.h"
 #include "core/serveur_client.h"
+#include "core/textes_recents.h"
 #include "secteurs/cooperative/operations_cooperative.h"
 #include "sync/envoi_manuel.h"
 
@@ -212,43 +214,76 @@ QCoro::Task<Reception> recevoirSO(QString membreIu) {
   co_return res;
 }
 
-QCoro::Task<Rows> getAllOperations(QPointer<OperationsScreenState> etat) {
+LignesBrutes historiqueLocal(const QString& membreIu) {
+  LignesBrutes h;
+  h.colonnes = kColonnesHistorique;
+  const int n = int(kColonnesHistorique.size());
+  TextesRecents textes(n);
+  DatabaseService::instance().parcourir(kSelectionHistorique, {membreIu, QStringLiteral("0")},
+                                        [&](const ColonnesLues& l) {
+                                          QVariantList v;
+                                          v.reserve(n);
+                                          for (int i = 0; i < n; ++i)
+                                            v.append(l.texte(i) ? QVariant(textes.lire(l, i)) : l.valeur(i));
+                                          h.lignes.append(std::move(v));
+                                        });
+  return h;
+}
+
+QVariantList valeursHistorique(const Row& ligne) {
+  QVariantList v;
+  v.reserve(kColonnesHistorique.size());
+  for (const QString& c : kColonnesHistorique) v.append(ligne.value(c));
+  return v;
+}
+
+QCoro::Task<LignesBrutes> getAllOperations(QPointer<OperationsScreenState> etat) {
   try {
-    if (!etat) co_return Rows();
+    if (!etat) co_return LignesBrutes();
     if (etat->_modeEnLigne) {
       const QList<QPair<QString, QString>> champs =
           champsSO(QStringLiteral("action"), QStringLiteral("get_operations_membre"), QStringLiteral("idm"),
                    etat->_idmFirme, QStringLiteral("iu_membre"), etat->membreIu);
       const QJsonObject o = co_await etat->_apiEpargnePost(champs);
-      co_return OperationsScreenState::_apiListe(o.value(QStringLiteral("data")));
+      LignesBrutes h;
+      h.colonnes = kColonnesHistorique;
+      for (const Row& r : OperationsScreenState::_apiListe(o.value(QStringLiteral("data"))))
+        h.lignes.append(valeursHistorique(r));
+      co_return h;
     }
-    co_return DatabaseService::instance().rawQuery(suiviOperations::kSelectionHistorique,
-                                                   {etat->membreIu, QStringLiteral("0")});
+    co_return historiqueLocal(etat->membreIu);
   } catch (const std::exception& e) {
     qInfo().noquote() << QStringLiteral("Erreur lors du chargement des opérations: ") + texteErreur(e);
   }
-  co_return Rows();
+  co_return LignesBrutes();
 }
 
 namespace {
-bool contientSO(const Row& l, const char* cle, const QString& recherche) {
-  const QVariant v = l.value(QString::fromLatin1(cle));
-  if (!v.isValid() || v.isNull()) return false;
-  return enTexte::valeur(v).toLower().contains(recherche);
+// Positions in the history's column order: the search runs over every row at each keystroke.
+QList<int> rangsSO(std::initializer_list<const char*> cles) {
+  QList<int> r;
+  for (const char* c : cles) r << int(kColonnesHistorique.indexOf(QLatin1String(c)));
+  return r;
+}
+
+bool contientSO(const QVariantList& l, const QList<int>& rangs, const QString& recherche) {
+  for (const int i : rangs) {
+    const QVariant v = l.value(i);
+    if (v.isValid() && !v.isNull() && enTexte::valeur(v).toLower().contains(recherche)) return true;
+  }
+  return false;
 }
 }  // namespace
 
-bool correspond(const Row& l, const QString& recherche) {
-  if (recherche.isEmpty()) return true;
-  for (const char* c : {"iu", "date_operation", "montant", "devise", "operation", "type", "numero_compte"})
-    if (contientSO(l, c, recherche)) return true;
-  return false;
+bool correspond(const QVariantList& l, const QString& recherche) {
+  static const QList<int> rangs =
+      rangsSO({"iu", "date_operation", "montant", "devise", "operation", "type", "numero_compte"});
+  return recherche.isEmpty() || contientSO(l, rangs, recherche);
 }
 
-bool correspondPied(const Row& l, const QString& recherche) {
-  for (const char* c : {"iu", "date_operation", "montant", "devise"})
-    if (contientSO(l, c, recherche)) return true;
-  return false;
+bool correspondPied(const QVariantList& l, const QString& recherche) {
+  static const QList<int> rangs = rangsSO({"iu", "date_operation", "montant", "devise"});
+  return contientSO(l, rangs, recherche);
 }
 
 QCoro::Task<> supprimerOperationHybride(QPointer<OperationsScreenState> etat, Row ligne) {

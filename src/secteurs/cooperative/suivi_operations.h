@@ -4,9 +4,11 @@
 #include <QList>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QVariantMap>
 #include <utility>
 
+#include "core/executor.h"
 #include "core/types.h"
 
 class OperationsScreenState;
@@ -19,12 +21,26 @@ inline const QString kReception = QStringLiteral("/meruva/mob/recuperer_operatio
 inline constexpr int kDelaiEnvoiMs = 10000;
 inline constexpr int kDelaiReceptionMs = 30000;
 inline constexpr int kIdentifiantsParRequete = 500;
-// The history reads only what its cards, its search and a reprint use.
-inline const QString kSelectionHistorique = QStringLiteral(
-    "SELECT id, iu, type, operation, montant, devise, numero_compte, nom_produit, mode_paiement, "
-    "date_operation, "
-    "iu_membre, iu_produit, depose_par, status FROM operations WHERE iu_membre = ? AND status = ? ORDER BY "
-    "id DESC");
+// The history reads only what its cards, its search and a reprint use, in this order.
+inline const QStringList kColonnesHistorique{QStringLiteral("id"),
+                                             QStringLiteral("iu"),
+                                             QStringLiteral("type"),
+                                             QStringLiteral("operation"),
+                                             QStringLiteral("montant"),
+                                             QStringLiteral("devise"),
+                                             QStringLiteral("numero_compte"),
+                                             QStringLiteral("nom_produit"),
+                                             QStringLiteral("mode_paiement"),
+                                             QStringLiteral("date_operation"),
+                                             QStringLiteral("iu_membre"),
+                                             QStringLiteral("iu_produit"),
+                                             QStringLiteral("depose_par"),
+                                             QStringLiteral("status")};
+inline const QString kSelectionHistorique = QStringLiteral("SELECT ") +
+                                            kColonnesHistorique.join(QStringLiteral(", ")) +
+                                            QStringLiteral(
+                                                " FROM operations WHERE iu_membre = ? AND status = ? "
+                                                "ORDER BY id DESC");
 
 // Every local row of the member (or the one reference) under the signed-in firm and branch, deleted ones
 // too, in one post. Empty on success, else the failure's text, which is only logged.
@@ -45,11 +61,15 @@ struct Reception {
 QCoro::Task<Reception> recevoirOperations(QString membreIu);
 QString texteFusion(const Fusion& f);
 
-// The member's live operations, newest first, locally or from the server; empty on any failure.
-QCoro::Task<Rows> getAllOperations(QPointer<OperationsScreenState> etat);
+// The member's live operations, newest first, locally or from the server; empty on any failure. A
+// member may hold tens of thousands: each is kept as its values in the history's column order.
+QCoro::Task<LignesBrutes> getAllOperations(QPointer<OperationsScreenState> etat);
+LignesBrutes historiqueLocal(const QString& membreIu);
+// A row's values in the history's column order.
+QVariantList valeursHistorique(const Row& ligne);
 // Whether a row shows under the search (lower-cased): seven columns for the cards, four for the footer.
-bool correspond(const Row& ligne, const QString& recherche);
-bool correspondPied(const Row& ligne, const QString& recherche);
+bool correspond(const QVariantList& valeurs, const QString& recherche);
+bool correspondPied(const QVariantList& valeurs, const QString& recherche);
 // Deletes the operation and, for a withdrawal or a grant, its fee or interest row, in one transaction (or
 // by the server). Only an "Admin" may; throws the refusal or the failure.
 QCoro::Task<> supprimerOperationHybride(QPointer<OperationsScreenState> etat, Row ligne);
