@@ -324,17 +324,21 @@ void StockService::recomputeProduits(Executor& executor, const QStringList& barc
 }
 
 void StockService::recalculerToutDepuisJournal(Executor& database, const QString& idSuc, const QString& idm) {
-  // One pass over the branch: the quantity is worked out once per product and the totals follow it,
-  // instead of a second pass rewriting every row. A product without journal keeps its quantity.
+  // One pass over the branch: the journal and the sales are each summed in one walk of their index,
+  // grouped by product, rather than looked up product by product; the totals follow the quantity.
+  // A product without a live journal row keeps its quantity.
   static const QString sql =
       (QStringLiteral(
-           "WITH s AS MATERIALIZED (SELECT p.rowid AS rid, CASE WHEN COALESCE(p.barcode, '') <> '' "
-           "AND EXISTS (SELECT 1 FROM entre_sorties e WHERE e.idm = p.idm AND e.id_suc = p.id_suc "
-           "AND e.barcode = p.barcode AND CAST(e.status AS TEXT) = '0') THEN ROUND(%1 - %2, 4) "
-           "ELSE p.qte END AS q FROM produits p WHERE p.idm = ? AND p.id_suc = ? "
-           "AND p.nature <> 'Service') ") +
+           "WITH j AS MATERIALIZED (SELECT barcode, SUM(%1) AS n FROM entre_sorties WHERE idm = ?1 "
+           "AND id_suc = ?2 AND CAST(status AS TEXT) = '0' GROUP BY barcode), "
+           "v AS MATERIALIZED (SELECT barcode, SUM(qte) AS n FROM ventes WHERE idm = ?1 AND id_suc = ?2 "
+           "AND %2 GROUP BY barcode), "
+           "s AS MATERIALIZED (SELECT p.rowid AS rid, CASE WHEN COALESCE(p.barcode, '') <> '' "
+           "AND j.barcode IS NOT NULL THEN ROUND(j.n - COALESCE(v.n, 0), 4) ELSE p.qte END AS q "
+           "FROM produits p LEFT JOIN j ON j.barcode = p.barcode LEFT JOIN v ON v.barcode = p.barcode "
+           "WHERE p.idm = ?1 AND p.id_suc = ?2 AND p.nature <> 'Service') ") +
        kStkMajDepuisQuantites)
-          .arg(stkJournalCorrele(QStringLiteral("p")), stkVenduCorrele(QStringLiteral("p")));
+          .arg(sqlSigneMouvement(), sqlLigneVenteComptee());
   database.rawUpdate(sql, {idm, idSuc});
 }
 
