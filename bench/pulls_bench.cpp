@@ -177,9 +177,10 @@ QCoro::Task<> mesurerPulls(ServeurEssai& serveur, int& code) {
   co_await db.init();
   std::printf(
       "Pull : %d lignes en %.2f s (%s), %d stocks recalculés : %.0f lignes/s (but >= %.0f) ; plancher "
-      "sqlite3 nu sans recalcul : %.0f ms ; pause max de l'interface %.0f ms\n",
+      "sqlite3 nu sans recalcul : %.0f ms (ratio %.2f) ; pause max de l'interface %.0f ms\n",
       kLignesTirees, sPull, JournalPullService::instance().status().toUtf8().constData(),
-      int(barcodes.size()), parSeconde, kLignesParSecondeMin, plancherPull, pausePull);
+      int(barcodes.size()), parSeconde, kLignesParSecondeMin, plancherPull, sPull * 1000 / plancherPull,
+      pausePull);
 
   // An online-only device of another branch mirrors its 100,000 products.
   auto& p = PreferencesStore::instance();
@@ -201,10 +202,27 @@ QCoro::Task<> mesurerPulls(ServeurEssai& serveur, int& code) {
   const double plancherMiroir = plancherMs(
       chemin, kProduitsMiroir,
       "INSERT INTO produits (barcode, produit, qte, idm, id_suc, etat) VALUES (?, 'P', 1, 'M1', 'S3', 'ok')");
+  // The floor above writes shorter rows than the server's (the name and barcode feed the search
+  // index); this one writes rows of the same columns and text lengths.
+  const double plancherPareil =
+      plancherMs(chemin, kProduitsMiroir,
+                 "INSERT INTO produits (barcode, produit, qte, pa, pv, status, nature, devise, idm, id_suc, "
+                 "etat) VALUES "
+                 "(?1, 'Produit ' || ?1, 1, 100, 150, '0', 'Produit', 'FC', 'M1', 'S3', 'ok')");
+  // The mirror also writes each product's opening balance into the journal (the stock follows its
+  // journal): the like-for-like floor adds those rows, bare.
+  const double plancherReports = plancherMs(
+      chemin, kProduitsMiroir,
+      "INSERT INTO entre_sorties (iu, num, barcode, produit, operation, qte, new_qte, idm, id_suc, status, "
+      "etat, user, date_operation) VALUES (?1, ?1, ?1, 'P', 'Report initial', 1, 1, 'M1', 'S3', '0', 'ok', "
+      "'SYSTEME', '2024-06-01')");
   std::printf(
-      "Miroir : %d produits en %.2f s (but < %.0f s) ; plancher sqlite3 nu : %.0f ms ; pause max de "
+      "Miroir : %d produits en %.2f s (but < %.0f s) ; plancher sqlite3 nu : %.0f ms (ratio %.2f) ; lignes "
+      "pareilles : %.0f ms (ratio %.2f) ; avec un report par produit : %.0f ms (ratio %.2f) ; pause max de "
       "l'interface %.0f ms\n",
-      copies, sMiroir, kMiroirMaxS, plancherMiroir, pauseMiroir);
+      copies, sMiroir, kMiroirMaxS, plancherMiroir, sMiroir * 1000 / plancherMiroir, plancherPareil,
+      sMiroir * 1000 / plancherPareil, plancherPareil + plancherReports,
+      sMiroir * 1000 / (plancherPareil + plancherReports), pauseMiroir);
 
   code = 0;
   if (parSeconde < kLignesParSecondeMin || barcodes.size() != kProduitsTouches) code = 1;

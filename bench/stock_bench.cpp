@@ -1,6 +1,7 @@
 // Cost of the stock engine on a large branch: 20,000 products, 1,000,000 journal movements and
 // 500,000 sale lines. Times recomputeProduit for one product and recalculerToutDepuisJournal for
-// the branch, each beside the bare SQL aggregate over the same rows run through sqlite3.
+// the branch, each beside the bare SQL aggregate over the same rows run through sqlite3, and beside
+// the same aggregate with the write the engine makes.
 // Exits non-zero when recomputing one product takes 2 ms or more (median).
 #include <sqlite3.h>
 
@@ -9,6 +10,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QSet>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <chrono>
@@ -103,21 +105,66 @@ int main(int argc, char** argv) {
   }
   sqlite3_finalize(st);
 
-  const Stats se = stats(engine), sn = stats(nu);
+  // The engine also writes the product row and commits; the fair floor does the same bare, on
+  // another sample whose rows still hold their first figures, so that each write changes them.
+  std::vector<QString> autres;
+  {
+    const QSet<QString> pris(choix.cbegin(), choix.cend());
+    std::mt19937 aleaBis(8);
+    while (int(autres.size()) < kEchantillon) {
+      const QString bc = codeProduit(int(aleaBis() % kProduits));
+      if (!pris.contains(bc)) autres.push_back(bc);
+    }
+  }
+  // Written with the app connection's settings: left at SQLite's default, each commit would wait
+  // for the disk, which the engine's connection does not.
+  sqlite3_exec(brut, "PRAGMA synchronous = NORMAL; PRAGMA cache_size = -65536", nullptr, nullptr, nullptr);
+  sqlite3_stmt* ecrit = nullptr;
+  sqlite3_prepare_v2(brut, sql.constData(), -1, &st, nullptr);
+  sqlite3_prepare_v2(brut,
+                     "UPDATE produits SET qte = ?1, tot_pa = pa * ?1, tot_pv = pv * ?1 WHERE barcode = ?2 "
+                     "AND idm = 'M1' AND id_suc = 'S1'",
+                     -1, &ecrit, nullptr);
+  std::vector<double> nuEcrit;
+  for (const QString& bc : autres) {
+    const QByteArray b = bc.toUtf8();
+    t0 = std::chrono::steady_clock::now();
+    sqlite3_bind_text(st, 1, "M1", -1, SQLITE_STATIC);
+    sqlite3_bind_text(st, 2, "S1", -1, SQLITE_STATIC);
+    sqlite3_bind_text(st, 3, b.constData(), -1, SQLITE_TRANSIENT);
+    const double q = sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_double(st, 0) : 0;
+    sqlite3_reset(st);
+    sqlite3_bind_double(ecrit, 1, q);
+    sqlite3_bind_text(ecrit, 2, b.constData(), -1, SQLITE_TRANSIENT);
+    sqlite3_step(ecrit);
+    sqlite3_reset(ecrit);
+    nuEcrit.push_back(msDepuis(t0));
+    controle += q;
+  }
+  sqlite3_finalize(ecrit);
+  sqlite3_finalize(st);
+
+  const Stats se = stats(engine), sn = stats(nu), sw = stats(nuEcrit);
   std::printf("recomputeProduit (%d produits) : médiane %.3f ms, p95 %.3f ms, moyenne %.3f ms\n",
               kEchantillon, se.mediane, se.p95, se.moyenne);
   std::printf(
       "  agrégat SQL nu, même lignes   : médiane %.3f ms, p95 %.3f ms, moyenne %.3f ms (ratio médianes "
       "%.2f)\n",
       sn.mediane, sn.p95, sn.moyenne, se.mediane / sn.mediane);
+  std::printf(
+      "  agrégat + écriture nus (autres produits) : médiane %.3f ms, p95 %.3f ms, moyenne %.3f ms (ratio "
+      "médianes %.2f)\n",
+      sw.mediane, sw.p95, sw.moyenne, se.mediane / sw.mediane);
 
   // The whole branch.
+  // The whole branch: the first pass writes most products, the later ones find them right.
   std::vector<double> tout;
   for (int i = 0; i < 3; ++i) {
     t0 = std::chrono::steady_clock::now();
     StockService::recalculerToutDepuisJournal(db, QStringLiteral("S1"), QStringLiteral("M1"));
     tout.push_back(msDepuis(t0));
   }
+  const double premierPassage = tout.front();
   const QByteArray agregat =
       QStringLiteral(
           "SELECT (SELECT COUNT(*) FROM (SELECT barcode, SUM(%1) FROM entre_sorties WHERE idm = 'M1' "
@@ -134,12 +181,32 @@ int main(int argc, char** argv) {
     sqlite3_finalize(st);
     toutNu.push_back(msDepuis(t0));
   }
+  // The same job bare, writing every product of the branch back from its figures at 0 (the reset
+  // is not timed): the floor of the first pass.
+  const QByteArray ecritureNue =
+      QStringLiteral(
+          "WITH n AS MATERIALIZED (SELECT barcode, SUM(x) AS q FROM (SELECT barcode, %1 AS x FROM "
+          "entre_sorties WHERE idm = 'M1' AND id_suc = 'S1' AND CAST(status AS TEXT) = '0' UNION ALL "
+          "SELECT barcode, -qte FROM ventes WHERE idm = 'M1' AND id_suc = 'S1' AND %2) GROUP BY barcode) "
+          "UPDATE produits SET qte = n.q, tot_pa = pa * n.q, tot_pv = pv * n.q FROM n WHERE "
+          "produits.idm = 'M1' AND produits.id_suc = 'S1' AND produits.nature <> 'Service' AND "
+          "produits.barcode = n.barcode")
+          .arg(StockService::sqlSigneMouvement(), StockService::sqlLigneVenteComptee())
+          .toUtf8();
+  sqlite3_exec(brut, "UPDATE produits SET qte = 0, tot_pa = 0, tot_pv = 0", nullptr, nullptr, nullptr);
+  t0 = std::chrono::steady_clock::now();
+  sqlite3_exec(brut, ecritureNue.constData(), nullptr, nullptr, nullptr);
+  const double ecritNu = msDepuis(t0);
   sqlite3_close(brut);
   const Stats st1 = stats(tout), st2 = stats(toutNu);
   std::printf("recalculerToutDepuisJournal (%d produits) : médiane %.0f ms sur 3 passes\n", kProduits,
               st1.mediane);
   std::printf("  agrégat SQL nu groupé par produit         : médiane %.0f ms (ratio %.2f)\n", st2.mediane,
               st1.mediane / st2.mediane);
+  std::printf(
+      "  premier passage (quantités à écrire)      : %.0f ms ; même travail en SQL nu : %.0f ms (ratio "
+      "%.2f)\n",
+      premierPassage, ecritNu, premierPassage / ecritNu);
   std::printf("(contrôle %.0f)\n", controle);
 
   if (se.mediane >= 2.0) {

@@ -63,10 +63,12 @@ QString stkVenduCorrele(const QString& produit, bool seulementOk = false) {
 }
 
 // Writes the quantities worked out in `s` with the totals that follow them. `s` is materialised:
-// flattened, its sums would be evaluated once for each column set.
+// flattened, its sums would be evaluated once for each column set. A row already right is left
+// alone: rewriting it would move its catalogue index entry and grow the commit for nothing.
 const QString kStkMajDepuisQuantites = QStringLiteral(
     "UPDATE produits SET qte = s.q, tot_pa = produits.pa * s.q, tot_pv = produits.pv * s.q FROM s "
-    "WHERE produits.rowid = s.rid");
+    "WHERE produits.rowid = s.rid AND (produits.qte IS NOT s.q OR produits.tot_pa IS NOT produits.pa * s.q "
+    "OR produits.tot_pv IS NOT produits.pv * s.q)");
 
 // "AND <colonne> IN (?, ...)" for a list of barcodes, or nothing for the whole branch.
 struct StkPortee {
@@ -285,9 +287,11 @@ std::optional<double> StockService::recomputeProduit(Executor& executor, const Q
   if (ligne.value(QStringLiteral("nature")).toString() == QLatin1String("Service")) return std::nullopt;
   const double q = _r4(_toDouble(ligne.value(QStringLiteral("journal"))) -
                        _toDouble(ligne.value(QStringLiteral("vendu"))));
-  executor.rawUpdate(QStringLiteral("UPDATE produits SET qte = ?, tot_pa = pa * ?, tot_pv = pv * ? "
-                                    "WHERE barcode = ? AND idm = ? AND id_suc = ?"),
-                     {q, q, q, bc, idm, idSuc});
+  // Same rule as the branch-wide pass: a product whose figures already hold is not rewritten.
+  executor.rawUpdate(QStringLiteral("UPDATE produits SET qte = ?1, tot_pa = pa * ?1, tot_pv = pv * ?1 "
+                                    "WHERE barcode = ?2 AND idm = ?3 AND id_suc = ?4 AND (qte IS NOT ?1 "
+                                    "OR tot_pa IS NOT pa * ?1 OR tot_pv IS NOT pv * ?1)"),
+                     {q, bc, idm, idSuc});
   return q;
 }
 
@@ -320,17 +324,21 @@ void StockService::recomputeProduits(Executor& executor, const QStringList& barc
 }
 
 void StockService::recalculerToutDepuisJournal(Executor& database, const QString& idSuc, const QString& idm) {
-  // One pass over the branch: the quantity is worked out once per product and the totals follow it,
-  // instead of a second pass rewriting every row. A product without journal keeps its quantity.
+  // One pass over the branch: the journal and the sales are each summed in one walk of their index,
+  // grouped by product, rather than looked up product by product; the totals follow the quantity.
+  // A product without a live journal row keeps its quantity.
   static const QString sql =
       (QStringLiteral(
-           "WITH s AS MATERIALIZED (SELECT p.rowid AS rid, CASE WHEN COALESCE(p.barcode, '') <> '' "
-           "AND EXISTS (SELECT 1 FROM entre_sorties e WHERE e.idm = p.idm AND e.id_suc = p.id_suc "
-           "AND e.barcode = p.barcode AND CAST(e.status AS TEXT) = '0') THEN ROUND(%1 - %2, 4) "
-           "ELSE p.qte END AS q FROM produits p WHERE p.idm = ? AND p.id_suc = ? "
-           "AND p.nature <> 'Service') ") +
+           "WITH j AS MATERIALIZED (SELECT barcode, SUM(%1) AS n FROM entre_sorties WHERE idm = ?1 "
+           "AND id_suc = ?2 AND CAST(status AS TEXT) = '0' GROUP BY barcode), "
+           "v AS MATERIALIZED (SELECT barcode, SUM(qte) AS n FROM ventes WHERE idm = ?1 AND id_suc = ?2 "
+           "AND %2 GROUP BY barcode), "
+           "s AS MATERIALIZED (SELECT p.rowid AS rid, CASE WHEN COALESCE(p.barcode, '') <> '' "
+           "AND j.barcode IS NOT NULL THEN ROUND(j.n - COALESCE(v.n, 0), 4) ELSE p.qte END AS q "
+           "FROM produits p LEFT JOIN j ON j.barcode = p.barcode LEFT JOIN v ON v.barcode = p.barcode "
+           "WHERE p.idm = ?1 AND p.id_suc = ?2 AND p.nature <> 'Service') ") +
        kStkMajDepuisQuantites)
-          .arg(stkJournalCorrele(QStringLiteral("p")), stkVenduCorrele(QStringLiteral("p")));
+          .arg(sqlSigneMouvement(), sqlLigneVenteComptee());
   database.rawUpdate(sql, {idm, idSuc});
 }
 
@@ -416,12 +424,19 @@ void StockService::reconstruireBaselineApresImport(Executor& executor, const QSt
     executor.rawUpdate(
         QStringLiteral("DELETE FROM entre_sorties ") + reports + QStringLiteral(" AND ABS(qte) < 0.0001"),
         args);
-    executor.rawUpdate(QStringLiteral("UPDATE produits SET qte = ROUND(%1 - %2, 4) ")
-                               .arg(stkJournalCorrele(QStringLiteral("produits")),
-                                    stkVenduCorrele(QStringLiteral("produits"))) +
-                           produits + QStringLiteral(" AND COALESCE(barcode, '') <> ''"),
-                       args);
-    executor.rawUpdate(QStringLiteral("UPDATE produits SET tot_pa = pa * qte, tot_pv = pv * qte ") + produits,
+    // After an import the balance reproduces the stored quantity: only the rows it changes are
+    // written, each rewrite of the quantity moving the row's catalogue index entry.
+    executor.rawUpdate(
+        QStringLiteral("WITH s AS MATERIALIZED (SELECT p.rowid AS rid, ROUND(%1 - %2, 4) AS q "
+                       "FROM produits p WHERE p.idm = ? AND p.id_suc = ? AND p.nature <> "
+                       "'Service' AND COALESCE(p.barcode, '') <> ''%3) UPDATE produits SET "
+                       "qte = s.q FROM s WHERE produits.rowid = s.rid AND produits.qte IS NOT s.q")
+            .arg(stkJournalCorrele(QStringLiteral("p")), stkVenduCorrele(QStringLiteral("p")),
+                 porteeP.clause),
+        args);
+    executor.rawUpdate(QStringLiteral("UPDATE produits SET tot_pa = pa * qte, tot_pv = pv * qte ") +
+                           produits +
+                           QStringLiteral(" AND (tot_pa IS NOT pa * qte OR tot_pv IS NOT pv * qte)"),
                        args);
   });
 }

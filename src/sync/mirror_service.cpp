@@ -4,6 +4,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSet>
+#include <map>
+#include <memory>
 
 #include "core/connexion_sqlite.h"
 #include "core/database_service.h"
@@ -623,6 +625,8 @@ QStringList MirrorService::_upsertProduits(Executor& tx, const QJsonArray& ligne
       "1");
   QStringList ecrits;
   TriMiroir tri(tx, QStringLiteral("produits"));
+  // A full import is 100,000 rows of the same columns: one prepared statement per set of columns.
+  std::map<QString, std::unique_ptr<InsertionEnBloc>> insertions;
   for (const QJsonValue& v : lignes) {
     const QJsonObject ligne = v.toObject();
     const QString barcode = StockService::bcStr(ligne.value(QLatin1String("barcode")).toVariant());
@@ -636,7 +640,12 @@ QStringList MirrorService::_upsertProduits(Executor& tx, const QJsonArray& ligne
     const Rows locale = tx.rawQuery(
         cherche, {idm, idsuc, barcode, barcode + QStringLiteral(".0"), barcode + QStringLiteral(".00")});
     if (locale.isEmpty()) {
-      pull::inserer(tx, QStringLiteral("produits"), l);
+      std::unique_ptr<InsertionEnBloc>& insertion = insertions[l.colonnes.join(QLatin1Char(','))];
+      if (!insertion) {
+        for (const QString& c : l.colonnes) verifierIdentifiant(c);
+        insertion = tx.insertionEnBloc(QStringLiteral("produits"), l.colonnes);
+      }
+      insertion->ajouter(l.valeurs);
     } else {
       // Updated in place: the sale lines keep the product's id; unsent local changes win.
       if (locale.first().value(QStringLiteral("etat")).toString() == QLatin1String("no")) continue;

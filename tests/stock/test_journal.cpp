@@ -1,4 +1,5 @@
 #include <cmath>
+#include <functional>
 
 #include "base_stock.h"
 #include "core/executor.h"
@@ -209,6 +210,49 @@ TEST_F(Journal, RecalculerToutDepuisJournal) {
   EXPECT_DOUBLE_EQ(ligneProduit("SERV")["tot_pa"].toDouble(), -1);
   EXPECT_DOUBLE_EQ(qteProduit("AUTRE", "S2"), 50);
   EXPECT_DOUBLE_EQ(qteProduit("NUL"), 4);  // a NULL nature is left out
+}
+
+// Each engine leaves a product whose figures already hold untouched: a rewrite of the quantity moves
+// its catalogue index entry, whatever the value written.
+TEST_F(Journal, LesFichesDejaJustesNeSontPasReecrites) {
+  db->execute("CREATE TEMP TABLE ecritures (barcode TEXT)");
+  db->execute(
+      "CREATE TEMP TRIGGER compte_ecritures AFTER UPDATE OF qte ON produits BEGIN "
+      "INSERT INTO ecritures VALUES (new.barcode); END");
+  produit("A", 0);
+  produit("B", 0);
+  mouvement({.barcode = "A", .qte = 10});
+  mouvement({.barcode = "B", .qte = 4});
+  vente({.barcode = "B", .qte = 1.5});
+  const struct {
+    const char* nom;
+    std::function<void()> recalculer;
+  } moteurs[] = {
+      {"un par un",
+       [&] {
+         for (const char* bc : {"A", "B"}) StockService::recomputeProduit(*db, bc, "S1", "M1");
+       }},
+      {"en groupe",
+       [&] {
+         StockService::recomputeProduits(*db, {"A", "B"}, "S1", "M1");
+       }},
+      {"toute la succursale", [&] { StockService::recalculerToutDepuisJournal(*db, "S1", "M1"); }},
+  };
+  for (const auto& m : moteurs) {
+    SCOPED_TRACE(m.nom);
+    db->rawUpdate("UPDATE produits SET qte = 0, tot_pa = 0, tot_pv = 0");
+    db->rawUpdate("DELETE FROM ecritures");
+    m.recalculer();
+    EXPECT_EQ(compte("SELECT COUNT(*) FROM ecritures"), 2);
+    m.recalculer();
+    EXPECT_EQ(compte("SELECT COUNT(*) FROM ecritures"), 2) << "nothing to change: nothing written";
+    EXPECT_DOUBLE_EQ(qteProduit("B"), 2.5);
+    // A total out of step with a right quantity is still put right.
+    db->rawUpdate("UPDATE produits SET tot_pv = -1 WHERE barcode = 'A'");
+    m.recalculer();
+    EXPECT_DOUBLE_EQ(ligneProduit("A")["tot_pv"].toDouble(), 30);
+    EXPECT_DOUBLE_EQ(ligneProduit("B")["tot_pa"].toDouble(), 5);
+  }
 }
 
 TEST_F(Journal, RecomputeProduitsEnGroupeRendLeCalculUnParUn) {

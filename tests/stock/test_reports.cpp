@@ -140,6 +140,24 @@ TEST_F(Reports, ReconstructionApresImport) {
   EXPECT_DOUBLE_EQ(ligneProduit("IMP")["tot_pv"].toDouble(), 54);
 }
 
+TEST_F(Reports, ReconstructionNeReecritQueLesQuantitesQuiChangent) {
+  db->execute("CREATE TEMP TABLE ecritures (barcode TEXT)");
+  db->execute(
+      "CREATE TEMP TRIGGER compte_ecritures AFTER UPDATE OF qte ON produits BEGIN "
+      "INSERT INTO ecritures VALUES (new.barcode); END");
+  produit("TEL", 20);    // the balance gives its stored quantity back: the row keeps it unwritten
+  produit("LOCAL", 20);  // a local exit not yet sent comes off the imported quantity
+  mouvement({.barcode = "LOCAL", .operation = "Sortie", .qte = 2, .etat = "no"});
+  db->rawUpdate("UPDATE produits SET tot_pa = 0, tot_pv = 0");
+  StockService::reconstruireBaselineApresImport(*db, "S1", "M1");
+  EXPECT_EQ(compte("SELECT COUNT(*) FROM ecritures"), 1);
+  EXPECT_EQ(compte("SELECT COUNT(*) FROM ecritures WHERE barcode = 'LOCAL'"), 1);
+  EXPECT_DOUBLE_EQ(qteProduit("TEL"), 20);
+  EXPECT_DOUBLE_EQ(qteProduit("LOCAL"), 18);
+  EXPECT_DOUBLE_EQ(ligneProduit("TEL")["tot_pv"].toDouble(), 60) << "the totals follow all the same";
+  EXPECT_DOUBLE_EQ(ligneProduit("LOCAL")["tot_pa"].toDouble(), 36);
+}
+
 TEST_F(Reports, ReconstructionZeroEtNegatifs) {
   produit("ZERO", 5);  // the journal already gives it: the zero balance goes
   mouvement({.barcode = "ZERO", .qte = 5});
