@@ -105,7 +105,7 @@ TEST_P(KillCaisse, ChaqueVenteEntiereOuAbsente) {
     ASSERT_TRUE(attendreEnfantPret(enfant, kDemarrageEnfantCaisseMs) ||
                 enfant.state() == QProcess::NotRunning);
     if (tuerEnfantApres(enfant, int(alea.bounded(0, 200)))) ++tuees;
-    ASSERT_TRUE(enfant.waitForFinished(30000));
+    ASSERT_TRUE(enfantTermine(enfant, 30000));
   }
   EXPECT_GT(tuees, kTours / 2) << "most runs must be cut short to test anything";
 

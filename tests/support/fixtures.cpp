@@ -47,6 +47,10 @@ bool tuerEnfantApres(QProcess& enfant, int ms) {
   return true;
 }
 
+bool enfantTermine(QProcess& enfant, int msMax) {
+  return enfant.state() == QProcess::NotRunning || enfant.waitForFinished(msMax);
+}
+
 bool attendreQue(const std::function<bool()>& condition, int msMax, std::source_location lieu) {
   QElapsedTimer t;
   t.start();

@@ -76,6 +76,9 @@ bool attendreEnfantPret(QProcess& enfant, int msMax = 30000);
 // Lets the child run for the given time (events processed), then kills it with SIGKILL if it is
 // still running; gives whether it was killed.
 bool tuerEnfantApres(QProcess& enfant, int ms);
+// Whether the child has ended within msMax, also when it ended before the call (waitForFinished
+// alone answers false for a child already gone).
+bool enfantTermine(QProcess& enfant, int msMax);
 
 // Collects the console lines written while it lives.
 class CaptureJournal {

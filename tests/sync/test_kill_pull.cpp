@@ -92,7 +92,7 @@ TEST_P(KillPullLots, PagesTueesAuHasardPuisRepriseSansPerteNiDoublon) {
     lancerEnfant(enfant);
     if (HasFatalFailure()) return;
     if (tuerEnfantApres(enfant, int(alea.bounded(0, 400)))) ++tuees;
-    ASSERT_TRUE(enfant.waitForFinished(30000));
+    ASSERT_TRUE(enfantTermine(enfant, 30000));
     attendre(base().init());
   }
   EXPECT_GT(tuees, kTours / 2) << "most runs must be cut short to test anything";
@@ -100,7 +100,7 @@ TEST_P(KillPullLots, PagesTueesAuHasardPuisRepriseSansPerteNiDoublon) {
   base().close();
   QProcess enfant;
   lancerEnfant(enfant);
-  ASSERT_TRUE(enfant.waitForFinished(120000));
+  ASSERT_TRUE(enfantTermine(enfant, 120000));
   EXPECT_EQ(enfant.exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(enfant.exitCode(), 0);
   attendre(base().init());
