@@ -20,6 +20,7 @@
 #include "core/preferences_store.h"
 #include "core/serveur_client_suivi.h"
 #include "core/taches.h"
+#include "ecrans_abonnements_fixture.h"
 #include "paiements/action_paiement_mobile.h"
 #include "secteurs/abonnements/abonnes_service.h"
 #include "secteurs/abonnements/abonnes_service_screen.h"
@@ -35,12 +36,6 @@
 #include "ui/theme.h"
 
 namespace {
-QDialog* dialogueAST(const QString& nom) {
-  for (QWidget* w : QApplication::allWidgets())
-    if (auto* d = qobject_cast<QDialog*>(w); d && d->objectName() == nom && d->isVisible()) return d;
-  return nullptr;
-}
-
 void capturerAST(QWidget* w, const QString& nom) {
   capturerDeuxThemes(w, QStringLiteral("abonnements_registre_") + nom);
 }
@@ -61,31 +56,20 @@ void abonneAST(const QString& iu, const QString& nom, const QString& categorie, 
 }
 }  // namespace
 
-class AbonnesServiceScreenTest : public TestServeurEssai {
+class AbonnesServiceScreenTest : public EcranAbonnementsTest {
  protected:
   void SetUp() override {
     TestServeurEssai::SetUp();
-    ouvrirBasePrete();
-    auto& p = PreferencesStore::instance();
-    p.setString("idm", "M1");
-    p.setString("idsuc", "S1");
-    p.setString("nom", "Awa");
-    raccorderAbonnements();
+    demarrer({"idm=M1", "idsuc=S1", "nom=Awa"}, 700);
     Pages::enregistrer("CarteAbonneScreen", [this](const QVariantMap& a) -> QWidget* {
       cartes << a;
       return new QWidget;
     });
-    nav = std::make_unique<Navigateur>();
-    nav->resize(900, 700);
-    nav->push(new QWidget);
-    nav->show();
   }
   void TearDown() override {
     attendreQue([] { return serveurClientSuivi::requetesEnCours() == 0; });
     for (int k = 0; k < 5; ++k) QCoreApplication::processEvents();
-    nav.reset();
-    theme::appliquer(false);
-    TestServeurEssai::TearDown();
+    EcranAbonnementsTest::TearDown();
   }
   AbonnesServiceScreen* ouvrir() {
     nav->push(QStringLiteral("AbonnesServiceScreen"));
@@ -111,7 +95,6 @@ class AbonnesServiceScreenTest : public TestServeurEssai {
     d->findChild<QPushButton*>("enregistrerAbonne")->click();
   }
   QList<QVariantMap> cartes;
-  std::unique_ptr<Navigateur> nav;
 };
 
 TEST_F(AbonnesServiceScreenTest, FormesParDefautDuFormulaire) {
@@ -184,7 +167,7 @@ TEST_F(AbonnesServiceScreenTest, ChoixDeZoneALOuverture) {
       EXPECT_EQ(e->zones().size(), 1);
     }
     EXPECT_EQ(Avis::dernier(), avant);  // no "Aucune zone" warning on its own
-    if (QDialog* d = dialogueAST("choixZone")) d->reject();
+    if (QDialog* d = dialogueNomme("choixZone")) d->reject();
     nav->back();
     pomper(20);
   }
@@ -211,7 +194,7 @@ TEST_F(AbonnesServiceScreenTest, ZonesRechercheEtFormulaire) {
   EXPECT_EQ(e->findChild<QLabel*>("nombreAbonnes")->text(), "3 enregistré·s");
   // Zones managed and one loaded: the chooser opens by itself.
   QDialog* choix = nullptr;
-  ASSERT_TRUE(attendreQue([&] { return (choix = dialogueAST("choixZone")) != nullptr; }));
+  ASSERT_TRUE(attendreQue([&] { return (choix = dialogueNomme("choixZone")) != nullptr; }));
   capturerAST(choix, "choix_zone");
   choix->findChild<QPushButton*>("zone_ZN")->click();
   EXPECT_EQ(noms(e->affiches()), (QStringList{"awa", "Zoé Mmeka"}));
@@ -320,7 +303,7 @@ TEST_F(AbonnesServiceScreenTest, ZonesRechercheEtFormulaire) {
     *f = true;
   }(e, ligne("awa"), &fini);
   QDialog* q = nullptr;
-  ASSERT_TRUE(attendreQue([&] { return (q = dialogueAST("confirmationSuppressionAbonne")) != nullptr; }));
+  ASSERT_TRUE(attendreQue([&] { return (q = dialogueNomme("confirmationSuppressionAbonne")) != nullptr; }));
   QStringList qt;
   for (QLabel* x : q->findChildren<QLabel*>()) qt << x->text();
   EXPECT_TRUE(qt.contains("Supprimer l'abonné \"awa\" ?")) << qt.join('|').toStdString();
@@ -389,7 +372,7 @@ TEST_F(AbonnesServiceScreenTest, PaiementEspecesPuisMobileMoney) {
   // Cash: 25 settles the 10 line, lowers the 20 one; the receipt gets what was paid.
   e->_onCardMenu(ligne("Zoé"), "Payer");
   QDialog* d = nullptr;
-  ASSERT_TRUE(attendreQue([&] { return (d = dialogueAST("dialoguePayerAbonne")) != nullptr; }));
+  ASSERT_TRUE(attendreQue([&] { return (d = dialogueNomme("dialoguePayerAbonne")) != nullptr; }));
   capturerAST(d, "payer");
   d->findChild<QLineEdit*>("montant_USD")->setText("25");
   d->findChild<QPushButton*>("payer")->click();
@@ -408,7 +391,7 @@ TEST_F(AbonnesServiceScreenTest, PaiementEspecesPuisMobileMoney) {
 
   // Mobile money: nothing recorded before the gateway confirms; its amount then recorded.
   e->_onCardMenu(ligne("Zoé"), "Payer");
-  ASSERT_TRUE(attendreQue([&] { return (d = dialogueAST("dialoguePayerAbonne")) != nullptr; }));
+  ASSERT_TRUE(attendreQue([&] { return (d = dialogueNomme("dialoguePayerAbonne")) != nullptr; }));
   d->findChild<QComboBox*>("modePaiement")->setCurrentText("MPESA");
   d->findChild<QPushButton*>("payer")->click();
   ASSERT_TRUE(attendreQue([&] { return mobiles.size() == 1; }));
@@ -478,7 +461,7 @@ TEST_F(AbonnesServiceScreenTest, HistoriqueDesPrestationsAnnulationEtReimpressio
   prestationAST("P3", "A1", 5000, "FC", "pending", "2026-12-03");
   auto* e = ouvrir();
   e->_onCardMenu(ligne("Zoé"), "Historique");
-  auto* h = qobject_cast<FeuilleHistoriquePrestations*>(dialogueAST("historiquePrestations"));
+  auto* h = qobject_cast<FeuilleHistoriquePrestations*>(dialogueNomme("historiquePrestations"));
   ASSERT_TRUE(h);
   ASSERT_TRUE(attendreQue([h] { return !h->chargement(); }));
   EXPECT_EQ(h->windowTitle(), "Prestations — Zoé");
@@ -499,7 +482,8 @@ TEST_F(AbonnesServiceScreenTest, HistoriqueDesPrestationsAnnulationEtReimpressio
     *ok = true;
   }(h, h->lignes().at(0), &fini);
   QDialog* q = nullptr;
-  ASSERT_TRUE(attendreQue([&] { return (q = dialogueAST("confirmationSuppressionPrestation")) != nullptr; }));
+  ASSERT_TRUE(
+      attendreQue([&] { return (q = dialogueNomme("confirmationSuppressionPrestation")) != nullptr; }));
   EXPECT_TRUE(
       textesAST(q).contains(QStringLiteral("Supprimer la prestation de 5\u202F000,00 FC du 2026-12-03 ?")))
       << textesAST(q).join('|').toStdString();
@@ -521,7 +505,7 @@ TEST_F(AbonnesServiceScreenTest, HistoriqueDesPrestationsAnnulationEtReimpressio
   // The reprint closes the sheet and lists what is still pending.
   h->findChild<QPushButton*>("reimprimerEnAttente")->click();
   ASSERT_EQ(recus.size(), 1);
-  EXPECT_FALSE(dialogueAST("historiquePrestations"));
+  EXPECT_FALSE(dialogueNomme("historiquePrestations"));
   EXPECT_EQ(recus[0].value("titre"), "REÇU DE PRESTATIONS");
   EXPECT_EQ(recus[0].value("iu"), "P2");
   ASSERT_EQ(recus[0].value("lignes").toList().size(), 1);
@@ -602,7 +586,7 @@ TEST_F(AbonnesServiceScreenTest, ListeDesPaiementsReimpressionEtSuppression) {
                                                 {"heure", "08:00"}});
   auto* e = ouvrir();
   e->_onAppBarMenu("Paiements");
-  auto* f = qobject_cast<FeuillePaiementsAbonnes*>(dialogueAST("paiementsAbonnes"));
+  auto* f = qobject_cast<FeuillePaiementsAbonnes*>(dialogueNomme("paiementsAbonnes"));
   ASSERT_TRUE(f);
   ASSERT_TRUE(attendreQue([f] { return !f->chargement(); }));
   EXPECT_EQ(f->windowTitle(), "Historique des paiements");
@@ -652,7 +636,8 @@ TEST_F(AbonnesServiceScreenTest, ListeDesPaiementsReimpressionEtSuppression) {
       *ok = true;
     }(f, v, &fini);
     QDialog* q = nullptr;
-    EXPECT_TRUE(attendreQue([&] { return (q = dialogueAST("confirmationSuppressionPaiement")) != nullptr; }));
+    EXPECT_TRUE(
+        attendreQue([&] { return (q = dialogueNomme("confirmationSuppressionPaiement")) != nullptr; }));
     if (!q) return QStringList();
     const QStringList textes = textesAST(q);
     if (confirmer && iu == iuCash) capturerAST(q, "supprimer_paiement");
@@ -751,10 +736,10 @@ TEST_F(AbonnesServiceScreenTest, SansTarifLaCarteOuvreLaFeuilleEtSonRecu) {
       "zones_abonnes", {{"nom", "Nord"}, {"idm", "M1"}, {"id_suc", "S1"}, {"status", "0"}, {"iu", "ZN"}});
   auto* e = ouvrir();
   pomper(50);
-  EXPECT_FALSE(dialogueAST("choixZone"));
+  EXPECT_FALSE(dialogueNomme("choixZone"));
   e->_scanPrestation("A1");
   QDialog* f = nullptr;
-  ASSERT_TRUE(attendreQue([&] { return (f = dialogueAST("feuillePrestation")) != nullptr; }));
+  ASSERT_TRUE(attendreQue([&] { return (f = dialogueNomme("feuillePrestation")) != nullptr; }));
   EXPECT_EQ(Avis::dernier(), "Tarif par défaut absent : saisie manuelle.");
   f->findChild<QLineEdit*>("montantPrestation")->setText("12,5");
   f->findChild<QLineEdit*>("motDePasseAbonne")->setText("1234");
@@ -792,7 +777,7 @@ TEST_F(AbonnesServiceScreenTest, PaiementSaisiAuClavierEnregistre) {
   const auto payer = [&](const char* texte) {
     e->_onCardMenu(ligne("Zoé"), "Payer");
     QDialog* d = nullptr;
-    EXPECT_TRUE(attendreQue([&] { return (d = dialogueAST("dialoguePayerAbonne")) != nullptr; }));
+    EXPECT_TRUE(attendreQue([&] { return (d = dialogueNomme("dialoguePayerAbonne")) != nullptr; }));
     if (!d) return d;
     auto* champ = d->findChild<QLineEdit*>("montant_FC");
     champ->setFocus();
@@ -806,7 +791,7 @@ TEST_F(AbonnesServiceScreenTest, PaiementSaisiAuClavierEnregistre) {
   EXPECT_EQ(Avis::dernier(), "Montant payé (FC) : « quarante mille » n'est pas un nombre.");
   EXPECT_TRUE(d->isVisible());
   d->reject();
-  ASSERT_TRUE(attendreQue([] { return dialogueAST("dialoguePayerAbonne") == nullptr; }));
+  ASSERT_TRUE(attendreQue([] { return dialogueNomme("dialoguePayerAbonne") == nullptr; }));
 
   payer("15 000");
   ASSERT_TRUE(attendreQue([&] { return recus == 1; })) << Avis::dernier().toStdString();
@@ -840,7 +825,7 @@ TEST_F(AbonnesServiceScreenTest, PrestationVisibleDansLeTotalAuRetour) {
   EXPECT_EQ(total(), "0.00");
   lancerTache(e->_addPrestation(ligne("Zoé")), "essai");
   QDialog* f = nullptr;
-  ASSERT_TRUE(attendreQue([&] { return (f = dialogueAST("feuillePrestation")) != nullptr; }));
+  ASSERT_TRUE(attendreQue([&] { return (f = dialogueNomme("feuillePrestation")) != nullptr; }));
   f->findChild<QLineEdit*>("montantPrestation")->setText("2500");
   f->findChild<QPushButton*>("enregistrerPrestation")->click();
   ASSERT_TRUE(attendreQue([&] { return nav->courant() != e; })) << Avis::dernier().toStdString();

@@ -20,6 +20,7 @@
 #include "secteurs/abonnements/raccordement_abonnements.h"
 #include "serveur_essai/serveur_essai.h"
 #include "support/ecran_essai.h"
+#include "support/etapes_accueil.h"
 #include "support/fixtures.h"
 #include "support/serveur_essai_fixture.h"
 #include "ui/avis.h"
@@ -32,25 +33,12 @@ class DashboardServiceAbonnementTest : public TestServeurEssai {
   void SetUp() override {
     TestServeurEssai::SetUp();
     ouvrirBasePrete();
-    auto& p = PreferencesStore::instance();
-    p.setString("idm", "M1");
-    p.setString("idsuc", "S1");
-    p.setString("nom", "Awa");
-    p.setString("nomsuccursale", "Kinshasa Gombe");
-    DashboardEntryHook::Etapes e;
-    e.synchro = [] {};
-    e.options = [] {};
-    e.positions = [](QPointer<QWidget>) {};
-    e.antivol = [] {};
-    e.email = [](QPointer<QWidget>) {};
-    e.ecarts = [](QPointer<QWidget>) {};
-    DashboardEntryHook::setEtapes(e);
+    reglerPreferences({"idm=M1", "idsuc=S1", "nom=Awa", "nomsuccursale=Kinshasa Gombe"});
+    remplacerEtapesAccueil();
     // Documents of its own: the logo folder is not shared with other runs.
     chemins::setDossierDocuments(QDir(dossier()).filePath("docs"));
     raccorderAbonnements();
-    nav = std::make_unique<Navigateur>();
-    nav->resize(1000, 700);
-    nav->show();
+    nav.reset(ouvrirNavigateur(1000, 700));
   }
   void TearDown() override {
     attendreQue([] { return serveurClientSuivi::requetesEnCours() == 0; });

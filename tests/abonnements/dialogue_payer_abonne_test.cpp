@@ -7,6 +7,7 @@
 #include <QPushButton>
 
 #include "secteurs/abonnements/dialogue_payer_abonne.h"
+#include "support/ecran_essai.h"
 #include "support/fixtures.h"
 #include "ui/avis.h"
 #include "ui/theme.h"
@@ -45,15 +46,7 @@ class DialoguePayerAbonneTest : public TestDonnees {
     return d->findChild<QLineEdit*>(QStringLiteral("montant_") + devise);
   }
   void capturer(const QString& nom) {
-    const QString dossier = qEnvironmentVariable("MERUVA_CAPTURES");
-    if (dossier.isEmpty()) return;
-    QDir().mkpath(dossier);
-    for (const bool s : {false, true}) {
-      theme::appliquer(s);
-      pomper(80);
-      d->grab().save(dossier + "/abonnements_payer_" + nom + (s ? "_sombre" : "_clair") + ".png");
-    }
-    theme::appliquer(false);
+    capturerDeuxThemes(d.get(), QStringLiteral("abonnements_payer_") + nom);
   }
   paiementsAbonnes::Contexte c;
   std::unique_ptr<DialoguePayerAbonne> d;

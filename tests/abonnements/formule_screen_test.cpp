@@ -15,6 +15,7 @@
 #include "core/horloge.h"
 #include "core/preferences_store.h"
 #include "core/serveur_client_suivi.h"
+#include "ecrans_abonnements_fixture.h"
 #include "secteurs/abonnements/formule_screen.h"
 #include "secteurs/abonnements/raccordement_abonnements.h"
 #include "serveur_essai/serveur_essai.h"
@@ -29,37 +30,17 @@ namespace {
 const QString kSyncFT = QStringLiteral("/meruva/mob/sync_formules.php");
 const QString kRecupFT = QStringLiteral("/meruva/mob/recuperer_formules.php");
 
-QDialog* dialogueFT(const QString& nom) {
-  for (QWidget* w : QApplication::allWidgets())
-    if (auto* d = qobject_cast<QDialog*>(w); d && d->objectName() == nom && d->isVisible()) return d;
-  return nullptr;
-}
-
 void capturerFT(QWidget* w, const QString& nom) {
   capturerDeuxThemes(w, QStringLiteral("abonnements_formules_") + nom);
 }
 
 Rows formulesFT() { return DatabaseService::instance().rawQuery("SELECT * FROM formules ORDER BY id"); }
 
-class FormuleScreenTest : public TestServeurEssai {
+class FormuleScreenTest : public EcranAbonnementsTest {
  protected:
   void SetUp() override {
     TestServeurEssai::SetUp();
-    ouvrirBasePrete();
-    auto& p = PreferencesStore::instance();
-    p.setString("idm", "M1");
-    p.setString("idsuc", "S1");
-    raccorderAbonnements();
-    nav = std::make_unique<Navigateur>();
-    nav->resize(900, 640);
-    nav->push(new QWidget);
-    nav->show();
-  }
-  void TearDown() override {
-    nav.reset();
-    horloge::simulerDelais(false);
-    theme::appliquer(false);
-    TestServeurEssai::TearDown();
+    demarrer({"idm=M1", "idsuc=S1"});
   }
   FormuleScreen* ouvrir() {
     nav->push(QStringLiteral("FormuleScreen"));
@@ -77,7 +58,6 @@ class FormuleScreenTest : public TestServeurEssai {
       pomper(20);
     }
   }
-  std::unique_ptr<Navigateur> nav;
 };
 
 TEST(FormulePrix, RegleDuPrix) {
@@ -167,7 +147,7 @@ TEST_F(FormuleScreenTest, AjoutModificationSuppressionEtEnvois) {
 
   // The form through its sheet: cleared defaults, then an addition.
   e->_showAddFormuleBottomSheet();
-  QDialog* d = dialogueFT("feuilleAjoutFormule");
+  QDialog* d = dialogueNomme("feuilleAjoutFormule");
   ASSERT_TRUE(d);
   EXPECT_EQ(d->findChild<QComboBox*>("frequence")->currentText(), "Mois");
   EXPECT_EQ(d->findChild<QComboBox*>("devise")->currentText(), "USD");
@@ -205,7 +185,7 @@ TEST_F(FormuleScreenTest, AjoutModificationSuppressionEtEnvois) {
   // Edit through the dialog: filled from the row; the currency and the price change.
   const Row premiere = formulesFT()[0];
   e->_showEditFormuleDialog(premiere);
-  d = dialogueFT("dialogueModifierFormule");
+  d = dialogueNomme("dialogueModifierFormule");
   ASSERT_TRUE(d);
   EXPECT_EQ(d->findChild<QLineEdit*>("prix")->text(), "1500.5");
   EXPECT_EQ(d->findChild<QComboBox*>("devise")->currentText(), "FC");

@@ -23,6 +23,7 @@
 #include "secteurs/abonnements/import_abonnes_service.h"
 #include "secteurs/abonnements/raccordement_abonnements.h"
 #include "serveur_essai/serveur_essai.h"
+#include "support/ecran_essai.h"
 #include "support/fixtures.h"
 #include "support/serveur_essai_fixture.h"
 #include "tableur/spreadsheet_reader.h"
@@ -43,11 +44,7 @@ class ImportAbonnesTest : public TestServeurEssai {
   void SetUp() override {
     TestServeurEssai::SetUp();
     ouvrirBasePrete();
-    auto& p = PreferencesStore::instance();
-    p.setString("idm", "M1");
-    p.setString("idsuc", "S1");
-    p.setString("nom", "Awa");
-    p.setString("email", "awa@x.cd");
+    reglerPreferences({"idm=M1", "idsuc=S1", "nom=Awa", "email=awa@x.cd"});
     horloge::fixer(QDateTime(QDate(2026, 12, 18), QTime(10, 20, 5)));
     chemins::setDossierDocuments(QDir(dossier()).filePath("docs"));
   }

@@ -19,6 +19,7 @@
 #include "core/database_service.h"
 #include "core/horloge.h"
 #include "core/preferences_store.h"
+#include "ecrans_abonnements_fixture.h"
 #include "impression/aide_pdf.h"
 #include "secteurs/abonnements/paiement_abonne_screen.h"
 #include "secteurs/abonnements/raccordement_abonnements.h"
@@ -32,12 +33,6 @@
 #include "ui/theme.h"
 
 namespace {
-QDialog* dialoguePT(const QString& nom) {
-  for (QWidget* w : QApplication::allWidgets())
-    if (auto* d = qobject_cast<QDialog*>(w); d && d->objectName() == nom && d->isVisible()) return d;
-  return nullptr;
-}
-
 void capturerPT(QWidget* w, const QString& nom) {
   capturerDeuxThemes(w, QStringLiteral("abonnements_articles_") + nom);
 }
@@ -46,29 +41,13 @@ Rows articlesPT() {
   return DatabaseService::instance().rawQuery("SELECT * FROM prestations_abonnes ORDER BY id");
 }
 
-class PaiementAbonneScreenTest : public TestServeurEssai {
+class PaiementAbonneScreenTest : public EcranAbonnementsTest {
  protected:
   void SetUp() override {
     TestServeurEssai::SetUp();
-    ouvrirBasePrete();
-    auto& p = PreferencesStore::instance();
-    p.setString("idm", "M1");
-    p.setString("idsuc", "S1");
-    p.setString("nom", "Awa");
-    p.setString("role", "Admin");
+    demarrer({"idm=M1", "idsuc=S1", "nom=Awa", "role=Admin"});
     DatabaseService::instance().rawQuery(
         "INSERT INTO clients (client, iu, idm, id_suc) VALUES ('Kofi', 'C1', 'M1', 'S1')");
-    raccorderAbonnements();
-    nav = std::make_unique<Navigateur>();
-    nav->resize(900, 640);
-    nav->push(new QWidget);
-    nav->show();
-  }
-  void TearDown() override {
-    nav.reset();
-    horloge::simulerDelais(false);
-    theme::appliquer(false);
-    TestServeurEssai::TearDown();
   }
   PaiementAbonneScreen* ouvrir() {
     nav->push(QStringLiteral("PaiementAbonneScreen"),
@@ -78,7 +57,6 @@ class PaiementAbonneScreenTest : public TestServeurEssai {
     EXPECT_TRUE(attendreQue([e] { return !e->chargement(); }));
     return e;
   }
-  std::unique_ptr<Navigateur> nav;
 };
 
 TEST(ArticlesAbonnes, QuantiteEtTotaux) {
@@ -100,7 +78,7 @@ TEST_F(PaiementAbonneScreenTest, ArticleEtFicheClientEnsemble) {
 
   // The form refuses missing fields and stays open.
   e->_showAddPrestationModal();
-  QDialog* d = dialoguePT("formulairePrestation");
+  QDialog* d = dialogueNomme("formulairePrestation");
   ASSERT_TRUE(d);
   d->findChild<QLineEdit*>("description")->setText("Chemise");
   d->findChild<QLineEdit*>("quantite")->setText("1 2,5");
@@ -111,7 +89,7 @@ TEST_F(PaiementAbonneScreenTest, ArticleEtFicheClientEnsemble) {
   capturerPT(d, "formulaire");
   d->findChild<QPushButton*>("enregistrerPrestation")->click();
   ASSERT_TRUE(attendreQue([e] { return e->groupes().size() == 1; }));
-  EXPECT_TRUE(attendreQue([] { return dialoguePT("formulairePrestation") == nullptr; }));
+  EXPECT_TRUE(attendreQue([] { return dialogueNomme("formulairePrestation") == nullptr; }));
   Rows a = articlesPT();
   ASSERT_EQ(a.size(), 1);
   EXPECT_DOUBLE_EQ(a[0].value("qte").toDouble(), 12.5);
@@ -150,7 +128,7 @@ TEST_F(PaiementAbonneScreenTest, DeuxUtilisateursEtDesactivation) {
   e->_showDetailsBottomSheet(e->groupes()[0].value("date_operation").toString(), "Awa", 2);
   QTableWidget* t = nullptr;
   ASSERT_TRUE(attendreQue([&] {
-    QDialog* d = dialoguePT("detailsPrestations");
+    QDialog* d = dialogueNomme("detailsPrestations");
     return d && (t = d->findChild<QTableWidget*>("tableDetails")) != nullptr;
   }));
   EXPECT_EQ(t->rowCount(), 4);
@@ -159,9 +137,9 @@ TEST_F(PaiementAbonneScreenTest, DeuxUtilisateursEtDesactivation) {
   EXPECT_EQ(t->item(0, 1)->text(), "Veste");
   EXPECT_EQ(t->item(2, 4)->text(), "3.0");
   EXPECT_EQ(t->item(3, 3)->text(), "2.50");
-  EXPECT_EQ(dialoguePT("detailsPrestations")->findChild<QLabel*>("enteteDetails")->text(),
+  EXPECT_EQ(dialogueNomme("detailsPrestations")->findChild<QLabel*>("enteteDetails")->text(),
             "Utilisateur: Awa | Total: 2 opérations");
-  capturerPT(dialoguePT("detailsPrestations"), "details");
+  capturerPT(dialogueNomme("detailsPrestations"), "details");
 
   // "User" is refused; the sheet comes back with the same count.
   PreferencesStore::instance().setString("role", "User");
@@ -169,7 +147,7 @@ TEST_F(PaiementAbonneScreenTest, DeuxUtilisateursEtDesactivation) {
   ASSERT_TRUE(
       attendreQue([] { return Avis::dernier() == "Vous n'êtes pas autorisé à effectuer cette action"; }));
   ASSERT_TRUE(attendreQue([&] {
-    QDialog* d = dialoguePT("detailsPrestations");
+    QDialog* d = dialogueNomme("detailsPrestations");
     auto* l = d ? d->findChild<QLabel*>("enteteDetails") : nullptr;
     return l && (t = d->findChild<QTableWidget*>("tableDetails")) != nullptr;
   }));
@@ -181,7 +159,7 @@ TEST_F(PaiementAbonneScreenTest, DeuxUtilisateursEtDesactivation) {
   qobject_cast<QToolButton*>(t->cellWidget(0, 5))->click();
   ASSERT_TRUE(attendreQue([] { return Avis::dernier() == "Prestation désactivée avec succès"; }));
   ASSERT_TRUE(attendreQue([&] {
-    QDialog* d = dialoguePT("detailsPrestations");
+    QDialog* d = dialogueNomme("detailsPrestations");
     auto* l = d ? d->findChild<QLabel*>("enteteDetails") : nullptr;
     return l && l->text().endsWith("Total: 1 opérations");
   }));
@@ -221,14 +199,14 @@ TEST_F(PaiementAbonneScreenTest, ImprimerLaFicheEtLaSauvegarder) {
   e->_showDetailsBottomSheet(e->groupes()[0].value("date_operation").toString(), "Awa", 1);
   QPushButton* imprimer = nullptr;
   ASSERT_TRUE(attendreQue([&] {
-    QDialog* d = dialoguePT("detailsPrestations");
+    QDialog* d = dialogueNomme("detailsPrestations");
     return d && (imprimer = d->findChild<QPushButton*>("imprimerDetails")) != nullptr;
   }));
   const QDir dossier(chemins::dossierDocuments("Quovane"));
   const qsizetype avant = dossier.entryList({"fiche_prestation_*.pdf"}).size();
   imprimer->click();
   QDialog* actions = nullptr;
-  ASSERT_TRUE(attendreQue([&] { return (actions = dialoguePT("dialogueFicheCollecte")) != nullptr; }));
+  ASSERT_TRUE(attendreQue([&] { return (actions = dialogueNomme("dialogueFicheCollecte")) != nullptr; }));
   actions->findChild<QPushButton*>("ficheSauvegarder")->click();
   ASSERT_TRUE(attendreQue([] { return Avis::dernier() == "PDF généré avec succès"; }));
   EXPECT_EQ(dossier.entryList({"fiche_prestation_*.pdf"}).size(), avant + 1);
@@ -236,7 +214,7 @@ TEST_F(PaiementAbonneScreenTest, ImprimerLaFicheEtLaSauvegarder) {
   // A share that cannot open is an error, never the success message.
   partage::setAction([](const Partage&) { return false; });
   imprimer->click();
-  ASSERT_TRUE(attendreQue([&] { return (actions = dialoguePT("dialogueFicheCollecte")) != nullptr; }));
+  ASSERT_TRUE(attendreQue([&] { return (actions = dialogueNomme("dialogueFicheCollecte")) != nullptr; }));
   actions->findChild<QPushButton*>("fichePartager")->click();
   ASSERT_TRUE(attendreQue([] {
     return Avis::dernier() == "Erreur lors de la génération du PDF: Le partage n'a pas pu s'ouvrir.";
@@ -273,15 +251,15 @@ TEST_F(PaiementAbonneScreenTest, AfficherPuisPermissionRefusee) {
     e->_showDetailsBottomSheet(jour, "Awa", 1);
     QPushButton* imprimer = nullptr;
     ASSERT_TRUE(attendreQue([&] {
-      QDialog* d = dialoguePT("detailsPrestations");
+      QDialog* d = dialogueNomme("detailsPrestations");
       return d && (imprimer = d->findChild<QPushButton*>("imprimerDetails")) != nullptr;
     }));
     imprimer->click();
     QDialog* actions = nullptr;
-    ASSERT_TRUE(attendreQue([&] { return (actions = dialoguePT("dialogueFicheCollecte")) != nullptr; }));
+    ASSERT_TRUE(attendreQue([&] { return (actions = dialogueNomme("dialogueFicheCollecte")) != nullptr; }));
     actions->findChild<QPushButton*>(bouton)->click();
     ASSERT_TRUE(attendreQue([attendu] { return Avis::dernier() == QString::fromUtf8(attendu); }));
-    if (QDialog* d = dialoguePT("detailsPrestations")) d->reject();
+    if (QDialog* d = dialogueNomme("detailsPrestations")) d->reject();
   };
 
   imprimerEt("ficheAfficher");

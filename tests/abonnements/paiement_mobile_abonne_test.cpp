@@ -17,6 +17,7 @@
 #include "secteurs/abonnements/paiement_mobile_abonne.h"
 #include "serveur_essai/endpoint_session.h"
 #include "serveur_essai/serveur_essai.h"
+#include "support/ecran_essai.h"
 #include "support/fixtures.h"
 #include "support/serveur_essai_fixture.h"
 #include "ui/avis.h"
@@ -53,12 +54,7 @@ class PaiementMobileAbonneTest : public TestServeurEssai {
     TestServeurEssai::SetUp();
     horloge::simulerDelais(true);
     horloge::fixer(QDateTime(QDate(2026, 12, 16), QTime(9, 30, 5)));
-    auto& p = PreferencesStore::instance();
-    p.setString("idm", "M1");
-    p.setString("idsuc", "S1");
-    p.setString("nom", "Awa");
-    p.setString("email", "firme@x.cd");
-    p.setString("taux", "2800");
+    reglerPreferences({"idm=M1", "idsuc=S1", "nom=Awa", "email=firme@x.cd", "taux=2800"});
     nav = std::make_unique<Navigateur>();
     nav->resize(900, 760);
     ouvreur = new QWidget;

@@ -59,13 +59,8 @@ class RecuPrestation : public TestDonnees {
  protected:
   void SetUp() override {
     TestDonnees::SetUp();
-    auto& p = PreferencesStore::instance();
-    p.setString("entreprise", "Hôtel du Lac");
-    p.setString("nomsuccursale", "Goma");
-    p.setString("adresse", "Av. du Lac 12");
-    p.setString("telephone", "0990001122");
-    p.setString("nom", "Aline");
-    p.setString("mention_facture", "null");
+    reglerPreferences({"entreprise=Hôtel du Lac", "nomsuccursale=Goma", "adresse=Av. du Lac 12",
+                       "telephone=0990001122", "nom=Aline", "mention_facture=null"});
     chemins::setDossierDocuments(QDir(dossier()).filePath("docs"));
     spool = SpoolImpression::installer();
     horloge::fixer(QDateTime(QDate(2026, 12, 18), QTime(10, 20, 30)));
@@ -79,9 +74,7 @@ class RecuPrestation : public TestDonnees {
       return new QWidget;
     });
     theme::appliquer(false);
-    nav = new Navigateur;
-    nav->resize(430, 760);
-    nav->show();
+    nav = ouvrirNavigateur(430, 760);
   }
   void TearDown() override {
     fermerDialogues();
@@ -219,9 +212,7 @@ TEST_F(RecuPrestation, ChaqueAppelantSurLEcranEtLesDeuxPages) {
 
 TEST_F(RecuPrestation, MentionSuccursaleEtCreditsDeLApplication) {
   auto& p = PreferencesStore::instance();
-  p.setString("nomsuccursale", "Hôtel du Lac");
-  p.setString("mention_facture", "Merci de revenir");
-  p.setString("meruva", "Oui");
+  reglerPreferences({"nomsuccursale=Hôtel du Lac", "mention_facture=Merci de revenir", "meruva=Oui"});
   EntreesRecuPrestation e = entrees({ligneRP(1, "USD")});
   if (!pdftotextDisponible()) GTEST_SKIP() << "pdftotext absent";
   QString a4 = texteDuPdf(recuPrestation::_generatePdf(e));

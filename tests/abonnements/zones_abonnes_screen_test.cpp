@@ -13,6 +13,7 @@
 #include "core/database_service.h"
 #include "core/preferences_store.h"
 #include "core/serveur_client_suivi.h"
+#include "ecrans_abonnements_fixture.h"
 #include "secteurs/abonnements/raccordement_abonnements.h"
 #include "secteurs/abonnements/zones_abonnes_screen.h"
 #include "serveur_essai/endpoint_import_branche.h"
@@ -26,12 +27,6 @@
 
 namespace {
 const QString kZonesZT = QStringLiteral("/meruva/mob/api_zones.php");
-
-QDialog* dialogueZT(const QString& nom) {
-  for (QWidget* w : QApplication::allWidgets())
-    if (auto* d = qobject_cast<QDialog*>(w); d && d->objectName() == nom && d->isVisible()) return d;
-  return nullptr;
-}
 
 void capturerZT(QWidget* w, const QString& nom) {
   capturerDeuxThemes(w, QStringLiteral("abonnements_zones_") + nom);
@@ -47,30 +42,16 @@ void supprimerZT(ZonesAbonnesScreen* e, const Row& zone) {
   bool fini = false;
   auto t = finirZT(e->_supprimer(zone), &fini);
   QDialog* q = nullptr;
-  ASSERT_TRUE(attendreQue([&] { return (q = dialogueZT("confirmationSuppressionZone")) != nullptr; }));
+  ASSERT_TRUE(attendreQue([&] { return (q = dialogueNomme("confirmationSuppressionZone")) != nullptr; }));
   q->findChild<QPushButton*>("oui")->click();
   ASSERT_TRUE(attendreQue([&] { return fini; }));
 }
 
-class ZonesAbonnesScreenTest : public TestServeurEssai {
+class ZonesAbonnesScreenTest : public EcranAbonnementsTest {
  protected:
   void SetUp() override {
     TestServeurEssai::SetUp();
-    ouvrirBasePrete();
-    auto& p = PreferencesStore::instance();
-    p.setString("idm", "M1");
-    p.setString("idsuc", "S1");
-    p.setString("role", "Admin");
-    raccorderAbonnements();
-    nav = std::make_unique<Navigateur>();
-    nav->resize(900, 640);
-    nav->push(new QWidget);
-    nav->show();
-  }
-  void TearDown() override {
-    nav.reset();
-    theme::appliquer(false);
-    TestServeurEssai::TearDown();
+    demarrer({"idm=M1", "idsuc=S1", "role=Admin"});
   }
   ZonesAbonnesScreen* ouvrir() {
     nav->push(QStringLiteral("ZonesAbonnesScreen"));
@@ -88,7 +69,7 @@ class ZonesAbonnesScreenTest : public TestServeurEssai {
   }
   static void saisir(ZonesAbonnesScreen* e, const Row& zone, const QString& nom) {
     e->_ouvrirDialogue(zone);
-    QDialog* d = dialogueZT("dialogueZone");
+    QDialog* d = dialogueNomme("dialogueZone");
     ASSERT_TRUE(d);
     d->findChild<QLineEdit*>("nomZone")->setText(nom);
     d->findChild<QPushButton*>("enregistrerZone")->click();
@@ -102,7 +83,6 @@ class ZonesAbonnesScreenTest : public TestServeurEssai {
       if (l->isVisibleTo(e)) n << l->text();
     return n;
   }
-  std::unique_ptr<Navigateur> nav;
 };
 
 TEST_F(ZonesAbonnesScreenTest, LocalAjoutRenommageSuppression) {
@@ -156,8 +136,8 @@ TEST_F(ZonesAbonnesScreenTest, LocalAjoutRenommageSuppression) {
   EXPECT_EQ(ligne("Nord").value("iu"), nord.value("iu"));
   capturerZT(e, "liste");
   e->_ouvrirDialogue(ligne("Nord"));
-  capturerZT(dialogueZT("dialogueZone"), "dialogue");
-  dialogueZT("dialogueZone")->findChild<QPushButton*>("annuler")->click();
+  capturerZT(dialogueNomme("dialogueZone"), "dialogue");
+  dialogueNomme("dialogueZone")->findChild<QPushButton*>("annuler")->click();
 
   // A subscriber of the zone keeps it once the zone is deleted.
   const QString iu = nord.value("iu").toString();
@@ -169,7 +149,7 @@ TEST_F(ZonesAbonnesScreenTest, LocalAjoutRenommageSuppression) {
   ASSERT_TRUE(suppr);
   suppr->click();
   QDialog* q = nullptr;
-  ASSERT_TRUE(attendreQue([&] { return (q = dialogueZT("confirmationSuppressionZone")) != nullptr; }));
+  ASSERT_TRUE(attendreQue([&] { return (q = dialogueNomme("confirmationSuppressionZone")) != nullptr; }));
   QStringList textes;
   for (QLabel* l : q->findChildren<QLabel*>()) textes << l->text();
   EXPECT_TRUE(textes.contains("Supprimer « Nord » ? Les abonnés ne sont pas supprimés."))

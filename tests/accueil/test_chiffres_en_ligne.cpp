@@ -1,6 +1,7 @@
 #include "accueil/dashboard_stats_service.h"
 #include "core/preferences_store.h"
 #include "serveur_essai/serveur_essai.h"
+#include "support/ecran_essai.h"
 #include "support/serveur_essai_fixture.h"
 
 namespace {
@@ -9,11 +10,7 @@ class ChiffresEnLigne : public TestServeurEssai {
  protected:
   void SetUp() override {
     TestServeurEssai::SetUp();
-    auto& p = PreferencesStore::instance();
-    p.setString(QStringLiteral("internet_only"), QStringLiteral("oui"));
-    p.setString(QStringLiteral("idm"), QStringLiteral("M1"));
-    p.setString(QStringLiteral("idsuc"), QStringLiteral("S1"));
-    p.setString(QStringLiteral("secteur"), QStringLiteral("BOUTIQUE"));
+    reglerPreferences({"internet_only=oui", "idm=M1", "idsuc=S1", "secteur=BOUTIQUE"});
     serveurEssai().avecBase([](ConnexionSqlite& base) {
       base.execute(QStringLiteral(
           "CREATE TABLE IF NOT EXISTS clients (id INTEGER PRIMARY KEY, idm TEXT, status TEXT)"));

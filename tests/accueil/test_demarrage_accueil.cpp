@@ -8,6 +8,8 @@
 #include "core/database_service.h"
 #include "core/executor.h"
 #include "core/preferences_store.h"
+#include "support/ecran_essai.h"
+#include "support/etapes_accueil.h"
 #include "support/fixtures.h"
 
 namespace {
@@ -116,14 +118,7 @@ class HookAccueil : public DemarrageAccueil {
   void SetUp() override {
     DemarrageAccueil::SetUp();
     DashboardEntryHook::oublierOffreEcarts();
-    DashboardEntryHook::Etapes e;
-    e.synchro = [this] { etapes << QStringLiteral("synchro"); };
-    e.options = [this] { etapes << QStringLiteral("options"); };
-    e.positions = [this](QPointer<QWidget>) { etapes << QStringLiteral("positions"); };
-    e.antivol = [this] { etapes << QStringLiteral("antivol"); };
-    e.email = [this](QPointer<QWidget>) { etapes << QStringLiteral("email"); };
-    e.ecarts = [this](QPointer<QWidget>) { etapes << QStringLiteral("ecarts"); };
-    DashboardEntryHook::setEtapes(e);
+    remplacerEtapesAccueil(&etapes);
   }
   void TearDown() override {
     DashboardEntryHook::setEtapes({});
@@ -150,9 +145,7 @@ TEST_F(HookAccueil, OrdreEtEcranFermeTot) {
 
 TEST_F(HookAccueil, OffreEcartsUneFoisParLancementPourL_AdminLocal) {
   auto& prefs = PreferencesStore::instance();
-  prefs.setString(QStringLiteral("idm"), QStringLiteral("M1"));
-  prefs.setString(QStringLiteral("idsuc"), QStringLiteral("S1"));
-  prefs.setString(QStringLiteral("role"), QStringLiteral("Admin"));
+  reglerPreferences({"idm=M1", "idsuc=S1", "role=Admin"});
   DashboardEntryHook::setEtapes(
       {[] {}, [] {}, [](QPointer<QWidget>) {}, [] {}, [](QPointer<QWidget>) {}, {}});
   auto ecran = std::make_unique<QWidget>();

@@ -16,6 +16,7 @@
 #include "core/sector_terms.h"
 #include "notifications/notification_bell.h"
 #include "notifications/push_service.h"
+#include "support/ecran_essai.h"
 #include "support/fixtures.h"
 #include "ui/navigateur.h"
 #include "ui/theme.h"
@@ -148,13 +149,8 @@ class EcranAccueil : public TestDonnees {
         w->setObjectName(QString::fromLatin1(cible));
         return w;
       });
-    auto& p = PreferencesStore::instance();
-    p.setString(QStringLiteral("idm"), QStringLiteral("M1"));
-    p.setString(QStringLiteral("nom"), QStringLiteral("Awa Lunda"));
-    p.setString(QStringLiteral("nomsuccursale"), QStringLiteral("Goma Centre"));
-    p.setString(QStringLiteral("role"), QStringLiteral("Admin"));
-    p.setString(QStringLiteral("secteur"), QStringLiteral("BOUTIQUE"));
-    p.setString(QStringLiteral("voir_rapport_vente"), QStringLiteral("oui"));
+    reglerPreferences({"idm=M1", "nom=Awa Lunda", "nomsuccursale=Goma Centre", "role=Admin",
+                       "secteur=BOUTIQUE", "voir_rapport_vente=oui"});
   }
   void TearDown() override {
     DashboardEntryHook::setEtapes({});
@@ -169,12 +165,7 @@ class EcranAccueil : public TestDonnees {
             QStringLiteral("INSERT INTO categories (categorie, idm, status) VALUES ('Boissons', 'M1', '0')"));
   }
   static void capturer(QWidget* w, const QString& nom) {
-    const QString dossier = qEnvironmentVariable("MERUVA_CAPTURES");
-    if (dossier.isEmpty()) return;
-    QDir().mkpath(dossier);
-    w->grab().save(dossier + QStringLiteral("/accueil_") + nom +
-                   (theme::estSombre() ? QStringLiteral("_sombre") : QStringLiteral("_clair")) +
-                   QStringLiteral(".png"));
+    capturerWidget(w, QStringLiteral("accueil_") + nom, 0);
   }
 };
 

@@ -20,6 +20,7 @@
 #include "core/preferences_store.h"
 #include "guide/liens_meruva.h"
 #include "guide/menu_decrit.h"
+#include "support/ecran_essai.h"
 #include "support/fixtures.h"
 #include "sync/auto_sync_service.h"
 #include "ui/navigateur.h"
@@ -136,14 +137,8 @@ class MenuEcran : public TestDonnees {
         w->setObjectName(QString::fromLatin1(nom));
         return w;
       });
-    auto& p = PreferencesStore::instance();
-    p.setString(QStringLiteral("idm"), QStringLiteral("M1"));
-    p.setString(QStringLiteral("idsuc"), QStringLiteral("S1"));
-    p.setString(QStringLiteral("email"), QStringLiteral("awa@exemple.cd"));
-    p.setString(QStringLiteral("nomsuccursale"), QStringLiteral("Goma Centre"));
-    p.setString(QStringLiteral("role"), QStringLiteral("Admin"));
-    p.setString(QStringLiteral("secteur"), QStringLiteral("SALON DE COIFFURE MIXTE"));
-    p.setString(QStringLiteral("scillage_bois"), QStringLiteral("oui"));
+    reglerPreferences({"idm=M1", "idsuc=S1", "email=awa@exemple.cd", "nomsuccursale=Goma Centre",
+                       "role=Admin", "secteur=SALON DE COIFFURE MIXTE", "scillage_bois=oui"});
     nav.resize(1000, 700);
     nav.show();
     d = qobject_cast<Dashboard*>(nav.push(QStringLiteral("Dashboard")));

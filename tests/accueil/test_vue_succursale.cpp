@@ -14,6 +14,7 @@
 #include "core/preferences_store.h"
 #include "serveur_essai/serveur_essai.h"
 #include "succursales/succursale_picker.h"
+#include "support/ecran_essai.h"
 #include "support/serveur_essai_fixture.h"
 #include "ui/navigateur.h"
 #include "ui/theme.h"
@@ -101,12 +102,7 @@ class VueSuccursale : public TestServeurEssai {
       w->setObjectName(QStringLiteral("HotelDashboard"));
       return w;
     });
-    auto& p = PreferencesStore::instance();
-    p.setString(QStringLiteral("idm"), QStringLiteral("M1"));
-    p.setString(QStringLiteral("idsuc"), QStringLiteral("2"));
-    p.setString(QStringLiteral("nomsuccursale"), QStringLiteral("Goma Centre"));
-    p.setString(QStringLiteral("role"), QStringLiteral("Admin"));
-    p.setString(QStringLiteral("secteur"), QStringLiteral("BOUTIQUE"));
+    reglerPreferences({"idm=M1", "idsuc=2", "nomsuccursale=Goma Centre", "role=Admin", "secteur=BOUTIQUE"});
     attendre(DatabaseService::instance().database())
         ->execute(QStringLiteral(
             "INSERT INTO categories (categorie, idm, status) VALUES ('Boissons', 'M1', '0');"

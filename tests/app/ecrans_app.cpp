@@ -68,15 +68,7 @@ bool EcransApp::attendrePage(const QString& nom, int msMax) {
 }
 
 void EcransApp::capturer(const QString& nom) const {
-  if (_app) capturerWidget(_app.get(), nom);
-}
-
-void capturerWidget(QWidget* w, const QString& nom) {
-  const QString dossier = qEnvironmentVariable("MERUVA_CAPTURES");
-  if (dossier.isEmpty()) return;
-  QDir().mkpath(dossier);
-  pomper(30);
-  w->grab().save(QDir(dossier).filePath(QStringLiteral("app_") + nom + QStringLiteral(".png")));
+  capturerTelQuel(_app.get(), QStringLiteral("app_") + nom, 30);
 }
 
 bool texteVisible(const QWidget* racine, const QString& texte) {

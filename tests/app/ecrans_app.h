@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "app/my_app.h"
+#include "support/ecran_essai.h"
 #include "support/fixtures.h"
 
 class MyApp;
@@ -33,5 +34,4 @@ class EcransApp : public TestDonnees {
   std::unique_ptr<MyApp> _app;
 };
 
-void capturerWidget(QWidget* w, const QString& nom);
 bool texteVisible(const QWidget* racine, const QString& texte);

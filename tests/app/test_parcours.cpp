@@ -57,10 +57,13 @@ TEST_F(Parcours, SplashAfficheLAnneeCourante) {
       splash.show();
       pomper(30);
       EXPECT_TRUE(splash.isVisible());
-      capturerWidget(&splash, QStringLiteral("splash_%1_%2")
-                                  .arg(sombre ? QStringLiteral("sombre") : QStringLiteral("clair"))
-                                  .arg(taille.width() > taille.height() ? QStringLiteral("paysage")
-                                                                        : QStringLiteral("portrait")));
+      capturerTelQuel(
+          &splash,
+          QStringLiteral("app_") + QStringLiteral("splash_%1_%2")
+                                       .arg(sombre ? QStringLiteral("sombre") : QStringLiteral("clair"))
+                                       .arg(taille.width() > taille.height() ? QStringLiteral("paysage")
+                                                                             : QStringLiteral("portrait")),
+          30);
     }
     if (sombre) t.toggleTheme();
   }

@@ -314,7 +314,7 @@ TEST_F(CapturesEcrans, ConnexionBasculeEnSombreSansSeReconstruire) {
   pomper(30);
   EXPECT_EQ(nav.courant(), page);  // the same page, restyled in place
   EXPECT_EQ(nav.grab().toImage().pixelColor(coin), theme::couleurs(true).surface);
-  capturerWidget(&nav, QStringLiteral("connexion_bascule_sombre"));
+  capturerTelQuel(&nav, QStringLiteral("app_connexion_bascule_sombre"), 30);
 }
 }  // namespace
 
@@ -342,8 +342,10 @@ TEST(ThemeFeuille, ListeDeroulanteEntreeChoisieLisible) {
     const QModelIndex autre = vue->model()->index(2, 0);
     EXPECT_EQ(im.pixelColor(vue->visualRect(autre).left() + 3, vue->visualRect(autre).center().y()),
               theme::couleurs(sombre).surface);
-    capturerWidget(vue->window(), sombre ? QStringLiteral("liste_deroulante_sombre")
-                                         : QStringLiteral("liste_deroulante_clair"));
+    capturerTelQuel(vue->window(),
+                    QStringLiteral("app_") + (sombre ? QStringLiteral("liste_deroulante_sombre")
+                                                     : QStringLiteral("liste_deroulante_clair")),
+                    30);
     liste->hidePopup();
   }
   theme::appliquer(false);

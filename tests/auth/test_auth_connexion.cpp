@@ -19,6 +19,7 @@
 #include "core/journee_commerciale.h"
 #include "core/preferences_store.h"
 #include "serveur_essai/serveur_essai.h"
+#include "support/ecran_essai.h"
 
 namespace {
 
@@ -328,10 +329,7 @@ TEST_F(TestAuth, EnregistrerLaGardeAuServeur) {
 // password of his is kept or handed back in clear.
 TEST_F(TestAuth, UnUtilisateurAjouteEnLigneSeConnecteAuServeur) {
   const qint64 idm = creerUtilisateurEssai("chef@b.cd", "pw");
-  auto& prefs = PreferencesStore::instance();
-  prefs.setString("idm", QString::number(idm));
-  prefs.setString("role", "Admin");
-  prefs.setString("internet_only", "oui");
+  reglerPreferences({"idm=" + QString::number(idm), "role=Admin", "internet_only=oui"});
   UtilisateursService service(ContexteUtilisateurs::depuisPreferences());
   SaisieUtilisateur u;
   u.nom = "Grace Lukusa";

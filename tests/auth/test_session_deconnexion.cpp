@@ -4,6 +4,7 @@
 #include "auth/logout_service.h"
 #include "auth/preferences_protegees.h"
 #include "core/preferences_store.h"
+#include "support/ecran_essai.h"
 #include "support/fixtures.h"
 #include "ui/navigateur.h"
 
@@ -12,9 +13,7 @@ class SessionDeconnexion : public TestDonnees {};
 TEST_F(SessionDeconnexion, GardeLesClesDeLEntrepriseEtDeLAppareilAvecLeurType) {
   auto& p = PreferencesStore::instance();
   // Signed-in user's keys: all go.
-  p.setString("email", "a@b.cd");
-  p.setString("role", "Admin");
-  p.setString("acces_caisse", "oui");
+  reglerPreferences({"email=a@b.cd", "role=Admin", "acces_caisse=oui"});
   p.setBool("email_verifie", true);
   p.setInt("email_status_ms", 123);
   p.setString("cle_inconnue", "x");

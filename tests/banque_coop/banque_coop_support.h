@@ -20,13 +20,8 @@ class TestBanqueCoop : public TestServeurEssai {
   void SetUp() override {
     TestServeurEssai::SetUp();
     ouvrirBasePrete();
-    auto& p = PreferencesStore::instance();
-    p.setString("idm", "M1");
-    p.setString("idsuc", "S1");
-    p.setString("id", "12");
-    p.setString("nom", "Agent Kabila");
-    p.setString("role", "Admin");
-    p.setString("auto_sync_active", "non");
+    reglerPreferences(
+        {"idm=M1", "idsuc=S1", "id=12", "nom=Agent Kabila", "role=Admin", "auto_sync_active=non"});
     compte("1001", "USD", "7001");
     compte("1002", "FC", "7002");
     DatabaseService::instance().insert("membres", Row{{"nom", "Mukendi"},
@@ -48,9 +43,7 @@ class TestBanqueCoop : public TestServeurEssai {
   }
   Navigateur* nav() {
     if (!_nav) {
-      _nav = new Navigateur;
-      _nav->resize(430, 820);
-      _nav->show();
+      _nav = ouvrirNavigateur(430, 820);
     }
     return _nav;
   }

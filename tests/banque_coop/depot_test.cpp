@@ -18,6 +18,7 @@
 #include "secteurs/banque_coop/raccordement_banque_coop.h"
 #include "serveur_essai/endpoint_banque_coop.h"
 #include "serveur_essai/serveur_essai.h"
+#include "support/ecran_essai.h"
 #include "ui/barre_message.h"
 
 namespace {
@@ -127,10 +128,7 @@ TEST_F(DepotCoopec, PreferencesDuGuichetDeLExerciceEtDuTaux) {
     double attendu;
   } cas[] = {{" 2650,5 ", 2650.5}, {"2800.25", 2800.25}, {"abc", 2300.0}, {"", 2300.0}};
   for (const auto& c : cas) EXPECT_EQ(depotCoopec::lireTaux(QString::fromUtf8(c.taux)), c.attendu) << c.taux;
-  auto& p = PreferencesStore::instance();
-  p.setString("taux", " 2650,5 ");
-  p.setString("id_guichet", "7");
-  p.setString("exercice_c", "21");
+  reglerPreferences({"taux= 2650,5 ", "id_guichet=7", "exercice_c=21"});
   ASSERT_EQ(deposer("1001", 10).etat, depotCoopec::Issue::Etat::Enregistre);
   EXPECT_EQ(lignes("SELECT id_guichet FROM operationsCoopec").value(0).value("id_guichet").toString(), "7");
   EXPECT_EQ(lignes("SELECT id_exercice FROM operationsCoopec").value(0).value("id_exercice").toString(),

@@ -39,29 +39,13 @@
 namespace {
 
 void capturerCaisse(QWidget* w, const QString& nom) {
-  const QString dossier = qEnvironmentVariable("MERUVA_CAPTURES");
-  if (dossier.isEmpty() || !w) return;
-  QDir().mkpath(dossier);
-  pomper(80);
-  const QString suffixe = theme::estSombre() ? QStringLiteral("_sombre") : QStringLiteral("_clair");
-  w->window()->grab().save(
-      QDir(dossier).filePath(QStringLiteral("caisse_") + nom + suffixe + QStringLiteral(".png")));
+  if (w) capturerWidget(w->window(), QStringLiteral("caisse_") + nom);
 }
 
 // The window as the user sees it: the page and the sheets over it.
 void capturerAvecFeuilles(QWidget* fenetre, const QString& nom) {
-  const QString dossier = qEnvironmentVariable("MERUVA_CAPTURES");
-  if (dossier.isEmpty()) return;
-  pomper(80);
-  QPixmap image = fenetre->grab();
-  QPainter p(&image);
-  for (QWidget* w : QApplication::topLevelWidgets())
-    if (w != fenetre && w->isVisible() && qobject_cast<QDialog*>(w))
-      p.drawPixmap(fenetre->mapFromGlobal(w->mapToGlobal(QPoint(0, 0))), w->grab());
-  p.end();
-  const QString suffixe = theme::estSombre() ? QStringLiteral("_sombre") : QStringLiteral("_clair");
-  QDir().mkpath(dossier);
-  image.save(QDir(dossier).filePath(QStringLiteral("caisse_") + nom + suffixe + QStringLiteral(".png")));
+  capturerImage([fenetre] { return imageAvec(fenetre, dialoguesOuverts(fenetre)); },
+                QStringLiteral("caisse_") + nom);
 }
 
 class EcranCaisse : public TestServeurEssai {
@@ -74,31 +58,15 @@ class EcranCaisse : public TestServeurEssai {
     // The gateway's 5 s polls every 500 ms; request limits stay long enough for a loaded machine.
     horloge::setFacteurDelais(0.1);
     theme::appliquer(false);
-    auto& p = PreferencesStore::instance();
-    for (const auto& [cle, valeur] : QList<QPair<QString, QString>>{{"idm", "M1"},
-                                                                    {"idsuc", "S1"},
-                                                                    {"id", "U1"},
-                                                                    {"nom", "Awa"},
-                                                                    {"email", "awa@x.cd"},
-                                                                    {"devise", "USD"},
-                                                                    {"taux", "2500"},
-                                                                    {"iu", "T1"},
-                                                                    {"secteur", "PHARMACIE"}})
-      p.setString(cle, valeur);
+    reglerPreferences({"idm=M1", "idsuc=S1", "id=U1", "nom=Awa", "email=awa@x.cd", "devise=USD", "taux=2500",
+                       "iu=T1", "secteur=PHARMACIE"});
     Pages::enregistrer("AppercuVentes", [](const QVariantMap&) { return new AppercuVentes; });
     Pages::enregistrer("PaiementMobileScreen",
                        [](const QVariantMap& a) { return new PaiementMobileScreen(a); });
-    nav = new Navigateur;
-    nav->resize(1000, 720);
-    nav->show();
+    nav = ouvrirNavigateur(1000, 720);
   }
   void TearDown() override {
-    fermerDialogues();
-    delete nav;
-    pomper(20);
-    horloge::reinitialiser();
-    horloge::setFacteurDelais(1);
-    theme::appliquer(false);
+    fermerEcran(nav);
     TestServeurEssai::TearDown();
   }
   void pref(const QString& cle, const QString& valeur) {

@@ -8,6 +8,7 @@
 #include "core/horloge.h"
 #include "core/preferences_store.h"
 #include "recus/receipt_handover.h"
+#include "support/ecran_essai.h"
 #include "support/fixtures.h"
 
 namespace {
@@ -19,14 +20,8 @@ class Till : public TestDonnees {
     ouvrirBasePrete();
     db = attendre(DatabaseService::instance().database());
     horloge::fixer(QDateTime(QDate(2025, 3, 14), QTime(9, 30, 5)));
-    for (const auto& [cle, valeur] : QList<QPair<QString, QString>>{{"idm", "M1"},
-                                                                    {"idsuc", "S1"},
-                                                                    {"id", "U1"},
-                                                                    {"nom", "Awa"},
-                                                                    {"email", "awa@x.cd"},
-                                                                    {"devise", "FC"},
-                                                                    {"secteur", "PHARMACIE"}})
-      pref(cle, valeur);
+    reglerPreferences(
+        {"idm=M1", "idsuc=S1", "id=U1", "nom=Awa", "email=awa@x.cd", "devise=FC", "secteur=PHARMACIE"});
   }
   void TearDown() override {
     horloge::reinitialiser();
@@ -250,9 +245,8 @@ TEST_F(Till, Totaux) {
        30000},
   };
   for (const Cas& c : cas) {
-    pref("devise", c.devise);
-    pref("taux", c.taux);
-    pref("convertir_enfc", c.convertir);
+    reglerPreferences({QStringLiteral("devise=") + c.devise, QStringLiteral("taux=") + c.taux,
+                       QStringLiteral("convertir_enfc=") + c.convertir});
     Rows lignes;
     for (const QVariantMap& l : c.lignes) lignes << l;
     const TotauxCaisse t = caissePanier::totaux(lignes, reglages());
@@ -454,9 +448,7 @@ TEST_F(TillFinalisation, RefusOuPanneNeLaissentRien) {
 }
 
 TEST_F(TillFinalisation, PaiementEnDollarsEtNumerosUniques) {
-  pref("devise", "USD");
-  pref("taux", "10");
-  pref("convertir_enfc", "oui");
+  reglerPreferences({"devise=USD", "taux=10", "convertir_enfc=oui"});
   ligne(10, "USD");  // 100 francs to pay
   SaisieCaisse s = saisie("3", "Neuf");
   s.montantFc = "7";

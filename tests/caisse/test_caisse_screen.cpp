@@ -44,19 +44,8 @@ const QString kApiTill = QStringLiteral("/meruva/mob/api_caisse.php");
 
 // The window as the user sees it: the page and the dialogs over it.
 void capturerTill(QWidget* fenetre, const QString& nom) {
-  const QString dossier = qEnvironmentVariable("MERUVA_CAPTURES");
-  if (dossier.isEmpty()) return;
-  pomper(120);
-  QPixmap image = fenetre->grab();
-  QPainter p(&image);
-  for (QWidget* w : QApplication::topLevelWidgets())
-    if (w != fenetre && w->isVisible() && (qobject_cast<QDialog*>(w) || qobject_cast<QMenu*>(w)))
-      p.drawPixmap(fenetre->mapFromGlobal(w->mapToGlobal(QPoint(0, 0))), w->grab());
-  p.end();
-  const QString suffixe = theme::estSombre() ? QStringLiteral("_sombre") : QStringLiteral("_clair");
-  QDir().mkpath(dossier);
-  image.save(QDir(dossier).filePath(QStringLiteral("till_") + nom + QLatin1Char('_') +
-                                    QString::number(fenetre->width()) + suffixe + QStringLiteral(".png")));
+  capturerImage([fenetre] { return imageAvec(fenetre, dialoguesOuverts(fenetre, true)); },
+                QStringLiteral("till_") + nom + QLatin1Char('_') + QString::number(fenetre->width()), 120);
 }
 
 class EcranTill : public TestServeurEssai {
@@ -68,33 +57,14 @@ class EcranTill : public TestServeurEssai {
     horloge::fixer(QDateTime(QDate(2025, 3, 14), QTime(9, 30, 5)));
     horloge::setFacteurDelais(0.1);
     theme::appliquer(false);
-    for (const auto& [cle, valeur] : QList<QPair<QString, QString>>{{"idm", "M1"},
-                                                                    {"idsuc", "S1"},
-                                                                    {"id", "U1"},
-                                                                    {"nom", "Awa"},
-                                                                    {"email", "awa@x.cd"},
-                                                                    {"devise", "FC"},
-                                                                    {"entreprise", "Pharmacie du Fleuve"},
-                                                                    {"secteur", "PHARMACIE"}})
-      pref(cle, valeur);
+    reglerPreferences({"idm=M1", "idsuc=S1", "id=U1", "nom=Awa", "email=awa@x.cd", "devise=FC",
+                       "entreprise=Pharmacie du Fleuve", "secteur=PHARMACIE"});
     Pages::enregistrer("CaisseScreen", [](const QVariantMap&) { return new CaisseScreen; });
-    for (const char* nom : {"ImprimerScreen", "Dashboard", "VentesScreen", "HistoriqueVentes"})
-      Pages::enregistrer(nom, [nom](const QVariantMap&) {
-        auto* w = new QWidget;
-        w->setObjectName(QLatin1String(nom));
-        return w;
-      });
-    nav = new Navigateur;
-    nav->resize(1024, 600);
-    nav->show();
+    enregistrerPagesVides({"ImprimerScreen", "Dashboard", "VentesScreen", "HistoriqueVentes"});
+    nav = ouvrirNavigateur(1024, 600);
   }
   void TearDown() override {
-    fermerDialogues();
-    delete nav;
-    pomper(20);
-    horloge::reinitialiser();
-    horloge::setFacteurDelais(1);
-    theme::appliquer(false);
+    fermerEcran(nav);
     TestServeurEssai::TearDown();
   }
   void pref(const QString& cle, const QString& valeur) {
@@ -285,9 +255,8 @@ TEST_F(EcranTill, FonctionsDollarSeulementPourUneFirmeEnDollarsAvecUnTaux) {
                                  {"USD", "", false},
                                  {"USD", "abc", false},
                                  {"USD", "2500", true}}) {
-    pref("devise", k.devise);
-    pref("taux", k.taux);
-    pref("convertir_enfc", "oui");
+    reglerPreferences(
+        {QStringLiteral("devise=") + k.devise, QStringLiteral("taux=") + k.taux, "convertir_enfc=oui"});
     auto* c = ouvrir();
     auto* usd = w<QCheckBox>(c, "usdCaisse");
     EXPECT_EQ(usd->isVisible(), k.dollars) << k.devise << k.taux;
@@ -350,9 +319,7 @@ TEST_F(EcranTill, MenuTitreEtCaptures) {
       for (QWidget* t : QApplication::topLevelWidgets())
         if (t->objectName() == "ModifyProductDialog") t->close();
 
-      pref("devise", "USD");
-      pref("taux", "2500");
-      pref("convertir_enfc", "oui");
+      reglerPreferences({"devise=USD", "taux=2500", "convertir_enfc=oui"});
       db->rawUpdate("UPDATE ventes SET devise = 'USD', tot_pv = tot_pv / 1000, pv = pv / 1000");
       c = ouvrir();
       w<QCheckBox>(c, "usdCaisse")->setChecked(true);

@@ -32,32 +32,21 @@ namespace {
 
 // The window with the dialogs over it, in both themes.
 void capturerFid(QWidget* fenetre, const QString& nom) {
-  const QString dossier = qEnvironmentVariable("MERUVA_CAPTURES");
-  if (dossier.isEmpty()) return;
-  QDir().mkpath(dossier);
-  for (const bool sombre : {false, true}) {
-    theme::appliquer(sombre);
-    pomper(120);
-    QPixmap image = fenetre->grab();
-    QPainter p(&image);
+  const auto image = [fenetre] {
     // A dialog opened over another is painted after it.
     QList<QPair<int, QWidget*>> dialogues;
-    for (QWidget* w : QApplication::topLevelWidgets())
-      if (w != fenetre && w->isVisible() && qobject_cast<QDialog*>(w)) {
-        int profondeur = 0;
-        for (QWidget* x = w->parentWidget(); x; x = x->parentWidget()) ++profondeur;
-        dialogues.append({profondeur, w});
-      }
+    for (QWidget* w : dialoguesOuverts(fenetre)) {
+      int profondeur = 0;
+      for (QWidget* x = w->parentWidget(); x; x = x->parentWidget()) ++profondeur;
+      dialogues.append({profondeur, w});
+    }
     std::sort(dialogues.begin(), dialogues.end(),
               [](const auto& a, const auto& b) { return a.first < b.first; });
-    for (const auto& [profondeur, w] : dialogues)
-      p.drawPixmap(fenetre->mapFromGlobal(w->mapToGlobal(QPoint(0, 0))), w->grab());
-    p.end();
-    image.save(QDir(dossier).filePath(QStringLiteral("fidelite_") + nom +
-                                      (sombre ? QStringLiteral("_sombre") : QStringLiteral("_clair")) +
-                                      ".png"));
-  }
-  theme::appliquer(false);
+    QList<QWidget*> dessus;
+    for (const auto& [profondeur, w] : dialogues) dessus << w;
+    return imageAvec(fenetre, dessus);
+  };
+  capturerImageDeuxThemes(image, QStringLiteral("fidelite_") + nom, 120);
 }
 
 // Firm M1 in dollars, branch S1, cashier Awa (U1), a supermarket; loyalty on. Products "A" earn 2
@@ -94,16 +83,10 @@ class FidCaisse : public TestServeurEssai {
                                {"point_parrain2", 0.25}});
     Pages::enregistrer("AppercuVentes", [](const QVariantMap&) { return new AppercuVentes; });
     Pages::enregistrer("CaisseScreen", [](const QVariantMap&) { return new CaisseScreen; });
-    nav = new Navigateur;
-    nav->resize(1000, 760);
-    nav->show();
+    nav = ouvrirNavigateur(1000, 760);
   }
   void TearDown() override {
-    fermerDialogues();
-    delete nav;
-    pomper(20);
-    horloge::reinitialiser();
-    horloge::setFacteurDelais(1);
+    fermerEcran(nav);
     TestServeurEssai::TearDown();
   }
   static void pref(const QString& k, const QString& v) { PreferencesStore::instance().setString(k, v); }
@@ -337,10 +320,8 @@ TEST_F(FidCaisse, EchecDuGrandLivreApresLaVente) {
 
 TEST_F(FidCaisse, BandeDeRecompense) {
   reseau(false);
-  pref("fidelite_recompense_active", "oui");
-  pref("fid_recomp_pct", "10");
-  pref("fid_recomp_rang", "5");
-  pref("fid_recomp_devise", "USD");
+  reglerPreferences(
+      {"fidelite_recompense_active=oui", "fid_recomp_pct=10", "fid_recomp_rang=5", "fid_recomp_devise=USD"});
   const auto achat = [&](int i) {
     base().insert("ventes", {{"produit", "Riz"},
                              {"tot_pv", 30},
@@ -474,10 +455,7 @@ class FidTill : public FidCaisse {
 };
 
 TEST_F(FidTill, PaiementEnPointsFrancsContreDollars) {
-  pref("devise", "FC");
-  pref("fid_valeur_point", "0.01");
-  pref("fid_plafond_actif", "oui");
-  pref("fid_plafond_pct", "100");
+  reglerPreferences({"devise=FC", "fid_valeur_point=0.01", "fid_plafond_actif=oui", "fid_plafond_pct=100"});
   const CompteFidelite c = compte("Mado", "0811");
   points("X1", "Mado", c.iu, 400);  // 4 USD
   ligne(1, 12000, "FC");

@@ -10,6 +10,7 @@
 #include "serveur_essai/endpoint_caisse.h"
 #include "serveur_essai/endpoint_fidelite_caisse.h"
 #include "serveur_essai/serveur_essai.h"
+#include "support/ecran_essai.h"
 #include "support/fixtures.h"
 #include "support/serveur_essai_fixture.h"
 
@@ -39,9 +40,8 @@ class PointsPanier : public TestServeurEssai {
   static void pref(const QString& k, const QString& v) { PreferencesStore::instance().setString(k, v); }
   // Jo's named sale, a client of 4 points, written with `cle`, on 15 January with 30 days of validity.
   static std::pair<EtatFidelite, VenteFidelite> venteDeJo(const QString& cle, bool enLigne) {
-    pref("internet_only", enLigne ? "oui" : "non");
-    pref("fidelite_reseau_active", "non");
-    pref("nombre_jour_point", "30");
+    reglerPreferences({enLigne ? "internet_only=oui" : "internet_only=non", "fidelite_reseau_active=non",
+                       "nombre_jour_point=30"});
     horloge::fixer(QDateTime(QDate(2024, 1, 16), QTime(9, 0)));
     EtatFidelite e;
     e.fideliteClient = true;
@@ -123,9 +123,8 @@ TEST_F(PointsPanier, RegleDuMontantParCopie) {
     SCOPED_TRACE(c.nom);
     const QString facture = QStringLiteral("U%1").arg(++n);
     for (const auto& [montant, devise] : c.lignes) ligne("111", 1, montant, devise, "S1", facture);
-    pref("devise", c.devise);
-    pref("taux", c.taux);
-    pref("montant_points", c.montantPoints);
+    reglerPreferences({QStringLiteral("devise=") + c.devise, QStringLiteral("taux=") + c.taux,
+                       QStringLiteral("montant_points=") + c.montantPoints});
     EntreePoints e = entree(c.copie);
     e.panier.facture = facture;
     e.taux = c.copie == A ? c.taux.toDouble() : 0;

@@ -20,6 +20,7 @@
 #include "secteurs/change/caisse_change_service.h"
 #include "secteurs/change/niveaux_tresorerie_change.h"
 #include "secteurs/change/raccordement_change.h"
+#include "support/ecran_essai.h"
 #include "support/fixtures.h"
 #include "support/page_pdf.h"
 #include "ui/barre_message.h"
@@ -41,15 +42,9 @@ class BureauChangeTest : public TestDonnees {
  protected:
   void SetUp() override {
     TestDonnees::SetUp();
-    for (const auto& [cle, valeur] : {std::pair{"idm", "M1"},
-                                      {"idsuc", "S1"},
-                                      {"email", "caisse@exemple.cd"},
-                                      {"nom", "Awa"},
-                                      {"nomsuccursale", "Change Goma centre"},
-                                      {"internet_only", "non"},
-                                      {"taux_vente", "2800"},
-                                      {"taux_achat", "2750"}})
-      pref(cle, QString::fromUtf8(valeur));
+    reglerPreferences({"idm=M1", "idsuc=S1", "email=caisse@exemple.cd", "nom=Awa",
+                       "nomsuccursale=Change Goma centre", "internet_only=non", "taux_vente=2800",
+                       "taux_achat=2750"});
     horloge::fixer(QDateTime(QDate(2024, 3, 20), QTime(11, 0)));
     ouvrirBasePrete();
     for (const char* d : {"FC", "USD", "EURO"}) devise(QString::fromLatin1(d));

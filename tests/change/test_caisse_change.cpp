@@ -9,6 +9,7 @@
 #include "core/preferences_store.h"
 #include "secteurs/change/caisse_change_service.h"
 #include "serveur_essai/serveur_essai.h"
+#include "support/ecran_essai.h"
 #include "support/serveur_essai_fixture.h"
 
 namespace {
@@ -20,13 +21,9 @@ class CaisseChangeTest : public TestServeurEssai, public ::testing::WithParamInt
   void SetUp() override {
     TestServeurEssai::SetUp();
     if (HasFatalFailure()) return;
-    pref("idm", QStringLiteral("M1"));
-    pref("idsuc", QStringLiteral("S1"));
-    pref("email", QStringLiteral("caisse@exemple.cd"));
-    pref("nom", QStringLiteral("Awa"));
-    pref("gestion_solde_caisse", QStringLiteral("oui"));
-    pref("solde_conditionne_sortie", QStringLiteral("oui"));
-    pref("internet_only", GetParam() ? QStringLiteral("oui") : QStringLiteral("non"));
+    reglerPreferences({"idm=M1", "idsuc=S1", "email=caisse@exemple.cd", "nom=Awa", "gestion_solde_caisse=oui",
+                       "solde_conditionne_sortie=oui",
+                       GetParam() ? "internet_only=oui" : "internet_only=non"});
     horloge::fixer(QDateTime(QDate(2024, 3, 20), QTime(11, 0)));
     ouvrirBasePrete();
   }

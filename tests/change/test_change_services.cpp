@@ -29,6 +29,7 @@
 #include "secteurs/change/rapport_operations_change.h"
 #include "secteurs/change/services_change.h"
 #include "serveur_essai/serveur_essai.h"
+#include "support/ecran_essai.h"
 #include "support/fixtures.h"
 #include "support/serveur_essai_fixture.h"
 #include "ui/barre_message.h"
@@ -109,14 +110,8 @@ class ChangeServicesTest : public TestDonnees {
  protected:
   void SetUp() override {
     TestDonnees::SetUp();
-    for (const auto& [cle, valeur] : {std::pair{"idm", "M1"},
-                                      {"idsuc", "S1"},
-                                      {"email", "awa@exemple.cd"},
-                                      {"nom", "Awa"},
-                                      {"role", "Admin"},
-                                      {"internet_only", "non"},
-                                      {"gestion_solde_caisse", "oui"}})
-      pref(cle, QString::fromUtf8(valeur));
+    reglerPreferences({"idm=M1", "idsuc=S1", "email=awa@exemple.cd", "nom=Awa", "role=Admin",
+                       "internet_only=non", "gestion_solde_caisse=oui"});
     horloge::fixer(QDateTime(QDate(2024, 3, 20), QTime(11, 0)));
     ouvrirBasePrete();
     for (const char* d : {"USD", "FC", "EUR"})
@@ -154,36 +149,16 @@ class ChangeServicesTest : public TestDonnees {
   }
   QDialog* feuille(const char* nom) { return _fenetre->findChild<QDialog*>(QString::fromLatin1(nom)); }
   void capturer(const QString& nom) {
-    const QString dossier = qEnvironmentVariable("MERUVA_CAPTURES");
-    if (dossier.isEmpty()) return;
-    QDir().mkpath(dossier);
-    for (bool sombre : {false, true}) {
-      theme::appliquer(sombre);
-      pomper(80);
-      const QString fichier = dossier + QStringLiteral("/change_services_") + nom +
-                              (sombre ? QStringLiteral("_sombre.png") : QStringLiteral("_clair.png"));
-      QPixmap fond = _fenetre->grab();
+    const auto image = [this] {
+      QList<QWidget*> ouverts;
       for (auto* d : _fenetre->findChildren<QDialog*>())
-        if (d->isVisible()) {
-          QPainter p(&fond);
-          p.drawPixmap(_fenetre->mapFromGlobal(d->mapToGlobal(QPoint(0, 0))), d->grab());
-        }
-      fond.save(fichier);
-    }
-    theme::appliquer(false);
+        if (d->isVisible()) ouverts << d;
+      return imageAvec(_fenetre.get(), ouverts);
+    };
+    capturerImageDeuxThemes(image, QStringLiteral("change_services_") + nom);
   }
 
-  void capturerAccueil() {
-    const QString dossier = qEnvironmentVariable("MERUVA_CAPTURES");
-    if (dossier.isEmpty()) return;
-    for (bool sombre : {false, true}) {
-      theme::appliquer(sombre);
-      pomper(80);
-      _fenetre->grab().save(dossier + QStringLiteral("/change_accueil") +
-                            (sombre ? QStringLiteral("_sombre.png") : QStringLiteral("_clair.png")));
-    }
-    theme::appliquer(false);
-  }
+  void capturerAccueil() { capturerDeuxThemes(_fenetre.get(), QStringLiteral("change_accueil")); }
 
   std::unique_ptr<Navigateur> _fenetre;
 };

@@ -28,6 +28,8 @@
 #include "secteurs/change/solde_caisse_change.h"
 #include "secteurs/change/solde_caisse_change_page.h"
 #include "serveur_essai/serveur_essai.h"
+#include "support/ecran_essai.h"
+#include "support/erreur_essai.h"
 #include "support/fixtures.h"
 #include "support/serveur_essai_fixture.h"
 #include "tresorerie/tresorerie_service.h"
@@ -152,16 +154,9 @@ class SoldeCaisseLocalTest : public TestDonnees {
  protected:
   void SetUp() override {
     TestDonnees::SetUp();
-    for (const auto& [cle, valeur] : {std::pair{"idm", "M1"},
-                                      {"idsuc", "S1"},
-                                      {"email", "awa@exemple.cd"},
-                                      {"nom", "Awa"},
-                                      {"role", "Admin"},
-                                      {"nomsuccursale", "Gombe"},
-                                      {"entreprise", "Change Plus"},
-                                      {"internet_only", "non"},
-                                      {"gestion_solde_caisse", "oui"}})
-      pref(cle, QString::fromUtf8(valeur));
+    reglerPreferences({"idm=M1", "idsuc=S1", "email=awa@exemple.cd", "nom=Awa", "role=Admin",
+                       "nomsuccursale=Gombe", "entreprise=Change Plus", "internet_only=non",
+                       "gestion_solde_caisse=oui"});
     horloge::fixer(QDateTime(QDate(2024, 3, 20), QTime(11, 0)));
     ouvrirBasePrete();
     for (const char* d : {"USD", "FC"})
@@ -216,15 +211,6 @@ class SoldeCaisseLocalTest : public TestDonnees {
           TresorerieService::apport(iu, QStringLiteral("2024-03-01"), QStringLiteral("USD"), {}, apport));
     return iu;
   }
-  static QString erreurDe(QCoro::Task<QString>&& t) {
-    try {
-      attendre(std::move(t));
-    } catch (const ErreurMeruva& e) {
-      return e.message();
-    }
-    return {};
-  }
-
   SoldeCaisseChangePage* ouvrir() {
     _fenetre = std::make_unique<Navigateur>();
     _fenetre->resize(760, 900);
@@ -245,22 +231,13 @@ class SoldeCaisseLocalTest : public TestDonnees {
   }
   bool montre(const QString& texte) const { return textes().contains(texte); }
   void capturer(const QString& nom) {
-    const QString dossier = qEnvironmentVariable("MERUVA_CAPTURES");
-    if (dossier.isEmpty()) return;
-    QDir().mkpath(dossier);
-    for (bool sombre : {false, true}) {
-      theme::appliquer(sombre);
-      pomper(80);
-      QPixmap fond = _fenetre->grab();
+    const auto image = [this] {
+      QList<QWidget*> ouverts;
       for (auto* d : _fenetre->findChildren<QDialog*>())
-        if (d->isVisible()) {
-          QPainter p(&fond);
-          p.drawPixmap(_fenetre->mapFromGlobal(d->mapToGlobal(QPoint(0, 0))), d->grab());
-        }
-      fond.save(dossier + QStringLiteral("/solde_caisse_") + nom +
-                (sombre ? QStringLiteral("_sombre.png") : QStringLiteral("_clair.png")));
-    }
-    theme::appliquer(false);
+        if (d->isVisible()) ouverts << d;
+      return imageAvec(_fenetre.get(), ouverts);
+    };
+    capturerImageDeuxThemes(image, QStringLiteral("solde_caisse_") + nom);
   }
   QDialog* feuille(const QString& nom) { return _fenetre->findChild<QDialog*>(nom); }
   // Types the amount in an open form and saves it; gives the message shown.
@@ -388,11 +365,11 @@ TEST_F(SoldeCaisseLocalTest, OpeningBalanceAndItsTreasuryExitStandOrFallTogether
 
   // The account holds 40 more: the treasury refuses and no till row is written.
   pref("solde_conditionne_sortie", QStringLiteral("oui"));
-  EXPECT_TRUE(erreurDe(initial(coffre, "Coffre", 41)).startsWith(QStringLiteral("Fonds insuffisants")));
-  EXPECT_EQ(erreurDe(initial(QStringLiteral("INCONNU"), "", 1)),
+  EXPECT_TRUE(messageErreur(initial(coffre, "Coffre", 41)).startsWith(QStringLiteral("Fonds insuffisants")));
+  EXPECT_EQ(messageErreur(initial(QStringLiteral("INCONNU"), "", 1)),
             QStringLiteral("Compte de tresorerie introuvable"));
   SoldeCaisseChange::setPanneInitial(true);
-  EXPECT_EQ(erreurDe(initial(coffre, "Coffre", 10)), QStringLiteral("Panne simulée"));
+  EXPECT_EQ(messageErreur(initial(coffre, "Coffre", 10)), QStringLiteral("Panne simulée"));
   EXPECT_EQ(vivantes().size(), 2);
   EXPECT_EQ(sortiesTreso().size(), 1);
   SoldeCaisseChange::setPanneInitial(false);
@@ -623,9 +600,7 @@ TEST_F(SoldeCaisseLocalTest, AdminPageCapitalCardLevelsAndOneOpenBranch) {
 }
 
 TEST_F(SoldeCaisseLocalTest, CashierPageAndTheFormsSheets) {
-  pref("role", QStringLiteral("User"));
-  pref("email", QStringLiteral("bea@exemple.cd"));
-  pref("nom", QStringLiteral("Bea"));
+  reglerPreferences({"role=User", "email=bea@exemple.cd", "nom=Bea"});
   auto* p = ouvrir();
   ASSERT_NE(p, nullptr);
   EXPECT_TRUE(montre(QStringLiteral("Aucun solde pour le moment")));

@@ -10,6 +10,7 @@
 #include "secteurs/change/caisse_change_service.h"
 #include "secteurs/change/services_change.h"
 #include "serveur_essai/serveur_essai.h"
+#include "support/ecran_essai.h"
 #include "support/serveur_essai_fixture.h"
 
 namespace {
@@ -19,13 +20,8 @@ class TransfertOperationsTest : public TestServeurEssai {
  protected:
   void SetUp() override {
     TestServeurEssai::SetUp();
-    for (const auto& [cle, valeur] : {std::pair{"idm", "M1"},
-                                      {"idsuc", "S1"},
-                                      {"role", "User"},
-                                      {"email", "awa@exemple.cd"},
-                                      {"internet_only", "non"},
-                                      {"gestion_solde_caisse", "oui"}})
-      pref(cle, QString::fromLatin1(valeur));
+    reglerPreferences({"idm=M1", "idsuc=S1", "role=User", "email=awa@exemple.cd", "internet_only=non",
+                       "gestion_solde_caisse=oui"});
     horloge::fixer(QDateTime(QDate(2024, 3, 16), QTime(9, 0)));
     ouvrirBasePrete();
   }

@@ -136,15 +136,8 @@ class EcransCredit : public TestServeurEssai {
     TestServeurEssai::SetUp();
     ouvrirBasePrete();
     horloge::setFacteurDelais(0.05);
-    auto& p = PreferencesStore::instance();
-    p.setString("idm", "M1");
-    p.setString("idsuc", "S1");
-    p.setString("nom", "Awa");
-    p.setString("email", "awa@x.cd");
-    p.setString("entreprise", "Quincaillerie Étoile");
-    p.setString("nomsuccursale", "Gombe");
-    p.setString("taux", "2300");
-    p.setString("role", "Admin");
+    reglerPreferences({"idm=M1", "idsuc=S1", "nom=Awa", "email=awa@x.cd", "entreprise=Quincaillerie Étoile",
+                       "nomsuccursale=Gombe", "taux=2300", "role=Admin"});
     spool = SpoolImpression::installer();
     partage::setAction([this](const Partage& pa) {
       partages << pa.fichier;

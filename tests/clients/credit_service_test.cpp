@@ -8,6 +8,7 @@
 #include "core/horloge.h"
 #include "core/preferences_store.h"
 #include "serveur_essai/serveur_essai.h"
+#include "support/ecran_essai.h"
 #include "support/serveur_essai_fixture.h"
 
 namespace {
@@ -63,11 +64,7 @@ class Credit : public TestServeurEssai {
   void SetUp() override {
     TestServeurEssai::SetUp();
     ouvrirBasePrete();
-    PreferencesStore::instance().setString("idm", "M1");
-    PreferencesStore::instance().setString("idsuc", "S1");
-    PreferencesStore::instance().setString("nom", "Agent");
-    PreferencesStore::instance().setString("email", "agent@x.cd");
-    PreferencesStore::instance().setString("taux", "2500");
+    reglerPreferences({"idm=M1", "idsuc=S1", "nom=Agent", "email=agent@x.cd", "taux=2500"});
   }
   void TearDown() override {
     horloge::reinitialiser();

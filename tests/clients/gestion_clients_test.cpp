@@ -70,11 +70,8 @@ class RegistreClients : public TestServeurEssai {
     TestServeurEssai::SetUp();
     ouvrirBasePrete();
     auto& p = PreferencesStore::instance();
-    p.setString("idm", "M1");
-    p.setString("idsuc", "S1");
-    p.setString("role", "Admin");
-    p.setString("entreprise", "Boutique Kivu");
-    p.setString("nomsuccursale", "Gombe");
+    reglerPreferences(
+        {"idm=M1", "idsuc=S1", "role=Admin", "entreprise=Boutique Kivu", "nomsuccursale=Gombe"});
     // The one-time jobs have nothing to do here.
     p.setString("credit_backfill_v1", "M1");
     p.setString("journaliers_date_fix_v1", "1");

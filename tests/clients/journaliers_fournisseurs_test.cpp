@@ -71,10 +71,7 @@ class PagesJournalFournisseurs : public TestServeurEssai {
     TestServeurEssai::SetUp();
     ouvrirBasePrete();
     horloge::fixer(QDateTime(QDate(2026, 12, 17), QTime(11, 0)));
-    auto& p = PreferencesStore::instance();
-    p.setString("idm", "M1");
-    p.setString("idsuc", "S1");
-    p.setString("role", "Admin");
+    reglerPreferences({"idm=M1", "idsuc=S1", "role=Admin"});
     nav = std::make_unique<Navigateur>();
     nav->resize(900, 640);
     nav->push(new QWidget);

@@ -52,17 +52,9 @@ class EcransRapportsClients : public TestServeurEssai {
   void SetUp() override {
     TestServeurEssai::SetUp();
     ouvrirBasePrete();
-    auto& p = PreferencesStore::instance();
-    p.setString("idm", "M1");
-    p.setString("idsuc", "S1");
-    p.setString("role", "Admin");
-    p.setString("nom", "Ali");
-    p.setString("entreprise", "Boutique Kivu");
-    p.setString("nomsuccursale", "Gombe");
-    p.setString("fidelite_client", "oui");
-    p.setString("service_abonnement", "oui");
-    p.setString("credit_backfill_v1", "M1");
-    p.setString("journaliers_date_fix_v1", "1");
+    reglerPreferences({"idm=M1", "idsuc=S1", "role=Admin", "nom=Ali", "entreprise=Boutique Kivu",
+                       "nomsuccursale=Gombe", "fidelite_client=oui", "service_abonnement=oui",
+                       "credit_backfill_v1=M1", "journaliers_date_fix_v1=1"});
     Pages::enregistrer("ImprimerScreen", [this](const QVariantMap& a) {
       argsRecu = a;
       auto* w = new QWidget;

@@ -8,6 +8,7 @@
 #include "core/preferences_store.h"
 #include "secteurs/cooperative/membres_service.h"
 #include "serveur_essai/serveur_essai.h"
+#include "support/ecran_essai.h"
 #include "support/serveur_essai_fixture.h"
 
 // A co-operative of firm M1, branch S1, an Admin signed in, the stand-in server running and the
@@ -17,11 +18,7 @@ class TestCooperative : public TestServeurEssai {
   void SetUp() override {
     TestServeurEssai::SetUp();
     ouvrirBasePrete();
-    auto& p = PreferencesStore::instance();
-    p.setString("idm", "M1");
-    p.setString("idsuc", "S1");
-    p.setString("role", "Admin");
-    p.setString("internet_only", "non");
+    reglerPreferences({"idm=M1", "idsuc=S1", "role=Admin", "internet_only=non"});
     chemins::setDossierDocuments(QDir(dossier()).filePath("Documents"));
     horloge::fixer(QDateTime(QDate(2027, 3, 5), QTime(9, 4, 7)));
     MembresService::checkAndCreateTable();

@@ -36,20 +36,13 @@ class AccueilCooperative : public TestCooperative {
   void SetUp() override {
     TestCooperative::SetUp();
     raccorderCooperative();
-    auto& p = PreferencesStore::instance();
-    p.setString("email", "caisse@c.cd");
-    p.setString("entreprise", "Coopec Umoja");
-    p.setString("secteur", "EPARGNE ET CREDIT");
-    _nav = new Navigateur;
-    _nav->resize(1100, 720);
-    _nav->show();
+    reglerPreferences({"email=caisse@c.cd", "entreprise=Coopec Umoja", "secteur=EPARGNE ET CREDIT"});
+    _nav = ouvrirNavigateur(1100, 720);
   }
   void TearDown() override {
     DashboardController::instance().onClose();
     horloge::simulerDelais(false);
-    fermerDialogues();
-    delete _nav;
-    theme::appliquer(false);
+    fermerEcran(_nav);
     TestCooperative::TearDown();
   }
   DashboardPage* ouvrir() {

@@ -46,14 +46,9 @@ class RecuTransactionTest : public TestCooperative {
     TestCooperative::SetUp();
     raccorderCooperative();
     _spool = SpoolImpression::installer();
-    auto& p = PreferencesStore::instance();
-    p.setString("entreprise", "Coopec Umoja");
-    p.setString("nom", "Caissière Amani");
-    p.setString("meruva", "oui");
-    p.setString("mention_facture", "null");
-    _nav = new Navigateur;
-    _nav->resize(900, 700);
-    _nav->show();
+    reglerPreferences(
+        {"entreprise=Coopec Umoja", "nom=Caissière Amani", "meruva=oui", "mention_facture=null"});
+    _nav = ouvrirNavigateur(900, 700);
   }
   void TearDown() override {
     fermerDialogues();

@@ -57,14 +57,10 @@ class EcranOperations : public TestCooperative, public ::testing::WithParamInter
                                  {"mode_remboursement", "Mensuel"},
                                  {"idm", "M1"},
                                  {"status", "0"}});
-    _nav = new Navigateur;
-    _nav->resize(900, 760);
-    _nav->show();
+    _nav = ouvrirNavigateur(900, 760);
   }
   void TearDown() override {
-    fermerDialogues();
-    delete _nav;
-    theme::appliquer(false);
+    fermerEcran(_nav);
     TestCooperative::TearDown();
   }
   OperationsScreen* ouvrir(const QString& secteur = {}) {

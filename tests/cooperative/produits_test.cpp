@@ -324,14 +324,10 @@ class EcransProduits : public ProduitsCoop {
     ProduitsCoop::SetUp();
     theme::appliquer(false);
     raccorderCooperative();
-    _nav = new Navigateur;
-    _nav->resize(480, 760);
-    _nav->show();
+    _nav = ouvrirNavigateur(480, 760);
   }
   void TearDown() override {
-    fermerDialogues();
-    delete _nav;
-    theme::appliquer(false);
+    fermerEcran(_nav);
     ProduitsCoop::TearDown();
   }
   Navigateur* _nav = nullptr;

@@ -155,14 +155,10 @@ class EcranRecouvrement : public TestCooperative {
     produitsCooperative::checkAndCreateProduitsTable(produitsCooperative::credit());
     theme::appliquer(false);
     raccorderCooperative();
-    _nav = new Navigateur;
-    _nav->resize(480, 760);
-    _nav->show();
+    _nav = ouvrirNavigateur(480, 760);
   }
   void TearDown() override {
-    fermerDialogues();
-    delete _nav;
-    theme::appliquer(false);
+    fermerEcran(_nav);
     TestCooperative::TearDown();
   }
   // Both paths hold one member, one credit product at 10 % and a grant of 1 000 with 300 repaid.
@@ -245,9 +241,7 @@ TEST_F(EcranRecouvrement, LocalChoixRapportEtCaptures) {
         ADD_FAILURE() << "voile restant: " << w->objectName().toStdString();
     capturerRC(_nav, "recouvrement");
     delete _nav;
-    _nav = new Navigateur;
-    _nav->resize(480, 760);
-    _nav->show();
+    _nav = ouvrirNavigateur(480, 760);
   }
 }
 

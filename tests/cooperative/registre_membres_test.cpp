@@ -42,9 +42,7 @@ class RegistreMembres : public TestCooperative {
   void SetUp() override {
     TestCooperative::SetUp();
     theme::appliquer(false);
-    _nav = new Navigateur;
-    _nav->resize(480, 860);
-    _nav->show();
+    _nav = ouvrirNavigateur(480, 860);
   }
   void TearDown() override {
     fermerDialogues();

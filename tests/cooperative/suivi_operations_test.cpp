@@ -69,9 +69,7 @@ class SuiviOperations : public TestCooperative {
                                                            {"idm", "M1"},
                                                            {"status", "0"}});
     semerLocal(membre("Bora"));
-    _nav = new Navigateur;
-    _nav->resize(900, 760);
-    _nav->show();
+    _nav = ouvrirNavigateur(900, 760);
   }
   void TearDown() override {
     fermerDialogues();

@@ -10,6 +10,7 @@
 #include "core/schema/etapes.h"
 #include "core/schema/etapes_26_a_29.h"
 #include "outils_schema.h"
+#include "support/ecran_essai.h"
 #include "support/fixtures.h"
 
 namespace schema2338 {
@@ -20,10 +21,7 @@ class Schema2338Test : public TestDonnees {
     TestDonnees::SetUp();
     MigrationV39::oublierReparationEffectuee();
     conn.ouvrir(dossier() + QStringLiteral("/schema.db"));
-    auto& p = PreferencesStore::instance();
-    p.setString(QStringLiteral("idm"), QStringLiteral("7"));
-    p.setString(QStringLiteral("idsuc"), QStringLiteral("3"));
-    p.setString(QStringLiteral("annee"), QStringLiteral("2024-2025"));
+    reglerPreferences({"idm=7", "idsuc=3", "annee=2024-2025"});
   }
   void TearDown() override {
     conn.fermer();

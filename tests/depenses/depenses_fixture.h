@@ -6,6 +6,7 @@
 #include <QListWidget>
 #include <memory>
 
+#include "support/acces_base.h"
 #include "support/fixtures.h"
 
 #include "core/database_service.h"
@@ -13,6 +14,7 @@
 #include "core/preferences_store.h"
 #include "serveur_essai/endpoint_depenses.h"
 #include "serveur_essai/serveur_essai.h"
+#include "support/ecran_essai.h"
 #include "support/page_pdf.h"
 #include "support/serveur_essai_fixture.h"
 #include "sync/auto_sync_service.h"
@@ -20,18 +22,13 @@
 
 // A migrated database, the stand-in server and a signed-in cashier of firm M1, branch S1, on a fixed
 // Wednesday.
-class DepensesTest : public TestServeurEssai {
+class DepensesTest : public TestServeurEssai, protected AccesBase {
  protected:
   void SetUp() override {
     TestServeurEssai::SetUp();
     if (HasFatalFailure()) return;
-    auto& p = PreferencesStore::instance();
-    p.setString(QStringLiteral("idm"), QStringLiteral("M1"));
-    p.setString(QStringLiteral("idsuc"), QStringLiteral("S1"));
-    p.setString(QStringLiteral("email"), QStringLiteral("caisse@exemple.cd"));
-    p.setString(QStringLiteral("nom"), QStringLiteral("Awa"));
-    p.setString(QStringLiteral("nomsuccursale"), QStringLiteral("Goma centre"));
-    p.setString(QStringLiteral("role"), QStringLiteral("Admin"));
+    reglerPreferences({"idm=M1", "idsuc=S1", "email=caisse@exemple.cd", "nom=Awa",
+                       "nomsuccursale=Goma centre", "role=Admin"});
     horloge::fixer(QDateTime(QDate(2024, 3, 20), QTime(11, 0)));
     // The push engine would send and mark the rows on its own pass; only the screens' uploads are
     // under test here. It stays paused for the whole run.
@@ -44,17 +41,6 @@ class DepensesTest : public TestServeurEssai {
     TestServeurEssai::TearDown();
   }
 
-  static void pref(const char* cle, const QString& valeur) {
-    PreferencesStore::instance().setString(QString::fromLatin1(cle), valeur);
-  }
-  static void enLigne(bool oui) {
-    pref("internet_only", oui ? QStringLiteral("oui") : QStringLiteral("non"));
-  }
-  static DatabaseService& base() { return DatabaseService::instance(); }
-  static QVariant valeur(const QString& sql, const QVariantList& args = {}) {
-    const Rows r = base().rawQuery(sql, args);
-    return r.isEmpty() ? QVariant() : r.first().first();
-  }
   static int entier(const QString& sql, const QVariantList& args = {}) { return valeur(sql, args).toInt(); }
   // A local expense row of firm M1 as the form writes it.
   static Row depense(const QString& iu, double montant, const QString& date = QStringLiteral("2024-03-20"),
@@ -95,15 +81,7 @@ class EcranDepensesTest : public DepensesTest {
     theme::appliquer(false);
   }
   // The visible dialog of that name, once it shows.
-  static QDialog* dialogue(const QString& nom) {
-    QDialog* d = nullptr;
-    attendreQue([&] {
-      for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* x = qobject_cast<QDialog*>(w); x && x->objectName() == nom && x->isVisible()) d = x;
-      return d != nullptr;
-    });
-    return d;
-  }
+  static QDialog* dialogue(const QString& nom) { return attendreFenetre(nom); }
   // Picks the picker's first line that starts with `texte`.
   static void cliquerLigne(QDialog* d, const QString& texte) {
     auto* l = d->findChild<QListWidget*>(QStringLiteral("liste"));

@@ -9,6 +9,7 @@
 #include "depenses/entree_caisse_envoi.h"
 #include "depenses_fixture.h"
 #include "serveur_essai/endpoint_approvision_caisse.h"
+#include "support/ecran_essai.h"
 #include "support/spool_impression.h"
 
 namespace ac = approvisionCaisse;
@@ -327,9 +328,7 @@ TEST_F(ApprovisionCaisseTest, TheReportRepeatsItsHeaderRowOnEveryPage) {
 
 TEST_F(ApprovisionCaisseTest, TheEntryVoucherGoesToTheDocumentPrinterWithItsLabelCustomerAndAmount) {
   auto spool = SpoolImpression::installer();
-  pref("nomsuccursale", QStringLiteral("Goma centre"));
-  pref("adresse", QStringLiteral("Av. du Lac 12"));
-  pref("telephone", QStringLiteral("+243 990 000 111"));
+  reglerPreferences({"nomsuccursale=Goma centre", "adresse=Av. du Lac 12", "telephone=+243 990 000 111"});
   Row r = entree(QStringLiteral("20240320110000AbCd"), 1234.5, QStringLiteral("USD"));
   r.insert(QStringLiteral("nom_provenance"), QStringLiteral("Apport du gérant"));
   r.insert(QStringLiteral("client"), QStringLiteral("Mme Bahati"));

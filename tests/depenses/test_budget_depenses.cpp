@@ -19,6 +19,7 @@
 #include "depenses/depenses_screen.h"
 #include "depenses/pages_depenses.h"
 #include "depenses_fixture.h"
+#include "support/ecran_essai.h"
 #include "support/fixtures.h"
 #include "support/page_pdf.h"
 #include "ui/navigateur.h"
@@ -76,16 +77,8 @@ class BudgetDepensesTest : public EcranDepensesTest {
     return l;
   }
   static void capturerBudget(QWidget* w, const QString& nom) {
-    const QString dossier = qEnvironmentVariable("MERUVA_CAPTURES");
-    if (dossier.isEmpty() || !w) return;
-    QDir().mkpath(dossier);
-    for (bool sombre : {false, true}) {
-      theme::appliquer(sombre);
-      pomper(60);
-      w->grab().save(dossier + QStringLiteral("/depenses_") + nom +
-                     (sombre ? QStringLiteral("_sombre.png") : QStringLiteral("_clair.png")));
-    }
-    theme::appliquer(false);
+    if (!w || qEnvironmentVariable("MERUVA_CAPTURES").isEmpty()) return;
+    capturerDeuxThemes(w, QStringLiteral("depenses_") + nom, 60);
     pomper(20);
   }
 };

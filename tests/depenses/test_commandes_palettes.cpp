@@ -80,24 +80,11 @@ class CommandesPalettesTest : public EcranDepensesTest {
     if (d) d->reject();
     return ferme;
   }
+  // The page, with the dialog open over it drawn at its centre under a veil.
   static void capturer(QWidget* w, const QString& nom, QWidget* dialogueOuvert = nullptr) {
-    const QString dossier = qEnvironmentVariable("MERUVA_CAPTURES");
-    if (dossier.isEmpty() || !w) return;
-    QDir().mkpath(dossier);
-    for (bool sombre : {false, true}) {
-      theme::appliquer(sombre);
-      pomper(60);
-      QPixmap image = w->grab();
-      if (dialogueOuvert) {
-        QPainter p(&image);
-        p.fillRect(image.rect(), QColor(0, 0, 0, 110));
-        const QPixmap d = dialogueOuvert->grab();
-        p.drawPixmap((image.width() - d.width()) / 2, (image.height() - d.height()) / 2, d);
-      }
-      image.save(dossier + QStringLiteral("/commandes_palettes_") + nom +
-                 (sombre ? QStringLiteral("_sombre.png") : QStringLiteral("_clair.png")));
-    }
-    theme::appliquer(false);
+    if (!w || qEnvironmentVariable("MERUVA_CAPTURES").isEmpty()) return;
+    capturerImageDeuxThemes([=] { return imageAvec(w, dialogueOuvert, 110, PlaceDessus::Centre); },
+                            QStringLiteral("commandes_palettes_") + nom, 60);
     pomper(20);
   }
   int _uuids = 0;

@@ -22,6 +22,7 @@
 #include "depenses/depenses_service.h"
 #include "depenses/retrait_screen.h"
 #include "depenses_fixture.h"
+#include "support/ecran_essai.h"
 #include "support/fixtures.h"
 #include "support/page_pdf.h"
 #include "support/spool_impression.h"
@@ -58,18 +59,10 @@ class EcransDepensesTest : public EcranDepensesTest {
     QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, supprimer.center());
   }
   static void capturer(QWidget* w, const QString& nom) {
-    const QString dossier = qEnvironmentVariable("MERUVA_CAPTURES");
-    if (dossier.isEmpty() || !w) return;
+    if (!w || qEnvironmentVariable("MERUVA_CAPTURES").isEmpty()) return;
     // The veils of closed pickers go at the next turn of the event loop, which the test does not reach.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QDir().mkpath(dossier);
-    for (bool sombre : {false, true}) {
-      theme::appliquer(sombre);
-      pomper(60);
-      w->grab().save(dossier + QStringLiteral("/depenses_") + nom +
-                     (sombre ? QStringLiteral("_sombre.png") : QStringLiteral("_clair.png")));
-    }
-    theme::appliquer(false);
+    capturerDeuxThemes(w, QStringLiteral("depenses_") + nom, 60);
     pomper(20);
   }
 };

@@ -10,6 +10,7 @@
 #include "depenses_fixture.h"
 #include "secteurs/change/caisse_change_service.h"
 #include "secteurs/change/raccordement_change.h"
+#include "support/ecran_essai.h"
 #include "support/fixtures.h"
 #include "support/spool_impression.h"
 #include "tresorerie/tresorerie_service.h"
@@ -242,9 +243,8 @@ class SourcesFondsTest : public DepensesServiceTest {
     DepensesServiceTest::SetUp();
     if (HasFatalFailure()) return;
     raccorderChange();
-    pref("secteur", SourcesFonds::kSecteur);
-    pref("gestion_solde_caisse", QStringLiteral("oui"));
-    pref("solde_conditionne_sortie", QStringLiteral("oui"));
+    reglerPreferences({QStringLiteral("secteur=") + SourcesFonds::kSecteur, "gestion_solde_caisse=oui",
+                       "solde_conditionne_sortie=oui"});
     base().insert(QStringLiteral("caisse_change"),
                   {{QStringLiteral("iu"), QStringLiteral("CC0")},
                    {QStringLiteral("idm"), QStringLiteral("M1")},

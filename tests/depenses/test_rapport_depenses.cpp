@@ -17,6 +17,7 @@
 #include "depenses/rapport_depenses.h"
 #include "depenses/rapport_depenses_dialogue.h"
 #include "depenses_fixture.h"
+#include "support/ecran_essai.h"
 #include "support/fixtures.h"
 #include "support/page_pdf.h"
 #include "ui/barre_message.h"
@@ -61,15 +62,7 @@ class RapportDepensesTest : public DepensesTest {
     r.insert(QStringLiteral("motif"), QStringLiteral("Motif ") + iu);
     depenseLigne::inserer(r);
   }
-  static QDialog* dialogue(const QString& nom) {
-    QDialog* d = nullptr;
-    attendreQue([&] {
-      for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* x = qobject_cast<QDialog*>(w); x && x->objectName() == nom && x->isVisible()) d = x;
-      return d != nullptr;
-    });
-    return d;
-  }
+  static QDialog* dialogue(const QString& nom) { return attendreFenetre(nom); }
   static bool present(const QString& nom) {
     for (QWidget* w : QApplication::topLevelWidgets())
       if (auto* x = qobject_cast<QDialog*>(w); x && x->objectName() == nom && x->isVisible()) return true;

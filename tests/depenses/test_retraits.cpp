@@ -24,6 +24,7 @@
 #include "depenses/retrait_sheet.h"
 #include "depenses_fixture.h"
 #include "impression/imprimantes_choisies.h"
+#include "support/ecran_essai.h"
 #include "support/fixtures.h"
 #include "support/page_pdf.h"
 #include "support/spool_impression.h"
@@ -103,17 +104,9 @@ class RetraitsTest : public EcranDepensesTest {
     QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, (supprimer ? s : i).center());
   }
   static void capturer(QWidget* w, const QString& nom) {
-    const QString dossier = qEnvironmentVariable("MERUVA_CAPTURES");
-    if (dossier.isEmpty() || !w) return;
+    if (!w || qEnvironmentVariable("MERUVA_CAPTURES").isEmpty()) return;
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QDir().mkpath(dossier);
-    for (bool sombre : {false, true}) {
-      theme::appliquer(sombre);
-      pomper(60);
-      w->grab().save(dossier + QStringLiteral("/retraits_") + nom +
-                     (sombre ? QStringLiteral("_sombre.png") : QStringLiteral("_clair.png")));
-    }
-    theme::appliquer(false);
+    capturerDeuxThemes(w, QStringLiteral("retraits_") + nom, 60);
     pomper(20);
   }
   static void capturerPdf(const QByteArray& pdf, const QString& nom) {

@@ -4,6 +4,7 @@
 #include "core/horloge.h"
 #include "core/preferences_store.h"
 #include "serveur_essai/serveur_essai.h"
+#include "support/ecran_essai.h"
 #include "support/serveur_essai_fixture.h"
 
 // A school of firm M1, branch S1, current year "2026-2027", with the stand-in server running. Rows are
@@ -13,13 +14,8 @@ class TestEcole : public TestServeurEssai {
   void SetUp() override {
     TestServeurEssai::SetUp();
     ouvrirBasePrete();
-    auto& p = PreferencesStore::instance();
-    p.setString("idm", "M1");
-    p.setString("idsuc", "S1");
-    p.setString("annee", "2026-2027");
-    p.setString("nom", "Directrice");
-    p.setString("internet_only", "non");
-    p.setString("auto_sync_active", "non");
+    reglerPreferences({"idm=M1", "idsuc=S1", "annee=2026-2027", "nom=Directrice", "internet_only=non",
+                       "auto_sync_active=non"});
     horloge::fixer(QDateTime(QDate(2026, 12, 17), QTime(10, 0)));
   }
   void TearDown() override {

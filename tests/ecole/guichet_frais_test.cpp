@@ -48,9 +48,7 @@ class GuichetFrais : public TestPaiementEcole {
     payer("BUS", 4000, "FC");
   }
   void TearDown() override {
-    fermerDialogues();
-    delete nav;
-    theme::appliquer(false);
+    fermerEcran(nav);
     TestPaiementEcole::TearDown();
   }
   static void fermerDialogues() {
@@ -97,26 +95,11 @@ class GuichetFrais : public TestPaiementEcole {
     auto* m = dialogue("modalInformation");
     return m ? m->findChild<QLabel*>("texteInformation")->text() : QString();
   }
-  // The window, and the dialog on top of it when one is open, in both themes.
   void capturer(const QString& nom) {
-    const QString dossier = qEnvironmentVariable("MERUVA_CAPTURES");
-    if (dossier.isEmpty()) return;
-    QDir().mkpath(dossier);
     QWidget* dessus = nullptr;
     for (QWidget* w : QApplication::topLevelWidgets())
       if (qobject_cast<QDialog*>(w) && w->isVisible()) dessus = w;
-    for (bool sombre : {false, true}) {
-      theme::appliquer(sombre);
-      pomper(80);
-      QPixmap image = nav->grab();
-      if (dessus) {
-        QPainter p(&image);
-        p.fillRect(image.rect(), QColor(0, 0, 0, 90));
-        p.drawPixmap(nav->mapFromGlobal(dessus->mapToGlobal(QPoint(0, 0))), dessus->grab());
-      }
-      image.save(dossier + "/frais_" + nom + (sombre ? "_sombre.png" : "_clair.png"));
-    }
-    theme::appliquer(false);
+    capturerImageDeuxThemes([&] { return imageAvec(nav, dessus, 90); }, "frais_" + nom);
   }
 
   Navigateur* nav = nullptr;

@@ -10,6 +10,7 @@
 #include "ecole_support.h"
 #include "secteurs/ecole/apprenants.h"
 #include "secteurs/ecole/blocs_pdf_ecole.h"
+#include "support/ecran_essai.h"
 #include "support/fixtures.h"
 #include "support/page_pdf.h"
 #include "ui/barre_message.h"
@@ -39,11 +40,7 @@ void capturerPdfLA(const PdfLA& pdf, const QString& nom) {
   pdf.images.front().save(dossier + "/ecole_pdf_" + nom + ".png");
 }
 void capturerDialogueLA(QDialog* d, const QString& nom) {
-  const QString dossier = qEnvironmentVariable("MERUVA_CAPTURES");
-  if (dossier.isEmpty()) return;
-  QDir().mkpath(dossier);
-  pomper(200);
-  d->grab().save(dossier + "/ecole_" + nom + (theme::estSombre() ? "_sombre" : "_clair") + ".png");
+  capturerWidget(d, QStringLiteral("ecole_") + nom, 200);
 }
 Row eleveLA(const QString& code, const QString& nom, const QString& sexe, const QString& classe = "6A") {
   return {{"code", code}, {"nom", nom},       {"postnom", "P"},       {"prenom", "Pr"},

@@ -15,6 +15,7 @@
 #include "paiement_scolaire_support.h"
 #include "secteurs/ecole/paiement_mobile_ecole.h"
 #include "secteurs/ecole/raccordement_ecole.h"
+#include "support/ecran_essai.h"
 #include "support/fixtures.h"
 #include "ui/lecteur_son.h"
 #include "ui/navigateur.h"
@@ -106,15 +107,7 @@ class MobileFrais : public TestPaiementEcole {
   }
   Rows lignes() { return lignesLocales("SELECT * FROM ventes WHERE iu = '20261217100000ABCD'"); }
   void capturer(QWidget* e, const QString& nom) {
-    const QString dossier = qEnvironmentVariable("MERUVA_CAPTURES");
-    if (dossier.isEmpty()) return;
-    QDir().mkpath(dossier);
-    for (bool sombre : {false, true}) {
-      theme::appliquer(sombre);
-      pomper(60);
-      e->window()->grab().save(dossier + "/frais_mobile_" + nom + (sombre ? "_sombre.png" : "_clair.png"));
-    }
-    theme::appliquer(false);
+    capturerDeuxThemes(e->window(), QStringLiteral("frais_mobile_") + nom, 60);
   }
 
   std::shared_ptr<ScriptPasserelleMF> script = std::make_shared<ScriptPasserelleMF>();

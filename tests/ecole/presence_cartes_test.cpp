@@ -1,6 +1,7 @@
 #include "accueil/dashboard.h"
 #include "presence_ecrans_fixture.h"
 #include "secteurs/ecole/presence_cartes_screen.h"
+#include "support/ecran_essai.h"
 
 namespace {
 QString texteCartes(QWidget* w, const char* nom) {
@@ -31,9 +32,7 @@ TEST_F(EcranCartes, TuilesSelonLeSecteur) {
   nav->back();
   EXPECT_EQ(nav->courant(), e);
 
-  p.setString("secteur", "UNIVERSITE");
-  p.setString("entreprise", " ");
-  p.setString("nom", "");
+  reglerPreferences({"secteur=UNIVERSITE", "entreprise= ", "nom="});
   auto* u = qobject_cast<PresenceCartesScreen*>(nav->replace(QStringLiteral("PresenceCartesScreen")));
   pomper(30);
   EXPECT_EQ(texteCartes(u->findChild<QWidget*>("tuileCartes"), "titreTuile"), "Cartes des étudiants");

@@ -9,6 +9,7 @@
 #include "secteurs/ecole/presence_config.h"
 #include "secteurs/ecole/rapport_presence_ecole.h"
 #include "secteurs/ecole/rapport_presence_ecole_screen.h"
+#include "support/ecran_essai.h"
 #include "support/page_pdf.h"
 
 namespace {
@@ -145,10 +146,8 @@ class RapportPresence : public TestPresenceEcrans {
     TestPresenceEcrans::SetUp();
     chemins::setDossierDocuments(
         QDir::temp().filePath("meruva_rpt_docs_" + QString::number(QCoreApplication::applicationPid())));
-    auto& p = PreferencesStore::instance();
-    p.setString("entreprise", "Complexe Scolaire Lumière");
-    p.setString("adresse", "12 av. du Lac");
-    p.setString("telephone", "+243 81 000 0000");
+    reglerPreferences(
+        {"entreprise=Complexe Scolaire Lumière", "adresse=12 av. du Lac", "telephone=+243 81 000 0000"});
     semer("classes", {{"code", "6A"}, {"nom", "Sixième A"}});
     Pages::enregistrer("LirePDF", [this](const QVariantMap& a) {
       vus << a.value("chemin").toString();

@@ -18,6 +18,7 @@
 #include "secteurs/ecole/detail_frais_reseau_sheet.h"
 #include "secteurs/ecole/dialogue_apprenant_reseau.h"
 #include "secteurs/ecole/registre_reseau_screen.h"
+#include "support/ecran_essai.h"
 #include "support/page_pdf.h"
 #include "ui/barre_message.h"
 #include "ui/navigateur.h"
@@ -82,9 +83,8 @@ TEST_F(EcranRegistreReseau, LeRegistreSeRemplaceParLeJumeauDuPoste) {
              {"non", "oui", "ApprenantsClientScreen"},
              {"non", "non", "ApprenantsScreen"}};
   for (const auto& c : cas) {
-    PreferencesStore::instance().setString("reseau_local_serveur", c.serveur);
-    PreferencesStore::instance().setString("reseau_local", c.client);
-    PreferencesStore::instance().setString("server_url", "http://127.0.0.1:9");
+    reglerPreferences({QStringLiteral("reseau_local_serveur=") + c.serveur,
+                       QStringLiteral("reseau_local=") + c.client, "server_url=http://127.0.0.1:9"});
     Navigateur nav;
     nav.resize(900, 700);
     nav.show();
@@ -284,10 +284,7 @@ TEST_F(EcranRegistreReseau, LaFicheDeDetailMontreLesLignesLeTotalEtSesCouleursAu
 }
 
 TEST_F(EcranRegistreReseau, LeDetailDesFraisSImprimeEtSeSauvegardeSousUnNomPropre) {
-  auto& p = PreferencesStore::instance();
-  p.setString("entreprise", "Complexe scolaire Lumière");
-  p.setString("nomsuccursale", "Kintambo");
-  p.setString("nom", "Directrice");
+  reglerPreferences({"entreprise=Complexe scolaire Lumière", "nomsuccursale=Kintambo", "nom=Directrice"});
   chemins::setDossierDocuments(dossier() + "/Documents");
   Pages::enregistrer("LirePDF", [](const QVariantMap& a) {
     auto* w = new QWidget;

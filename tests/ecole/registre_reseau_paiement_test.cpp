@@ -11,6 +11,7 @@
 #include "registre_reseau_support.h"
 #include "secteurs/ecole/dialogue_paiement_reseau.h"
 #include "secteurs/ecole/registre_reseau_screen.h"
+#include "support/ecran_essai.h"
 #include "support/page_pdf.h"
 #include "ui/avis.h"
 #include "ui/barre_message.h"
@@ -22,10 +23,7 @@ class PaiementRegistreReseau : public TestRegistreReseau {
  protected:
   void SetUp() override {
     TestRegistreReseau::SetUp();
-    auto& p = PreferencesStore::instance();
-    p.setString("devise", "USD");
-    p.setString("nom", "Caissière");
-    p.setString("email", "caisse@ecole.cd");
+    reglerPreferences({"devise=USD", "nom=Caissière", "email=caisse@ecole.cd"});
     Pages::enregistrer("ApprenantsServeurScreen",
                        [](const QVariantMap&) { return new ApprenantsServeurScreen; });
     Pages::enregistrer("ImprimerScreen", [](const QVariantMap&) { return new QWidget; });

@@ -7,6 +7,7 @@
 #include "core/database_service.h"
 #include "core/horloge.h"
 #include "core/preferences_store.h"
+#include "support/ecran_essai.h"
 #include "support/fixtures.h"
 #include "ui/theme.h"
 
@@ -17,13 +18,8 @@ class TestRegistreReseau : public TestDonnees {
   void SetUp() override {
     TestDonnees::SetUp();
     ouvrirBasePrete();
-    auto& p = PreferencesStore::instance();
-    p.setString("idm", "M1");
-    p.setString("idsuc", "S1");
-    p.setString("annee", "2026-2027");
-    p.setString("role", "Admin");
-    p.setString("internet_only", "non");
-    p.setString("auto_sync_active", "non");
+    reglerPreferences(
+        {"idm=M1", "idsuc=S1", "annee=2026-2027", "role=Admin", "internet_only=non", "auto_sync_active=non"});
     horloge::fixer(QDateTime(QDate(2026, 12, 17), QTime(10, 0)));
     theme::appliquer(qEnvironmentVariableIsSet("MERUVA_CAPTURES_SOMBRE"));
   }
@@ -67,11 +63,6 @@ class TestRegistreReseau : public TestDonnees {
     return DatabaseService::instance().rawQuery(s, a);
   }
   static void capturer(QWidget* w, const QString& nom) {
-    const QString dossier = qEnvironmentVariable("MERUVA_CAPTURES");
-    if (dossier.isEmpty() || !w) return;
-    QDir().mkpath(dossier);
-    pomper(100);
-    w->grab().save(dossier + "/registre_reseau_" + nom + (theme::estSombre() ? "_sombre" : "_clair") +
-                   ".png");
+    capturerWidget(w, QStringLiteral("registre_reseau_") + nom, 100);
   }
 };

@@ -13,6 +13,7 @@
 #include "ecole_support.h"
 #include "secteurs/ecole/bouton_mini_occupe.h"
 #include "secteurs/ecole/section_option_classe_selector.h"
+#include "support/ecran_essai.h"
 #include "support/fixtures.h"
 #include "ui/theme.h"
 
@@ -31,12 +32,7 @@ QStringList entrees(QComboBox* c) {
   return s;
 }
 
-void capturerEcole(QWidget* w, const QString& nom) {
-  const QString dossier = qEnvironmentVariable("MERUVA_CAPTURES");
-  if (dossier.isEmpty()) return;
-  QDir().mkpath(dossier);
-  w->grab().save(dossier + "/ecole_" + nom + (theme::estSombre() ? "_sombre" : "_clair") + ".png");
-}
+void capturerEcole(QWidget* w, const QString& nom) { capturerWidget(w, QStringLiteral("ecole_") + nom, 0); }
 }  // namespace
 
 class Selecteur : public TestEcole {

@@ -32,9 +32,7 @@ class TestStructureEcole : public TestEcole {
     PreferencesStore::instance().setString("role", "Admin");
     PreferencesStore::instance().setString("secteur", "ECOLE");
     theme::appliquer(false);
-    _nav = new Navigateur;
-    _nav->resize(430, 820);
-    _nav->show();
+    _nav = ouvrirNavigateur(430, 820);
   }
   void TearDown() override {
     fermerDialogues();
@@ -71,15 +69,8 @@ class TestStructureEcole : public TestEcole {
 
   // PNGs of a widget in both themes under MERUVA_CAPTURES.
   static void capturer(QWidget* w, const QString& nom) {
-    const QString dossier = qEnvironmentVariable("MERUVA_CAPTURES");
-    if (dossier.isEmpty()) return;
-    QDir().mkpath(dossier);
-    for (const bool sombre : {false, true}) {
-      theme::appliquer(sombre);
-      pomper(80);
-      w->grab().save(dossier + "/ecole_" + nom + (sombre ? "_sombre" : "_clair") + ".png");
-    }
-    theme::appliquer(false);
+    if (qEnvironmentVariable("MERUVA_CAPTURES").isEmpty()) return;
+    capturerDeuxThemes(w, QStringLiteral("ecole_") + nom);
     pomper(30);
   }
 

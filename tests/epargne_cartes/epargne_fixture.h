@@ -10,6 +10,7 @@
 #include "secteurs/epargne_cartes/epargne_carte_service.h"
 #include "secteurs/epargne_cartes/epargne_permissions.h"
 #include "serveur_essai/serveur_essai.h"
+#include "support/ecran_essai.h"
 #include "support/fixtures.h"
 #include "support/serveur_essai_fixture.h"
 #include "sync/auto_sync_service.h"
@@ -20,11 +21,7 @@ class EpargneTest : public TestServeurEssai {
   void SetUp() override {
     TestServeurEssai::SetUp();
     if (HasFatalFailure()) return;
-    pref("idm", "M1");
-    pref("idsuc", "S1");
-    pref("email", "agent@exemple.cd");
-    pref("nom", "Agent Kabila");
-    pref("role", "Caissier");
+    reglerPreferences({"idm=M1", "idsuc=S1", "email=agent@exemple.cd", "nom=Agent Kabila", "role=Caissier"});
     horloge::fixer(QDateTime(QDate(2025, 3, 7), QTime(11, 0)));
     attendre(AutoSyncService::pauserEnvoi());
     ouvrirBasePrete();

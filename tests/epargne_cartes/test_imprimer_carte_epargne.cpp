@@ -17,6 +17,7 @@
 #include "impression/imprimantes_choisies.h"
 #include "impression/largeur_ticket.h"
 #include "secteurs/epargne_cartes/imprimer_carte_epargne.h"
+#include "support/ecran_essai.h"
 #include "support/fixtures.h"
 #include "support/spool_impression.h"
 #include "ui/barre_message.h"
@@ -106,16 +107,7 @@ class ImprimerCarteEpargneTest : public TestDonnees {
     return qobject_cast<ImprimerCarteEpargne*>(_fenetre->courant());
   }
   void capturerEcran(const QString& nom) {
-    const QString dossier = qEnvironmentVariable("MERUVA_CAPTURES");
-    if (dossier.isEmpty()) return;
-    QDir().mkpath(dossier);
-    for (bool sombre : {false, true}) {
-      theme::appliquer(sombre);
-      pomper(80);
-      _fenetre->grab().save(dossier + QStringLiteral("/epargne_") + nom +
-                            (sombre ? QStringLiteral("_sombre.png") : QStringLiteral("_clair.png")));
-    }
-    theme::appliquer(false);
+    capturerDeuxThemes(_fenetre.get(), QStringLiteral("epargne_") + nom);
   }
   std::shared_ptr<SpoolRetenuTICE> _spool;
   std::unique_ptr<Navigateur> _fenetre;

@@ -1,5 +1,6 @@
 #include "ecrans_fixture.h"
 #include "secteurs/epargne_cartes/membres_epargne_carte_screen.h"
+#include "support/ecran_essai.h"
 
 namespace {
 QStringList titres(QWidget* ecran) {
@@ -99,11 +100,8 @@ TEST_F(EpargneEcrans, FormulaireMembreProfessionAutreEtValeursInconnues) {
 
 TEST_F(EpargneEcrans, MembresPermissionsEtModeEnLigne) {
   membre(QStringLiteral("Kabongo"));
-  pref("ec_ajouter_membre", "non");
-  pref("ec_modifier_membre", "non");
-  pref("ec_vendre_carte", "non");
-  pref("ec_depot", "non");
-  pref("ec_retrait", "non");
+  reglerPreferences({"ec_ajouter_membre=non", "ec_modifier_membre=non", "ec_vendre_carte=non", "ec_depot=non",
+                     "ec_retrait=non"});
   auto* e = montrer<MembresEpargneCarteScreen>();
   EXPECT_TRUE(enfant<QWidget>(e, "boutonNouveauMembre")->isHidden());
   EXPECT_EQ(e->_showMembreForm(), nullptr);

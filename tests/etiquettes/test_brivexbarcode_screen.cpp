@@ -20,6 +20,7 @@
 #include "etiquettes/brivexbarcode_screen.h"
 #include "etiquettes/brivexbarcode_service.h"
 #include "serveur_essai/serveur_essai.h"
+#include "support/ecran_essai.h"
 #include "support/serveur_essai_fixture.h"
 #include "support/spool_impression.h"
 #include "tableur/export_excel_service.h"
@@ -34,17 +35,7 @@ QDialog* dialogueBrxS(const char* nom) {
 }
 
 void capturerBrxS(QWidget* w, const QString& nom) {
-  const QString dossier = qEnvironmentVariable("MERUVA_CAPTURES");
-  if (dossier.isEmpty() || !w) return;
-  QDir().mkpath(dossier);
-  for (bool sombre : {false, true}) {
-    theme::appliquer(sombre);
-    pomper(80);
-    w->grab().save(
-        QDir(dossier).filePath(QStringLiteral("brivexbarcode_") + nom +
-                               (sombre ? QStringLiteral("_sombre.png") : QStringLiteral("_clair.png"))));
-  }
-  theme::appliquer(false);
+  capturerDeuxThemes(w, QStringLiteral("brivexbarcode_") + nom);
 }
 
 class EcranBrivex : public TestServeurEssai {

@@ -7,8 +7,6 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
-#define ZX_USE_UTF8 1
-#include <ZXing/ReadBarcode.h>
 
 #include "core/horloge.h"
 #include "core/preferences_store.h"
@@ -21,6 +19,7 @@
 #include "impression/format_pdf.h"
 #include "impression/imprimantes_choisies.h"
 #include "support/fixtures.h"
+#include "support/lecture_code.h"
 #include "support/page_pdf.h"
 #include "support/spool_impression.h"
 #include "ui/avis.h"
@@ -58,17 +57,6 @@ struct PagesEtq {
 
 // Pages rendered on white at 300 dpi.
 PagesEtq lirePdfEtq(const QByteArray& pdf) { return {taillesPagesPdf(pdf), rendrePagesPdf(pdf, 300)}; }
-
-QString lireCode128(const QImage& image) {
-  const QImage gris = image.convertToFormat(QImage::Format_Grayscale8);
-  ZXing::ImageView vue(gris.constBits(), gris.width(), gris.height(), ZXing::ImageFormat::Lum,
-                       int(gris.bytesPerLine()));
-  ZXing::DecodeHints indices;
-  indices.setTryHarder(true);
-  indices.setFormats(ZXing::BarcodeFormat::Code128);
-  const auto r = ZXing::ReadBarcode(vue, indices);
-  return r.isValid() ? QString::fromStdString(r.text()) : QString();
-}
 
 class Etiquettes : public TestDonnees {
  protected:
@@ -156,7 +144,7 @@ TEST_F(Etiquettes, PdfTailleCopiesEtCodeRelu) {
   // Qt keeps whole points.
   EXPECT_NEAR(lu.tailles[0].width(), std::round(50 * kPointsParMm), 1);
   EXPECT_NEAR(lu.tailles[0].height(), std::round(30 * kPointsParMm), 1);
-  EXPECT_EQ(lireCode128(lu.pages[2]), QStringLiteral("ABC-123"));
+  EXPECT_EQ(lireCode(lu.pages[2], ZXing::BarcodeFormat::Code128), QStringLiteral("ABC-123"));
   const QString dossier = qEnvironmentVariable("MERUVA_CAPTURES");
   if (!dossier.isEmpty())
     lu.pages[0].save(QDir(dossier).filePath(QStringLiteral("etiquettes_pdf_50x30.png")));
@@ -231,16 +219,6 @@ TEST_F(Etiquettes, SansCodeBarresRienNeSOuvre) {
       attendreQue([] { return Avis::dernier() == QStringLiteral("Ce produit n'a pas de code-barres."); }));
   pomper(50);
   EXPECT_FALSE(dialogueEtq("panneauEtiquette"));
-}
-
-QString lireQr(const QImage& image) {
-  const QImage gris = image.convertToFormat(QImage::Format_Grayscale8);
-  ZXing::ImageView vue(gris.constBits(), gris.width(), gris.height(), ZXing::ImageFormat::Lum,
-                       int(gris.bytesPerLine()));
-  ZXing::DecodeHints indices;
-  indices.setFormats(ZXing::BarcodeFormat::QRCode);
-  const auto r = ZXing::ReadBarcode(vue, indices);
-  return r.isValid() ? QString::fromStdString(r.text()) : QString();
 }
 
 // The label tool's designer over the catalogue's label.
@@ -326,13 +304,13 @@ TEST_F(EtiquettesOutil, GeometryOfA40By30LabelAndCodesReadBack) {
   ASSERT_EQ(barres.pages.size(), 2u);
   EXPECT_NEAR(barres.tailles[0].width(), 40 * kPointsParMm, 0.5);
   EXPECT_NEAR(barres.tailles[0].height(), 30 * kPointsParMm, 0.5);
-  EXPECT_EQ(lireCode128(barres.pages[0]), QStringLiteral("2000000000015"));
+  EXPECT_EQ(lireCode(barres.pages[0], ZXing::BarcodeFormat::Code128), QStringLiteral("2000000000015"));
 
   r.qr = true;
   r.copies = QStringLiteral("1");
   const PagesEtq qr = lirePdfEtq(BrxEtiquette::_construirePdf(r, QStringLiteral("2000000000015")));
   ASSERT_EQ(qr.pages.size(), 1u);
-  EXPECT_EQ(lireQr(qr.pages[0]), QStringLiteral("2000000000015"));
+  EXPECT_EQ(lireCode(qr.pages[0], ZXing::BarcodeFormat::QRCode, false), QStringLiteral("2000000000015"));
   // Square: as many dark columns as dark rows in the code's band.
   const QImage& page = qr.pages[0];
   int gauche = page.width(), droite = -1, haut = page.height(), bas = -1;
@@ -390,7 +368,9 @@ TEST_F(EtiquettesOutil, GeneratedCodesReadBackFromLabels) {
       continue;
     }
     r.lignes[0].texte = code;
-    EXPECT_EQ(lireCode128(lirePdfEtq(BrxEtiquette::_construirePdf(r, code)).pages[0]), code);
+    EXPECT_EQ(
+        lireCode(lirePdfEtq(BrxEtiquette::_construirePdf(r, code)).pages[0], ZXing::BarcodeFormat::Code128),
+        code);
   }
 }
 

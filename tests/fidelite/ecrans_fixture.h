@@ -15,14 +15,12 @@
 #include "ui/theme.h"
 
 // The loyalty screens in a window of their own, over FidTest's database and stand-in server.
-class FidEcrans : public FidTest {
+class FidEcrans : public FidTest, protected OutilsEcran {
  protected:
   void SetUp() override {
     FidTest::SetUp();
     if (HasFatalFailure()) return;
-    _nav = new Navigateur;
-    _nav->resize(900, 760);
-    _nav->show();
+    _nav = ouvrirNavigateur(900, 760);
   }
   void TearDown() override {
     rejeterDialogues();
@@ -44,12 +42,6 @@ class FidEcrans : public FidTest {
     return ecran;
   }
 
-  static QDialog* dialogue(const QString& nom) { return fenetreOuverte(nom); }
-  static QDialog* attendreDialogue(const QString& nom) { return attendreFenetre(nom); }
-  template <typename T = QWidget>
-  static T* enfant(QWidget* w, const QString& nom) {
-    return w ? w->findChild<T*>(nom) : nullptr;
-  }
   static QString texte(QWidget* w, const QString& nom) {
     auto* l = enfant<QLabel>(w, nom);
     return l ? l->text() : QStringLiteral("<absent:%1>").arg(nom);
@@ -59,16 +51,6 @@ class FidEcrans : public FidTest {
     QStringList t;
     for (QLabel* l : w->findChildren<QLabel*>()) t << l->text();
     return t;
-  }
-  static void saisir(QWidget* w, const QString& nom, const QString& valeur) {
-    auto* c = enfant<QLineEdit>(w, nom);
-    ASSERT_TRUE(c) << nom.toStdString();
-    c->setText(valeur);
-  }
-  static void cliquer(QWidget* w, const QString& nom) {
-    auto* b = enfant<QAbstractButton>(w, nom);
-    ASSERT_TRUE(b) << nom.toStdString();
-    b->click();
   }
   // Picks a period in the open period dialog, as a user clicks its two ends, and confirms it.
   static void choisirDansLeDialogue(const QDate& debut, const QDate& fin) {

@@ -7,6 +7,7 @@
 #include "core/preferences_store.h"
 #include "fidelite/fidelite_service.h"
 #include "serveur_essai/serveur_essai.h"
+#include "support/ecran_essai.h"
 #include "support/serveur_essai_fixture.h"
 
 inline const QString kCheminFidEssai = QStringLiteral("/meruva/mob/api_fidelite_comptes.php");
@@ -18,11 +19,7 @@ class FidTest : public TestServeurEssai {
   void SetUp() override {
     TestServeurEssai::SetUp();
     if (HasFatalFailure()) return;
-    auto& p = PreferencesStore::instance();
-    p.setString(QStringLiteral("idm"), QStringLiteral("M1"));
-    p.setString(QStringLiteral("idsuc"), QStringLiteral("S1"));
-    p.setString(QStringLiteral("id"), QStringLiteral("U7"));
-    p.setString(QStringLiteral("nom"), QStringLiteral("Awa"));
+    reglerPreferences({"idm=M1", "idsuc=S1", "id=U7", "nom=Awa"});
     reseau(true);
     ouvrirBasePrete();
   }

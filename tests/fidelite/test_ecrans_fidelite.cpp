@@ -19,6 +19,7 @@
 #include "fidelite/fidelite_reseau_screen.h"
 #include "serveur_essai/endpoint_utilisateurs_base.h"
 #include "succursales/position_poste_service.h"
+#include "support/ecran_essai.h"
 #include "support/page_pdf.h"
 
 namespace {
@@ -191,9 +192,7 @@ TEST_F(FidEcransDivers, HubCartesParRoleEtRegles) {
   _nav->back();
 
   reseau(false);
-  pref(QStringLiteral("nombre_jour_point"), QStringLiteral("0"));
-  pref(QStringLiteral("points_fidelite"), QStringLiteral("1"));
-  pref(QStringLiteral("montant_points"), QStringLiteral("1000"));
+  reglerPreferences({"nombre_jour_point=0", "points_fidelite=1", "montant_points=1000"});
   h = montrer(new FideliteReseauScreen);
   ASSERT_TRUE(attendreQue([h] { return h->charge(); }));
   EXPECT_EQ(texte(h, QStringLiteral("banniereEteinte")),

@@ -1,5 +1,6 @@
 #include "fidelite/fidelite_reglages_service.h"
 #include "fidelite_fixture.h"
+#include "support/ecran_essai.h"
 
 namespace {
 
@@ -114,9 +115,7 @@ TEST_F(FidPoints, PaiementEnPointsReseau) {
 
 TEST_F(FidPoints, PaiementEnPointsSimples) {
   reseau(false);
-  pref(QStringLiteral("points_fidelite"), QStringLiteral("1"));
-  pref(QStringLiteral("montant_points"), QStringLiteral("1000"));
-  pref(QStringLiteral("nombre_jour_point"), QStringLiteral("0"));
+  reglerPreferences({"points_fidelite=1", "montant_points=1000", "nombre_jour_point=0"});
   struct Cas {
     double facture;
     double utilises;

@@ -1,5 +1,6 @@
 #include "fidelite/fidelite_recompense.h"
 #include "fidelite_fixture.h"
+#include "support/ecran_essai.h"
 
 namespace {
 
@@ -49,11 +50,8 @@ class FidRecompense : public FidTest {
  protected:
   void SetUp() override {
     FidTest::SetUp();
-    pref(QStringLiteral("fidelite_recompense_active"), QStringLiteral("oui"));
-    pref(QStringLiteral("fid_recomp_pct"), QStringLiteral("10"));
-    pref(QStringLiteral("fid_recomp_rang"), QStringLiteral("3"));
-    pref(QStringLiteral("fid_recomp_min"), QStringLiteral("5000.0"));
-    pref(QStringLiteral("fid_recomp_devise"), QStringLiteral("FC"));
+    reglerPreferences({"fidelite_recompense_active=oui", "fid_recomp_pct=10", "fid_recomp_rang=3",
+                       "fid_recomp_min=5000.0", "fid_recomp_devise=FC"});
   }
   // One sale line (invoice, client, telephone, status, currency, total, discount) on the device or the
   // stand-in.
@@ -106,14 +104,10 @@ TEST_F(FidRecompense, ReglesEtLibelle) {
     pref(QString::fromUtf8(c.cle), QString::fromUtf8(c.valeur));
     EXPECT_EQ(c.lire(), QString::fromUtf8(c.attendu));
   }
-  pref(QStringLiteral("fid_recomp_pct"), QStringLiteral("10"));
-  pref(QStringLiteral("fid_recomp_rang"), QStringLiteral("1"));
-  pref(QStringLiteral("fid_recomp_min"), QStringLiteral("0"));
+  reglerPreferences({"fid_recomp_pct=10", "fid_recomp_rang=1", "fid_recomp_min=0"});
   EXPECT_EQ(FRe::libelle(), QStringLiteral("10 % de réduction au 1er achat"));
-  pref(QStringLiteral("fid_recomp_pct"), QStringLiteral("7.5"));
-  pref(QStringLiteral("fid_recomp_rang"), QStringLiteral("5"));
-  pref(QStringLiteral("fid_recomp_min"), QStringLiteral("2500.5"));
-  pref(QStringLiteral("fid_recomp_devise"), QStringLiteral("FC"));
+  reglerPreferences(
+      {"fid_recomp_pct=7.5", "fid_recomp_rang=5", "fid_recomp_min=2500.5", "fid_recomp_devise=FC"});
   EXPECT_EQ(FRe::libelle(), QStringLiteral("7.5 % de réduction au 5e achat à partir de 2\u202F500,50 FC"));
   pref(QStringLiteral("fid_recomp_pct"), QStringLiteral("0"));
   EXPECT_EQ(FRe::libelle(), QString());

@@ -59,9 +59,7 @@ class GuideVue : public TestGuide {
       w->setObjectName(QStringLiteral("_LeconMeruva"));
       return w;
     });
-    nav = new Navigateur;
-    nav->resize(1000, 700);
-    nav->show();
+    nav = ouvrirNavigateur(1000, 700);
   }
   void TearDown() override {
     fermerDialogues();
@@ -123,23 +121,10 @@ class GuideVue : public TestGuide {
   }
   // PNGs of the window, and of the dialog over it when given, in both themes when MERUVA_CAPTURES is set.
   void capturer(const QString& nom, QWidget* feuille = nullptr) {
-    const QString dossier = qEnvironmentVariable("MERUVA_CAPTURES");
-    if (dossier.isEmpty()) return;
-    QDir().mkpath(dossier);
-    for (bool sombre : {false, true}) {
-      theme::appliquer(sombre);
-      pomper(60);
-      pomper(60);  // the screen redraws itself in the theme's colours, then lays out
-      QPixmap image = nav->grab();
-      if (feuille) {
-        QPainter p(&image);
-        p.fillRect(image.rect(), QColor(0, 0, 0, 90));
-        const QPixmap f = feuille->grab();
-        p.drawPixmap((image.width() - f.width()) / 2, (image.height() - f.height()) / 2, f);
-      }
-      image.save(dossier + QStringLiteral("/guide_") + nom + (sombre ? "_sombre.png" : "_clair.png"));
-    }
-    theme::appliquer(false);
+    if (qEnvironmentVariable("MERUVA_CAPTURES").isEmpty()) return;
+    // The screen redraws itself in the theme's colours, then lays out.
+    capturerImageDeuxThemes([&] { return imageAvec(nav, feuille, 90, PlaceDessus::Centre); },
+                            QStringLiteral("guide_") + nom, 120);
     pomper(20);
   }
 
@@ -654,11 +639,7 @@ TEST_F(GuideVue, EtatsVidesEtChargement) {
 }
 
 TEST_F(GuideVue, ParlerAuSupport) {
-  auto& prefs = PreferencesStore::instance();
-  prefs.setString(QStringLiteral("telephone"), QStringLiteral("+243 810 000 111"));
-  prefs.setString(QStringLiteral("nom"), QStringLiteral("Amani"));
-  prefs.setString(QStringLiteral("entreprise"), QStringLiteral("Boutique Amani"));
-  prefs.setString(QStringLiteral("idm"), QStringLiteral("42"));
+  reglerPreferences({"telephone=+243 810 000 111", "nom=Amani", "entreprise=Boutique Amani", "idm=42"});
   ASSERT_TRUE(ouvrir());
   taper(QStringLiteral("zzzz"));
   const struct {

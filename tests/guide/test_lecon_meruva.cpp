@@ -245,25 +245,12 @@ class Lecon : public TestGuide {
   QStringList fichiersMedias() const {
     return QDir(dossierMediasGuide()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
   }
-  // PNGs of the window, with the dialog over it when given, in both themes when MERUVA_CAPTURES is set.
+  // PNGs of the window, and of the dialog over it when given, in both themes when MERUVA_CAPTURES is set.
   void capturer(const QString& nom, QWidget* feuille = nullptr) {
-    const QString dossierCaptures = qEnvironmentVariable("MERUVA_CAPTURES");
-    if (dossierCaptures.isEmpty()) return;
-    QDir().mkpath(dossierCaptures);
-    for (bool sombre : {false, true}) {
-      theme::appliquer(sombre);
-      pomper(60);
-      pomper(60);
-      QPixmap image = nav->grab();
-      if (feuille) {
-        QPainter p(&image);
-        p.fillRect(image.rect(), QColor(0, 0, 0, 90));
-        const QPixmap f = feuille->grab();
-        p.drawPixmap((image.width() - f.width()) / 2, image.height() - f.height(), f);
-      }
-      image.save(dossierCaptures + QStringLiteral("/lecon_") + nom + (sombre ? "_sombre.png" : "_clair.png"));
-    }
-    theme::appliquer(false);
+    if (qEnvironmentVariable("MERUVA_CAPTURES").isEmpty()) return;
+    // The screen redraws itself in the theme's colours, then lays out.
+    capturerImageDeuxThemes([&] { return imageAvec(nav, feuille, 90, PlaceDessus::Bas); },
+                            QStringLiteral("lecon_") + nom, 120);
     pomper(20);
   }
 

@@ -26,12 +26,6 @@
 namespace {
 void capturerCLT(QWidget* w, const QString& nom) { capturerWidget(w, QStringLiteral("hopital_") + nom, 100); }
 
-QDialog* dialogueCLT(const QString& nom) {
-  for (QWidget* w : QApplication::allWidgets())
-    if (auto* d = qobject_cast<QDialog*>(w); d && d->objectName() == nom && d->isVisible()) return d;
-  return nullptr;
-}
-
 void remplirCLT(QDialog* d, const QList<std::pair<const char*, QString>>& champs) {
   for (const auto& [nom, valeur] : champs) d->findChild<QLineEdit*>(nom)->setText(valeur);
 }
@@ -51,15 +45,9 @@ class ChambresLitsHopital : public TestServeurEssai {
   void SetUp() override {
     TestServeurEssai::SetUp();
     ouvrirBasePrete();
-    auto& p = PreferencesStore::instance();
-    p.setString("idm", "M1");
-    p.setString("idsuc", "S1");
-    p.setString("role", "Admin");
-    p.setString("auto_sync_active", "non");
+    reglerPreferences({"idm=M1", "idsuc=S1", "role=Admin", "auto_sync_active=non"});
     theme::appliquer(false);
-    _nav = new Navigateur;
-    _nav->resize(430, 820);
-    _nav->show();
+    _nav = ouvrirNavigateur(430, 820);
   }
   void TearDown() override {
     fermerDialogues();
@@ -84,7 +72,7 @@ class ChambresLitsHopital : public TestServeurEssai {
   static Rows lignes(const QString& sql) { return DatabaseService::instance().rawQuery(sql); }
   static QDialog* ajout(ListeCartesHopital* e) {
     e->findChild<QPushButton*>("ajouter")->click();
-    return dialogueCLT("dialogueAjout");
+    return dialogueNomme("dialogueAjout");
   }
   Navigateur* _nav = nullptr;
 };
@@ -98,9 +86,9 @@ TEST_F(ChambresLitsHopital, AjoutDeChambreChampsTarifLimiteEtCode) {
   d->findChild<QPushButton*>("valider")->click();
   EXPECT_EQ(Avis::dernier(), "Tous les champs sont requis!");
   QTest::mouseClick(d->findChild<QLineEdit*>("type"), Qt::LeftButton);
-  ASSERT_TRUE(attendreQue([] { return dialogueCLT("feuilleCategorie") != nullptr; }));
-  capturerCLT(dialogueCLT("feuilleCategorie"), "chambre_categorie");
-  dialogueCLT("feuilleCategorie")->findChild<QPushButton*>("categorieVIP")->click();
+  ASSERT_TRUE(attendreQue([] { return dialogueNomme("feuilleCategorie") != nullptr; }));
+  capturerCLT(dialogueNomme("feuilleCategorie"), "chambre_categorie");
+  dialogueNomme("feuilleCategorie")->findChild<QPushButton*>("categorieVIP")->click();
   EXPECT_EQ(d->findChild<QLineEdit*>("type")->text(), "VIP");
   remplirCLT(d, {{"nombre_max", "abc"}});
   d->findChild<QPushButton*>("valider")->click();
@@ -112,7 +100,7 @@ TEST_F(ChambresLitsHopital, AjoutDeChambreChampsTarifLimiteEtCode) {
   capturerCLT(d, "chambre_ajout");
   d->findChild<QPushButton*>("valider")->click();
   ASSERT_TRUE(attendreQue([e] { return e->lignes().size() == 1; }));
-  EXPECT_EQ(dialogueCLT("dialogueAjout"), nullptr);
+  EXPECT_EQ(dialogueNomme("dialogueAjout"), nullptr);
   const Row r = lignes("SELECT * FROM chambresHopital").value(0);
   EXPECT_DOUBLE_EQ(r.value("tarif").toDouble(), 1500.5);
   EXPECT_EQ(r.value("nombre_max").toInt(), 4);
@@ -126,7 +114,7 @@ TEST_F(ChambresLitsHopital, AjoutDeChambreChampsTarifLimiteEtCode) {
   d = ajout(e);
   remplirCLT(d, {{"description", "Autre"}, {"code", "C1"}, {"nombre_max", "1"}, {"type", "Multiple"}});
   d->findChild<QPushButton*>("valider")->click();
-  ASSERT_TRUE(attendreQue([] { return dialogueCLT("dialogueAjout") == nullptr; }));
+  ASSERT_TRUE(attendreQue([] { return dialogueNomme("dialogueAjout") == nullptr; }));
   EXPECT_EQ(Avis::dernier(), "Le code saisi est déjà utilisé!");
   EXPECT_EQ(lignes("SELECT * FROM chambresHopital").size(), 1);
   // Empty rate saves 0; a code hidden by the search is no duplicate.
@@ -181,14 +169,14 @@ TEST_F(ChambresLitsHopital, ListeRechercheOccupationEtSuppression) {
 
   PreferencesStore::instance().setString("role", "Caisse");
   glisserCLT(e->liste(), -120);
-  ASSERT_TRUE(attendreQue([] { return dialogueCLT("confirmationSuppression") != nullptr; }));
-  dialogueCLT("confirmationSuppression")->findChild<QPushButton*>("oui")->click();
+  ASSERT_TRUE(attendreQue([] { return dialogueNomme("confirmationSuppression") != nullptr; }));
+  dialogueNomme("confirmationSuppression")->findChild<QPushButton*>("oui")->click();
   ASSERT_TRUE(attendreQue([] { return Avis::dernier().startsWith("Vous n'êtes pas autorisé"); }));
   EXPECT_EQ(e->lignes().size(), 3);
   PreferencesStore::instance().setString("role", "Admin");
   glisserCLT(e->liste(), -120);
-  ASSERT_TRUE(attendreQue([] { return dialogueCLT("confirmationSuppression") != nullptr; }));
-  dialogueCLT("confirmationSuppression")->findChild<QPushButton*>("oui")->click();
+  ASSERT_TRUE(attendreQue([] { return dialogueNomme("confirmationSuppression") != nullptr; }));
+  dialogueNomme("confirmationSuppression")->findChild<QPushButton*>("oui")->click();
   ASSERT_TRUE(attendreQue([e] { return e->lignes().size() == 2; }));
   EXPECT_EQ(
       lignes("SELECT status FROM chambresHopital WHERE code = 'V1'").value(0).value("status").toString(),
@@ -200,14 +188,14 @@ TEST_F(ChambresLitsHopital, ModificationDeChambreEtLigneDisparue) {
         {{"code", "C1"}, {"description", "Nord"}, {"type", "VIP"}, {"nombre_max", 2}, {"tarif", 25}});
   auto* e = ouvrir<ChambreHopitalScreen>(1);
   glisserCLT(e->liste(), 120);
-  QDialog* d = dialogueCLT("dialogueModif");
+  QDialog* d = dialogueNomme("dialogueModif");
   ASSERT_TRUE(d);
   EXPECT_EQ(d->findChild<QLineEdit*>("tarif")->text(), "25.0");
   EXPECT_EQ(d->findChild<QLineEdit*>("code"), nullptr) << "the code cannot change";
   capturerCLT(d, "chambre_modif");
   remplirCLT(d, {{"description", ""}, {"tarif", "30,5"}, {"nombre_max", "3"}});
   d->findChild<QPushButton*>("valider")->click();
-  ASSERT_TRUE(attendreQue([] { return dialogueCLT("dialogueModif") == nullptr; }));
+  ASSERT_TRUE(attendreQue([] { return dialogueNomme("dialogueModif") == nullptr; }));
   Row r = lignes("SELECT * FROM chambresHopital").value(0);
   EXPECT_EQ(r.value("description").toString(), "");
   EXPECT_DOUBLE_EQ(r.value("tarif").toDouble(), 30.5);
@@ -215,13 +203,13 @@ TEST_F(ChambresLitsHopital, ModificationDeChambreEtLigneDisparue) {
 
   pomper(20);
   glisserCLT(e->liste(), 120);
-  d = dialogueCLT("dialogueModif");
+  d = dialogueNomme("dialogueModif");
   ASSERT_TRUE(d);
   DatabaseService::instance().execute("DELETE FROM chambresHopital");
   d->findChild<QPushButton*>("valider")->click();
   ASSERT_TRUE(attendreQue(
       [] { return Avis::dernier() == "Échec de la mise à jour : aucun enregistrement trouvé."; }));
-  EXPECT_TRUE(dialogueCLT("dialogueModif"));
+  EXPECT_TRUE(dialogueNomme("dialogueModif"));
   EXPECT_TRUE(d->isEnabled());
 }
 
@@ -245,7 +233,7 @@ TEST_F(ChambresLitsHopital, AjoutDeLitLimitesEtRefus) {
     ASSERT_TRUE(d);
     remplirCLT(d, {{"description", "Lit"}, {"code", c.code}, {"codechambre", c.chambre}});
     d->findChild<QPushButton*>("valider")->click();
-    ASSERT_TRUE(attendreQue([] { return dialogueCLT("dialogueAjout") == nullptr; })) << c.chambre;
+    ASSERT_TRUE(attendreQue([] { return dialogueNomme("dialogueAjout") == nullptr; })) << c.chambre;
     EXPECT_EQ(Avis::dernier(), c.message) << c.code << " " << c.chambre;
   }
   EXPECT_EQ(lignes("SELECT * FROM admissionHopital").size(), 2);
@@ -254,11 +242,11 @@ TEST_F(ChambresLitsHopital, AjoutDeLitLimitesEtRefus) {
   d->findChild<QPushButton*>("valider")->click();
   EXPECT_EQ(Avis::dernier(), "Tous les champs sont requis!");
   QTest::mouseClick(d->findChild<QLineEdit*>("codechambre"), Qt::LeftButton);
-  ASSERT_TRUE(attendreQue([] { return dialogueCLT("choixChambre") != nullptr; }));
-  auto* liste = dialogueCLT("choixChambre")->findChild<QListWidget*>("chambres");
+  ASSERT_TRUE(attendreQue([] { return dialogueNomme("choixChambre") != nullptr; }));
+  auto* liste = dialogueNomme("choixChambre")->findChild<QListWidget*>("chambres");
   ASSERT_EQ(liste->count(), 2);
   EXPECT_EQ(liste->item(0)->text(), "C2 - Deux");
-  capturerCLT(dialogueCLT("choixChambre"), "lit_choix_chambre");
+  capturerCLT(dialogueNomme("choixChambre"), "lit_choix_chambre");
   semer("chambresHopital", {{"code", "C3"}, {"description", "Trois"}, {"nombre_max", 1}});
   DatabaseService::instance().execute("UPDATE chambresHopital SET nombre_max = 1 WHERE code = 'C0'");
   emit liste->itemClicked(liste->item(1));
@@ -274,11 +262,11 @@ TEST_F(ChambresLitsHopital, AjoutDeLitLimitesEtRefus) {
 
   // Moving a bed into a full room is accepted.
   glisserCLT(e->liste(), 120, 96 + 40);
-  d = dialogueCLT("dialogueModif");
+  d = dialogueNomme("dialogueModif");
   ASSERT_TRUE(d);
   remplirCLT(d, {{"codechambre", "C2"}});
   d->findChild<QPushButton*>("valider")->click();
-  ASSERT_TRUE(attendreQue([] { return dialogueCLT("dialogueModif") == nullptr; }));
+  ASSERT_TRUE(attendreQue([] { return dialogueNomme("dialogueModif") == nullptr; }));
   EXPECT_EQ(lignes("SELECT COUNT(*) AS n FROM admissionHopital WHERE codechambre = 'C2'")
                 .value(0)
                 .value("n")
@@ -289,7 +277,7 @@ TEST_F(ChambresLitsHopital, AjoutDeLitLimitesEtRefus) {
   d = ajout(e);
   QTest::mouseClick(d->findChild<QLineEdit*>("codechambre"), Qt::LeftButton);
   EXPECT_EQ(Avis::dernier(), "Aucune chambre disponible.");
-  EXPECT_EQ(dialogueCLT("choixChambre"), nullptr);
+  EXPECT_EQ(dialogueNomme("choixChambre"), nullptr);
 }
 
 TEST_F(ChambresLitsHopital, DetailColonnesRechercheEtOuverture) {

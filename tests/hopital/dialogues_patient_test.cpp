@@ -17,6 +17,7 @@
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
 #include "core/preferences_store.h"
+#include "lignes_hopital.h"
 #include "pdf_hopital.h"
 #include "secteurs/hopital/dialogues_patient.h"
 #include "secteurs/hopital/raccordement_hopital.h"
@@ -33,26 +34,6 @@
 #include "ui/theme.h"
 
 namespace {
-QDialog* dialogueDPT(const QString& nom) {
-  for (QWidget* w : QApplication::allWidgets())
-    if (auto* d = qobject_cast<QDialog*>(w); d && d->objectName() == nom && d->isVisible()) return d;
-  return nullptr;
-}
-
-// Light and dark pictures of a dialog, as it stands.
-int nombreDPT(const QString& table) {
-  return DatabaseService::instance()
-      .rawQuery("SELECT COUNT(*) AS n FROM " + table)
-      .value(0)
-      .value("n")
-      .toInt();
-}
-
-Row ligneDPT(const QString& table, const QString& where, const QVariantList& args) {
-  const Rows r = DatabaseService::instance().query(table, {{}, where, args});
-  return r.isEmpty() ? Row{} : r.first();
-}
-
 QString prefDPT(const char* cle) { return PreferencesStore::instance().texte(cle); }
 
 // The dialogs run as the register runs them, their end recorded.
@@ -70,21 +51,11 @@ class DialoguesPatient : public TestServeurEssai {
   void SetUp() override {
     TestServeurEssai::SetUp();
     ouvrirBasePrete();
-    auto& p = PreferencesStore::instance();
-    for (const auto& [cle, valeur] :
-         {std::pair{"idm", "M1"}, std::pair{"idsuc", "S1"}, std::pair{"nom", "Agent"},
-          std::pair{"secteur", "HOPITAL"}, std::pair{"auto_sync_active", "non"}})
-      p.setString(cle, valeur);
+    reglerPreferences({"idm=M1", "idsuc=S1", "nom=Agent", "secteur=HOPITAL", "auto_sync_active=non"});
     raccorderHopital();
     _spool = SpoolImpression::installer();
     auto& db = DatabaseService::instance();
-    db.insert("patients", {{"iu", "P1"},
-                           {"nom", "Kabila"},
-                           {"prenom", "Marie"},
-                           {"telephone", "0990"},
-                           {"idm", "M1"},
-                           {"id_suc", "S1"},
-                           {"historique", ""}});
+    essaiHopital::marie({{"historique", ""}});
     db.insert("medecins", {{"nom", "Mbala"},
                            {"prenom", "Jean"},
                            {"iu", "D1"},
@@ -108,9 +79,7 @@ class DialoguesPatient : public TestServeurEssai {
                                      {"id_suc", "S1"},
                                      {"status", "0"}});
     theme::appliquer(false);
-    _nav = new Navigateur;
-    _nav->resize(430, 820);
-    _nav->show();
+    _nav = ouvrirNavigateur(430, 820);
     _nav->push("PatientsScreen");
   }
   void TearDown() override {
@@ -128,12 +97,12 @@ class DialoguesPatient : public TestServeurEssai {
   // A tap on a read-only field, then a line of the sheet it opens.
   static void choisir(QDialog* d, const char* champ, const char* feuille, int ligne) {
     QTest::mouseClick(d->findChild<QLineEdit*>(champ), Qt::LeftButton);
-    ASSERT_TRUE(attendreQue([feuille] { return dialogueDPT(feuille) != nullptr; })) << feuille;
-    cliquer(dialogueDPT(feuille), ("choix" + std::to_string(ligne)).c_str());
+    ASSERT_TRUE(attendreQue([feuille] { return dialogueNomme(feuille) != nullptr; })) << feuille;
+    cliquer(dialogueNomme(feuille), ("choix" + std::to_string(ligne)).c_str());
   }
   static QStringList lignesFeuille(const char* feuille) {
     QStringList l;
-    if (QDialog* f = dialogueDPT(feuille))
+    if (QDialog* f = dialogueNomme(feuille))
       for (QPushButton* b : f->findChildren<QPushButton*>()) l << b->text();
     return l;
   }
@@ -155,7 +124,7 @@ TEST_F(DialoguesPatient, SuggestionsBorneesEtDerniereFrappe) {
   });
   patientsHopital::AlertConsultations(ecran(), "P1", "Kabila", "Marie", "0990");
   QDialog* d = nullptr;
-  ASSERT_TRUE(attendreQue([&] { return (d = dialogueDPT("dialogueConsultation")) != nullptr; }));
+  ASSERT_TRUE(attendreQue([&] { return (d = dialogueNomme("dialogueConsultation")) != nullptr; }));
   auto* note = d->findChild<QPlainTextEdit*>("diagnostic");
   auto* suggestions = d->findChild<QListWidget*>("suggestions_diagnostic");
   note->setPlainText("Palu");
@@ -177,7 +146,7 @@ TEST_F(DialoguesPatient, ConsultationPayeeJusquAuRecu) {
   DatabaseService::instance().insert("consultations", {{"diagnostic", "Paludisme grave"}, {"idm", "M2"}});
   EnregistreurSons sons;
   QDialog* d = patientsHopital::AlertConsultations(ecran(), "P1", "Kabila", "Marie", "0990");
-  ASSERT_TRUE(attendreQue([] { return dialogueDPT("dialogueConsultation") != nullptr; }));
+  ASSERT_TRUE(attendreQue([] { return dialogueNomme("dialogueConsultation") != nullptr; }));
   const auto note = [d](const char* col) { return d->findChild<QPlainTextEdit*>(col); };
   note("motif_consultation")->setPlainText("Fièvre");
   note("diagnostic")->setPlainText("palu");
@@ -201,10 +170,10 @@ TEST_F(DialoguesPatient, ConsultationPayeeJusquAuRecu) {
   EXPECT_EQ(d->findChild<QLineEdit*>("chambre")->text(), "C1");
   EXPECT_EQ(d->findChild<QLineEdit*>("lit")->text(), "");
   QTest::mouseClick(d->findChild<QLineEdit*>("lit"), Qt::LeftButton);
-  ASSERT_TRUE(attendreQue([] { return dialogueDPT("feuilleLits") != nullptr; }));
+  ASSERT_TRUE(attendreQue([] { return dialogueNomme("feuilleLits") != nullptr; }));
   EXPECT_EQ(lignesFeuille("feuilleLits"), QStringList{"L1 - Lit L1"});
-  essaiHopital::capturer(dialogueDPT("feuilleLits"), "feuille_lits");
-  cliquer(dialogueDPT("feuilleLits"), "choix0");
+  essaiHopital::capturer(dialogueNomme("feuilleLits"), "feuille_lits");
+  cliquer(dialogueNomme("feuilleLits"), "choix0");
   choisir(d, "medecin", "feuilleMedecins", 0);
   EXPECT_EQ(d->findChild<QLineEdit*>("medecin")->text(), "Mbala Jean");
   EXPECT_EQ(d->findChild<QLineEdit*>("idMedecin")->text(), "D1");
@@ -218,9 +187,9 @@ TEST_F(DialoguesPatient, ConsultationPayeeJusquAuRecu) {
     barre->setValue(barre->maximum() * 2 / 3);
     essaiHopital::capturer(d, "consultation_sejour");
     QTest::mouseClick(d->findChild<QLineEdit*>("medecin"), Qt::LeftButton);
-    ASSERT_TRUE(attendreQue([] { return dialogueDPT("feuilleMedecins") != nullptr; }));
-    essaiHopital::capturer(dialogueDPT("feuilleMedecins"), "feuille_medecins");
-    dialogueDPT("feuilleMedecins")->reject();
+    ASSERT_TRUE(attendreQue([] { return dialogueNomme("feuilleMedecins") != nullptr; }));
+    essaiHopital::capturer(dialogueNomme("feuilleMedecins"), "feuille_medecins");
+    dialogueNomme("feuilleMedecins")->reject();
   }
 
   auto* enregistrer = d->findChild<QPushButton*>("enregistrer");
@@ -228,12 +197,12 @@ TEST_F(DialoguesPatient, ConsultationPayeeJusquAuRecu) {
   enregistrer->click();
   ASSERT_TRUE(attendreQue([this] { return ecran()->objectName() == "ImprimerScreen"; }));
   pomper(50);
-  EXPECT_EQ(nombreDPT("consultations"), 2);
-  EXPECT_EQ(nombreDPT("ventes"), 1);
-  const Row c = ligneDPT("consultations", "id_patient = ?", {"P1"});
+  EXPECT_EQ(essaiHopital::nombre("consultations"), 2);
+  EXPECT_EQ(essaiHopital::nombre("ventes"), 1);
+  const Row c = essaiHopital::ligne("consultations", "id_patient = ?", {"P1"});
   EXPECT_EQ(c.value("medecin").toString(), "Mbala Jean");
   EXPECT_EQ(c.value("statut_paiement").toString(), "Incomplet");
-  EXPECT_EQ(ligneDPT("admissionHopital", "code = 'L1'", {}).value("codepatient").toString(), "P1");
+  EXPECT_EQ(essaiHopital::ligne("admissionHopital", "code = 'L1'", {}).value("codepatient").toString(), "P1");
   EXPECT_EQ(prefDPT("facture"), "FS" + c.value("iu").toString());
   EXPECT_EQ(prefDPT("client"), "Kabila Marie");
   EXPECT_EQ(prefDPT("modepai"), "Orange Money");
@@ -241,20 +210,20 @@ TEST_F(DialoguesPatient, ConsultationPayeeJusquAuRecu) {
   EXPECT_EQ(sons.sons(), QStringList{sons::kLivechat});
   EXPECT_TRUE(recu("sync_consultations.php"));
   EXPECT_TRUE(recu("sync_patients.php"));
-  EXPECT_FALSE(dialogueDPT("dialogueConsultation"));
+  EXPECT_FALSE(dialogueNomme("dialogueConsultation"));
 }
 
 TEST_F(DialoguesPatient, ConsultationNonPayeeOuvreLaFicheEtUnSonRefuseNArretePas) {
   QDialog* d = patientsHopital::AlertConsultations(ecran(), "P1", "Kabila", "Marie", "0990");
   cliquer(d, "enregistrer");
   EXPECT_EQ(Avis::dernier(), "Veuillez remplir les champs obligatoires.");
-  EXPECT_EQ(nombreDPT("consultations"), 0);
+  EXPECT_EQ(essaiHopital::nombre("consultations"), 0);
   for (const char* col : {"motif_consultation", "diagnostic", "traitement"})
     d->findChild<QPlainTextEdit*>(col)->setPlainText("x");
   d->findChild<QLineEdit*>("cout")->setText("cent");
   d->findChild<QLineEdit*>("montantPaye")->setText("0");
   cliquer(d, "enregistrer");
-  EXPECT_EQ(nombreDPT("consultations"), 0);
+  EXPECT_EQ(essaiHopital::nombre("consultations"), 0);
   ASSERT_TRUE(erreurChamp::etiquette(d->findChild<QLineEdit*>("cout")));
   EXPECT_EQ(erreurChamp::etiquette(d->findChild<QLineEdit*>("cout"))->text(),
             lecteurNombre::messageInvalide());
@@ -263,7 +232,7 @@ TEST_F(DialoguesPatient, ConsultationNonPayeeOuvreLaFicheEtUnSonRefuseNArretePas
   d->findChild<QLineEdit*>("cout")->setText("100");
   cliquer(d, "enregistrer");
   ASSERT_TRUE(attendreQue([this] { return ecran()->objectName() == "ImprimerConsultationScreen"; }));
-  const QString iu = ligneDPT("consultations", "id_patient = ?", {"P1"}).value("iu").toString();
+  const QString iu = essaiHopital::ligne("consultations", "id_patient = ?", {"P1"}).value("iu").toString();
   EXPECT_EQ(prefDPT("facture"), iu);
   ASSERT_TRUE(attendreQue([this] { return _spool->dialogues.size() == 1; }));
 
@@ -285,8 +254,8 @@ TEST_F(DialoguesPatient, PaiementPreRempliDuResteJusquAuRecu) {
   EnregistreurSons sons;
   bool fini = false;
   auto t = payerDPT(ecran(), consultation, &fini);
-  ASSERT_TRUE(attendreQue([] { return dialogueDPT("dialoguePaiement") != nullptr; }));
-  QDialog* d = dialogueDPT("dialoguePaiement");
+  ASSERT_TRUE(attendreQue([] { return dialogueNomme("dialoguePaiement") != nullptr; }));
+  QDialog* d = dialogueNomme("dialoguePaiement");
   EXPECT_EQ(d->findChild<QLabel*>("totalAPayer")->text(), "Total à payer : 100.0");
   EXPECT_EQ(d->findChild<QLabel*>("totalPaye")->text(), "Total Payé : 40.0");
   EXPECT_EQ(d->findChild<QLabel*>("reste")->text(), "Reste : 60.0");
@@ -296,13 +265,15 @@ TEST_F(DialoguesPatient, PaiementPreRempliDuResteJusquAuRecu) {
   d->findChild<QLineEdit*>("montant")->setText("61");
   cliquer(d, "confirmer");
   EXPECT_EQ(Avis::dernier(), "Le montant payé ne peut pas dépasser le coût de la consultation");
-  EXPECT_EQ(nombreDPT("ventes"), 1);
+  EXPECT_EQ(essaiHopital::nombre("ventes"), 1);
   d->findChild<QLineEdit*>("montant")->setText("60.0");
   cliquer(d, "confirmer");
   ASSERT_TRUE(attendreQue([&] { return fini; }));
   EXPECT_EQ(ecran()->objectName(), "ImprimerScreen");
-  EXPECT_EQ(nombreDPT("ventes"), 2);
-  EXPECT_EQ(ligneDPT("consultations", "iu = ?", {consultation}).value("statut_paiement").toString(), "Payé");
+  EXPECT_EQ(essaiHopital::nombre("ventes"), 2);
+  EXPECT_EQ(
+      essaiHopital::ligne("consultations", "iu = ?", {consultation}).value("statut_paiement").toString(),
+      "Payé");
   EXPECT_EQ(prefDPT("modepai"), "Orange Money");
   EXPECT_TRUE(prefDPT("facture").startsWith("FS"));
   EXPECT_EQ(sons.sons(), QStringList{sons::kLivechat});
@@ -313,29 +284,29 @@ TEST_F(DialoguesPatient, AdmissionParLesPickersEtLesDeuxEnvois) {
   horloge::fixer(QDateTime(QDate(2025, 1, 30), QTime(10, 0, 0)));
   std::optional<bool> admis;
   auto t = hospitaliserDPT(ecran(), &admis);
-  ASSERT_TRUE(attendreQue([] { return dialogueDPT("dialogueHospitaliser") != nullptr; }));
-  QDialog* d = dialogueDPT("dialogueHospitaliser");
+  ASSERT_TRUE(attendreQue([] { return dialogueNomme("dialogueHospitaliser") != nullptr; }));
+  QDialog* d = dialogueNomme("dialogueHospitaliser");
   QTest::mouseClick(d->findChild<QLineEdit*>("chambre"), Qt::LeftButton);
-  ASSERT_TRUE(attendreQue([] { return dialogueDPT("feuilleChambres") != nullptr; }));
+  ASSERT_TRUE(attendreQue([] { return dialogueNomme("feuilleChambres") != nullptr; }));
   EXPECT_EQ(lignesFeuille("feuilleChambres"),
             (QStringList{"C1 - Salle C1 (25.0/jr)", "C2 - Salle C2 (25.0/jr)"}));
-  essaiHopital::capturer(dialogueDPT("feuilleChambres"), "feuille_chambres");
-  cliquer(dialogueDPT("feuilleChambres"), "choix0");
+  essaiHopital::capturer(dialogueNomme("feuilleChambres"), "feuille_chambres");
+  cliquer(dialogueNomme("feuilleChambres"), "choix0");
   choisir(d, "lit", "feuilleLits", 0);
   d->findChild<QLineEdit*>("jours")->setText("3");
   cliquer(d, "enregistrer");
   EXPECT_EQ(Avis::dernier(), "Tous les champs sont requis!");
   QTest::mouseClick(d->findChild<QLineEdit*>("dateDebut"), Qt::LeftButton);
-  ASSERT_TRUE(attendreQue([] { return dialogueDPT("selecteurDate") != nullptr; }));
-  cliquer(dialogueDPT("selecteurDate"), "okDate");
+  ASSERT_TRUE(attendreQue([] { return dialogueNomme("selecteurDate") != nullptr; }));
+  cliquer(dialogueNomme("selecteurDate"), "okDate");
   ASSERT_TRUE(attendreQue([d] { return d->findChild<QLineEdit*>("dateDebut")->text() == "2025-01-30"; }));
   essaiHopital::capturer(d, "hospitaliser");
   cliquer(d, "enregistrer");
   ASSERT_TRUE(attendreQue([&] { return admis.has_value(); }));
   EXPECT_TRUE(*admis);
   EXPECT_EQ(Avis::dernier(), "✅ Patient(e) hospitalisé(e) avec succès");
-  EXPECT_EQ(ligneDPT("patients", "iu = 'P1'", {}).value("date_sortie").toString(), "2025-02-02");
-  EXPECT_EQ(ligneDPT("admissionHopital", "code = 'L1'", {}).value("codepatient").toString(), "P1");
+  EXPECT_EQ(essaiHopital::ligne("patients", "iu = 'P1'", {}).value("date_sortie").toString(), "2025-02-02");
+  EXPECT_EQ(essaiHopital::ligne("admissionHopital", "code = 'L1'", {}).value("codepatient").toString(), "P1");
   EXPECT_TRUE(recu("sync_patients.php"));
   EXPECT_TRUE(recu("sync_admissions_hopital.php"));
 }
@@ -352,5 +323,5 @@ TEST_F(DialoguesPatient, SansChambreNiMedecinLesAvisLeDisent) {
     QTest::mouseClick(d->findChild<QLineEdit*>(champ), Qt::LeftButton);
     EXPECT_EQ(Avis::dernier(), avis);
   }
-  EXPECT_FALSE(dialogueDPT("feuilleChambres"));
+  EXPECT_FALSE(dialogueNomme("feuilleChambres"));
 }

@@ -11,6 +11,7 @@
 #include "secteurs/hopital/envoi_hopital.h"
 #include "serveur_essai/endpoint_hopital.h"
 #include "serveur_essai/serveur_essai.h"
+#include "support/ecran_essai.h"
 #include "support/serveur_essai_fixture.h"
 #include "ui/avis.h"
 
@@ -19,9 +20,7 @@ class EnvoiHopitalTest : public TestServeurEssai {
   void SetUp() override {
     TestServeurEssai::SetUp();
     ouvrirBasePrete();
-    PreferencesStore::instance().setString("idm", "M1");
-    PreferencesStore::instance().setString("idsuc", "S1");
-    PreferencesStore::instance().setString("auto_sync_active", "non");
+    reglerPreferences({"idm=M1", "idsuc=S1", "auto_sync_active=non"});
   }
   void TearDown() override {
     horloge::setFacteurDelais(1);

@@ -8,10 +8,12 @@
 #include "core/horloge.h"
 #include "core/preferences_store.h"
 #include "impression/format_pdf.h"
+#include "lignes_hopital.h"
 #include "pdf_hopital.h"
 #include "secteurs/hopital/fiche_consultation.h"
 #include "secteurs/hopital/imprimer_consultation_screen.h"
 #include "secteurs/hopital/raccordement_hopital.h"
+#include "support/ecran_essai.h"
 #include "support/fixtures.h"
 #include "support/spool_impression.h"
 #include "ui/avis.h"
@@ -23,24 +25,12 @@ class FicheConsultationTest : public TestDonnees {
   void SetUp() override {
     TestDonnees::SetUp();
     ouvrirBasePrete();
-    auto& p = PreferencesStore::instance();
-    for (const auto& [cle, valeur] :
-         {std::pair{"idm", "M1"}, std::pair{"idsuc", "S1"}, std::pair{"facture", "20250302090503"},
-          std::pair{"nom", "Agent"}, std::pair{"entreprise", "Clinique Espoir"},
-          std::pair{"nomsuccursale", "Clinique Espoir"}, std::pair{"adresse", "Av. du Lac 3"},
-          std::pair{"telephone", "0810"}, std::pair{"info", "RCCM 123"}, std::pair{"devise", "USD"},
-          std::pair{"auto_sync_active", "non"}})
-      p.setString(cle, valeur);
+    reglerPreferences({"idm=M1", "idsuc=S1", "facture=20250302090503", "nom=Agent",
+                       "entreprise=Clinique Espoir", "nomsuccursale=Clinique Espoir", "adresse=Av. du Lac 3",
+                       "telephone=0810", "info=RCCM 123", "devise=USD", "auto_sync_active=non"});
     horloge::fixer(QDateTime(QDate(2025, 3, 2), QTime(9, 5, 3)));
     auto& db = DatabaseService::instance();
-    db.insert("patients", {{"iu", "P1"},
-                           {"nom", "Kabila"},
-                           {"prenom", "Marie"},
-                           {"telephone", "0990"},
-                           {"genre", "Mme"},
-                           {"date_naissance", "1990-04-01"},
-                           {"idm", "M1"},
-                           {"id_suc", "S1"}});
+    essaiHopital::marie({{"genre", "Mme"}, {"date_naissance", "1990-04-01"}});
     db.insert("consultations", {{"iu", "20250302090503"},
                                 {"id_patient", "P1"},
                                 {"idm", "M1"},
@@ -171,9 +161,7 @@ class EcranFicheConsultation : public FicheConsultationTest {
     raccorderHopital();
     _spool = SpoolImpression::installer();
     theme::appliquer(false);
-    _nav = new Navigateur;
-    _nav->resize(430, 820);
-    _nav->show();
+    _nav = ouvrirNavigateur(430, 820);
   }
   void TearDown() override {
     delete _nav;

@@ -35,12 +35,6 @@
 #include "ui/theme.h"
 
 namespace {
-QDialog* dialogueHCT(const QString& nom) {
-  for (QWidget* w : QApplication::allWidgets())
-    if (auto* d = qobject_cast<QDialog*>(w); d && d->objectName() == nom && d->isVisible()) return d;
-  return nullptr;
-}
-
 void cliquerHCT(QWidget* d, const char* nom) {
   QPushButton* b = d->findChild<QPushButton*>(nom);
   ASSERT_TRUE(b) << nom;
@@ -81,14 +75,9 @@ class HistoriqueConsultations : public TestServeurEssai {
   void SetUp() override {
     TestServeurEssai::SetUp();
     ouvrirBasePrete();
-    auto& p = PreferencesStore::instance();
-    for (const auto& [cle, valeur] :
-         {std::pair{"idm", "M1"}, std::pair{"idsuc", "S1"}, std::pair{"nom", "Agent"},
-          std::pair{"role", "Admin"}, std::pair{"email", "agent@x.cd"},
-          std::pair{"entreprise", "Clinique Espoir"}, std::pair{"nomsuccursale", "Goma"},
-          std::pair{"adresse", "Av. du Lac 3"}, std::pair{"telephone", "0810"},
-          std::pair{"secteur", "HOPITAL"}, std::pair{"auto_sync_active", "non"}})
-      p.setString(cle, valeur);
+    reglerPreferences({"idm=M1", "idsuc=S1", "nom=Agent", "role=Admin", "email=agent@x.cd",
+                       "entreprise=Clinique Espoir", "nomsuccursale=Goma", "adresse=Av. du Lac 3",
+                       "telephone=0810", "secteur=HOPITAL", "auto_sync_active=non"});
     horloge::fixer(QDateTime(QDate(2025, 3, 2), QTime(9, 5, 3)));
     raccorderHopital();
     for (const char* nom : {"SyncStatsScreen", "Dashboard"})
@@ -105,9 +94,7 @@ class HistoriqueConsultations : public TestServeurEssai {
                                                     {"id_suc", "S1"},
                                                     {"status", "0"}});
     theme::appliquer(false);
-    _nav = new Navigateur;
-    _nav->resize(430, 820);
-    _nav->show();
+    _nav = ouvrirNavigateur(430, 820);
     _nav->push(new QWidget);
   }
   void TearDown() override {
@@ -142,14 +129,14 @@ class HistoriqueConsultations : public TestServeurEssai {
   // Today's date, or the time, as the pickers give it.
   static void prendreDate(QDialog* d, const char* champ) {
     QTest::mouseClick(d->findChild<QLineEdit*>(champ), Qt::LeftButton);
-    ASSERT_TRUE(attendreQue([] { return dialogueHCT("selecteurDate") != nullptr; }));
-    cliquerHCT(dialogueHCT("selecteurDate"), "okDate");
-    ASSERT_TRUE(attendreQue([] { return dialogueHCT("selecteurDate") == nullptr; }));
+    ASSERT_TRUE(attendreQue([] { return dialogueNomme("selecteurDate") != nullptr; }));
+    cliquerHCT(dialogueNomme("selecteurDate"), "okDate");
+    ASSERT_TRUE(attendreQue([] { return dialogueNomme("selecteurDate") == nullptr; }));
   }
   static void prendreMedecin(QDialog* d, const char* champ) {
     QTest::mouseClick(d->findChild<QLineEdit*>(champ), Qt::LeftButton);
-    ASSERT_TRUE(attendreQue([] { return dialogueHCT("feuilleMedecins") != nullptr; }));
-    cliquerHCT(dialogueHCT("feuilleMedecins"), "choix0");
+    ASSERT_TRUE(attendreQue([] { return dialogueNomme("feuilleMedecins") != nullptr; }));
+    cliquerHCT(dialogueNomme("feuilleMedecins"), "choix0");
   }
   Navigateur* _nav = nullptr;
   std::shared_ptr<SpoolImpression> _spool;
@@ -212,8 +199,8 @@ TEST_F(HistoriqueConsultations, ModificationParIuEtCoutLu) {
   const qint64 jumeau = semerHCT(consultationHCT("C1", "Kabila", "2025-03-01", 10, 4));
   auto* e = ouvrir();
   glisser(e, 1, 120);
-  ASSERT_TRUE(attendreQue([] { return dialogueHCT("dialogueModifConsultation") != nullptr; }));
-  QDialog* d = dialogueHCT("dialogueModifConsultation");
+  ASSERT_TRUE(attendreQue([] { return dialogueNomme("dialogueModifConsultation") != nullptr; }));
+  QDialog* d = dialogueNomme("dialogueModifConsultation");
   EXPECT_EQ(d->windowTitle(), "Consultation : Kabila Marie");
   EXPECT_EQ(d->findChild<QLineEdit*>("cout_consultation")->text(), "10");
   EXPECT_FALSE(d->findChild<QLineEdit*>("montant_paye")->isEnabled());
@@ -222,7 +209,7 @@ TEST_F(HistoriqueConsultations, ModificationParIuEtCoutLu) {
 
   // Unchanged: still reported as updated.
   cliquerHCT(d, "modifier");
-  ASSERT_TRUE(attendreQue([] { return dialogueHCT("dialogueModifConsultation") == nullptr; }));
+  ASSERT_TRUE(attendreQue([] { return dialogueNomme("dialogueModifConsultation") == nullptr; }));
   EXPECT_EQ(Avis::dernier(), "Consultation mise à jour");
 
   // A cost that is no number is refused and the dialog stays; "1 500,5" is read.
@@ -232,12 +219,12 @@ TEST_F(HistoriqueConsultations, ModificationParIuEtCoutLu) {
   cliquerHCT(d, "modifier");
   pomper(50);
   EXPECT_EQ(Avis::dernier(), lecteurNombre::messageInvalide());
-  EXPECT_TRUE(dialogueHCT("dialogueModifConsultation"));
+  EXPECT_TRUE(dialogueNomme("dialogueModifConsultation"));
   EXPECT_EQ(ligneHCT(id).value("diagnostic").toString(), "no");
   d->findChild<QLineEdit*>("cout_consultation")->setText("1 500,5");
   prendreMedecin(d, "medecin");
   cliquerHCT(d, "modifier");
-  ASSERT_TRUE(attendreQue([] { return dialogueHCT("dialogueModifConsultation") == nullptr; }));
+  ASSERT_TRUE(attendreQue([] { return dialogueNomme("dialogueModifConsultation") == nullptr; }));
   for (qint64 i : {id, jumeau}) {
     const Row r = ligneHCT(i);
     EXPECT_DOUBLE_EQ(r.value("cout_consultation").toDouble(), 1500.5);
@@ -252,7 +239,7 @@ TEST_F(HistoriqueConsultations, ModificationParIuEtCoutLu) {
   d = e->showEditConsultationDialog(e, e->affichees().first());
   DatabaseService::instance().execute("UPDATE consultations SET iu = 'X'");
   cliquerHCT(d, "modifier");
-  ASSERT_TRUE(attendreQue([] { return dialogueHCT("dialogueModifConsultation") == nullptr; }));
+  ASSERT_TRUE(attendreQue([] { return dialogueNomme("dialogueModifConsultation") == nullptr; }));
   EXPECT_EQ(Avis::dernier(), "Échec de la mise à jour");
 }
 
@@ -262,9 +249,9 @@ TEST_F(HistoriqueConsultations, SuppressionReserveeALAdmin) {
   auto* e = ouvrir();
   EXPECT_EQ(total(e), "Total : 4.00");
   glisser(e, 0, -120);
-  ASSERT_TRUE(attendreQue([] { return dialogueHCT("confirmationSuppression") != nullptr; }));
-  essaiHopital::capturer(dialogueHCT("confirmationSuppression"), "historique_suppression");
-  cliquerHCT(dialogueHCT("confirmationSuppression"), "oui");
+  ASSERT_TRUE(attendreQue([] { return dialogueNomme("confirmationSuppression") != nullptr; }));
+  essaiHopital::capturer(dialogueNomme("confirmationSuppression"), "historique_suppression");
+  cliquerHCT(dialogueNomme("confirmationSuppression"), "oui");
   ASSERT_TRUE(attendreQue([] {
     return Avis::dernier() ==
            "Impossible de supprimer. Seul un utilisateur avec le rôle Admin peut supprimer";
@@ -277,13 +264,13 @@ TEST_F(HistoriqueConsultations, SuppressionReserveeALAdmin) {
   PreferencesStore::instance().setString("role", "Admin");
   e = ouvrir();
   glisser(e, 0, -120);
-  ASSERT_TRUE(attendreQue([] { return dialogueHCT("confirmationSuppression") != nullptr; }));
-  cliquerHCT(dialogueHCT("confirmationSuppression"), "non");
+  ASSERT_TRUE(attendreQue([] { return dialogueNomme("confirmationSuppression") != nullptr; }));
+  cliquerHCT(dialogueNomme("confirmationSuppression"), "non");
   pomper(30);
   EXPECT_EQ(ligneHCT(id).value("status").toString(), "0");
   glisser(e, 0, -120);
-  ASSERT_TRUE(attendreQue([] { return dialogueHCT("confirmationSuppression") != nullptr; }));
-  cliquerHCT(dialogueHCT("confirmationSuppression"), "oui");
+  ASSERT_TRUE(attendreQue([] { return dialogueNomme("confirmationSuppression") != nullptr; }));
+  cliquerHCT(dialogueNomme("confirmationSuppression"), "oui");
   ASSERT_TRUE(attendreQue([e] { return e->affichees().isEmpty() && total(e) == "Total : 0.00"; }));
   EXPECT_EQ(ligneHCT(id).value("status").toString(), "1");
 }
@@ -302,8 +289,8 @@ TEST_F(HistoriqueConsultations, SuppressionSansLigneLeDit) {
   ASSERT_EQ(e->affichees().size(), 1);
   DatabaseService::instance().update("consultations", {{"status", "1"}}, "id = ?", {autre});
   glisser(e, 0, -120);
-  ASSERT_TRUE(attendreQue([] { return dialogueHCT("confirmationSuppression") != nullptr; }));
-  cliquerHCT(dialogueHCT("confirmationSuppression"), "oui");
+  ASSERT_TRUE(attendreQue([] { return dialogueNomme("confirmationSuppression") != nullptr; }));
+  cliquerHCT(dialogueNomme("confirmationSuppression"), "oui");
   ASSERT_TRUE(attendreQue([] { return Avis::dernier() == "Cette consultation n'existe plus."; }));
   EXPECT_TRUE(attendreQue([e] { return e->affichees().isEmpty(); }));
 }
@@ -337,16 +324,16 @@ TEST_F(HistoriqueConsultations, RendezVousChampsRequisPuisEcrit) {
   horloge::fixer(QDateTime(QDate(2025, 3, 5), QTime(9, 5, 0)));
   bool fini = false;
   auto t = rendezVousHCT(_nav->courant(), &fini);
-  ASSERT_TRUE(attendreQue([] { return dialogueHCT("dialogueRendezVous") != nullptr; }));
-  QDialog* d = dialogueHCT("dialogueRendezVous");
+  ASSERT_TRUE(attendreQue([] { return dialogueNomme("dialogueRendezVous") != nullptr; }));
+  QDialog* d = dialogueNomme("dialogueRendezVous");
   EXPECT_EQ(d->windowTitle(), "Rendez-vous pour Kabila Marie");
   d->findChild<QLineEdit*>("motif")->setText("   ");  // blanks count as typed
   cliquerHCT(d, "confirmer");
   EXPECT_EQ(Avis::dernier(), "Tous les champs sont requis!");
   prendreDate(d, "dateRendezVous");
   QTest::mouseClick(d->findChild<QLineEdit*>("heureRendezVous"), Qt::LeftButton);
-  ASSERT_TRUE(attendreQue([] { return dialogueHCT("selecteurHeure") != nullptr; }));
-  cliquerHCT(dialogueHCT("selecteurHeure"), "selecteurHeure_ok");
+  ASSERT_TRUE(attendreQue([] { return dialogueNomme("selecteurHeure") != nullptr; }));
+  cliquerHCT(dialogueNomme("selecteurHeure"), "selecteurHeure_ok");
   ASSERT_TRUE(attendreQue([d] { return d->findChild<QLineEdit*>("heureRendezVous")->text() == "09:05"; }));
   EXPECT_EQ(d->findChild<QLineEdit*>("dateRendezVous")->text(), "2025-03-05");
   cliquerHCT(d, "confirmer");
@@ -398,16 +385,16 @@ TEST_F(HistoriqueConsultations, RapportDesConsultations) {
 
   auto* e = ouvrir();
   e->choisirMenu("Rapport des Consulations");
-  ASSERT_TRUE(attendreQue([] { return dialogueHCT("dialoguePeriode") != nullptr; }));
-  QDialog* d = dialogueHCT("dialoguePeriode");
+  ASSERT_TRUE(attendreQue([] { return dialogueNomme("dialoguePeriode") != nullptr; }));
+  QDialog* d = dialogueNomme("dialoguePeriode");
   // A missing date prints nothing and says nothing.
   prendreDate(d, "dateDebut");
   cliquerHCT(d, "valider");
   pomper(50);
   EXPECT_TRUE(_spool->dialogues.empty());
   e->choisirMenu("Rapport des Consulations");
-  ASSERT_TRUE(attendreQue([] { return dialogueHCT("dialoguePeriode") != nullptr; }));
-  d = dialogueHCT("dialoguePeriode");
+  ASSERT_TRUE(attendreQue([] { return dialogueNomme("dialoguePeriode") != nullptr; }));
+  d = dialogueNomme("dialoguePeriode");
   prendreDate(d, "dateDebut");
   prendreDate(d, "dateFin");
   essaiHopital::capturer(d, "rapport_periode");
@@ -477,16 +464,16 @@ TEST_F(HistoriqueConsultations, ListeDesRendezVousDUnMedecin) {
 
   auto* e = ouvrir();
   e->choisirMenu("Liste rendez-vous");
-  ASSERT_TRUE(attendreQue([] { return dialogueHCT("dialoguePeriodeMedecin") != nullptr; }));
-  QDialog* d = dialogueHCT("dialoguePeriodeMedecin");
+  ASSERT_TRUE(attendreQue([] { return dialogueNomme("dialoguePeriodeMedecin") != nullptr; }));
+  QDialog* d = dialogueNomme("dialoguePeriodeMedecin");
   prendreDate(d, "dateDebut");
   prendreDate(d, "dateFin");
   cliquerHCT(d, "valider");
   EXPECT_EQ(Avis::dernier(), "Veuillez remplir tous les champs.");
   QTest::mouseClick(d->findChild<QLineEdit*>("medecin"), Qt::LeftButton);
-  ASSERT_TRUE(attendreQue([] { return dialogueHCT("feuilleMedecins") != nullptr; }));
-  EXPECT_EQ(dialogueHCT("feuilleMedecins")->findChild<QPushButton*>("choix0")->text(), "Mbala Jean");
-  cliquerHCT(dialogueHCT("feuilleMedecins"), "choix0");
+  ASSERT_TRUE(attendreQue([] { return dialogueNomme("feuilleMedecins") != nullptr; }));
+  EXPECT_EQ(dialogueNomme("feuilleMedecins")->findChild<QPushButton*>("choix0")->text(), "Mbala Jean");
+  cliquerHCT(dialogueNomme("feuilleMedecins"), "choix0");
   EXPECT_EQ(d->findChild<QLineEdit*>("idMedecin")->text(), "D1");
   // The code goes with the choice, the user sees the name only.
   EXPECT_FALSE(d->findChild<QLineEdit*>("idMedecin")->isVisible());
@@ -519,7 +506,7 @@ TEST_F(HistoriqueConsultations, AucunMedecinLeDit) {
   QTest::mouseClick(d->findChild<QLineEdit*>("medecin"), Qt::LeftButton);
   pomper(30);
   EXPECT_EQ(Avis::dernier(), "Aucun médecin disponible.");
-  EXPECT_FALSE(dialogueHCT("feuilleMedecins"));
+  EXPECT_FALSE(dialogueNomme("feuilleMedecins"));
 }
 
 // A failed load is logged and the indicator stays; the total keeps its value.

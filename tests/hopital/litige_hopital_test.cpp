@@ -19,6 +19,7 @@
 #include "core/lecteur_nombre.h"
 #include "core/preferences_store.h"
 #include "impression/imprimantes_choisies.h"
+#include "lignes_hopital.h"
 #include "pdf_hopital.h"
 #include "secteurs/hopital/chambres_lits.h"
 #include "secteurs/hopital/detail_lit.h"
@@ -29,6 +30,7 @@
 #include "secteurs/hopital/sortie_hopital.h"
 #include "secteurs/hopital/traitement_patient.h"
 #include "serveur_essai/serveur_essai.h"
+#include "support/ecran_essai.h"
 #include "support/page_pdf.h"
 #include "support/serveur_essai_fixture.h"
 #include "support/spool_impression.h"
@@ -59,10 +61,6 @@ bool ouvertLHT(const QString& nom) {
   return false;
 }
 
-Rows lignesLHT(const QString& table, const QString& where = "1") {
-  return DatabaseService::instance().query(table, {{}, where, {}, "id"});
-}
-
 void cliquerLHT(QWidget* d, const char* nom) {
   auto* b = d->findChild<QAbstractButton*>(nom);
   ASSERT_TRUE(b) << nom;
@@ -83,24 +81,13 @@ class LitigeHopitalTest : public TestServeurEssai {
   void SetUp() override {
     TestServeurEssai::SetUp();
     ouvrirBasePrete();
-    auto& p = PreferencesStore::instance();
-    for (const auto& [cle, valeur] :
-         {std::pair{"idm", "M1"}, std::pair{"idsuc", "S1"}, std::pair{"nom", "Agent"},
-          std::pair{"email", "agent@x.cd"}, std::pair{"devise", "USD"}, std::pair{"role", "Admin"},
-          std::pair{"secteur", "HOPITAL"}, std::pair{"entreprise", "Clinique Espoir"},
-          std::pair{"auto_sync_active", "non"}})
-      p.setString(cle, valeur);
+    reglerPreferences({"idm=M1", "idsuc=S1", "nom=Agent", "email=agent@x.cd", "devise=USD", "role=Admin",
+                       "secteur=HOPITAL", "entreprise=Clinique Espoir", "auto_sync_active=non"});
     raccorderHopital();
     _spool = SpoolImpression::installer();
     _sons = std::make_unique<EnregistreurSons>();
     auto& db = DatabaseService::instance();
-    db.insert("patients", {{"iu", "P1"},
-                           {"nom", "Kabila"},
-                           {"prenom", "Marie"},
-                           {"telephone", "0990"},
-                           {"idm", "M1"},
-                           {"id_suc", "S1"},
-                           {"historique", ""}});
+    essaiHopital::marie({{"historique", ""}});
     db.insert("chambresHopital", {{"code", "C1"},
                                   {"description", "Salle A"},
                                   {"tarif", 50},
@@ -118,9 +105,7 @@ class LitigeHopitalTest : public TestServeurEssai {
     soinsPatient::admettre({"P1", "Kabila", "Marie", "C1", "L1", "5", "2025-03-07"});
     horloge::fixer(QDateTime(QDate(2025, 3, 10), QTime(10, 0, 0)));
     theme::appliquer(false);
-    _nav = new Navigateur;
-    _nav->resize(430, 820);
-    _nav->show();
+    _nav = ouvrirNavigateur(430, 820);
   }
   void TearDown() override {
     for (QWidget* w : QApplication::topLevelWidgets())
@@ -197,7 +182,7 @@ TEST_F(LitigeHopitalTest, DuLitAuSoldeEncaisse) {
   EXPECT_TRUE(q->findChildren<QLabel*>().size() > 0);
   cliquerLHT(q, "non");
   pomper(50);
-  EXPECT_TRUE(lignesLHT("litigeHopital").isEmpty());
+  EXPECT_TRUE(essaiHopital::lignes("litigeHopital").isEmpty());
   EXPECT_TRUE(ouvertLHT("dialogueSortie"));
   serveurEssai().oublierRequetes();
   cliquerLHT(d, "valider");
@@ -212,11 +197,11 @@ TEST_F(LitigeHopitalTest, DuLitAuSoldeEncaisse) {
     EXPECT_TRUE(attendreQue([&] {
       return !serveurEssai().requetesRecues(QString("/meruva/mob/") + chemin).isEmpty();
     })) << chemin;
-  const Rows litiges = lignesLHT("litigeHopital");
+  const Rows litiges = essaiHopital::lignes("litigeHopital");
   ASSERT_EQ(litiges.size(), 1);
   EXPECT_DOUBLE_EQ(litiges[0].value("montant").toDouble(), 165);
   EXPECT_DOUBLE_EQ(litiges[0].value("paye").toDouble(), 30);
-  EXPECT_EQ(lignesLHT("admissionHopital").value(0).value("codepatient").toString(), "no");
+  EXPECT_EQ(essaiHopital::lignes("admissionHopital").value(0).value("codepatient").toString(), "no");
   // Discharged: her file takes no more care, and back in the room her bed shows empty.
   try {
     sejourHopital::ajouterSoin(lit, s);
@@ -224,7 +209,7 @@ TEST_F(LitigeHopitalTest, DuLitAuSoldeEncaisse) {
   } catch (const RefusHopital& e) {
     EXPECT_EQ(e.message(), sejourHopital::kSortieFaite);
   }
-  EXPECT_EQ(lignesLHT("soins").size(), 1);
+  EXPECT_EQ(essaiHopital::lignes("soins").size(), 1);
   EXPECT_FALSE(dossier->findChild<QPushButton*>("ajouter")->isEnabled());
   _nav->back();
   auto* chambre = qobject_cast<DetailLit*>(_nav->courant());
@@ -278,7 +263,7 @@ TEST_F(LitigeHopitalTest, DuLitAuSoldeEncaisse) {
   ASSERT_TRUE(attendreQue([this] { return _nav->courant()->objectName() == "ImprimerScreen"; }));
   const QString facture = PreferencesStore::instance().texte("facture");
   EXPECT_EQ(PreferencesStore::instance().texte("client"), "Kabila Marie");
-  const Rows ligne = lignesLHT("ventes", "facture = '" + facture + "'");
+  const Rows ligne = essaiHopital::lignes("ventes", "facture = '" + facture + "'");
   ASSERT_EQ(ligne.size(), 1);
   EXPECT_EQ(ligne[0].value("produit").toString(), "Paiement Litige hospitalisation");
   EXPECT_EQ(_sons->sons().last(), "livechat");
@@ -315,7 +300,7 @@ TEST_F(LitigeHopitalTest, SuppressionEtDetail) {
   ASSERT_TRUE(dialogueLHT("dialogueSupprimerLitige"));
   cliquerLHT(d, "supprimer");
   EXPECT_TRUE(attendreQue([e] { return e->affiches().size() == 1; }));
-  EXPECT_EQ(lignesLHT("litigeHopital").value(0).value("status").toString(), "1");
+  EXPECT_EQ(essaiHopital::lignes("litigeHopital").value(0).value("status").toString(), "1");
   EXPECT_EQ(e->findChild<QLabel*>("totalLitiges")->text(), "250,00 USD");
   d = e->_confirmDelete(e->affiches().value(0).value("id").toLongLong());
   ASSERT_TRUE(dialogueLHT("dialogueSupprimerLitige"));

@@ -29,12 +29,6 @@
 namespace {
 void capturerRH(QWidget* w, const QString& nom) { capturerWidget(w, QStringLiteral("hopital_") + nom, 100); }
 
-QDialog* dialogueRH(const QString& nom) {
-  for (QWidget* w : QApplication::allWidgets())
-    if (auto* d = qobject_cast<QDialog*>(w); d && d->objectName() == nom && d->isVisible()) return d;
-  return nullptr;
-}
-
 }  // namespace
 
 class RegistresHopital : public TestServeurEssai {
@@ -42,16 +36,9 @@ class RegistresHopital : public TestServeurEssai {
   void SetUp() override {
     TestServeurEssai::SetUp();
     ouvrirBasePrete();
-    auto& p = PreferencesStore::instance();
-    p.setString("idm", "M1");
-    p.setString("idsuc", "S1");
-    p.setString("role", "Admin");
-    p.setString("secteur", "HOPITAL");
-    p.setString("auto_sync_active", "non");
+    reglerPreferences({"idm=M1", "idsuc=S1", "role=Admin", "secteur=HOPITAL", "auto_sync_active=non"});
     theme::appliquer(false);
-    _nav = new Navigateur;
-    _nav->resize(430, 820);
-    _nav->show();
+    _nav = ouvrirNavigateur(430, 820);
   }
   void TearDown() override {
     fermerDialogues();
@@ -90,12 +77,12 @@ class RegistresHopital : public TestServeurEssai {
   // Picks the gender through its sheet, as a click on the read-only field does.
   static void choisirGenre(QDialog* d, const char* bouton) {
     QTest::mouseClick(d->findChild<QLineEdit*>("genre"), Qt::LeftButton);
-    ASSERT_TRUE(attendreQue([] { return dialogueRH("feuilleGenre") != nullptr; }));
-    cliquer(dialogueRH("feuilleGenre"), bouton);
+    ASSERT_TRUE(attendreQue([] { return dialogueNomme("feuilleGenre") != nullptr; }));
+    cliquer(dialogueNomme("feuilleGenre"), bouton);
   }
   QDialog* ajoutOuvert(RegistreHopitalScreen* e) {
     e->findChild<QPushButton*>("ajouter")->click();
-    QDialog* d = dialogueRH("dialogueAjout");
+    QDialog* d = dialogueNomme("dialogueAjout");
     EXPECT_TRUE(d);
     return d;
   }
@@ -123,19 +110,19 @@ TEST_F(RegistresHopital, AjoutDUnMedecinChampsRequisSalaireEtEnvoi) {
   for (const char* nom : {"genre", "metier"})
     EXPECT_TRUE(d->findChild<QLineEdit*>(nom)->findChild<QAction*>("ouvrirChoix")) << nom;
   QTest::keyClick(d->findChild<QLineEdit*>("genre"), Qt::Key_M);
-  ASSERT_TRUE(attendreQue([] { return dialogueRH("feuilleGenre") != nullptr; }));
-  dialogueRH("feuilleGenre")->reject();
-  ASSERT_TRUE(attendreQue([] { return dialogueRH("feuilleGenre") == nullptr; }));
+  ASSERT_TRUE(attendreQue([] { return dialogueNomme("feuilleGenre") != nullptr; }));
+  dialogueNomme("feuilleGenre")->reject();
+  ASSERT_TRUE(attendreQue([] { return dialogueNomme("feuilleGenre") == nullptr; }));
   EXPECT_EQ(d->findChild<QLineEdit*>("genre")->text(), "Mr.");
   QTest::keyClick(d->findChild<QLineEdit*>("metier"), Qt::Key_C);
-  ASSERT_TRUE(attendreQue([] { return dialogueRH("choixSpecialite") != nullptr; }));
-  auto* liste = dialogueRH("choixSpecialite")->findChild<QListWidget*>("specialites");
+  ASSERT_TRUE(attendreQue([] { return dialogueNomme("choixSpecialite") != nullptr; }));
+  auto* liste = dialogueNomme("choixSpecialite")->findChild<QListWidget*>("specialites");
   ASSERT_EQ(liste->count(), 23);
   emit liste->itemClicked(liste->item(1));
   EXPECT_EQ(d->findChild<QLineEdit*>("metier")->text(), "Cardiologie");
   capturerRH(d, "medecin_ajout");
   cliquer(d, "enregistrer");
-  ASSERT_TRUE(attendreQue([] { return dialogueRH("dialogueAjout") == nullptr; }));
+  ASSERT_TRUE(attendreQue([] { return dialogueNomme("dialogueAjout") == nullptr; }));
   ASSERT_TRUE(attendreQue([e] { return e->lignes().size() == 1; }));
   const Row r = e->lignes().first();
   EXPECT_DOUBLE_EQ(r.value("salaire").toDouble(), 1500.5);
@@ -190,19 +177,19 @@ TEST_F(RegistresHopital, ModificationEtLigneDisparue) {
   auto* e = ouvrir<MedecinsScreen>();
   ASSERT_EQ(e->lignes().size(), 1);
   e->showEditDialog(e->lignes().first());
-  QDialog* d = dialogueRH("dialogueModif");
+  QDialog* d = dialogueNomme("dialogueModif");
   ASSERT_TRUE(d);
   EXPECT_EQ(d->findChild<QLineEdit*>("salaire")->text(), "1500.0");
   EXPECT_EQ(d->findChild<QLineEdit*>("metier")->text(), "Pédiatrie");
   capturerRH(d, "medecin_modif");
   remplir(d, {{"salaire", "2 000,25"}, {"tel", "0811111111"}});
   cliquer(d, "modifier");
-  ASSERT_TRUE(attendreQue([] { return dialogueRH("dialogueModif") == nullptr; }));
+  ASSERT_TRUE(attendreQue([] { return dialogueNomme("dialogueModif") == nullptr; }));
   ASSERT_TRUE(attendreQue([e] { return e->lignes().value(0).value("tel").toString() == "0811111111"; }));
   EXPECT_DOUBLE_EQ(e->lignes().first().value("salaire").toDouble(), 2000.25);
 
   e->showEditDialog(e->lignes().first());
-  d = dialogueRH("dialogueModif");
+  d = dialogueNomme("dialogueModif");
   DatabaseService::instance().execute("DELETE FROM medecins");
   cliquer(d, "modifier");
   ASSERT_TRUE(attendreQue(
@@ -219,8 +206,8 @@ TEST_F(RegistresHopital, SeulAdminSupprime) {
   for (const QString role : {"admin", "Caissier"}) {
     PreferencesStore::instance().setString("role", role);
     lancerTache(e->showDeleteDialog(id), "essai");
-    ASSERT_TRUE(attendreQue([] { return dialogueRH("confirmationSuppression") != nullptr; }));
-    cliquer(dialogueRH("confirmationSuppression"), "oui");
+    ASSERT_TRUE(attendreQue([] { return dialogueNomme("confirmationSuppression") != nullptr; }));
+    cliquer(dialogueNomme("confirmationSuppression"), "oui");
     ASSERT_TRUE(attendreQue([] { return Avis::dernier().startsWith("Vous n'êtes pas autorisé"); }));
     EXPECT_EQ(DatabaseService::instance()
                   .rawQuery("SELECT status FROM personnelsHopital")
@@ -232,10 +219,10 @@ TEST_F(RegistresHopital, SeulAdminSupprime) {
   }
   PreferencesStore::instance().setString("role", "Admin");
   lancerTache(e->showDeleteDialog(id), "essai");
-  ASSERT_TRUE(attendreQue([] { return dialogueRH("confirmationSuppression") != nullptr; }));
-  EXPECT_EQ(dialogueRH("confirmationSuppression")->findChild<QPushButton*>("oui")->text(), "Supprimer");
-  capturerRH(dialogueRH("confirmationSuppression"), "personnel_suppression");
-  cliquer(dialogueRH("confirmationSuppression"), "oui");
+  ASSERT_TRUE(attendreQue([] { return dialogueNomme("confirmationSuppression") != nullptr; }));
+  EXPECT_EQ(dialogueNomme("confirmationSuppression")->findChild<QPushButton*>("oui")->text(), "Supprimer");
+  capturerRH(dialogueNomme("confirmationSuppression"), "personnel_suppression");
+  cliquer(dialogueNomme("confirmationSuppression"), "oui");
   ASSERT_TRUE(attendreQue([e] { return e->lignes().isEmpty(); }));
   EXPECT_EQ(DatabaseService::instance()
                 .rawQuery("SELECT status FROM personnelsHopital")
@@ -301,12 +288,12 @@ TEST_F(RegistresHopital, GlisserUneCarte) {
   QTest::mousePress(carte, Qt::LeftButton, {}, milieu);
   QTest::mouseMove(carte, milieu + QPoint(100, 0));
   QTest::mouseRelease(carte, Qt::LeftButton, {}, milieu + QPoint(100, 0));
-  ASSERT_TRUE(attendreQue([] { return dialogueRH("dialogueModif") != nullptr; }));
-  dialogueRH("dialogueModif")->reject();
+  ASSERT_TRUE(attendreQue([] { return dialogueNomme("dialogueModif") != nullptr; }));
+  dialogueNomme("dialogueModif")->reject();
   QTest::mousePress(carte, Qt::LeftButton, {}, milieu);
   QTest::mouseRelease(carte, Qt::LeftButton, {}, milieu - QPoint(100, 0));
-  ASSERT_TRUE(attendreQue([] { return dialogueRH("confirmationSuppression") != nullptr; }));
-  cliquer(dialogueRH("confirmationSuppression"), "non");
+  ASSERT_TRUE(attendreQue([] { return dialogueNomme("confirmationSuppression") != nullptr; }));
+  cliquer(dialogueNomme("confirmationSuppression"), "non");
   EXPECT_EQ(e->lignes().size(), 1);
   EXPECT_TRUE(e->findChild<CarteGlissable*>());
 
@@ -321,8 +308,8 @@ TEST_F(RegistresHopital, GlisserUneCarte) {
   EXPECT_EQ(actions, (QStringList{"Modifier", "Supprimer"}));
   menu->actions().first()->trigger();
   menu->close();
-  ASSERT_TRUE(attendreQue([] { return dialogueRH("dialogueModif") != nullptr; }));
-  dialogueRH("dialogueModif")->reject();
+  ASSERT_TRUE(attendreQue([] { return dialogueNomme("dialogueModif") != nullptr; }));
+  dialogueNomme("dialogueModif")->reject();
 }
 
 TEST_F(RegistresHopital, CapturesSombres) {
@@ -336,7 +323,7 @@ TEST_F(RegistresHopital, CapturesSombres) {
   QDialog* d = ajoutOuvert(m);
   capturerRH(d, "medecin_ajout");
   d->reject();
-  ASSERT_TRUE(attendreQue([] { return dialogueRH("dialogueAjout") == nullptr; }));
+  ASSERT_TRUE(attendreQue([] { return dialogueNomme("dialogueAjout") == nullptr; }));
   auto* p = ouvrir<PersonnelMedecinsScreen>();
   capturerRH(p, "personnels_liste");
   capturerRH(ajoutOuvert(p), "personnel_ajout");

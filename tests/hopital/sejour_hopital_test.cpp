@@ -8,33 +8,14 @@
 #include "core/lecteur_nombre.h"
 #include "core/preferences_store.h"
 #include "impression/format_pdf.h"
+#include "lignes_hopital.h"
 #include "pdf_hopital.h"
 #include "secteurs/hopital/documents_sejour.h"
 #include "secteurs/hopital/sejour_hopital.h"
 #include "secteurs/hopital/soins_patient.h"
+#include "support/ecran_essai.h"
 #include "support/fixtures.h"
 #include "support/page_pdf.h"
-
-namespace {
-Rows lignesSHT(const QString& table, const QString& where = "1", const QVariantList& args = {}) {
-  return DatabaseService::instance().query(table, {{}, where, args, "id"});
-}
-
-Row ligneSHT(const QString& table, const QString& where, const QVariantList& args) {
-  const Rows r = lignesSHT(table, where, args);
-  return r.isEmpty() ? Row{} : r.first();
-}
-
-QString refusSHT(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const ErreurMeruva& e) {
-    return e.message();
-  }
-  return {};
-}
-
-}  // namespace
 
 // One clinic on 10 March 2025 at 10:00: Marie lies in bed L1 of room C1 (50 a day) since 7 March,
 // stay UH1; room C2 also has a bed L1.
@@ -43,27 +24,17 @@ class SejourHopitalTest : public TestDonnees {
   void SetUp() override {
     TestDonnees::SetUp();
     ouvrirBasePrete();
-    auto& p = PreferencesStore::instance();
-    for (const auto& [cle, valeur] :
-         {std::pair{"idm", "M1"}, std::pair{"idsuc", "S1"}, std::pair{"nom", "Agent"},
-          std::pair{"email", "agent@x.cd"}, std::pair{"devise", "USD"},
-          std::pair{"entreprise", "Clinique Espoir"}, std::pair{"adresse", "Av. du Fleuve 12"},
-          std::pair{"telephone", "0810000000"}, std::pair{"auto_sync_active", "non"}})
-      p.setString(cle, valeur);
+    reglerPreferences({"idm=M1", "idsuc=S1", "nom=Agent", "email=agent@x.cd", "devise=USD",
+                       "entreprise=Clinique Espoir", "adresse=Av. du Fleuve 12", "telephone=0810000000",
+                       "auto_sync_active=non"});
     horloge::fixer(QDateTime(QDate(2025, 3, 10), QTime(10, 0, 0)));
-    DatabaseService::instance().insert("patients", {{"iu", "P1"},
-                                                    {"nom", "Kabila"},
-                                                    {"prenom", "Marie"},
-                                                    {"genre", "Mme"},
-                                                    {"date_naissance", "1990-05-04"},
-                                                    {"telephone", "0990"},
-                                                    {"date_debut", "2025-03-07"},
-                                                    {"code_chambre", "C1"},
-                                                    {"code_lit", "L1"},
-                                                    {"iu_hospital", "UH1"},
-                                                    {"idm", "M1"},
-                                                    {"id_suc", "S1"},
-                                                    {"historique", ""}});
+    essaiHopital::marie({{"genre", "Mme"},
+                         {"date_naissance", "1990-05-04"},
+                         {"date_debut", "2025-03-07"},
+                         {"code_chambre", "C1"},
+                         {"code_lit", "L1"},
+                         {"iu_hospital", "UH1"},
+                         {"historique", ""}});
   }
   void TearDown() override {
     horloge::reinitialiser();
@@ -215,7 +186,7 @@ TEST_F(SejourHopitalTest, LaTableDesImmobilisationsEstCreeeQuandElleManque) {
 // it is one, else from today; the identifier is the clock's with a unique tail.
 TEST_F(SejourHopitalTest, AjoutDUneLigneDeSoin) {
   const qint64 id = sejourHopital::ajouterSoin(lit(), saisie());
-  const Row r = ligneSHT("soins", "id = ?", {id});
+  const Row r = essaiHopital::ligne("soins", "id = ?", {id});
   EXPECT_DOUBLE_EQ(r.value("prix_unitaire").toDouble(), 1250.5);
   EXPECT_DOUBLE_EQ(r.value("cout").toDouble(), 3751.5);
   EXPECT_DOUBLE_EQ(r.value("sous_total").toDouble(), 3751.5);
@@ -236,7 +207,7 @@ TEST_F(SejourHopitalTest, AjoutDUneLigneDeSoin) {
   s.jours.clear();
   s.quantite.clear();
   s.dosage.clear();  // the add dialog does not want a dosage
-  const Row vide = ligneSHT("soins", "id = ?", {sejourHopital::ajouterSoin(lit(), s)});
+  const Row vide = essaiHopital::ligne("soins", "id = ?", {sejourHopital::ajouterSoin(lit(), s)});
   EXPECT_EQ(vide.value("duree").toInt(), 0);
   EXPECT_EQ(vide.value("date_fin").toString(), "2025-03-10");
   EXPECT_DOUBLE_EQ(vide.value("cout").toDouble(), 0);
@@ -244,11 +215,13 @@ TEST_F(SejourHopitalTest, AjoutDUneLigneDeSoin) {
 
   s = saisie();
   s.forme.clear();
-  EXPECT_EQ(refusSHT([&] { sejourHopital::ajouterSoin(lit(), s); }), "Tous les champs sont requis!");
+  EXPECT_EQ(essaiHopital::refus([&] { sejourHopital::ajouterSoin(lit(), s); }),
+            "Tous les champs sont requis!");
   s = saisie();
   s.prix = "douze";
-  EXPECT_EQ(refusSHT([&] { sejourHopital::ajouterSoin(lit(), s); }), lecteurNombre::messageInvalide());
-  EXPECT_EQ(lignesSHT("soins").size(), 2);
+  EXPECT_EQ(essaiHopital::refus([&] { sejourHopital::ajouterSoin(lit(), s); }),
+            lecteurNombre::messageInvalide());
+  EXPECT_EQ(essaiHopital::lignes("soins").size(), 2);
 }
 
 // An edit rewrites the line (paye back to 0) but keeps its identifier and last administration;
@@ -258,7 +231,7 @@ TEST_F(SejourHopitalTest, ModificationEtSuppressionDUneLigne) {
   SaisieSoin s = saisie();
   s.dateDebut = "pas une date";
   sejourHopital::modifierSoin(id, lit(), s);
-  const Row r = ligneSHT("soins", "id = ?", {id});
+  const Row r = essaiHopital::ligne("soins", "id = ?", {id});
   EXPECT_EQ(r.value("description").toString(), "Paracétamol");
   EXPECT_EQ(r.value("date_fin").toString(), "2025-03-15");
   EXPECT_EQ(r.value("date_admi").toString(), "2025-03-10");
@@ -270,13 +243,14 @@ TEST_F(SejourHopitalTest, ModificationEtSuppressionDUneLigne) {
        {&SaisieSoin::dosage, &SaisieSoin::dateDebut, &SaisieSoin::posologie, &SaisieSoin::description}) {
     SaisieSoin v = saisie();
     v.*champ = QString();
-    EXPECT_EQ(refusSHT([&] { sejourHopital::modifierSoin(id, lit(), v); }), "Tous les champs sont requis!");
+    EXPECT_EQ(essaiHopital::refus([&] { sejourHopital::modifierSoin(id, lit(), v); }),
+              "Tous les champs sont requis!");
   }
-  EXPECT_EQ(refusSHT([&] { sejourHopital::modifierSoin(id + 99, lit(), saisie()); }),
+  EXPECT_EQ(essaiHopital::refus([&] { sejourHopital::modifierSoin(id + 99, lit(), saisie()); }),
             "❌ Échec de l'insertion dans soins.");
 
   sejourHopital::supprimerSoin(id);
-  EXPECT_EQ(ligneSHT("soins", "id = ?", {id}).value("status").toString(), "1");
+  EXPECT_EQ(essaiHopital::ligne("soins", "id = ?", {id}).value("status").toString(), "1");
   EXPECT_TRUE(sejourHopital::soinsDuLit("C1", "L1").isEmpty());
 }
 
@@ -306,7 +280,7 @@ TEST_F(SejourHopitalTest, AdministrationDuJour) {
   sejourHopital::administrer(s, "UH1", sejourHopital::kAjouterFacture, "15.0");
   sejourHopital::administrer(s, "UH1", sejourHopital::kAjouterFacture, "15,0");
   sejourHopital::administrer(s, "UH1", sejourHopital::kExterne, "15.0");
-  const Rows f = lignesSHT("facturepatient");
+  const Rows f = essaiHopital::lignes("facturepatient");
   ASSERT_EQ(f.size(), 3);
   for (int i : {0, 1}) {
     EXPECT_DOUBLE_EQ(f[i].value("prix").toDouble(), 15.0);
@@ -318,9 +292,9 @@ TEST_F(SejourHopitalTest, AdministrationDuJour) {
   EXPECT_EQ(f[0].value("designation").toString(), "Perfusion");
   EXPECT_EQ(f[0].value("medecin").toString(), "Mbala Jean");
   EXPECT_EQ(f[0].value("etat").toString(), "0");
-  const Row p = ligneSHT("patients", "iu = 'P1'", {});
+  const Row p = essaiHopital::ligne("patients", "iu = 'P1'", {});
   EXPECT_DOUBLE_EQ(p.value("total_hospit").toDouble(), 30.0);  // no lodging in it
-  const Row l = ligneSHT("soins", "id = ?", {id});
+  const Row l = essaiHopital::ligne("soins", "id = ?", {id});
   EXPECT_EQ(l.value("date_admi").toString(), "2025-03-10");
   EXPECT_EQ(l.value("etat").toString(), "no");
   EXPECT_EQ(sejourHopital::statutSoin(l, QDate(2025, 3, 10)), "administré");
@@ -329,34 +303,37 @@ TEST_F(SejourHopitalTest, AdministrationDuJour) {
   EXPECT_DOUBLE_EQ(sejourHopital::fraisJournalier(10.0, 3, 0), 30.0);
   EXPECT_DOUBLE_EQ(sejourHopital::fraisJournalier(10.0, 3, -2), 30.0);
 
-  EXPECT_EQ(refusSHT([&] { sejourHopital::administrer(s, "UH1", {}, "15"); }),
+  EXPECT_EQ(essaiHopital::refus([&] { sejourHopital::administrer(s, "UH1", {}, "15"); }),
             "Tous les champs sont requis!");
-  EXPECT_EQ(refusSHT([&] { sejourHopital::administrer(s, "UH1", sejourHopital::kExterne, ""); }),
+  EXPECT_EQ(essaiHopital::refus([&] { sejourHopital::administrer(s, "UH1", sejourHopital::kExterne, ""); }),
             "Tous les champs sont requis!");
-  EXPECT_EQ(refusSHT([&] { sejourHopital::administrer(s, "UH1", sejourHopital::kAjouterFacture, "abc"); }),
+  EXPECT_EQ(essaiHopital::refus(
+                [&] { sejourHopital::administrer(s, "UH1", sejourHopital::kAjouterFacture, "abc"); }),
             lecteurNombre::messageInvalide());
-  EXPECT_EQ(lignesSHT("facturepatient").size(), 3);
+  EXPECT_EQ(essaiHopital::lignes("facturepatient").size(), 3);
 }
 
 // A patient or a line gone leaves nothing behind: the bill line goes with the transaction.
 TEST_F(SejourHopitalTest, UneAdministrationQuiNeTrouvePasSaLigneNeLaisseRien) {
   const qint64 id = soin("Perfusion", {{"prix_unitaire", 10.0}, {"quantite", 1}, {"duree", 1}});
   SoinAdministre s{id + 50, "Perfusion", "P1", "Kabila Marie", "", 10.0, 1, 1};
-  EXPECT_EQ(refusSHT([&] { sejourHopital::administrer(s, "UH1", sejourHopital::kAjouterFacture, "10"); }),
+  EXPECT_EQ(essaiHopital::refus(
+                [&] { sejourHopital::administrer(s, "UH1", sejourHopital::kAjouterFacture, "10"); }),
             "Ligne de soin introuvable.");
   s.id = id;
   s.idPatient = "P404";
-  EXPECT_EQ(refusSHT([&] { sejourHopital::administrer(s, "UH1", sejourHopital::kAjouterFacture, "10"); }),
+  EXPECT_EQ(essaiHopital::refus(
+                [&] { sejourHopital::administrer(s, "UH1", sejourHopital::kAjouterFacture, "10"); }),
             "Dossier du patient introuvable.");
-  EXPECT_TRUE(lignesSHT("facturepatient").isEmpty());
-  EXPECT_DOUBLE_EQ(ligneSHT("patients", "iu = 'P1'", {}).value("total_hospit").toDouble(), 0);
-  EXPECT_EQ(ligneSHT("soins", "id = ?", {id}).value("date_admi").toString(), "no");
+  EXPECT_TRUE(essaiHopital::lignes("facturepatient").isEmpty());
+  EXPECT_DOUBLE_EQ(essaiHopital::ligne("patients", "iu = 'P1'", {}).value("total_hospit").toDouble(), 0);
+  EXPECT_EQ(essaiHopital::ligne("soins", "id = ?", {id}).value("date_admi").toString(), "no");
 }
 
 TEST_F(SejourHopitalTest, PaiementDuSejour) {
   paiement(30);
   const PaiementSejour r = sejourHopital::payer(lit(), sejourHopital::lireMontantPaiement("12,5"));
-  const Row v = ligneSHT("ventes", "iu = ?", {r.iu});
+  const Row v = essaiHopital::ligne("ventes", "iu = ?", {r.iu});
   EXPECT_TRUE(QRegularExpression("^20250310100000.{4}$").match(r.iu).hasMatch());
   const QVariantMap attendu{{"produit", "Paiement frais hospitalisation"},
                             {"id_produit", "UH1"},
@@ -384,17 +361,21 @@ TEST_F(SejourHopitalTest, PaiementDuSejour) {
                             {"etat", "no"}};
   for (auto it = attendu.begin(); it != attendu.end(); ++it)
     EXPECT_EQ(v.value(it.key()).toString(), it.value().toString()) << it.key().toStdString();
-  EXPECT_DOUBLE_EQ(ligneSHT("patients", "iu = 'P1'", {}).value("total_paye_hospit").toDouble(), 42.5);
+  EXPECT_DOUBLE_EQ(essaiHopital::ligne("patients", "iu = 'P1'", {}).value("total_paye_hospit").toDouble(),
+                   42.5);
 
   for (const char* t : {"", "0", "-5", "0,001"})
-    EXPECT_EQ(refusSHT([&] { sejourHopital::lireMontantPaiement(t); }), "Veuillez remplir tous les champs.")
+    EXPECT_EQ(essaiHopital::refus([&] { sejourHopital::lireMontantPaiement(t); }),
+              "Veuillez remplir tous les champs.")
         << t;
-  EXPECT_EQ(refusSHT([] { sejourHopital::lireMontantPaiement("12;5"); }), lecteurNombre::messageInvalide());
+  EXPECT_EQ(essaiHopital::refus([] { sejourHopital::lireMontantPaiement("12;5"); }),
+            lecteurNombre::messageInvalide());
 
   LitSejour absent = lit();
   absent.idPatient = "P404";
-  EXPECT_EQ(refusSHT([&] { sejourHopital::payer(absent, 10); }), "Dossier du patient introuvable.");
-  EXPECT_EQ(lignesSHT("ventes").size(), 2);
+  EXPECT_EQ(essaiHopital::refus([&] { sejourHopital::payer(absent, 10); }),
+            "Dossier du patient introuvable.");
+  EXPECT_EQ(essaiHopital::lignes("ventes").size(), 2);
 }
 
 // The bill's cells: lodging of the day, amounts with two decimals and their unit, payments plain;
@@ -507,10 +488,13 @@ TEST_F(SejourHopitalTest, LesTroisDocumentsEnPdf) {
 
   LitSejour absent = lit();
   absent.idPatient = "P404";
-  EXPECT_EQ(refusSHT([&] { attendre(documentsSejour::construireFacture(absent, FormatPdf::a4())); }),
-            "Dossier du patient introuvable.");
-  EXPECT_EQ(refusSHT([&] { attendre(documentsSejour::construireDetail(absent, FormatPdf::a4())); }),
-            "Dossier du patient introuvable.");
-  EXPECT_EQ(refusSHT([&] { attendre(documentsSejour::construireOrdonnance(lit(), "D9", FormatPdf::a4())); }),
+  EXPECT_EQ(
+      essaiHopital::refus([&] { attendre(documentsSejour::construireFacture(absent, FormatPdf::a4())); }),
+      "Dossier du patient introuvable.");
+  EXPECT_EQ(
+      essaiHopital::refus([&] { attendre(documentsSejour::construireDetail(absent, FormatPdf::a4())); }),
+      "Dossier du patient introuvable.");
+  EXPECT_EQ(essaiHopital::refus(
+                [&] { attendre(documentsSejour::construireOrdonnance(lit(), "D9", FormatPdf::a4())); }),
             "Médecin introuvable.");
 }

@@ -4,32 +4,12 @@
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
 #include "core/preferences_store.h"
+#include "lignes_hopital.h"
 #include "secteurs/hopital/historique_consultations.h"
 #include "secteurs/hopital/sejour_hopital.h"
 #include "secteurs/hopital/soins_patient.h"
+#include "support/ecran_essai.h"
 #include "support/fixtures.h"
-
-namespace {
-Row ligneSPT(const QString& table, const QString& where, const QVariantList& args) {
-  const Rows r = DatabaseService::instance().query(table, {{}, where, args});
-  return r.isEmpty() ? Row{} : r.first();
-}
-int nombreSPT(const QString& table) {
-  return DatabaseService::instance()
-      .rawQuery("SELECT COUNT(*) AS n FROM " + table)
-      .value(0)
-      .value("n")
-      .toInt();
-}
-QString refusSPT(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const RefusHopital& e) {
-    return e.message();
-  }
-  return {};
-}
-}  // namespace
 
 // One clinic: a patient, two rooms, a free bed and an occupied one in the first, a free bed in the
 // second, and a bed of another branch.
@@ -38,21 +18,10 @@ class SoinsPatientTest : public TestDonnees {
   void SetUp() override {
     TestDonnees::SetUp();
     ouvrirBasePrete();
-    auto& p = PreferencesStore::instance();
-    p.setString("idm", "M1");
-    p.setString("idsuc", "S1");
-    p.setString("nom", "Agent");
-    p.setString("email", "agent@x.cd");
-    p.setString("auto_sync_active", "non");
+    reglerPreferences({"idm=M1", "idsuc=S1", "nom=Agent", "email=agent@x.cd", "auto_sync_active=non"});
     horloge::fixer(QDateTime(QDate(2025, 1, 30), QTime(10, 0, 0)));
     auto& db = DatabaseService::instance();
-    db.insert("patients", {{"iu", "P1"},
-                           {"nom", "Kabila"},
-                           {"prenom", "Marie"},
-                           {"telephone", "0990"},
-                           {"idm", "M1"},
-                           {"id_suc", "S1"},
-                           {"historique", ""}});
+    essaiHopital::marie({{"historique", ""}});
     for (const auto& [code, desc] : {std::pair{"C1", "Salle A"}, std::pair{"C2", "Salle B"}})
       db.insert("chambresHopital", {{"code", code},
                                     {"description", desc},
@@ -90,9 +59,9 @@ class SoinsPatientTest : public TestDonnees {
     s.paye = paye;
     return s;
   }
-  static Row patient() { return ligneSPT("patients", "iu = ?", {"P1"}); }
+  static Row patient() { return essaiHopital::ligne("patients", "iu = ?", {"P1"}); }
   static Row lit(const QString& code) {
-    return ligneSPT("admissionHopital", "code = ? AND id_suc = 'S1'", {code});
+    return essaiHopital::ligne("admissionHopital", "code = ? AND id_suc = 'S1'", {code});
   }
 };
 
@@ -115,7 +84,7 @@ TEST_F(SoinsPatientTest, StatutTotauxEtLigneDeVenteSelonLeMontantPaye) {
     const ConsultationEnregistree r = soinsPatient::enregistrerConsultation(saisie(k.cout, k.paye));
     EXPECT_EQ(r.statut, k.statut);
     EXPECT_EQ(r.venteEcrite, k.vente);
-    const Row c = ligneSPT("consultations", "iu = ?", {r.iu});
+    const Row c = essaiHopital::ligne("consultations", "iu = ?", {r.iu});
     EXPECT_EQ(c.value("statut_paiement").toString(), k.statut);
     EXPECT_DOUBLE_EQ(c.value("cout_consultation").toDouble(), k.c);
     EXPECT_DOUBLE_EQ(c.value("montant_paye").toDouble(), k.p);
@@ -128,7 +97,7 @@ TEST_F(SoinsPatientTest, StatutTotauxEtLigneDeVenteSelonLeMontantPaye) {
     EXPECT_DOUBLE_EQ(p.value("total_paye").toDouble(), k.p);
     EXPECT_EQ(p.value("derniere_consultation").toString(), r.iu);
     if (k.vente) ++ventes;
-    EXPECT_EQ(nombreSPT("ventes"), ventes);
+    EXPECT_EQ(essaiHopital::nombre("ventes"), ventes);
   }
 }
 
@@ -139,7 +108,7 @@ TEST_F(SoinsPatientTest, LaLigneDeVentePorteLaConsultationEtLaFacture) {
   const ConsultationEnregistree r = soinsPatient::enregistrerConsultation(s);
   EXPECT_TRUE(r.iu.startsWith("20250130100000"));
   EXPECT_EQ(r.facture, "FS" + r.iu);
-  const Row v = ligneSPT("ventes", "iu = ?", {r.iu});
+  const Row v = essaiHopital::ligne("ventes", "iu = ?", {r.iu});
   const QList<std::pair<const char*, QVariant>> attendus = {
       {"produit", "Consultation"},
       {"id_produit", r.iu},
@@ -168,7 +137,8 @@ TEST_F(SoinsPatientTest, LaLigneDeVentePorteLaConsultationEtLaFacture) {
       {"devise", "USD"},  // the clinic's currency, never read as francs
   };
   for (const auto& [col, val] : attendus) EXPECT_EQ(v.value(col).toString(), val.toString()) << col;
-  EXPECT_EQ(ligneSPT("consultations", "iu = ?", {r.iu}).value("mode_paiement").toString(), "Orange Money");
+  EXPECT_EQ(essaiHopital::ligne("consultations", "iu = ?", {r.iu}).value("mode_paiement").toString(),
+            "Orange Money");
   // Two saves within the same second still get their own identifiers.
   EXPECT_NE(soinsPatient::enregistrerConsultation(s).iu, r.iu);
 }
@@ -188,7 +158,7 @@ TEST_F(SoinsPatientTest, UneErreurForceeNeLaisseAucuneLigne) {
   DatabaseService::instance().execute(
       "CREATE TRIGGER panne BEFORE INSERT ON ventes BEGIN SELECT RAISE(ABORT, 'panne'); END");
   EXPECT_THROW(soinsPatient::enregistrerConsultation(saisie("100", "40")), std::exception);
-  EXPECT_EQ(nombreSPT("consultations"), 0);
+  EXPECT_EQ(essaiHopital::nombre("consultations"), 0);
   EXPECT_EQ(patient().value("derniere_consultation").toString(), "no");
   EXPECT_EQ(patient().value("historique").toString(), "");
 }
@@ -196,15 +166,16 @@ TEST_F(SoinsPatientTest, UneErreurForceeNeLaisseAucuneLigne) {
 TEST_F(SoinsPatientTest, ChampsObligatoiresEtMontantIllisibleRefusesSansEcrire) {
   SaisieConsultation s = saisie("100", "0");
   s.diagnostic.clear();
-  EXPECT_EQ(refusSPT([&] { soinsPatient::enregistrerConsultation(s); }),
+  EXPECT_EQ(essaiHopital::refus<RefusHopital>([&] { soinsPatient::enregistrerConsultation(s); }),
             "Veuillez remplir les champs obligatoires.");
   s = saisie("100", "0");
   s.traitement.clear();
-  EXPECT_EQ(refusSPT([&] { soinsPatient::enregistrerConsultation(s); }),
+  EXPECT_EQ(essaiHopital::refus<RefusHopital>([&] { soinsPatient::enregistrerConsultation(s); }),
             "Veuillez remplir les champs obligatoires.");
-  EXPECT_EQ(refusSPT([&] { soinsPatient::enregistrerConsultation(saisie("cent", "0")); }),
-            lecteurNombre::messageInvalide());
-  EXPECT_EQ(nombreSPT("consultations"), 0);
+  EXPECT_EQ(
+      essaiHopital::refus<RefusHopital>([&] { soinsPatient::enregistrerConsultation(saisie("cent", "0")); }),
+      lecteurNombre::messageInvalide());
+  EXPECT_EQ(essaiHopital::nombre("consultations"), 0);
   // Blanks count as text.
   s = saisie("100", "0");
   s.motif = " ";
@@ -220,10 +191,12 @@ TEST_F(SoinsPatientTest, MontantsNegatifsOuAberrantsRefuses) {
              {"9e22", "0", "Veuillez saisir un nombre valide"},
              {"100", "99 999 999 999 999", "Le montant est trop élevé."}};
   for (const auto& c : cas)
-    EXPECT_EQ(refusSPT([&] { soinsPatient::enregistrerConsultation(saisie(c.cout, c.paye)); }), c.refus)
+    EXPECT_EQ(essaiHopital::refus<RefusHopital>(
+                  [&] { soinsPatient::enregistrerConsultation(saisie(c.cout, c.paye)); }),
+              c.refus)
         << c.cout << " / " << c.paye;
-  EXPECT_EQ(nombreSPT("consultations"), 0);
-  EXPECT_EQ(nombreSPT("ventes"), 0);
+  EXPECT_EQ(essaiHopital::nombre("consultations"), 0);
+  EXPECT_EQ(essaiHopital::nombre("ventes"), 0);
   EXPECT_THROW(historiqueConsultations::lireMontant("-5"), RefusHopital);
   EXPECT_THROW(sejourHopital::lirePrix("-5"), RefusHopital);
 }
@@ -267,10 +240,11 @@ TEST_F(SoinsPatientTest, LesReglesDuSejour) {
   s.type = "Hospitalisé";
   s.lit = "L2";
   const QString derniere = p.value("derniere_consultation").toString();
-  EXPECT_EQ(refusSPT([&] { soinsPatient::enregistrerConsultation(s); }), "Ce lit n'est plus disponible.");
+  EXPECT_EQ(essaiHopital::refus<RefusHopital>([&] { soinsPatient::enregistrerConsultation(s); }),
+            "Ce lit n'est plus disponible.");
   EXPECT_EQ(patient().value("derniere_consultation").toString(), derniere);
   EXPECT_EQ(lit("L2").value("codepatient").toString(), "P9");
-  EXPECT_EQ(nombreSPT("consultations"), 2);
+  EXPECT_EQ(essaiHopital::nombre("consultations"), 2);
 
   // No days or no whole number: 0 and today.
   s.lit = "L3";
@@ -328,11 +302,11 @@ TEST_F(SoinsPatientTest, PaiementsSuccessifsBorneEtStatutEnCentimes) {
     SCOPED_TRACE(std::string(k.cout) + " " + k.avant + " " + k.montant);
     const ConsultationEnregistree c = soinsPatient::enregistrerConsultation(saisie(k.cout, k.avant));
     EXPECT_DOUBLE_EQ(soinsPatient::dejaPaye(c.iu), c.paye);
-    const int ventes = nombreSPT("ventes");
+    const int ventes = essaiHopital::nombre("ventes");
     SaisiePaiement s{"Kabila", "Marie", c.iu, "P1", c.cout, k.montant, "Orange Money"};
     if (*k.refus) {
-      EXPECT_EQ(refusSPT([&] { soinsPatient::payer(s); }), k.refus);
-      EXPECT_EQ(nombreSPT("ventes"), ventes);
+      EXPECT_EQ(essaiHopital::refus<RefusHopital>([&] { soinsPatient::payer(s); }), k.refus);
+      EXPECT_EQ(essaiHopital::nombre("ventes"), ventes);
       continue;
     }
     const PaiementEnregistre r = soinsPatient::payer(s);
@@ -340,13 +314,13 @@ TEST_F(SoinsPatientTest, PaiementsSuccessifsBorneEtStatutEnCentimes) {
     EXPECT_DOUBLE_EQ(r.totalPaye, k.total);
     EXPECT_EQ(r.facture, "FS" + r.iu);
     EXPECT_NE(r.iu, c.iu);
-    const Row v = ligneSPT("ventes", "iu = ?", {r.iu});
+    const Row v = essaiHopital::ligne("ventes", "iu = ?", {r.iu});
     EXPECT_EQ(v.value("id_produit").toString(), c.iu);
     EXPECT_EQ(v.value("mode_paiement").toString(), "Orange Money");
     EXPECT_TRUE(v.value("tel_client").isNull());
     EXPECT_EQ(lecteurNombre::lire(v.value("pv").toString()), lecteurNombre::lire(k.montant));
     EXPECT_DOUBLE_EQ(patient().value("total_paye").toDouble(), k.total);
-    const Row cons = ligneSPT("consultations", "iu = ?", {c.iu});
+    const Row cons = essaiHopital::ligne("consultations", "iu = ?", {c.iu});
     EXPECT_DOUBLE_EQ(cons.value("montant_paye").toDouble(), k.total);
     EXPECT_EQ(cons.value("statut_paiement").toString(), k.statut);
   }
@@ -354,27 +328,28 @@ TEST_F(SoinsPatientTest, PaiementsSuccessifsBorneEtStatutEnCentimes) {
 
 TEST_F(SoinsPatientTest, UnPaiementSansConsultationNeLaisseRien) {
   SaisiePaiement s{"Kabila", "Marie", "inconnue", "P1", 100, "10", "Cash"};
-  EXPECT_EQ(refusSPT([&] { soinsPatient::payer(s); }), "Échec de la mise à jour du paiement");
-  EXPECT_EQ(nombreSPT("ventes"), 0);
+  EXPECT_EQ(essaiHopital::refus<RefusHopital>([&] { soinsPatient::payer(s); }),
+            "Échec de la mise à jour du paiement");
+  EXPECT_EQ(essaiHopital::nombre("ventes"), 0);
   EXPECT_DOUBLE_EQ(patient().value("total_paye").toDouble(), 0);
 }
 
 TEST_F(SoinsPatientTest, AdmissionDesDeuxLignesOuRien) {
-  EXPECT_EQ(refusSPT([] {
+  EXPECT_EQ(essaiHopital::refus<RefusHopital>([] {
               soinsPatient::admettre({"P1", "Kabila", "Marie", "C1", "L1", "3", ""});
             }),
             "Tous les champs sont requis!");
-  EXPECT_EQ(refusSPT([] {
+  EXPECT_EQ(essaiHopital::refus<RefusHopital>([] {
               soinsPatient::admettre({"P1", "Kabila", "Marie", "", "L1", "3", "2025-01-30"});
             }),
             "Tous les champs sont requis!");
   // A bed taken since it was offered, or a patient gone: neither row changes.
-  EXPECT_EQ(refusSPT([] {
+  EXPECT_EQ(essaiHopital::refus<RefusHopital>([] {
               soinsPatient::admettre({"P1", "Kabila", "Marie", "C1", "L2", "3", "2025-01-30"});
             }),
             "Ce lit n'est plus disponible.");
   EXPECT_EQ(patient().value("code_lit").toString(), "no");
-  EXPECT_EQ(refusSPT([] {
+  EXPECT_EQ(essaiHopital::refus<RefusHopital>([] {
               soinsPatient::admettre({"P404", "X", "Y", "C1", "L1", "3", "2025-01-30"});
             }),
             "Ce lit n'est plus disponible.");

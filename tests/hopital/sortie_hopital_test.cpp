@@ -8,31 +8,12 @@
 #include "core/lecteur_nombre.h"
 #include "core/preferences_store.h"
 #include "impression/format_pdf.h"
+#include "lignes_hopital.h"
 #include "pdf_hopital.h"
 #include "secteurs/hopital/soins_patient.h"
 #include "secteurs/hopital/sortie_hopital.h"
+#include "support/ecran_essai.h"
 #include "support/fixtures.h"
-
-namespace {
-Rows lignesSOT(const QString& table, const QString& where = "1", const QVariantList& args = {}) {
-  return DatabaseService::instance().query(table, {{}, where, args, "id"});
-}
-
-Row ligneSOT(const QString& table, const QString& where, const QVariantList& args = {}) {
-  const Rows r = lignesSOT(table, where, args);
-  return r.isEmpty() ? Row{} : r.first();
-}
-
-QString refusSOT(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const ErreurMeruva& e) {
-    return e.message();
-  }
-  return {};
-}
-
-}  // namespace
 
 // Marie lies in bed L1 of room C1 (50 a day) since 7 March, stay UH1, seen on 10 March at 10:00; she
 // also has a bed row in room C2, and care and bill lines of an older stay in another branch.
@@ -41,29 +22,18 @@ class SortieHopitalTest : public TestDonnees {
   void SetUp() override {
     TestDonnees::SetUp();
     ouvrirBasePrete();
-    auto& p = PreferencesStore::instance();
-    for (const auto& [cle, valeur] :
-         {std::pair{"idm", "M1"}, std::pair{"idsuc", "S1"}, std::pair{"nom", "Agent"},
-          std::pair{"email", "agent@x.cd"}, std::pair{"devise", "USD"},
-          std::pair{"entreprise", "Clinique Espoir"}, std::pair{"adresse", "Av. du Fleuve 12"},
-          std::pair{"telephone", "0810000000"}, std::pair{"meruva", "oui"},
-          std::pair{"auto_sync_active", "non"}})
-      p.setString(cle, valeur);
+    reglerPreferences({"idm=M1", "idsuc=S1", "nom=Agent", "email=agent@x.cd", "devise=USD",
+                       "entreprise=Clinique Espoir", "adresse=Av. du Fleuve 12", "telephone=0810000000",
+                       "meruva=oui", "auto_sync_active=non"});
     horloge::fixer(QDateTime(QDate(2025, 3, 10), QTime(10, 0, 0)));
     auto& db = DatabaseService::instance();
-    db.insert("patients", {{"iu", "P1"},
-                           {"nom", "Kabila"},
-                           {"prenom", "Marie"},
-                           {"genre", "Mme"},
-                           {"telephone", "0990"},
-                           {"date_naissance", "1990-05-04"},
-                           {"date_debut", "2025-03-07"},
-                           {"code_chambre", "C1"},
-                           {"code_lit", "L1"},
-                           {"iu_hospital", "UH1"},
-                           {"idm", "M1"},
-                           {"id_suc", "S1"},
-                           {"historique", ""}});
+    essaiHopital::marie({{"genre", "Mme"},
+                         {"date_naissance", "1990-05-04"},
+                         {"date_debut", "2025-03-07"},
+                         {"code_chambre", "C1"},
+                         {"code_lit", "L1"},
+                         {"iu_hospital", "UH1"},
+                         {"historique", ""}});
     for (const auto& [code, chambre] : {std::pair{"L1", "C1"}, std::pair{"L5", "C2"}})
       db.insert("admissionHopital", {{"code", code},
                                      {"codechambre", chambre},
@@ -129,7 +99,7 @@ TEST_F(SortieHopitalTest, LaSortieEcritLeSoldeDetacheArchiveEtLibereLeLit) {
   paiement(30);
   const SortieEnregistree s = sortieHopital::sortir(lit(), horloge::maintenant());
   EXPECT_TRUE(QRegularExpression("^BS20250310100000.{4}$").match(s.iu).hasMatch());
-  const Row l = ligneSOT("litigeHopital", "iu = ?", {s.iu});
+  const Row l = essaiHopital::ligne("litigeHopital", "iu = ?", {s.iu});
   EXPECT_DOUBLE_EQ(l.value("montant").toDouble(), 170);  // 3 days at 50 and the branch's bill line
   EXPECT_DOUBLE_EQ(l.value("paye").toDouble(), 30);
   EXPECT_EQ(l.value("nbrejours").toInt(), 3);
@@ -142,28 +112,29 @@ TEST_F(SortieHopitalTest, LaSortieEcritLeSoldeDetacheArchiveEtLibereLeLit) {
   EXPECT_EQ(l.value("id_user").toString(), "agent@x.cd");
   EXPECT_EQ(l.value("status").toString(), "0");
 
-  const Row p = ligneSOT("patients", "iu = 'P1'");
+  const Row p = essaiHopital::ligne("patients", "iu = 'P1'");
   EXPECT_EQ(p.value("code_chambre").toString(), "no");
   EXPECT_EQ(p.value("code_lit").toString(), "no");
   EXPECT_EQ(p.value("iu_hospital").toString(), "no");
   EXPECT_DOUBLE_EQ(p.value("total_hospit").toDouble(), 170);
   EXPECT_DOUBLE_EQ(p.value("total_paye_hospit").toDouble(), 30);
   for (const char* table : {"soins", "facturepatient"})
-    for (const Row& r : lignesSOT(table)) EXPECT_EQ(r.value("etat").toString(), "archive") << table;
+    for (const Row& r : essaiHopital::lignes(table))
+      EXPECT_EQ(r.value("etat").toString(), "archive") << table;
 
-  const Row libre = ligneSOT("admissionHopital", "code = 'L1'");
+  const Row libre = essaiHopital::ligne("admissionHopital", "code = 'L1'");
   EXPECT_EQ(libre.value("codepatient").toString(), "no");
   EXPECT_EQ(libre.value("nompatient").toString(), "no");
   EXPECT_EQ(libre.value("nombrejour").toInt(), 0);
   EXPECT_EQ(libre.value("iu_hospital").toString(), "UH1");
-  EXPECT_EQ(ligneSOT("admissionHopital", "code = 'L5'").value("codepatient").toString(), "P1");
+  EXPECT_EQ(essaiHopital::ligne("admissionHopital", "code = 'L5'").value("codepatient").toString(), "P1");
 
   // A stay paid in full still leaves its row.
   paiement(500);
   DatabaseService::instance().update("patients", {{"date_debut", "2025-03-10"}}, "iu = 'P1'");
   const SortieEnregistree paye = sortieHopital::sortir(lit(), horloge::maintenant());
   EXPECT_NE(paye.iu, s.iu);
-  EXPECT_EQ(lignesSOT("litigeHopital").size(), 2);
+  EXPECT_EQ(essaiHopital::lignes("litigeHopital").size(), 2);
 }
 
 // A step that fails takes every other back with it.
@@ -171,18 +142,21 @@ TEST_F(SortieHopitalTest, UneSortieQuiEchoueNeChangeRien) {
   DatabaseService::instance().execute(
       "CREATE TRIGGER panne_lit BEFORE UPDATE ON admissionHopital BEGIN SELECT RAISE(ABORT, 'disque plein'); "
       "END");
-  EXPECT_TRUE(refusSOT([] { sortieHopital::sortir(lit(), horloge::maintenant()); }).contains("disque plein"));
-  EXPECT_TRUE(lignesSOT("litigeHopital").isEmpty());
-  EXPECT_EQ(ligneSOT("patients", "iu = 'P1'").value("code_chambre").toString(), "C1");
+  EXPECT_TRUE(essaiHopital::refus([] {
+                sortieHopital::sortir(lit(), horloge::maintenant());
+              }).contains("disque plein"));
+  EXPECT_TRUE(essaiHopital::lignes("litigeHopital").isEmpty());
+  EXPECT_EQ(essaiHopital::ligne("patients", "iu = 'P1'").value("code_chambre").toString(), "C1");
   for (const char* table : {"soins", "facturepatient"})
-    for (const Row& r : lignesSOT(table)) EXPECT_NE(r.value("etat").toString(), "archive") << table;
+    for (const Row& r : essaiHopital::lignes(table))
+      EXPECT_NE(r.value("etat").toString(), "archive") << table;
 }
 
 // The discharge's voucher has the stay's length, the reprint has not; a patient or row gone prints
 // nothing; NULL patient texts print empty.
 TEST_F(SortieHopitalTest, BonDeSortie) {
   const qint64 id = litige(150, 0, {{"nbrejours", 3}});
-  const QString iu = ligneSOT("litigeHopital", "id = ?", {id}).value("iu").toString();
+  const QString iu = essaiHopital::ligne("litigeHopital", "id = ?", {id}).value("iu").toString();
   const QByteArray sortie = attendre(sortieHopital::construireBon("P1", "UH1", iu, true, FormatPdf::a4()));
   const QString t = essaiHopital::textePdf(sortie);
   for (const char* attendu :
@@ -204,7 +178,8 @@ TEST_F(SortieHopitalTest, BonDeSortie) {
   EXPECT_EQ(b->dateNaissance, "");
   EXPECT_FALSE(sortieHopital::lireBon("P404", "UH1", iu, false, horloge::maintenant()));
   EXPECT_FALSE(sortieHopital::lireBon("P1", "UH1", "BS0", false, horloge::maintenant()));
-  EXPECT_EQ(refusSOT([&] { attendre(sortieHopital::construireBon("P1", "UH9", iu, true, FormatPdf::a4())); }),
+  EXPECT_EQ(essaiHopital::refus(
+                [&] { attendre(sortieHopital::construireBon("P1", "UH9", iu, true, FormatPdf::a4())); }),
             "Dossier du patient introuvable.");
 }
 
@@ -220,7 +195,7 @@ TEST_F(SortieHopitalTest, SoldesOuvertsEtTotal) {
   EXPECT_EQ(r[0].value("patient").toString(), "Kabila Marie");
   EXPECT_NEAR(sortieHopital::totalLitiges(), 250, 1e-9);
 
-  const Rows tous = lignesSOT("litigeHopital");
+  const Rows tous = essaiHopital::lignes("litigeHopital");
   const struct {
     const char* texte;
     int n;
@@ -243,39 +218,39 @@ TEST_F(SortieHopitalTest, PaiementDUnSolde) {
   const qint64 id = litige(300, 30);
   paiement(30);
   paiement(99, "UH1", "3");  // a basket line, never paid
-  const Row l = ligneSOT("litigeHopital", "id = ?", {id});
+  const Row l = essaiHopital::ligne("litigeHopital", "id = ?", {id});
   for (const auto& [texte, message] : {std::pair{QString(""), QString("Veuillez remplir tous les champs.")},
                                        std::pair{QString("0"), QString("Veuillez remplir tous les champs.")},
                                        std::pair{QString("-5"), QString("Veuillez remplir tous les champs.")},
                                        std::pair{QString("abc"), lecteurNombre::messageInvalide()}})
-    EXPECT_EQ(refusSOT([&] { sortieHopital::payer(l, texte); }), message) << texte.toStdString();
-  EXPECT_EQ(lignesSOT("ventes").size(), 2);
+    EXPECT_EQ(essaiHopital::refus([&] { sortieHopital::payer(l, texte); }), message) << texte.toStdString();
+  EXPECT_EQ(essaiHopital::lignes("ventes").size(), 2);
 
   const PaiementLitige r = sortieHopital::payer(l, "10,5");
   EXPECT_EQ(r.client, "Kabila Marie");
-  const Row v = ligneSOT("ventes", "facture = ?", {r.facture});
+  const Row v = essaiHopital::ligne("ventes", "facture = ?", {r.facture});
   EXPECT_EQ(v.value("produit").toString(), "Paiement Litige hospitalisation");
   EXPECT_EQ(v.value("id_produit").toString(), "UH1");
   EXPECT_EQ(v.value("id_categorie").toString(), " HOSPITALISATION");
   EXPECT_DOUBLE_EQ(v.value("pv").toDouble(), 10.5);
   EXPECT_EQ(v.value("barcode").toString(), r.facture.mid(2));
-  EXPECT_DOUBLE_EQ(ligneSOT("litigeHopital", "id = ?", {id}).value("paye").toDouble(), 40.5);
-  EXPECT_DOUBLE_EQ(ligneSOT("litigeHopital", "id = ?", {id}).value("montant").toDouble(), 300);
-  const Row p = ligneSOT("patients", "iu = 'P1'");
+  EXPECT_DOUBLE_EQ(essaiHopital::ligne("litigeHopital", "id = ?", {id}).value("paye").toDouble(), 40.5);
+  EXPECT_DOUBLE_EQ(essaiHopital::ligne("litigeHopital", "id = ?", {id}).value("montant").toDouble(), 300);
+  const Row p = essaiHopital::ligne("patients", "iu = 'P1'");
   EXPECT_DOUBLE_EQ(p.value("total_paye_hospit").toDouble(), 40.5);
   EXPECT_DOUBLE_EQ(p.value("total_hospit").toDouble(), 300);
 
   // Paid in full, the row leaves the list.
-  sortieHopital::payer(ligneSOT("litigeHopital", "id = ?", {id}), "259.5");
+  sortieHopital::payer(essaiHopital::ligne("litigeHopital", "id = ?", {id}), "259.5");
   EXPECT_TRUE(sortieHopital::litigesOuverts().isEmpty());
 }
 
 TEST_F(SortieHopitalTest, SeulUnAdminSupprimeUnSolde) {
   const qint64 id = litige(300, 30);
   EXPECT_FALSE(sortieHopital::supprimer(id, "Caissier"));
-  EXPECT_EQ(ligneSOT("litigeHopital", "id = ?", {id}).value("status").toString(), "0");
+  EXPECT_EQ(essaiHopital::ligne("litigeHopital", "id = ?", {id}).value("status").toString(), "0");
   EXPECT_TRUE(sortieHopital::supprimer(id, "Admin"));
-  EXPECT_EQ(ligneSOT("litigeHopital", "id = ?", {id}).value("status").toString(), "1");
+  EXPECT_EQ(essaiHopital::ligne("litigeHopital", "id = ?", {id}).value("status").toString(), "1");
   EXPECT_TRUE(sortieHopital::litigesOuverts().isEmpty());
 }
 

@@ -21,11 +21,13 @@
 #include "core/lecteur_nombre.h"
 #include "core/preferences_store.h"
 #include "impression/imprimantes_choisies.h"
+#include "lignes_hopital.h"
 #include "pdf_hopital.h"
 #include "secteurs/hopital/detail_lit.h"
 #include "secteurs/hopital/raccordement_hopital.h"
 #include "secteurs/hopital/traitement_patient.h"
 #include "serveur_essai/serveur_essai.h"
+#include "support/ecran_essai.h"
 #include "support/page_pdf.h"
 #include "support/serveur_essai_fixture.h"
 #include "support/spool_impression.h"
@@ -35,20 +37,10 @@
 #include "ui/theme.h"
 
 namespace {
-QDialog* dialogueTPT(const QString& nom) {
-  for (QWidget* w : QApplication::allWidgets())
-    if (auto* d = qobject_cast<QDialog*>(w); d && d->objectName() == nom && d->isVisible()) return d;
-  return nullptr;
-}
-
 QDialog* attendreDialogueTPT(const QString& nom) {
   QDialog* d = nullptr;
-  attendreQue([&] { return (d = dialogueTPT(nom)) != nullptr; }, 3000);
+  attendreQue([&] { return (d = dialogueNomme(nom)) != nullptr; }, 3000);
   return d;
-}
-
-Rows lignesTPT(const QString& table, const QString& where = "1") {
-  return DatabaseService::instance().query(table, {{}, where, {}, "id"});
 }
 
 void cliquerTPT(QWidget* d, const char* nom) {
@@ -83,27 +75,14 @@ class TraitementPatientTest : public TestServeurEssai {
   void SetUp() override {
     TestServeurEssai::SetUp();
     ouvrirBasePrete();
-    auto& p = PreferencesStore::instance();
-    for (const auto& [cle, valeur] :
-         {std::pair{"idm", "M1"}, std::pair{"idsuc", "S1"}, std::pair{"nom", "Agent"},
-          std::pair{"email", "agent@x.cd"}, std::pair{"devise", "USD"}, std::pair{"secteur", "HOPITAL"},
-          std::pair{"entreprise", "Clinique Espoir"}, std::pair{"meruva", "oui"},
-          std::pair{"auto_sync_active", "non"}})
-      p.setString(cle, valeur);
+    reglerPreferences({"idm=M1", "idsuc=S1", "nom=Agent", "email=agent@x.cd", "devise=USD", "secteur=HOPITAL",
+                       "entreprise=Clinique Espoir", "meruva=oui", "auto_sync_active=non"});
     horloge::fixer(QDateTime(QDate(2025, 3, 10), QTime(10, 0, 0)));
     raccorderHopital();
     _spool = SpoolImpression::installer();
     _sons = std::make_unique<EnregistreurSons>();
     auto& db = DatabaseService::instance();
-    db.insert("patients", {{"iu", "P1"},
-                           {"nom", "Kabila"},
-                           {"prenom", "Marie"},
-                           {"telephone", "0990"},
-                           {"date_debut", "2025-03-07"},
-                           {"iu_hospital", "UH1"},
-                           {"idm", "M1"},
-                           {"id_suc", "S1"},
-                           {"historique", ""}});
+    essaiHopital::marie({{"date_debut", "2025-03-07"}, {"iu_hospital", "UH1"}, {"historique", ""}});
     db.insert("chambresHopital", {{"code", "C1"},
                                   {"description", "Salle A"},
                                   {"tarif", 50},
@@ -141,9 +120,7 @@ class TraitementPatientTest : public TestServeurEssai {
     db.execute("DROP TABLE IF EXISTS immobilisations");
     DatabaseService::viderCacheColonnes();
     theme::appliquer(false);
-    _nav = new Navigateur;
-    _nav->resize(430, 820);
-    _nav->show();
+    _nav = ouvrirNavigateur(430, 820);
     _nav->push("DetailLit",
                {{"descriptionChambre", "Salle A"}, {"tarifJournalier", 50.0}, {"codeChambre", "C1"}});
     auto* detail = qobject_cast<DetailLit*>(_nav->courant());
@@ -286,8 +263,8 @@ TEST_F(TraitementPatientTest, AjoutDUnTraitement) {
 
   cliquerTPT(d, "enregistrer");
   EXPECT_EQ(Avis::dernier(), "✅ Traitement ajouté avec succès !");
-  EXPECT_TRUE(attendreQue([&] { return !dialogueTPT("dialogueAjoutSoin"); }));
-  const Rows s = lignesTPT("soins", "description = 'Paracétamol'");
+  EXPECT_TRUE(attendreQue([&] { return !dialogueNomme("dialogueAjoutSoin"); }));
+  const Rows s = essaiHopital::lignes("soins", "description = 'Paracétamol'");
   ASSERT_EQ(s.size(), 1);
   EXPECT_DOUBLE_EQ(s[0].value("cout").toDouble(), 4500);
   EXPECT_EQ(s[0].value("date_fin").toString(), "2025-03-15");
@@ -321,7 +298,7 @@ TEST_F(TraitementPatientTest, ModificationPuisSuppressionDepuisLaCarte) {
   saisirTPT(d, "dosage", "250 ml");
   cliquerTPT(d, "enregistrer");
   EXPECT_EQ(Avis::dernier(), "✅ Modification réussie dans soins !");
-  EXPECT_EQ(lignesTPT("soins").value(0).value("dosage").toString(), "250 ml");
+  EXPECT_EQ(essaiHopital::lignes("soins").value(0).value("dosage").toString(), "250 ml");
   EXPECT_TRUE(envoye("sync_soins.php"));
   serveurEssai().oublierRequetes();
 
@@ -331,7 +308,7 @@ TEST_F(TraitementPatientTest, ModificationPuisSuppressionDepuisLaCarte) {
   ASSERT_TRUE(q);
   cliquerTPT(q, "oui");
   EXPECT_TRUE(attendreQue([&] { return _ecran->soinsAffiches().isEmpty(); }));
-  EXPECT_EQ(lignesTPT("soins").value(0).value("status").toString(), "1");
+  EXPECT_EQ(essaiHopital::lignes("soins").value(0).value("status").toString(), "1");
   EXPECT_TRUE(envoye("sync_soins.php"));
 }
 
@@ -354,7 +331,7 @@ TEST_F(TraitementPatientTest, AdministrationDepuisLaCarte) {
   essaiHopital::capturer(d, "traitement_journalier");
   cliquerTPT(d, "enregistrer");
   EXPECT_EQ(Avis::dernier(), "✅ Enregistré avec succès (paiement ajouté à la facture)");
-  const Rows fa = lignesTPT("facturepatient");
+  const Rows fa = essaiHopital::lignes("facturepatient");
   ASSERT_EQ(fa.size(), 1);
   EXPECT_DOUBLE_EQ(fa[0].value("prix").toDouble(), 15);
   EXPECT_EQ(sejourHopital::statutSoin(_ecran->soinsAffiches().value(0), QDate(2025, 3, 10)), "administré");
@@ -369,8 +346,8 @@ TEST_F(TraitementPatientTest, AdministrationDepuisLaCarte) {
   saisirTPT(d, "paiement", "Externe");
   cliquerTPT(d, "enregistrer");
   EXPECT_EQ(Avis::dernier(), "erreur : Dossier du patient introuvable.");
-  EXPECT_TRUE(dialogueTPT("dialogueAdministration"));
-  EXPECT_EQ(lignesTPT("facturepatient").size(), 1);
+  EXPECT_TRUE(dialogueNomme("dialogueAdministration"));
+  EXPECT_EQ(essaiHopital::lignes("facturepatient").size(), 1);
 }
 
 // A payment: the dialog offers the balance, refuses what is no amount, writes the sale row, plays
@@ -397,10 +374,10 @@ TEST_F(TraitementPatientTest, PaiementEtFactureImprimee) {
   EXPECT_TRUE(facture.contains("50.5"));
   EXPECT_TRUE(facture.contains("Solde restant : 99.50 USD"));
   EXPECT_EQ(_sons->sons(), QStringList({"livechat"}));
-  const Rows v = lignesTPT("ventes");
+  const Rows v = essaiHopital::lignes("ventes");
   ASSERT_EQ(v.size(), 1);
   EXPECT_DOUBLE_EQ(v[0].value("pv").toDouble(), 50.5);
-  EXPECT_DOUBLE_EQ(lignesTPT("patients").value(0).value("total_paye_hospit").toDouble(), 50.5);
+  EXPECT_DOUBLE_EQ(essaiHopital::lignes("patients").value(0).value("total_paye_hospit").toDouble(), 50.5);
   EXPECT_TRUE(envoye("sync_patients.php"));
 
   d = _ecran->_openPayer();
@@ -411,7 +388,7 @@ TEST_F(TraitementPatientTest, PaiementEtFactureImprimee) {
   d->reject();
   _sons->refuser("Pas de sortie audio");
   attendre(_ecran->_openSalesPaiement(10));
-  EXPECT_EQ(lignesTPT("ventes").size(), 2);
+  EXPECT_EQ(essaiHopital::lignes("ventes").size(), 2);
   EXPECT_EQ(Avis::dernier().left(12), "Erreur son :");
   EXPECT_TRUE(attendreQue(
       [this] { return serveurEssai().requetesRecues("/meruva/mob/sync_patients.php").size() == 2; }));

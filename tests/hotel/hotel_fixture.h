@@ -16,7 +16,9 @@
 #include "core/preferences_store.h"
 #include "serveur_essai/endpoint_import_branche.h"
 #include "serveur_essai/serveur_essai.h"
+#include "support/acces_base.h"
 #include "support/ecran_essai.h"
+#include "support/etapes_accueil.h"
 #include "support/fixtures.h"
 #include "support/serveur_essai_fixture.h"
 #include "sync/auto_sync_service.h"
@@ -24,16 +26,13 @@
 #include "ui/theme.h"
 
 // A migrated database, the stand-in server and a signed-in Admin of firm M1, branch S1.
-class HotelTest : public TestServeurEssai {
+class HotelTest : public TestServeurEssai, protected AccesBase {
  protected:
   void SetUp() override {
     TestServeurEssai::SetUp();
     if (HasFatalFailure()) return;
-    pref("idm", "M1");
-    pref("idsuc", "S1");
-    pref("email", "reception@exemple.cd");
-    pref("role", "Admin");
-    pref("nomsuccursale", "Goma");
+    reglerPreferences(
+        {"idm=M1", "idsuc=S1", "email=reception@exemple.cd", "role=Admin", "nomsuccursale=Goma"});
     horloge::fixer(QDateTime(QDate(2025, 3, 7), QTime(11, 0)));
     attendre(AutoSyncService::pauserEnvoi());
     ouvrirBasePrete();
@@ -43,17 +42,6 @@ class HotelTest : public TestServeurEssai {
     TestServeurEssai::TearDown();
   }
 
-  static void pref(const char* cle, const QString& valeur) {
-    PreferencesStore::instance().setString(QString::fromLatin1(cle), valeur);
-  }
-  static void enLigne(bool oui) {
-    pref("internet_only", oui ? QStringLiteral("oui") : QStringLiteral("non"));
-  }
-  static DatabaseService& base() { return DatabaseService::instance(); }
-  static QVariant valeur(const QString& sql, const QVariantList& args = {}) {
-    const Rows r = base().rawQuery(sql, args);
-    return r.isEmpty() ? QVariant() : r.first().first();
-  }
   // A room row of the firm, live, in branch S1 unless told.
   static void chambre(const QString& numero, const QVariant& statut = QStringLiteral("libre"),
                       const QString& idSuc = QStringLiteral("S1")) {
@@ -81,22 +69,13 @@ class HotelTest : public TestServeurEssai {
 };
 
 // The hotel screens in a window of their own; the entry hook's steps only recorded.
-class HotelEcrans : public HotelTest {
+class HotelEcrans : public HotelTest, protected OutilsEcran {
  protected:
   void SetUp() override {
     HotelTest::SetUp();
     if (HasFatalFailure()) return;
-    DashboardEntryHook::Etapes e;
-    e.synchro = [this] { etapes << QStringLiteral("synchro"); };
-    e.options = [this] { etapes << QStringLiteral("options"); };
-    e.positions = [this](QPointer<QWidget>) { etapes << QStringLiteral("positions"); };
-    e.antivol = [this] { etapes << QStringLiteral("antivol"); };
-    e.email = [this](QPointer<QWidget>) { etapes << QStringLiteral("email"); };
-    e.ecarts = [this](QPointer<QWidget>) { etapes << QStringLiteral("ecarts"); };
-    DashboardEntryHook::setEtapes(e);
-    nav = new Navigateur;
-    nav->resize(900, 700);
-    nav->show();
+    remplacerEtapesAccueil(&etapes);
+    nav = ouvrirNavigateur(900, 700);
   }
   void TearDown() override {
     rejeterDialogues();
@@ -112,41 +91,12 @@ class HotelEcrans : public HotelTest {
     pomper(20);
     return ecran;
   }
-  static QDialog* dialogue(const QString& nom) { return fenetreOuverte(nom); }
-  static QDialog* attendreDialogue(const QString& nom) { return attendreFenetre(nom); }
-  template <typename T = QWidget>
-  static T* enfant(QWidget* w, const QString& nom) {
-    return w ? w->findChild<T*>(nom) : nullptr;
-  }
-  static void saisir(QWidget* w, const QString& nom, const QString& valeur) {
-    auto* c = enfant<QLineEdit>(w, nom);
-    ASSERT_TRUE(c) << nom.toStdString();
-    c->setText(valeur);
-  }
-  static void cliquer(QWidget* w, const QString& nom) {
-    auto* b = enfant<QAbstractButton>(w, nom);
-    ASSERT_TRUE(b) << nom.toStdString();
-    b->click();
-  }
   // PNGs of the window and its open sheet in both themes when MERUVA_CAPTURES is set.
   void capturer(const QString& nom, QWidget* feuille = nullptr) {
-    const QString dossier = qEnvironmentVariable("MERUVA_CAPTURES");
-    if (dossier.isEmpty()) return;
-    QDir().mkpath(dossier);
+    if (qEnvironmentVariable("MERUVA_CAPTURES").isEmpty()) return;
     // Sheets closed meanwhile take their veil with them.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    for (bool sombre : {false, true}) {
-      theme::appliquer(sombre);
-      pomper(80);
-      QPixmap image = nav->grab();
-      if (feuille) {
-        QPainter p(&image);
-        p.fillRect(image.rect(), QColor(0, 0, 0, 90));
-        p.drawPixmap(nav->mapFromGlobal(feuille->mapToGlobal(QPoint(0, 0))), feuille->grab());
-      }
-      image.save(dossier + QStringLiteral("/hotel_") + nom + (sombre ? "_sombre.png" : "_clair.png"));
-    }
-    theme::appliquer(false);
+    capturerImageDeuxThemes([&] { return imageAvec(nav, feuille, 90); }, QStringLiteral("hotel_") + nom);
   }
 
   Navigateur* nav = nullptr;

@@ -80,16 +80,8 @@ class BiensLocationEcran : public TestServeurEssai {
   void SetUp() override {
     TestServeurEssai::SetUp();
     ouvrirBasePrete();
-    auto& p = PreferencesStore::instance();
-    p.setString("idm", "M1");
-    p.setString("idsuc", "S1");
-    p.setString("id", "7");
-    p.setString("nom", "Caissier");
-    p.setString("email", "caisse@exemple.cd");
-    p.setString("role", "Admin");
-    p.setString("devise", "FC");
-    p.setString("modifier_vente", "non");
-    p.setString("auto_sync_active", "non");
+    reglerPreferences({"idm=M1", "idsuc=S1", "id=7", "nom=Caissier", "email=caisse@exemple.cd", "role=Admin",
+                       "devise=FC", "modifier_vente=non", "auto_sync_active=non"});
     horloge::fixer(QDateTime(QDate(2026, 3, 10), QTime(10, 0)));
     theme::appliquer(false);
     raccorderLocation(&transfertManuel::envoiBiens);

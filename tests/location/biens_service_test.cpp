@@ -6,6 +6,7 @@
 #include "recus/facture_context.h"
 #include "recus/receipt_handover.h"
 #include "secteurs/location/biens_service.h"
+#include "support/ecran_essai.h"
 #include "support/fixtures.h"
 
 namespace {
@@ -25,15 +26,8 @@ class BiensServiceTest : public TestDonnees {
   void SetUp() override {
     TestDonnees::SetUp();
     ouvrirBasePrete();
-    auto& p = PreferencesStore::instance();
-    p.setString("idm", "M1");
-    p.setString("idsuc", "S1");
-    p.setString("id", "7");
-    p.setString("nom", "Caissier");
-    p.setString("email", "caisse@exemple.cd");
-    p.setString("role", "Admin");
-    p.setString("devise", "FC");
-    p.setString("auto_sync_active", "non");
+    reglerPreferences({"idm=M1", "idsuc=S1", "id=7", "nom=Caissier", "email=caisse@exemple.cd", "role=Admin",
+                       "devise=FC", "auto_sync_active=non"});
     horloge::fixer(kMaintenantBST);
   }
   void TearDown() override {

@@ -20,6 +20,7 @@
 #include "secteurs/messagerie_financiere/messagerie_financiere_screen.h"
 #include "secteurs/messagerie_financiere/montant_en_lettres.h"
 #include "secteurs/messagerie_financiere/raccordement_messagerie_financiere.h"
+#include "support/ecran_essai.h"
 #include "support/fixtures.h"
 #include "support/page_pdf.h"
 #include "ui/navigateur.h"
@@ -51,12 +52,7 @@ int pixelsProches(const QImage& page, QColor c) {
 }
 
 void capturerMF(QWidget* w, const QString& nom) {
-  const QString dossier = qEnvironmentVariable("MERUVA_CAPTURES");
-  if (dossier.isEmpty() || !w) return;
-  QDir().mkpath(dossier);
-  pomper(80);
-  const QString suffixe = theme::estSombre() ? QStringLiteral("_sombre") : QStringLiteral("_clair");
-  w->window()->grab().save(QDir(dossier).filePath("messagerie_" + nom + suffixe + ".png"));
+  if (w) capturerWidget(w->window(), QStringLiteral("messagerie_") + nom);
 }
 
 TEST(MontantEnLettres, NombresEtDevises) {
@@ -158,9 +154,7 @@ class EcranMessagerie : public TestDonnees {
   void SetUp() override {
     TestDonnees::SetUp();
     auto& p = PreferencesStore::instance();
-    p.setString("entreprise", "Kivu Change");
-    p.setString("adresse", "Goma");
-    p.setString("telephone", "0970000111");
+    reglerPreferences({"entreprise=Kivu Change", "adresse=Goma", "telephone=0970000111"});
     p.setString("devise", "usd");  // as the profile may keep it
     CachetRecu::setDossierDocuments(dossier());
     raccorderMessagerieFinanciere();

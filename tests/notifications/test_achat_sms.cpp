@@ -16,6 +16,7 @@
 #include "notifications/achat_sms.h"
 #include "serveur_essai/endpoint_session.h"
 #include "serveur_essai/serveur_essai.h"
+#include "support/ecran_essai.h"
 #include "support/fixtures.h"
 #include "support/serveur_essai_fixture.h"
 #include "ui/theme.h"
@@ -58,14 +59,7 @@ class AchatSms : public TestServeurEssai {
     for (int i = 0; i < n; ++i) avancerHorloge(1000);
   }
   int demandes() { return serveurEssai().requetesRecues(kPaiementAchat).size(); }
-  void capturer(const QString& nom) {
-    if (!qEnvironmentVariableIsSet("MERUVA_CAPTURES")) return;
-    const QDir dossier(qEnvironmentVariable("MERUVA_CAPTURES"));
-    dossier.mkpath(QStringLiteral("."));
-    pomper(40);
-    feuille->grab().save(dossier.filePath(
-        nom + (theme::estSombre() ? QStringLiteral("_sombre.png") : QStringLiteral("_clair.png"))));
-  }
+  void capturer(const QString& nom) { capturerWidget(feuille, nom, 40); }
 
   std::unique_ptr<QWidget> fenetre;
   QPointer<AchatSmsSheet> feuille;

@@ -10,6 +10,7 @@
 #include "notifications/annonces.h"
 #include "serveur_essai/endpoint_annonces.h"
 #include "serveur_essai/serveur_essai.h"
+#include "support/ecran_essai.h"
 #include "support/fixtures.h"
 #include "support/serveur_essai_fixture.h"
 #include "ui/barre_message.h"
@@ -46,14 +47,7 @@ class Annonces : public TestServeurEssai {
     auto* l = w->findChild<QLabel*>(QString::fromLatin1(nom));
     return l ? l->text() : QString();
   }
-  void capturer(const QString& nom) {
-    if (!qEnvironmentVariableIsSet("MERUVA_CAPTURES")) return;
-    const QDir dossier(qEnvironmentVariable("MERUVA_CAPTURES"));
-    dossier.mkpath(QStringLiteral("."));
-    pomper(50);
-    ecran->grab().save(dossier.filePath(
-        nom + (theme::estSombre() ? QStringLiteral("_sombre.png") : QStringLiteral("_clair.png"))));
-  }
+  void capturer(const QString& nom) { capturerWidget(ecran.get(), nom, 50); }
 
   std::unique_ptr<AnnoncesScreen> ecran;
   QStringList ouverts;

@@ -14,6 +14,7 @@
 #include "notifications/notifications_screen.h"
 #include "notifications/push_service.h"
 #include "serveur_essai/serveur_essai.h"
+#include "support/ecran_essai.h"
 #include "support/serveur_essai_fixture.h"
 #include "ui/navigateur.h"
 #include "ui/theme.h"
@@ -73,14 +74,7 @@ class NotificationsScreenTest : public TestServeurEssai {
   static bool effacerVisible(QWidget* e) {
     return e->findChild<QToolButton*>(QStringLiteral("toutEffacer"))->isVisibleTo(e);
   }
-  void capturer(const QString& nom) {
-    if (!qEnvironmentVariableIsSet("MERUVA_CAPTURES")) return;
-    const QDir dossier(qEnvironmentVariable("MERUVA_CAPTURES"));
-    dossier.mkpath(QStringLiteral("."));
-    pomper(50);
-    nav->grab().save(dossier.filePath(
-        nom + (theme::estSombre() ? QStringLiteral("_sombre.png") : QStringLiteral("_clair.png"))));
-  }
+  void capturer(const QString& nom) { capturerWidget(nav.get(), nom, 50); }
 
   std::unique_ptr<Navigateur> nav;
   int nombreRequetes = 0;

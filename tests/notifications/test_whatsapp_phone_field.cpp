@@ -8,6 +8,7 @@
 #include <QSet>
 #include <QTest>
 
+#include "support/ecran_essai.h"
 #include "support/fixtures.h"
 #include "ui/theme.h"
 #include "ui/whatsapp_phone_field.h"
@@ -39,14 +40,7 @@ struct ChampEssai {
   QList<Rapport> rapports;
 };
 
-void capturerChamp(QWidget* w, const QString& nom) {
-  if (!qEnvironmentVariableIsSet("MERUVA_CAPTURES")) return;
-  const QDir dossier(qEnvironmentVariable("MERUVA_CAPTURES"));
-  dossier.mkpath(QStringLiteral("."));
-  pomper(30);
-  w->grab().save(dossier.filePath(
-      nom + (theme::estSombre() ? QStringLiteral("_sombre.png") : QStringLiteral("_clair.png"))));
-}
+void capturerChamp(QWidget* w, const QString& nom) { capturerWidget(w, nom, 30); }
 
 QStringList nomsDe(const QList<Country>& liste) {
   QStringList n;

@@ -15,6 +15,7 @@
 #include "paiements/passerelle_mobile_money.h"
 #include "serveur_essai/endpoint_session.h"
 #include "serveur_essai/serveur_essai.h"
+#include "support/ecran_essai.h"
 #include "support/fixtures.h"
 #include "support/serveur_essai_fixture.h"
 #include "ui/lecteur_son.h"
@@ -27,12 +28,7 @@ const QString kPaiement = QStringLiteral("/prelk/mob/process_payment_brivexpos.p
 const QString kStatut = QStringLiteral("/prelk/mob/transactionid_brivexpos.php");
 
 void capturerMobile(QWidget* w, const QString& nom) {
-  const QString dossier = qEnvironmentVariable("MERUVA_CAPTURES");
-  if (dossier.isEmpty() || !w) return;
-  QDir().mkpath(dossier);
-  pomper(80);
-  const QString suffixe = theme::estSombre() ? QStringLiteral("_sombre") : QStringLiteral("_clair");
-  w->window()->grab().save(QDir(dossier).filePath("mobile_money_" + nom + suffixe + ".png"));
+  if (w) capturerWidget(w->window(), QStringLiteral("mobile_money_") + nom);
 }
 
 class PaiementMobile : public TestServeurEssai {
@@ -42,12 +38,7 @@ class PaiementMobile : public TestServeurEssai {
     // 5 s polls every 250 ms, the 60 s countdown in 3 s, the 20 s request limit in 1 s.
     horloge::setFacteurDelais(0.05);
     horloge::fixer(QDateTime(QDate(2026, 12, 16), QTime(9, 30, 5)));
-    auto& p = PreferencesStore::instance();
-    p.setString("idm", "M1");
-    p.setString("idsuc", "S1");
-    p.setString("nom", "Awa");
-    p.setString("email", "firme@x.cd");
-    p.setString("taux", "2800");
+    reglerPreferences({"idm=M1", "idsuc=S1", "nom=Awa", "email=firme@x.cd", "taux=2800"});
     nav = std::make_unique<Navigateur>();
     nav->resize(900, 720);
     nav->push(new QWidget);  // the opener, below

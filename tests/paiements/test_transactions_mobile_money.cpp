@@ -17,6 +17,7 @@
 #include "paiements/transaction_mobile_money_screen.h"
 #include "serveur_essai/endpoint_session.h"
 #include "serveur_essai/serveur_essai.h"
+#include "support/ecran_essai.h"
 #include "support/fixtures.h"
 #include "support/page_pdf.h"
 #include "support/serveur_essai_fixture.h"
@@ -28,12 +29,7 @@ namespace {
 const QString kListe = QStringLiteral("/prelk/mob/transactions_brivexpos.php");
 
 void capturerTMM(QWidget* w, const QString& nom) {
-  const QString dossier = qEnvironmentVariable("MERUVA_CAPTURES");
-  if (dossier.isEmpty() || !w) return;
-  QDir().mkpath(dossier);
-  pomper(80);
-  const QString suffixe = theme::estSombre() ? QStringLiteral("_sombre") : QStringLiteral("_clair");
-  w->window()->grab().save(QDir(dossier).filePath("transactions_mm_" + nom + suffixe + ".png"));
+  if (w) capturerWidget(w->window(), QStringLiteral("transactions_mm_") + nom);
 }
 
 class TransactionsMobileMoney : public TestServeurEssai {
@@ -41,11 +37,8 @@ class TransactionsMobileMoney : public TestServeurEssai {
   void SetUp() override {
     TestServeurEssai::SetUp();
     auto& p = PreferencesStore::instance();
-    p.setString("idm", "M1");
-    p.setString("idsuc", "S1");
-    p.setString("nom", "Awa");
-    p.setString("entreprise", "Kivu Change");
-    p.setString("nomsuccursale", "Goma centre");
+    reglerPreferences(
+        {"idm=M1", "idsuc=S1", "nom=Awa", "entreprise=Kivu Change", "nomsuccursale=Goma centre"});
     // One payment of last month, then the three of this month through the checkout's gateway.
     horloge::fixer(QDateTime(QDate(2026, 11, 28), QTime(15, 0)));
     payer("accepte", "Ancien", "811111111", "MPESA", 10, "USD");

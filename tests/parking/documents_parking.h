@@ -4,9 +4,8 @@
 #include <QSizeF>
 #include <QStringList>
 #include <vector>
-#define ZX_USE_UTF8 1
-#include <ZXing/ReadBarcode.h>
 
+#include "support/lecture_code.h"
 #include "support/page_pdf.h"
 
 // A PDF as the tests read it back: page sizes, text and pages rendered on white.
@@ -26,15 +25,4 @@ inline PdfParking lirePdfParking(const QByteArray& pdf, int dpi = 200) {
     r.pages.push_back(lu.image(i, dpi / 72.0));
   }
   return r;
-}
-
-inline QString lireQrParking(const QImage& image) {
-  const QImage gris = image.convertToFormat(QImage::Format_Grayscale8);
-  ZXing::ImageView vue(gris.constBits(), gris.width(), gris.height(), ZXing::ImageFormat::Lum,
-                       int(gris.bytesPerLine()));
-  ZXing::DecodeHints indices;
-  indices.setTryHarder(true);
-  indices.setFormats(ZXing::BarcodeFormat::QRCode);
-  const auto r = ZXing::ReadBarcode(vue, indices);
-  return r.isValid() ? QString::fromStdString(r.text()) : QString();
 }

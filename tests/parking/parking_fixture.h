@@ -15,6 +15,8 @@
 #include "core/preferences_store.h"
 #include "secteurs/parking/parking_service.h"
 #include "serveur_essai/serveur_essai.h"
+#include "support/acces_base.h"
+#include "support/ecran_essai.h"
 #include "support/fixtures.h"
 #include "support/serveur_essai_fixture.h"
 #include "sync/auto_sync_service.h"
@@ -22,15 +24,12 @@
 #include "ui/theme.h"
 
 // A migrated database, the stand-in server and a signed-in agent of firm M1, branch S1, on 7 March 2025.
-class ParkingTest : public TestServeurEssai {
+class ParkingTest : public TestServeurEssai, protected AccesBase {
  protected:
   void SetUp() override {
     TestServeurEssai::SetUp();
     if (HasFatalFailure()) return;
-    pref("idm", "M1");
-    pref("idsuc", "S1");
-    pref("nom", "Kahindo");
-    pref("role", "Admin");
+    reglerPreferences({"idm=M1", "idsuc=S1", "nom=Kahindo", "role=Admin"});
     horloge::fixer(QDateTime(QDate(2025, 3, 7), QTime(11, 0)));
     attendre(AutoSyncService::pauserEnvoi());
     ouvrirBasePrete();
@@ -42,17 +41,6 @@ class ParkingTest : public TestServeurEssai {
     TestServeurEssai::TearDown();
   }
 
-  static void pref(const char* cle, const QString& valeur) {
-    PreferencesStore::instance().setString(QString::fromLatin1(cle), valeur);
-  }
-  static void enLigne(bool oui) {
-    pref("internet_only", oui ? QStringLiteral("oui") : QStringLiteral("non"));
-  }
-  static DatabaseService& base() { return DatabaseService::instance(); }
-  static QVariant valeur(const QString& sql, const QVariantList& args = {}) {
-    const Rows r = base().rawQuery(sql, args);
-    return r.isEmpty() ? QVariant() : r.first().first();
-  }
   // Rows of a parking table on the device, or on the stand-in in online mode.
   Rows lignes(const QString& table, bool serveur) {
     const QString sql = QStringLiteral("SELECT * FROM ") + (serveur ? QStringLiteral("essai_") : QString()) +

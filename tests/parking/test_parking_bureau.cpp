@@ -29,9 +29,7 @@ class ParkingBureau : public ParkingTest {
   void SetUp() override {
     ParkingTest::SetUp();
     if (HasFatalFailure()) return;
-    nav = new Navigateur;
-    nav->resize(1000, 700);
-    nav->show();
+    nav = ouvrirNavigateur(1000, 700);
     Pages::enregistrer(QStringLiteral("PaiementMobileScreen"), [this](const QVariantMap& a) {
       argsPaiement = a;
       auto* w = new QWidget;
@@ -120,21 +118,7 @@ class ParkingBureau : public ParkingTest {
       base().execute("DROP TRIGGER IF EXISTS essai_bloque");
   }
   void capturer(const QString& nom, QWidget* feuille = nullptr) {
-    const QString dossier = qEnvironmentVariable("MERUVA_CAPTURES");
-    if (dossier.isEmpty()) return;
-    QDir().mkpath(dossier);
-    for (bool sombre : {false, true}) {
-      theme::appliquer(sombre);
-      pomper(80);
-      QPixmap image = nav->grab();
-      if (feuille) {
-        QPainter p(&image);
-        p.fillRect(image.rect(), QColor(0, 0, 0, 90));
-        p.drawPixmap(nav->mapFromGlobal(feuille->mapToGlobal(QPoint(0, 0))), feuille->grab());
-      }
-      image.save(dossier + QStringLiteral("/parking_") + nom + (sombre ? "_sombre.png" : "_clair.png"));
-    }
-    theme::appliquer(false);
+    capturerImageDeuxThemes([&] { return imageAvec(nav, feuille, 90); }, QStringLiteral("parking_") + nom);
   }
   // Opens the entry sheet and fills it.
   QDialog* entree(ParkingLiveScreen* e, const QString& plaque, int tarif, const QString& forfait) {

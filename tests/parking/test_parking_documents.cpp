@@ -44,7 +44,7 @@ TEST_F(ParkingTest, TicketEntreeEnteteQrEtBlocPrepaye) {
         "Agent", "Kahindo", "PAYE (forfait)", "5000.0 FC - Cash", "Sortie libre - ne paie plus a la sortie.",
         "Conservez ce ticket. Présentez-le à la sortie."})
     EXPECT_TRUE(texte.contains(QString::fromUtf8(attendu))) << attendu << "\n" << texte.toStdString();
-  EXPECT_EQ(lireQrParking(t.pages[0]), "PK25030711000042");
+  EXPECT_EQ(lireCode(t.pages[0]), "PK25030711000042");
 
   // No prepaid block for 0, empty, missing or non-numeric; no empty Place or Agent line; "-" for no plate.
   double hauteurSansBloc = 0;

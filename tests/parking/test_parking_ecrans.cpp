@@ -28,14 +28,12 @@ void enregistrerPngRapport(const PdfParking& pdf, const QString& nom) {
 }  // namespace
 
 // The parking screens in a window of their own.
-class ParkingEcrans : public ParkingTest {
+class ParkingEcrans : public ParkingTest, protected OutilsEcran {
  protected:
   void SetUp() override {
     ParkingTest::SetUp();
     if (HasFatalFailure()) return;
-    nav = new Navigateur;
-    nav->resize(1000, 700);
-    nav->show();
+    nav = ouvrirNavigateur(1000, 700);
   }
   void TearDown() override {
     rejeterDialogues();
@@ -49,17 +47,6 @@ class ParkingEcrans : public ParkingTest {
     pomper(20);
     return ecran;
   }
-  static QDialog* dialogue(const QString& nom) { return fenetreOuverte(nom); }
-  static QDialog* attendreDialogue(const QString& nom) { return attendreFenetre(nom); }
-  template <typename T = QWidget>
-  static T* enfant(QWidget* w, const QString& nom) {
-    return w ? w->findChild<T*>(nom) : nullptr;
-  }
-  static void cliquer(QWidget* w, const QString& nom) {
-    auto* b = enfant<QAbstractButton>(w, nom);
-    ASSERT_TRUE(b) << nom.toStdString();
-    b->click();
-  }
   static void tarif(const QString& libelle, Row r = {}) {
     r.insert("libelle", libelle);
     if (!r.contains("id_suc")) r.insert("id_suc", "S1");
@@ -72,21 +59,7 @@ class ParkingEcrans : public ParkingTest {
   }
   // PNGs of the window, and of the sheet over it when given, in both themes when MERUVA_CAPTURES is set.
   void capturer(const QString& nom, QWidget* feuille = nullptr) {
-    const QString dossier = qEnvironmentVariable("MERUVA_CAPTURES");
-    if (dossier.isEmpty()) return;
-    QDir().mkpath(dossier);
-    for (bool sombre : {false, true}) {
-      theme::appliquer(sombre);
-      pomper(80);
-      QPixmap image = nav->grab();
-      if (feuille) {
-        QPainter p(&image);
-        p.fillRect(image.rect(), QColor(0, 0, 0, 90));
-        p.drawPixmap(nav->mapFromGlobal(feuille->mapToGlobal(QPoint(0, 0))), feuille->grab());
-      }
-      image.save(dossier + QStringLiteral("/parking_") + nom + (sombre ? "_sombre.png" : "_clair.png"));
-    }
-    theme::appliquer(false);
+    capturerImageDeuxThemes([&] { return imageAvec(nav, feuille, 90); }, QStringLiteral("parking_") + nom);
   }
   // Fills the open tariff form and saves it.
   QDialog* remplir(const QString& libelle, const QString& prix,

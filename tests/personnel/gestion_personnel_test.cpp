@@ -39,27 +39,11 @@
 #include "ui/theme.h"
 
 namespace {
-QDialog* dialogueGPT(const QString& nom) {
-  for (QWidget* w : QApplication::allWidgets())
-    if (auto* d = qobject_cast<QDialog*>(w); d && d->objectName() == nom && d->isVisible()) return d;
-  return nullptr;
-}
-
 void capturerGPT(QWidget* w, const QString& nom) {
-  const QString dossier = qEnvironmentVariable("MERUVA_CAPTURES");
-  if (dossier.isEmpty()) return;
-  QDir().mkpath(dossier);
+  if (qEnvironmentVariable("MERUVA_CAPTURES").isEmpty()) return;
   // Veils of closed pickers go on the next loop turn; clicks from the test body come before any.
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  for (bool sombre : {false, true}) {
-    theme::appliquer(sombre);
-    pomper(150);
-    QWidget* cible = w->window();
-    for (QWidget* haut : QApplication::topLevelWidgets())
-      if (qobject_cast<QDialog*>(haut) && haut->isVisible()) cible = haut;
-    cible->grab().save(dossier + "/personnel_" + nom + (sombre ? "_sombre" : "_clair") + ".png");
-  }
-  theme::appliquer(false);
+  capturerDessusDeuxThemes(w, QStringLiteral("personnel_") + nom, 150, false, false);
 }
 
 // A picture of one colour where the avatars look for it.
@@ -103,11 +87,7 @@ class GestionPersonnelTest : public TestServeurEssai {
   void SetUp() override {
     TestServeurEssai::SetUp();
     ouvrirBasePrete();
-    auto& p = PreferencesStore::instance();
-    p.setString("idm", "M1");
-    p.setString("idsuc", "S1");
-    p.setString("nomsuccursale", "Gombe");
-    p.setString("auto_sync_active", "non");
+    reglerPreferences({"idm=M1", "idsuc=S1", "nomsuccursale=Gombe", "auto_sync_active=non"});
     horloge::fixer(QDateTime(QDate(2025, 3, 10), QTime(9, 8, 7)));
     theme::appliquer(false);
     raccorderPersonnel();
@@ -121,9 +101,7 @@ class GestionPersonnelTest : public TestServeurEssai {
         _argsEcran = a;
         return new QWidget;
       });
-    _nav = new Navigateur;
-    _nav->resize(1000, 700);
-    _nav->show();
+    _nav = ouvrirNavigateur(1000, 700);
   }
   void TearDown() override {
     fermerDialogues();
@@ -200,7 +178,7 @@ TEST_F(GestionPersonnelTest, EnregistrementRefuseGardeLaSaisiePuisEnvoi) {
   semer("Kalala", "111111111111");
   auto* e = ouvrir();
   e->findChild<QPushButton*>("ajouterTravailleur")->click();
-  QDialog* d = dialogueGPT("formulaireTravailleur");
+  QDialog* d = dialogueNomme("formulaireTravailleur");
   ASSERT_TRUE(d);
   EXPECT_EQ(d->findChild<QLineEdit*>("matricule")->text().size(), 12);
   EXPECT_EQ(d->findChild<QComboBox*>("devise")->currentText(), "USD");
@@ -239,9 +217,9 @@ TEST_F(GestionPersonnelTest, DesactivationApresConfirmation) {
     co_await g->desactiver(i);
     f = true;
   }(e, id, fini);
-  ASSERT_TRUE(attendreQue([] { return dialogueGPT("dialogueDesactiver") != nullptr; }));
+  ASSERT_TRUE(attendreQue([] { return dialogueNomme("dialogueDesactiver") != nullptr; }));
   capturerGPT(e, "desactiver");
-  dialogueGPT("dialogueDesactiver")->findChild<QPushButton*>("oui")->click();
+  dialogueNomme("dialogueDesactiver")->findChild<QPushButton*>("oui")->click();
   ASSERT_TRUE(attendreQue([&] { return fini; }));
   EXPECT_TRUE(e->affiches().isEmpty());
   EXPECT_EQ(DatabaseService::instance()
@@ -266,7 +244,7 @@ TEST_F(GestionPersonnelTest, ListePeinteBoutonsPhotoEtClavier) {
 
   // Each painted button acts on its own row.
   cliquerGPT(t, 1, listeTravailleurs::Modifier);
-  QDialog* d = dialogueGPT("formulaireTravailleur");
+  QDialog* d = dialogueNomme("formulaireTravailleur");
   ASSERT_TRUE(d);
   EXPECT_EQ(d->findChild<QLineEdit*>("matricule")->text(), "222222222222");
   EXPECT_TRUE(d->findChild<QLineEdit*>("matricule")->isReadOnly());
@@ -276,9 +254,9 @@ TEST_F(GestionPersonnelTest, ListePeinteBoutonsPhotoEtClavier) {
   EXPECT_EQ(_argsCarte.value("travailleur").toMap().value("iu").toString(), "111111111111");
   _nav->back();
   cliquerGPT(t, 0, listeTravailleurs::Desactiver);
-  ASSERT_TRUE(attendreQue([] { return dialogueGPT("dialogueDesactiver") != nullptr; }));
-  dialogueGPT("dialogueDesactiver")->findChild<QPushButton*>("non")->click();
-  ASSERT_TRUE(attendreQue([] { return dialogueGPT("dialogueDesactiver") == nullptr; }));
+  ASSERT_TRUE(attendreQue([] { return dialogueNomme("dialogueDesactiver") != nullptr; }));
+  dialogueNomme("dialogueDesactiver")->findChild<QPushButton*>("non")->click();
+  ASSERT_TRUE(attendreQue([] { return dialogueNomme("dialogueDesactiver") == nullptr; }));
 
   // The cards: the same model narrowed by the search, the same actions, Enter edits.
   _nav->resize(700, 700);
@@ -294,13 +272,13 @@ TEST_F(GestionPersonnelTest, ListePeinteBoutonsPhotoEtClavier) {
   c->setFocus();
   c->setCurrentIndex(c->model()->index(0, 0));
   QTest::keyClick(c, Qt::Key_Return);
-  d = dialogueGPT("formulaireTravailleur");
+  d = dialogueNomme("formulaireTravailleur");
   ASSERT_TRUE(d);
   EXPECT_EQ(d->findChild<QLineEdit*>("nom")->text(), "Ngoy");
   d->close();
   c->findChild<QAction*>("desactiver")->trigger();
-  ASSERT_TRUE(attendreQue([] { return dialogueGPT("dialogueDesactiver") != nullptr; }));
-  dialogueGPT("dialogueDesactiver")->findChild<QPushButton*>("oui")->click();
+  ASSERT_TRUE(attendreQue([] { return dialogueNomme("dialogueDesactiver") != nullptr; }));
+  dialogueNomme("dialogueDesactiver")->findChild<QPushButton*>("oui")->click();
   // The reload shows every loaded row again, the search text aside.
   ASSERT_TRUE(attendreQue([e] { return !e->occupe() && e->affiches().size() == 1; }));
   EXPECT_EQ(c->model()->index(0, 3).data().toString(), "111111111111");
@@ -337,7 +315,7 @@ TEST_F(GestionPersonnelTest, EnLigneChaqueActionAuServeurLaTableLocaleIntacte) {
   const QString choisie = dossier() + "/choisie.jpg";
   imageGPT(choisie, Qt::blue);
   e->findChild<QPushButton*>("ajouterTravailleur")->click();
-  QDialog* d = dialogueGPT("formulaireTravailleur");
+  QDialog* d = dialogueNomme("formulaireTravailleur");
   ASSERT_TRUE(d);
   d->findChild<QLineEdit*>("matricule")->setText("900000000002");
   d->findChild<QLineEdit*>("nom")->setText("En ligne");
@@ -372,7 +350,7 @@ TEST_F(GestionPersonnelTest, EnLigneChaqueActionAuServeurLaTableLocaleIntacte) {
   // A refused add keeps the sheet and what was typed; a refused photo says so.
   serveurEssai().oublierRequetes();
   e->findChild<QPushButton*>("ajouterTravailleur")->click();
-  d = dialogueGPT("formulaireTravailleur");
+  d = dialogueNomme("formulaireTravailleur");
   ASSERT_TRUE(d);
   d->findChild<QLineEdit*>("nom")->setText("Refusé");
   serveurEssai().setComportement(
@@ -392,8 +370,8 @@ TEST_F(GestionPersonnelTest, EnLigneChaqueActionAuServeurLaTableLocaleIntacte) {
   // Deactivating from the table goes to the server too.
   serveurEssai().oublierRequetes();
   cliquerGPT(t, 0, listeTravailleurs::Desactiver);
-  ASSERT_TRUE(attendreQue([] { return dialogueGPT("dialogueDesactiver") != nullptr; }));
-  dialogueGPT("dialogueDesactiver")->findChild<QPushButton*>("oui")->click();
+  ASSERT_TRUE(attendreQue([] { return dialogueNomme("dialogueDesactiver") != nullptr; }));
+  dialogueNomme("dialogueDesactiver")->findChild<QPushButton*>("oui")->click();
   ASSERT_TRUE(attendreQue([e] { return e->affiches().size() == 2 && !e->occupe(); }));
   const QList<RequeteHttp> r = serveurEssai().requetesRecues(chemin);
   ASSERT_FALSE(r.isEmpty());
@@ -412,8 +390,8 @@ TEST_F(GestionPersonnelTest, ChoixDeLaSuccursaleRecharge) {
   ASSERT_EQ(e->affiches().size(), 1);
   const auto choisir = [&](const QString& cle) {
     e->findChild<QToolButton*>("choixSuccursale")->click();
-    EXPECT_TRUE(attendreQue([] { return dialogueGPT("feuilleSuccursales") != nullptr; }));
-    QDialog* f = dialogueGPT("feuilleSuccursales");
+    EXPECT_TRUE(attendreQue([] { return dialogueNomme("feuilleSuccursales") != nullptr; }));
+    QDialog* f = dialogueNomme("feuilleSuccursales");
     if (!f) return;
     if (cle == "S2") capturerGPT(e, "succursales");
     auto* liste = f->findChild<QListWidget*>("listeSuccursales");
@@ -424,7 +402,7 @@ TEST_F(GestionPersonnelTest, ChoixDeLaSuccursaleRecharge) {
       ASSERT_TRUE(ligne);
       QTest::mouseClick(liste->viewport(), Qt::LeftButton, {}, liste->visualItemRect(ligne).center());
     }
-    EXPECT_TRUE(attendreQue([] { return dialogueGPT("feuilleSuccursales") == nullptr; }));
+    EXPECT_TRUE(attendreQue([] { return dialogueNomme("feuilleSuccursales") == nullptr; }));
     EXPECT_TRUE(attendreQue([e] { return !e->chargement(); }));
   };
   choisir("S2");
@@ -444,7 +422,7 @@ TEST_F(GestionPersonnelTest, CarteDUnTravailleurEtCartesDeLaListeFiltree) {
   auto* e = ouvrir();
   e->choisirPourCarte();
   EXPECT_EQ(Avis::dernier(), "Aucun travailleur enregistré.");
-  EXPECT_FALSE(dialogueGPT("choixCarte"));
+  EXPECT_FALSE(dialogueNomme("choixCarte"));
   e->imprimerCartesMasse();
   EXPECT_EQ(Avis::dernier(), "Aucun travailleur à imprimer.");
   EXPECT_EQ(_nav->courant(), e);
@@ -456,7 +434,7 @@ TEST_F(GestionPersonnelTest, CarteDUnTravailleurEtCartesDeLaListeFiltree) {
   e->findChild<QLineEdit*>("recherche")->setText("11");
   ASSERT_EQ(e->affiches().size(), 2);
   e->choisirPourCarte();
-  QDialog* d = dialogueGPT("choixCarte");
+  QDialog* d = dialogueNomme("choixCarte");
   ASSERT_TRUE(d);
   auto* liste = d->findChild<QListWidget*>("listeCarte");
   ASSERT_EQ(liste->count(), 2);
@@ -464,7 +442,7 @@ TEST_F(GestionPersonnelTest, CarteDUnTravailleurEtCartesDeLaListeFiltree) {
   capturerGPT(e, "choix_carte");
   QTest::mouseClick(liste->viewport(), Qt::LeftButton, {}, liste->visualItemRect(liste->item(1)).center());
   ASSERT_TRUE(attendreQue([this] { return _nav->courant()->objectName() == "CarteTravailleurScreen"; }));
-  EXPECT_FALSE(dialogueGPT("choixCarte"));
+  EXPECT_FALSE(dialogueNomme("choixCarte"));
   EXPECT_EQ(_argsCarte.value("travailleur").toMap().value("iu").toString(), "1122");
   EXPECT_FALSE(_argsCarte.contains("travailleurs"));
   _nav->back();
@@ -499,21 +477,21 @@ TEST_F(GestionPersonnelTest, PeriodePuisPdfGenere) {
     const QString avant = e->dernierPdf();
     for (const char* bouton : {"validerPeriode", "annulerPeriode"}) {
       auto t = lancer();
-      ASSERT_TRUE(attendreQue([] { return dialogueGPT("dialoguePeriode") != nullptr; }));
-      dialogueGPT("dialoguePeriode")->findChild<QPushButton*>(bouton)->click();
+      ASSERT_TRUE(attendreQue([] { return dialogueNomme("dialoguePeriode") != nullptr; }));
+      dialogueNomme("dialoguePeriode")->findChild<QPushButton*>(bouton)->click();
       ASSERT_TRUE(attendreQue([&] { return fini; }));
       EXPECT_EQ(e->dernierPdf(), avant);
     }
     auto t = lancer();
-    ASSERT_TRUE(attendreQue([] { return dialogueGPT("dialoguePeriode") != nullptr; }));
-    QDialog* p = dialogueGPT("dialoguePeriode");
+    ASSERT_TRUE(attendreQue([] { return dialogueNomme("dialoguePeriode") != nullptr; }));
+    QDialog* p = dialogueNomme("dialoguePeriode");
     const std::pair<const char*, QDate> jours[2] = {{"dateDebut", QDate(2025, 3, 1)},
                                                     {"dateFin", QDate(2025, 3, 31)}};
     for (const auto& [nom, jour] : jours) {
       auto* champ = p->findChild<QLineEdit*>(nom);
       QTest::mouseClick(champ, Qt::LeftButton);
-      ASSERT_TRUE(attendreQue([] { return dialogueGPT("selecteurDate") != nullptr; }));
-      QDialog* s = dialogueGPT("selecteurDate");
+      ASSERT_TRUE(attendreQue([] { return dialogueNomme("selecteurDate") != nullptr; }));
+      QDialog* s = dialogueNomme("selecteurDate");
       s->findChild<QCalendarWidget*>("calendrier")->setSelectedDate(jour);
       s->findChild<QPushButton*>("okDate")->click();
       ASSERT_TRUE(attendreQue([champ] { return !champ->text().isEmpty(); }));
@@ -522,8 +500,8 @@ TEST_F(GestionPersonnelTest, PeriodePuisPdfGenere) {
     EXPECT_EQ(p->findChild<QLineEdit*>("dateFin")->text(), "2025-03-31");
     if (!c.historique) capturerGPT(e, "periode");
     p->findChild<QPushButton*>("validerPeriode")->click();
-    ASSERT_TRUE(attendreQue([] { return dialogueGPT("RapportGenere") != nullptr; }));
-    QDialog* r = dialogueGPT("RapportGenere");
+    ASSERT_TRUE(attendreQue([] { return dialogueNomme("RapportGenere") != nullptr; }));
+    QDialog* r = dialogueNomme("RapportGenere");
     EXPECT_EQ(r->findChild<QLabel*>("titreRapport")->text(), "PDF généré");
     for (const char* b : {"partager", "afficher", "sauvegarder"})
       EXPECT_TRUE(r->findChild<QPushButton*>(b)) << b;

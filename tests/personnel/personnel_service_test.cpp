@@ -16,20 +16,13 @@
 #include "core/serveur_http.h"
 #include "secteurs/personnel/personnel_service.h"
 #include "serveur_essai/serveur_essai.h"
+#include "support/ecran_essai.h"
+#include "support/erreur_essai.h"
+#include "support/fixtures.h"
 #include "support/page_pdf.h"
 #include "support/serveur_essai_fixture.h"
 
 namespace {
-template <typename T>
-QString erreurPST(QCoro::Task<T> t) {
-  try {
-    attendre(std::move(t));
-  } catch (const ErreurMeruva& e) {
-    return e.message();
-  }
-  return {};
-}
-
 // The first page on white, for review.
 void capturerPdfPST(const QByteArray& pdf, const QString& nom) {
   capturerPagePdf(pdf, "personnel_" + nom, QSize(1190, 842));
@@ -46,10 +39,7 @@ class PersonnelService : public TestServeurEssai {
   void SetUp() override {
     TestServeurEssai::SetUp();
     ouvrirBasePrete();
-    auto& p = PreferencesStore::instance();
-    p.setString("idm", "M1");
-    p.setString("idsuc", "S1");
-    p.setString("auto_sync_active", "non");
+    reglerPreferences({"idm=M1", "idsuc=S1", "auto_sync_active=non"});
     personnel::initTable();
     local = ContextePersonnel::lire();
     enLigne = local;
@@ -104,7 +94,7 @@ TEST_F(PersonnelService, EnregistrementLocalEtatBrancheEtUnicite) {
       {std::nullopt, "Kabila ", "555555555555", ""},  // trailing space
   };
   for (const Cas& c : cas) {
-    EXPECT_EQ(erreurPST(personnel::enregistrer(local, c.id, travailleurPST(c.nom, c.iu))), c.erreur)
+    EXPECT_EQ(messageErreur(personnel::enregistrer(local, c.id, travailleurPST(c.nom, c.iu))), c.erreur)
         << c.nom.toStdString() << " " << c.iu.toStdString();
   }
   const Rows r = lignes("SELECT * FROM travailleurs WHERE idm='M1' AND status='0' ORDER BY id");
@@ -164,8 +154,8 @@ TEST_F(PersonnelService, CheminEnLigneActionsEtEchecs) {
   // The local table is left alone.
   EXPECT_TRUE(lignes("SELECT * FROM travailleurs").isEmpty());
 
-  EXPECT_EQ(erreurPST(personnel::charger(local)).isEmpty(), true);
-  EXPECT_EQ(erreurPST(personnel::appelerApi(local, "get", {})), "Exception: Mode hors ligne");
+  EXPECT_EQ(messageErreur(personnel::charger(local)).isEmpty(), true);
+  EXPECT_EQ(messageErreur(personnel::appelerApi(local, "get", {})), "Exception: Mode hors ligne");
   struct Cas {
     int statut;
     QByteArray corps;
@@ -178,10 +168,10 @@ TEST_F(PersonnelService, CheminEnLigneActionsEtEchecs) {
   };
   for (const Cas& c : cas) {
     serveurEssai().setComportement(chemin, {0, c.statut, c.corps, "application/json", 1});
-    EXPECT_EQ(erreurPST(personnel::charger(enLigne)), c.attendu);
+    EXPECT_EQ(messageErreur(personnel::charger(enLigne)), c.attendu);
   }
   serveurEssai().setComportement(chemin, {0, 200, "pas du json", "text/plain", 1});
-  EXPECT_FALSE(erreurPST(personnel::charger(enLigne)).isEmpty());
+  EXPECT_FALSE(messageErreur(personnel::charger(enLigne)).isEmpty());
 }
 
 TEST_F(PersonnelService, DelaiDeQuinzeSecondes) {
@@ -206,7 +196,7 @@ TEST_F(PersonnelService, DelaiDeQuinzeSecondes) {
 }
 
 TEST_F(PersonnelService, EnvoiDeToutLaFirme) {
-  EXPECT_EQ(erreurPST(personnel::envoyer()), "Exception: Aucune donnée");
+  EXPECT_EQ(messageErreur(personnel::envoyer()), "Exception: Aucune donnée");
   semer({{"nom", "A"}, {"iu", "1"}, {"salaire", 1500.5}, {"prime", 0}});
   semer({{"nom", "B"}, {"iu", "2"}, {"status", "1"}, {"id_suc", "S2"}});
   semer({{"nom", "C"}, {"iu", "3"}, {"idm", "M9"}});
@@ -266,7 +256,7 @@ TEST_F(PersonnelService, ReceptionFusionParMatriculeFirmeEtBranche) {
   serveurEssai().setComportement(chemin, {0, 500, "x", "text/plain", 1});
   EXPECT_EQ(attendre(personnel::recevoir()), "");
   PreferencesStore::instance().setString("idm", "");
-  EXPECT_EQ(erreurPST(personnel::recevoir()), "Exception: ID utilisateur manquant");
+  EXPECT_EQ(messageErreur(personnel::recevoir()), "Exception: ID utilisateur manquant");
 }
 
 TEST_F(PersonnelService, PhotosCopieExportImport) {

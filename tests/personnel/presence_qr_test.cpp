@@ -60,7 +60,7 @@ TEST_F(PresenceQrTest, TerminalSansRetourQrLuParZxing) {
   EXPECT_EQ(textePQT(e, "titreEcran"), "Bralima Kinshasa");
   const QString attendue = adressePQT("idm=M%201%262&suc=S%261&date=2025-03-10");
   EXPECT_EQ(e->qr()->texte(), attendue);
-  EXPECT_EQ(lireQrPresence(e->grab().toImage()), attendue);
+  EXPECT_EQ(lireCode(e->grab().toImage()), attendue);
   capturer(e, "terminal");
 
   QTest::keyClick(e, Qt::Key_Escape);
@@ -145,7 +145,7 @@ TEST_F(PresenceQrTest, DialogueDuPersonnelHorlogeArreteeParFermerEtEchap) {
     auto* qr = d->findChild<QrPresence*>("qrPresence");
     EXPECT_EQ(qr->width(), 240);
     const QString attendue = adressePQT("idm=default_idm&suc=default_id_suc&date=2025-03-10");
-    EXPECT_EQ(lireQrPresence(qr->grab().toImage()), attendue);
+    EXPECT_EQ(lireCode(qr->grab().toImage()), attendue);
     EXPECT_EQ(textePQT(d, "validiteQr"), "Valable pour le 10/03/2025");
     horloge::fixer(QDateTime(QDate(2025, 3, 11), QTime(0, 0, 1)));
     avancerHorloge(1000);

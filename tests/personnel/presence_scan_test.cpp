@@ -67,7 +67,7 @@ TEST_F(PresenceScanTest, ScansLocauxDeLaCarteAuMessage) {
   // The service card's code, read back from its picture, then typed with blanks around it.
   QrPresence carte;
   carte.setTexte("250310000012");
-  const QString lu = lireQrPresence(carte.grab().toImage());
+  const QString lu = lireCode(carte.grab().toImage());
   ASSERT_EQ(lu, "250310000012");
   scanner(e, "  " + lu + " ");
   EXPECT_TRUE(e->succes());

@@ -12,6 +12,7 @@
 #include "core/preferences_store.h"
 #include "secteurs/personnel/raccordement_personnel.h"
 #include "support/ecran_essai.h"
+#include "support/lecture_code.h"
 #include "support/page_pdf.h"
 #include "support/serveur_essai_fixture.h"
 #include "ui/navigateur.h"
@@ -24,22 +25,14 @@ class TestPresence : public TestServeurEssai {
   void SetUp() override {
     TestServeurEssai::SetUp();
     ouvrirBasePrete();
-    auto& p = PreferencesStore::instance();
-    p.setString("idm", "M1");
-    p.setString("idsuc", "S1");
-    p.setString("entreprise", "Bralima Kinshasa");
-    p.setString("auto_sync_active", "non");
+    reglerPreferences({"idm=M1", "idsuc=S1", "entreprise=Bralima Kinshasa", "auto_sync_active=non"});
     horloge::fixer(QDateTime(QDate(2025, 3, 10), QTime(8, 0)));
     theme::appliquer(false);
     raccorderPersonnel();
-    _nav = new Navigateur;
-    _nav->resize(1000, 700);
-    _nav->show();
+    _nav = ouvrirNavigateur(1000, 700);
   }
   void TearDown() override {
-    fermerDialogues();
-    delete _nav;
-    horloge::reinitialiser();
+    fermerEcran(_nav);
     TestServeurEssai::TearDown();
   }
   static void semerTravailleur(const QString& nom, const QString& iu, const QString& idm = "M1",
@@ -57,20 +50,8 @@ class TestPresence : public TestServeurEssai {
     pomper(5);
   }
   static QDialog* dialogueVisible(const QString& nom) { return fenetreOuverte(nom); }
-  // The window (or the dialog over it) in both themes, under MERUVA_CAPTURES.
   static void capturer(QWidget* w, const QString& nom) {
-    const QString dossier = qEnvironmentVariable("MERUVA_CAPTURES");
-    if (dossier.isEmpty()) return;
-    QDir().mkpath(dossier);
-    for (bool sombre : {false, true}) {
-      theme::appliquer(sombre);
-      pomper(150);
-      QWidget* cible = w->window();
-      for (QWidget* haut : QApplication::topLevelWidgets())
-        if (qobject_cast<QDialog*>(haut) && haut->isVisible()) cible = haut;
-      cible->grab().save(dossier + "/presence_" + nom + (sombre ? "_sombre" : "_clair") + ".png");
-    }
-    theme::appliquer(false);
+    capturerDessusDeuxThemes(w, QStringLiteral("presence_") + nom, 150, false, false);
   }
   // The first page of a PDF on white, under MERUVA_CAPTURES.
   static void capturerPdf(const QByteArray& pdf, const QString& nom, QSize taille = QSize(842, 1190)) {
@@ -78,18 +59,3 @@ class TestPresence : public TestServeurEssai {
   }
   Navigateur* _nav = nullptr;
 };
-
-#define ZX_USE_UTF8 1
-#include <ZXing/ReadBarcode.h>
-
-// The QR code zxing-cpp finds in an image, as text; empty when none.
-inline QString lireQrPresence(const QImage& image) {
-  const QImage gris = image.convertToFormat(QImage::Format_Grayscale8);
-  ZXing::ImageView vue(gris.constBits(), gris.width(), gris.height(), ZXing::ImageFormat::Lum,
-                       int(gris.bytesPerLine()));
-  ZXing::DecodeHints indices;
-  indices.setTryHarder(true);
-  indices.setFormats(ZXing::BarcodeFormat::QRCode);
-  const auto r = ZXing::ReadBarcode(vue, indices);
-  return r.isValid() ? QString::fromStdString(r.text()) : QString();
-}

@@ -14,6 +14,8 @@
 #include "secteurs/personnel/sorties_travailleur.h"
 #include "secteurs/personnel/sorties_travailleur_screen.h"
 #include "serveur_essai/serveur_essai.h"
+#include "support/erreur_essai.h"
+#include "support/fixtures.h"
 #include "support/page_pdf.h"
 #include "ui/avis.h"
 
@@ -40,15 +42,6 @@ QString textePdfSTT(const QByteArray& pdf, int* pages) {
   return lu.toutLeTexte(QStringLiteral("\n"));
 }
 
-template <typename T>
-QString erreurSTT(QCoro::Task<T> t) {
-  try {
-    attendre(std::move(t));
-  } catch (const ErreurMeruva& e) {
-    return e.message();
-  }
-  return {};
-}
 }  // namespace
 
 class SortiesTravailleurTest : public TestPresence {
@@ -67,15 +60,16 @@ class SortiesTravailleurTest : public TestPresence {
 TEST_F(SortiesTravailleurTest, SortieRefuseeSansArriveeDuJour) {
   arriveeSTT("T1", "2025-03-09");
   EXPECT_EQ(
-      erreurSTT(sortiesTravailleur::enregistrer(ctx(), kalala(), "Banque", QDate(2025, 3, 10), "10:00", "")),
+      messageErreur(
+          sortiesTravailleur::enregistrer(ctx(), kalala(), "Banque", QDate(2025, 3, 10), "10:00", "")),
       "Kalala doit d'abord enregistrer sa présence d'arrivée du jour avant de pouvoir enregistrer une sortie "
       "ou "
       "un retour.");
   Row sansNom = kalala();
   sansNom.insert("nom", "");
-  EXPECT_TRUE(
-      erreurSTT(sortiesTravailleur::enregistrer(ctx(), sansNom, "Banque", QDate(2025, 3, 10), "10:00", ""))
-          .startsWith("Le travailleur doit d'abord"));
+  EXPECT_TRUE(messageErreur(
+                  sortiesTravailleur::enregistrer(ctx(), sansNom, "Banque", QDate(2025, 3, 10), "10:00", ""))
+                  .startsWith("Le travailleur doit d'abord"));
   EXPECT_TRUE(sortiesSTT().isEmpty());
   arriveeSTT("T1", "2025-03-10");
   // Three saves in one second of a frozen clock keep three identities.

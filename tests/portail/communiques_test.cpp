@@ -14,6 +14,7 @@
 #include "secteurs/ecole/portail/parent_profil_screen.h"
 #include "secteurs/ecole/portail/portail_parent_client.h"
 #include "serveur_essai/endpoint_session.h"
+#include "support/ecran_essai.h"
 #include "ui/bouton_occupe.h"
 
 namespace {
@@ -123,9 +124,7 @@ class Bureau : public Communiques {
   void SetUp() override {
     Communiques::SetUp();
     ouvrirBasePrete();
-    PreferencesStore::instance().setString("idm", "M1");
-    PreferencesStore::instance().setString("idsuc", "S1");
-    PreferencesStore::instance().setString("telephone", "0990000001");
+    reglerPreferences({"idm=M1", "idsuc=S1", "telephone=0990000001"});
   }
   CommuniquesEcoleScreen* ouvrir() {
     nav->push(QStringLiteral("CommuniquesEcoleScreen"));

@@ -6,8 +6,6 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
-#define ZX_USE_UTF8 1
-#include <ZXing/ReadBarcode.h>
 
 #include "auth/connexion_parent.h"
 #include "core/serveur_client_suivi.h"
@@ -15,19 +13,9 @@
 #include "portail_support.h"
 #include "secteurs/ecole/portail/frais_payment.h"
 #include "secteurs/ecole/portail/parent_enfant_screen.h"
+#include "support/lecture_code.h"
 
 namespace {
-QString lireQrEnfant(const QImage& image) {
-  const QImage gris = image.convertToFormat(QImage::Format_Grayscale8);
-  ZXing::ImageView vue(gris.constBits(), gris.width(), gris.height(), ZXing::ImageFormat::Lum,
-                       int(gris.bytesPerLine()));
-  ZXing::DecodeHints indices;
-  indices.setTryHarder(true);
-  indices.setFormats(ZXing::BarcodeFormat::QRCode);
-  const auto r = ZXing::ReadBarcode(vue, indices);
-  return r.isValid() ? QString::fromStdString(r.text()) : QString();
-}
-
 class Enfant : public TestPortail {
  protected:
   void SetUp() override {
@@ -181,7 +169,7 @@ TEST_F(Enfant, CarteAvecLeQrDuMatricule) {
   image.fill(Qt::white);
   image.setDevicePixelRatio(2);
   qr->render(&image);
-  EXPECT_EQ(lireQrEnfant(image), "A001");
+  EXPECT_EQ(lireCode(image), "A001");
   capturer("enfant_carte");
 }
 

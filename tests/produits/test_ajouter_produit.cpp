@@ -25,6 +25,7 @@
 #include "produits/selecteurs_produit.h"
 #include "scanner_essai.h"
 #include "serveur_essai/serveur_essai.h"
+#include "support/ecran_essai.h"
 #include "support/serveur_essai_fixture.h"
 #include "ui/avis.h"
 #include "ui/barre_message.h"
@@ -45,11 +46,7 @@ class AjoutProduit : public TestServeurEssai {
   void SetUp() override {
     TestServeurEssai::SetUp();
     ouvrirBasePrete();
-    auto& p = PreferencesStore::instance();
-    p.setString(QStringLiteral("idm"), QStringLiteral("F1"));
-    p.setString(QStringLiteral("idsuc"), QStringLiteral("S1"));
-    p.setString(QStringLiteral("devise"), QStringLiteral("FC"));
-    p.setString(QStringLiteral("nom"), QStringLiteral("Awa"));
+    reglerPreferences({"idm=F1", "idsuc=S1", "devise=FC", "nom=Awa"});
     DatabaseService::instance().execute(
         QStringLiteral("INSERT INTO categories (categorie, idm, status, id_enligne, iu, etat) VALUES "
                        "('Boissons', 'F1', '0', "
@@ -223,9 +220,7 @@ TEST_F(AjoutProduit, OptionsDuMenuEtCaptures) {
 
   // Loyalty, both schemes, shown on the next opening.
   auto& p = PreferencesStore::instance();
-  p.setString(QStringLiteral("fidelite_client"), QStringLiteral("oui"));
-  p.setString(QStringLiteral("gerer_fournisseur"), QStringLiteral("oui"));
-  p.setString(QStringLiteral("colonne_emplacement_produit"), QStringLiteral("oui"));
+  reglerPreferences({"fidelite_client=oui", "gerer_fournisseur=oui", "colonne_emplacement_produit=oui"});
   e = ouvrir();
   EXPECT_TRUE(champ(*e, "champPoints")->isVisible());
   for (bool sombre : {false, true}) {

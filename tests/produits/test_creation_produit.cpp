@@ -11,6 +11,7 @@
 #include "produits/cout_revient_service.h"
 #include "produits/creation_produit.h"
 #include "serveur_essai/serveur_essai.h"
+#include "support/ecran_essai.h"
 #include "support/fixtures.h"
 #include "support/serveur_essai_fixture.h"
 
@@ -21,13 +22,7 @@ class CreationProduitTest : public TestServeurEssai {
   void SetUp() override {
     TestServeurEssai::SetUp();
     ouvrirBasePrete();
-    auto& p = PreferencesStore::instance();
-    p.setString(QStringLiteral("idm"), QStringLiteral("F1"));
-    p.setString(QStringLiteral("idsuc"), QStringLiteral("S1"));
-    p.setString(QStringLiteral("nom"), QStringLiteral("Awa"));
-    p.setString(QStringLiteral("email"), QStringLiteral("awa@exemple.cd"));
-    p.setString(QStringLiteral("id"), QStringLiteral("7"));
-    p.setString(QStringLiteral("devise"), QStringLiteral("USD"));
+    reglerPreferences({"idm=F1", "idsuc=S1", "nom=Awa", "email=awa@exemple.cd", "id=7", "devise=USD"});
   }
   void TearDown() override {
     horloge::reinitialiser();

@@ -12,6 +12,7 @@
 #include "core/preferences_store.h"
 #include "produits/produits_excel_service.h"
 #include "serveur_essai/serveur_essai.h"
+#include "support/ecran_essai.h"
 #include "support/fixtures.h"
 #include "support/serveur_essai_fixture.h"
 #include "sync/auto_sync_service.h"
@@ -236,12 +237,7 @@ class ImportProduitsTest : public TestServeurEssai {
     ouvrirBasePrete();
     AutoSyncService::instance().reinitialiser();
     horloge::setFacteurDelais(0.01);
-    auto& p = PreferencesStore::instance();
-    p.setString(QStringLiteral("idm"), QStringLiteral("F1"));
-    p.setString(QStringLiteral("idsuc"), QStringLiteral("S1"));
-    p.setString(QStringLiteral("nom"), QStringLiteral("Awa"));
-    p.setString(QStringLiteral("email"), QStringLiteral("awa@exemple.cd"));
-    p.setString(QStringLiteral("devise"), QStringLiteral("USD"));
+    reglerPreferences({"idm=F1", "idsuc=S1", "nom=Awa", "email=awa@exemple.cd", "devise=USD"});
   }
   void TearDown() override {
     AutoSyncService::instance().reinitialiser();

@@ -16,6 +16,7 @@
 #include "produits/import_produits_screen.h"
 #include "produits/produits_excel_service.h"
 #include "serveur_essai/serveur_essai.h"
+#include "support/ecran_essai.h"
 #include "support/serveur_essai_fixture.h"
 #include "sync/auto_sync_service.h"
 #include "tableur/archive_zip.h"
@@ -31,10 +32,7 @@ class ImportProduitsEcran : public TestServeurEssai {
     ouvrirBasePrete();
     AutoSyncService::instance().reinitialiser();
     horloge::setFacteurDelais(0.01);
-    auto& p = PreferencesStore::instance();
-    p.setString(QStringLiteral("idm"), QStringLiteral("F1"));
-    p.setString(QStringLiteral("idsuc"), QStringLiteral("S1"));
-    p.setString(QStringLiteral("devise"), QStringLiteral("FC"));
+    reglerPreferences({"idm=F1", "idsuc=S1", "devise=FC"});
     _e = std::make_unique<ImportProduitsScreen>();
     _e->resize(760, 900);
     _e->show();

@@ -16,6 +16,7 @@
 #include "core/preferences_store.h"
 #include "produits/modifier_produit_screen.h"
 #include "serveur_essai/serveur_essai.h"
+#include "support/ecran_essai.h"
 #include "support/serveur_essai_fixture.h"
 #include "sync/auto_sync_service.h"
 #include "ui/avis.h"
@@ -40,10 +41,7 @@ class ModifierProduitEcran : public TestServeurEssai {
     ouvrirBasePrete();
     AutoSyncService::instance().reinitialiser();
     horloge::setFacteurDelais(0.05);
-    auto& p = PreferencesStore::instance();
-    p.setString(QStringLiteral("idm"), QStringLiteral("12"));
-    p.setString(QStringLiteral("idsuc"), QStringLiteral("S1"));
-    p.setString(QStringLiteral("devise"), QStringLiteral("FC"));
+    reglerPreferences({"idm=12", "idsuc=S1", "devise=FC"});
     auto& db = DatabaseService::instance();
     db.execute(
         QStringLiteral("INSERT INTO categories (categorie, idm, status, id_enligne, iu, etat) VALUES "
@@ -83,9 +81,7 @@ class ModifierProduitEcran : public TestServeurEssai {
   }
 
   ModifierProduitScreen* ouvrir() {
-    _nav = std::make_unique<Navigateur>();
-    _nav->resize(760, 900);
-    _nav->show();
+    _nav.reset(ouvrirNavigateur(760, 900));
     auto* e = new ModifierProduitScreen(_ligne);
     _nav->push(e);
     EXPECT_TRUE(attendreQue([&] { return !e->chargement(); }, 20000));

@@ -24,6 +24,7 @@
 #include "produits/releve_stock_pdf.h"
 #include "produits/reparation_categories.h"
 #include "serveur_essai/serveur_essai.h"
+#include "support/ecran_essai.h"
 #include "support/page_pdf.h"
 #include "support/serveur_essai_fixture.h"
 #include "tableur/export_excel_service.h"
@@ -63,10 +64,7 @@ class OutilsCatalogue : public TestServeurEssai {
   void SetUp() override {
     TestServeurEssai::SetUp();
     ouvrirBasePrete();
-    auto& p = PreferencesStore::instance();
-    p.setString(QStringLiteral("idm"), QStringLiteral("7"));
-    p.setString(QStringLiteral("idsuc"), QStringLiteral("S1"));
-    p.setString(QStringLiteral("role"), QStringLiteral("Admin"));
+    reglerPreferences({"idm=7", "idsuc=S1", "role=Admin"});
   }
   void TearDown() override {
     for (const char* n : {"optionsPdf", "copieProduits", "statistiquesCategories", "typeRapport",
@@ -98,9 +96,7 @@ class OutilsCatalogue : public TestServeurEssai {
                                                                            {"id_categorie", "Boissons"}});
   }
   ProduitsScreen* ouvrir() {
-    _nav = std::make_unique<Navigateur>();
-    _nav->resize(700, 800);
-    _nav->show();
+    _nav.reset(ouvrirNavigateur(700, 800));
     auto* e = new ProduitsScreen;
     _nav->push(e);
     EXPECT_TRUE(attendreQue([&] { return e->ouvert() && !e->isLoading(); }, 20000));

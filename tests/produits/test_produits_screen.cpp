@@ -28,6 +28,7 @@
 #include "produits/tableau_produits.h"
 #include "scanner_essai.h"
 #include "serveur_essai/serveur_essai.h"
+#include "support/ecran_essai.h"
 #include "support/serveur_essai_fixture.h"
 #include "ui/avis.h"
 #include "ui/lecteur_son.h"
@@ -71,10 +72,7 @@ class Catalogue : public TestServeurEssai {
     ouvrirBasePrete();
     horloge::setFacteurDelais(0.05);
     role(QStringLiteral("Admin"));
-    auto& p = PreferencesStore::instance();
-    p.setString(QStringLiteral("idm"), QStringLiteral("7"));
-    p.setString(QStringLiteral("idsuc"), QStringLiteral("S1"));
-    p.setString(QStringLiteral("devise"), QStringLiteral("FC"));
+    reglerPreferences({"idm=7", "idsuc=S1", "devise=FC"});
     SuppressionProduit::definirNotifieur([](const QString&) {});
     Pages::enregistrer(QStringLiteral("ScannerScreen"), [](const QVariantMap&) { return new ScannerEssai; });
   }

@@ -15,6 +15,7 @@
 #include "profil/section_profil.h"
 #include "profil_fixture.h"
 #include "serveur_essai/serveur_essai.h"
+#include "support/ecran_essai.h"
 
 inline const QString kFidReglages = QStringLiteral("/meruva/mob/api_fidelite_reglages.php");
 inline const QString kOptions = QStringLiteral("/meruva/mob/api_options_tenant.php");
@@ -96,9 +97,7 @@ class TestReglagesEntreprise : public TestProfil {
     serveurEssai().effacerComportements();
     const QByteArray json = QByteArrayLiteral("application/json");
     auto& p = PreferencesStore::instance();
-    p.setString(QStringLiteral("role"), QStringLiteral("Admin"));
-    p.setString(QStringLiteral("idm"), idm);
-    p.setString(QStringLiteral("id"), QStringLiteral("7"));
+    reglerPreferences({"role=Admin", QStringLiteral("idm=") + idm, "id=7"});
     switch (c) {
       case Cas::Acceptee:
         break;

@@ -5,6 +5,7 @@
 #include "core/executor.h"
 #include "profil/section_fidelite.h"
 #include "reglages_fixture.h"
+#include "support/ecran_essai.h"
 
 namespace {
 
@@ -117,10 +118,8 @@ TEST_F(Fidelite, UnUtilisateurEnregistreSurLePosteSeulement) {
 
 TEST_F(Fidelite, BaremePlafondEtSeuilRefusentAvantDEnregistrer) {
   auto* s = ouvrirFidelite(QStringLiteral("Admin"), [] {
-    auto& p = PreferencesStore::instance();
-    p.setString(QStringLiteral("fidelite_recompense_active"), QStringLiteral("oui"));
-    p.setString(QStringLiteral("fidelite_reseau_active"), QStringLiteral("oui"));
-    p.setString(QStringLiteral("fid_plafond_actif"), QStringLiteral("oui"));
+    reglerPreferences(
+        {"fidelite_recompense_active=oui", "fidelite_reseau_active=oui", "fid_plafond_actif=oui"});
   });
   ASSERT_NE(s, nullptr);
   capturerSection(QStringLiteral("fidelite_parrainee"));

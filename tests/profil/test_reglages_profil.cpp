@@ -4,6 +4,7 @@
 #include "profil/profil_local_service.h"
 #include "profil/reglages_profil.h"
 #include "profil/section_cet_appareil.h"
+#include "support/ecran_essai.h"
 #include "support/fixtures.h"
 
 namespace {
@@ -92,12 +93,8 @@ TEST_F(LecteurReglages, DefautsEtLecturesParticulieres) {
   EXPECT_EQ(r.texte(QStringLiteral("fid_recomp_devise")), QStringLiteral("FC"));
   EXPECT_EQ(r.deviseTravail, QStringLiteral("FC"));
 
-  p.setString(QStringLiteral("qte_dans_proforma"), QStringLiteral("non"));
-  p.setString(QStringLiteral("tot_ca"), QStringLiteral("oui"));
-  p.setString(QStringLiteral("devise"), QStringLiteral("usd"));
-  p.setString(QStringLiteral("messagerie_financiere"), QStringLiteral("oui"));
-  p.setString(QStringLiteral("secteur"), QStringLiteral("bureau de change"));
-  p.setString(QStringLiteral("jc_heure"), QStringLiteral("13"));
+  reglerPreferences({"qte_dans_proforma=non", "tot_ca=oui", "devise=usd", "messagerie_financiere=oui",
+                     "secteur=bureau de change", "jc_heure=13"});
   r = ReglagesProfil::lire(p);
   EXPECT_FALSE(r.oui(QStringLiteral("qte_dans_proforma")));
   EXPECT_TRUE(r.oui(QStringLiteral("tot_ca")));

@@ -17,6 +17,7 @@
 #include "profil/restaurer_page.h"
 #include "serveur_essai/endpoint_echange_ventes.h"
 #include "serveur_essai/serveur_essai.h"
+#include "support/ecran_essai.h"
 #include "support/fixtures.h"
 #include "support/serveur_essai_fixture.h"
 #include "ui/barre_message.h"
@@ -33,10 +34,7 @@ class Restaurer : public TestServeurEssai {
     TestServeurEssai::SetUp();
     if (HasFatalFailure()) return;
     ouvrirBasePrete();
-    auto& p = PreferencesStore::instance();
-    p.setString(QStringLiteral("idm"), QStringLiteral("M1"));
-    p.setString(QStringLiteral("idsuc"), QStringLiteral("S1"));
-    p.setString(QStringLiteral("auto_sync_active"), QStringLiteral("non"));
+    reglerPreferences({"idm=M1", "idsuc=S1", "auto_sync_active=non"});
     // A key of this run only: none is written in the sources.
     cle = QUuid::createUuid().toString(QUuid::Id128).left(20);
     PreferencesProtegees::ecrire(QStringLiteral("cle_purge"), cle);

@@ -3,19 +3,15 @@
 #include "core/database_service.h"
 #include "core/executor.h"
 #include "core/preferences_store.h"
+#include "support/ecran_essai.h"
 #include "sync/auto_sync_service.h"
 
 void BaseProforma::SetUp() {
   TestServeurEssai::SetUp();
   ouvrirBasePrete();
   db = attendre(DatabaseService::instance().database());
-  auto& p = PreferencesStore::instance();
-  p.setString(QStringLiteral("idm"), QStringLiteral("M1"));
-  p.setString(QStringLiteral("idsuc"), QStringLiteral("S1"));
-  p.setString(QStringLiteral("id"), QStringLiteral("42"));
-  p.setString(QStringLiteral("nom"), QStringLiteral("Amani"));
-  p.setString(QStringLiteral("email"), QStringLiteral("amani@exemple.cd"));
-  p.setString(QStringLiteral("internet_only"), QStringLiteral("non"));
+  reglerPreferences(
+      {"idm=M1", "idsuc=S1", "id=42", "nom=Amani", "email=amani@exemple.cd", "internet_only=non"});
 }
 
 void BaseProforma::TearDown() { TestServeurEssai::TearDown(); }

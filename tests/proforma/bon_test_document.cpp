@@ -18,6 +18,7 @@
 #include "proforma/bon_entrees_screen.h"
 #include "proforma/bon_historique_screen.h"
 #include "proforma/bon_imprimer_screen.h"
+#include "support/ecran_essai.h"
 #include "support/fixtures.h"
 #include "support/spool_impression.h"
 #include "ui/avis.h"
@@ -32,12 +33,8 @@ class DocumentBons : public BaseBons {
     BaseBons::SetUp();
     spool = SpoolImpression::installer();
     ImprimantesChoisies::choisirDocument("Bureau D-A5");
-    auto& p = PreferencesStore::instance();
-    p.setString("entreprise", "Quincaillerie Amani");
-    p.setString("nomsuccursale", "Dépôt Limete");
-    p.setString("info", "Matériaux de construction");
-    p.setString("adresse", "Av. du Port 3");
-    p.setString("telephone", "0810000000");
+    reglerPreferences({"entreprise=Quincaillerie Amani", "nomsuccursale=Dépôt Limete",
+                       "info=Matériaux de construction", "adresse=Av. du Port 3", "telephone=0810000000"});
   }
   void TearDown() override {
     spool.reset();

@@ -226,10 +226,7 @@ class EcranDuplicataProforma : public BaseProforma {
     BaseProforma::SetUp();
     enregistrerPagesProforma();
     spool = SpoolImpression::installer();
-    auto& p = PreferencesStore::instance();
-    p.setString("nomsuccursale", "Dépôt Kinshasa");
-    p.setString("client", "Dernier client");
-    p.setString("taux", "2500");
+    reglerPreferences({"nomsuccursale=Dépôt Kinshasa", "client=Dernier client", "taux=2500"});
   }
   void TearDown() override {
     for (const char* n : {"ProformaScreen", "AppercuProformaVentes", "ImprimerProformaScreen",

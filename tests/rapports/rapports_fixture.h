@@ -10,6 +10,7 @@
 #include "core/executor.h"
 #include "core/preferences_store.h"
 #include "serveur_essai/serveur_essai.h"
+#include "support/ecran_essai.h"
 #include "support/serveur_essai_fixture.h"
 #include "ui/theme.h"
 
@@ -20,12 +21,7 @@ class RapportsTest : public TestServeurEssai {
   void SetUp() override {
     TestServeurEssai::SetUp();
     ouvrirBasePrete();
-    auto& p = PreferencesStore::instance();
-    p.setString(QStringLiteral("idm"), QStringLiteral("M1"));
-    p.setString(QStringLiteral("idsuc"), QStringLiteral("S1"));
-    p.setString(QStringLiteral("nomsuccursale"), QStringLiteral("Gombe"));
-    p.setString(QStringLiteral("devise"), QStringLiteral("USD"));
-    p.setString(QStringLiteral("role"), QStringLiteral("Admin"));
+    reglerPreferences({"idm=M1", "idsuc=S1", "nomsuccursale=Gombe", "devise=USD", "role=Admin"});
     Executor* db = base();
     serveurEssai().avecBase([db](ConnexionSqlite& b) {
       for (const char* t : {"ventes", "journaliers", "depenses", "produits", "categories"})
@@ -60,11 +56,6 @@ class RapportsTest : public TestServeurEssai {
   }
 
   static void capturer(QWidget* w, const QString& nom) {
-    const QString dossier = qEnvironmentVariable("MERUVA_CAPTURES");
-    if (dossier.isEmpty()) return;
-    QDir().mkpath(dossier);
-    w->grab().save(dossier + QStringLiteral("/rapports_") + nom +
-                   (theme::estSombre() ? QStringLiteral("_sombre") : QStringLiteral("_clair")) +
-                   QStringLiteral(".png"));
+    capturerWidget(w, QStringLiteral("rapports_") + nom, 0);
   }
 };

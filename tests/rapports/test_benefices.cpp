@@ -17,6 +17,7 @@
 #include "rapports/profit_service.h"
 #include "rapports/rapport_benefices.h"
 #include "rapports_fixture.h"
+#include "support/ecran_essai.h"
 #include "ui/avis.h"
 #include "ui/navigateur.h"
 
@@ -304,10 +305,7 @@ TEST_F(EcranBenefices, SeuleLaDerniereDemandeCompteEtUnEchecGardeLesChiffres) {
 }
 
 TEST_F(EcranBenefices, RapportPdfEtSesActions) {
-  auto& p = PreferencesStore::instance();
-  p.setString(QStringLiteral("entreprise"), QString());
-  p.setString(QStringLiteral("telephone"), QStringLiteral("+243 81 000 0000"));
-  p.setString(QStringLiteral("nom"), QStringLiteral("Amani"));
+  reglerPreferences({"entreprise=", "telephone=+243 81 000 0000", "nom=Amani"});
   ProfitChart* e = ouvrir();
   attendre(e->_openProfitReport());  // no day: refused, nothing written
   EXPECT_EQ(Avis::dernier(), QStringLiteral("Aucune donnée à exporter sur cette période."));

@@ -9,6 +9,7 @@
 
 #include "rapports/rapport_categorie.h"
 #include "rapports_fixture.h"
+#include "support/ecran_essai.h"
 #include "support/fixtures.h"
 #include "support/page_pdf.h"
 
@@ -225,9 +226,7 @@ TEST_F(RapportCategorieTest, OnlyTheLatestLoadIsShownAndFailuresEmptyTheTable) {
 
 TEST_F(RapportCategorieTest, PdfTitleNumbersAndPageFooters) {
   auto& p = PreferencesStore::instance();
-  p.setString("entreprise", "");
-  p.setString("nomsuccursale", "Gombe");
-  p.setString("nom", "Awa");
+  reglerPreferences({"entreprise=", "nomsuccursale=Gombe", "nom=Awa"});
   DonneesCategorie d;
   for (int i = 0; i < 90; ++i) {
     const QString c = QString("Catégorie %1").arg(i, 2, 10, QChar('0'));

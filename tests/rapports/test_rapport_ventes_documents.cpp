@@ -16,6 +16,7 @@
 #include "rapport_ventes_fixture.h"
 #include "rapports/rapport_ventes_dialog.h"
 #include "rapports/sales_report_service.h"
+#include "support/ecran_essai.h"
 #include "support/fixtures.h"
 #include "support/page_pdf.h"
 #include "tableur/export_excel_service.h"
@@ -29,12 +30,7 @@ namespace {
 using S = SalesReportService;
 
 void capturerRV(QWidget* w, const QString& nom) {
-  const QString dossier = qEnvironmentVariable("MERUVA_CAPTURES");
-  if (dossier.isEmpty()) return;
-  QDir().mkpath(dossier);
-  w->grab().save(dossier + QStringLiteral("/rapport_ventes_") + nom +
-                 (theme::estSombre() ? QStringLiteral("_sombre") : QStringLiteral("_clair")) +
-                 QStringLiteral(".png"));
+  capturerWidget(w, QStringLiteral("rapport_ventes_") + nom, 0);
 }
 
 void capturerPageRV(const QString& pdf, int page, const QString& nom) {
@@ -141,9 +137,7 @@ TEST_F(RapportVentesTest, DocumentSelonRoleFormeEtDevises) {
 
   // Only francs, conversion on: each synthesis row has its dollar equivalents; no deleted line, no
   // deleted page.
-  p.setString("secteur", "COMMERCE");
-  p.setString("convertir_total_usd", "oui");
-  p.setString("taux", "2850");
+  reglerPreferences({"secteur=COMMERCE", "convertir_total_usd=oui", "taux=2850"});
   DonneesRapportVentes fc = attendre(S::rassembler(mars("b@x.cd")));
   ASSERT_TRUE(fc.equivalentsUsd);
   const QString cheminFc = ecrirePdfRV(dossier(), fc, "fc");

@@ -19,6 +19,7 @@
 #include "recus/duplicata_pdf.h"
 #include "recus/imprimer_ventes_encore_screen.h"
 #include "serveur_essai/serveur_essai.h"
+#include "support/ecran_essai.h"
 #include "support/fixtures.h"
 #include "support/page_pdf.h"
 #include "support/serveur_essai_fixture.h"
@@ -73,10 +74,7 @@ class DuplicataTest : public TestServeurEssai {
     TestServeurEssai::SetUp();
     ouvrirBasePrete();
     horloge::fixer(QDateTime(QDate(2026, 12, 17), QTime(10, 0, 5)));
-    auto& p = PreferencesStore::instance();
-    p.setString("idm", "M1");
-    p.setString("idsuc", "S1");
-    p.setString("entreprise", "Kivu Market");
+    reglerPreferences({"idm=M1", "idsuc=S1", "entreprise=Kivu Market"});
     chemins::setDossierDocuments(QDir(dossier()).filePath("docs"));
     spool = SpoolImpression::installer();
     partage::setAction([this](const Partage& p) {

@@ -95,12 +95,7 @@ class HistoriqueTest : public TestServeurEssai {
     ouvrirBasePrete();
     // A Thursday.
     horloge::fixer(QDateTime(QDate(2026, 12, 17), QTime(10, 0)));
-    auto& p = PreferencesStore::instance();
-    p.setString("idm", "M1");
-    p.setString("idsuc", "S1");
-    p.setString("nomsuccursale", "Gombe");
-    p.setString("nom", "Mbala");
-    p.setString("role", "Admin");
+    reglerPreferences({"idm=M1", "idsuc=S1", "nomsuccursale=Gombe", "nom=Mbala", "role=Admin"});
     avisEcriture::setNotifieur([this](const QString& t) { notices << t; });
   }
   void TearDown() override {
@@ -961,9 +956,7 @@ TEST_F(HistoriqueTest, RechercheDepuisLeScanner) {
   });
   for (const bool fenetreFermee : {false, true}) {
     SCOPED_TRACE(fenetreFermee ? "fenêtre fermée" : "réponse");
-    QPointer<Navigateur> nav = new Navigateur;
-    nav->resize(800, 600);
-    nav->show();
+    QPointer<Navigateur> nav = ouvrirNavigateur(800, 600);
     QPointer<ChercherFactureScreen> c = new ChercherFactureScreen;
     nav->push(c);
     c->findChild<QPushButton*>("scanner")->click();

@@ -145,10 +145,9 @@ TEST_F(ImprimerScreenTest, EnvoisDansLOrdreSelonLeMode) {
   Pages::enregistrer("ImprimerScreen", [](const QVariantMap&) { return new ImprimerScreen; });
   for (const Cas& c : cas) {
     SCOPED_TRACE(c.titre);
-    auto& p = PreferencesStore::instance();
-    p.setString("secteur", c.secteur);
-    p.setString("reseau_local", c.reseauLocal);
-    p.setString("internet_only", c.internetOnly);
+    reglerPreferences({QStringLiteral("secteur=") + c.secteur,
+                       QStringLiteral("reseau_local=") + c.reseauLocal,
+                       QStringLiteral("internet_only=") + c.internetOnly});
     serveurEssai().oublierRequetes();
     CaptureJournal journal;
     Navigateur nav;

@@ -5,6 +5,7 @@
 #include "core/preferences_store.h"
 #include "recus/numero_ordre_facture.h"
 #include "serveur_essai/serveur_essai.h"
+#include "support/ecran_essai.h"
 #include "support/serveur_essai_fixture.h"
 
 namespace {
@@ -21,10 +22,7 @@ class NumeroOrdre : public TestServeurEssai {
   void SetUp() override {
     TestServeurEssai::SetUp();
     ouvrirBasePrete();
-    auto& p = PreferencesStore::instance();
-    p.setString("idm", "M1");
-    p.setString("idsuc", "S1");
-    p.setString("numero_ordre_facture", "oui");
+    reglerPreferences({"idm=M1", "idsuc=S1", "numero_ordre_facture=oui"});
   }
   static int rang(const QString& f) { return attendre(NumeroOrdreFacture::rang(f)); }
 };

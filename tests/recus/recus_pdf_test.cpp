@@ -13,6 +13,7 @@
 #include "recus/recu_a4.h"
 #include "recus/recu_thermique.h"
 #include "secteurs/ecole/raccordement_ecole.h"
+#include "support/ecran_essai.h"
 #include "support/serveur_essai_fixture.h"
 
 namespace {
@@ -66,17 +67,9 @@ class RecusPdf : public TestDonnees {
     ouvrirBasePrete();
     auto& p = PreferencesStore::instance();
     p.ecrireEnLot([&] {
-      p.setString("idm", "M1");
-      p.setString("idsuc", "S1");
-      p.setString("entreprise", "Ets Lumière Kinshasa");
-      p.setString("nomsuccursale", "Gombe");
-      p.setString("adresse", "12, av. du Commerce");
-      p.setString("telephone", "+243 810 000 000");
-      p.setString("nom", "Amani");
-      p.setString("taux", "2300");
-      p.setString("afficher_qrcode", "oui");
-      p.setString("numero_ordre_facture", "oui");
-      p.setString("meruva", "oui");
+      reglerPreferences({"idm=M1", "idsuc=S1", "entreprise=Ets Lumière Kinshasa", "nomsuccursale=Gombe",
+                         "adresse=12, av. du Commerce", "telephone=+243 810 000 000", "nom=Amani",
+                         "taux=2300", "afficher_qrcode=oui", "numero_ordre_facture=oui", "meruva=oui"});
     });
     horloge::fixer(QDateTime(QDate(2026, 12, 17), QTime(9, 5, 3)));
   }
@@ -126,9 +119,7 @@ TEST_F(RecusPdf, BoutiqueDeuxDevisesAvecCredit) {
 }
 
 TEST_F(RecusPdf, DollarsEnFrancs) {
-  PreferencesStore::instance().setString("secteur", "BOUTIQUE");
-  PreferencesStore::instance().setString("convertir_enfc", "oui");
-  PreferencesStore::instance().setString("taux", "2500");
+  reglerPreferences({"secteur=BOUTIQUE", "convertir_enfc=oui", "taux=2500"});
   venteRecu("D1", "Clavier", 2, 5, "USD");
   remettre("D1", "");
   const QByteArray pdf = thermique();

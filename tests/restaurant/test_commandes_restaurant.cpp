@@ -18,6 +18,7 @@
 #include "serveur_essai/endpoint_restaurant.h"
 #include "serveur_essai/endpoint_restaurant_commandes.h"
 #include "serveur_essai/serveur_essai.h"
+#include "support/ecran_essai.h"
 #include "support/fixtures.h"
 #include "support/page_pdf.h"
 #include "support/pairs_impression.h"
@@ -36,13 +37,7 @@ class CommandesTable : public TestServeurEssai {
     db = attendre(DatabaseService::instance().database());
     horloge::fixer(QDateTime(QDate(2026, 3, 4), QTime(9, 5, 7)));
     horloge::setFacteurDelais(0.05);
-    for (const auto& [cle, valeur] : QList<QPair<QString, QString>>{{"idm", "M1"},
-                                                                    {"idsuc", "S1"},
-                                                                    {"id", "12"},
-                                                                    {"nom", "Awa"},
-                                                                    {"email", "awa@ex.cd"},
-                                                                    {"devise", "FC"}})
-      pref(cle, valeur);
+    reglerPreferences({"idm=M1", "idsuc=S1", "id=12", "nom=Awa", "email=awa@ex.cd", "devise=FC"});
     db->insert("categories", Row{{"categorie", "CUISINE"}, {"id_enligne", 7}, {"idm", "M1"}});
     db->insert("categories", Row{{"categorie", "BOISSON"}, {"id_enligne", 8}, {"idm", "M1"}});
     db->insert("tbl", Row{{"nom_tbl", "Terrasse"},
@@ -727,9 +722,7 @@ TEST_F(ClotureTable, EnLigneLesPointsDuPlanSimplePassentParLaCaisse) {
 // Loyalty
 
 TEST_F(CommandesTable, PointsDeLaTableParMontantEtParProduit) {
-  pref("points_fidelite", "1");
-  pref("montant_points", "1000");
-  pref("ne_pas_considerer_point_par_produit", "oui");
+  reglerPreferences({"points_fidelite=1", "montant_points=1000", "ne_pas_considerer_point_par_produit=oui"});
   PanierTable p{"M1",
                 "S1",
                 "T1",
@@ -893,12 +886,8 @@ class TicketsTable : public CommandesTable {
   void SetUp() override {
     CommandesTable::SetUp();
     spool = SpoolImpression::installer();
-    for (const auto& [cle, valeur] : QList<QPair<QString, QString>>{{"entreprise", "Chez Mama"},
-                                                                    {"nomsuccursale", "Gombe"},
-                                                                    {"adresse", "Av. du Port 4"},
-                                                                    {"telephone", "0810000000"},
-                                                                    {"mention_facture", "Merci !"}})
-      pref(cle, valeur);
+    reglerPreferences({"entreprise=Chez Mama", "nomsuccursale=Gombe", "adresse=Av. du Port 4",
+                       "telephone=0810000000", "mention_facture=Merci !"});
     ImprimantesChoisies::choisirRecu(kImprimante);
   }
   void TearDown() override {
@@ -1115,9 +1104,8 @@ TEST_F(TicketsTable, AdditionSelonLesDevisesEtLeTaux) {
   };
   for (const Cas& c : cas) {
     SCOPED_TRACE(c.nom);
-    pref("taux", c.taux);
-    pref("convertir_enfc", c.convertir);
-    pref("devise", c.devise);
+    reglerPreferences({QStringLiteral("taux=") + c.taux, QStringLiteral("convertir_enfc=") + c.convertir,
+                       QStringLiteral("devise=") + c.devise});
     const QString t =
         sansBlancsTR(textePdf(ticketsRestaurant::pdfAddition(EnteteTicket::depuisPreferences(table()),
                                                              ticketsRestaurant::lignesAddition(c.lignes)),

@@ -12,6 +12,7 @@
 #include "auth/admin_guard.h"
 #include "auth/admin_guard_dialog.h"
 #include "auth/preferences_protegees.h"
+#include "bureau_restaurant_fixture.h"
 #include "caisse/fidelite_vente.h"
 #include "core/database_service.h"
 #include "core/executor.h"
@@ -36,48 +37,20 @@
 namespace {
 
 void capturerCommandesEC(QWidget* fenetre, const QString& nom) {
-  const QString dossier = qEnvironmentVariable("MERUVA_CAPTURES");
-  if (dossier.isEmpty()) return;
-  pomper(150);
-  QPixmap image = fenetre->grab();
-  QPainter p(&image);
-  for (QWidget* w : QApplication::topLevelWidgets())
-    if (w != fenetre && w->isVisible() && qobject_cast<QDialog*>(w))
-      p.drawPixmap(fenetre->mapFromGlobal(w->mapToGlobal(QPoint(0, 0))), w->grab());
-  p.end();
-  const QString suffixe = theme::estSombre() ? QStringLiteral("_sombre") : QStringLiteral("_clair");
-  QDir().mkpath(dossier);
-  image.save(QDir(dossier).filePath(QStringLiteral("restaurant_") + nom + suffixe + QStringLiteral(".png")));
+  capturerImage([fenetre] { return imageAvec(fenetre, dialoguesOuverts(fenetre)); },
+                QStringLiteral("restaurant_") + nom, 150);
 }
 
-class EcranCommandes : public TestServeurEssai {
+class EcranCommandes : public EcranRestaurantEssai {
  protected:
   void SetUp() override {
     TestServeurEssai::SetUp();
-    ouvrirBasePrete();
-    db = attendre(DatabaseService::instance().database());
-    horloge::fixer(QDateTime(QDate(2026, 3, 4), QTime(9, 5, 7)));
-    horloge::setFacteurDelais(0.05);
-    theme::appliquer(false);
-    for (const auto& [cle, valeur] : QList<QPair<QString, QString>>{{"idm", "M1"},
-                                                                    {"idsuc", "S1"},
-                                                                    {"id", "12"},
-                                                                    {"nom", "Awa"},
-                                                                    {"role", "Admin"},
-                                                                    {"nomsuccursale", "Chez Mama Gombe"},
-                                                                    {"devise", "FC"},
-                                                                    {"secteur", "RESTAURANT"},
-                                                                    {"iutable", "A1"},
-                                                                    {"nomtab", "Terrasse"},
-                                                                    {"serveur", "Marc"}})
-      pref(cle, valeur);
+    demarrer(QDateTime(QDate(2026, 3, 4), QTime(9, 5, 7)));
+    reglerPreferences({"idm=M1", "idsuc=S1", "id=12", "nom=Awa", "role=Admin",
+                       "nomsuccursale=Chez Mama Gombe", "devise=FC", "secteur=RESTAURANT", "iutable=A1",
+                       "nomtab=Terrasse", "serveur=Marc"});
     raccorderRestaurant({});
-    for (const char* nom : {"Dashboard", "TablesScreen", "ImprimerScreen"})
-      Pages::enregistrer(nom, [nom](const QVariantMap&) {
-        auto* w = new QWidget;
-        w->setObjectName(QLatin1String(nom));
-        return w;
-      });
+    enregistrerPagesVides({"Dashboard", "TablesScreen", "ImprimerScreen"});
     db->insert("tbl", Row{{"nom_tbl", "Terrasse"},
                           {"idm", "M1"},
                           {"id_suc", "S1"},
@@ -103,33 +76,7 @@ class EcranCommandes : public TestServeurEssai {
                                  {"qte_par_gros", 12},
                                  {"idm", "M1"},
                                  {"id_suc", "S1"}});
-    nav = new Navigateur;
-    nav->resize(1280, 760);
-    nav->show();
-  }
-  void TearDown() override {
-    fermerDialogues();
-    delete nav;
-    pomper(20);
-    horloge::simulerDelais(false);
-    horloge::reinitialiser();
-    horloge::setFacteurDelais(1);
-    theme::appliquer(false);
-    TestServeurEssai::TearDown();
-  }
-  static void pref(const QString& cle, const QString& valeur) {
-    PreferencesStore::instance().setString(cle, valeur);
-  }
-  RestaurantManagementScreen* ouvrir() {
-    auto* e = qobject_cast<RestaurantManagementScreen*>(
-        nav->replaceAll(QStringLiteral("RestaurantManagementScreen")));
-    attendreQue([e] { return !e->rechargement() && e->produits()->recu(); });
-    pomper(80);
-    return e;
-  }
-  template <typename T>
-  T* w(QWidget* e, const char* nom) {
-    return e->findChild<T*>(QLatin1String(nom));
+    nav = ouvrirNavigateur(1280, 760);
   }
   // Clicks the product row of `produit` at a point of its rectangle: the cart at the left, the
   // button at the right.
@@ -149,8 +96,6 @@ class EcranCommandes : public TestServeurEssai {
   Rows lignes() const {
     return db->rawQuery("SELECT * FROM ventes WHERE tableid = 'A1' AND status = 3 ORDER BY id");
   }
-  Executor* db = nullptr;
-  Navigateur* nav = nullptr;
   EnregistreurSons sons;
 };
 

@@ -14,6 +14,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "bureau_restaurant_fixture.h"
 #include "core/database_service.h"
 #include "core/executor.h"
 #include "core/horloge.h"
@@ -42,63 +43,23 @@ qint64 centimesTuileER(const SommesDevises& s) {
   return s.isEmpty() ? 0 : montants::centimes(s.first().second);
 }
 
-// The window as the user sees it: the page and the dialogs over it.
+// The window as the user sees it: the page and the dialogs and menus over it.
 void capturerBureau(QWidget* fenetre, const QString& nom) {
-  const QString dossier = qEnvironmentVariable("MERUVA_CAPTURES");
-  if (dossier.isEmpty()) return;
-  pomper(150);
-  QPixmap image = fenetre->grab();
-  QPainter p(&image);
-  for (QWidget* w : QApplication::topLevelWidgets())
-    if (w != fenetre && w->isVisible() && (qobject_cast<QDialog*>(w) || qobject_cast<QMenu*>(w)))
-      p.drawPixmap(fenetre->mapFromGlobal(w->mapToGlobal(QPoint(0, 0))), w->grab());
-  p.end();
-  const QString suffixe = theme::estSombre() ? QStringLiteral("_sombre") : QStringLiteral("_clair");
-  QDir().mkpath(dossier);
-  image.save(QDir(dossier).filePath(QStringLiteral("restaurant_") + nom + suffixe + QStringLiteral(".png")));
+  capturerImage([fenetre] { return imageAvec(fenetre, dialoguesOuverts(fenetre, true)); },
+                QStringLiteral("restaurant_") + nom, 150);
 }
 
-class EcranRestaurant : public TestServeurEssai {
+class EcranRestaurant : public EcranRestaurantEssai {
  protected:
   void SetUp() override {
     TestServeurEssai::SetUp();
-    ouvrirBasePrete();
-    db = attendre(DatabaseService::instance().database());
-    horloge::fixer(QDateTime(QDate(2025, 3, 14), QTime(12, 0, 0)));
-    horloge::setFacteurDelais(0.05);
-    theme::appliquer(false);
-    for (const auto& [cle, valeur] : QList<QPair<QString, QString>>{{"idm", "M1"},
-                                                                    {"idsuc", "S1"},
-                                                                    {"id", "U1"},
-                                                                    {"nom", "Awa"},
-                                                                    {"role", "Admin"},
-                                                                    {"nomsuccursale", "Chez Mama Gombe"},
-                                                                    {"voir_rapport_vente", "oui"},
-                                                                    {"devise", "FC"},
-                                                                    {"secteur", "RESTAURANT"}})
-      pref(cle, valeur);
+    demarrer(QDateTime(QDate(2025, 3, 14), QTime(12, 0, 0)));
+    reglerPreferences({"idm=M1", "idsuc=S1", "id=U1", "nom=Awa", "role=Admin",
+                       "nomsuccursale=Chez Mama Gombe", "voir_rapport_vente=oui", "devise=FC",
+                       "secteur=RESTAURANT"});
     raccorderRestaurant({});
-    for (const char* nom : {"Dashboard", "TablesScreen", "HistoriqueVentes", "HistoriqueFactureScreen"})
-      Pages::enregistrer(nom, [nom](const QVariantMap&) {
-        auto* w = new QWidget;
-        w->setObjectName(QLatin1String(nom));
-        return w;
-      });
-    nav = new Navigateur;
-    nav->resize(1200, 720);
-    nav->show();
-  }
-  void TearDown() override {
-    fermerDialogues();
-    delete nav;
-    pomper(20);
-    horloge::reinitialiser();
-    horloge::setFacteurDelais(1);
-    theme::appliquer(false);
-    TestServeurEssai::TearDown();
-  }
-  void pref(const QString& cle, const QString& valeur) {
-    PreferencesStore::instance().setString(cle, valeur);
+    enregistrerPagesVides({"Dashboard", "TablesScreen", "HistoriqueVentes", "HistoriqueFactureScreen"});
+    nav = ouvrirNavigateur(1200, 720);
   }
   qint64 table(const QString& nom, const QString& iu, const QString& serveur = "no") {
     return db->insert("tbl", Row{{"nom_tbl", nom},
@@ -125,24 +86,11 @@ class EcranRestaurant : public TestServeurEssai {
                              {"idm", "M1"},
                              {"id_suc", "S1"}});
   }
-  RestaurantManagementScreen* ouvrir() {
-    auto* e = qobject_cast<RestaurantManagementScreen*>(
-        nav->replaceAll(QStringLiteral("RestaurantManagementScreen")));
-    attendreQue([e] { return !e->rechargement() && e->produits()->recu(); });
-    pomper(80);
-    return e;
-  }
-  template <typename T>
-  T* w(QWidget* e, const char* nom) {
-    return e->findChild<T*>(QLatin1String(nom));
-  }
   QStringList menu(RestaurantManagementScreen* e) {
     QStringList r;
     for (QAction* a : w<QMenu>(e, "menuBureauListe")->actions()) r << a->text();
     return r;
   }
-  Executor* db = nullptr;
-  Navigateur* nav = nullptr;
 };
 
 TEST_F(EcranRestaurant, ColonnesEtTuilesSelonLaLargeur) {
@@ -187,9 +135,7 @@ TEST_F(EcranRestaurant, MenuEtBoutonsSelonLeRoleEtLeSecteur) {
   EXPECT_TRUE(w<QWidget>(admin, "rangeeTickets")->isVisible());
   EXPECT_EQ(w<QLabel>(admin, "titreBureau")->text(), "Chez Mama Gombe");
 
-  pref("role", "User");
-  pref("voir_rapport_vente", "non");
-  pref("secteur", "SALON DE COIFFURE MIXTE");
+  reglerPreferences({"role=User", "voir_rapport_vente=non", "secteur=SALON DE COIFFURE MIXTE"});
   auto* user = ouvrir();
   EXPECT_EQ(menu(user), (QStringList{"Importer les Tables", "Version Mobile", "Exporter les Tables",
                                      "Importer les Ventes", "Exporter les Ventes"}));
@@ -260,9 +206,7 @@ TEST_F(EcranRestaurant, MontantRecuEnDollarsEtEnFrancs) {
 TEST_F(EcranRestaurant, ValiderLaVenteSesControles) {
   table("T1", "20250314120000");
   ligne("20250314120000", "Poulet", 2, 100);
-  pref("iutable", "20250314120000");
-  pref("nomtab", "T1");
-  pref("serveur", "Marc");
+  reglerPreferences({"iutable=20250314120000", "nomtab=T1", "serveur=Marc"});
   auto* e = ouvrir();
   attendreQue([e] { return e->lignesTable().size() == 1; });
   EXPECT_EQ(montants::centimes(e->totaux().ttc), 10000);
@@ -551,10 +495,7 @@ TEST_F(EcranRestaurant, BureauAvecUneTableOuverte) {
   ligne("A1", "Fanta", 3, 4500);
   ligne("A1", "Vin rouge", 1, 12, 0, "USD");
   ligne("A3", "Eau", 1, 1500);
-  pref("iutable", "A1");
-  pref("nomtab", "Terrasse");
-  pref("serveur", "Marc");
-  pref("taux", "2800");
+  reglerPreferences({"iutable=A1", "nomtab=Terrasse", "serveur=Marc", "taux=2800"});
   for (const bool sombre : {false, true}) {
     theme::appliquer(sombre);
     auto* e = ouvrir();

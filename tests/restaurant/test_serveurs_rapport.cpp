@@ -12,6 +12,7 @@
 #include <QRegularExpression>
 #include <QToolButton>
 
+#include "bureau_restaurant_fixture.h"
 #include "core/autorisations.h"
 #include "core/chemins.h"
 #include "core/connexion_sqlite.h"
@@ -43,23 +44,8 @@ QDialog* attendreDialogueSR(const QString& nom) {
 }
 
 void capturerSR(QWidget* fenetre, const QString& nom) {
-  const QString dossier = qEnvironmentVariable("MERUVA_CAPTURES");
-  if (dossier.isEmpty()) return;
-  for (bool sombre : {false, true}) {
-    theme::appliquer(sombre);
-    pomper(150);
-    QPixmap image = fenetre->grab();
-    QPainter p(&image);
-    for (QWidget* w : QApplication::topLevelWidgets())
-      if (w != fenetre && w->isVisible() && qobject_cast<QDialog*>(w))
-        p.drawPixmap(fenetre->mapFromGlobal(w->mapToGlobal(QPoint(0, 0))), w->grab());
-    p.end();
-    QDir().mkpath(dossier);
-    image.save(
-        QDir(dossier).filePath(QStringLiteral("restaurant_") + nom +
-                               (sombre ? QStringLiteral("_sombre.png") : QStringLiteral("_clair.png"))));
-  }
-  theme::appliquer(false);
+  capturerImageDeuxThemes([fenetre] { return imageAvec(fenetre, dialoguesOuverts(fenetre)); },
+                          QStringLiteral("restaurant_") + nom, 150);
 }
 
 QString textePdfSR(const QByteArray& pdf, const QString& capture, int* pages = nullptr) {
@@ -69,22 +55,13 @@ QString textePdfSR(const QByteArray& pdf, const QString& capture, int* pages = n
   return lu.toutLeTexte(QStringLiteral("\n"));
 }
 
-class ServeursEtRapport : public TestServeurEssai {
+class ServeursEtRapport : public EcranRestaurantEssai {
  protected:
   void SetUp() override {
     TestServeurEssai::SetUp();
-    ouvrirBasePrete();
-    db = attendre(DatabaseService::instance().database());
-    horloge::fixer(QDateTime(QDate(2025, 3, 15), QTime(10, 0, 0)));
-    horloge::setFacteurDelais(0.05);
-    theme::appliquer(false);
-    for (const auto& [cle, valeur] : QList<QPair<QString, QString>>{{"idm", "M1"},
-                                                                    {"idsuc", "S1"},
-                                                                    {"role", "Admin"},
-                                                                    {"nom", "Awa"},
-                                                                    {"nomsuccursale", "Gombe"},
-                                                                    {"secteur", "RESTAURANT"}})
-      pref(cle, valeur);
+    demarrer(QDateTime(QDate(2025, 3, 15), QTime(10, 0, 0)));
+    reglerPreferences(
+        {"idm=M1", "idsuc=S1", "role=Admin", "nom=Awa", "nomsuccursale=Gombe", "secteur=RESTAURANT"});
     raccorderRestaurant({});
     for (const char* nom : {"Dashboard", "SyncStatsScreen", "LirePDF"})
       Pages::enregistrer(nom, [this, nom](const QVariantMap& a) {
@@ -101,16 +78,8 @@ class ServeursEtRapport : public TestServeurEssai {
   void TearDown() override {
     fermerDialogues();
     pomper(30);
-    delete nav;
-    pomper(20);
     Autorisations::setPlateforme({});
-    horloge::reinitialiser();
-    horloge::setFacteurDelais(1);
-    theme::appliquer(false);
-    TestServeurEssai::TearDown();
-  }
-  void pref(const QString& cle, const QString& valeur) {
-    PreferencesStore::instance().setString(cle, valeur);
+    EcranRestaurantEssai::TearDown();
   }
   qint64 serveur(const QString& nom, const QString& suc = "S1", const QString& status = "0") {
     return db->insert("serveurs", Row{{"nom", nom}, {"idm", "M1"}, {"id_suc", suc}, {"status", status}});
@@ -120,8 +89,6 @@ class ServeursEtRapport : public TestServeurEssai {
     pomper(80);
     return e;
   }
-  Executor* db = nullptr;
-  Navigateur* nav = nullptr;
   QList<QPair<QString, QVariantMap>> ouvertes;
 };
 
@@ -210,10 +177,7 @@ class RapportServeur : public ServeursEtRapport {
  protected:
   void SetUp() override {
     ServeursEtRapport::SetUp();
-    pref("devise", "FC");
-    pref("entreprise", "");
-    pref("adresse", "");
-    pref("telephone", "0990000000");
+    reglerPreferences({"devise=FC", "entreprise=", "adresse=", "telephone=0990000000"});
   }
   void vente(const QString& serveur, const QString& date, double qte, double pv,
              const QVariant& devise = "FC", const QString& status = "0", double remise = 0,

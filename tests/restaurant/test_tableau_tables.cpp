@@ -14,6 +14,7 @@
 #include <QToolButton>
 #include <atomic>
 
+#include "bureau_restaurant_fixture.h"
 #include "core/database_service.h"
 #include "core/executor.h"
 #include "core/horloge.h"
@@ -47,23 +48,8 @@ const QString kBoard = QStringLiteral("/meruva/mob/api_ventes_rired_mobile.php")
 
 // The window as the user sees it: the page and the dialogs over it.
 void capturerTT(QWidget* fenetre, const QString& nom) {
-  const QString dossier = qEnvironmentVariable("MERUVA_CAPTURES");
-  if (dossier.isEmpty()) return;
-  for (bool sombre : {false, true}) {
-    theme::appliquer(sombre);
-    pomper(150);
-    QPixmap image = fenetre->grab();
-    QPainter p(&image);
-    for (QWidget* w : QApplication::topLevelWidgets())
-      if (w != fenetre && w->isVisible() && qobject_cast<QDialog*>(w))
-        p.drawPixmap(fenetre->mapFromGlobal(w->mapToGlobal(QPoint(0, 0))), w->grab());
-    p.end();
-    QDir().mkpath(dossier);
-    image.save(
-        QDir(dossier).filePath(QStringLiteral("restaurant_") + nom +
-                               (sombre ? QStringLiteral("_sombre.png") : QStringLiteral("_clair.png"))));
-  }
-  theme::appliquer(false);
+  capturerImageDeuxThemes([fenetre] { return imageAvec(fenetre, dialoguesOuverts(fenetre)); },
+                          QStringLiteral("restaurant_") + nom, 150);
 }
 
 QDialog* attendreDialogueTT(const QString& nom) {
@@ -72,21 +58,12 @@ QDialog* attendreDialogueTT(const QString& nom) {
   return d;
 }
 
-class TableauTablesTest : public TestServeurEssai {
+class TableauTablesTest : public EcranRestaurantEssai {
  protected:
   void SetUp() override {
     TestServeurEssai::SetUp();
-    ouvrirBasePrete();
-    db = attendre(DatabaseService::instance().database());
-    horloge::fixer(QDateTime(QDate(2025, 3, 14), QTime(12, 0, 0)));
-    horloge::setFacteurDelais(0.05);
-    theme::appliquer(false);
-    for (const auto& [cle, valeur] : QList<QPair<QString, QString>>{{"idm", "M1"},
-                                                                    {"idsuc", "S1"},
-                                                                    {"role", "Admin"},
-                                                                    {"voir_rapport_vente", "oui"},
-                                                                    {"secteur", "RESTAURANT"}})
-      pref(cle, valeur);
+    demarrer(QDateTime(QDate(2025, 3, 14), QTime(12, 0, 0)));
+    reglerPreferences({"idm=M1", "idsuc=S1", "role=Admin", "voir_rapport_vente=oui", "secteur=RESTAURANT"});
     raccorderRestaurant({});
     for (const char* nom :
          {"Dashboard", "VentesRiredScreen", "VentesRiredServeurScreen", "VentesRiredClientScreen",
@@ -97,22 +74,11 @@ class TableauTablesTest : public TestServeurEssai {
         w->setObjectName(QLatin1String(nom));
         return w;
       });
-    nav = new Navigateur;
-    nav->resize(1200, 720);
-    nav->show();
+    nav = ouvrirNavigateur(1200, 720);
   }
   void TearDown() override {
-    fermerDialogues();
-    delete nav;
-    pomper(20);
     TableauTables::setGraineHasard(std::nullopt);
-    horloge::reinitialiser();
-    horloge::setFacteurDelais(1);
-    theme::appliquer(false);
-    TestServeurEssai::TearDown();
-  }
-  void pref(const QString& cle, const QString& valeur) {
-    PreferencesStore::instance().setString(cle, valeur);
+    EcranRestaurantEssai::TearDown();
   }
   qint64 table(const QString& nom, const QString& iu, const QString& serveur = "no",
                const QString& suc = "S1") {
@@ -178,8 +144,6 @@ class TableauTablesTest : public TestServeurEssai {
       if (r.value("nom_tbl").toString() == nom) return r;
     return {};
   }
-  Executor* db = nullptr;
-  Navigateur* nav = nullptr;
   QList<QPair<QString, QVariantMap>> ouvertes;
 };
 
@@ -617,9 +581,7 @@ TEST_F(TableauTablesTest, ReservationsTotauxEtSuppression) {
 
 TEST_F(TableauTablesTest, ReservationsRoleEtOuverture) {
   table("Mbuyi", "R1", "Marc");
-  pref("role", "User");
-  pref("voir_rapport_vente", "non");
-  pref("reseau_local_serveur", "oui");
+  reglerPreferences({"role=User", "voir_rapport_vente=non", "reseau_local_serveur=oui"});
   auto* e = ouvrir<ReservationsScreen>("ReservationsScreen");
   EXPECT_FALSE(e->findChild<QToolButton*>("ajouterTable")->isVisible());
   e->_glisser(rangee(e, "Mbuyi"), true);

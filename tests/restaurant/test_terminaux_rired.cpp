@@ -62,23 +62,9 @@ void capturerPdfTR(const QByteArray& pdf, const QString& nom) {
 
 // The window with its open dialogs, in both themes.
 void capturerTR(QWidget* fenetre, const QString& nom) {
-  const QString dossier = qEnvironmentVariable("MERUVA_CAPTURES");
-  if (dossier.isEmpty()) return;
-  for (const bool sombre : {false, true}) {
-    theme::appliquer(sombre);
-    pomper(150);
-    QPixmap image = fenetre->grab();
-    QPainter p(&image);
-    for (QWidget* w : QApplication::topLevelWidgets())
-      if (w != fenetre && w->isVisible() && qobject_cast<QDialog*>(w))
-        p.drawPixmap(fenetre->mapFromGlobal(w->mapToGlobal(QPoint(0, 0))), w->grab());
-    p.end();
-    QDir().mkpath(dossier);
-    image.save(QDir(dossier).filePath(QStringLiteral("terminal_rired_") + nom +
-                                      (sombre ? QStringLiteral("_sombre") : QStringLiteral("_clair")) +
-                                      QStringLiteral(".png")));
-  }
-  theme::appliquer(false);
+  if (qEnvironmentVariable("MERUVA_CAPTURES").isEmpty()) return;
+  capturerImageDeuxThemes([fenetre] { return imageAvec(fenetre, dialoguesOuverts(fenetre)); },
+                          QStringLiteral("terminal_rired_") + nom, 150);
   pomper(50);
 }
 
@@ -110,18 +96,9 @@ class TerminalRired : public TestDonnees {
     horloge::fixer(QDateTime(QDate(2026, 3, 4), QTime(9, 5, 7)));
     horloge::setFacteurDelais(0.05);
     theme::appliquer(false);
-    for (const auto& [cle, valeur] : QList<QPair<QString, QString>>{{"idm", "M1"},
-                                                                    {"idsuc", "S1"},
-                                                                    {"id", "12"},
-                                                                    {"nom", "Awa"},
-                                                                    {"email", "awa@ex.cd"},
-                                                                    {"devise", "FC"},
-                                                                    {"entreprise", "Chez Mama"},
-                                                                    {"nomsuccursale", "Gombe"},
-                                                                    {"adresse", "Av. du Port 4"},
-                                                                    {"telephone", "0810000000"},
-                                                                    {"secteur", "RESTAURANT"}})
-      pref(cle, valeur);
+    reglerPreferences({"idm=M1", "idsuc=S1", "id=12", "nom=Awa", "email=awa@ex.cd", "devise=FC",
+                       "entreprise=Chez Mama", "nomsuccursale=Gombe", "adresse=Av. du Port 4",
+                       "telephone=0810000000", "secteur=RESTAURANT"});
     sons = std::make_unique<EnregistreurSons>();
     db->insert("categories", Row{{"categorie", "CUISINE"}, {"id_enligne", 7}, {"idm", "M1"}});
     db->insert("categories", Row{{"categorie", "BOISSON"}, {"id_enligne", 8}, {"idm", "M1"}});
@@ -203,16 +180,9 @@ class TerminalRired : public TestDonnees {
 
   VentesRiredServeurScreen* ouvrirServeur() {
     if (!nav) {
-      nav = std::make_unique<Navigateur>();
-      nav->resize(900, 760);
-      nav->show();
+      nav.reset(ouvrirNavigateur(900, 760));
       raccorderRestaurant({});
-      for (const char* nom : {"TablesScreen", "AppercuVentes"})
-        Pages::enregistrer(nom, [nom](const QVariantMap&) {
-          auto* w = new QWidget;
-          w->setObjectName(QLatin1String(nom));
-          return w;
-        });
+      enregistrerPagesVides({"TablesScreen", "AppercuVentes"});
     }
     auto* e = qobject_cast<VentesRiredServeurScreen*>(
         nav->replaceAll(QStringLiteral("VentesRiredServeurScreen"), {{QStringLiteral("idTable"), "T1"},
@@ -448,9 +418,7 @@ TEST_F(TerminalRired, AdditionUnBlocParDeviseEtTotalConverti) {
     if (c.devise == "FC" && c.taux == "2500") capturerPdfTR(pdf, "addition");
   }
   // Case apart: two blocks; one currency: no converted total; dollars shown in francs when asked.
-  pref("devise", "FC");
-  pref("taux", "2500");
-  pref("convertir_enfc", "oui");
+  reglerPreferences({"devise=FC", "taux=2500", "convertir_enfc=oui"});
   const QString casse =
       textePdf(ticketsRestaurant::pdfAdditionTerminal(
                    ticketsRestaurant::enteteAdditionTerminal({"T1", "Terrasse", "Marc", false, false}),
@@ -725,16 +693,9 @@ class ClientRired : public TerminalRired {
   }
   VentesRiredClientScreen* ouvrirClient(bool attendreListe = true) {
     if (!nav) {
-      nav = std::make_unique<Navigateur>();
-      nav->resize(900, 760);
-      nav->show();
+      nav.reset(ouvrirNavigateur(900, 760));
       raccorderRestaurant({});
-      for (const char* nom : {"TablesScreen", "AppercuVentes"})
-        Pages::enregistrer(nom, [nom](const QVariantMap&) {
-          auto* w = new QWidget;
-          w->setObjectName(QLatin1String(nom));
-          return w;
-        });
+      enregistrerPagesVides({"TablesScreen", "AppercuVentes"});
     }
     auto* e = qobject_cast<VentesRiredClientScreen*>(
         nav->replaceAll(QStringLiteral("VentesRiredClientScreen"), {{QStringLiteral("idTable"), "T1"},

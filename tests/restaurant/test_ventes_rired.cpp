@@ -69,23 +69,10 @@ void capturerPdfVR(const QByteArray& pdf, const QString& nom) {
 
 // The window and its open dialogs, in both themes.
 void capturerVR(QWidget* fenetre, const QString& nom) {
-  const QString dossier = qEnvironmentVariable("MERUVA_CAPTURES");
-  if (dossier.isEmpty()) return;
+  if (qEnvironmentVariable("MERUVA_CAPTURES").isEmpty()) return;
   const bool avant = theme::estSombre();
-  for (const bool sombre : {false, true}) {
-    theme::appliquer(sombre);
-    pomper(150);
-    QPixmap image = fenetre->grab();
-    QPainter p(&image);
-    for (QWidget* w : QApplication::topLevelWidgets())
-      if (w != fenetre && w->isVisible() && qobject_cast<QDialog*>(w))
-        p.drawPixmap(fenetre->mapFromGlobal(w->mapToGlobal(QPoint(0, 0))), w->grab());
-    p.end();
-    QDir().mkpath(dossier);
-    image.save(QDir(dossier).filePath(QStringLiteral("table_rired_") + nom +
-                                      (sombre ? QStringLiteral("_sombre") : QStringLiteral("_clair")) +
-                                      QStringLiteral(".png")));
-  }
+  capturerImageDeuxThemes([fenetre] { return imageAvec(fenetre, dialoguesOuverts(fenetre)); },
+                          QStringLiteral("table_rired_") + nom, 150);
   theme::appliquer(avant);
   pomper(50);
 }
@@ -99,18 +86,9 @@ class TableRired : public TestServeurEssai {
     horloge::fixer(QDateTime(QDate(2026, 3, 4), QTime(9, 5, 7)));
     horloge::setFacteurDelais(0.05);
     theme::appliquer(false);
-    for (const auto& [cle, valeur] : QList<QPair<QString, QString>>{{"idm", "M1"},
-                                                                    {"idsuc", "S1"},
-                                                                    {"id", "12"},
-                                                                    {"nom", "Awa"},
-                                                                    {"email", "awa@ex.cd"},
-                                                                    {"devise", "FC"},
-                                                                    {"entreprise", "Chez Mama"},
-                                                                    {"nomsuccursale", "Gombe"},
-                                                                    {"adresse", "Av. du Port 4"},
-                                                                    {"telephone", "0810000000"},
-                                                                    {"secteur", "RESTAURANT"}})
-      pref(cle, valeur);
+    reglerPreferences({"idm=M1", "idsuc=S1", "id=12", "nom=Awa", "email=awa@ex.cd", "devise=FC",
+                       "entreprise=Chez Mama", "nomsuccursale=Gombe", "adresse=Av. du Port 4",
+                       "telephone=0810000000", "secteur=RESTAURANT"});
     sons = std::make_unique<EnregistreurSons>();
     db->insert("categories", Row{{"categorie", "CUISINE"}, {"id_enligne", 7}, {"idm", "M1"}});
     db->insert("categories", Row{{"categorie", "BOISSON"}, {"id_enligne", 8}, {"idm", "M1"}});
@@ -182,9 +160,7 @@ class TableRired : public TestServeurEssai {
 
   VentesRiredScreen* ouvrir(const QString& serveur = "Marc") {
     if (!nav) {
-      nav = std::make_unique<Navigateur>();
-      nav->resize(900, 760);
-      nav->show();
+      nav.reset(ouvrirNavigateur(900, 760));
       raccorderRestaurant({});
       for (const char* nom : {"TablesScreen", "ReservationsScreen", "AppercuVentes", "SyncStatsScreen"})
         Pages::enregistrer(nom, [nom](const QVariantMap& a) {

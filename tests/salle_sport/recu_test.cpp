@@ -13,6 +13,7 @@
 #include "impression/largeur_ticket.h"
 #include "salle_support.h"
 #include "secteurs/salle_sport/imprimer_abonnement_salle.h"
+#include "support/ecran_essai.h"
 #include "support/spool_impression.h"
 #include "ui/avis.h"
 #include "ui/partage.h"
@@ -30,10 +31,6 @@ QVariantMap paiementRT() {
           {"iu", "V1234567890120ABC"},
           {"user", "Josée"}};
 }
-QByteArray pdfDuTravailRT(const SpoolImpression& s, int n) {
-  QFile f(QDir(s.dossier()).filePath(QString::number(n) + ".pdf"));
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 QStringList valeursRT(const QVariantMap& m) {
   QStringList l;
   for (const auto& [libelle, v] : recuSalle::lignes(m)) l << libelle + "=" + v;
@@ -45,28 +42,17 @@ class RecuSalle : public TestSalle {
  protected:
   void SetUp() override {
     TestSalle::SetUp();
-    auto& p = PreferencesStore::instance();
-    p.setString("entreprise", "Gym Olympe");
-    p.setString("adresse", "Av. du Stade 4");
-    p.setString("telephone", "0990001122");
-    p.setString("mention_facture", "null");
-    chemins::setDossierDocuments(QDir(dossier()).filePath("docs"));
-    spool = SpoolImpression::installer();
-    ImprimantesChoisies::choisirRecu("Imprimante caisse");
+    reglerPreferences(
+        {"entreprise=Gym Olympe", "adresse=Av. du Stade 4", "telephone=0990001122", "mention_facture=null"});
+    impression.emplace(QDir(dossier()).filePath("docs"), "Imprimante caisse", partages);
+    spool = impression->spool;
     horloge::fixer(QDateTime(QDate(2025, 3, 1), QTime(10, 20, 30)));
-    partage::setAction([this](const Partage& p) {
-      partages << p;
-      return true;
-    });
   }
   void TearDown() override {
-    partage::setAction({});
-    LargeurTicket::choisir(std::nullopt);
-    ImprimantesChoisies::choisirRecu({});
-    ServiceImpression::definir(nullptr);
-    chemins::setDossierDocuments({});
+    impression.reset();
     TestSalle::TearDown();
   }
+  std::optional<ImpressionRecuEssai> impression;
   std::shared_ptr<SpoolImpression> spool;
   QList<Partage> partages;
 };
@@ -80,7 +66,7 @@ TEST_F(RecuSalle, OuvertureImprimeUneFoisEnA4PuisLeFormatResteChoisi) {
   const QJsonObject t = spool->travaux()[0];
   EXPECT_EQ(t["imprimante"].toString(), "Imprimante caisse");  // the receipt printer: usage recu
   EXPECT_EQ(t["tache"].toString(), "Recu_abonnement_" + QString::number(horloge::epochMs()));
-  const QByteArray pdf = pdfDuTravailRT(*spool, 1);
+  const QByteArray pdf = spool->pdf(1);
   ASSERT_FALSE(taillesPagesPdf(pdf).empty());
   EXPECT_NEAR(taillesPagesPdf(pdf)[0].width(), 595, 1);
   const std::vector<QImage> pages = rendrePagesPdf(pdf, 150);
@@ -109,7 +95,7 @@ TEST_F(RecuSalle, OuvertureImprimeUneFoisEnA4PuisLeFormatResteChoisi) {
   EXPECT_TRUE(d->findChild<QRadioButton*>("format_thermique")->isChecked());
   cliquer(d, "imprimer");
   ASSERT_TRUE(attendreQue([&] { return spool->travaux().size() == 2 && !e->occupe(); }));
-  EXPECT_NEAR(taillesPagesPdf(pdfDuTravailRT(*spool, 2))[0].width(), 164, 1);
+  EXPECT_NEAR(taillesPagesPdf(spool->pdf(2))[0].width(), 164, 1);
 }
 
 TEST_F(RecuSalle, LignesSelonLesClesPresentesOuAbsentes) {

@@ -16,15 +16,9 @@
 
 // Saves PNGs of the widget under MERUVA_CAPTURES in the light and the dark theme.
 inline void capturerSalle(QWidget* w, const QString& nom) {
-  const QString dossier = qEnvironmentVariable("MERUVA_CAPTURES");
-  if (dossier.isEmpty() || !w) return;
-  QDir().mkpath(dossier);
+  if (!w || qEnvironmentVariable("MERUVA_CAPTURES").isEmpty()) return;
   const bool sombre = theme::estSombre();
-  for (const bool s : {false, true}) {
-    theme::appliquer(s);
-    pomper(120);
-    w->grab().save(dossier + "/salle_" + nom + (s ? "_sombre" : "_clair") + ".png");
-  }
+  capturerDeuxThemes(w, QStringLiteral("salle_") + nom, 120);
   theme::appliquer(sombre);
   pomper(50);
 }
@@ -35,17 +29,10 @@ class TestSalle : public TestServeurEssai {
   void SetUp() override {
     TestServeurEssai::SetUp();
     ouvrirBasePrete();
-    auto& p = PreferencesStore::instance();
-    p.setString("idm", "M1");
-    p.setString("idsuc", "S1");
-    p.setString("secteur", "SALLE DE SPORT");
-    p.setString("nom", "Caissier");
-    p.setString("email", "caisse@gym.cd");
-    p.setString("auto_sync_active", "non");
+    reglerPreferences({"idm=M1", "idsuc=S1", "secteur=SALLE DE SPORT", "nom=Caissier", "email=caisse@gym.cd",
+                       "auto_sync_active=non"});
     theme::appliquer(false);
-    _nav = new Navigateur;
-    _nav->resize(1100, 760);
-    _nav->show();
+    _nav = ouvrirNavigateur(1100, 760);
   }
   void TearDown() override {
     fermerDialogues();

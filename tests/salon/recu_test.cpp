@@ -34,10 +34,6 @@ Row ligneRT(double remise = 0) {
           {"mode_paiement", "Cash"},
           {"user", "Caissier"}};
 }
-QByteArray pdfDuTravail(const SpoolImpression& s, int n) {
-  QFile f(QDir(s.dossier()).filePath(QString::number(n) + ".pdf"));
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 }  // namespace
 
 class RecuSalon : public TestSalon {
@@ -47,21 +43,12 @@ class RecuSalon : public TestSalon {
     auto& p = PreferencesStore::instance();
     p.setString("entreprise", "Salon Lumière");
     p.setString("mention_facture", "null");
-    chemins::setDossierDocuments(QDir(dossier()).filePath("docs"));
-    spool = SpoolImpression::installer();
-    ImprimantesChoisies::choisirRecu("Ticket 80");
+    impression.emplace(QDir(dossier()).filePath("docs"), "Ticket 80", partages);
+    spool = impression->spool;
     horloge::fixer(QDateTime(QDate(2026, 12, 18), QTime(10, 20, 30)));
-    partage::setAction([this](const Partage& p) {
-      partages << p;
-      return true;
-    });
   }
   void TearDown() override {
-    partage::setAction({});
-    LargeurTicket::choisir(std::nullopt);
-    ImprimantesChoisies::choisirRecu({});
-    ServiceImpression::definir(nullptr);
-    chemins::setDossierDocuments({});
+    impression.reset();
     TestSalon::TearDown();
   }
   EntreesRecuSalon entrees(double remise, const QString& mention, const QString& meruva) {
@@ -75,6 +62,7 @@ class RecuSalon : public TestSalon {
     e.moment = horloge::maintenant();
     return e;
   }
+  std::optional<ImpressionRecuEssai> impression;
   std::shared_ptr<SpoolImpression> spool;
   QList<Partage> partages;
 };
@@ -88,7 +76,7 @@ TEST_F(RecuSalon, OuvertureImprimeUneFoisEnA4) {
   const QJsonObject t = spool->travaux()[0];
   EXPECT_EQ(t["imprimante"].toString(), "Ticket 80");
   EXPECT_TRUE(t["tache"].toString().startsWith("Ticket_Service_" + QString::number(horloge::epochMs())));
-  const QByteArray pdf = pdfDuTravail(*spool, 1);
+  const QByteArray pdf = spool->pdf(1);
   ASSERT_FALSE(taillesPagesPdf(pdf).empty());
   EXPECT_NEAR(taillesPagesPdf(pdf)[0].width(), 595, 1);
   EXPECT_NEAR(taillesPagesPdf(pdf)[0].height(), 842, 1);
@@ -121,7 +109,7 @@ TEST_F(RecuSalon, OuvertureImprimeUneFoisEnA4) {
   auto* e2 = new ImpressionVenteSalon(ligneRT());
   _nav->push(e2);
   ASSERT_TRUE(attendreQue([&] { return spool->travaux().size() == 3; }));
-  EXPECT_NEAR(taillesPagesPdf(pdfDuTravail(*spool, 3))[0].width(), 595, 1);
+  EXPECT_NEAR(taillesPagesPdf(spool->pdf(3))[0].width(), 595, 1);
 }
 
 TEST_F(RecuSalon, TicketThermiqueLargeurRemiseMentionEtCredits) {

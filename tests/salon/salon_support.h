@@ -18,15 +18,9 @@
 
 // Saves PNGs of the widget under MERUVA_CAPTURES in the light and the dark theme.
 inline void capturerSalon(QWidget* w, const QString& nom) {
-  const QString dossier = qEnvironmentVariable("MERUVA_CAPTURES");
-  if (dossier.isEmpty()) return;
-  QDir().mkpath(dossier);
+  if (qEnvironmentVariable("MERUVA_CAPTURES").isEmpty()) return;
   const bool sombre = theme::estSombre();
-  for (const bool s : {false, true}) {
-    theme::appliquer(s);
-    pomper(100);
-    w->grab().save(dossier + "/salon_" + nom + (s ? "_sombre" : "_clair") + ".png");
-  }
+  capturerDeuxThemes(w, QStringLiteral("salon_") + nom, 100);
   theme::appliquer(sombre);
   pomper(50);
 }
@@ -37,15 +31,9 @@ class TestSalon : public TestServeurEssai {
   void SetUp() override {
     TestServeurEssai::SetUp();
     ouvrirBasePrete();
-    auto& p = PreferencesStore::instance();
-    p.setString("idm", "M1");
-    p.setString("idsuc", "S1");
-    p.setString("secteur", "SALON DE COIFFURE MIXTE");
-    p.setString("auto_sync_active", "non");
+    reglerPreferences({"idm=M1", "idsuc=S1", "secteur=SALON DE COIFFURE MIXTE", "auto_sync_active=non"});
     theme::appliquer(false);
-    _nav = new Navigateur;
-    _nav->resize(430, 820);
-    _nav->show();
+    _nav = ouvrirNavigateur(430, 820);
   }
   void TearDown() override {
     fermerDialogues();

@@ -11,6 +11,7 @@
 #include "secteurs/salon/ligne_vente_salon.h"
 #include "secteurs/salon/raccordement_salon.h"
 #include "secteurs/salon/vente_service_salon_screen.h"
+#include "support/ecran_essai.h"
 #include "support/fixtures.h"
 #include "support/spool_impression.h"
 #include "ui/avis.h"
@@ -20,10 +21,7 @@ class VenteSalon : public TestSalon {
   void SetUp() override {
     TestSalon::SetUp();
     raccorderSalon();
-    auto& p = PreferencesStore::instance();
-    p.setString("nom", "Caissier");
-    p.setString("email", "caisse@salon.cd");
-    p.setString("entreprise", "Salon Lumière");
+    reglerPreferences({"nom=Caissier", "email=caisse@salon.cd", "entreprise=Salon Lumière"});
     spool = SpoolImpression::installer();
     ImprimantesChoisies::choisirRecu("Ticket 80");
     auto& db = DatabaseService::instance();

@@ -15,21 +15,9 @@
 
 namespace essaiStock {
 
-// The window (with a dialog painted where it stands) under MERUVA_CAPTURES, per theme.
+// The window (with a dialog painted at its centre) under MERUVA_CAPTURES, per theme.
 inline void capturer(QWidget* fenetre, const QString& nom, QWidget* dialogue = nullptr) {
-  const QString dossier = qEnvironmentVariable("MERUVA_CAPTURES");
-  if (dossier.isEmpty()) return;
-  QDir().mkpath(dossier);
-  pomper(80);
-  QPixmap image = fenetre->grab();
-  if (dialogue) {
-    QPainter p(&image);
-    const QPixmap d = dialogue->grab();
-    p.drawPixmap((image.width() - d.width()) / 2, (image.height() - d.height()) / 2, d);
-  }
-  image.save(QDir(dossier).filePath(
-      nom + (theme::estSombre() ? QStringLiteral("_sombre") : QStringLiteral("_clair")) +
-      QStringLiteral(".png")));
+  capturerImage([=] { return imageAvec(fenetre, dialogue, 0, PlaceDessus::Centre); }, nom);
 }
 
 inline QDialog* dialogue(const QString& nom) { return fenetreOuverte(nom); }
@@ -41,15 +29,9 @@ class EcranStock : public BaseStock {
  protected:
   void SetUp() override {
     BaseStock::SetUp();
-    auto& p = PreferencesStore::instance();
-    p.setString("idm", "M1");
-    p.setString("idsuc", "S1");
-    p.setString("nom", "Agent");
-    p.setString("nomsuccursale", "Gombe");
-    p.setString("entreprise", "Quincaillerie Lumière");
-    nav = std::make_unique<Navigateur>();
-    nav->resize(900, 640);
-    nav->show();
+    reglerPreferences(
+        {"idm=M1", "idsuc=S1", "nom=Agent", "nomsuccursale=Gombe", "entreprise=Quincaillerie Lumière"});
+    nav.reset(ouvrirNavigateur(900, 640));
   }
   void TearDown() override {
     nav.reset();

@@ -20,21 +20,10 @@ namespace {
 
 using Service = StockReconciliationService;
 
-// The window, with the dialog open over it painted where it stands.
+// The window, with the dialog open over it painted at its centre.
 void capturerEcarts(QWidget* fenetre, const QString& nom, QWidget* dialogue = nullptr) {
-  const QString dossier = qEnvironmentVariable("MERUVA_CAPTURES");
-  if (dossier.isEmpty()) return;
-  QDir().mkpath(dossier);
-  pomper(80);
-  QPixmap image = fenetre->grab();
-  if (dialogue) {
-    QPainter p(&image);
-    const QPixmap d = dialogue->grab();
-    p.drawPixmap((image.width() - d.width()) / 2, (image.height() - d.height()) / 2, d);
-  }
-  image.save(QDir(dossier).filePath(
-      QStringLiteral("stock_ecarts_") + nom +
-      (theme::estSombre() ? QStringLiteral("_sombre") : QStringLiteral("_clair")) + QStringLiteral(".png")));
+  capturerImage([=] { return imageAvec(fenetre, dialogue, 0, PlaceDessus::Centre); },
+                QStringLiteral("stock_ecarts_") + nom);
 }
 
 class EcranEcarts : public ReconciliationTest {

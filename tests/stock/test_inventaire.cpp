@@ -7,6 +7,7 @@
 #include "core/serveur_client.h"
 #include "serveur_essai/serveur_essai.h"
 #include "stock/inventaire_service.h"
+#include "support/ecran_essai.h"
 #include "support/serveur_essai_fixture.h"
 
 namespace {
@@ -15,10 +16,7 @@ class Inventaire : public BaseStock {
  protected:
   void SetUp() override {
     BaseStock::SetUp();
-    auto& p = PreferencesStore::instance();
-    p.setString("idm", "M1");
-    p.setString("idsuc", "S1");
-    p.setString("nom", "Agent");
+    reglerPreferences({"idm=M1", "idsuc=S1", "nom=Agent"});
     InventaireService::setNotifieur([this](const QString& t) { notices << t; });
   }
   void TearDown() override {

@@ -19,6 +19,7 @@
 #include "stock/mouvement_stock.h"
 #include "stock/mouvement_stock_sheet.h"
 #include "stock/refus_mouvement.h"
+#include "support/ecran_essai.h"
 #include "support/serveur_essai_fixture.h"
 #include "sync/auto_sync_service.h"
 #include "sync/envoi_manuel.h"
@@ -55,10 +56,7 @@ class MouvementsStock : public EcranStock {
  protected:
   void SetUp() override {
     EcranStock::SetUp();
-    auto& p = PreferencesStore::instance();
-    p.setString("email", "agent@essai.cd");
-    p.setString("id", "7");
-    p.setString("role", "Admin");
+    reglerPreferences({"email=agent@essai.cd", "id=7", "role=Admin"});
     mouvementStock::preparerSchema(*db);
     local = std::make_unique<ServeurEssaiLocal>();
   }

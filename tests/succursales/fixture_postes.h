@@ -10,6 +10,7 @@
 #include "serveur_essai/endpoint_utilisateurs_base.h"
 #include "serveur_essai/serveur_essai.h"
 #include "succursales/plateforme_poste.h"
+#include "support/ecran_essai.h"
 #include "support/serveur_essai_fixture.h"
 #include "ui/navigateur.h"
 
@@ -35,11 +36,8 @@ class TestPostes : public TestServeurEssai {
           .value(QStringLiteral("idm"))
           .toString();
     });
-    auto& p = PreferencesStore::instance();
-    p.setString(QStringLiteral("idm"), idm);
-    p.setString(QStringLiteral("idsuc"), QStringLiteral("S1"));
-    p.setString(QStringLiteral("username"), QString::fromLatin1(kEmail));
-    p.setString(QStringLiteral("nom"), QStringLiteral("Mukendi"));
+    reglerPreferences(
+        {QStringLiteral("idm=") + idm, "idsuc=S1", "username=" + QString::fromLatin1(kEmail), "nom=Mukendi"});
     PreferencesProtegees::ecrire(PreferencesProtegees::kPassword, QString::fromLatin1(kMotDePasse));
     auto& f = plateformePoste::courantes();
     f.localisationActive = [this] { return localisation; };

@@ -16,6 +16,7 @@
 #include "serveur_essai/serveur_essai.h"
 #include "succursales/succursal_page.h"
 #include "succursales/succursal_page_service.h"
+#include "support/ecran_essai.h"
 #include "support/serveur_essai_fixture.h"
 #include "ui/avis.h"
 #include "ui/erreur_champ.h"
@@ -30,10 +31,7 @@ class PageSuccursales : public TestServeurEssai {
   void SetUp() override {
     TestServeurEssai::SetUp();
     ouvrirBasePrete();
-    auto& p = PreferencesStore::instance();
-    p.setString("role", "Admin");
-    p.setString("idm", "5");
-    p.setString("id", "42");
+    reglerPreferences({"role=Admin", "idm=5", "id=42"});
     ancien = SuccursalPage::notifieurEcriture();
     SuccursalPage::notifieurEcriture() = [this](const QString& t) { notices << t; };
   }

@@ -9,6 +9,7 @@
 #include "serveur_essai/endpoint_succursales.h"
 #include "serveur_essai/serveur_essai.h"
 #include "succursales/succursale_switcher.h"
+#include "support/ecran_essai.h"
 #include "support/serveur_essai_fixture.h"
 #include "ui/navigateur.h"
 
@@ -19,12 +20,7 @@ class Switcher : public TestServeurEssai {
   void SetUp() override {
     TestServeurEssai::SetUp();
     ouvrirBasePrete();
-    auto& p = PreferencesStore::instance();
-    p.setString("role", "Admin");
-    p.setString("idm", "M1");
-    p.setString("idsuc", "1");
-    p.setString("nomsuccursale", "Centre");
-    p.setString("secteur", "PHARMACIE");
+    reglerPreferences({"role=Admin", "idm=M1", "idsuc=1", "nomsuccursale=Centre", "secteur=PHARMACIE"});
     ancien = SuccursaleSwitcher::crochets();
     SuccursaleSwitcher::crochets() = {[this] { ++evaluations; }, [this] { ++kicks; }};
   }

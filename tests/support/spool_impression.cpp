@@ -5,6 +5,10 @@
 #include <QJsonDocument>
 #include <stdexcept>
 
+#include "core/chemins.h"
+#include "impression/imprimantes_choisies.h"
+#include "impression/largeur_ticket.h"
+#include "support/fichiers.h"
 #include "support/page_pdf.h"
 
 int nombrePagesPdf(const QByteArray& pdf) {
@@ -64,4 +68,27 @@ std::vector<QJsonObject> SpoolImpression::travaux() const {
     if (f.open(QIODevice::ReadOnly)) r.push_back(QJsonDocument::fromJson(f.readAll()).object());
   }
   return r;
+}
+
+QByteArray SpoolImpression::pdf(int n) const {
+  return octetsFichier(QDir(dossier()).filePath(QString::number(n) + QStringLiteral(".pdf")));
+}
+
+ImpressionRecuEssai::ImpressionRecuEssai(const QString& dossierDocuments, const QString& imprimante,
+                                         QList<Partage>& partages) {
+  chemins::setDossierDocuments(dossierDocuments);
+  spool = SpoolImpression::installer();
+  ImprimantesChoisies::choisirRecu(imprimante);
+  partage::setAction([&partages](const Partage& p) {
+    partages << p;
+    return true;
+  });
+}
+
+ImpressionRecuEssai::~ImpressionRecuEssai() {
+  partage::setAction({});
+  LargeurTicket::choisir(std::nullopt);
+  ImprimantesChoisies::choisirRecu({});
+  ServiceImpression::definir(nullptr);
+  chemins::setDossierDocuments({});
 }

@@ -1,6 +1,7 @@
 #include "core/database_service.h"
 #include "core/executor.h"
 #include "core/preferences_store.h"
+#include "support/ecran_essai.h"
 #include "support/fixtures.h"
 #include "sync/auto_sync_service.h"
 
@@ -19,9 +20,7 @@ class ImportInitial : public TestDonnees {
     auto& p = PreferencesStore::instance();
     p.remove(QStringLiteral("auto_sync_active"));
     p.remove(QStringLiteral("import_suc_M1|S1"));
-    p.setString(QStringLiteral("idm"), QStringLiteral("M1"));
-    p.setString(QStringLiteral("idsuc"), QStringLiteral("S1"));
-    p.setString(QStringLiteral("internet_only"), QStringLiteral("non"));
+    reglerPreferences({"idm=M1", "idsuc=S1", "internet_only=non"});
     moteur().setImportEnCours(false);
     moteur().masquerBadgeImport();
   }

@@ -13,6 +13,7 @@
 #include "core/preferences_store.h"
 #include "core/taches.h"
 #include "serveur_essai/endpoint_import_branche.h"
+#include "support/ecran_essai.h"
 #include "support/fixtures.h"
 #include "sync/auto_sync_service.h"
 #include "sync/dashboard_import_fin_etape.h"
@@ -63,18 +64,7 @@ QList<ImportStep> etapesEssai(const std::shared_ptr<EtatEtapes>& e) {
   return l;
 }
 
-void capturer(QWidget* w, const QString& nom) {
-  const QString dossier = qEnvironmentVariable("MERUVA_CAPTURES");
-  if (dossier.isEmpty()) return;
-  QDir().mkpath(dossier);
-  for (bool sombre : {false, true}) {
-    theme::appliquer(sombre);
-    pomper(50);
-    w->grab().save(
-        QDir(dossier).filePath(QStringLiteral("sync_") + nom + (sombre ? "_sombre" : "_clair") + ".png"));
-  }
-  theme::appliquer(false);
-}
+void capturer(QWidget* w, const QString& nom) { capturerDeuxThemes(w, QStringLiteral("sync_") + nom, 50); }
 
 class ImportProgression : public SyncTest {
  protected:

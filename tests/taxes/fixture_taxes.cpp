@@ -31,30 +31,15 @@ void FixtureTaxes::SetUp() {
     return w;
   });
   Pages::enregistrer("ScannerScreen", [](const QVariantMap&) { return new ScannerScreen; });
-  auto& p = PreferencesStore::instance();
-  p.setString("idm", "M1");
-  p.setString("idsuc", "S1");
-  p.setString("role", "Admin");
-  p.setString("email", "agent@taxes.cd");
-  p.setString("nom", "Kasongo");
-  p.setString("entreprise", "Mairie de Kolwezi");
-  p.setString("nomsuccursale", "Commune de Dilala");
-  p.setString("adresse", "Av. de la Mairie 1");
-  p.setString("telephone", "0990001122");
-  p.setString("auto_sync_active", "non");
-  p.setString("internet_only", "non");
+  reglerPreferences({"idm=M1", "idsuc=S1", "role=Admin", "email=agent@taxes.cd", "nom=Kasongo",
+                     "entreprise=Mairie de Kolwezi", "nomsuccursale=Commune de Dilala",
+                     "adresse=Av. de la Mairie 1", "telephone=0990001122", "auto_sync_active=non",
+                     "internet_only=non"});
   horloge::fixer(QDateTime(QDate(2026, 3, 4), QTime(9, 8, 7)));
   theme::appliquer(false);
-  chemins::setDossierDocuments(QDir(dossier()).filePath("docs"));
-  spool = SpoolImpression::installer();
-  ImprimantesChoisies::choisirRecu("Ticket 58");
-  partage::setAction([this](const Partage& pa) {
-    partages << pa;
-    return true;
-  });
-  _nav = new Navigateur;
-  _nav->resize(430, 820);
-  _nav->show();
+  impression.emplace(QDir(dossier()).filePath("docs"), "Ticket 58", partages);
+  spool = impression->spool;
+  _nav = ouvrirNavigateur(430, 820);
 }
 
 void FixtureTaxes::TearDown() {
@@ -63,11 +48,7 @@ void FixtureTaxes::TearDown() {
   Pages::retirer("PaiementMobileAbonne");
   Pages::retirer("ScannerScreen");
   mobile = {};
-  partage::setAction({});
-  LargeurTicket::choisir(std::nullopt);
-  ImprimantesChoisies::choisirRecu({});
-  ServiceImpression::definir(nullptr);
-  chemins::setDossierDocuments({});
+  impression.reset();
   horloge::reinitialiser();
   TestServeurEssai::TearDown();
 }
@@ -83,24 +64,10 @@ QDialog* FixtureTaxes::dialogue(const QString& nom) {
 }
 
 void FixtureTaxes::capturer(QWidget* w, const QString& nom) {
-  const QString dossier = qEnvironmentVariable("MERUVA_CAPTURES");
-  if (dossier.isEmpty()) return;
-  QDir().mkpath(dossier);
-  for (bool sombre : {false, true}) {
-    theme::appliquer(sombre);
-    pomper(150);
-    QWidget* cible = w->window();
-    for (QWidget* haut : QApplication::topLevelWidgets())
-      if (qobject_cast<QDialog*>(haut) && haut->isVisible()) cible = haut;
-    cible->grab().save(dossier + "/taxes_" + nom + (sombre ? "_sombre" : "_clair") + ".png");
-  }
-  theme::appliquer(false);
+  capturerDessusDeuxThemes(w, QStringLiteral("taxes_") + nom, 150, false, false);
 }
 
-QByteArray FixtureTaxes::pdfDuTravail(int n) const {
-  QFile f(QDir(spool->dossier()).filePath(QString::number(n) + ".pdf"));
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+QByteArray FixtureTaxes::pdfDuTravail(int n) const { return spool->pdf(n); }
 
 void FixtureTaxes::semer(const QString& table, Row r) {
   if (!r.contains("idm")) r.insert("idm", "M1");

@@ -54,6 +54,7 @@ class FixtureTaxes : public TestServeurEssai {
 
   static inline PaiementMobileEnregistre mobile;
   Navigateur* _nav = nullptr;
+  std::optional<ImpressionRecuEssai> impression;
   std::shared_ptr<SpoolImpression> spool;
   QList<Partage> partages;
 };

@@ -26,21 +26,10 @@
 
 namespace {
 void capturerRT(QWidget* w, const QString& nom) {
-  const QString dossier = qEnvironmentVariable("MERUVA_CAPTURES");
-  if (dossier.isEmpty()) return;
-  QDir().mkpath(dossier);
-  pomper(150);
-  QWidget* cible = w->window();
-  for (QWidget* haut : QApplication::topLevelWidgets())
-    if (qobject_cast<QDialog*>(haut) && haut->isVisible()) cible = haut;  // the sheet over the screen
-  cible->grab().save(dossier + "/taxes_" + nom + (theme::estSombre() ? "_sombre" : "_clair") + ".png");
+  // The sheet over the screen, when one is open.
+  capturerImage([w] { return dessusOuFenetre(w)->grab(); }, QStringLiteral("taxes_") + nom, 150);
 }
 
-QDialog* dialogueRT(const QString& nom) {
-  for (QWidget* w : QApplication::allWidgets())
-    if (auto* d = qobject_cast<QDialog*>(w); d && d->objectName() == nom && d->isVisible()) return d;
-  return nullptr;
-}
 }  // namespace
 
 class RegistresTaxes : public TestServeurEssai {
@@ -48,21 +37,13 @@ class RegistresTaxes : public TestServeurEssai {
   void SetUp() override {
     TestServeurEssai::SetUp();
     ouvrirBasePrete();
-    auto& p = PreferencesStore::instance();
-    p.setString("idm", "M1");
-    p.setString("idsuc", "S1");
-    p.setString("role", "Admin");
-    p.setString("auto_sync_active", "non");
+    reglerPreferences({"idm=M1", "idsuc=S1", "role=Admin", "auto_sync_active=non"});
     horloge::fixer(QDateTime(QDate(2026, 3, 4), QTime(9, 8, 7)));
     theme::appliquer(false);
-    _nav = new Navigateur;
-    _nav->resize(430, 820);
-    _nav->show();
+    _nav = ouvrirNavigateur(430, 820);
   }
   void TearDown() override {
-    fermerDialogues();
-    delete _nav;
-    horloge::reinitialiser();
+    fermerEcran(_nav);
     TestServeurEssai::TearDown();
   }
   template <typename T>
@@ -86,13 +67,13 @@ class RegistresTaxes : public TestServeurEssai {
   }
   static QDialog* formulaire(RegistreTaxesScreen* e) {
     e->findChild<QPushButton*>("ajouter")->click();
-    QDialog* d = dialogueRT("formulaireTaxes");
+    QDialog* d = dialogueNomme("formulaireTaxes");
     EXPECT_TRUE(d);
     return d;
   }
   static void repondre(const char* bouton) {
-    ASSERT_TRUE(attendreQue([] { return dialogueRT("dialogueSupprimer") != nullptr; }));
-    dialogueRT("dialogueSupprimer")->findChild<QPushButton*>(bouton)->click();
+    ASSERT_TRUE(attendreQue([] { return dialogueNomme("dialogueSupprimer") != nullptr; }));
+    dialogueNomme("dialogueSupprimer")->findChild<QPushButton*>(bouton)->click();
   }
   Navigateur* _nav = nullptr;
 };
@@ -141,7 +122,7 @@ TEST_F(RegistresTaxes, ServicesAjoutVideRenommageSuppression) {
   EXPECT_EQ(e->affichees()[0]["nom_service"].toString(), "Taxe de Marché");
 
   e->findChild<QToolButton*>("modifier")->click();
-  d = dialogueRT("formulaireTaxes");
+  d = dialogueNomme("formulaireTaxes");
   ASSERT_TRUE(d);
   EXPECT_EQ(d->findChild<QLineEdit*>("nom")->text(), "Taxe de Marché");
   d->findChild<QLineEdit*>("nom")->setText("Marché central");
@@ -196,7 +177,7 @@ TEST_F(RegistresTaxes, ContribuablesValidationsCodeParDefautEtDoublon) {
   // The list reads only some columns: the edit form must still get every field.
   e->findChild<QLineEdit*>("recherche")->clear();
   e->findChild<QToolButton*>("modifier")->click();
-  d = dialogueRT("formulaireTaxes");
+  d = dialogueNomme("formulaireTaxes");
   ASSERT_TRUE(d);
   EXPECT_EQ(d->findChild<QLineEdit*>("nom")->text(), "éloi Mukendi");
   EXPECT_EQ(d->findChild<QLineEdit*>("categorie")->text(), "Commerce");

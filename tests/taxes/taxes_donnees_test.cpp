@@ -11,6 +11,8 @@
 #include "secteurs/taxes/taxes_donnees.h"
 #include "serveur_essai/endpoint_taxes.h"
 #include "serveur_essai/serveur_essai.h"
+#include "support/erreur_essai.h"
+#include "support/fixtures.h"
 #include "support/serveur_essai_fixture.h"
 
 using namespace taxesDonnees;
@@ -18,15 +20,6 @@ using namespace taxesDonnees;
 namespace {
 const QString kCheminTD = QString::fromLatin1(kChemin);
 
-template <typename T>
-QString erreurTD(QCoro::Task<T> t) {
-  try {
-    attendre(std::move(t));
-  } catch (const ErreurMeruva& e) {
-    return e.message();
-  }
-  return {};
-}
 }  // namespace
 
 class TaxesDonneesTest : public TestServeurEssai {
@@ -215,13 +208,13 @@ TEST_F(TaxesDonneesTest, EchecsDuPostEnveloppesUneFois) {
   };
   for (const Cas& c : cas) {
     serveurEssai().setComportement(kCheminTD, {0, c.statut, c.corps, "application/json"});
-    EXPECT_EQ(erreurTD(enregistrerService(enLigne, std::nullopt, "X")), c.attendu);
+    EXPECT_EQ(messageErreur(enregistrerService(enLigne, std::nullopt, "X")), c.attendu);
   }
   serveurEssai().setComportement(kCheminTD, {0, 200, R"({"status":"error"})", "application/json"});
-  EXPECT_EQ(erreurTD(post("list_libelles", {}, QString::fromLatin1(kLibelles.refusSansMessage))),
+  EXPECT_EQ(messageErreur(post("list_libelles", {}, QString::fromLatin1(kLibelles.refusSansMessage))),
             "Exception: Erreur serveur");
   serveurEssai().setComportement(kCheminTD, {0, 200, "pas du json", "text/html"});
-  const QString illisible = erreurTD(enregistrerService(enLigne, std::nullopt, "X"));
+  const QString illisible = messageErreur(enregistrerService(enLigne, std::nullopt, "X"));
   EXPECT_TRUE(illisible.startsWith("Exception: ") && illisible.size() > 11) << illisible.toStdString();
   EXPECT_FALSE(illisible.startsWith("Exception: Exception"));
 }

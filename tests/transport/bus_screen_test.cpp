@@ -35,19 +35,7 @@
 
 namespace {
 void capturerBST(QWidget* w, const QString& nom) {
-  const QString dossier = qEnvironmentVariable("MERUVA_CAPTURES");
-  if (dossier.isEmpty()) return;
-  QDir().mkpath(dossier);
-  for (bool sombre : {false, true}) {
-    theme::appliquer(sombre);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    pomper(150);
-    QWidget* cible = w->window();
-    for (QWidget* haut : QApplication::topLevelWidgets())
-      if (qobject_cast<QDialog*>(haut) && haut->isVisible()) cible = haut;
-    cible->grab().save(dossier + "/bus_" + nom + (sombre ? "_sombre" : "_clair") + ".png");
-  }
-  theme::appliquer(false);
+  capturerDessusDeuxThemes(w, QStringLiteral("bus_") + nom);
 }
 
 QString messageBST(QWidget* e) {
@@ -72,22 +60,13 @@ class BusScreenTest : public TestServeurEssai, public ::testing::WithParamInterf
   void SetUp() override {
     TestServeurEssai::SetUp();
     ouvrirBasePrete();
-    auto& p = PreferencesStore::instance();
-    p.setString("idm", "M1");
-    p.setString("idsuc", "S1");
-    p.setString("id", "U7");
-    p.setString("nomsuccursale", "Kinshasa Gombe");
-    p.setString("auto_sync_active", "non");
-    p.setString("internet_only", enLigne() ? "oui" : "non");
+    reglerPreferences({"idm=M1", "idsuc=S1", "id=U7", "nomsuccursale=Kinshasa Gombe", "auto_sync_active=non",
+                       enLigne() ? "internet_only=oui" : "internet_only=non"});
     theme::appliquer(false);
-    _nav = new Navigateur;
-    _nav->resize(430, 820);
-    _nav->show();
+    _nav = ouvrirNavigateur(430, 820);
   }
   void TearDown() override {
-    fermerDialogues();
-    delete _nav;
-    horloge::reinitialiser();
+    fermerEcran(_nav);
     TestServeurEssai::TearDown();
   }
   bool enLigne() const { return GetParam(); }

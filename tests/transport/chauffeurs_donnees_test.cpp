@@ -4,30 +4,18 @@
 #include "core/erreur.h"
 #include "core/horloge.h"
 #include "core/preferences_store.h"
+#include "donnees_transport_fixture.h"
 #include "secteurs/transport/chauffeurs_donnees.h"
 #include "serveur_essai/serveur_essai.h"
+#include "support/ecran_essai.h"
 #include "support/serveur_essai_fixture.h"
 
 namespace cd = chauffeursDonnees;
 
-class ChauffeursDonneesTest : public TestServeurEssai, public ::testing::WithParamInterface<bool> {
+class ChauffeursDonneesTest : public DonneesTransportTest {
  protected:
-  void SetUp() override {
-    TestServeurEssai::SetUp();
-    ouvrirBasePrete();
-    PreferencesStore::instance().setString("idm", "M1");
-    PreferencesStore::instance().setString("idsuc", "S1");
-    PreferencesStore::instance().setString("auto_sync_active", "non");
-    PreferencesStore::instance().setString("internet_only", GetParam() ? "oui" : "non");
-  }
-  bool enLigne() const { return GetParam(); }
   Rows charger() { return attendre(cd::charger(cd::enLigne())); }
-  static QString noms(const Rows& r) {
-    QStringList l;
-    for (const Row& x : r) l << x.value("nom").toString();
-    l.sort();
-    return l.join(',');
-  }
+  static QString noms(const Rows& r) { return colonne(r, "nom"); }
   static QString echec(QCoro::Task<>&& t) {
     try {
       attendre(std::move(t));

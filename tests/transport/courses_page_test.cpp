@@ -13,6 +13,7 @@
 #include "secteurs/transport/impression_transaction_transport.h"
 #include "secteurs/transport/vente_billet.h"
 #include "serveur_essai/endpoint_courses.h"
+#include "support/ecran_essai.h"
 #include "support/spool_impression.h"
 #include "ui/erreur_champ.h"
 
@@ -46,16 +47,11 @@ class CoursesTransport : public FixtureAccueilTransport {
     // The ticket screen that a sale opens prints into the spool, not the system dialog.
     spool = SpoolImpression::installer();
     auto& p = PreferencesStore::instance();
-    p.setString("email", "agent@trans.cd");
-    p.setString("numero_course", "20250314081530");
-    p.setString("destination_iu", "D1");
-    p.setString("destination_libelle", "Kananga");
+    reglerPreferences({"email=agent@trans.cd", "numero_course=20250314081530", "destination_iu=D1",
+                       "destination_libelle=Kananga"});
     p.setDouble("destination_montant", 17000);
-    p.setString("destination_devise", "FC");
-    p.setString("chauffeur_iu", "C1");
-    p.setString("chauffeur", "Kabeya");
-    p.setString("kilometre_depart", "1200");
-    p.setString("course_iu", "ZEVCOURSE1");
+    reglerPreferences({"destination_devise=FC", "chauffeur_iu=C1", "chauffeur=Kabeya",
+                       "kilometre_depart=1200", "course_iu=ZEVCOURSE1"});
     semer("courses_transport",
           {{"iu", "ZEVCOURSE1"}, {"numero_course", "20250314081530"}, {"statut", "en_cours"}});
     semer("sieges_engins", {{"nom", "A1"}, {"etat", "Disponible"}, {"occupant", ""}, {"iu", "S-A1"}});

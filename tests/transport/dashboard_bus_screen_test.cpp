@@ -93,22 +93,14 @@ class DashboardBusTest : public TestServeurEssai, public ::testing::WithParamInt
   void SetUp() override {
     TestServeurEssai::SetUp();
     ouvrirBasePrete();
-    auto& p = PreferencesStore::instance();
-    p.setString("idm", "M1");
-    p.setString("idsuc", "S1");
-    p.setString("entreprise", "Kivu Bus");
-    p.setString("auto_sync_active", "non");
-    p.setString("internet_only", enLigne() ? "oui" : "non");
+    reglerPreferences({"idm=M1", "idsuc=S1", "entreprise=Kivu Bus", "auto_sync_active=non",
+                       enLigne() ? "internet_only=oui" : "internet_only=non"});
     theme::appliquer(false);
     horloge::fixer(QDateTime(QDate(2024, 3, 7), QTime(14, 30, 0)));
-    _nav = new Navigateur;
-    _nav->resize(430, 820);
-    _nav->show();
+    _nav = ouvrirNavigateur(430, 820);
   }
   void TearDown() override {
-    fermerDialogues();
-    delete _nav;
-    horloge::reinitialiser();
+    fermerEcran(_nav);
     TestServeurEssai::TearDown();
   }
   bool enLigne() const { return GetParam(); }

@@ -7,33 +7,21 @@
 #include "core/erreur.h"
 #include "core/horloge.h"
 #include "core/preferences_store.h"
+#include "donnees_transport_fixture.h"
 #include "secteurs/transport/destinations_donnees.h"
 #include "secteurs/transport/transport_api.h"
 #include "serveur_essai/endpoint_transport.h"
 #include "serveur_essai/serveur_essai.h"
+#include "support/ecran_essai.h"
 #include "support/serveur_essai_fixture.h"
 
 namespace dd = destinationsDonnees;
 
 // One case table, run on the local table and on the server's: the same outcomes either way.
-class DestinationsDonneesTest : public TestServeurEssai, public ::testing::WithParamInterface<bool> {
+class DestinationsDonneesTest : public DonneesTransportTest {
  protected:
-  void SetUp() override {
-    TestServeurEssai::SetUp();
-    ouvrirBasePrete();
-    PreferencesStore::instance().setString("idm", "M1");
-    PreferencesStore::instance().setString("idsuc", "S1");
-    PreferencesStore::instance().setString("auto_sync_active", "non");
-    PreferencesStore::instance().setString("internet_only", GetParam() ? "oui" : "non");
-  }
-  bool enLigne() const { return GetParam(); }
   Rows charger() { return attendre(dd::charger(dd::enLigne())); }
-  static QString libelles(const Rows& r) {
-    QStringList l;
-    for (const Row& x : r) l << x.value("libelle").toString();
-    l.sort();
-    return l.join(',');
-  }
+  static QString libelles(const Rows& r) { return colonne(r, "libelle"); }
 };
 
 TEST_P(DestinationsDonneesTest, AjoutRechercheModificationSuppression) {

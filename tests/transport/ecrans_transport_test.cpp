@@ -43,20 +43,7 @@ namespace et = elementsTransport;
 
 namespace {
 void capturerET(QWidget* w, const QString& nom) {
-  const QString dossier = qEnvironmentVariable("MERUVA_CAPTURES");
-  if (dossier.isEmpty()) return;
-  QDir().mkpath(dossier);
-  for (bool sombre : {false, true}) {
-    theme::appliquer(sombre);
-    // Closed dialogs and their veils go only once deferred deletions run.
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    pomper(150);
-    QWidget* cible = w->window();
-    for (QWidget* haut : QApplication::topLevelWidgets())
-      if (qobject_cast<QDialog*>(haut) && haut->isVisible()) cible = haut;
-    cible->grab().save(dossier + "/transport_" + nom + (sombre ? "_sombre" : "_clair") + ".png");
-  }
-  theme::appliquer(false);
+  capturerDessusDeuxThemes(w, QStringLiteral("transport_") + nom);
 }
 
 void repondreET(const char* bouton) {
@@ -83,22 +70,14 @@ class EcransTransport : public TestServeurEssai, public ::testing::WithParamInte
   void SetUp() override {
     TestServeurEssai::SetUp();
     ouvrirBasePrete();
-    auto& p = PreferencesStore::instance();
-    p.setString("idm", "M1");
-    p.setString("idsuc", "S1");
-    p.setString("devise", "FC");
-    p.setString("auto_sync_active", "non");
-    p.setString("internet_only", enLigne() ? "oui" : "non");
+    reglerPreferences({"idm=M1", "idsuc=S1", "devise=FC", "auto_sync_active=non",
+                       enLigne() ? "internet_only=oui" : "internet_only=non"});
     horloge::fixer(QDateTime(QDate(2026, 12, 18), QTime(9, 8, 7)));
     theme::appliquer(false);
-    _nav = new Navigateur;
-    _nav->resize(430, 820);
-    _nav->show();
+    _nav = ouvrirNavigateur(430, 820);
   }
   void TearDown() override {
-    fermerDialogues();
-    delete _nav;
-    horloge::reinitialiser();
+    fermerEcran(_nav);
     TestServeurEssai::TearDown();
   }
   bool enLigne() const { return GetParam(); }

@@ -31,19 +31,7 @@
 
 namespace {
 void capturerEFT(QWidget* w, const QString& nom) {
-  const QString dossier = qEnvironmentVariable("MERUVA_CAPTURES");
-  if (dossier.isEmpty()) return;
-  QDir().mkpath(dossier);
-  for (bool sombre : {false, true}) {
-    theme::appliquer(sombre);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    pomper(150);
-    QWidget* cible = w->window();
-    for (QWidget* haut : QApplication::topLevelWidgets())
-      if (qobject_cast<QDialog*>(haut) && haut->isVisible()) cible = haut;
-    cible->grab().save(dossier + "/entree_bus_" + nom + (sombre ? "_sombre" : "_clair") + ".png");
-  }
-  theme::appliquer(false);
+  capturerDessusDeuxThemes(w, QStringLiteral("entree_bus_") + nom);
 }
 
 QString erreurEFT(QWidget* champ) {
@@ -58,12 +46,7 @@ class EntreeFormTest : public TestServeurEssai, public ::testing::WithParamInter
   void SetUp() override {
     TestServeurEssai::SetUp();
     ouvrirBasePrete();
-    auto& p = PreferencesStore::instance();
-    p.setString("idm", "M1");
-    p.setString("idsuc", "S1");
-    p.setString("email", "awa@firme.cd");
-    p.setString("nom", "Awa");
-    p.setString("auto_sync_active", "non");
+    reglerPreferences({"idm=M1", "idsuc=S1", "email=awa@firme.cd", "nom=Awa", "auto_sync_active=non"});
     horloge::fixer(QDateTime(QDate(2024, 3, 7), QTime(9, 5, 3)));
     theme::appliquer(false);
     _hote = new QWidget;
@@ -75,9 +58,7 @@ class EntreeFormTest : public TestServeurEssai, public ::testing::WithParamInter
     _hote->show();
   }
   void TearDown() override {
-    fermerDialogues();
-    delete _hote;
-    horloge::reinitialiser();
+    fermerEcran(_hote);
     TestServeurEssai::TearDown();
   }
   bool enLigne() const { return GetParam(); }

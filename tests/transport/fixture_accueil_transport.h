@@ -31,23 +31,14 @@ class FixtureAccueilTransport : public TestServeurEssai, public ::testing::WithP
     TestServeurEssai::SetUp();
     ouvrirBasePrete();
     raccorderTransport();
-    auto& p = PreferencesStore::instance();
-    p.setString("idm", "M1");
-    p.setString("idsuc", "S1");
-    p.setString("id", "U7");
-    p.setString("nom", "Mbuyi");
-    p.setString("entreprise", "Trans Kasaï");
-    p.setString("role", "User");
-    p.setString("auto_sync_active", "non");
-    p.setString("internet_only", enLigne() ? "oui" : "non");
+    reglerPreferences({"idm=M1", "idsuc=S1", "id=U7", "nom=Mbuyi", "entreprise=Trans Kasaï", "role=User",
+                       "auto_sync_active=non", enLigne() ? "internet_only=oui" : "internet_only=non"});
     horloge::fixer(QDateTime(QDate(2025, 3, 14), QTime(8, 15, 30)));
     theme::appliquer(false);
     // The entry hook's steps are recorded, not run: no sign-in check over the screens.
     DashboardEntryHook::setEtapes({[this] { ++_entrees; }, [] {}, [](QPointer<QWidget>) {}, [] {},
                                    [](QPointer<QWidget>) {}, [](QPointer<QWidget>) {}});
-    _nav = new Navigateur;
-    _nav->resize(430, 820);
-    _nav->show();
+    _nav = ouvrirNavigateur(430, 820);
   }
   void TearDown() override {
     fermerDialogues();
@@ -88,21 +79,8 @@ class FixtureAccueilTransport : public TestServeurEssai, public ::testing::WithP
     if (!b) return {};
     return {b->text(), b->property("couleur").value<QColor>()};
   }
-  // Both themes of what shows, when MERUVA_CAPTURES names a folder.
   static void capturer(QWidget* w, const QString& nom) {
-    const QString dossier = qEnvironmentVariable("MERUVA_CAPTURES");
-    if (dossier.isEmpty()) return;
-    QDir().mkpath(dossier);
-    for (bool sombre : {false, true}) {
-      theme::appliquer(sombre);
-      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-      pomper(150);
-      QWidget* cible = w->window();
-      for (QWidget* haut : QApplication::topLevelWidgets())
-        if ((qobject_cast<QDialog*>(haut) || haut->inherits("QMenu")) && haut->isVisible()) cible = haut;
-      cible->grab().save(dossier + "/transport_" + nom + (sombre ? "_sombre" : "_clair") + ".png");
-    }
-    theme::appliquer(false);
+    capturerDessusDeuxThemes(w, QStringLiteral("transport_") + nom, 150, true);
   }
 
   Navigateur* _nav = nullptr;

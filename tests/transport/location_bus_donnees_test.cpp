@@ -14,6 +14,7 @@
 #include "serveur_essai/endpoint_location_bus.h"
 #include "serveur_essai/serveur_essai.h"
 #include "stock/stock_service.h"
+#include "support/ecran_essai.h"
 #include "support/serveur_essai_fixture.h"
 
 namespace {
@@ -60,10 +61,7 @@ class LocationBusDonneesTest : public TestServeurEssai, public ::testing::WithPa
   void SetUp() override {
     TestServeurEssai::SetUp();
     ouvrirBasePrete();
-    auto& p = PreferencesStore::instance();
-    p.setString("idm", "M1");
-    p.setString("idsuc", "S1");
-    p.setString("auto_sync_active", "non");
+    reglerPreferences({"idm=M1", "idsuc=S1", "auto_sync_active=non"});
     _donnees = LocationBusDonnees::creer(enLigne() ? "oui" : "non", {"M1", "S1"});
   }
   void TearDown() override {
@@ -257,10 +255,7 @@ TEST_P(LocationBusDonneesTest, AutreEntrepriseEtJokersTapes) {
 // The recorded line: its numbers, its fixed values, its business day and no effect on any stock.
 TEST_F(TestServeurEssai, LocationBusLigneEnregistree) {
   ouvrirBasePrete();
-  auto& p = PreferencesStore::instance();
-  p.setString("idm", "M1");
-  p.setString("idsuc", "S1");
-  p.setString("auto_sync_active", "non");
+  reglerPreferences({"idm=M1", "idsuc=S1", "auto_sync_active=non"});
   auto& db = DatabaseService::instance();
   db.insert("entre_sorties", {{"produit", "Navette"},
                               {"barcode", "B1"},

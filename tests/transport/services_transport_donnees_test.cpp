@@ -2,24 +2,19 @@
 
 #include "core/database_service.h"
 #include "core/preferences_store.h"
+#include "donnees_transport_fixture.h"
 #include "secteurs/transport/services_transport_donnees.h"
+#include "support/ecran_essai.h"
 #include "support/serveur_essai_fixture.h"
 
 namespace sd = servicesTransportDonnees;
 
-class ServicesTransportDonneesTest : public TestServeurEssai, public ::testing::WithParamInterface<bool> {
+class ServicesTransportDonneesTest : public DonneesTransportTest {
  protected:
   void SetUp() override {
     TestServeurEssai::SetUp();
-    ouvrirBasePrete();
-    PreferencesStore::instance().setString("idm", "M1");
-    PreferencesStore::instance().setString("idsuc", "S1");
-    PreferencesStore::instance().setString("id", "U7");
-    PreferencesStore::instance().setString("devise", "FC");
-    PreferencesStore::instance().setString("auto_sync_active", "non");
-    PreferencesStore::instance().setString("internet_only", GetParam() ? "oui" : "non");
+    demarrer({"id=U7", "devise=FC"});
   }
-  bool enLigne() const { return GetParam(); }
   Rows charger() { return attendre(sd::charger(sd::enLigne())); }
 };
 

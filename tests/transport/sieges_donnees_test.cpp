@@ -2,30 +2,18 @@
 
 #include "core/database_service.h"
 #include "core/preferences_store.h"
+#include "donnees_transport_fixture.h"
 #include "secteurs/transport/sieges_donnees.h"
 #include "secteurs/transport/transport_api.h"
+#include "support/ecran_essai.h"
 #include "support/serveur_essai_fixture.h"
 
 namespace sgd = siegesDonnees;
 
-class SiegesDonneesTest : public TestServeurEssai, public ::testing::WithParamInterface<bool> {
+class SiegesDonneesTest : public DonneesTransportTest {
  protected:
-  void SetUp() override {
-    TestServeurEssai::SetUp();
-    ouvrirBasePrete();
-    PreferencesStore::instance().setString("idm", "M1");
-    PreferencesStore::instance().setString("idsuc", "S1");
-    PreferencesStore::instance().setString("auto_sync_active", "non");
-    PreferencesStore::instance().setString("internet_only", GetParam() ? "oui" : "non");
-  }
-  bool enLigne() const { return GetParam(); }
   Rows charger() { return attendre(sgd::charger(sgd::enLigne())); }
-  static QString noms(const Rows& r) {
-    QStringList l;
-    for (const Row& x : r) l << x.value("nom").toString();
-    l.sort();
-    return l.join(',');
-  }
+  static QString noms(const Rows& r) { return colonne(r, "nom"); }
   // The ticket sale's mark, outside this register.
   void occuper(qint64 id, const QString& passager) {
     if (enLigne())

@@ -47,10 +47,6 @@ EtatCadreImpression etatTT(const QString& mention = {}, const QString& meruva = 
   return e;
 }
 
-QByteArray pdfDuTravailTT(const SpoolImpression& s, int n) {
-  QFile f(QDir(s.dossier()).filePath(QString::number(n) + ".pdf"));
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 }  // namespace
 
 class TicketTransport : public FixtureAccueilTransport {
@@ -58,20 +54,11 @@ class TicketTransport : public FixtureAccueilTransport {
   bool enLigne() const override { return false; }
   void SetUp() override {
     FixtureAccueilTransport::SetUp();
-    chemins::setDossierDocuments(QDir(dossier()).filePath("docs"));
-    spool = SpoolImpression::installer();
-    ImprimantesChoisies::choisirRecu("Ticket 80");
-    partage::setAction([this](const Partage& p) {
-      partages << p;
-      return true;
-    });
+    impression.emplace(QDir(dossier()).filePath("docs"), "Ticket 80", partages);
+    spool = impression->spool;
   }
   void TearDown() override {
-    partage::setAction({});
-    LargeurTicket::choisir(std::nullopt);
-    ImprimantesChoisies::choisirRecu({});
-    ServiceImpression::definir(nullptr);
-    chemins::setDossierDocuments({});
+    impression.reset();
     FixtureAccueilTransport::TearDown();
   }
   ImpressionTransactionTransport* ouvrir(const QVariantMap& ticket, size_t travaux) {
@@ -80,6 +67,7 @@ class TicketTransport : public FixtureAccueilTransport {
     EXPECT_TRUE(attendreQue([&] { return spool->travaux().size() == travaux && !e->impressionEnCours(); }));
     return e;
   }
+  std::optional<ImpressionRecuEssai> impression;
   std::shared_ptr<SpoolImpression> spool;
   QList<Partage> partages;
 };
@@ -110,7 +98,7 @@ TEST_F(TicketTransport, OuvertureImprimeUnA4PuisLeRouleau) {
   const QJsonObject travail = spool->travaux()[0];
   EXPECT_EQ(travail["imprimante"].toString(), "Ticket 80");
   EXPECT_EQ(travail["tache"].toString(), "Ticket_Transport_" + QString::number(horloge::epochMs()));
-  const QByteArray a4 = pdfDuTravailTT(*spool, 1);
+  const QByteArray a4 = spool->pdf(1);
   ASSERT_EQ(taillesPagesPdf(a4).size(), 1u);
   EXPECT_NEAR(taillesPagesPdf(a4)[0].width(), 595, 1);
   EXPECT_NEAR(taillesPagesPdf(a4)[0].height(), 842, 1);
@@ -143,7 +131,7 @@ TEST_F(TicketTransport, OuvertureImprimeUnA4PuisLeRouleau) {
   d->findChild<QPushButton*>("imprimerFormat")->click();
   ASSERT_TRUE(attendreQue([&] { return spool->travaux().size() == 2 && !e->impressionEnCours(); }));
   EXPECT_EQ(e->format(), "thermique");
-  const QByteArray rouleau = pdfDuTravailTT(*spool, 2);
+  const QByteArray rouleau = spool->pdf(2);
   for (const QSizeF& p : taillesPagesPdf(rouleau)) {
     EXPECT_NEAR(p.width(), 58 * kPointsParMm, 1);
     EXPECT_NEAR(p.height(), 227, 0.5);
@@ -155,7 +143,7 @@ TEST_F(TicketTransport, OuvertureImprimeUnA4PuisLeRouleau) {
     ::capturer(bandes[i], QString("transport_ticket_rouleau_%1").arg(i + 1));
 
   ouvrir(ticketTT(), 3);
-  EXPECT_NEAR(taillesPagesPdf(pdfDuTravailTT(*spool, 3))[0].width(), 595, 1);
+  EXPECT_NEAR(taillesPagesPdf(spool->pdf(3))[0].width(), 595, 1);
 }
 
 // The roll: services rows only with services; the mention "null" or empty is no mention; the

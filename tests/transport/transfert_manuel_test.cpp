@@ -10,6 +10,7 @@
 #include "secteurs/transport/transfert_manuel.h"
 #include "serveur_essai/endpoint_transport.h"
 #include "serveur_essai/serveur_essai.h"
+#include "support/ecran_essai.h"
 #include "support/serveur_essai_fixture.h"
 
 namespace {
@@ -45,9 +46,7 @@ class TransfertManuelTest : public TestServeurEssai {
   void SetUp() override {
     TestServeurEssai::SetUp();
     ouvrirBasePrete();
-    PreferencesStore::instance().setString("idm", "M1");
-    PreferencesStore::instance().setString("idsuc", "S1");
-    PreferencesStore::instance().setString("auto_sync_active", "non");
+    reglerPreferences({"idm=M1", "idsuc=S1", "auto_sync_active=non"});
     horloge::fixer(QDateTime(QDate(2026, 12, 18), QTime(10, 0)));
   }
   void TearDown() override {

@@ -20,12 +20,8 @@ class TresoPageTest : public TresoTest {
     TresoTest::SetUp();
     if (HasFatalFailure()) return;
     horloge::fixer(QDateTime(QDate(2024, 3, 20), QTime(11, 0)));
-    auto& p = PreferencesStore::instance();
-    p.setString(QStringLiteral("role"), QStringLiteral("Admin"));
-    p.setString(QStringLiteral("entreprise"), QStringLiteral("Kivu Change"));
-    p.setString(QStringLiteral("adresse"), QStringLiteral("Av. du Lac 12, Goma"));
-    p.setString(QStringLiteral("telephone"), QStringLiteral("+243 990 000 111"));
-    p.setString(QStringLiteral("nomsuccursale"), QStringLiteral("Goma centre"));
+    reglerPreferences({"role=Admin", "entreprise=Kivu Change", "adresse=Av. du Lac 12, Goma",
+                       "telephone=+243 990 000 111", "nomsuccursale=Goma centre"});
   }
   void TearDown() override {
     for (QWidget* w : QApplication::topLevelWidgets())
@@ -60,16 +56,8 @@ class TresoPageTest : public TresoTest {
 
   // Saves the widget in both themes when MERUVA_CAPTURES is set.
   static void capturer(QWidget* w, const QString& nom) {
-    const QString dossier = qEnvironmentVariable("MERUVA_CAPTURES");
-    if (dossier.isEmpty() || !w) return;
-    QDir().mkpath(dossier);
-    for (bool sombre : {false, true}) {
-      theme::appliquer(sombre);
-      pomper(60);
-      w->grab().save(dossier + QStringLiteral("/tresorerie_") + nom +
-                     (sombre ? QStringLiteral("_sombre.png") : QStringLiteral("_clair.png")));
-    }
-    theme::appliquer(false);
+    if (!w || qEnvironmentVariable("MERUVA_CAPTURES").isEmpty()) return;
+    capturerDeuxThemes(w, QStringLiteral("tresorerie_") + nom, 60);
     pomper(20);
   }
 

@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 
 #include "core/chemins.h"
+#include "support/ecran_essai.h"
 #include "support/fixtures.h"
 #include "support/page_pdf.h"
 #include "tresorerie/rapport_caisse_finances.h"
@@ -42,10 +43,7 @@ class RapportFinancesTest : public TresoTest {
  protected:
   void SetUp() override {
     TresoTest::SetUp();
-    auto& p = PreferencesStore::instance();
-    p.setString("devise", "FC");
-    p.setString("secteur", "EPARGNE ET CREDIT");
-    p.setString("entreprise", "Coopec Umoja");
+    reglerPreferences({"devise=FC", "secteur=EPARGNE ET CREDIT", "entreprise=Coopec Umoja"});
     base().insert("login", {{"nom", "Awa"}, {"email", "a@x"}, {"idm", "M1"}});
   }
   static void operation(const QString& op, const QString& type, const QVariant& montant,

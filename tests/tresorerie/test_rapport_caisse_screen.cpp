@@ -12,6 +12,7 @@
 
 #include "core/autorisations.h"
 #include "core/chemins.h"
+#include "support/ecran_essai.h"
 #include "support/fixtures.h"
 #include "support/page_pdf.h"
 #include "tableur/export_excel_service.h"
@@ -43,11 +44,7 @@ class RapportCaisseScreenTest : public TresoTest {
  protected:
   void SetUp() override {
     TresoTest::SetUp();
-    auto& p = PreferencesStore::instance();
-    p.setString("idsuc", "");
-    p.setString("devise", "FC");
-    p.setString("entreprise", "Ets Lumière");
-    p.setString("adresse", "Av. du Port 4");
+    reglerPreferences({"idsuc=", "devise=FC", "entreprise=Ets Lumière", "adresse=Av. du Port 4"});
     base().insert("login", {{"nom", "Awa"}, {"email", "a@x"}, {"idm", "M1"}});
     partage::setAction([](const Partage&) { return true; });
   }
@@ -139,9 +136,7 @@ TEST_F(RapportCaisseScreenTest, BranchOnlyForAdminInAnyCase) {
     EXPECT_EQ(champ(e.get(), "champCompte")->text(), "Tous");
   }
   // A plain user stays on the home branch; a click opens nothing.
-  PreferencesStore::instance().setString("role", "User");
-  PreferencesStore::instance().setString("idsuc", "S1");
-  PreferencesStore::instance().setString("nomsuccursale", "Gombe");
+  reglerPreferences({"role=User", "idsuc=S1", "nomsuccursale=Gombe"});
   auto e = ouvrir();
   EXPECT_EQ(champ(e.get(), "champSuccursale")->text(), "Gombe");
   EXPECT_EQ(e->etat().succursale, "S1");

@@ -6,6 +6,7 @@
 #include "core/horloge.h"
 #include "core/preferences_store.h"
 #include "serveur_essai/serveur_essai.h"
+#include "support/ecran_essai.h"
 #include "support/serveur_essai_fixture.h"
 #include "tresorerie/tresorerie_service.h"
 
@@ -17,11 +18,7 @@ class TresoTest : public TestServeurEssai {
   void SetUp() override {
     TestServeurEssai::SetUp();
     if (HasFatalFailure()) return;
-    auto& p = PreferencesStore::instance();
-    p.setString(QStringLiteral("idm"), QStringLiteral("M1"));
-    p.setString(QStringLiteral("idsuc"), QStringLiteral("S1"));
-    p.setString(QStringLiteral("email"), QStringLiteral("caisse@exemple.cd"));
-    p.setString(QStringLiteral("nom"), QStringLiteral("Awa"));
+    reglerPreferences({"idm=M1", "idsuc=S1", "email=caisse@exemple.cd", "nom=Awa"});
     ouvrirBasePrete();
   }
   void TearDown() override {

@@ -4,6 +4,7 @@
 #include "core/executor.h"
 #include "core/migration_service.h"
 #include "core/preferences_store.h"
+#include "support/ecran_essai.h"
 #include "vente/schema_ventes.h"
 
 void BasePanier::SetUp() {
@@ -14,12 +15,7 @@ void BasePanier::SetUp() {
                                          QStringLiteral("TEXT"), QStringLiteral(" DEFAULT ''"));
   SchemaVentes::verifier(DatabaseService::instance());
   DatabaseService::viderCacheColonnes();
-  auto& p = PreferencesStore::instance();
-  p.setString(QStringLiteral("idm"), QStringLiteral("M1"));
-  p.setString(QStringLiteral("idsuc"), QStringLiteral("S1"));
-  p.setString(QStringLiteral("id"), QStringLiteral("42"));
-  p.setString(QStringLiteral("nom"), QStringLiteral("Amani"));
-  p.setString(QStringLiteral("email"), QStringLiteral("amani@exemple.cd"));
+  reglerPreferences({"idm=M1", "idsuc=S1", "id=42", "nom=Amani", "email=amani@exemple.cd"});
 }
 
 void BasePanier::TearDown() { TestDonnees::TearDown(); }

@@ -7,6 +7,7 @@
 #include "core/preferences_store.h"
 #include "stock/ecriture_stock.h"
 #include "stock/stock_service.h"
+#include "support/ecran_essai.h"
 #include "support/fixtures.h"
 #include "vente/ligne_vente.h"
 
@@ -150,11 +151,7 @@ class LignePanier : public TestDonnees {
 };
 
 TEST_F(LignePanier, LaLigneOuverteReduitLeStockDansLaMemeTransaction) {
-  auto& prefs = PreferencesStore::instance();
-  prefs.setString("id", "42");
-  prefs.setString("nom", "Amani");
-  prefs.setString("idm", "M1");
-  prefs.setString("idsuc", "S1");
+  reglerPreferences({"id=42", "nom=Amani", "idm=M1", "idsuc=S1"});
   const LigneVente::Contexte c = LigneVente::Contexte::depuisPreferences();
   EXPECT_EQ(c.idUser, "42");
   EXPECT_EQ(c.idSuc, "S1");

@@ -6,6 +6,7 @@
 #include "core/horloge.h"
 #include "core/preferences_store.h"
 #include "serveur_essai/serveur_essai.h"
+#include "support/ecran_essai.h"
 #include "support/serveur_essai_fixture.h"
 #include "vente/panier_ventes.h"
 
@@ -17,11 +18,7 @@ class PanierEnLigne : public TestServeurEssai {
  protected:
   void SetUp() override {
     TestServeurEssai::SetUp();
-    auto& p = PreferencesStore::instance();
-    p.setString("idm", "M1");
-    p.setString("idsuc", "S1");
-    p.setString("id", "42");
-    p.setString("internet_only", "oui");
+    reglerPreferences({"idm=M1", "idsuc=S1", "id=42", "internet_only=oui"});
   }
   void TearDown() override {
     horloge::setFacteurDelais(1);

@@ -13,6 +13,7 @@
 #include "base_panier.h"
 #include "core/executor.h"
 #include "core/preferences_store.h"
+#include "support/ecran_essai.h"
 #include "ui/avis.h"
 #include "ui/barre_message.h"
 #include "ui/navigateur.h"
@@ -24,13 +25,7 @@
 namespace {
 
 void capturerMontant(QWidget* w, const QString& nom) {
-  const QString dossier = qEnvironmentVariable("MERUVA_CAPTURES");
-  if (dossier.isEmpty()) return;
-  QDir().mkpath(dossier);
-  pomper(100);
-  w->grab().save(dossier + QStringLiteral("/ventes_") + nom +
-                 (theme::estSombre() ? QStringLiteral("_sombre") : QStringLiteral("_clair")) +
-                 QStringLiteral(".png"));
+  capturerWidget(w, QStringLiteral("ventes_") + nom, 100);
 }
 
 TEST(CalculateurSciage, ValeursCalculees) {

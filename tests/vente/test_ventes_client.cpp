@@ -26,6 +26,7 @@
 #include "core/horloge.h"
 #include "core/preferences_store.h"
 #include "succursales/server_api.h"
+#include "support/ecran_essai.h"
 #include "ui/avis.h"
 #include "ui/barre_message.h"
 #include "ui/lecteur_son.h"
@@ -65,9 +66,7 @@ TEST_F(PosteServeur, Sert) {
     theme::appliquer(false);
     PreferencesStore::instance().setString("reseau_local_serveur", "oui");
     Pages::enregistrer("VentesServeurScreen", [](const QVariantMap&) { return new VentesServeurScreen; });
-    nav = std::make_unique<Navigateur>();
-    nav->resize(1000, 700);
-    nav->show();
+    nav.reset(ouvrirNavigateur(1000, 700));
     nav->push(QStringLiteral("VentesServeurScreen"));
   }
   for (;;) {
@@ -200,13 +199,7 @@ class PosteClient : public BasePanier {
     return l ? l->text() : QStringLiteral("<absent>");
   }
   void capturer(QWidget* w, const QString& nom) {
-    const QString dossier = qEnvironmentVariable("MERUVA_CAPTURES");
-    if (dossier.isEmpty()) return;
-    QDir().mkpath(dossier);
-    pomper(150);
-    w->grab().save(dossier + QStringLiteral("/ventes_client_") + nom +
-                   (theme::estSombre() ? QStringLiteral("_sombre") : QStringLiteral("_clair")) +
-                   QStringLiteral(".png"));
+    capturerWidget(w, QStringLiteral("ventes_client_") + nom, 150);
   }
 
   QProcess _serveur;
@@ -496,9 +489,7 @@ TEST_F(PosteClient, LEditeurNEcritRienQuandLeServeurNeRepondPas) {
 
 TEST_F(PosteClient, EcransDansLesDeuxThemes) {
   auto& p = PreferencesStore::instance();
-  p.setString("secteur", "CLINIQUE");
-  p.setString("voir_rapport_vente", "oui");
-  p.setString("colonne_emplacement_produit", "oui");
+  reglerPreferences({"secteur=CLINIQUE", "voir_rapport_vente=oui", "colonne_emplacement_produit=oui"});
   for (const bool sombre : {false, true}) {
     theme::appliquer(sombre);
     Navigateur nav;

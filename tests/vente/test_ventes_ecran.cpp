@@ -18,6 +18,7 @@
 #include "core/preferences_store.h"
 #include "core/taches.h"
 #include "serveur_essai/serveur_essai.h"
+#include "support/ecran_essai.h"
 #include "support/serveur_essai_fixture.h"
 #include "ui/barre_message.h"
 #include "ui/lecteur_son.h"
@@ -30,13 +31,7 @@
 namespace {
 
 void capturerVentes(QWidget* w, const QString& nom) {
-  const QString dossier = qEnvironmentVariable("MERUVA_CAPTURES");
-  if (dossier.isEmpty()) return;
-  QDir().mkpath(dossier);
-  pomper(100);
-  w->grab().save(dossier + QStringLiteral("/ventes_") + nom +
-                 (theme::estSombre() ? QStringLiteral("_sombre") : QStringLiteral("_clair")) +
-                 QStringLiteral(".png"));
+  capturerWidget(w, QStringLiteral("ventes_") + nom, 100);
 }
 
 class EcranVentes : public BasePanier {
@@ -271,9 +266,8 @@ TEST_F(EcranVentes, FeuillePanierEtRetrait) {
 
 TEST_F(EcranVentes, Captures) {
   if (qEnvironmentVariable("MERUVA_CAPTURES").isEmpty()) GTEST_SKIP() << "MERUVA_CAPTURES non défini";
-  PreferencesStore::instance().setString("colonne_emplacement_produit", "oui");
-  PreferencesStore::instance().setString("gerer_les_produits_avec_date_expiration", "oui");
-  PreferencesStore::instance().setString("modifier_vente", "oui");
+  reglerPreferences({"colonne_emplacement_produit=oui", "gerer_les_produits_avec_date_expiration=oui",
+                     "modifier_vente=oui"});
   for (const bool sombre : {false, true}) {
     theme::appliquer(sombre);
     Navigateur nav;
@@ -318,11 +312,7 @@ class EcranVentesEnLigne : public TestServeurEssai {
  protected:
   void SetUp() override {
     TestServeurEssai::SetUp();
-    auto& p = PreferencesStore::instance();
-    p.setString("idm", "M1");
-    p.setString("idsuc", "S1");
-    p.setString("id", "42");
-    p.setString("internet_only", "oui");
+    reglerPreferences({"idm=M1", "idsuc=S1", "id=42", "internet_only=oui"});
     serveurEssai().avecBase([](ConnexionSqlite& b) {
       for (const char* n : {"Riz", "Savon", "Sucre"})
         b.execute(

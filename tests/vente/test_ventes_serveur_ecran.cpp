@@ -19,6 +19,7 @@
 #include "core/minuterie.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
+#include "support/ecran_essai.h"
 #include "ui/avis.h"
 #include "ui/barre_message.h"
 #include "ui/lecteur_son.h"
@@ -33,13 +34,7 @@
 namespace {
 
 void capturerServeur(QWidget* w, const QString& nom) {
-  const QString dossier = qEnvironmentVariable("MERUVA_CAPTURES");
-  if (dossier.isEmpty()) return;
-  QDir().mkpath(dossier);
-  pomper(100);
-  w->grab().save(dossier + QStringLiteral("/ventes_serveur_") + nom +
-                 (theme::estSombre() ? QStringLiteral("_sombre") : QStringLiteral("_clair")) +
-                 QStringLiteral(".png"));
+  capturerWidget(w, QStringLiteral("ventes_serveur_") + nom, 100);
 }
 
 class EcranServeur : public BasePanier {

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+
+#include "core/database_service.h"
+#include "core/preferences_store.h"
+
+// What a sector's fixture reads and sets around what it tests: the database, the first value a query
+// gives, a preference, whether the firm works online. A fixture takes it as a second base.
+struct AccesBase {
+  static void pref(const char* cle, const QString& valeur) {
+    PreferencesStore::instance().setString(QString::fromLatin1(cle), valeur);
+  }
+  static void enLigne(bool oui) {
+    pref("internet_only", oui ? QStringLiteral("oui") : QStringLiteral("non"));
+  }
+  static DatabaseService& base() { return DatabaseService::instance(); }
+  static QVariant valeur(const QString& sql, const QVariantList& args = {}) {
+    const Rows r = base().rawQuery(sql, args);
+    return r.isEmpty() ? QVariant() : r.first().first();
+  }
+};
