@@ -59,6 +59,15 @@ std::unique_ptr<BlocPdf> montantDevise(QString montant, QString devise, double t
                                        double tailleDevise, double ecart, QColor couleur);
 // Texts one under the other in one column.
 std::unique_ptr<BlocPdf> pile(const QList<std::pair<QString, StylePdf>>& textes);
+// The head of a roll: the logo (40, centred), the firm's name (bold 13), its address and telephone (8),
+// then the title (bold 10) between two rules `ecartFilets` apart from it.
+struct EnteteRouleau {
+  QByteArray logo;
+  QString entreprise, adresse, telephone, titre;
+  bool sansVides = false;  // an address or telephone not set takes no line
+  double ecartFilets = 2;
+};
+void enteteRouleau(DocumentPdf& doc, const EnteteRouleau& e);
 // Roll rows: label at the left (8), value at the right (bold 8), 1 pt above and below; the labels
 // take the width of the longest.
 void rangeesRouleau(DocumentPdf& doc, const QList<std::pair<QString, QString>>& rangees);

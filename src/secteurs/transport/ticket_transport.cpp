@@ -145,17 +145,8 @@ QByteArray _createPdfThermique(const QVariantMap& t, const EtatCadreImpression& 
   const auto c = AlignementPdf::centre;
   DocumentPdf doc(ci::formatRouleau());
   doc.setTitre(QStringLiteral("Ticket de transport"));
-  if (!e.logo.isEmpty()) {
-    doc.ajouterBloc(ImagePdf::depuisOctets(e.logo, 40, c));
-    doc.ajouter<EspacePdf>(5);
-  }
-  doc.ajouter<TextePdf>(e.entreprise, ci::style(13, true, c));
-  doc.ajouter<EspacePdf>(2);
-  doc.ajouter<TextePdf>(e.adresse, ci::style(8, false, c));
-  doc.ajouter<TextePdf>(QStringLiteral("Tel: ") + e.telephone, ci::style(8, false, c));
-  doc.ajouter<FiletPdf>(1, Qt::black, false, 2);
-  doc.ajouter<TextePdf>(QStringLiteral("TICKET DE TRANSPORT"), ci::style(10, true, c));
-  doc.ajouter<FiletPdf>(0.5, Qt::black, false, 2);
+  ci::enteteRouleau(doc,
+                    {e.logo, e.entreprise, e.adresse, e.telephone, QStringLiteral("TICKET DE TRANSPORT")});
   ci::rangeesRouleau(doc, {{QStringLiteral("Date:"), moment.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"))},
                            {QStringLiteral("ID:"), enTexte::champ(t, "facture")},
                            {QStringLiteral("Client:"), enTexte::champ(t, "client")},
