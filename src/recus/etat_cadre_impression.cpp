@@ -124,6 +124,21 @@ void enteteRouleau(DocumentPdf& doc, const EnteteRouleau& e) {
   doc.ajouter<FiletPdf>(0.5, Qt::black, false, e.ecartFilets);
 }
 
+std::unique_ptr<BlocPdf> firmeA4(const QByteArray& logo, const QString& entreprise, const QString& adresse,
+                                 const QString& telephone, QColor couleur, bool sansVides) {
+  auto pile = std::make_unique<PilePdf>();
+  if (!logo.isEmpty()) {
+    pile->ajouterBloc(ImagePdf::depuisOctets(logo, 60, AlignementPdf::gauche));
+    pile->ajouter<EspacePdf>(5);
+  }
+  pile->ajouter<TextePdf>(entreprise, style(20, true, AlignementPdf::gauche, couleur));
+  pile->ajouter<EspacePdf>(4);
+  if (!sansVides || !adresse.isEmpty()) pile->ajouter<TextePdf>(adresse, style(11));
+  if (!sansVides || !telephone.isEmpty())
+    pile->ajouter<TextePdf>(QStringLiteral("Tel: ") + telephone, style(11));
+  return pile;
+}
+
 void rangeesRouleau(DocumentPdf& doc, const QList<std::pair<QString, QString>>& rangees) {
   const StylePdf sl = style(8);
   const QFontMetricsF mesure(polices_pdf::police(sl.taille), appareilMesurePdf());

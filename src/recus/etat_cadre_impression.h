@@ -68,6 +68,11 @@ struct EnteteRouleau {
   double ecartFilets = 2;
 };
 void enteteRouleau(DocumentPdf& doc, const EnteteRouleau& e);
+// The firm's column at the head of an A4 receipt: the logo (60), the name (bold 20 in `couleur`),
+// the address and telephone (11); with `sansVides` an address or telephone not set takes no line.
+std::unique_ptr<BlocPdf> firmeA4(const QByteArray& logo, const QString& entreprise, const QString& adresse,
+                                 const QString& telephone, QColor couleur = Qt::black,
+                                 bool sansVides = false);
 // Roll rows: label at the left (8), value at the right (bold 8), 1 pt above and below; the labels
 // take the width of the longest.
 void rangeesRouleau(DocumentPdf& doc, const QList<std::pair<QString, QString>>& rangees);

@@ -74,17 +74,8 @@ QByteArray ImpressionTransactionChange::pdfA4(const QVariantMap& op, const Entet
                                               const QDateTime& moment) {
   DocumentPdf doc(FormatPdf::a4(56.69));
   doc.setTitre(QStringLiteral("OPÉRATION DE CHANGE"));
-  auto gauche = std::make_unique<PilePdf>();
-  if (!e.logo.isEmpty()) {
-    gauche->ajouterBloc(ImagePdf::depuisOctets(e.logo, 60, AlignementPdf::gauche));
-    gauche->ajouterBloc(std::make_unique<EspacePdf>(5));
-  }
-  gauche->ajouterBloc(texteITC(e.entreprise, styleITC(20, true)));
-  gauche->ajouterBloc(std::make_unique<EspacePdf>(4));
-  gauche->ajouterBloc(texteITC(e.adresse, styleITC(11)));
-  gauche->ajouterBloc(texteITC(QStringLiteral("Tel: ") + e.telephone, styleITC(11)));
   doc.ajouter<LignePdf>()
-      .colonne(std::move(gauche))
+      .colonne(cadreImpression::firmeA4(e.logo, e.entreprise, e.adresse, e.telephone))
       .colonne(texteITC(QStringLiteral("OPÉRATION DE CHANGE"), styleITC(18, true, AlignementPdf::droite)),
                1.5);
   doc.ajouter<FiletPdf>(2, Qt::black, false, 2);

@@ -152,16 +152,7 @@ QByteArray ImprimerCarteEpargne::_createPdfA4(const QVariantMap& d, const Entete
                                               const QDateTime& edition) {
   DocumentPdf doc(FormatPdf::a4(28));
   const QString iu = enTexte::champ(d, "iu");
-  auto gauche = std::make_unique<PilePdf>();
-  if (!e.logo.isEmpty()) {
-    gauche->ajouterBloc(ImagePdf::depuisOctets(e.logo, 60, AlignementPdf::gauche));
-    gauche->ajouterBloc(std::make_unique<EspacePdf>(5));
-  }
-  gauche->ajouterBloc(texteBlocICE(e.entreprise, styleICE(20, true, AlignementPdf::gauche, false, kBleuICE)));
-  gauche->ajouterBloc(std::make_unique<EspacePdf>(4));
-  if (!e.adresse.isEmpty()) gauche->ajouterBloc(texteBlocICE(e.adresse, styleICE(11)));
-  if (!e.telephone.isEmpty())
-    gauche->ajouterBloc(texteBlocICE(QStringLiteral("Tel: ") + e.telephone, styleICE(11)));
+  auto gauche = cadreImpression::firmeA4(e.logo, e.entreprise, e.adresse, e.telephone, kBleuICE, true);
   auto droite = std::make_unique<PilePdf>();
   droite->ajouterBloc(
       texteBlocICE(enteteRecuICE(d), styleICE(16, true, AlignementPdf::droite, false, kBleuICE)));

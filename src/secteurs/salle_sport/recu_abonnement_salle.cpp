@@ -99,15 +99,7 @@ QByteArray pdfA4(const EntreesRecuSalle& e) {
   const QString iu = valeur(e.paiement, QStringLiteral("iu"));
   DocumentPdf doc(FormatPdf::a4(56.69));
   doc.setTitre(QStringLiteral("Reçu d'abonnement"));
-  auto gauche = std::make_unique<GroupePdf>();
-  if (!e.logo.isEmpty()) {
-    gauche->ajouterBloc(ImagePdf::depuisOctets(e.logo, 60, AlignementPdf::gauche));
-    gauche->ajouter<EspacePdf>(5);
-  }
-  gauche->ajouter<TextePdf>(e.entreprise, styleRAS(20, true, AlignementPdf::gauche, kBleuRAS));
-  gauche->ajouter<EspacePdf>(4);
-  if (!e.adresse.isEmpty()) gauche->ajouter<TextePdf>(e.adresse, styleRAS(11));
-  if (!e.telephone.isEmpty()) gauche->ajouter<TextePdf>(QStringLiteral("Tel: ") + e.telephone, styleRAS(11));
+  auto gauche = cadreImpression::firmeA4(e.logo, e.entreprise, e.adresse, e.telephone, kBleuRAS, true);
   auto droite = std::make_unique<GroupePdf>();
   droite->ajouter<TextePdf>(QStringLiteral("REÇU D'ABONNEMENT"),
                             styleRAS(16, true, AlignementPdf::droite, kBleuRAS));

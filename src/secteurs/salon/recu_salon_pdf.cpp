@@ -76,15 +76,7 @@ QByteArray _createPdfA4(const EntreesRecuSalon& e) {
   DocumentPdf doc(FormatPdf::a4());
   doc.setTitre(QStringLiteral("Facture"));
 
-  auto gauche = std::make_unique<GroupePdf>();
-  if (!e.logo.isEmpty()) {
-    gauche->ajouterBloc(ImagePdf::depuisOctets(e.logo, 60, AlignementPdf::gauche));
-    gauche->ajouter<EspacePdf>(5);
-  }
-  gauche->ajouter<TextePdf>(e.entreprise, styleRSP(20, true, AlignementPdf::gauche, kBleuRSP));
-  gauche->ajouter<EspacePdf>(4);
-  gauche->ajouter<TextePdf>(e.adresse, styleRSP(11));
-  gauche->ajouter<TextePdf>(QStringLiteral("Tel: ") + e.telephone, styleRSP(11));
+  auto gauche = cadreImpression::firmeA4(e.logo, e.entreprise, e.adresse, e.telephone, kBleuRSP);
   auto droite = std::make_unique<GroupePdf>();
   droite->ajouter<TextePdf>(QStringLiteral("FACTURE DE SERVICE"),
                             styleRSP(18, true, AlignementPdf::droite, kBleuRSP));

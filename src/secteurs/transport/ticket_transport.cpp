@@ -69,20 +69,12 @@ QList<std::pair<QString, QString>> rangees(const QVariantMap& t) {
 }
 
 QByteArray _createPdfA4(const QVariantMap& t, const EtatCadreImpression& e, const QDateTime& moment) {
-  const auto g = AlignementPdf::gauche, d = AlignementPdf::droite, c = AlignementPdf::centre;
+  const auto d = AlignementPdf::droite, c = AlignementPdf::centre;
   const QString qr = texteQr(t, moment);
   DocumentPdf doc(ci::formatA4());
   doc.setTitre(QStringLiteral("Ticket de transport"));
 
-  auto gauche = std::make_unique<GroupePdf>();
-  if (!e.logo.isEmpty()) {
-    gauche->ajouterBloc(ImagePdf::depuisOctets(e.logo, 60, g));
-    gauche->ajouter<EspacePdf>(5);
-  }
-  gauche->ajouter<TextePdf>(e.entreprise, ci::style(20, true, g, kBleuTT));
-  gauche->ajouter<EspacePdf>(4);
-  gauche->ajouter<TextePdf>(e.adresse, ci::style(11));
-  gauche->ajouter<TextePdf>(QStringLiteral("Tel: ") + e.telephone, ci::style(11));
+  auto gauche = ci::firmeA4(e.logo, e.entreprise, e.adresse, e.telephone, kBleuTT);
   auto droite = std::make_unique<GroupePdf>();
   droite->ajouter<TextePdf>(QStringLiteral("TICKET DE TRANSPORT"), ci::style(18, true, d, kBleuTT));
   droite->ajouter<EspacePdf>(8);
