@@ -1,5 +1,6 @@
 #include "clients/bordereau_client.h"
 
+#include "core/entete_entreprise.h"
 #include "core/horloge.h"
 #include "core/montants.h"
 #include "core/preferences_store.h"
@@ -14,13 +15,14 @@ QString montantBC(double v, const QString& devise) { return montants::formatFr(v
 BordereauClientDoc BordereauClientDoc::lire(const QString& client, double total, double paye, double reste) {
   const auto& p = PreferencesStore::instance();
   BordereauClientDoc d;
-  d.agent = p.texte(QStringLiteral("nom"));
-  d.entreprise = p.texte(QStringLiteral("entreprise"));
+  const EnteteEntreprise firme = EnteteEntreprise::lire();
+  d.agent = firme.nom;
+  d.entreprise = firme.entreprise;
   const QString secteur = Terms::setSecteur(p.texte(QStringLiteral("secteur")));
-  d.adresse = p.texte(QStringLiteral("adresse"));
-  d.telephone = p.texte(QStringLiteral("telephone"));
-  d.info = p.texte(QStringLiteral("info"));
-  d.succursale = p.texte(QStringLiteral("nomsuccursale"));
+  d.adresse = firme.adresse;
+  d.telephone = firme.telephone;
+  d.info = firme.info;
+  d.succursale = firme.succursale;
   const QString devise = p.texte(QStringLiteral("devise"));
   d.devise = devise.isEmpty() ? QStringLiteral("FC") : devise;
   const bool ecole = isEcoleSector(secteur);

@@ -4,8 +4,8 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
+#include "core/entete_entreprise.h"
 #include "core/horloge.h"
-#include "core/preferences_store.h"
 
 namespace ecranCredit {
 
@@ -25,10 +25,10 @@ QVBoxLayout* renouvelerContenu(QVBoxLayout* conteneur, QWidget*& contenu) {
 }
 
 void enteteDocument(QString& entreprise, QString& succursale, QString& agent, QString& moment) {
-  const auto& p = PreferencesStore::instance();
-  entreprise = p.texte(QStringLiteral("entreprise"));
-  succursale = p.texte(QStringLiteral("nomsuccursale"));
-  agent = p.texte(QStringLiteral("nom"));
+  const EnteteEntreprise firme = EnteteEntreprise::lire();
+  entreprise = firme.entreprise;
+  succursale = firme.succursale;
+  agent = firme.nom;
   moment = horloge::maintenant().toString(QStringLiteral("dd/MM/yyyy HH:mm"));
 }
 

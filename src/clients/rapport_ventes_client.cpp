@@ -13,12 +13,15 @@
 #include <QSet>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <tuple>
 
 #include "clients/carte_vente.h"
+#include "clients/feuille_rapport_ventes.h"
 #include "clients/rapports_clients.h"
 #include "core/connexion_sqlite.h"
 #include "core/database_service.h"
 #include "core/en_texte.h"
+#include "core/entete_entreprise.h"
 #include "core/erreur.h"
 #include "core/executor.h"
 #include "core/horloge.h"
@@ -33,7 +36,6 @@
 #include "ui/barre_message.h"
 #include "ui/champ_suggestions.h"
 #include "ui/clavier.h"
-#include "ui/dialogue_date.h"
 #include "ui/modele_lignes.h"
 #include "ui/theme.h"
 #include "ui/voile.h"
@@ -139,70 +141,29 @@ QByteArray pdf(const EntetePdf& e, const Rows& rows, const QMap<QString, double>
 }  // namespace rapportVentesClient
 
 namespace rvc = rapportVentesClient;
+namespace frv = feuilleRapportVentes;
 
 QCoro::Task<> RapportVentesClient::show(QWidget* ecran) {
   if (!ecran) co_return;
-  QPointer<RapportVentesClient> d = new RapportVentesClient(ecran);
-  d->open();
-  lancerTache(d->_init(), QStringLiteral("Rapport des ventes par client"));
-  QPointer<QObject> jeton = new QObject(d);
-  QObject::connect(d, &QDialog::finished, jeton, [jeton] { delete jeton.data(); });
-  co_await attendreTantQueVit(jeton, std::chrono::milliseconds(-1));
+  auto* d = new RapportVentesClient(ecran);
+  // Named: a temporary closure would be held in the coroutine frame across the wait.
+  const std::function<QCoro::Task<>()> init = [d] { return d->_init(); };
+  co_await frv::ouvrir(d, init, QStringLiteral("Rapport des ventes par client"));
 }
 
 RapportVentesClient::RapportVentesClient(QWidget* ecran)
     : QDialog(ecran->window(), Qt::FramelessWindowHint | Qt::Dialog), _ecran(ecran) {
   setObjectName(QStringLiteral("RapportVentesClient"));
-  setAttribute(Qt::WA_DeleteOnClose);
-  setAttribute(Qt::WA_StyledBackground);
-  setProperty("role", "feuille");
-  setModal(true);
   const QDate aujourdhui = horloge::maintenant().date();
   _startDate = QDate(aujourdhui.year(), aujourdhui.month(), 1);
   _endDate = aujourdhui;
 
-  auto* racine = new QVBoxLayout(this);
-  racine->setContentsMargins(20, 8, 20, 16);
-  racine->setSpacing(10);
-  auto* poignee = new QLabel(this);
-  poignee->setProperty("role", "poignee");
-  poignee->setFixedSize(44, 5);
-  racine->addWidget(poignee, 0, Qt::AlignHCenter);
-  auto* entete = new QHBoxLayout;
-  entete->addWidget(new QLabel(QStringLiteral("🧾"), this));
-  auto* titre = new QLabel(QStringLiteral("Rapport des ventes par client"), this);
-  titre->setProperty("role", "titre");
-  entete->addWidget(titre, 1);
-  auto* fermer = new QPushButton(QStringLiteral("✕"), this);
-  fermer->setObjectName(QStringLiteral("fermer"));
-  fermer->setAccessibleName(QStringLiteral("Fermer"));
-  fermer->setProperty("role", "discret");
-  connect(fermer, &QPushButton::clicked, this, &QDialog::close);
-  entete->addWidget(fermer);
-  racine->addLayout(entete);
-
-  auto* dates = new QHBoxLayout;
-  const auto champDate = [&](const QString& nom, bool debut) {
-    auto* b = new QPushButton(this);
-    b->setObjectName(nom);
-    b->setProperty("role", "secondaire");
-    b->setMinimumHeight(46);
-    connect(b, &QPushButton::clicked, this, [this, debut] {
-      lancerTache(
-          [](QPointer<RapportVentesClient> self, bool debut) -> QCoro::Task<> {
-            const auto jour = co_await dialogueDate::choisir(
-                self, debut ? QStringLiteral("Du") : QStringLiteral("Au"),
-                debut ? self->_startDate : self->_endDate, QDate(2020, 1, 1), QDate(2100, 1, 1));
-            if (self && jour) self->_pickDate(debut, *jour);
-          }(this, debut),
-          QStringLiteral("Choix de date"));
-    });
-    dates->addWidget(b);
-    return b;
-  };
-  _du = champDate(QStringLiteral("du"), true);
-  _au = champDate(QStringLiteral("au"), false);
-  racine->addLayout(dates);
+  QVBoxLayout* racine = frv::preparer(this);
+  frv::entete(this, racine, new QLabel(QStringLiteral("🧾"), this),
+              QStringLiteral("Rapport des ventes par client"));
+  std::tie(_du, _au) = frv::dates(
+      this, racine, [this](bool debut) { return debut ? _startDate : _endDate; },
+      [this](bool debut, QDate jour) { _pickDate(debut, jour); });
 
   _champ = new ChampSuggestions(
       [this](QString texte) -> QCoro::Task<QStringList> {
@@ -229,13 +190,10 @@ RapportVentesClient::RapportVentesClient(QWidget* ecran)
 
   // A customer of years holds thousands of lines: drawn by the view, no widget per line.
   _modele = new ModeleLignes(
-      QStringLiteral("id"), [this](const Row& r, int, int role) { return donneesCarte(r, role); }, this);
-  _vue = new QListView(this);
-  _vue->setObjectName(QStringLiteral("lignesVentes"));
-  _vue->setProperty("role", "transparent");
-  _vue->setFrameShape(QFrame::NoFrame);
-  _vue->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-  _vue->setSelectionMode(QAbstractItemView::SingleSelection);
+      QStringLiteral("id"),
+      [this](const Row& r, int, int role) { return frv::carte(r, role, _devise, &rapportsClients::nombre); },
+      this);
+  _vue = frv::liste(this, QStringLiteral("lignesVentes"));
   _vue->setModel(_modele);
   _vue->setItemDelegate(new CarteVente(_vue));
   _compte = new QLabel(this);
@@ -257,11 +215,7 @@ RapportVentesClient::RapportVentesClient(QWidget* ecran)
   clavier::premierFocus(this, _champ->champ());
   clavier::actionPrincipale(this, _generer);
   clavier::retour(this);
-  if (QWidget* fen = ecran->window()) {
-    const int largeur = std::min(fen->width(), 640);
-    setFixedSize(largeur, fen->height() * 92 / 100);
-    move(fen->mapToGlobal(QPoint((fen->width() - largeur) / 2, fen->height() - height())));
-  }
+  frv::placer(this, ecran);
   poserVoile(this);
   afficher();
 }
@@ -325,13 +279,7 @@ QCoro::Task<> RapportVentesClient::_loadClients() {
 }
 
 void RapportVentesClient::_pickDate(bool debut, const QDate& jour) {
-  if (debut) {
-    _startDate = jour;
-    if (_startDate > _endDate) _endDate = jour;
-  } else {
-    _endDate = jour;
-    if (_endDate < _startDate) _startDate = jour;
-  }
+  frv::choisir(_startDate, _endDate, debut, jour);
   afficher();
 }
 
@@ -395,32 +343,6 @@ QCoro::Task<> RapportVentesClient::_generate() {
   }
 }
 
-QVariant RapportVentesClient::donneesCarte(const Row& r, int role) const {
-  const auto n = [&r](const char* c) {
-    return rvc::montant(rapportsClients::nombre(r.value(QString::fromLatin1(c))));
-  };
-  switch (role) {
-    case Qt::DisplayRole:
-    case Qt::ToolTipRole:
-      return r.value(QStringLiteral("produit")).toString();
-    case CarteVente::TotalRole: {
-      QString dv = r.value(QStringLiteral("devise")).toString();
-      if (dv.trimmed().isEmpty()) dv = _devise;
-      return n("total_pv") + QLatin1Char(' ') + dv;
-    }
-    case CarteVente::DetailRole:
-      return QStringLiteral("Qté: ") + n("qte") + QStringLiteral("   •   PV: ") + n("pv") +
-             QStringLiteral("   •   Remise: ") + n("remise");
-    case CarteVente::DateRole: {
-      const QDate jour =
-          QDate::fromString(r.value(QStringLiteral("date_operation")).toString().left(10), Qt::ISODate);
-      return jour.isValid() ? jour.toString(QStringLiteral("dd/MM/yyyy")) : QString();
-    }
-    default:
-      return {};
-  }
-}
-
 void RapportVentesClient::afficher() {
   _du->setText(QStringLiteral("Du\n") + _startDate.toString(QStringLiteral("dd/MM/yyyy")));
   _au->setText(QStringLiteral("Au\n") + _endDate.toString(QStringLiteral("dd/MM/yyyy")));
@@ -458,17 +380,11 @@ QCoro::Task<> RapportVentesClient::_exportPdf() {
     message(QStringLiteral("Aucune donnée à exporter."));
     co_return;
   }
-  const auto& p = PreferencesStore::instance();
-  rvc::EntetePdf e{p.texte(QStringLiteral("entreprise")),
-                   p.texte(QStringLiteral("nomsuccursale")),
-                   p.texte(QStringLiteral("adresse")),
-                   p.texte(QStringLiteral("telephone")),
-                   p.texte(QStringLiteral("nom")),
-                   _champ->champ()->text().trimmed(),
-                   _devise,
-                   _startDate,
-                   _endDate,
-                   horloge::maintenant()};
+  const EnteteEntreprise f = EnteteEntreprise::lire();
+  rvc::EntetePdf e{
+      f.entreprise, f.succursale, f.adresse, f.telephone,           f.nom, _champ->champ()->text().trimmed(),
+      _devise,      _startDate,   _endDate,  horloge::maintenant(),
+  };
   try {
     const QString copie = rapportGenere::ecrireCopieTravail(rvc::pdf(e, _records, _totaux),
                                                             QStringLiteral("rapportVentesClient"));

@@ -64,7 +64,6 @@ class RapportVentesClient : public QDialog {
  private:
   QCoro::Task<> _loadClients();
   QCoro::Task<Rows> _runQuery(QString client, QDate debut, QDate fin);
-  QVariant donneesCarte(const Row& r, int role) const;
   void afficher();
   void message(const QString& texte);
 

@@ -18,6 +18,7 @@
 #include "clients/rapports_clients.h"
 #include "core/database_service.h"
 #include "core/en_texte.h"
+#include "core/entete_entreprise.h"
 #include "core/erreur.h"
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
@@ -245,11 +246,12 @@ namespace {
 rc::EnteteListe enteteRGC(const QString& succursale) {
   const auto& p = PreferencesStore::instance();
   rc::EnteteListe e;
-  e.entreprise = p.texte(QStringLiteral("entreprise"));
-  e.adresse = p.texte(QStringLiteral("adresse"));
-  e.telephone = p.texte(QStringLiteral("telephone"));
-  e.nomSuccursale = p.texte(QStringLiteral("nomsuccursale"));
-  e.agent = p.texte(QStringLiteral("nom"));
+  const EnteteEntreprise firme = EnteteEntreprise::lire();
+  e.entreprise = firme.entreprise;
+  e.adresse = firme.adresse;
+  e.telephone = firme.telephone;
+  e.nomSuccursale = firme.succursale;
+  e.agent = firme.nom;
   e.devise = p.texte(QStringLiteral("devise"), QStringLiteral("FC"));
   e.succursale = succursale;
   e.maintenant = horloge::maintenant();

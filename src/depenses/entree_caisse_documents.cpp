@@ -12,6 +12,7 @@
 
 #include "core/database_service.h"
 #include "core/en_texte.h"
+#include "core/entete_entreprise.h"
 #include "core/erreur.h"
 #include "core/horloge.h"
 #include "core/preferences_store.h"
@@ -105,13 +106,13 @@ QCoro::Task<bool> _printBonEntree(Row entree) {
 }
 
 EnteteRapportEntrees enteteCourante(QDate debut, QDate fin) {
-  const PreferencesStore& p = PreferencesStore::instance();
   EnteteRapportEntrees e;
-  e.entreprise = p.texte(QStringLiteral("entreprise"));
-  e.succursale = p.texte(QStringLiteral("nomsuccursale"));
-  e.adresse = p.texte(QStringLiteral("adresse"));
-  e.telephone = p.texte(QStringLiteral("telephone"));
-  e.agent = p.texte(QStringLiteral("nom"));
+  const EnteteEntreprise firme = EnteteEntreprise::lire();
+  e.entreprise = firme.entreprise;
+  e.succursale = firme.succursale;
+  e.adresse = firme.adresse;
+  e.telephone = firme.telephone;
+  e.agent = firme.nom;
   e.dateImpression = horloge::maintenant().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
   e.periode = debut.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" - ") +
               fin.toString(QStringLiteral("yyyy-MM-dd"));

@@ -12,6 +12,7 @@
 
 #include "core/database_service.h"
 #include "core/en_texte.h"
+#include "core/entete_entreprise.h"
 #include "core/erreur.h"
 #include "core/horloge.h"
 #include "core/journee_commerciale.h"
@@ -224,10 +225,11 @@ QString textePeriode(QDate debut, QDate fin) {
 EnteteRapport enteteCourante(const QString& idSuc, const QString& nomSuc, QDate debut, QDate fin) {
   auto& p = PreferencesStore::instance();
   EnteteRapport e;
-  e.entreprise = p.texte(QStringLiteral("entreprise"));
-  e.adresse = p.texte(QStringLiteral("adresse"));
-  e.telephone = p.texte(QStringLiteral("telephone"));
-  e.agent = p.texte(QStringLiteral("nom"));
+  const EnteteEntreprise firme = EnteteEntreprise::lire();
+  e.entreprise = firme.entreprise;
+  e.adresse = firme.adresse;
+  e.telephone = firme.telephone;
+  e.agent = firme.nom;
   e.succursale = idSuc.isEmpty()    ? QStringLiteral("Toutes les succursales")
                  : nomSuc.isEmpty() ? p.texte(QStringLiteral("nomsuccursale"))
                                     : nomSuc;

@@ -6,6 +6,7 @@
 
 #include "core/database_service.h"
 #include "core/en_texte.h"
+#include "core/entete_entreprise.h"
 #include "core/erreur.h"
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
@@ -204,11 +205,12 @@ QCoro::Task<bool> _printBonDeSortie(Row ligne) {
 
 EnteteRapportRetraits enteteCourante(QDate debut, QDate fin) {
   EnteteRapportRetraits e;
-  e.entreprise = preference::texte("entreprise");
-  e.succursale = preference::texte("nomsuccursale");
-  e.adresse = preference::texte("adresse");
-  e.telephone = preference::texte("telephone");
-  e.agent = preference::texte("nom");
+  const EnteteEntreprise firme = EnteteEntreprise::lire();
+  e.entreprise = firme.entreprise;
+  e.succursale = firme.succursale;
+  e.adresse = firme.adresse;
+  e.telephone = firme.telephone;
+  e.agent = firme.nom;
   e.dateImpression = horloge::maintenant().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
   e.periode = debut.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" - ") +
               fin.toString(QStringLiteral("yyyy-MM-dd"));

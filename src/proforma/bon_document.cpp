@@ -1,6 +1,7 @@
 #include "proforma/bon_document.h"
 
 #include "core/database_service.h"
+#include "core/entete_entreprise.h"
 #include "core/executor.h"
 #include "core/horloge.h"
 #include "core/montants.h"
@@ -20,12 +21,13 @@ StylePdf styleBD(double taille, bool gras, AlignementPdf alignement = Alignement
 
 EnteteBon EnteteBon::depuisPreferences() {
   EnteteBon e;
-  e.entreprise = preference::texte("entreprise");
-  e.nomSuccursale = preference::texte("nomsuccursale");
-  e.info = preference::texte("info");
-  e.adresse = preference::texte("adresse");
-  e.telephone = preference::texte("telephone");
-  e.agent = preference::texte("nom");
+  const EnteteEntreprise firme = EnteteEntreprise::lire();
+  e.entreprise = firme.entreprise;
+  e.nomSuccursale = firme.succursale;
+  e.info = firme.info;
+  e.adresse = firme.adresse;
+  e.telephone = firme.telephone;
+  e.agent = firme.nom;
   e.fournisseur = preference::texte("fournisseur");
   e.numero = preference::texte("facture");
   return e;

@@ -17,6 +17,7 @@
 
 #include "core/connexion_sqlite.h"
 #include "core/database_service.h"
+#include "core/entete_entreprise.h"
 #include "core/erreur.h"
 #include "core/journee_commerciale.h"
 #include "core/montants.h"
@@ -659,10 +660,14 @@ QFuture<DonneesRapportVentes> repartirRV(DonneesRapportVentes d, Rows ventes, Ro
 QCoro::Task<DonneesRapportVentes> SalesReportService::rassembler(EntreesRapportVentes e) {
   DonneesRapportVentes d;
   d.entrees = e;
-  d.agent = preference::texte("nom", QStringLiteral("N/A"));
-  d.entreprise = preference::texte("entreprise", QStringLiteral("N/A"));
-  d.adresse = preference::texte("adresse", QStringLiteral("N/A"));
-  d.telephone = preference::texte("telephone", QStringLiteral("N/A"));
+  const EnteteEntreprise firme = EnteteEntreprise::lire({.entreprise = QStringLiteral("N/A"),
+                                                         .adresse = QStringLiteral("N/A"),
+                                                         .telephone = QStringLiteral("N/A"),
+                                                         .nom = QStringLiteral("N/A")});
+  d.agent = firme.nom;
+  d.entreprise = firme.entreprise;
+  d.adresse = firme.adresse;
+  d.telephone = firme.telephone;
   const QString idm = preference::texte("idm", QStringLiteral("0"));
   const ContexteRapportVentes ctx = contexteCourant();
 

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "core/entete_entreprise.h"
 #include "core/preferences_store.h"
 #include "core/sector_terms.h"
 #include "impression/document_pdf.h"
@@ -247,12 +248,13 @@ std::unique_ptr<BlocPdf> badgeDup(const QString& texte, StylePdf style, QColor f
 
 void EntreesDuplicata::lireEntreprise() {
   const auto& p = PreferencesStore::instance();
-  entreprise = p.texte(QStringLiteral("entreprise"));
-  nomSuccursale = p.texte(QStringLiteral("nomsuccursale"));
-  info = p.texte(QStringLiteral("info"));
-  adresse = p.texte(QStringLiteral("adresse"));
-  telephone = p.texte(QStringLiteral("telephone"));
-  agent = p.texte(QStringLiteral("nom"));
+  const EnteteEntreprise firme = EnteteEntreprise::lire();
+  entreprise = firme.entreprise;
+  nomSuccursale = firme.succursale;
+  info = firme.info;
+  adresse = firme.adresse;
+  telephone = firme.telephone;
+  agent = firme.nom;
   mention = p.texte(QStringLiteral("mention_facture"));
 }
 

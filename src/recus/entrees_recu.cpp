@@ -4,6 +4,7 @@
 #include <QImageReader>
 
 #include "clients/credit_service.h"
+#include "core/entete_entreprise.h"
 #include "core/erreur.h"
 #include "core/horloge.h"
 #include "core/preference.h"
@@ -52,12 +53,13 @@ double safeDouble(const QVariant& valeur) {
 
 namespace {
 void lirePreferencesRecu(EntreesTicket& e, double enteteDefaut, double normalDefaut) {
-  e.entreprise = preference::texte("entreprise");
-  e.nomsuccursale = preference::texte("nomsuccursale");
-  e.adresse = preference::texte("adresse");
-  e.telephone = preference::texte("telephone");
-  e.info = preference::texte("info");
-  e.nom = preference::texte("nom");
+  const EnteteEntreprise firme = EnteteEntreprise::lire();
+  e.entreprise = firme.entreprise;
+  e.nomsuccursale = firme.succursale;
+  e.adresse = firme.adresse;
+  e.telephone = firme.telephone;
+  e.info = firme.info;
+  e.nom = firme.nom;
   e.devise = preference::texte("devise");
   e.taux = preference::texte("taux");
   e.secteur = preference::texte("secteur");

@@ -1,17 +1,14 @@
 #include "recus/etat_cadre_impression.h"
 
-#include <QDebug>
-#include <QDir>
-#include <QFile>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QVariant>
 
-#include "core/chemins.h"
-#include "core/erreur.h"
+#include "core/entete_entreprise.h"
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
-#include "core/preferences_store.h"
+#include "core/preference.h"
+#include "impression/blocs_recu_pdf.h"
 #include "impression/document_pdf.h"
 #include "impression/largeur_ticket.h"
 #include "impression/police_recu.h"
@@ -59,36 +56,18 @@ namespace cadreImpression {
 EtatCadreImpression lireEtat() {
   EtatCadreImpression e;
   e.logo = loadLogo();
-  const PreferencesStore& p = PreferencesStore::instance();
-  e.entreprise = p.texte(QStringLiteral("entreprise"), e.entreprise);
-  e.adresse = p.texte(QStringLiteral("adresse"), e.adresse);
-  e.telephone = p.texte(QStringLiteral("telephone"), e.telephone);
-  e.mention = p.texte(QStringLiteral("mention_facture"));
-  e.meruva = p.texte(QStringLiteral("meruva"));
-  e.operateur = p.texte(QStringLiteral("nom"));
+  const EnteteEntreprise f =
+      EnteteEntreprise::lire({.entreprise = e.entreprise, .adresse = e.adresse, .telephone = e.telephone});
+  e.entreprise = f.entreprise;
+  e.adresse = f.adresse;
+  e.telephone = f.telephone;
+  e.operateur = f.nom;
+  e.mention = preference::texte(QStringLiteral("mention_facture"));
+  e.meruva = preference::texte(QStringLiteral("meruva"));
   return e;
 }
 
-QByteArray loadLogo() {
-  try {
-    const QString documents = chemins::dossierDocuments();
-    if (documents.isEmpty()) return {};
-    const QDir img(QDir(documents).filePath(QStringLiteral("img")));
-    if (!img.exists()) return {};
-    for (const QString& nom : img.entryList(QDir::Files, QDir::NoSort)) {
-      const QString bas = nom.toLower();
-      if (bas != QLatin1String("logo.png") && bas != QLatin1String("logo.jpg") &&
-          bas != QLatin1String("logo.jpeg"))
-        continue;
-      QFile f(img.filePath(nom));
-      if (!f.open(QIODevice::ReadOnly)) throw ErreurMeruva(f.errorString());
-      return f.readAll();
-    }
-  } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("Erreur loadLogo: ") + texteErreur(e);
-  }
-  return {};
-}
+QByteArray loadLogo() { return blocsRecu::logoDocuments(); }
 
 bool mentionVisible(const QString& mention) { return !mention.isEmpty() && mention != QLatin1String("null"); }
 
@@ -127,6 +106,37 @@ std::unique_ptr<BlocPdf> pile(const QList<std::pair<QString, StylePdf>>& textes)
   auto g = std::make_unique<GroupePdf>();
   for (const auto& [t, s] : textes) g->ajouter<TextePdf>(t, s);
   return g;
+}
+
+void enteteRouleau(DocumentPdf& doc, const EnteteRouleau& e) {
+  const auto c = AlignementPdf::centre;
+  if (!e.logo.isEmpty()) {
+    doc.ajouterBloc(ImagePdf::depuisOctets(e.logo, 40, c));
+    doc.ajouter<EspacePdf>(5);
+  }
+  doc.ajouter<TextePdf>(e.entreprise, style(13, true, c));
+  doc.ajouter<EspacePdf>(2);
+  if (!e.sansVides || !e.adresse.isEmpty()) doc.ajouter<TextePdf>(e.adresse, style(8, false, c));
+  if (!e.sansVides || !e.telephone.isEmpty())
+    doc.ajouter<TextePdf>(QStringLiteral("Tel: ") + e.telephone, style(8, false, c));
+  doc.ajouter<FiletPdf>(1, Qt::black, false, e.ecartFilets);
+  doc.ajouter<TextePdf>(e.titre, style(10, true, c));
+  doc.ajouter<FiletPdf>(0.5, Qt::black, false, e.ecartFilets);
+}
+
+std::unique_ptr<BlocPdf> firmeA4(const QByteArray& logo, const QString& entreprise, const QString& adresse,
+                                 const QString& telephone, QColor couleur, bool sansVides) {
+  auto pile = std::make_unique<PilePdf>();
+  if (!logo.isEmpty()) {
+    pile->ajouterBloc(ImagePdf::depuisOctets(logo, 60, AlignementPdf::gauche));
+    pile->ajouter<EspacePdf>(5);
+  }
+  pile->ajouter<TextePdf>(entreprise, style(20, true, AlignementPdf::gauche, couleur));
+  pile->ajouter<EspacePdf>(4);
+  if (!sansVides || !adresse.isEmpty()) pile->ajouter<TextePdf>(adresse, style(11));
+  if (!sansVides || !telephone.isEmpty())
+    pile->ajouter<TextePdf>(QStringLiteral("Tel: ") + telephone, style(11));
+  return pile;
 }
 
 void rangeesRouleau(DocumentPdf& doc, const QList<std::pair<QString, QString>>& rangees) {

@@ -59,6 +59,20 @@ std::unique_ptr<BlocPdf> montantDevise(QString montant, QString devise, double t
                                        double tailleDevise, double ecart, QColor couleur);
 // Texts one under the other in one column.
 std::unique_ptr<BlocPdf> pile(const QList<std::pair<QString, StylePdf>>& textes);
+// The head of a roll: the logo (40, centred), the firm's name (bold 13), its address and telephone (8),
+// then the title (bold 10) between two rules `ecartFilets` apart from it.
+struct EnteteRouleau {
+  QByteArray logo;
+  QString entreprise, adresse, telephone, titre;
+  bool sansVides = false;  // an address or telephone not set takes no line
+  double ecartFilets = 2;
+};
+void enteteRouleau(DocumentPdf& doc, const EnteteRouleau& e);
+// The firm's column at the head of an A4 receipt: the logo (60), the name (bold 20 in `couleur`),
+// the address and telephone (11); with `sansVides` an address or telephone not set takes no line.
+std::unique_ptr<BlocPdf> firmeA4(const QByteArray& logo, const QString& entreprise, const QString& adresse,
+                                 const QString& telephone, QColor couleur = Qt::black,
+                                 bool sansVides = false);
 // Roll rows: label at the left (8), value at the right (bold 8), 1 pt above and below; the labels
 // take the width of the longest.
 void rangeesRouleau(DocumentPdf& doc, const QList<std::pair<QString, QString>>& rangees);

@@ -2,7 +2,6 @@
 
 #include <QDebug>
 #include <QDir>
-#include <QFile>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -21,6 +20,7 @@
 #include "core/preferences_store.h"
 #include "core/sector_terms.h"
 #include "core/taches.h"
+#include "impression/blocs_recu_pdf.h"
 #include "impression/impression_routee.h"
 #include "recus/dialogue_options.h"
 #include "recus/elements_ecran_impression.h"
@@ -170,25 +170,7 @@ void ImprimerScreen::demarrerEnvois() {
 
 ImprimerScreen::~ImprimerScreen() = default;
 
-void ImprimerScreen::loadLogo() {
-  try {
-    const QDir img(QDir(chemins::dossierDocuments()).filePath(QStringLiteral("img")));
-    if (!img.exists()) return;
-    for (const QString& nom : img.entryList(QDir::Files, QDir::Name)) {
-      const QString bas = nom.toLower();
-      if (bas != QLatin1String("logo.png") && bas != QLatin1String("logo.jpg") &&
-          bas != QLatin1String("logo.jpeg"))
-        continue;
-      QFile f(img.filePath(nom));
-      if (!f.open(QIODevice::ReadOnly)) throw ErreurMeruva(f.errorString());
-      _logo = f.readAll();
-      return;
-    }
-  } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("Erreur loadLogo: ") + texteErreur(e);
-    _logo.clear();
-  }
-}
+void ImprimerScreen::loadLogo() { _logo = blocsRecu::logoDocuments(); }
 
 QCoro::Task<> ImprimerScreen::getSecteur() {
   _secteur = Terms::setSecteur(preference::texte("secteur"));

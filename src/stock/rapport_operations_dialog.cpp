@@ -13,6 +13,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include "core/database_service.h"
+#include "core/entete_entreprise.h"
 #include "core/erreur.h"
 #include "core/executor.h"
 #include "core/horloge.h"
@@ -39,10 +40,11 @@ QCoro::Task<std::variant<Donnees, Refus>> rassembler(ReglagesMouvement r, Portee
   d.fin = fin;
   d.admin = r.admin();
   d.toutesSuccursales = portee.id.isEmpty();
-  d.agent = p.texte(QStringLiteral("nom"));
-  d.entreprise = p.texte(QStringLiteral("entreprise"));
-  d.adresse = p.texte(QStringLiteral("adresse"));
-  d.telephone = p.texte(QStringLiteral("telephone"));
+  const EnteteEntreprise firme = EnteteEntreprise::lire();
+  d.agent = firme.nom;
+  d.entreprise = firme.entreprise;
+  d.adresse = firme.adresse;
+  d.telephone = firme.telephone;
   d.deviseDefaut = p.texte(QStringLiteral("devise"));
   if (d.deviseDefaut.isEmpty()) d.deviseDefaut = QStringLiteral("FC");
   d.succursale = portee.id.isEmpty()     ? QStringLiteral("Toutes les succursales")

@@ -11,8 +11,8 @@
 #include <QVBoxLayout>
 
 #include "core/chemins.h"
+#include "core/entete_entreprise.h"
 #include "core/erreur.h"
-#include "core/preferences_store.h"
 #include "core/taches.h"
 #include "tresorerie/dialogues_caisse.h"
 #include "tresorerie/elements_tresorerie.h"
@@ -192,11 +192,11 @@ void EcranRapportCaisse::afficherPdf(const QString& chemin) {
 }
 
 pdfCaisse::Entete EcranRapportCaisse::entetePdf(const QString& periode, const QString& caissier) {
-  auto& p = PreferencesStore::instance();
   pdfCaisse::Entete e;
-  e.entreprise = p.texte(QStringLiteral("entreprise"), QStringLiteral("Entreprise"));
-  e.adresse = p.texte(QStringLiteral("adresse"));
-  e.telephone = p.texte(QStringLiteral("telephone"));
+  const EnteteEntreprise firme = EnteteEntreprise::lire({.entreprise = QStringLiteral("Entreprise")});
+  e.entreprise = firme.entreprise;
+  e.adresse = firme.adresse;
+  e.telephone = firme.telephone;
   e.periode = periode;
   e.caissier = caissier;
   return e;

@@ -23,6 +23,7 @@
 
 #include "core/database_service.h"
 #include "core/en_texte.h"
+#include "core/entete_entreprise.h"
 #include "core/horloge.h"
 #include "core/montants.h"
 #include "core/preferences_store.h"
@@ -193,11 +194,12 @@ QCoro::Task<> TresorerieComptesPage::_load() {
   _idm = p.texte(QStringLiteral("idm"));
   _idsuc = p.texte(QStringLiteral("idsuc"));
   _role = p.texte(QStringLiteral("role"));
-  _nom = p.texte(QStringLiteral("nom"));
-  _nomSuccursale = p.texte(QStringLiteral("nomsuccursale"));
-  _entreprise = p.texte(QStringLiteral("entreprise"));
-  _adresse = p.texte(QStringLiteral("adresse"));
-  _telephone = p.texte(QStringLiteral("telephone"));
+  const EnteteEntreprise firme = EnteteEntreprise::lire();
+  _nom = firme.nom;
+  _nomSuccursale = firme.succursale;
+  _entreprise = firme.entreprise;
+  _adresse = firme.adresse;
+  _telephone = firme.telephone;
   Rows comptes;
   SoldesTresorerie soldes;
   std::optional<QStringList> devises;

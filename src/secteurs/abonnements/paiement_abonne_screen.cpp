@@ -25,6 +25,7 @@
 #include "clients/cadre_registre.h"
 #include "core/chemins.h"
 #include "core/database_service.h"
+#include "core/entete_entreprise.h"
 #include "core/erreur.h"
 #include "core/executor.h"
 #include "core/horloge.h"
@@ -658,10 +659,11 @@ QCoro::Task<bool> PaiementAbonneScreen::_generatePdf(QString date, QString user,
   const Tableau t = tableau(lignes);
   e.categories = t.categories;
   e.totaux = t.totaux;
-  e.succursale = preference::texte(QStringLiteral("nomsuccursale"));
-  e.adresse = preference::texte(QStringLiteral("adresse"));
-  e.telephone = preference::texte(QStringLiteral("telephone"));
-  e.livreur = preference::texte(QStringLiteral("nom"));
+  const EnteteEntreprise firme = EnteteEntreprise::lire();
+  e.succursale = firme.succursale;
+  e.adresse = firme.adresse;
+  e.telephone = firme.telephone;
+  e.livreur = firme.nom;
   e.mention = _mentionProforma;
   e.logo = _logo;
   const QString chemin = QDir(QDir::tempPath())

@@ -6,6 +6,7 @@
 #include <QFontMetricsF>
 
 #include "core/chemins.h"
+#include "core/entete_entreprise.h"
 #include "core/erreur.h"
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
@@ -17,6 +18,7 @@
 #include "impression/police_recu.h"
 #include "impression/polices_pdf.h"
 #include "recus/blocs_recu.h"
+#include "recus/etat_cadre_impression.h"
 
 namespace {
 const QColor kBleuFonceRPA(0x0D, 0x47, 0xA1);
@@ -96,18 +98,7 @@ QByteArray _generateThermique(const EntreesRecuPrestation& e, double largeurPt) 
   DocumentPdf doc(f.avecMarge(2));
   doc.setTitre(e.titre);
   const auto c = AlignementPdf::centre;
-  if (!e.logo.isEmpty()) {
-    doc.ajouterBloc(ImagePdf::depuisOctets(e.logo, 40, c));
-    doc.ajouter<EspacePdf>(5);
-  }
-  doc.ajouter<TextePdf>(e.entreprise, styleRouleauRPA(13, true, c));
-  doc.ajouter<EspacePdf>(2);
-  if (!e.adresse.isEmpty()) doc.ajouter<TextePdf>(e.adresse, styleRouleauRPA(8, false, c));
-  if (!e.telephone.isEmpty())
-    doc.ajouter<TextePdf>(QStringLiteral("Tel: ") + e.telephone, styleRouleauRPA(8, false, c));
-  doc.ajouter<FiletPdf>(1, Qt::black, false, 2);
-  doc.ajouter<TextePdf>(e.titre, styleRouleauRPA(10, true, c));
-  doc.ajouter<FiletPdf>(0.5, Qt::black, false, 2);
+  cadreImpression::enteteRouleau(doc, {e.logo, e.entreprise, e.adresse, e.telephone, e.titre, true});
 
   const Totaux totaux = _totauxParDevise(e.lignes);
   // The labels take the width of the longest; the values the rest.
@@ -260,10 +251,11 @@ void lireEntreprise(EntreesRecuPrestation& e) {
 
 void lireTextes(EntreesRecuPrestation& e) {
   const PreferencesStore& p = PreferencesStore::instance();
-  e.entreprise = p.texte(QStringLiteral("entreprise"), QStringLiteral("Entreprise"));
-  e.succursale = p.texte(QStringLiteral("nomsuccursale"));
-  e.adresse = p.texte(QStringLiteral("adresse"));
-  e.telephone = p.texte(QStringLiteral("telephone"));
+  const EnteteEntreprise firme = EnteteEntreprise::lire({.entreprise = QStringLiteral("Entreprise")});
+  e.entreprise = firme.entreprise;
+  e.succursale = firme.succursale;
+  e.adresse = firme.adresse;
+  e.telephone = firme.telephone;
   e.mentionPerso = p.texte(QStringLiteral("mention_facture_personalise")).left(25);
   e.mention = p.texte(QStringLiteral("mention_facture"));
   e.meruva = p.texte(QStringLiteral("meruva"));

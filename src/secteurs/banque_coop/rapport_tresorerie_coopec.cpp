@@ -2,6 +2,7 @@
 
 #include <QHash>
 
+#include "core/entete_entreprise.h"
 #include "core/executor.h"
 #include "core/montants.h"
 #include "core/preferences_store.h"
@@ -59,11 +60,12 @@ RapportTresorerieCoopec RapportTresorerieCoopec::lire(Executor& db, QDate debut,
 RapportTresorerieCoopec RapportTresorerieCoopec::entete(QDate debut, QDate fin, const QDateTime& moment) {
   auto& p = PreferencesStore::instance();
   RapportTresorerieCoopec r;
-  r.entreprise = p.texte(QStringLiteral("entreprise"));
-  r.succursale = p.texte(QStringLiteral("nomsuccursale"));
-  r.adresse = p.texte(QStringLiteral("adresse"));
-  r.telephone = p.texte(QStringLiteral("telephone"));
-  r.agent = p.texte(QStringLiteral("nom"));
+  const EnteteEntreprise firme = EnteteEntreprise::lire();
+  r.entreprise = firme.entreprise;
+  r.succursale = firme.succursale;
+  r.adresse = firme.adresse;
+  r.telephone = firme.telephone;
+  r.agent = firme.nom;
   r.stamp = moment.toString(QStringLiteral("yyyy-MM-dd H:m:s"));
   r.debut = debut;
   r.fin = fin;

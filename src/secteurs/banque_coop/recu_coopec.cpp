@@ -7,6 +7,7 @@
 #include <QPainter>
 
 #include "core/chemins.h"
+#include "core/entete_entreprise.h"
 #include "core/horloge.h"
 #include "core/montants.h"
 #include "core/preferences_store.h"
@@ -55,9 +56,12 @@ RecuCoopec RecuCoopec::depuisPreferences(QVariantMap transaction, bool duplicata
   r.transaction = std::move(transaction);
   r.duplicata = duplicata;
   r.logo = recuCoopec::chargerLogo();
-  r.entreprise = p.texte(QStringLiteral("entreprise"), QStringLiteral("Ve Dizavi"));
-  r.adresse = p.texte(QStringLiteral("adresse"), QStringLiteral("Adresse non définie"));
-  r.telephone = p.texte(QStringLiteral("telephone"), QStringLiteral("Non disponible"));
+  const EnteteEntreprise firme = EnteteEntreprise::lire({.entreprise = QStringLiteral("Ve Dizavi"),
+                                                         .adresse = QStringLiteral("Adresse non définie"),
+                                                         .telephone = QStringLiteral("Non disponible")});
+  r.entreprise = firme.entreprise;
+  r.adresse = firme.adresse;
+  r.telephone = firme.telephone;
   r.mention = p.texte(QStringLiteral("mention_facture"));
   r.creditsProduit = p.texte(QStringLiteral("meruva"));
   r.agent = p.texte(QStringLiteral("nom"));

@@ -7,7 +7,6 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
@@ -21,7 +20,6 @@
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
-#include "core/preferences_store.h"
 #include "core/taches.h"
 #include "impression/blocs_pdf.h"
 #include "impression/blocs_recu_pdf.h"
@@ -30,6 +28,8 @@
 #include "impression/impression_routee.h"
 #include "impression/largeur_ticket.h"
 #include "impression/police_recu.h"
+#include "recus/blocs_recu.h"
+#include "recus/etat_cadre_impression.h"
 #include "secteurs/change/services_change.h"
 #include "ui/barre_message.h"
 #include "ui/barre_titre.h"
@@ -67,35 +67,6 @@ std::unique_ptr<BlocPdf> qrITC(const QString& iu, double cote) {
   return std::make_unique<CodeBarresPdf>(SymboleCode::qr, iu, cote, cote, AlignementPdf::centre);
 }
 
-// The summary box: rounded frame, centred lines.
-class CadreITC : public BlocPdf {
- public:
-  explicit CadreITC(std::unique_ptr<PilePdf> contenu) : _contenu(std::move(contenu)) {}
-  DecoupePdf decouper(double largeur) const override {
-    const double marge = 20;
-    auto tranches = std::make_shared<DecoupePdf>(_contenu->decouper(largeur - 2 * marge));
-    TranchePdf t;
-    for (const auto& tr : tranches->tranches) t.hauteur += tr.hauteur;
-    t.hauteur += 2 * marge;
-    t.dessiner = [tranches, marge, h = t.hauteur](QPainter& p, double x, double y, double l) {
-      p.setPen(QPen(QColor(0x19, 0x76, 0xD2), 2));
-      p.setBrush(Qt::NoBrush);
-      p.drawRoundedRect(QRectF(x + 1, y + 1, l - 2, h - 2), 8, 8);
-      double yy = y + marge;
-      for (const auto& tr : tranches->tranches) {
-        p.save();
-        tr.dessiner(p, x + marge, yy, l - 2 * marge);
-        p.restore();
-        yy += tr.hauteur;
-      }
-    };
-    return {{t}, std::nullopt};
-  }
-
- private:
-  std::unique_ptr<PilePdf> _contenu;
-};
-
 const QString kSoulignesITC = QString(27, QLatin1Char('_'));
 }  // namespace
 
@@ -103,17 +74,8 @@ QByteArray ImpressionTransactionChange::pdfA4(const QVariantMap& op, const Entet
                                               const QDateTime& moment) {
   DocumentPdf doc(FormatPdf::a4(56.69));
   doc.setTitre(QStringLiteral("OPÉRATION DE CHANGE"));
-  auto gauche = std::make_unique<PilePdf>();
-  if (!e.logo.isEmpty()) {
-    gauche->ajouterBloc(ImagePdf::depuisOctets(e.logo, 60, AlignementPdf::gauche));
-    gauche->ajouterBloc(std::make_unique<EspacePdf>(5));
-  }
-  gauche->ajouterBloc(texteITC(e.entreprise, styleITC(20, true)));
-  gauche->ajouterBloc(std::make_unique<EspacePdf>(4));
-  gauche->ajouterBloc(texteITC(e.adresse, styleITC(11)));
-  gauche->ajouterBloc(texteITC(QStringLiteral("Tel: ") + e.telephone, styleITC(11)));
   doc.ajouter<LignePdf>()
-      .colonne(std::move(gauche))
+      .colonne(cadreImpression::firmeA4(e.logo, e.entreprise, e.adresse, e.telephone))
       .colonne(texteITC(QStringLiteral("OPÉRATION DE CHANGE"), styleITC(18, true, AlignementPdf::droite)),
                1.5);
   doc.ajouter<FiletPdf>(2, Qt::black, false, 2);
@@ -142,14 +104,14 @@ QByteArray ImpressionTransactionChange::pdfA4(const QVariantMap& op, const Entet
   grille.ajouterLigne({QStringLiteral("Taux appliqué"), tauxITC(op)});
   doc.ajouter<EspacePdf>(20);
 
-  auto recap = std::make_unique<PilePdf>();
-  recap->ajouterBloc(texteITC(QStringLiteral("RÉCAPITULATIF"), styleITC(16, true, AlignementPdf::centre)));
-  recap->ajouterBloc(std::make_unique<EspacePdf>(10));
-  recap->ajouterBloc(
+  auto& recap = doc.ajouter<GroupePdf>();
+  recap.carte(QColor(), QColor(0x19, 0x76, 0xD2), 2, 20).arrondi(8);
+  recap.ajouterBloc(texteITC(QStringLiteral("RÉCAPITULATIF"), styleITC(16, true, AlignementPdf::centre)));
+  recap.ajouter<EspacePdf>(10);
+  recap.ajouterBloc(
       texteITC(QStringLiteral("Donné: ") + donneITC(op), styleITC(12, false, AlignementPdf::centre)));
-  recap->ajouterBloc(
+  recap.ajouterBloc(
       texteITC(QStringLiteral("Reçu: ") + recuITC(op), styleITC(12, false, AlignementPdf::centre)));
-  doc.ajouter<CadreITC>(std::move(recap));
   doc.ajouter<EspacePdf>(30);
 
   const auto signature = [](const QString& titre, const QString& nom, AlignementPdf a) {
@@ -187,17 +149,8 @@ QByteArray ImpressionTransactionChange::pdfThermique(const QVariantMap& op, cons
   const auto centre = [](double taille, bool gras = false, bool italique = false) {
     return styleITC(taille, gras, AlignementPdf::centre, italique);
   };
-  if (!e.logo.isEmpty()) {
-    doc.ajouterBloc(ImagePdf::depuisOctets(e.logo, 40, AlignementPdf::centre));
-    doc.ajouter<EspacePdf>(5);
-  }
-  doc.ajouterBloc(texteITC(e.entreprise, centre(13, true)));
-  doc.ajouter<EspacePdf>(2);
-  doc.ajouterBloc(texteITC(e.adresse, centre(8)));
-  doc.ajouterBloc(texteITC(QStringLiteral("Tel: ") + e.telephone, centre(8)));
-  doc.ajouter<FiletPdf>(1, Qt::black, false, 1);
-  doc.ajouterBloc(texteITC(QStringLiteral("OPÉRATION DE CHANGE"), centre(10, true)));
-  doc.ajouter<FiletPdf>(0.5, Qt::black, false, 1);
+  cadreImpression::enteteRouleau(
+      doc, {e.logo, e.entreprise, e.adresse, e.telephone, QStringLiteral("OPÉRATION DE CHANGE"), false, 1});
   const auto lignes = [&doc](std::initializer_list<std::pair<const char*, QString>> l) {
     for (const auto& [libelle, valeur] : l) {
       doc.ajouter<EspacePdf>(1);
@@ -228,38 +181,17 @@ QByteArray ImpressionTransactionChange::pdfThermique(const QVariantMap& op, cons
   return doc.produire();
 }
 
-namespace {
-QByteArray logoITC() {
-  try {
-    const QDir img(QDir(chemins::dossierDocuments()).filePath(QStringLiteral("img")));
-    if (chemins::dossierDocuments().isEmpty() || !img.exists()) return {};
-    for (const QFileInfo& f : img.entryInfoList(QDir::Files, QDir::Name)) {
-      const QString nom = f.fileName().toLower();
-      if (nom != QLatin1String("logo.png") && nom != QLatin1String("logo.jpg") &&
-          nom != QLatin1String("logo.jpeg"))
-        continue;
-      QFile fichier(f.filePath());
-      if (!fichier.open(QIODevice::ReadOnly)) throw std::runtime_error(fichier.errorString().toStdString());
-      return fichier.readAll();
-    }
-  } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("Erreur loadLogo: ") + QString::fromUtf8(e.what());
-  }
-  return {};
-}
-}  // namespace
-
 ImpressionTransactionChange::ImpressionTransactionChange(QVariantMap operation, QWidget* parent)
     : QWidget(parent), _operation(std::move(operation)) {
   setObjectName(QStringLiteral("ImpressionTransactionChange"));
-  const PreferencesStore& p = PreferencesStore::instance();
-  _entete.entreprise = p.texte(QStringLiteral("entreprise"), QStringLiteral("Mon Entreprise"));
-  _entete.adresse = p.texte(QStringLiteral("adresse"), QStringLiteral("Adresse non définie"));
-  _entete.telephone = p.texte(QStringLiteral("telephone"), QStringLiteral("Non disponible"));
-  _entete.mention = p.texte(QStringLiteral("mention_facture"));
-  _entete.meruva = p.texte(QStringLiteral("meruva"));
-  _entete.nom = p.texte(QStringLiteral("nom"));
-  _entete.logo = logoITC();
+  const EtatCadreImpression etat = cadreImpression::lireEtat();
+  _entete.entreprise = etat.entreprise;
+  _entete.adresse = etat.adresse;
+  _entete.telephone = etat.telephone;
+  _entete.mention = etat.mention;
+  _entete.meruva = etat.meruva;
+  _entete.nom = etat.operateur;
+  _entete.logo = etat.logo;
 
   auto* racine = new QVBoxLayout(this);
   racine->setContentsMargins(0, 0, 0, 0);

@@ -10,12 +10,12 @@
 
 #include "core/database_service.h"
 #include "core/en_texte.h"
+#include "core/entete_entreprise.h"
 #include "core/filtre_periode.h"
 #include "core/horloge.h"
 #include "core/iu_util.h"
 #include "core/montants.h"
 #include "core/preference.h"
-#include "core/preferences_store.h"
 #include "core/serveur_client.h"
 #include "secteurs/change/caisse_change_service.h"
 #include "tresorerie/tresorerie_service.h"
@@ -145,12 +145,13 @@ ContexteSoldeCaisse ContexteSoldeCaisse::lire() {
   c.idm = preference::texte(QStringLiteral("idm"));
   c.idSuc = preference::texte(QStringLiteral("idsuc"));
   c.role = preference::texte(QStringLiteral("role"));
-  c.nom = preference::texte(QStringLiteral("nom"));
   c.email = preference::texte(QStringLiteral("email"));
-  c.nomSuccursale = preference::texte(QStringLiteral("nomsuccursale"));
-  c.entreprise = preference::texte(QStringLiteral("entreprise"));
-  c.adresse = preference::texte(QStringLiteral("adresse"));
-  c.telephone = preference::texte(QStringLiteral("telephone"));
+  const EnteteEntreprise f = EnteteEntreprise::lire();
+  c.nom = f.nom;
+  c.nomSuccursale = f.succursale;
+  c.entreprise = f.entreprise;
+  c.adresse = f.adresse;
+  c.telephone = f.telephone;
   return c;
 }
 

@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "core/en_texte.h"
+#include "core/entete_entreprise.h"
 #include "core/erreur.h"
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
@@ -73,14 +74,19 @@ RecuTransaction RecuTransaction::depuisPreferences(QVariantMap transaction) {
   const auto& p = PreferencesStore::instance();
   RecuTransaction r;
   r.transaction = std::move(transaction);
-  r.entreprise = p.texte(QStringLiteral("entreprise"), QStringLiteral("Mon Entreprise"));
-  r.adresse = p.texte(QStringLiteral("adresse"), QStringLiteral("Adresse non définie"));
-  r.telephone = p.texte(QStringLiteral("telephone"), QStringLiteral("Non disponible"));
+  const EnteteEntreprise firme = EnteteEntreprise::lire({.entreprise = QStringLiteral("Mon Entreprise"),
+                                                         .adresse = QStringLiteral("Adresse non définie"),
+                                                         .telephone = QStringLiteral("Non disponible")});
+  r.entreprise = firme.entreprise;
+  r.adresse = firme.adresse;
+  r.telephone = firme.telephone;
   r.infos = p.texte(QStringLiteral("infos"));
-  r.caissier = p.texte(QStringLiteral("nom"));
-  r.enteteEntreprise = p.texte(QStringLiteral("entreprise"));
-  r.enteteAdresse = p.texte(QStringLiteral("adresse"));
-  r.enteteTelephone = p.texte(QStringLiteral("telephone"));
+  // The header's own copy shows what the firm set, without the receipt's fallbacks.
+  const EnteteEntreprise telle = EnteteEntreprise::lire();
+  r.caissier = telle.nom;
+  r.enteteEntreprise = telle.entreprise;
+  r.enteteAdresse = telle.adresse;
+  r.enteteTelephone = telle.telephone;
   r.mention = p.texte(QStringLiteral("mention_facture"));
   r.creditsProduit = p.texte(QStringLiteral("meruva"));
   r.logo = blocsRecu::logoDocuments();

@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "core/database_service.h"
+#include "core/entete_entreprise.h"
 #include "core/preference.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
@@ -309,9 +310,10 @@ QCoro::Task<> RecouvrementMembresScreen::_generateReport(QString type, QString d
   montrerChoix();
   try {
     rapportRecouvrement::Entreprise e;
-    e.nom = preference::texte(QStringLiteral("entreprise"), QStringLiteral("Entreprise"));
-    e.adresse = preference::texte(QStringLiteral("adresse"));
-    e.telephone = preference::texte(QStringLiteral("telephone"));
+    const EnteteEntreprise firme = EnteteEntreprise::lire({.entreprise = QStringLiteral("Entreprise")});
+    e.nom = firme.entreprise;
+    e.adresse = firme.adresse;
+    e.telephone = firme.telephone;
     const QString idm = preference::texte(QStringLiteral("idm")),
                   idSuc = preference::texte(QStringLiteral("idsuc"));
     rapportRecouvrement::Donnees d;

@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "core/entete_entreprise.h"
 #include "core/erreur.h"
 #include "core/horloge.h"
 #include "core/preferences_store.h"
@@ -66,9 +67,10 @@ RapportPresenceEcoleScreen::RapportPresenceEcoleScreen(QWidget* parent) : QWidge
   _idm = p.texte(QStringLiteral("idm"));
   _idSuc = p.texte(QStringLiteral("idsuc"));
   _online = p.texte(QStringLiteral("internet_only"), QStringLiteral("non")) == QLatin1String("oui");
-  _ctx.entreprise = p.texte(QStringLiteral("entreprise"));
-  _ctx.adresse = p.texte(QStringLiteral("adresse"));
-  _ctx.telephone = p.texte(QStringLiteral("telephone"));
+  const EnteteEntreprise firme = EnteteEntreprise::lire();
+  _ctx.entreprise = firme.entreprise;
+  _ctx.adresse = firme.adresse;
+  _ctx.telephone = firme.telephone;
   _ctx.succursale = rapportPresence::_sucLabel(p.texte(QStringLiteral("nomsuccursale")), _idSuc);
   _ctx.heureDebut = p.texte(QStringLiteral("ecole_heure_debut"), QStringLiteral("08:00"));
   _ctx.heureFin = p.texte(QStringLiteral("ecole_heure_fin"), QStringLiteral("16:00"));

@@ -3,7 +3,6 @@
 #include <QDebug>
 #include <QDialog>
 #include <QDir>
-#include <QFile>
 #include <QFontMetricsF>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -21,11 +20,12 @@
 
 #include "core/chemins.h"
 #include "core/en_texte.h"
+#include "core/entete_entreprise.h"
 #include "core/erreur.h"
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
-#include "core/preferences_store.h"
+#include "core/preference.h"
 #include "core/taches.h"
 #include "impression/blocs_pdf.h"
 #include "impression/blocs_recu_pdf.h"
@@ -35,9 +35,11 @@
 #include "impression/largeur_ticket.h"
 #include "impression/police_recu.h"
 #include "impression/polices_pdf.h"
+#include "recus/etat_cadre_impression.h"
 #include "ui/barre_message.h"
 #include "ui/barre_titre.h"
 #include "ui/clavier.h"
+#include "ui/libelle.h"
 #include "ui/partage.h"
 #include "ui/voile.h"
 
@@ -110,46 +112,19 @@ class TableauRecuICE : public BlocPdf {
  private:
   ImprimerCarteEpargne::Lignes _lignes;
 };
-
-QByteArray logoICE() {
-  try {
-    if (chemins::dossierDocuments().isEmpty()) return {};
-    const QDir img(QDir(chemins::dossierDocuments()).filePath(QStringLiteral("img")));
-    if (!img.exists()) return {};
-    for (const QFileInfo& f : img.entryInfoList(QDir::Files, QDir::Name)) {
-      const QString nom = f.fileName().toLower();
-      if (nom != QLatin1String("logo.png") && nom != QLatin1String("logo.jpg") &&
-          nom != QLatin1String("logo.jpeg"))
-        continue;
-      QFile fichier(f.filePath());
-      if (!fichier.open(QIODevice::ReadOnly)) throw std::runtime_error(fichier.errorString().toStdString());
-      return fichier.readAll();
-    }
-  } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("Erreur loadLogo: ") + QString::fromUtf8(e.what());
-  }
-  return {};
-}
-
-QLabel* labelICE(const QString& t, QWidget* parent, const char* role = nullptr) {
-  auto* l = new QLabel(t, parent);
-  l->setTextFormat(Qt::PlainText);
-  if (role) l->setProperty("role", role);
-  return l;
-}
 }  // namespace
 
 ImprimerCarteEpargne::Entete ImprimerCarteEpargne::lireEntete(const QVariantMap& donnees) {
-  const PreferencesStore& p = PreferencesStore::instance();
+  const EnteteEntreprise f = EnteteEntreprise::lire({.entreprise = QStringLiteral("Association")});
   Entete e;
-  e.entreprise = p.texte(QStringLiteral("entreprise"), QStringLiteral("Association"));
-  e.adresse = p.texte(QStringLiteral("adresse"));
-  e.telephone = p.texte(QStringLiteral("telephone"));
-  e.mention = p.texte(QStringLiteral("mention_facture"));
-  e.meruva = p.texte(QStringLiteral("meruva"));
+  e.entreprise = f.entreprise;
+  e.adresse = f.adresse;
+  e.telephone = f.telephone;
+  e.mention = preference::texte(QStringLiteral("mention_facture"));
+  e.meruva = preference::texte(QStringLiteral("meruva"));
   e.agent = enTexte::champ(donnees, "user");
-  if (e.agent.isEmpty()) e.agent = p.texte(QStringLiteral("nom"));
-  e.logo = logoICE();
+  if (e.agent.isEmpty()) e.agent = f.nom;
+  e.logo = blocsRecu::logoDocuments();
   return e;
 }
 
@@ -177,16 +152,7 @@ QByteArray ImprimerCarteEpargne::_createPdfA4(const QVariantMap& d, const Entete
                                               const QDateTime& edition) {
   DocumentPdf doc(FormatPdf::a4(28));
   const QString iu = enTexte::champ(d, "iu");
-  auto gauche = std::make_unique<PilePdf>();
-  if (!e.logo.isEmpty()) {
-    gauche->ajouterBloc(ImagePdf::depuisOctets(e.logo, 60, AlignementPdf::gauche));
-    gauche->ajouterBloc(std::make_unique<EspacePdf>(5));
-  }
-  gauche->ajouterBloc(texteBlocICE(e.entreprise, styleICE(20, true, AlignementPdf::gauche, false, kBleuICE)));
-  gauche->ajouterBloc(std::make_unique<EspacePdf>(4));
-  if (!e.adresse.isEmpty()) gauche->ajouterBloc(texteBlocICE(e.adresse, styleICE(11)));
-  if (!e.telephone.isEmpty())
-    gauche->ajouterBloc(texteBlocICE(QStringLiteral("Tel: ") + e.telephone, styleICE(11)));
+  auto gauche = cadreImpression::firmeA4(e.logo, e.entreprise, e.adresse, e.telephone, kBleuICE, true);
   auto droite = std::make_unique<PilePdf>();
   droite->ajouterBloc(
       texteBlocICE(enteteRecuICE(d), styleICE(16, true, AlignementPdf::droite, false, kBleuICE)));
@@ -220,17 +186,8 @@ QByteArray ImprimerCarteEpargne::_createPdfThermique(const QVariantMap& d, const
   const auto centre = [](double taille, bool gras = false, bool italique = false) {
     return styleICE(taille, gras, AlignementPdf::centre, italique);
   };
-  if (!e.logo.isEmpty()) {
-    doc.ajouterBloc(ImagePdf::depuisOctets(e.logo, 40, AlignementPdf::centre));
-    doc.ajouter<EspacePdf>(5);
-  }
-  doc.ajouterBloc(texteBlocICE(e.entreprise, centre(13, true)));
-  doc.ajouter<EspacePdf>(2);
-  if (!e.adresse.isEmpty()) doc.ajouterBloc(texteBlocICE(e.adresse, centre(8)));
-  if (!e.telephone.isEmpty()) doc.ajouterBloc(texteBlocICE(QStringLiteral("Tel: ") + e.telephone, centre(8)));
-  doc.ajouter<FiletPdf>(1, Qt::black, false, 1);
-  doc.ajouterBloc(texteBlocICE(enteteRecuICE(d), centre(10, true)));
-  doc.ajouter<FiletPdf>(0.5, Qt::black, false, 1);
+  cadreImpression::enteteRouleau(doc,
+                                 {e.logo, e.entreprise, e.adresse, e.telephone, enteteRecuICE(d), true, 1});
   for (const auto& [libelle, valeur] : _lignes(d, e.agent)) {
     doc.ajouter<EspacePdf>(1);
     doc.ajouter<LignePdf>(4)
@@ -310,7 +267,7 @@ ImprimerCarteEpargne::ImprimerCarteEpargne(QVariantMap donnees, QWidget* parent)
   auto* lcar = new QVBoxLayout(carte);
   lcar->setContentsMargins(16, 16, 16, 16);
   lcar->setSpacing(0);
-  auto* titre = labelICE(QStringLiteral("Détail - ") + titreICE(_donnees), carte);
+  auto* titre = libelle::simple(QStringLiteral("Détail - ") + titreICE(_donnees), carte);
   titre->setObjectName(QStringLiteral("titreDetail"));
   QFont ft = titre->font();
   ft.setPointSizeF(15);
@@ -327,10 +284,10 @@ ImprimerCarteEpargne::ImprimerCarteEpargne(QVariantMap donnees, QWidget* parent)
     auto* l = new QHBoxLayout;
     l->setContentsMargins(0, 4, 0, 4);
     l->setSpacing(8);
-    auto* g = labelICE(libelle + QStringLiteral(" :"), carte, "discret");
+    auto* g = libelle::simple(libelle + QStringLiteral(" :"), carte, "discret");
     g->setFixedWidth(120);
     g->setStyleSheet(QStringLiteral("font-weight: 600;"));
-    auto* v = labelICE(valeur, carte);
+    auto* v = libelle::simple(valeur, carte);
     v->setObjectName(QStringLiteral("ligne_%1").arg(i++));
     v->setWordWrap(true);
     v->setStyleSheet(QStringLiteral("font-weight: 600;"));
@@ -414,7 +371,7 @@ void ImprimerCarteEpargne::_showFormatDialog() {
   d->setAttribute(Qt::WA_DeleteOnClose);
   auto* l = new QVBoxLayout(d);
   l->setContentsMargins(24, 20, 24, 20);
-  l->addWidget(labelICE(QStringLiteral("Format d'impression"), d, "titre"));
+  l->addWidget(libelle::simple(QStringLiteral("Format d'impression"), d, "titre"));
   const std::pair<const char*, const char*> choix[] = {{"thermique", "Format Thermique (58mm)"},
                                                        {"a4", "Format A4"}};
   QPointer<ImprimerCarteEpargne> self(this);

@@ -21,6 +21,7 @@
 
 #include "core/chemins.h"
 #include "core/en_texte.h"
+#include "core/entete_entreprise.h"
 #include "core/erreur.h"
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
@@ -335,11 +336,12 @@ MembresEpargneCarteScreen::MembresEpargneCarteScreen(QWidget* parent) : QWidget(
 
 void MembresEpargneCarteScreen::_init() {
   const PreferencesStore& p = PreferencesStore::instance();
-  _entreprise = p.texte(QStringLiteral("entreprise"));
-  _adresse = p.texte(QStringLiteral("adresse"));
-  _telephone = p.texte(QStringLiteral("telephone"));
-  _nomSuccursale = p.texte(QStringLiteral("nomsuccursale"));
-  _nomUser = p.texte(QStringLiteral("nom"));
+  const EnteteEntreprise firme = EnteteEntreprise::lire();
+  _entreprise = firme.entreprise;
+  _adresse = firme.adresse;
+  _telephone = firme.telephone;
+  _nomSuccursale = firme.succursale;
+  _nomUser = firme.nom;
   _role = p.texte(QStringLiteral("role"));
   _devise = p.texte(QStringLiteral("devise"), QStringLiteral("USD"));
   _deviseCarte = p.texte(QStringLiteral("devise_carte"), _devise);

@@ -4,10 +4,10 @@
 
 #include "core/database_service.h"
 #include "core/en_texte.h"
+#include "core/entete_entreprise.h"
 #include "core/horloge.h"
 #include "core/montants.h"
 #include "core/preference.h"
-#include "core/preferences_store.h"
 #include "impression/blocs_pdf.h"
 #include "recus/totaux_facture.h"
 #include "secteurs/hopital/soins_patient.h"
@@ -82,12 +82,13 @@ std::optional<FicheConsultation> lire(const QDateTime& moment) {
   const Row& pa = p.first();
 
   FicheConsultation f;
-  f.entreprise = preference::texte(QStringLiteral("entreprise"));
-  f.succursale = preference::texte(QStringLiteral("nomsuccursale"));
-  f.info = preference::texte(QStringLiteral("info"));
-  f.adresse = preference::texte(QStringLiteral("adresse"));
-  f.telephone = preference::texte(QStringLiteral("telephone"));
-  f.agent = preference::texte(QStringLiteral("nom"));
+  const EnteteEntreprise ent = EnteteEntreprise::lire();
+  f.entreprise = ent.entreprise;
+  f.succursale = ent.succursale;
+  f.info = ent.info;
+  f.adresse = ent.adresse;
+  f.telephone = ent.telephone;
+  f.agent = ent.nom;
   f.date = moment.toString(QStringLiteral("yyyy-MM-dd H:m:s"));
   f.numero = facture;
   f.medecin = enTexte::champ(k, "medecin");

@@ -2,6 +2,7 @@
 
 #include "core/database_service.h"
 #include "core/en_texte.h"
+#include "core/entete_entreprise.h"
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
@@ -65,13 +66,13 @@ QString heureImpression(const QDateTime& moment) {
 }
 
 EnteteRapportConsultations entete(const QDate& debut, const QDate& fin, const QDateTime& moment) {
-  auto& p = PreferencesStore::instance();
   EnteteRapportConsultations e;
-  e.agent = p.texte(QStringLiteral("nom"));
-  e.entreprise = p.texte(QStringLiteral("entreprise"));
-  e.adresse = p.texte(QStringLiteral("adresse"));
-  e.telephone = p.texte(QStringLiteral("telephone"));
-  e.succursale = p.texte(QStringLiteral("nomsuccursale"));
+  const EnteteEntreprise firme = EnteteEntreprise::lire();
+  e.agent = firme.nom;
+  e.entreprise = firme.entreprise;
+  e.adresse = firme.adresse;
+  e.telephone = firme.telephone;
+  e.succursale = firme.succursale;
   e.date = heureImpression(moment);
   e.debut = jourRC(debut);
   e.fin = jourRC(fin);

@@ -15,11 +15,14 @@
 #include <QSet>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <tuple>
 
 #include "clients/carte_vente.h"
+#include "clients/feuille_rapport_ventes.h"
 #include "core/connexion_sqlite.h"
 #include "core/database_service.h"
 #include "core/en_texte.h"
+#include "core/entete_entreprise.h"
 #include "core/erreur.h"
 #include "core/executor.h"
 #include "core/horloge.h"
@@ -36,7 +39,6 @@
 #include "ui/anneau.h"
 #include "ui/barre_message.h"
 #include "ui/clavier.h"
-#include "ui/dialogue_date.h"
 #include "ui/icone_theme.h"
 #include "ui/libelle.h"
 #include "ui/modele_lignes.h"
@@ -187,6 +189,7 @@ QByteArray pdf(const EntetePdf& e, const Resultat& r, int* pages) {
 }  // namespace rapportVentesServeur
 
 namespace rvs = rapportVentesServeur;
+namespace frv = feuilleRapportVentes;
 
 namespace {
 // A room-service bell: a dome on its plate.
@@ -231,70 +234,28 @@ Rows lignesReponseRVS(const ReponseServeur& r) {
 
 QCoro::Task<> RapportVentesServeur::show(QWidget* ecran) {
   if (!ecran) co_return;
-  QPointer<RapportVentesServeur> d = new RapportVentesServeur(ecran);
-  d->open();
-  lancerTache(d->_init(), QStringLiteral("Rapport des ventes par serveur"));
-  QPointer<QObject> jeton = new QObject(d);
-  QObject::connect(d, &QDialog::finished, jeton, [jeton] { delete jeton.data(); });
-  co_await attendreTantQueVit(jeton, std::chrono::milliseconds(-1));
+  auto* d = new RapportVentesServeur(ecran);
+  // Named: a temporary closure would be held in the coroutine frame across the wait.
+  const std::function<QCoro::Task<>()> init = [d] { return d->_init(); };
+  co_await frv::ouvrir(d, init, QStringLiteral("Rapport des ventes par serveur"));
 }
 
 RapportVentesServeur::RapportVentesServeur(QWidget* ecran)
     : QDialog(ecran->window(), Qt::FramelessWindowHint | Qt::Dialog), _ecran(ecran) {
   setObjectName(QStringLiteral("RapportVentesServeur"));
-  setAttribute(Qt::WA_DeleteOnClose);
-  setAttribute(Qt::WA_StyledBackground);
-  setProperty("role", "feuille");
-  setModal(true);
   const QDate aujourdhui = horloge::maintenant().date();
   _startDate = QDate(aujourdhui.year(), aujourdhui.month(), 1);
   _endDate = aujourdhui;
 
-  auto* racine = new QVBoxLayout(this);
-  racine->setContentsMargins(20, 8, 20, 16);
-  racine->setSpacing(10);
-  auto* poignee = new QLabel(this);
-  poignee->setProperty("role", "poignee");
-  poignee->setFixedSize(44, 5);
-  racine->addWidget(poignee, 0, Qt::AlignHCenter);
-  auto* entete = new QHBoxLayout;
+  QVBoxLayout* racine = frv::preparer(this);
   auto* cloche = new QLabel(this);
   cloche->setPixmap(iconeTheme(dessinerClocheRVS).pixmap(22, 22));
-  entete->addWidget(cloche);
-  auto* titre = libelle::simple(QStringLiteral("Rapport des ventes par serveur"), this, "titre");
+  QLabel* titre = frv::entete(this, racine, cloche, QStringLiteral("Rapport des ventes par serveur"));
   titre->setMinimumWidth(40);
   titre->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-  entete->addWidget(titre, 1);
-  auto* fermer = new QPushButton(QStringLiteral("✕"), this);
-  fermer->setObjectName(QStringLiteral("fermer"));
-  fermer->setAccessibleName(QStringLiteral("Fermer"));
-  fermer->setProperty("role", "discret");
-  connect(fermer, &QPushButton::clicked, this, &QDialog::close);
-  entete->addWidget(fermer);
-  racine->addLayout(entete);
-
-  auto* dates = new QHBoxLayout;
-  const auto champDate = [&](const QString& nom, bool debut) {
-    auto* b = new QPushButton(this);
-    b->setObjectName(nom);
-    b->setProperty("role", "secondaire");
-    b->setMinimumHeight(46);
-    connect(b, &QPushButton::clicked, this, [this, debut] {
-      lancerTache(
-          [](QPointer<RapportVentesServeur> self, bool debut) -> QCoro::Task<> {
-            const auto jour = co_await dialogueDate::choisir(
-                self, debut ? QStringLiteral("Du") : QStringLiteral("Au"),
-                debut ? self->_startDate : self->_endDate, QDate(2020, 1, 1), QDate(2100, 1, 1));
-            if (self && jour) self->_pickDate(debut, *jour);
-          }(this, debut),
-          QStringLiteral("Choix de date"));
-    });
-    dates->addWidget(b);
-    return b;
-  };
-  _du = champDate(QStringLiteral("du"), true);
-  _au = champDate(QStringLiteral("au"), false);
-  racine->addLayout(dates);
+  std::tie(_du, _au) = frv::dates(
+      this, racine, [this](bool debut) { return debut ? _startDate : _endDate; },
+      [this](bool debut, QDate jour) { _pickDate(debut, jour); });
 
   racine->addWidget(libelle::simple(QStringLiteral("Serveur"), this, "petit"));
   _serveur = new QComboBox(this);
@@ -338,13 +299,12 @@ RapportVentesServeur::RapportVentesServeur(QWidget* ecran)
   racine->addWidget(_cartesSynthese, 1);
   // A waiter of a month holds thousands of lines: drawn by the view, no widget per line.
   _modele = new ModeleLignes(
-      QStringLiteral("_rang"), [this](const Row& r, int, int role) { return donneesCarte(r, role); }, this);
-  _vue = new QListView(this);
-  _vue->setObjectName(QStringLiteral("lignesServeur"));
-  _vue->setProperty("role", "transparent");
-  _vue->setFrameShape(QFrame::NoFrame);
-  _vue->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-  _vue->setSelectionMode(QAbstractItemView::SingleSelection);
+      QStringLiteral("_rang"),
+      [this](const Row& r, int, int role) {
+        return frv::carte(r, role, _devise, &chiffresRestaurant::nombre);
+      },
+      this);
+  _vue = frv::liste(this, QStringLiteral("lignesServeur"));
   _vue->setModel(_modele);
   CarteVente::Style style;
   style.rayon = 12;
@@ -376,11 +336,7 @@ RapportVentesServeur::RapportVentesServeur(QWidget* ecran)
   clavier::premierFocus(this, _generer);
   clavier::actionPrincipale(this, _generer);
   clavier::retour(this);
-  if (QWidget* fen = ecran->window()) {
-    const int largeur = std::min(fen->width(), 640);
-    setFixedSize(largeur, fen->height() * 92 / 100);
-    move(fen->mapToGlobal(QPoint((fen->width() - largeur) / 2, fen->height() - height())));
-  }
+  frv::placer(this, ecran);
   poserVoile(this);
   afficher();
 }
@@ -437,13 +393,7 @@ QCoro::Task<> RapportVentesServeur::_loadServeurs() {
 }
 
 void RapportVentesServeur::_pickDate(bool debut, const QDate& jour) {
-  if (debut) {
-    _startDate = jour;
-    if (_startDate > _endDate) _endDate = jour;
-  } else {
-    _endDate = jour;
-    if (_endDate < _startDate) _startDate = jour;
-  }
+  frv::choisir(_startDate, _endDate, debut, jour);
   afficher();
 }
 
@@ -506,29 +456,6 @@ QCoro::Task<> RapportVentesServeur::_generate() {
     _loading = false;
     afficher();
     message(QStringLiteral("Erreur: ") + texteErreur(e));
-  }
-}
-
-QVariant RapportVentesServeur::donneesCarte(const Row& r, int role) const {
-  const auto n = [&r](const char* c) {
-    return rvs::fmt(chiffresRestaurant::nombre(r.value(QString::fromLatin1(c))));
-  };
-  switch (role) {
-    case Qt::DisplayRole:
-    case Qt::ToolTipRole:
-      return r.value(QStringLiteral("produit")).toString();
-    case CarteVente::TotalRole:
-      return n("total_pv") + QLatin1Char(' ') + rvs::devise(r, _devise);
-    case CarteVente::DetailRole:
-      return QStringLiteral("Qté: ") + n("qte") + QStringLiteral("   •   PV: ") + n("pv") +
-             QStringLiteral("   •   Remise: ") + n("remise");
-    case CarteVente::DateRole: {
-      const QDate jour =
-          QDate::fromString(r.value(QStringLiteral("date_operation")).toString().left(10), Qt::ISODate);
-      return jour.isValid() ? jour.toString(QStringLiteral("dd/MM/yyyy")) : QString();
-    }
-    default:
-      return {};
   }
 }
 
@@ -613,14 +540,9 @@ QCoro::Task<> RapportVentesServeur::_exportPdf() {
     message(QStringLiteral("Aucune donnée à exporter."));
     co_return;
   }
-  const auto& p = PreferencesStore::instance();
-  const rvs::EntetePdf e{p.texte(QStringLiteral("entreprise")),
-                         p.texte(QStringLiteral("nomsuccursale")),
-                         p.texte(QStringLiteral("adresse")),
-                         p.texte(QStringLiteral("telephone")),
-                         p.texte(QStringLiteral("nom")),
-                         _devise,
-                         horloge::maintenant()};
+  const EnteteEntreprise f = EnteteEntreprise::lire();
+  const rvs::EntetePdf e{f.entreprise, f.succursale,         f.adresse, f.telephone, f.nom,
+                         _devise,      horloge::maintenant()};
   // A failure of the document, its file or its actions ends the export without a word.
   try {
     const QString copie =

@@ -96,7 +96,6 @@ class RapportVentesServeur : public QDialog {
  private:
   QCoro::Task<> _loadServeurs();
   QCoro::Task<Rows> _runQuery(QString serveur, QDate debut, QDate fin);
-  QVariant donneesCarte(const Row& r, int role) const;
   void afficher();
   void _buildSyntheseCards();
   void _buildFooter();

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "core/database_service.h"
+#include "core/entete_entreprise.h"
 #include "core/erreur.h"
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
@@ -258,12 +259,13 @@ void totauxAdditionPdfTR(DocumentPdf& doc, const EnteteTicket& e, const TotauxAd
 
 EnteteTicket EnteteTicket::depuisPreferences(const ContexteTicket& c) {
   EnteteTicket e;
-  e.entreprise = preference::texte(QStringLiteral("entreprise"));
-  e.succursale = preference::texte(QStringLiteral("nomsuccursale"));
-  e.info = preference::texte(QStringLiteral("info"));
-  e.adresse = preference::texte(QStringLiteral("adresse"));
-  e.telephone = preference::texte(QStringLiteral("telephone"));
-  e.agent = preference::texte(QStringLiteral("nom"));
+  const EnteteEntreprise f = EnteteEntreprise::lire();
+  e.entreprise = f.entreprise;
+  e.succursale = f.succursale;
+  e.info = f.info;
+  e.adresse = f.adresse;
+  e.telephone = f.telephone;
+  e.agent = f.nom;
   e.mention = preference::texte(QStringLiteral("mention_facture"));
   e.date = horloge::maintenant().toString(QStringLiteral("yyyy-MM-dd H:m:s"));
   e.table = c.nomTable;

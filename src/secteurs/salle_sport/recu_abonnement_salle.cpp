@@ -1,17 +1,16 @@
 #include "secteurs/salle_sport/recu_abonnement_salle.h"
 
 #include <QDebug>
-#include <QDir>
-#include <QFile>
 
-#include "core/chemins.h"
 #include "core/horloge.h"
 #include "core/preferences_store.h"
 #include "impression/blocs_pdf.h"
+#include "impression/blocs_recu_pdf.h"
 #include "impression/codes_barres_pdf.h"
 #include "impression/document_pdf.h"
 #include "impression/police_recu.h"
 #include "recus/blocs_recu.h"
+#include "recus/etat_cadre_impression.h"
 #include "secteurs/salle_sport/regles_salle.h"
 
 namespace {
@@ -100,15 +99,7 @@ QByteArray pdfA4(const EntreesRecuSalle& e) {
   const QString iu = valeur(e.paiement, QStringLiteral("iu"));
   DocumentPdf doc(FormatPdf::a4(56.69));
   doc.setTitre(QStringLiteral("Reçu d'abonnement"));
-  auto gauche = std::make_unique<GroupePdf>();
-  if (!e.logo.isEmpty()) {
-    gauche->ajouterBloc(ImagePdf::depuisOctets(e.logo, 60, AlignementPdf::gauche));
-    gauche->ajouter<EspacePdf>(5);
-  }
-  gauche->ajouter<TextePdf>(e.entreprise, styleRAS(20, true, AlignementPdf::gauche, kBleuRAS));
-  gauche->ajouter<EspacePdf>(4);
-  if (!e.adresse.isEmpty()) gauche->ajouter<TextePdf>(e.adresse, styleRAS(11));
-  if (!e.telephone.isEmpty()) gauche->ajouter<TextePdf>(QStringLiteral("Tel: ") + e.telephone, styleRAS(11));
+  auto gauche = cadreImpression::firmeA4(e.logo, e.entreprise, e.adresse, e.telephone, kBleuRAS, true);
   auto droite = std::make_unique<GroupePdf>();
   droite->ajouter<TextePdf>(QStringLiteral("REÇU D'ABONNEMENT"),
                             styleRAS(16, true, AlignementPdf::droite, kBleuRAS));
@@ -145,18 +136,8 @@ QByteArray pdfThermique(const EntreesRecuSalle& e, double largeur) {
   DocumentPdf doc(f);
   doc.setTitre(QStringLiteral("Reçu d'abonnement"));
   const auto c = AlignementPdf::centre;
-  if (!e.logo.isEmpty()) {
-    doc.ajouterBloc(ImagePdf::depuisOctets(e.logo, 40, c));
-    doc.ajouter<EspacePdf>(5);
-  }
-  doc.ajouter<TextePdf>(e.entreprise, styleRAS(13, true, c));
-  doc.ajouter<EspacePdf>(2);
-  if (!e.adresse.isEmpty()) doc.ajouter<TextePdf>(e.adresse, styleRAS(8, false, c));
-  if (!e.telephone.isEmpty())
-    doc.ajouter<TextePdf>(QStringLiteral("Tel: ") + e.telephone, styleRAS(8, false, c));
-  doc.ajouter<FiletPdf>(1, Qt::black, false, 2);
-  doc.ajouter<TextePdf>(QStringLiteral("REÇU D'ABONNEMENT"), styleRAS(10, true, c));
-  doc.ajouter<FiletPdf>(0.5, Qt::black, false, 2);
+  cadreImpression::enteteRouleau(
+      doc, {e.logo, e.entreprise, e.adresse, e.telephone, QStringLiteral("REÇU D'ABONNEMENT"), true});
   for (const auto& [libelle, v] : lignes(e.paiement)) {
     doc.ajouter<EspacePdf>(1);
     doc.ajouter<LignePdf>(4)
@@ -174,20 +155,5 @@ QByteArray pdfThermique(const EntreesRecuSalle& e, double largeur) {
   return doc.produire();
 }
 
-QByteArray lireLogo() {
-  const QDir img(QDir(chemins::dossierDocuments()).filePath(QStringLiteral("img")));
-  if (!img.exists()) return {};
-  for (const QFileInfo& fi : img.entryInfoList(QDir::Files, QDir::Name)) {
-    const QString n = fi.fileName().toLower();
-    if (n != QLatin1String("logo.png") && n != QLatin1String("logo.jpg") && n != QLatin1String("logo.jpeg"))
-      continue;
-    QFile f(fi.filePath());
-    if (!f.open(QIODevice::ReadOnly)) {
-      qInfo().noquote() << QStringLiteral("Erreur loadLogo: ") + f.errorString();
-      return {};
-    }
-    return f.readAll();
-  }
-  return {};
-}
+QByteArray lireLogo() { return blocsRecu::logoDocuments(); }
 }  // namespace recuSalle

@@ -4,6 +4,7 @@
 #include <QJsonDocument>
 
 #include "core/database_service.h"
+#include "core/entete_entreprise.h"
 #include "core/erreur.h"
 #include "core/executor.h"
 #include "core/horloge.h"
@@ -23,10 +24,11 @@ ContexteSalle ContexteSalle::lire() {
   c.devise = p.texte(QStringLiteral("devise"));
   if (c.devise.isEmpty()) c.devise = QStringLiteral("FC");
   c.role = p.texte(QStringLiteral("role"));
-  c.entreprise = p.texte(QStringLiteral("entreprise"));
-  c.adresse = p.texte(QStringLiteral("adresse"));
-  c.telephone = p.texte(QStringLiteral("telephone"));
-  c.nomSuccursale = p.texte(QStringLiteral("nomsuccursale"));
+  const EnteteEntreprise firme = EnteteEntreprise::lire();
+  c.entreprise = firme.entreprise;
+  c.adresse = firme.adresse;
+  c.telephone = firme.telephone;
+  c.nomSuccursale = firme.succursale;
   return c;
 }
 

@@ -14,6 +14,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "core/entete_entreprise.h"
 #include "core/erreur.h"
 #include "core/horloge.h"
 #include "core/preferences_store.h"
@@ -130,9 +131,12 @@ ImpressionVenteSalon::ImpressionVenteSalon(Row ligne, QWidget* parent)
 void ImpressionVenteSalon::_loadInfos() {
   const PreferencesStore& p = PreferencesStore::instance();
   _infos.ligne = _ligne;
-  _infos.entreprise = p.texte(QStringLiteral("entreprise"), QStringLiteral("Salon de coiffure"));
-  _infos.adresse = p.texte(QStringLiteral("adresse"), QStringLiteral("Adresse non définie"));
-  _infos.telephone = p.texte(QStringLiteral("telephone"), QStringLiteral("Non disponible"));
+  const EnteteEntreprise firme = EnteteEntreprise::lire({.entreprise = QStringLiteral("Salon de coiffure"),
+                                                         .adresse = QStringLiteral("Adresse non définie"),
+                                                         .telephone = QStringLiteral("Non disponible")});
+  _infos.entreprise = firme.entreprise;
+  _infos.adresse = firme.adresse;
+  _infos.telephone = firme.telephone;
   _infos.mention = p.texte(QStringLiteral("mention_facture"));
   _infos.meruva = p.texte(QStringLiteral("meruva"));
   _infos.logo = recuSalon::_loadLogo();

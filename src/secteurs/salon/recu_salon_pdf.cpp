@@ -1,20 +1,17 @@
 #include "secteurs/salon/recu_salon_pdf.h"
 
-#include <QDebug>
-#include <QDir>
-#include <QFile>
 #include <QFontMetricsF>
 #include <QPainter>
 
-#include "core/chemins.h"
-#include "core/erreur.h"
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
 #include "impression/blocs_pdf.h"
+#include "impression/blocs_recu_pdf.h"
 #include "impression/document_pdf.h"
 #include "impression/police_recu.h"
 #include "impression/polices_pdf.h"
 #include "recus/blocs_recu.h"
+#include "recus/etat_cadre_impression.h"
 #include "secteurs/salon/ligne_vente_salon.h"
 #include "secteurs/salon/salon_donnees.h"
 
@@ -32,46 +29,11 @@ StylePdf styleRSP(double taille, bool gras = false, AlignementPdf a = Alignement
 
 QString datePrintRSP(const QDateTime& m) { return m.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")); }
 
-// The amount then the currency on one baseline, each in its own size, centred together.
-class MontantDeviseRSP : public BlocPdf {
- public:
-  MontantDeviseRSP(QString montant, QString devise, double tailleMontant, double tailleDevise, double ecart,
-                   QColor couleur)
-      : _montant(std::move(montant)),
-        _devise(std::move(devise)),
-        _fm(polices_pdf::police(PoliceRecu::auto_(tailleMontant), true)),
-        _fd(polices_pdf::police(PoliceRecu::auto_(tailleDevise), true)),
-        _ecart(PoliceRecu::auto_(ecart)),
-        _couleur(couleur) {}
-  DecoupePdf decouper(double) const override {
-    const QFontMetricsF mm(_fm, appareilMesurePdf()), md(_fd, appareilMesurePdf());
-    const double h = std::max(mm.height(), md.height());
-    const double lm = mm.horizontalAdvance(_montant), ld = md.horizontalAdvance(_devise);
-    DecoupePdf d;
-    d.tranches.push_back(TranchePdf{h, [=, this](QPainter& p, double x, double y, double l) {
-                                      const double debut = x + std::max(0.0, (l - lm - _ecart - ld) / 2);
-                                      const double base = y + std::max(mm.ascent(), md.ascent());
-                                      p.setPen(_couleur);
-                                      p.setFont(_fm);
-                                      p.drawText(QPointF(debut, base), _montant);
-                                      p.setFont(_fd);
-                                      p.drawText(QPointF(debut + lm + _ecart, base), _devise);
-                                    }});
-    return d;
-  }
-
- private:
-  QString _montant, _devise;
-  QFont _fm, _fd;
-  double _ecart;
-  QColor _couleur;
-};
-
 std::unique_ptr<BlocPdf> ligneTotalRSP(const EntreesRecuSalon& e, double tailleMontant, double tailleDevise,
                                        double ecart, QColor couleur) {
-  return std::make_unique<MontantDeviseRSP>(montants::formatFr(recuSalon::net(e.ligne)),
-                                            recuSalon::devise(e.ligne), tailleMontant, tailleDevise, ecart,
-                                            couleur);
+  return cadreImpression::montantDevise(montants::formatFr(recuSalon::net(e.ligne)),
+                                        recuSalon::devise(e.ligne), tailleMontant, tailleDevise,
+                                        PoliceRecu::auto_(ecart), couleur);
 }
 
 std::unique_ptr<GroupePdf> pileRSP(std::initializer_list<std::pair<QString, StylePdf>> textes) {
@@ -114,15 +76,7 @@ QByteArray _createPdfA4(const EntreesRecuSalon& e) {
   DocumentPdf doc(FormatPdf::a4());
   doc.setTitre(QStringLiteral("Facture"));
 
-  auto gauche = std::make_unique<GroupePdf>();
-  if (!e.logo.isEmpty()) {
-    gauche->ajouterBloc(ImagePdf::depuisOctets(e.logo, 60, AlignementPdf::gauche));
-    gauche->ajouter<EspacePdf>(5);
-  }
-  gauche->ajouter<TextePdf>(e.entreprise, styleRSP(20, true, AlignementPdf::gauche, kBleuRSP));
-  gauche->ajouter<EspacePdf>(4);
-  gauche->ajouter<TextePdf>(e.adresse, styleRSP(11));
-  gauche->ajouter<TextePdf>(QStringLiteral("Tel: ") + e.telephone, styleRSP(11));
+  auto gauche = cadreImpression::firmeA4(e.logo, e.entreprise, e.adresse, e.telephone, kBleuRSP);
   auto droite = std::make_unique<GroupePdf>();
   droite->ajouter<TextePdf>(QStringLiteral("FACTURE DE SERVICE"),
                             styleRSP(18, true, AlignementPdf::droite, kBleuRSP));
@@ -193,17 +147,8 @@ QByteArray _createPdfThermique(const EntreesRecuSalon& e, double largeurPt) {
   DocumentPdf doc(f.avecMarge(2));
   doc.setTitre(QStringLiteral("Facture"));
   const auto c = AlignementPdf::centre;
-  if (!e.logo.isEmpty()) {
-    doc.ajouterBloc(ImagePdf::depuisOctets(e.logo, 40, c));
-    doc.ajouter<EspacePdf>(5);
-  }
-  doc.ajouter<TextePdf>(e.entreprise, styleRSP(13, true, c));
-  doc.ajouter<EspacePdf>(2);
-  doc.ajouter<TextePdf>(e.adresse, styleRSP(8, false, c));
-  doc.ajouter<TextePdf>(QStringLiteral("Tel: ") + e.telephone, styleRSP(8, false, c));
-  doc.ajouter<FiletPdf>(1, Qt::black, false, 2);
-  doc.ajouter<TextePdf>(QStringLiteral("FACTURE DE SERVICE"), styleRSP(10, true, c));
-  doc.ajouter<FiletPdf>(0.5, Qt::black, false, 2);
+  cadreImpression::enteteRouleau(
+      doc, {e.logo, e.entreprise, e.adresse, e.telephone, QStringLiteral("FACTURE DE SERVICE")});
 
   // The labels take the width of the longest; the values, longer on a 58 mm roll, the rest.
   const QFontMetricsF mesure(polices_pdf::police(PoliceRecu::auto_(8)), appareilMesurePdf());
@@ -266,23 +211,6 @@ QString texteTicket(const Row& l, const QDateTime& moment) {
   return lignes.join(QLatin1Char('\n')) + QLatin1Char('\n');
 }
 
-QByteArray _loadLogo() {
-  try {
-    const QDir img(QDir(chemins::dossierDocuments()).filePath(QStringLiteral("img")));
-    if (!img.exists()) return {};
-    for (const QString& nom : img.entryList(QDir::Files)) {
-      const QString bas = nom.toLower();
-      if (bas != QLatin1String("logo.png") && bas != QLatin1String("logo.jpg") &&
-          bas != QLatin1String("logo.jpeg"))
-        continue;
-      QFile f(img.filePath(nom));
-      if (!f.open(QIODevice::ReadOnly)) throw ErreurMeruva(f.errorString());
-      return f.readAll();
-    }
-  } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("Erreur loadLogo: ") + texteErreur(e);
-  }
-  return {};
-}
+QByteArray _loadLogo() { return blocsRecu::logoDocuments(); }
 
 }  // namespace recuSalon

@@ -3,6 +3,7 @@
 #include <QFontMetricsF>
 
 #include "core/en_texte.h"
+#include "core/entete_entreprise.h"
 #include "core/montants.h"
 #include "core/preferences_store.h"
 #include "impression/blocs_pdf.h"
@@ -42,10 +43,11 @@ void rangeeRT(DocumentPdf& doc, const QString& libelle, const QString& valeur, d
 EnteteRecuTaxes EnteteRecuTaxes::lire() {
   const PreferencesStore& p = PreferencesStore::instance();
   EnteteRecuTaxes e;
-  e.entreprise = p.texte(QStringLiteral("entreprise"));
-  e.succursale = p.texte(QStringLiteral("nomsuccursale"));
-  e.adresse = p.texte(QStringLiteral("adresse"));
-  e.telephone = p.texte(QStringLiteral("telephone"));
+  const EnteteEntreprise firme = EnteteEntreprise::lire();
+  e.entreprise = firme.entreprise;
+  e.succursale = firme.succursale;
+  e.adresse = firme.adresse;
+  e.telephone = firme.telephone;
   e.mention = p.texte(QStringLiteral("mention_facture_personalise"));
   e.meruva = p.texte(QStringLiteral("meruva"));
   e.logo = ci::loadLogo();

@@ -63,19 +63,11 @@ QList<std::pair<QString, QString>> rangees(const QVariantMap& r) {
 }
 
 QByteArray _createPdfA4(const QVariantMap& r, const EtatCadreImpression& e, const QDateTime& moment) {
-  const auto g = AlignementPdf::gauche, d = AlignementPdf::droite, c = AlignementPdf::centre;
+  const auto d = AlignementPdf::droite, c = AlignementPdf::centre;
   const QString date = moment.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
   DocumentPdf doc(ci::formatA4());
   doc.setTitre(QStringLiteral("Reçu de location"));
-  auto gauche = std::make_unique<GroupePdf>();
-  if (!e.logo.isEmpty()) {
-    gauche->ajouterBloc(ImagePdf::depuisOctets(e.logo, 60, g));
-    gauche->ajouter<EspacePdf>(5);
-  }
-  gauche->ajouter<TextePdf>(e.entreprise, ci::style(20, true, g, kBleuRL));
-  gauche->ajouter<EspacePdf>(4);
-  gauche->ajouter<TextePdf>(e.adresse, ci::style(11));
-  gauche->ajouter<TextePdf>(QStringLiteral("Tel: ") + e.telephone, ci::style(11));
+  auto gauche = ci::firmeA4(e.logo, e.entreprise, e.adresse, e.telephone, kBleuRL);
   auto droite = std::make_unique<GroupePdf>();
   droite->ajouter<TextePdf>(QStringLiteral("REÇU DE LOCATION"), ci::style(18, true, d, kBleuRL));
   droite->ajouter<EspacePdf>(8);
@@ -124,17 +116,7 @@ QByteArray _createPdfThermique(const QVariantMap& r, const EtatCadreImpression& 
   const auto c = AlignementPdf::centre;
   DocumentPdf doc(ci::formatRouleau());
   doc.setTitre(QStringLiteral("Reçu de location"));
-  if (!e.logo.isEmpty()) {
-    doc.ajouterBloc(ImagePdf::depuisOctets(e.logo, 40, c));
-    doc.ajouter<EspacePdf>(5);
-  }
-  doc.ajouter<TextePdf>(e.entreprise, ci::style(13, true, c));
-  doc.ajouter<EspacePdf>(2);
-  doc.ajouter<TextePdf>(e.adresse, ci::style(8, false, c));
-  doc.ajouter<TextePdf>(QStringLiteral("Tel: ") + e.telephone, ci::style(8, false, c));
-  doc.ajouter<FiletPdf>(1, Qt::black, false, 2);
-  doc.ajouter<TextePdf>(QStringLiteral("REÇU DE LOCATION"), ci::style(10, true, c));
-  doc.ajouter<FiletPdf>(0.5, Qt::black, false, 2);
+  ci::enteteRouleau(doc, {e.logo, e.entreprise, e.adresse, e.telephone, QStringLiteral("REÇU DE LOCATION")});
   ci::rangeesRouleau(doc, {{QStringLiteral("N° Contrat:"), enTexte::champ(r, "numero_contrat")},
                            {QStringLiteral("Date:"), moment.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"))},
                            {QStringLiteral("Client:"), enTexte::champ(r, "client")},

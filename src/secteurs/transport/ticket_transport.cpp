@@ -69,20 +69,12 @@ QList<std::pair<QString, QString>> rangees(const QVariantMap& t) {
 }
 
 QByteArray _createPdfA4(const QVariantMap& t, const EtatCadreImpression& e, const QDateTime& moment) {
-  const auto g = AlignementPdf::gauche, d = AlignementPdf::droite, c = AlignementPdf::centre;
+  const auto d = AlignementPdf::droite, c = AlignementPdf::centre;
   const QString qr = texteQr(t, moment);
   DocumentPdf doc(ci::formatA4());
   doc.setTitre(QStringLiteral("Ticket de transport"));
 
-  auto gauche = std::make_unique<GroupePdf>();
-  if (!e.logo.isEmpty()) {
-    gauche->ajouterBloc(ImagePdf::depuisOctets(e.logo, 60, g));
-    gauche->ajouter<EspacePdf>(5);
-  }
-  gauche->ajouter<TextePdf>(e.entreprise, ci::style(20, true, g, kBleuTT));
-  gauche->ajouter<EspacePdf>(4);
-  gauche->ajouter<TextePdf>(e.adresse, ci::style(11));
-  gauche->ajouter<TextePdf>(QStringLiteral("Tel: ") + e.telephone, ci::style(11));
+  auto gauche = ci::firmeA4(e.logo, e.entreprise, e.adresse, e.telephone, kBleuTT);
   auto droite = std::make_unique<GroupePdf>();
   droite->ajouter<TextePdf>(QStringLiteral("TICKET DE TRANSPORT"), ci::style(18, true, d, kBleuTT));
   droite->ajouter<EspacePdf>(8);
@@ -145,17 +137,8 @@ QByteArray _createPdfThermique(const QVariantMap& t, const EtatCadreImpression& 
   const auto c = AlignementPdf::centre;
   DocumentPdf doc(ci::formatRouleau());
   doc.setTitre(QStringLiteral("Ticket de transport"));
-  if (!e.logo.isEmpty()) {
-    doc.ajouterBloc(ImagePdf::depuisOctets(e.logo, 40, c));
-    doc.ajouter<EspacePdf>(5);
-  }
-  doc.ajouter<TextePdf>(e.entreprise, ci::style(13, true, c));
-  doc.ajouter<EspacePdf>(2);
-  doc.ajouter<TextePdf>(e.adresse, ci::style(8, false, c));
-  doc.ajouter<TextePdf>(QStringLiteral("Tel: ") + e.telephone, ci::style(8, false, c));
-  doc.ajouter<FiletPdf>(1, Qt::black, false, 2);
-  doc.ajouter<TextePdf>(QStringLiteral("TICKET DE TRANSPORT"), ci::style(10, true, c));
-  doc.ajouter<FiletPdf>(0.5, Qt::black, false, 2);
+  ci::enteteRouleau(doc,
+                    {e.logo, e.entreprise, e.adresse, e.telephone, QStringLiteral("TICKET DE TRANSPORT")});
   ci::rangeesRouleau(doc, {{QStringLiteral("Date:"), moment.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"))},
                            {QStringLiteral("ID:"), enTexte::champ(t, "facture")},
                            {QStringLiteral("Client:"), enTexte::champ(t, "client")},

@@ -1,0 +1,141 @@
+#include "clients/feuille_rapport_ventes.h"
+
+#include <QDialog>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListView>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "clients/carte_vente.h"
+#include "core/en_texte.h"
+#include "core/montants.h"
+#include "core/taches.h"
+#include "ui/dialogue_date.h"
+
+namespace feuilleRapportVentes {
+
+QCoro::Task<> ouvrir(QDialog* feuille, std::function<QCoro::Task<>()> init, QString nomTache) {
+  feuille->open();
+  lancerTache(init(), nomTache);
+  QPointer<QObject> jeton = new QObject(feuille);
+  QObject::connect(feuille, &QDialog::finished, jeton, [jeton] { delete jeton.data(); });
+  co_await attendreTantQueVit(jeton, std::chrono::milliseconds(-1));
+}
+
+QVBoxLayout* preparer(QDialog* feuille) {
+  feuille->setAttribute(Qt::WA_DeleteOnClose);
+  feuille->setAttribute(Qt::WA_StyledBackground);
+  feuille->setProperty("role", "feuille");
+  feuille->setModal(true);
+  auto* racine = new QVBoxLayout(feuille);
+  racine->setContentsMargins(20, 8, 20, 16);
+  racine->setSpacing(10);
+  auto* poignee = new QLabel(feuille);
+  poignee->setProperty("role", "poignee");
+  poignee->setFixedSize(44, 5);
+  racine->addWidget(poignee, 0, Qt::AlignHCenter);
+  return racine;
+}
+
+QLabel* entete(QDialog* feuille, QVBoxLayout* racine, QWidget* icone, const QString& titre) {
+  auto* ligne = new QHBoxLayout;
+  ligne->addWidget(icone);
+  auto* t = new QLabel(titre, feuille);
+  t->setTextFormat(Qt::PlainText);
+  t->setProperty("role", "titre");
+  ligne->addWidget(t, 1);
+  auto* fermer = new QPushButton(QStringLiteral("✕"), feuille);
+  fermer->setObjectName(QStringLiteral("fermer"));
+  fermer->setAccessibleName(QStringLiteral("Fermer"));
+  fermer->setProperty("role", "discret");
+  QObject::connect(fermer, &QPushButton::clicked, feuille, &QDialog::close);
+  ligne->addWidget(fermer);
+  racine->addLayout(ligne);
+  return t;
+}
+
+std::pair<QPushButton*, QPushButton*> dates(QDialog* feuille, QVBoxLayout* racine,
+                                            std::function<QDate(bool)> jour,
+                                            std::function<void(bool, QDate)> choisi) {
+  auto* ligne = new QHBoxLayout;
+  const auto bouton = [&](const QString& nom, bool debut) {
+    auto* b = new QPushButton(feuille);
+    b->setObjectName(nom);
+    b->setProperty("role", "secondaire");
+    b->setMinimumHeight(46);
+    QObject::connect(b, &QPushButton::clicked, feuille, [feuille, debut, jour, choisi] {
+      lancerTache(
+          [](QPointer<QDialog> self, bool debut, QDate initiale,
+             std::function<void(bool, QDate)> choisi) -> QCoro::Task<> {
+            const auto j =
+                co_await dialogueDate::choisir(self, debut ? QStringLiteral("Du") : QStringLiteral("Au"),
+                                               initiale, QDate(2020, 1, 1), QDate(2100, 1, 1));
+            if (self && j) choisi(debut, *j);
+          }(feuille, debut, jour(debut), choisi),
+          QStringLiteral("Choix de date"));
+    });
+    ligne->addWidget(b);
+    return b;
+  };
+  QPushButton* du = bouton(QStringLiteral("du"), true);
+  QPushButton* au = bouton(QStringLiteral("au"), false);
+  racine->addLayout(ligne);
+  return {du, au};
+}
+
+void choisir(QDate& debut, QDate& fin, bool estDebut, const QDate& jour) {
+  if (estDebut) {
+    debut = jour;
+    if (debut > fin) fin = jour;
+  } else {
+    fin = jour;
+    if (fin < debut) debut = jour;
+  }
+}
+
+QListView* liste(QDialog* feuille, const QString& nom) {
+  auto* vue = new QListView(feuille);
+  vue->setObjectName(nom);
+  vue->setProperty("role", "transparent");
+  vue->setFrameShape(QFrame::NoFrame);
+  vue->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+  vue->setSelectionMode(QAbstractItemView::SingleSelection);
+  return vue;
+}
+
+QVariant carte(const Row& r, int role, const QString& deviseDefaut, double (*nombre)(const QVariant&)) {
+  const auto n = [&r, nombre](const char* c) {
+    return montants::formatFr(nombre(r.value(QString::fromLatin1(c))));
+  };
+  switch (role) {
+    case Qt::DisplayRole:
+    case Qt::ToolTipRole:
+      return enTexte::champ(r, "produit");
+    case CarteVente::TotalRole: {
+      const QString dv = enTexte::champ(r, "devise");
+      return n("total_pv") + QLatin1Char(' ') + (dv.trimmed().isEmpty() ? deviseDefaut : dv);
+    }
+    case CarteVente::DetailRole:
+      return QStringLiteral("Qté: ") + n("qte") + QStringLiteral("   •   PV: ") + n("pv") +
+             QStringLiteral("   •   Remise: ") + n("remise");
+    case CarteVente::DateRole: {
+      const QDate jour = QDate::fromString(enTexte::champ(r, "date_operation").left(10), Qt::ISODate);
+      return jour.isValid() ? jour.toString(QStringLiteral("dd/MM/yyyy")) : QString();
+    }
+    default:
+      return {};
+  }
+}
+
+void placer(QDialog* feuille, QWidget* ecran) {
+  QWidget* fen = ecran->window();
+  if (!fen) return;
+  const int largeur = std::min(fen->width(), 640);
+  feuille->setFixedSize(largeur, fen->height() * 92 / 100);
+  feuille->move(fen->mapToGlobal(QPoint((fen->width() - largeur) / 2, fen->height() - feuille->height())));
+}
+}  // namespace feuilleRapportVentes
