@@ -2,6 +2,7 @@
 
 #include "core/horloge.h"
 #include "core/montants.h"
+#include "core/preference.h"
 #include "core/preferences_store.h"
 #include "core/sector_terms.h"
 #include "impression/blocs_pdf.h"
@@ -20,7 +21,7 @@ BordereauClientDoc BordereauClientDoc::lire(const QString& client, double total,
   d.adresse = p.texte(QStringLiteral("adresse"));
   d.telephone = p.texte(QStringLiteral("telephone"));
   d.info = p.texte(QStringLiteral("info"));
-  d.succursale = p.texte(QStringLiteral("nomsuccursale"));
+  d.succursale = preference::nomSuccursale();
   const QString devise = p.texte(QStringLiteral("devise"));
   d.devise = devise.isEmpty() ? QStringLiteral("FC") : devise;
   const bool ecole = isEcoleSector(secteur);

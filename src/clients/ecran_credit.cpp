@@ -5,6 +5,7 @@
 #include <QWidget>
 
 #include "core/horloge.h"
+#include "core/preference.h"
 #include "core/preferences_store.h"
 
 namespace ecranCredit {
@@ -27,7 +28,7 @@ QVBoxLayout* renouvelerContenu(QVBoxLayout* conteneur, QWidget*& contenu) {
 void enteteDocument(QString& entreprise, QString& succursale, QString& agent, QString& moment) {
   const auto& p = PreferencesStore::instance();
   entreprise = p.texte(QStringLiteral("entreprise"));
-  succursale = p.texte(QStringLiteral("nomsuccursale"));
+  succursale = preference::nomSuccursale();
   agent = p.texte(QStringLiteral("nom"));
   moment = horloge::maintenant().toString(QStringLiteral("dd/MM/yyyy HH:mm"));
 }

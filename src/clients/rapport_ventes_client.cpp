@@ -23,6 +23,7 @@
 #include "core/executor.h"
 #include "core/horloge.h"
 #include "core/montants.h"
+#include "core/preference.h"
 #include "core/preferences_store.h"
 #include "core/serveur_client.h"
 #include "core/taches.h"
@@ -460,7 +461,7 @@ QCoro::Task<> RapportVentesClient::_exportPdf() {
   }
   const auto& p = PreferencesStore::instance();
   rvc::EntetePdf e{p.texte(QStringLiteral("entreprise")),
-                   p.texte(QStringLiteral("nomsuccursale")),
+                   preference::nomSuccursale(),
                    p.texte(QStringLiteral("adresse")),
                    p.texte(QStringLiteral("telephone")),
                    p.texte(QStringLiteral("nom")),

@@ -14,6 +14,7 @@
 #include "core/en_texte.h"
 #include "core/erreur.h"
 #include "core/horloge.h"
+#include "core/preference.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
 #include "depenses/approvision_caisse.h"
@@ -108,7 +109,7 @@ EnteteRapportEntrees enteteCourante(QDate debut, QDate fin) {
   const PreferencesStore& p = PreferencesStore::instance();
   EnteteRapportEntrees e;
   e.entreprise = p.texte(QStringLiteral("entreprise"));
-  e.succursale = p.texte(QStringLiteral("nomsuccursale"));
+  e.succursale = preference::nomSuccursale();
   e.adresse = p.texte(QStringLiteral("adresse"));
   e.telephone = p.texte(QStringLiteral("telephone"));
   e.agent = p.texte(QStringLiteral("nom"));

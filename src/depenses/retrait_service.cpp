@@ -205,7 +205,7 @@ QCoro::Task<bool> _printBonDeSortie(Row ligne) {
 EnteteRapportRetraits enteteCourante(QDate debut, QDate fin) {
   EnteteRapportRetraits e;
   e.entreprise = preference::texte("entreprise");
-  e.succursale = preference::texte("nomsuccursale");
+  e.succursale = preference::nomSuccursale();
   e.adresse = preference::texte("adresse");
   e.telephone = preference::texte("telephone");
   e.agent = preference::texte("nom");

@@ -24,6 +24,7 @@
 #include "core/chemins.h"
 #include "core/database_service.h"
 #include "core/horloge.h"
+#include "core/preference.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
 #include "fidelite/elements_fidelite.h"
@@ -362,7 +363,7 @@ QCoro::Task<> FideliteRapportScreen::charger() {
   _idm = p.getString(QStringLiteral("idm")).value_or(QString());
   _idsuc = p.getString(QStringLiteral("idsuc")).value_or(QString());
   _entreprise = p.getString(QStringLiteral("entreprise")).value_or(QString());
-  _nomSuc = p.getString(QStringLiteral("nomsuccursale")).value_or(QString());
+  _nomSuc = preference::nomSuccursale();
   QList<QPair<QString, QString>> choix{{QString(), kTouteEntreprise}};
   try {
     Executor* db = co_await DatabaseService::instance().database();

@@ -21,7 +21,7 @@ StylePdf styleBD(double taille, bool gras, AlignementPdf alignement = Alignement
 EnteteBon EnteteBon::depuisPreferences() {
   EnteteBon e;
   e.entreprise = preference::texte("entreprise");
-  e.nomSuccursale = preference::texte("nomsuccursale");
+  e.nomSuccursale = preference::nomSuccursale();
   e.info = preference::texte("info");
   e.adresse = preference::texte("adresse");
   e.telephone = preference::texte("telephone");

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "core/preference.h"
 #include "core/preferences_store.h"
 #include "core/sector_terms.h"
 #include "impression/document_pdf.h"
@@ -248,7 +249,7 @@ std::unique_ptr<BlocPdf> badgeDup(const QString& texte, StylePdf style, QColor f
 void EntreesDuplicata::lireEntreprise() {
   const auto& p = PreferencesStore::instance();
   entreprise = p.texte(QStringLiteral("entreprise"));
-  nomSuccursale = p.texte(QStringLiteral("nomsuccursale"));
+  nomSuccursale = preference::nomSuccursale();
   info = p.texte(QStringLiteral("info"));
   adresse = p.texte(QStringLiteral("adresse"));
   telephone = p.texte(QStringLiteral("telephone"));

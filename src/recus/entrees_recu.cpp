@@ -53,7 +53,7 @@ double safeDouble(const QVariant& valeur) {
 namespace {
 void lirePreferencesRecu(EntreesTicket& e, double enteteDefaut, double normalDefaut) {
   e.entreprise = preference::texte("entreprise");
-  e.nomsuccursale = preference::texte("nomsuccursale");
+  e.nomsuccursale = preference::nomSuccursale();
   e.adresse = preference::texte("adresse");
   e.telephone = preference::texte("telephone");
   e.info = preference::texte("info");

@@ -25,6 +25,7 @@
 #include "core/en_texte.h"
 #include "core/horloge.h"
 #include "core/montants.h"
+#include "core/preference.h"
 #include "core/preferences_store.h"
 #include "core/serveur_client.h"
 #include "core/taches.h"
@@ -194,7 +195,7 @@ QCoro::Task<> TresorerieComptesPage::_load() {
   _idsuc = p.texte(QStringLiteral("idsuc"));
   _role = p.texte(QStringLiteral("role"));
   _nom = p.texte(QStringLiteral("nom"));
-  _nomSuccursale = p.texte(QStringLiteral("nomsuccursale"));
+  _nomSuccursale = preference::nomSuccursale();
   _entreprise = p.texte(QStringLiteral("entreprise"));
   _adresse = p.texte(QStringLiteral("adresse"));
   _telephone = p.texte(QStringLiteral("telephone"));

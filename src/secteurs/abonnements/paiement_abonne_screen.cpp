@@ -658,7 +658,7 @@ QCoro::Task<bool> PaiementAbonneScreen::_generatePdf(QString date, QString user,
   const Tableau t = tableau(lignes);
   e.categories = t.categories;
   e.totaux = t.totaux;
-  e.succursale = preference::texte(QStringLiteral("nomsuccursale"));
+  e.succursale = preference::nomSuccursale();
   e.adresse = preference::texte(QStringLiteral("adresse"));
   e.telephone = preference::texte(QStringLiteral("telephone"));
   e.livreur = preference::texte(QStringLiteral("nom"));

@@ -9,6 +9,7 @@
 #include "core/erreur.h"
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
+#include "core/preference.h"
 #include "core/preferences_store.h"
 #include "impression/blocs_pdf.h"
 #include "impression/codes_barres_pdf.h"
@@ -261,7 +262,7 @@ void lireEntreprise(EntreesRecuPrestation& e) {
 void lireTextes(EntreesRecuPrestation& e) {
   const PreferencesStore& p = PreferencesStore::instance();
   e.entreprise = p.texte(QStringLiteral("entreprise"), QStringLiteral("Entreprise"));
-  e.succursale = p.texte(QStringLiteral("nomsuccursale"));
+  e.succursale = preference::nomSuccursale();
   e.adresse = p.texte(QStringLiteral("adresse"));
   e.telephone = p.texte(QStringLiteral("telephone"));
   e.mentionPerso = p.texte(QStringLiteral("mention_facture_personalise")).left(25);

@@ -4,6 +4,7 @@
 
 #include "core/executor.h"
 #include "core/montants.h"
+#include "core/preference.h"
 #include "core/preferences_store.h"
 #include "impression/blocs_pdf.h"
 #include "impression/blocs_recu_pdf.h"
@@ -60,7 +61,7 @@ RapportTresorerieCoopec RapportTresorerieCoopec::entete(QDate debut, QDate fin, 
   auto& p = PreferencesStore::instance();
   RapportTresorerieCoopec r;
   r.entreprise = p.texte(QStringLiteral("entreprise"));
-  r.succursale = p.texte(QStringLiteral("nomsuccursale"));
+  r.succursale = preference::nomSuccursale();
   r.adresse = p.texte(QStringLiteral("adresse"));
   r.telephone = p.texte(QStringLiteral("telephone"));
   r.agent = p.texte(QStringLiteral("nom"));

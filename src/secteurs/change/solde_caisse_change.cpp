@@ -147,7 +147,7 @@ ContexteSoldeCaisse ContexteSoldeCaisse::lire() {
   c.role = preference::texte(QStringLiteral("role"));
   c.nom = preference::texte(QStringLiteral("nom"));
   c.email = preference::texte(QStringLiteral("email"));
-  c.nomSuccursale = preference::texte(QStringLiteral("nomsuccursale"));
+  c.nomSuccursale = preference::nomSuccursale();
   c.entreprise = preference::texte(QStringLiteral("entreprise"));
   c.adresse = preference::texte(QStringLiteral("adresse"));
   c.telephone = preference::texte(QStringLiteral("telephone"));

@@ -16,6 +16,7 @@
 
 #include "core/erreur.h"
 #include "core/horloge.h"
+#include "core/preference.h"
 #include "core/preferences_store.h"
 #include "core/sector_terms.h"
 #include "core/taches.h"
@@ -69,7 +70,7 @@ RapportPresenceEcoleScreen::RapportPresenceEcoleScreen(QWidget* parent) : QWidge
   _ctx.entreprise = p.texte(QStringLiteral("entreprise"));
   _ctx.adresse = p.texte(QStringLiteral("adresse"));
   _ctx.telephone = p.texte(QStringLiteral("telephone"));
-  _ctx.succursale = rapportPresence::_sucLabel(p.texte(QStringLiteral("nomsuccursale")), _idSuc);
+  _ctx.succursale = rapportPresence::_sucLabel(preference::nomSuccursale(), _idSuc);
   _ctx.heureDebut = p.texte(QStringLiteral("ecole_heure_debut"), QStringLiteral("08:00"));
   _ctx.heureFin = p.texte(QStringLiteral("ecole_heure_fin"), QStringLiteral("16:00"));
   _ctx.samediOuvre = p.texte(QStringLiteral("ecole_samedi_ouvre")) == QLatin1String("oui");

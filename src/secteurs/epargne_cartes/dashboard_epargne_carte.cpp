@@ -20,6 +20,7 @@
 #include "core/erreur.h"
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
+#include "core/preference.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
 #include "guide/liens_meruva.h"
@@ -303,7 +304,7 @@ void DashboardEpargneCarteScreen::_init() {
   const PreferencesStore& p = PreferencesStore::instance();
   _role = p.texte(QStringLiteral("role"));
   _nom = p.texte(QStringLiteral("nom"));
-  _nomSuccursale = p.texte(QStringLiteral("nomsuccursale"));
+  _nomSuccursale = preference::nomSuccursale();
   _actionDepenses->setVisible(_isAdmin());
   _afficher();
   lancerTache(_loadAll(), QStringLiteral("Accueil épargne"));

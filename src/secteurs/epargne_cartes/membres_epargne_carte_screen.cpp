@@ -25,6 +25,7 @@
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
+#include "core/preference.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
 #include "depenses/feuille_saisie.h"
@@ -338,7 +339,7 @@ void MembresEpargneCarteScreen::_init() {
   _entreprise = p.texte(QStringLiteral("entreprise"));
   _adresse = p.texte(QStringLiteral("adresse"));
   _telephone = p.texte(QStringLiteral("telephone"));
-  _nomSuccursale = p.texte(QStringLiteral("nomsuccursale"));
+  _nomSuccursale = preference::nomSuccursale();
   _nomUser = p.texte(QStringLiteral("nom"));
   _role = p.texte(QStringLiteral("role"));
   _devise = p.texte(QStringLiteral("devise"), QStringLiteral("USD"));

@@ -83,7 +83,7 @@ std::optional<FicheConsultation> lire(const QDateTime& moment) {
 
   FicheConsultation f;
   f.entreprise = preference::texte(QStringLiteral("entreprise"));
-  f.succursale = preference::texte(QStringLiteral("nomsuccursale"));
+  f.succursale = preference::nomSuccursale();
   f.info = preference::texte(QStringLiteral("info"));
   f.adresse = preference::texte(QStringLiteral("adresse"));
   f.telephone = preference::texte(QStringLiteral("telephone"));

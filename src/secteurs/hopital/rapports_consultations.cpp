@@ -5,6 +5,7 @@
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
+#include "core/preference.h"
 #include "core/preferences_store.h"
 #include "impression/blocs_pdf.h"
 #include "impression/document_pdf.h"
@@ -71,7 +72,7 @@ EnteteRapportConsultations entete(const QDate& debut, const QDate& fin, const QD
   e.entreprise = p.texte(QStringLiteral("entreprise"));
   e.adresse = p.texte(QStringLiteral("adresse"));
   e.telephone = p.texte(QStringLiteral("telephone"));
-  e.succursale = p.texte(QStringLiteral("nomsuccursale"));
+  e.succursale = preference::nomSuccursale();
   e.date = heureImpression(moment);
   e.debut = jourRC(debut);
   e.fin = jourRC(fin);

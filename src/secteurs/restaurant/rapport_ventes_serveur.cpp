@@ -25,6 +25,7 @@
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
+#include "core/preference.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
 #include "core/travailleur_base.h"
@@ -615,7 +616,7 @@ QCoro::Task<> RapportVentesServeur::_exportPdf() {
   }
   const auto& p = PreferencesStore::instance();
   const rvs::EntetePdf e{p.texte(QStringLiteral("entreprise")),
-                         p.texte(QStringLiteral("nomsuccursale")),
+                         preference::nomSuccursale(),
                          p.texte(QStringLiteral("adresse")),
                          p.texte(QStringLiteral("telephone")),
                          p.texte(QStringLiteral("nom")),

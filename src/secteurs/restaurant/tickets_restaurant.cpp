@@ -259,7 +259,7 @@ void totauxAdditionPdfTR(DocumentPdf& doc, const EnteteTicket& e, const TotauxAd
 EnteteTicket EnteteTicket::depuisPreferences(const ContexteTicket& c) {
   EnteteTicket e;
   e.entreprise = preference::texte(QStringLiteral("entreprise"));
-  e.succursale = preference::texte(QStringLiteral("nomsuccursale"));
+  e.succursale = preference::nomSuccursale();
   e.info = preference::texte(QStringLiteral("info"));
   e.adresse = preference::texte(QStringLiteral("adresse"));
   e.telephone = preference::texte(QStringLiteral("telephone"));

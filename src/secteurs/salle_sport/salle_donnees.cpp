@@ -8,6 +8,7 @@
 #include "core/executor.h"
 #include "core/horloge.h"
 #include "core/montants.h"
+#include "core/preference.h"
 #include "core/preferences_store.h"
 #include "core/une_fois_par_base.h"
 #include "secteurs/salle_sport/regles_salle.h"
@@ -26,7 +27,7 @@ ContexteSalle ContexteSalle::lire() {
   c.entreprise = p.texte(QStringLiteral("entreprise"));
   c.adresse = p.texte(QStringLiteral("adresse"));
   c.telephone = p.texte(QStringLiteral("telephone"));
-  c.nomSuccursale = p.texte(QStringLiteral("nomsuccursale"));
+  c.nomSuccursale = preference::nomSuccursale();
   return c;
 }
 

@@ -32,6 +32,7 @@
 #include "core/erreur.h"
 #include "core/horloge.h"
 #include "core/montants.h"
+#include "core/preference.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
 #include "guide/liens_meruva.h"
@@ -294,7 +295,7 @@ QCoro::Task<> DashboardTaxesScreen::_initAndLoad() {
   _idsuc = p.texte(QStringLiteral("idsuc"));
   _role = p.texte(QStringLiteral("role"));
   _isAdmin = _role == QLatin1String("Admin");
-  _nomSuccursale = p.texte(QStringLiteral("nomsuccursale"));
+  _nomSuccursale = preference::nomSuccursale();
   _nom = p.texte(QStringLiteral("nom"));
   _email = p.texte(QStringLiteral("email"));
   dessiner();

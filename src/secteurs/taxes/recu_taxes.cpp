@@ -4,6 +4,7 @@
 
 #include "core/en_texte.h"
 #include "core/montants.h"
+#include "core/preference.h"
 #include "core/preferences_store.h"
 #include "impression/blocs_pdf.h"
 #include "impression/codes_barres_pdf.h"
@@ -43,7 +44,7 @@ EnteteRecuTaxes EnteteRecuTaxes::lire() {
   const PreferencesStore& p = PreferencesStore::instance();
   EnteteRecuTaxes e;
   e.entreprise = p.texte(QStringLiteral("entreprise"));
-  e.succursale = p.texte(QStringLiteral("nomsuccursale"));
+  e.succursale = preference::nomSuccursale();
   e.adresse = p.texte(QStringLiteral("adresse"));
   e.telephone = p.texte(QStringLiteral("telephone"));
   e.mention = p.texte(QStringLiteral("mention_facture_personalise"));
