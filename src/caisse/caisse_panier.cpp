@@ -92,7 +92,7 @@ ReglagesCaisse ReglagesCaisse::depuisPreferences() {
   r.idm = preference::texte("idm", QStringLiteral("Entreprise"));
   r.idSuc = preference::texte("idsuc");
   r.idUser = preference::texte("id");
-  r.nomSuccursale = preference::nomSuccursale();
+  r.nomSuccursale = preference::texte("nomsuccursale");
   r.entreprise = preference::texte("entreprise");
   r.nomUtilisateur = preference::texte("nom");
   r.email = preference::texte("email");

@@ -24,7 +24,6 @@
 #include "core/chemins.h"
 #include "core/database_service.h"
 #include "core/horloge.h"
-#include "core/preference.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
 #include "fidelite/elements_fidelite.h"
@@ -363,7 +362,7 @@ QCoro::Task<> FideliteRapportScreen::charger() {
   _idm = p.getString(QStringLiteral("idm")).value_or(QString());
   _idsuc = p.getString(QStringLiteral("idsuc")).value_or(QString());
   _entreprise = p.getString(QStringLiteral("entreprise")).value_or(QString());
-  _nomSuc = preference::nomSuccursale();
+  _nomSuc = p.getString(QStringLiteral("nomsuccursale")).value_or(QString());
   QList<QPair<QString, QString>> choix{{QString(), kTouteEntreprise}};
   try {
     Executor* db = co_await DatabaseService::instance().database();

@@ -20,7 +20,6 @@
 #include "core/erreur.h"
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
-#include "core/preference.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
 #include "guide/liens_meruva.h"
@@ -304,7 +303,7 @@ void DashboardEpargneCarteScreen::_init() {
   const PreferencesStore& p = PreferencesStore::instance();
   _role = p.texte(QStringLiteral("role"));
   _nom = p.texte(QStringLiteral("nom"));
-  _nomSuccursale = preference::nomSuccursale();
+  _nomSuccursale = p.texte(QStringLiteral("nomsuccursale"));
   _actionDepenses->setVisible(_isAdmin());
   _afficher();
   lancerTache(_loadAll(), QStringLiteral("Accueil épargne"));

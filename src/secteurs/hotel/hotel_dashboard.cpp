@@ -17,7 +17,6 @@
 #include "auth/logout_service.h"
 #include "core/en_texte.h"
 #include "core/erreur.h"
-#include "core/preference.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
 #include "guide/liens_meruva.h"
@@ -273,7 +272,7 @@ QCoro::Task<> HotelDashboard::_load() {
     const Rows chambres = co_await _service.getChambres();
     if (!self || demande != _demande) co_return;
     const PreferencesStore& p = PreferencesStore::instance();
-    _nomSuccursale = preference::nomSuccursale();
+    _nomSuccursale = p.texte(QStringLiteral("nomsuccursale"));
     _role = p.texte(QStringLiteral("role"));
     _internetOnly = p.texte(QStringLiteral("internet_only"), QStringLiteral("non"));
     _nbChambres = int(chambres.size());
