@@ -299,7 +299,7 @@ void Dashboard::_loadBusinessName() {
   _reglages.serviceAbonnement = preference::texte("service_abonnement");
   _reglages.colonneEmplacement = preference::texte("colonne_emplacement_produit");
   _reglages.ecoleCommerce = preference::texte("ecole_commerce", QStringLiteral("non"));
-  _nomSuccursale = preference::texte("nomsuccursale");
+  _nomSuccursale = preference::nomSuccursale();
   _internetOnly = preference::texte("internet_only", QStringLiteral("non"));
   _nom = preference::texte("nom");
   Terms::setSecteur(_reglages.secteur);

@@ -3,6 +3,7 @@
 #include "core/entete_entreprise.h"
 #include "core/horloge.h"
 #include "core/montants.h"
+#include "core/preference.h"
 #include "core/preferences_store.h"
 #include "core/sector_terms.h"
 #include "impression/blocs_pdf.h"

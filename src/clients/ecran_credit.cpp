@@ -6,6 +6,8 @@
 
 #include "core/entete_entreprise.h"
 #include "core/horloge.h"
+#include "core/preference.h"
+#include "core/preferences_store.h"
 
 namespace ecranCredit {
 

@@ -23,6 +23,7 @@
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
+#include "core/preference.h"
 #include "core/preferences_store.h"
 #include "core/serveur_client.h"
 #include "core/taches.h"
@@ -233,7 +234,7 @@ QCoro::Task<std::optional<QString>> RapportsGestionClients::_selectSuccursale() 
 }
 
 QString RapportsGestionClients::_sucLabel(const QString& idSuc) const {
-  return rc::sucLabel(idSuc, _nomsSuc, pref("idsuc"), pref("nomsuccursale"));
+  return rc::sucLabel(idSuc, _nomsSuc, pref("idsuc"), preference::nomSuccursale());
 }
 
 Rows RapportsGestionClients::_clientsForReport(const QString& idSuc) const {
@@ -499,7 +500,7 @@ QCoro::Task<> RapportsGestionClients::_generateCaReport() {
     rc::appliquerRemise(rapport, *pct, defaut, taux);
     const auto& p = PreferencesStore::instance();
     rc::EnteteCA e{p.texte(QStringLiteral("entreprise")),
-                   p.texte(QStringLiteral("nomsuccursale")),
+                   preference::nomSuccursale(),
                    p.texte(QStringLiteral("adresse")),
                    p.texte(QStringLiteral("telephone")),
                    p.texte(QStringLiteral("nom")),
@@ -794,9 +795,9 @@ class HistoriqueFideliteFeuille : public QObject {
     const auto& p = PreferencesStore::instance();
     try {
       const QByteArray pdf = rc::produire(rc::cadreFideliteClient(
-          p.texte(QStringLiteral("entreprise")), p.texte(QStringLiteral("nomsuccursale")),
-          p.texte(QStringLiteral("nom")), _nom, i == 0 ? QStringLiteral("Entree") : QStringLiteral("Sortie"),
-          _affiches[i], _debut, _fin, horloge::maintenant()));
+          p.texte(QStringLiteral("entreprise")), preference::nomSuccursale(), p.texte(QStringLiteral("nom")),
+          _nom, i == 0 ? QStringLiteral("Entree") : QStringLiteral("Sortie"), _affiches[i], _debut, _fin,
+          horloge::maintenant()));
       if (_rapports) co_await _rapports->_showPdfOptions(pdf, QStringLiteral("fidelite_") + _nom);
     } catch (const std::exception& e) {
       if (_ecran)
@@ -891,8 +892,8 @@ QCoro::Task<> RapportsGestionClients::_generateRapportFideliteGlobal(QDate debut
       const rc::ReglagesFidelite reglages = rc::ReglagesFidelite::lire();
       const auto lignes = rc::grouperFidelite(rows, reglages);
       const QByteArray pdf =
-          rc::produire(rc::cadreFideliteGlobal(pref("entreprise"), pref("nomsuccursale"), pref("nom"), lignes,
-                                               debut, fin, reglages.devise, horloge::maintenant()));
+          rc::produire(rc::cadreFideliteGlobal(pref("entreprise"), preference::nomSuccursale(), pref("nom"),
+                                               lignes, debut, fin, reglages.devise, horloge::maintenant()));
       if (_ecran) _ecran->setOccupe(false);
       co_await _showPdfOptions(pdf, QStringLiteral("rapportFidelite"));
     }

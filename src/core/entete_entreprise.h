@@ -5,7 +5,7 @@
 // The firm's texts that head a printed document or report, as the device's preferences hold them.
 struct EnteteEntreprise {
   QString entreprise{};  // entreprise
-  QString succursale{};  // nomsuccursale
+  QString succursale{};  // nomsuccursale, through preference::nomSuccursale (never empty)
   QString info{};        // info
   QString adresse{};     // adresse
   QString telephone{};   // telephone

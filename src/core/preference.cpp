@@ -16,4 +16,11 @@ qint64 entier(const QString& cle, qint64 defaut) {
 double nombre(const QString& cle, double defaut) {
   return PreferencesStore::instance().getDouble(cle).value_or(defaut);
 }
+QString nomSuccursale() { return nomSuccursale(texte(QStringLiteral("nomsuccursale"))); }
+QString nomSuccursale(const QString& nom) {
+  const QString n = nom.trimmed();
+  if (n.isEmpty() || n.compare(QLatin1String("null"), Qt::CaseInsensitive) == 0)
+    return QStringLiteral("Ma succursale");
+  return n;
+}
 }  // namespace preference

@@ -10,4 +10,8 @@ bool oui(const QString& cle, bool defaut = false);
 bool estOui(const QString& cle);
 qint64 entier(const QString& cle, qint64 defaut = 0);
 double nombre(const QString& cle, double defaut = 0);
+// The signed-in branch's name as every screen and document shows it, so they never differ.
+QString nomSuccursale();
+// A branch name as shown: "Ma succursale" when it is blank or the "null" a missing answer field leaves.
+QString nomSuccursale(const QString& nom);
 }  // namespace preference

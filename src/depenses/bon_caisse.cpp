@@ -13,6 +13,7 @@
 #include "core/erreur.h"
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
+#include "core/preference.h"
 #include "core/preferences_store.h"
 #include "impression/document_pdf.h"
 #include "impression/impression_routee.h"
@@ -160,7 +161,7 @@ QByteArray produire(const BonCaisse& bon) {
 BonCaisse avecEntete() {
   const PreferencesStore& p = PreferencesStore::instance();
   BonCaisse b;
-  b.succursale = p.texte(QStringLiteral("nomsuccursale"));
+  b.succursale = preference::nomSuccursale();
   b.adresse = p.texte(QStringLiteral("adresse"));
   b.telephone = p.texte(QStringLiteral("telephone"));
   b.info = p.texte(QStringLiteral("info"));

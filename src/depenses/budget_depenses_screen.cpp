@@ -18,6 +18,7 @@
 #include "core/database_service.h"
 #include "core/erreur.h"
 #include "core/horloge.h"
+#include "core/preference.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
 #include "depenses/elements_depenses.h"
@@ -166,7 +167,7 @@ QCoro::Task<> BudgetDepensesScreen::_init() {
   _idSuc = p.texte(QStringLiteral("idsuc"));
   _internetOnly = p.texte(QStringLiteral("internet_only"), QStringLiteral("non"));
   _entreprise = p.texte(QStringLiteral("entreprise"));
-  _nomSuccursale = p.texte(QStringLiteral("nomsuccursale"));
+  _nomSuccursale = preference::nomSuccursale();
   co_await _load();
 }
 

@@ -13,6 +13,7 @@
 #include "core/horloge.h"
 #include "core/journee_commerciale.h"
 #include "core/lecteur_nombre.h"
+#include "core/preference.h"
 #include "core/preferences_store.h"
 #include "core/serveur_client.h"
 #include "core/travailleur_base.h"
@@ -29,7 +30,7 @@ ContexteDepenses ContexteDepenses::lire() {
   c.idsuc = p.texte(QStringLiteral("idsuc"));
   c.nom = p.texte(QStringLiteral("nom"));
   c.email = p.texte(QStringLiteral("email"));
-  c.nomSuccursale = p.texte(QStringLiteral("nomsuccursale"));
+  c.nomSuccursale = preference::nomSuccursale();
   c.role = p.texte(QStringLiteral("role"));
   return c;
 }

@@ -15,6 +15,7 @@
 #include "core/entete_entreprise.h"
 #include "core/erreur.h"
 #include "core/horloge.h"
+#include "core/preference.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
 #include "depenses/approvision_caisse.h"

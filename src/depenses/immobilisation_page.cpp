@@ -20,6 +20,7 @@
 #include "core/database_service.h"
 #include "core/horloge.h"
 #include "core/montants.h"
+#include "core/preference.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
 #include "depenses/ecran_depenses_commun.h"
@@ -112,7 +113,7 @@ ImmobilisationPage::ImmobilisationPage(QWidget* parent) : QWidget(parent) {
         const auto& p = PreferencesStore::instance();
         n->push(QStringLiteral("RapportDepenses"),
                 {{QStringLiteral("idSuc"), p.texte(QStringLiteral("idsuc"))},
-                 {QStringLiteral("nomSuc"), p.texte(QStringLiteral("nomsuccursale"))}});
+                 {QStringLiteral("nomSuc"), preference::nomSuccursale()}});
       } else {
         const int onglet = texte.startsWith(QLatin1String("Importer")) ? 1 : 0;
         n->push(QStringLiteral("SyncStatsScreen"), {{QStringLiteral("initialTab"), onglet}});

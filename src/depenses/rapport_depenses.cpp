@@ -18,6 +18,7 @@
 #include "core/journee_commerciale.h"
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
+#include "core/preference.h"
 #include "core/preferences_store.h"
 #include "core/serveur_client.h"
 #include "impression/blocs_pdf.h"
@@ -231,7 +232,7 @@ EnteteRapport enteteCourante(const QString& idSuc, const QString& nomSuc, QDate 
   e.telephone = firme.telephone;
   e.agent = firme.nom;
   e.succursale = idSuc.isEmpty()    ? QStringLiteral("Toutes les succursales")
-                 : nomSuc.isEmpty() ? p.texte(QStringLiteral("nomsuccursale"))
+                 : nomSuc.isEmpty() ? preference::nomSuccursale()
                                     : nomSuc;
   e.dateImpression = horloge::maintenant().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
   e.periode = textePeriode(debut, fin);

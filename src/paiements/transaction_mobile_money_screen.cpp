@@ -15,6 +15,7 @@
 #include "core/erreur.h"
 #include "core/horloge.h"
 #include "core/montants.h"
+#include "core/preference.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
 #include "rapports/rapport_genere.h"
@@ -260,7 +261,7 @@ QCoro::Task<> TransactionMobileMoneyScreen::imprimer() {
   QPointer<TransactionMobileMoneyScreen> self(this);
   const auto& p = PreferencesStore::instance();
   const transactionsMobileMoney::EntetePdf e{p.texte(QStringLiteral("entreprise")),
-                                             p.texte(QStringLiteral("nomsuccursale")), _filtre.resume(),
+                                             preference::nomSuccursale(), _filtre.resume(),
                                              horloge::maintenant()};
   _pdf->setOccupe(true);
   QString copie;

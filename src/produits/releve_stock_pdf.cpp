@@ -6,6 +6,7 @@
 #include <QPainterPath>
 #include <cmath>
 
+#include "core/preference.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
 #include "impression/blocs_pdf.h"
@@ -101,10 +102,9 @@ QCoro::Task<> _exporterReleveStockPdf(QPointer<QWidget> ecran, ExportReleve x) {
     co_return;
   }
   const PreferencesStore& p = PreferencesStore::instance();
-  const EnteteReleve entete{p.getString(QStringLiteral("entreprise")).value_or(QString()),
-                            p.getString(QStringLiteral("nomsuccursale")).value_or(QString()),
-                            p.getString(QStringLiteral("nom")).value_or(QString()),
-                            QDateTime::currentDateTime()};
+  const EnteteReleve entete{
+      p.getString(QStringLiteral("entreprise")).value_or(QString()), preference::nomSuccursale(),
+      p.getString(QStringLiteral("nom")).value_or(QString()), QDateTime::currentDateTime()};
   QString fichier;
   try {
     fichier = rapportGenere::ecrireCopieTravail(construire(x, entete), QStringLiteral("releve_stock"));

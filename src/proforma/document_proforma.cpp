@@ -119,7 +119,7 @@ QString quantiteDP(double q) {
 
 EnteteProforma EnteteProforma::depuisPreferences() {
   EnteteProforma e;
-  e.nomSuccursale = preference::texte("nomsuccursale");
+  e.nomSuccursale = preference::nomSuccursale();
   e.info = preference::texte("info");
   e.adresse = preference::texte("adresse");
   e.telephone = preference::texte("telephone");

@@ -117,7 +117,7 @@ void totauxUniquesDPE(DocumentPdf& doc, const TotauxFacture& t, const FactureDup
 EnteteDuplicataProforma EnteteDuplicataProforma::depuisPreferences(const QString& numero,
                                                                    const QString& client) {
   EnteteDuplicataProforma e;
-  e.nomSuccursale = preference::texte("nomsuccursale");
+  e.nomSuccursale = preference::nomSuccursale();
   e.info = preference::texte("info");
   e.adresse = preference::texte("adresse");
   e.telephone = preference::texte("telephone");

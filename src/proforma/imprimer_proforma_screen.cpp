@@ -179,7 +179,7 @@ QCoro::Task<> ImprimerProformaScreen::_sharePdf() {
       const QString jour = horloge::maintenant().toString(QStringLiteral("dd-MM-yyyy"));
       const QString texte = QStringLiteral("Mr, Mme ") + preference::texte("client", QStringLiteral("non")) +
                             QStringLiteral(", voici votre facture proforma du ") + jour + QLatin1Char('\n') +
-                            preference::texte("nomsuccursale", QStringLiteral("non")) + QLatin1Char('\n') +
+                            preference::nomSuccursale() + QLatin1Char('\n') +
                             preference::texte("adresse", QStringLiteral("non"));
       if (!partage::partager({fichier, QStringLiteral("Facture proforma"), texte}))
         throw ErreurMeruva(QStringLiteral("Le partage n'a pas pu s'ouvrir."));

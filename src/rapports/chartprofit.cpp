@@ -26,6 +26,7 @@
 #include "core/erreur.h"
 #include "core/executor.h"
 #include "core/montants.h"
+#include "core/preference.h"
 #include "core/preferences_store.h"
 #include "core/serveur_client.h"
 #include "core/taches.h"
@@ -409,7 +410,7 @@ QCoro::Task<> ProfitChart::_init() {
   const PreferencesStore& p = PreferencesStore::instance();
   _idm = p.getString(QStringLiteral("idm")).value_or(QString());
   _idSuc = p.getString(QStringLiteral("idsuc")).value_or(QString());
-  _libelleSuc = p.getString(QStringLiteral("nomsuccursale")).value_or(QString());
+  _libelleSuc = preference::nomSuccursale();
   _devise = p.getString(QStringLiteral("devise")).value_or(QString());
   if (_devise.isEmpty()) _devise = QStringLiteral("USD");
   _internetOnly = p.getString(QStringLiteral("internet_only")).value_or(QString());
@@ -541,7 +542,7 @@ QCoro::Task<> ProfitChart::_openProfitReport() {
   const PreferencesStore& p = PreferencesStore::instance();
   DonneesRapportBenefices d;
   d.entreprise = p.getString(QStringLiteral("entreprise")).value_or(QString());
-  d.nomSuccursale = p.getString(QStringLiteral("nomsuccursale")).value_or(QString());
+  d.nomSuccursale = preference::nomSuccursale();
   d.adresse = p.getString(QStringLiteral("adresse")).value_or(QString());
   d.telephone = p.getString(QStringLiteral("telephone")).value_or(QString());
   d.agent = p.getString(QStringLiteral("nom")).value_or(QString());

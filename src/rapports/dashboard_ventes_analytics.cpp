@@ -26,6 +26,7 @@
 
 #include "core/database_service.h"
 #include "core/montants.h"
+#include "core/preference.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
 #include "succursales/succursale_picker.h"
@@ -322,8 +323,7 @@ DashboardVentesAnalytics::DashboardVentesAnalytics(QWidget* parent) : QWidget(pa
   const QString secteur = p.getString(QStringLiteral("secteur")).value_or(QString()).toUpper();
   _ecole = secteur == QLatin1String("ECOLE") || secteur == QLatin1String("UNIVERSITE");
   _t.filtre.idSuc = p.getString(QStringLiteral("idsuc")).value_or(QString());
-  _t.nomSuc = p.getString(QStringLiteral("nomsuccursale")).value_or(QString());
-  if (!p.getString(QStringLiteral("nomsuccursale"))) _t.nomSuc = QStringLiteral("Ma succursale");
+  _t.nomSuc = preference::nomSuccursale();
   _p.nomSuc = _o.nomSuc = QString::fromUtf8(succursales::kToutes);
   _p.filtre.mois = _o.filtre.mois = QDate::currentDate().month();
   _o.filtre.limite = 5;

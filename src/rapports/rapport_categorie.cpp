@@ -26,6 +26,7 @@
 #include "core/erreur.h"
 #include "core/journee_commerciale.h"
 #include "core/montants.h"
+#include "core/preference.h"
 #include "core/preferences_store.h"
 #include "core/serveur_client.h"
 #include "core/taches.h"
@@ -229,8 +230,8 @@ QByteArray ReportService::_exportPdf(const DonneesCategorie& d, QDate debut, QDa
     format.margeBas += kPiedCat;
     DocumentPdf doc(format);
     doc.setTitre(QString::fromUtf8(kTitreCat));
-    doc.ajouterBloc(rapportPdf::barreTitre(entreprise, p.texte(QStringLiteral("nomsuccursale")),
-                                           QString::fromUtf8(kTitreCat)));
+    doc.ajouterBloc(
+        rapportPdf::barreTitre(entreprise, preference::nomSuccursale(), QString::fromUtf8(kTitreCat)));
     doc.ajouterBloc(rapportPdf::infos(infos));
     doc.ajouterBloc(rapportPdf::tableau(colonnes, lignesCat(d)));
     doc.ajouterBloc(rapportPdf::totaux(totaux));
@@ -266,7 +267,7 @@ FeuilleRapportCategorie::FeuilleRapportCategorie(QWidget* parent)
   _role = p.texte(QStringLiteral("role"));
   _enLigne = p.texte(QStringLiteral("internet_only"), QStringLiteral("non")) == QLatin1String("oui");
   _idsuc = p.texte(QStringLiteral("idsuc"));
-  _nomSuccursale = p.texte(QStringLiteral("nomsuccursale"));
+  _nomSuccursale = preference::nomSuccursale();
   _fin = QDate::currentDate();
   _debut = ReportService::debutRapide(_rapide, _fin);
 

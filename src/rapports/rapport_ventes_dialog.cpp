@@ -26,6 +26,7 @@
 #include "core/chemins.h"
 #include "core/database_service.h"
 #include "core/erreur.h"
+#include "core/preference.h"
 #include "core/preferences_store.h"
 #include "core/sector_terms.h"
 #include "core/serveur_client.h"
@@ -137,7 +138,7 @@ RapportVentesDialog::RapportVentesDialog(QWidget* parent) : QDialog(parent) {
   _idm = p.texte(QStringLiteral("idm"));
   _enLigne = p.texte(QStringLiteral("internet_only"), QStringLiteral("non")) == QLatin1String("oui");
   _idSuc = p.texte(QStringLiteral("idsuc"));
-  _nomSuccursale = p.texte(QStringLiteral("nomsuccursale"));
+  _nomSuccursale = preference::nomSuccursale();
 
   setObjectName(QStringLiteral("RapportVentesDialog"));
   setWindowTitle(QStringLiteral("Rapport des Ventes - Recettes"));
@@ -577,7 +578,7 @@ QCoro::Task<> SalesReportService::exporterVentesExcel(QPointer<QWidget> context,
   const QString filtre = e.idSuc.isEmpty() ? QStringLiteral("%") : e.idSuc;
   const QString nom = e.idSuc.isEmpty()            ? QStringLiteral("Toutes les succursales")
                       : !e.nomSuccursale.isEmpty() ? e.nomSuccursale
-                                                   : p.texte(QStringLiteral("nomsuccursale"));
+                                                   : preference::nomSuccursale();
   const QString secteur = p.texte(QStringLiteral("secteur"), QStringLiteral("COMMERCE"));
   Terms::setSecteur(secteur);
   const bool synthese = e.synthese == QLatin1String("oui");

@@ -674,7 +674,7 @@ QCoro::Task<DonneesRapportVentes> SalesReportService::rassembler(EntreesRapportV
   d.filtreSuc = e.idSuc.isEmpty() ? QStringLiteral("%") : e.idSuc;
   d.nomSuccursale = e.idSuc.isEmpty()            ? QStringLiteral("Toutes les succursales")
                     : !e.nomSuccursale.isEmpty() ? e.nomSuccursale
-                                                 : preference::texte("nomsuccursale", QStringLiteral("N/A"));
+                                                 : preference::nomSuccursale();
   d.role = preference::texte("role", QStringLiteral("User"));
   const QString deviseDefaut = preference::texte("devise", QStringLiteral("USD"));
   const QString secteur = preference::texte("secteur", QStringLiteral("COMMERCE"));

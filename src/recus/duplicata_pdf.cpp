@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/entete_entreprise.h"
+#include "core/preference.h"
 #include "core/preferences_store.h"
 #include "core/sector_terms.h"
 #include "impression/document_pdf.h"

@@ -137,7 +137,7 @@ QCoro::Task<> HistoriqueFactureScreen::_init() {
   _idm = preference::texte("idm");
   _internetOnly = preference::texte("internet_only", QStringLiteral("non"));
   _idSuc = preference::texte("idsuc");
-  _nomSuc = preference::texte("nomsuccursale");
+  _nomSuc = preference::nomSuccursale();
   _peutRedater = _role == QLatin1String("Admin") || preference::estOui("modifier_date");
   majEntete();
   const QDate aujourdhui = horloge::maintenant().date();

@@ -289,7 +289,7 @@ void HistoriqueVentes::_getRole() {
   _supprimerVente = preference::texte("supprimer_vente");
   _internetOnly = preference::texte("internet_only", QStringLiteral("non"));
   _idSucChoisie = _idsuc;
-  _nomSucChoisie = preference::texte("nomsuccursale");
+  _nomSucChoisie = preference::nomSuccursale();
   majEntete();
 }
 

@@ -27,6 +27,7 @@
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
+#include "core/preference.h"
 #include "core/preferences_store.h"
 #include "core/signal_stock.h"
 #include "core/taches.h"
@@ -329,9 +330,8 @@ void EntreesScreen::ajusterLargeurTable() {
 
 QCoro::Task<> EntreesScreen::_loadSettings() {
   QPointer<EntreesScreen> self(this);
-  auto& p = PreferencesStore::instance();
   _portee->id = _reglages.idsuc;
-  _portee->nom = p.texte(QStringLiteral("nomsuccursale"));
+  _portee->nom = preference::nomSuccursale();
   if (!_reglages.enLigne()) {
     try {
       Executor* db = co_await DatabaseService::instance().database();

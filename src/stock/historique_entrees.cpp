@@ -30,6 +30,7 @@
 #include "core/executor.h"
 #include "core/horloge.h"
 #include "core/montants.h"
+#include "core/preference.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
 #include "core/travailleur_base.h"
@@ -369,7 +370,7 @@ void HistoriqueEntrees::_loadSettings() {
   _idm = p.texte(QStringLiteral("idm"));
   _role = p.texte(QStringLiteral("role"));
   _idSuc = p.texte(QStringLiteral("idsuc"));
-  _nomSuccursale = p.texte(QStringLiteral("nomsuccursale"));
+  _nomSuccursale = preference::nomSuccursale();
   qInfo().noquote() << QStringLiteral("Mode internet_only : ") + _internetOnly;
 }
 

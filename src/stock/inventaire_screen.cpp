@@ -18,6 +18,7 @@
 #include "core/chemins.h"
 #include "core/erreur.h"
 #include "core/horloge.h"
+#include "core/preference.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
 #include "stock/ecran_stock_commun.h"
@@ -381,9 +382,8 @@ QCoro::Task<QString> InventaireScreen::ecrirePdf(Row session) {
   const Rows lignes = co_await _service.detail(code, session.value(QStringLiteral("id_suc")).toString());
   if (lignes.isEmpty()) throw ErreurMeruva(QStringLiteral("Aucune ligne comptée pour cette session"));
   const auto& p = PreferencesStore::instance();
-  const QByteArray pdf =
-      rapportsStock::inventaire({session, lignes, p.texte(QStringLiteral("entreprise")),
-                                 p.texte(QStringLiteral("nomsuccursale")), horloge::maintenant()});
+  const QByteArray pdf = rapportsStock::inventaire({session, lignes, p.texte(QStringLiteral("entreprise")),
+                                                    preference::nomSuccursale(), horloge::maintenant()});
   const QString chemin =
       QDir(QDir::tempPath())
           .filePath(chemins::nomFichierSur(QStringLiteral("inventaire_") + code + QStringLiteral(".pdf")));

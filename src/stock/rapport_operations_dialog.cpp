@@ -17,6 +17,7 @@
 #include "core/erreur.h"
 #include "core/executor.h"
 #include "core/horloge.h"
+#include "core/preference.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
 #include "rapports/rapport_genere.h"
@@ -49,7 +50,7 @@ QCoro::Task<std::variant<Donnees, Refus>> rassembler(ReglagesMouvement r, Portee
   if (d.deviseDefaut.isEmpty()) d.deviseDefaut = QStringLiteral("FC");
   d.succursale = portee.id.isEmpty()     ? QStringLiteral("Toutes les succursales")
                  : !portee.nom.isEmpty() ? portee.nom
-                                         : p.texte(QStringLiteral("nomsuccursale"));
+                                         : preference::nomSuccursale();
   d.genereLe = horloge::maintenant().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
   if (r.enLigne()) {
     const ChampsFormulaire champs{{QStringLiteral("idm"), r.idm},

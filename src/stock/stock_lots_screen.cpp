@@ -16,6 +16,7 @@
 
 #include "core/erreur.h"
 #include "core/horloge.h"
+#include "core/preference.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
 #include "stock/ecran_stock_commun.h"
@@ -51,7 +52,7 @@ StockLotsScreen::StockLotsScreen(QWidget* parent) : QWidget(parent) {
   const auto& p = PreferencesStore::instance();
   _idm = p.texte(QStringLiteral("idm"));
   _idSuc = p.texte(QStringLiteral("idsuc"));
-  _succursale = p.texte(QStringLiteral("nomsuccursale"));
+  _succursale = preference::nomSuccursale();
   _online = p.texte(QStringLiteral("internet_only"), QStringLiteral("non")) == QLatin1String("oui");
 
   auto* racine = new QVBoxLayout(this);

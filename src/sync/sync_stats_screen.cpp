@@ -16,6 +16,7 @@
 
 #include "core/horloge.h"
 #include "core/minuterie.h"
+#include "core/preference.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
 #include "stock/stock_reconciliation_service.h"
@@ -212,7 +213,7 @@ QString SyncStatsScreen::_formatDate(std::optional<qint64> ms) {
 void SyncStatsScreen::_load() {
   const PreferencesStore& p = PreferencesStore::instance();
   _secteur = p.texte(QStringLiteral("secteur"));
-  _nomSuccursale = p.texte(QStringLiteral("nomsuccursale"));
+  _nomSuccursale = preference::nomSuccursale();
   _enLigne = p.texte(QStringLiteral("internet_only"), QStringLiteral("non")) == QLatin1String("oui");
   _sousTitre->setText(QStringLiteral("Succursale : ") + _nomSuccursale);
   _sousTitre->setVisible(!_nomSuccursale.isEmpty());

@@ -9,6 +9,7 @@
 #include "core/en_texte.h"
 #include "core/erreur.h"
 #include "core/lecteur_nombre.h"
+#include "core/preference.h"
 #include "core/preferences_store.h"
 
 namespace {
@@ -81,7 +82,7 @@ QCoro::Task<> RapportCaisseScreenState::_loadSettings() {
   if (devise.isEmpty()) devise = QStringLiteral("FC");
   role = p.texte(QStringLiteral("role"));
   succursale = idsuc;
-  nomSuccursale = p.texte(QStringLiteral("nomsuccursale"), QStringLiteral("Ma succursale"));
+  nomSuccursale = preference::nomSuccursale();
   co_await _loadPaymentModes();
   co_await _loadUsers();
 }

@@ -26,6 +26,7 @@
 #include "core/entete_entreprise.h"
 #include "core/horloge.h"
 #include "core/montants.h"
+#include "core/preference.h"
 #include "core/preferences_store.h"
 #include "core/serveur_client.h"
 #include "core/taches.h"

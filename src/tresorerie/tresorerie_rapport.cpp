@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QSaveFile>
 #include <QVBoxLayout>
+#include "core/preference.h"
 
 #include "core/chemins.h"
 #include "core/database_service.h"
@@ -105,7 +106,7 @@ QCoro::Task<> TresorerieComptesPage::_ouvrirRapport(QString compteIu) {
     f->nomSuc = QString::fromLatin1(succursales::kToutes);
   } else {
     f->idSuc = _idsuc;
-    f->nomSuc = _nomSuccursale.isEmpty() ? QStringLiteral("Ma succursale") : _nomSuccursale;
+    f->nomSuc = preference::nomSuccursale(_nomSuccursale);
   }
   const ConstructeurChamps champs = [this, f](QVBoxLayout* z, QDialog* feuille) {
     Rows avecTous{
@@ -190,8 +191,7 @@ QCoro::Task<bool> TresorerieComptesPage::_actionRapport(std::shared_ptr<FormRapp
   entete.telephone = _telephone;
   entete.debut = f->debut->toString(QStringLiteral("dd/MM/yyyy"));
   entete.fin = f->fin->toString(QStringLiteral("dd/MM/yyyy"));
-  entete.portee =
-      isAdmin() ? f->nomSuc : (_nomSuccursale.isEmpty() ? QStringLiteral("Ma succursale") : _nomSuccursale);
+  entete.portee = isAdmin() ? f->nomSuc : (preference::nomSuccursale(_nomSuccursale));
   entete.editePar = _nom;
   QByteArray pdf = co_await releveTreso::construireHorsFil(entete, sections);
   if (!self) co_return false;

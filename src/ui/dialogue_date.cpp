@@ -5,10 +5,12 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTextCharFormat>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <functional>
@@ -80,6 +82,65 @@ QCalendarWidget* calendrierDate(QDialog* d, QDate min, QDate max) {
   return cal;
 }
 
+// The list of years a picker may open on: a year taken by a click or by Enter (which the dialog
+// would otherwise read as OK) turns the picker to its days, on the same day and month.
+class AnneesDate : public QObject {
+ public:
+  AnneesDate(QListWidget* liste, QCalendarWidget* cal) : QObject(liste), _liste(liste), _cal(cal) {
+    liste->installEventFilter(this);
+    QObject::connect(liste, &QListWidget::itemClicked, this, [this](QListWidgetItem* it) { choisir(it); });
+  }
+
+ protected:
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() != QEvent::KeyPress) return false;
+    const int touche = static_cast<QKeyEvent*>(e)->key();
+    if (touche != Qt::Key_Return && touche != Qt::Key_Enter) return false;
+    choisir(_liste->currentItem());
+    return true;
+  }
+
+ private:
+  void choisir(QListWidgetItem* it) {
+    if (!it) return;
+    const int an = it->data(Qt::UserRole).toInt();
+    const QDate avant = _cal->selectedDate();
+    const QDate date(an, avant.month(), std::min(avant.day(), QDate(an, avant.month(), 1).daysInMonth()));
+    _cal->setSelectedDate(std::clamp(date, _cal->minimumDate(), _cal->maximumDate()));
+    _cal->setCurrentPage(_cal->selectedDate().year(), _cal->selectedDate().month());
+    _liste->hide();
+    _cal->show();
+    _cal->setFocus(Qt::OtherFocusReason);
+  }
+
+  QListWidget* _liste;
+  QCalendarWidget* _cal;
+};
+
+QListWidget* listeAnneesDate(QDialog* d, QCalendarWidget* cal) {
+  auto* liste = new QListWidget(d);
+  liste->setObjectName(QStringLiteral("listeAnnees"));
+  liste->setViewMode(QListView::IconMode);
+  liste->setFlow(QListView::LeftToRight);
+  liste->setWrapping(true);
+  liste->setResizeMode(QListView::Adjust);
+  liste->setMovement(QListView::Static);
+  liste->setUniformItemSizes(true);
+  const QFontMetrics fm(liste->font());
+  liste->setGridSize(QSize(fm.horizontalAdvance(QStringLiteral("0000")) + 36, fm.height() + 22));
+  const int choisie = cal->selectedDate().year();
+  for (int an = cal->minimumDate().year(); an <= cal->maximumDate().year(); ++an) {
+    auto* it = new QListWidgetItem(QString::number(an), liste);
+    it->setData(Qt::UserRole, an);
+    it->setTextAlignment(Qt::AlignCenter);
+    it->setSizeHint(liste->gridSize() - QSize(6, 6));
+    if (an == choisie) liste->setCurrentItem(it);
+  }
+  liste->setMinimumSize(cal->minimumSize());
+  new AnneesDate(liste, cal);
+  return liste;
+}
+
 QHBoxLayout* boutonsDialogueDate(QDialog* d, QPushButton** ok) {
   auto* rangee = new QHBoxLayout;
   rangee->addStretch();
@@ -118,7 +179,7 @@ QCoro::Task<int> attendre(QDialog* dialogue) {
 }
 
 QCoro::Task<std::optional<QDate>> choisir(QWidget* parent, QString titre, QDate initiale, QDate min,
-                                          QDate max) {
+                                          QDate max, Ouverture ouverture) {
   QDialog* d = nouveauDialogueDate(parent, QStringLiteral("selecteurDate"), titre);
   auto* l = new QVBoxLayout(d);
   l->setContentsMargins(18, 16, 18, 14);
@@ -126,6 +187,16 @@ QCoro::Task<std::optional<QDate>> choisir(QWidget* parent, QString titre, QDate 
   auto* cal = calendrierDate(d, min, max);
   cal->setSelectedDate(std::clamp(initiale, min, max));
   l->addWidget(cal);
+  QListWidget* annees = nullptr;
+  if (ouverture == Ouverture::Annees) {
+    annees = listeAnneesDate(d, cal);
+    l->insertWidget(l->indexOf(cal), annees);
+    cal->hide();
+    // Placed once the dialog has its size, so that the chosen year is in view.
+    QTimer::singleShot(0, annees, [annees] {
+      annees->scrollToItem(annees->currentItem(), QAbstractItemView::PositionAtCenter);
+    });
+  }
   QPushButton* ok = nullptr;
   l->addLayout(boutonsDialogueDate(d, &ok));
   auto choisie = std::make_shared<QDate>();
@@ -135,7 +206,7 @@ QCoro::Task<std::optional<QDate>> choisir(QWidget* parent, QString titre, QDate 
   });
   QObject::connect(cal, &QCalendarWidget::activated, ok, &QPushButton::click);
   clavier::actionPrincipale(d, ok);
-  clavier::premierFocus(d, cal);
+  clavier::premierFocus(d, annees ? static_cast<QWidget*>(annees) : cal);
   const int code = co_await attendre(d);
   if (code != QDialog::Accepted || !choisie->isValid()) co_return std::nullopt;
   co_return *choisie;

@@ -17,8 +17,12 @@ namespace dialogueDate {
 // when it goes with its window).
 QCoro::Task<int> attendre(QDialog* dialogue);
 
+// Where the picker opens: on the month's days, or on the list of years (a year chosen there shows
+// its days), for dates picked far from today.
+enum class Ouverture { Jours, Annees };
+
 QCoro::Task<std::optional<QDate>> choisir(QWidget* parent, QString titre, QDate initiale, QDate min,
-                                          QDate max);
+                                          QDate max, Ouverture ouverture = Ouverture::Jours);
 
 // A date typed in a field beside a picker: "2026-12-21", "21/12/2026" or "1/2/2026"; nothing for
 // anything else.

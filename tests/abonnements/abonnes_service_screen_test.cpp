@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QDialog>
 #include <QDir>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -541,8 +542,8 @@ TEST_F(AbonnesServiceScreenTest, EnLigneUnServeurMuetDonneDesListesVides) {
             "10,00 USD");
   serveurEssai().arreter();
   const Row zoe{{"iu", "A1"}, {"nom", "Zoé"}};
-  EXPECT_EQ(paiementsAbonnes::texteTotal(attendre(paiementsAbonnes::totauxEnAttente(e->contexte())), "A1"),
-            "0.00");
+  // Totals that cannot be read are a failure, never "nothing due".
+  EXPECT_THROW(attendre(paiementsAbonnes::totauxEnAttente(e->contexte())), std::exception);
   auto* h = qobject_cast<FeuilleHistoriquePrestations*>(e->_showHistorique(zoe));
   ASSERT_TRUE(attendreQue([h] { return !h->chargement(); }, 20000));
   EXPECT_TRUE(h->findChild<QLabel*>("aucunePrestation")->isVisibleTo(h));
@@ -832,4 +833,40 @@ TEST_F(AbonnesServiceScreenTest, PrestationVisibleDansLeTotalAuRetour) {
   nav->back();
   ASSERT_TRUE(attendreQue([&] { return nav->courant() == e && !e->chargement(); }));
   EXPECT_EQ(total(), "2\u202F500,00 FC");
+}
+
+// Online: a service recorded from the card shows in its total at once; totals that cannot be read
+// say so on the card rather than "0.00".
+TEST_F(AbonnesServiceScreenTest, EnLigneLeTotalDeLaCarteSuitLaPrestation) {
+  Pages::enregistrer("ImprimerPrestationAbonne", [](const QVariantMap&) -> QWidget* { return new QWidget; });
+  PreferencesStore::instance().setString("internet_only", "oui");
+  attendre(AbonnesService::instance().addAbonne(
+      {"M1", "S1"}, {{"iu", "A1"}, {"nom", "Zoé"}, {"devise", "USD"}, {"date_creation", "2026-12-01"}}));
+  auto* e = ouvrir();
+  auto total = [e] {
+    auto* carte = e->findChild<QWidget*>("abonne_A1");
+    return carte ? carte->findChild<QLabel*>("totalFacture")->text() : QString();
+  };
+  ASSERT_EQ(total(), "0.00");
+  lancerTache(e->_addPrestation(e->tous().value(0)), "essai");
+  QDialog* f = nullptr;
+  ASSERT_TRUE(attendreQue([&] { return (f = dialogueAST("feuillePrestation")) != nullptr; }));
+  f->findChild<QLineEdit*>("montantPrestation")->setText("12,5");
+  f->findChild<QPushButton*>("enregistrerPrestation")->click();
+  ASSERT_TRUE(attendreQue([&] { return nav->courant() != e; })) << Avis::dernier().toStdString();
+  ASSERT_TRUE(attendreQue([&] { return !e->chargement() && total() == "12,50 USD"; }))
+      << total().toStdString();
+  nav->back();
+  EXPECT_EQ(total(), "12,50 USD");
+  capturerAST(e, "en_ligne_total");
+
+  serveurEssai().setIntercepteur([](const RequeteHttp& r) -> std::optional<ReponseHttp> {
+    if (r.valeur("action") != "get_pending_totals") return std::nullopt;
+    return ReponseHttp::json(QJsonObject{{"status", "error"}, {"message", "Base occupée"}});
+  });
+  attendre(e->_fetchData());
+  EXPECT_EQ(Avis::dernier(), "Erreur chargement des totaux: Exception: Base occupée");
+  EXPECT_EQ(noms(e->tous()), QStringList{"Zoé"});
+  EXPECT_EQ(total(), "Indisponible");
+  serveurEssai().setIntercepteur(nullptr);
 }

@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTableView>
@@ -13,6 +14,7 @@
 
 #include "core/horloge.h"
 #include "core/taches.h"
+#include "support/ecran_essai.h"
 #include "support/fixtures.h"
 #include "ui/dialogue_date.h"
 
@@ -117,4 +119,77 @@ TEST(DialogueDate, AnneeTapeeEtMoisEntier) {
   ASSERT_TRUE(attendreQue([&] { return fini; }));
   EXPECT_EQ(choix, QDate(1990, 8, 20));
   horloge::reinitialiser();
+}
+
+// Opened on the year list: the initial year is current and in view; a year taken by a click or by
+// Enter shows that year's days on the same day and month, the picker still open; OK gives the date.
+// Without the choice the picker opens on the days, as before.
+TEST(DialogueDate, OuvertureSurLaListeDesAnnees) {
+  QWidget fenetre;
+  fenetre.resize(600, 500);
+  fenetre.show();
+  const auto ouvrirSur = [&](dialogueDate::Ouverture o, std::optional<QDate>* choix, bool* fini) {
+    lancerTache(
+        [](QWidget* f, dialogueDate::Ouverture o, std::optional<QDate>* c, bool* fin) -> QCoro::Task<> {
+          *c = co_await dialogueDate::choisir(f, QStringLiteral("Mois"), QDate(2024, 3, 31),
+                                              QDate(2015, 1, 1), QDate(2100, 1, 1), o);
+          *fin = true;
+        }(&fenetre, o, choix, fini),
+        QStringLiteral("test"));
+    QDialog* d = nullptr;
+    attendreQue([&] {
+      for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* x = qobject_cast<QDialog*>(w); x && x->objectName() == "selecteurDate" && x->isVisible())
+          d = x;
+      return d != nullptr;
+    });
+    pomper(30);
+    return d;
+  };
+
+  for (const bool parClic : {true, false}) {
+    SCOPED_TRACE(parClic ? "clic" : "Entrée");
+    std::optional<QDate> choix;
+    bool fini = false;
+    QDialog* d = ouvrirSur(dialogueDate::Ouverture::Annees, &choix, &fini);
+    ASSERT_TRUE(d);
+    auto* annees = d->findChild<QListWidget*>("listeAnnees");
+    auto* cal = d->findChild<QCalendarWidget*>("calendrier");
+    ASSERT_TRUE(annees && annees->isVisible());
+    EXPECT_FALSE(cal->isVisible());
+    EXPECT_EQ(annees->count(), 2100 - 2015 + 1);
+    ASSERT_TRUE(annees->currentItem());
+    EXPECT_EQ(annees->currentItem()->text(), "2024");
+    EXPECT_TRUE(annees->viewport()->rect().intersects(annees->visualItemRect(annees->currentItem())));
+    EXPECT_TRUE(annees->hasFocus());
+    if (parClic) capturerDeuxThemes(d, QStringLiteral("selecteur_date_annees"));
+    QListWidgetItem* cible = annees->findItems("2031", Qt::MatchExactly).value(0);
+    ASSERT_TRUE(cible);
+    if (parClic) {
+      annees->scrollToItem(cible);
+      QTest::mouseClick(annees->viewport(), Qt::LeftButton, {}, annees->visualItemRect(cible).center());
+    } else {
+      annees->setCurrentItem(cible);
+      QTest::keyClick(annees, Qt::Key_Return);
+    }
+    pomper(20);
+    EXPECT_FALSE(fini);
+    EXPECT_FALSE(annees->isVisible());
+    EXPECT_TRUE(cal->isVisible());
+    EXPECT_EQ(cal->selectedDate(), QDate(2031, 3, 31));
+    EXPECT_EQ(cal->yearShown(), 2031);
+    d->findChild<QPushButton*>("okDate")->click();
+    ASSERT_TRUE(attendreQue([&] { return fini; }));
+    EXPECT_EQ(choix, QDate(2031, 3, 31));
+  }
+
+  std::optional<QDate> choix;
+  bool fini = false;
+  QDialog* d = ouvrirSur(dialogueDate::Ouverture::Jours, &choix, &fini);
+  ASSERT_TRUE(d);
+  EXPECT_FALSE(d->findChild<QListWidget*>("listeAnnees"));
+  EXPECT_TRUE(d->findChild<QCalendarWidget*>("calendrier")->isVisible());
+  d->reject();
+  ASSERT_TRUE(attendreQue([&] { return fini; }));
+  EXPECT_FALSE(choix);
 }

@@ -219,7 +219,7 @@ TEST_F(PresencesTravailleurTest, SuccursalesDuRegistreEtDuPointage) {
   PreferencesStore::instance().remove("idsuc");
   auto* sans = ouvrir({});
   EXPECT_EQ(sans->contexte().idSuc, "default_id_suc");
-  EXPECT_EQ(sans->contexte().nomSuccursale, "");
+  EXPECT_EQ(sans->contexte().nomSuccursale, "Ma succursale");  // the one fallback
   EXPECT_TRUE(sans->lignes().isEmpty());
 }
 

@@ -3,6 +3,7 @@
 #include <QCalendarWidget>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QLineEdit>
 #include <QListWidget>
@@ -11,9 +12,11 @@
 #include <QTest>
 
 #include "core/autorisations.h"
+#include "core/horloge.h"
 #include "core/serveur_client_suivi.h"
 #include "core/taches.h"
 #include "rapport_ventes_fixture.h"
+#include "rapports/rapport_genere.h"
 #include "rapports/rapport_ventes_dialog.h"
 #include "rapports/sales_report_service.h"
 #include "support/ecran_essai.h"
@@ -237,6 +240,20 @@ TEST_F(RapportVentesTest, RouteDuPdfEtFeuilleDeSortie) {
   EXPECT_EQ(pdfsTemporaires().size(), 1);  // the working copy stays
   partage::setAction({});
   Autorisations::setPlateforme({});
+}
+
+// The saved copy is named from the application's clock, so that a fixed clock names it.
+TEST_F(RapportVentesTest, CopieSauvegardeeNommeeParLHorloge) {
+  horloge::fixer(QDateTime(QDate(2026, 12, 17), QTime(9, 5, 3)));
+  const QString travail = rapportGenere::ecrireCopieTravail("%PDF-1.4 essai", "rapport_ventes");
+  ASSERT_FALSE(travail.isEmpty());
+  const QString copie = rapportGenere::sauvegarder(travail, "rapport_ventes");
+  horloge::reinitialiser();
+  EXPECT_EQ(QFileInfo(copie).fileName(), "rapport_ventes_261217_090503.pdf");
+  QFile f(copie);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_EQ(f.readAll(), "%PDF-1.4 essai");
+  QFile::remove(travail);
 }
 
 TEST_F(RapportVentesTest, RouteDuPdfEnEchecMontreLErreurSansFichier) {

@@ -52,7 +52,7 @@ TEST_F(Coiffeurs, AjoutModificationDoublonsEtSuppression) {
   ajouterCT("Mado", "", "M2", "S9");  // another firm still blocks the name
   auto* e = ouvrir<CoiffeursScreen>();
   EXPECT_TRUE(e->findChild<QLabel*>("aucunCoiffeur")->isVisible());
-  EXPECT_EQ(e->findChild<QLabel*>("sousTitre")->text(), "Succursale");
+  EXPECT_EQ(e->findChild<QLabel*>("sousTitre")->text(), "Ma succursale");
   capturerSalon(e, "coiffeurs_vide");
 
   saisir(e, "   ", "0990");

@@ -243,7 +243,9 @@ QCoro::Task<> AbonnesService::cancelPrestation(abonnes::Contexte c, QString idSe
 }
 
 QCoro::Task<QJsonArray> AbonnesService::getPendingTotals(abonnes::Contexte c) {
-  co_return co_await lecture(abonnes::kApiAbonnes, baseAS(QStringLiteral("get_pending_totals"), c), 15000);
+  const QJsonObject o =
+      co_await strict(abonnes::kApiAbonnes, baseAS(QStringLiteral("get_pending_totals"), c), 15000);
+  co_return serveur::data(o).toArray();
 }
 
 QCoro::Task<QJsonObject> AbonnesService::payAbonne(abonnes::Contexte c, abonnes::PaiementAbonne p) {

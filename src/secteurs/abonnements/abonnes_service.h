@@ -75,6 +75,7 @@ class AbonnesService {
   QCoro::Task<QJsonArray> getPrestations(abonnes::Contexte c, QString iuClient, bool enAttenteSeules);
   QCoro::Task<> addPrestation(abonnes::Contexte c, Row ligne);
   QCoro::Task<> cancelPrestation(abonnes::Contexte c, QString idServeur, QString iu);
+  // Throws as `strict` does: a total not read is not "nothing due".
   QCoro::Task<QJsonArray> getPendingTotals(abonnes::Contexte c);
   QCoro::Task<QJsonObject> payAbonne(abonnes::Contexte c, abonnes::PaiementAbonne p);
   QCoro::Task<QJsonArray> getPaiements(abonnes::Contexte c, QString iuClient, QString debut, QString fin);

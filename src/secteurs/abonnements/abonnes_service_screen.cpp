@@ -1,6 +1,5 @@
 #include "secteurs/abonnements/abonnes_service_screen.h"
 
-#include <qcoro/qcorosignal.h>
 #include <QComboBox>
 #include <QDebug>
 #include <QDialog>
@@ -57,6 +56,7 @@
 #include "ui/barre_titre.h"
 #include "ui/bouton_ajouter.h"
 #include "ui/clavier.h"
+#include "ui/dialogue_date.h"
 #include "ui/libelle.h"
 #include "ui/navigateur.h"
 #include "ui/question_confirmation.h"
@@ -307,7 +307,8 @@ QCoro::Task<> AbonnesServiceScreen::_fetchData() {
   _chargement = true;
   dessiner();
   std::optional<Rows> lignes;
-  QList<paiementsAbonnes::Total> totaux;
+  std::optional<QList<paiementsAbonnes::Total>> totaux;
+  QString echecTotaux;
   try {
     if (_c.enLigne) {
       lignes = lignesASS(co_await AbonnesService::instance().getAbonnes(contexteASS(_c)));
@@ -315,20 +316,31 @@ QCoro::Task<> AbonnesServiceScreen::_fetchData() {
       Executor* db = co_await DatabaseService::instance().database();
       lignes = locauxASS(*db, _c);
     }
-    totaux = co_await paiementsAbonnes::totauxEnAttente(_c);
   } catch (const std::exception& e) {
     lignes.reset();
     if (self && demande == _demande)
       Avis::erreur(QStringLiteral("Erreur chargement: ") + texteErreur(e), 5000, window());
   }
+  if (lignes) {
+    try {
+      totaux = co_await paiementsAbonnes::totauxEnAttente(_c);
+    } catch (const std::exception& e) {
+      echecTotaux = texteErreur(e);
+    }
+  }
   if (!self || demande != _demande) co_return;  // a later load shows its own answer
   if (lignes) {
     _tous = *lignes;
     _totaux = totaux;
+    if (!totaux) Avis::erreur(QStringLiteral("Erreur chargement des totaux: ") + echecTotaux, 5000, window());
   }
   _chargement = false;
   _applyFilter();
   Q_EMIT charge();
+}
+
+QString AbonnesServiceScreen::_texteTotal(const QString& iu) const {
+  return _totaux ? paiementsAbonnes::texteTotal(*_totaux, iu) : QStringLiteral("Indisponible");
 }
 
 void AbonnesServiceScreen::_applyFilter() {
@@ -444,8 +456,7 @@ QWidget* AbonnesServiceScreen::carte(const Row& a) {
     chiffres->addLayout(v, 1);
   };
   chiffre(QStringLiteral("Total mensuel"), totalMensuel(a), "totalMensuel", "lien");
-  chiffre(QStringLiteral("Total facture"), paiementsAbonnes::texteTotal(_totaux, iu), "totalFacture",
-          "erreur");
+  chiffre(QStringLiteral("Total facture"), _texteTotal(iu), "totalFacture", "erreur");
   lc->addLayout(chiffres);
   // A tap anywhere on the card but its menu opens the service sheet.
   c->installEventFilter(new TapASS(c, [this, a] { lancerTache(_addPrestation(a), kTacheASS); }));
@@ -699,8 +710,7 @@ QDialog* AbonnesServiceScreen::_showDetail(const Row& a) {
       {QStringLiteral("Coût unitaire"),
        montants::formatFr(lecteurNombre::champ(a, "cout_unit_prestation")) + QLatin1Char(' ') + devise},
       {QStringLiteral("Total mensuel"), montants::formatFr(total) + QLatin1Char(' ') + devise},
-      {QStringLiteral("Total facture (pending)"),
-       paiementsAbonnes::texteTotal(_totaux, enTexte::champ(a, "iu"))},
+      {QStringLiteral("Total facture (pending)"), _texteTotal(enTexte::champ(a, "iu"))},
       {QStringLiteral("Date création"), enTexte::champ(a, "date_creation")}};
   int n = 0;
   for (const auto& [libelle, valeur] : lignes) {
@@ -813,9 +823,8 @@ QCoro::Task<> AbonnesServiceScreen::_addPrestation(Row abonne) {
   // Read while the sheet still exists: it is gone by the time the wait resumes.
   auto iu = std::make_shared<QString>();
   connect(f, &QDialog::accepted, f, [f, iu] { *iu = f->iu(); });
-  connect(f, &QDialog::finished, f, &QObject::deleteLater);
-  f->open();
-  const int r = co_await qCoro(f, &QDialog::finished);
+  // Not a queued wait on the sheet's own signal: deleted first, the sheet would never resume it.
+  const int r = co_await dialogueDate::attendre(f);
   if (!self || r != QDialog::Accepted) co_return;
   lancerTache(_fetchData(), kTacheASS);
   Avis::succes(QStringLiteral("Prestation enregistrée."), 3000, window());
@@ -889,9 +898,7 @@ QCoro::Task<> AbonnesServiceScreen::_showPayer(Row abonne) {
   auto* d = new DialoguePayerAbonne(abonne, services, _c, window());
   auto choix = std::make_shared<std::tuple<QString, bool, QList<QPair<QString, double>>>>();
   connect(d, &QDialog::accepted, d, [d, choix] { *choix = {d->mode(), d->mobileMoney(), d->montants()}; });
-  connect(d, &QDialog::finished, d, &QObject::deleteLater);
-  d->open();
-  const int r = co_await qCoro(d, &QDialog::finished);
+  const int r = co_await dialogueDate::attendre(d);
   if (!self || r != QDialog::Accepted) co_return;
   const QString mode = std::get<0>(*choix);
   QList<QPair<QString, double>> sommes;
@@ -1136,7 +1143,6 @@ QDialog* feuilleZoneImportASS(QWidget* fenetre, const Rows& zones,
   defile->setWidget(porteur);
   l->addWidget(defile, 1);
   clavier::retour(d);
-  QObject::connect(d, &QDialog::finished, d, &QObject::deleteLater);
   return d;
 }
 }  // namespace
@@ -1144,9 +1150,7 @@ QDialog* feuilleZoneImportASS(QWidget* fenetre, const Rows& zones,
 QCoro::Task<std::optional<QString>> AbonnesServiceScreen::_pickZoneImport() {
   QPointer<AbonnesServiceScreen> self(this);
   auto choisi = std::make_shared<std::optional<QString>>();
-  QDialog* d = feuilleZoneImportASS(window(), _zones, choisi);
-  d->open();
-  co_await qCoro(d, &QDialog::finished);
+  co_await dialogueDate::attendre(feuilleZoneImportASS(window(), _zones, choisi));
   if (!self) co_return std::nullopt;
   co_return *choisi;
 }

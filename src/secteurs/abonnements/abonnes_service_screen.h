@@ -43,7 +43,7 @@ class AbonnesServiceScreen : public QWidget {
   QString zoneChoisie() const { return _zoneChoisie; }
   void setZoneChoisie(const QString& iu);
   bool gererParZone() const { return _gererParZone; }
-  const QList<paiementsAbonnes::Total>& totaux() const { return _totaux; }
+  const std::optional<QList<paiementsAbonnes::Total>>& totaux() const { return _totaux; }
   paiementsAbonnes::Contexte contexte() const { return _c; }
 
   QCoro::Task<> _init();
@@ -107,6 +107,8 @@ class AbonnesServiceScreen : public QWidget {
   void suiteSiBas();
   QWidget* carte(const Row& abonne);
   QString totalMensuel(const Row& abonne) const;
+  // The card's "Total facture": "Indisponible" when the totals could not be read.
+  QString _texteTotal(const QString& iu) const;
   void ouvrirRecu(const Row& abonne, const Rows& lignes, const QString& iu, const QString& titre,
                   const QString& mode = {});
 
@@ -116,7 +118,8 @@ class AbonnesServiceScreen : public QWidget {
   Rows _tous;
   Rows _affiches;
   Rows _zones;
-  QList<paiementsAbonnes::Total> _totaux;
+  // Empty when the last load could not read them.
+  std::optional<QList<paiementsAbonnes::Total>> _totaux;
   QString _zoneChoisie;
   bool _chargement = false;
   quint64 _demande = 0;

@@ -23,6 +23,7 @@
 #include "core/database_service.h"
 #include "core/erreur.h"
 #include "core/executor.h"
+#include "core/preference.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
 #include "guide/liens_meruva.h"
@@ -136,7 +137,7 @@ DashboardServiceAbonnement::DashboardServiceAbonnement(QWidget* parent)
     : QWidget(parent), _service(std::make_unique<DashboardStatsService>()) {
   setObjectName(QStringLiteral("DashboardServiceAbonnement"));
   const PreferencesStore& p = PreferencesStore::instance();
-  _nomSuccursale = p.texte(QStringLiteral("nomsuccursale"));
+  _nomSuccursale = preference::nomSuccursale();
   _nom = p.texte(QStringLiteral("nom"));
   _secteur = p.texte(QStringLiteral("secteur"), QStringLiteral("SERVICE ABONNEMENT"));
   if (_secteur.isEmpty()) _secteur = QStringLiteral("SERVICE ABONNEMENT");

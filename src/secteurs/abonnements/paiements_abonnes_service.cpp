@@ -384,19 +384,15 @@ QCoro::Task<Rows> prestations(Contexte c, QString iuClient, bool enAttenteSeules
 
 QCoro::Task<QList<Total>> totauxEnAttente(Contexte c) {
   Rows lignes;
-  try {
-    if (c.enLigne) {
-      lignes = lignesJsonPA(co_await AbonnesService::instance().getPendingTotals(contexteAbonnesPA(c)));
-    } else {
-      Executor* db = co_await DatabaseService::instance().database();
-      lignes = db->rawQuery(
-          QStringLiteral(
-              "SELECT iu_client, devise, SUM(montant) AS total FROM prestation_abonnes WHERE idm = ? AND "
-              "id_suc = ? AND status_paie = 'pending' AND status = '0' GROUP BY iu_client, devise"),
-          QVariantList() << c.idm << c.idSuc);
-    }
-  } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("Totaux en attente : ") + texteErreur(e);
+  if (c.enLigne) {
+    lignes = lignesJsonPA(co_await AbonnesService::instance().getPendingTotals(contexteAbonnesPA(c)));
+  } else {
+    Executor* db = co_await DatabaseService::instance().database();
+    lignes = db->rawQuery(
+        QStringLiteral(
+            "SELECT iu_client, devise, SUM(montant) AS total FROM prestation_abonnes WHERE idm = ? AND "
+            "id_suc = ? AND status_paie = 'pending' AND status = '0' GROUP BY iu_client, devise"),
+        QVariantList() << c.idm << c.idSuc);
   }
   QList<Total> totaux;
   // Looked up by key: a branch has thousands of (subscriber, currency) pairs.

@@ -61,6 +61,7 @@ struct Total {
   QString devise;
   qint64 centimes = 0;
 };
+// Throws a French failure: totals that could not be read are never shown as nothing due.
 QCoro::Task<QList<Total>> totauxEnAttente(Contexte c);
 // "0.00" without any, else "1 500,00 USD • 2 000,00 FC".
 QString texteTotal(const QList<Total>& totaux, const QString& iuClient);

@@ -10,6 +10,7 @@
 #include "core/erreur.h"
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
+#include "core/preference.h"
 #include "core/preferences_store.h"
 #include "impression/blocs_pdf.h"
 #include "impression/codes_barres_pdf.h"

@@ -5,6 +5,7 @@
 #include "core/entete_entreprise.h"
 #include "core/executor.h"
 #include "core/montants.h"
+#include "core/preference.h"
 #include "core/preferences_store.h"
 #include "impression/blocs_pdf.h"
 #include "impression/blocs_recu_pdf.h"

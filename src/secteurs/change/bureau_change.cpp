@@ -204,7 +204,7 @@ QByteArray bonDeChange(const ChangeComptoir& c, const QDateTime& instant) {
   // onto a second page: 1 cm there keeps the voucher on one.
   DocumentPdf doc(FormatPdf{595.28, 419.53}.avecMarges(56.69, 28.35, 56.69, 28.35));
   doc.setTitre(QStringLiteral("BON DE CHANGE"));
-  doc.ajouter<TextePdf>(preference::texte(QStringLiteral("nomsuccursale")), centreBC(18, true));
+  doc.ajouter<TextePdf>(preference::nomSuccursale(), centreBC(18, true));
   doc.ajouter<TextePdf>(preference::texte(QStringLiteral("adresse"), QStringLiteral("Adresse non définie")),
                         centreBC(12));
   doc.ajouter<TextePdf>(

@@ -22,6 +22,7 @@
 #include "core/horloge.h"
 #include "core/minuterie.h"
 #include "core/montants.h"
+#include "core/preference.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
 #include "depenses/feuille_saisie.h"
@@ -455,7 +456,7 @@ QCoro::Task<> ChangeServicesPage::_generateChangeOperationsReport(QDate debut, Q
   try {
     const PreferencesStore& p = PreferencesStore::instance();
     rapportOperationsChange::Entete e{
-        p.texte(QStringLiteral("entreprise")), p.texte(QStringLiteral("nomsuccursale")),
+        p.texte(QStringLiteral("entreprise")), preference::nomSuccursale(),
         p.texte(QStringLiteral("adresse")),    p.texte(QStringLiteral("telephone")),
         p.texte(QStringLiteral("nom")),        p.texte(QStringLiteral("role")) == QLatin1String("Admin")};
     const QList<QVariantMap> ops = co_await ServicesChange::chargerOperations(debut, fin, _enLigne);

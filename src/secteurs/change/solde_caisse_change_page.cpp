@@ -19,6 +19,7 @@
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include "core/preference.h"
 
 #include "core/chemins.h"
 #include "core/database_service.h"
@@ -889,7 +890,7 @@ QCoro::Task<> SoldeCaisseChangePage::_ouvrirFormulaire(QString quoi) {
   }
   const ContexteSoldeCaisse ctx = _ctx;
   const bool avecSuccursale = quoi != QLatin1String("capital") && quoi != QLatin1String("restitution");
-  const QString nomSuc = ctx.nomSuccursale.isEmpty() ? QStringLiteral("Ma succursale") : ctx.nomSuccursale;
+  const QString nomSuc = preference::nomSuccursale(ctx.nomSuccursale);
   QString titre, succes, aide;
   if (quoi == QLatin1String("capital")) {
     titre = QStringLiteral("Capital déposé en banque"), succes = QStringLiteral("Capital enregistré");
@@ -1067,8 +1068,7 @@ void SoldeCaisseChangePage::_openReportConfig() {
         if (!page) co_return;
         const QDate aujourdhui = horloge::maintenant().date();
         auto pdf = std::make_shared<QByteArray>();
-        const QString portee =
-            ctx.nomSuccursale.isEmpty() ? QStringLiteral("Ma succursale") : ctx.nomSuccursale;
+        const QString portee = preference::nomSuccursale(ctx.nomSuccursale);
         const std::function<void(QDialog*, QVBoxLayout*)> champs = [page, ctx, caissiers, aujourdhui](
                                                                        QDialog* d, QVBoxLayout* col) {
           champDateSCP(col, d, "dateDebut", QStringLiteral("Date début"),

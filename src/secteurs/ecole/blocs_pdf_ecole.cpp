@@ -5,6 +5,7 @@
 #include "core/calcul_hors_fil.h"
 #include "core/en_texte.h"
 #include "core/horloge.h"
+#include "core/preference.h"
 #include "core/preferences_store.h"
 #include "core/sector_terms.h"
 #include "impression/document_pdf.h"
@@ -85,8 +86,7 @@ QByteArray listeApprenantsPdf(const Rows& eleves, const EnteteListe& entete, int
                    enTexte::champ(r, "tel_tutaire")});
   const QString titre = QStringLiteral("Liste des ") + Terms::etudiants();
   auto doc = document(titre);
-  doc->ajouterBloc(
-      _pdfTitleBar(p.texte(QStringLiteral("entreprise")), p.texte(QStringLiteral("nomsuccursale")), titre));
+  doc->ajouterBloc(_pdfTitleBar(p.texte(QStringLiteral("entreprise")), preference::nomSuccursale(), titre));
   // As the list has always counted: only "M" and "F" make up the head count.
   doc->ajouterBloc(_pdfInfoBlock(infosListeBE(entete, g, f, g + f)));
   doc->ajouterBloc(_pdfTable(
@@ -114,8 +114,7 @@ QByteArray nouveauxInscritsPdf(const Rows& rows, const Rows& classes, const Ente
   }
   const QString titre = QStringLiteral("Liste des nouveaux inscrits - ") + entete.annee;
   auto doc = document(titre, true);
-  doc->ajouterBloc(
-      _pdfTitleBar(p.texte(QStringLiteral("entreprise")), p.texte(QStringLiteral("nomsuccursale")), titre));
+  doc->ajouterBloc(_pdfTitleBar(p.texte(QStringLiteral("entreprise")), preference::nomSuccursale(), titre));
   doc->ajouterBloc(_pdfInfoBlock(infosListeBE(entete, g, f, int(rows.size()))));
   doc->ajouterBloc(_pdfTable(
       lignes,

@@ -19,9 +19,9 @@ QString deuxDRR(double v) { return montants::formatFixe(v, 2); }
 void enteteClasseDRR(DocumentPdf& doc, const QString& titre, const QStringList& lignes) {
   doc.ajouter<TextePdf>(preference::texte(QStringLiteral("entreprise")),
                         StylePdf{18, true, false, Qt::black, AlignementPdf::centre});
-  doc.ajouter<TextePdf>(QStringLiteral("Succursale : ") + preference::texte(QStringLiteral("nomsuccursale")) +
-                            QLatin1Char('\n') + titre,
-                        StylePdf{16, true, false, Qt::black, AlignementPdf::centre});
+  doc.ajouter<TextePdf>(
+      QStringLiteral("Succursale : ") + preference::nomSuccursale() + QLatin1Char('\n') + titre,
+      StylePdf{16, true, false, Qt::black, AlignementPdf::centre});
   doc.ajouter<FiletPdf>();
   for (const QString& l : lignes) doc.ajouter<TextePdf>(l, StylePdf{10});
   doc.ajouter<EspacePdf>(10);
@@ -61,8 +61,7 @@ QByteArray fraisDetailsPdf(const Rows& lignes, const Row& apprenant, const QDate
   auto gauche = std::make_unique<GroupePdf>();
   gauche->ajouter<TextePdf>(preference::texte(QStringLiteral("entreprise")), StylePdf{16, true});
   gauche->ajouter<EspacePdf>(5);
-  gauche->ajouter<TextePdf>(
-      QStringLiteral("Succursale: ") + preference::texte(QStringLiteral("nomsuccursale")), StylePdf{12});
+  gauche->ajouter<TextePdf>(QStringLiteral("Succursale: ") + preference::nomSuccursale(), StylePdf{12});
   gauche->ajouter<EspacePdf>(5);
   gauche->ajouter<TextePdf>(QStringLiteral("Adresse: ") + preference::texte(QStringLiteral("adresse")),
                             StylePdf{10});

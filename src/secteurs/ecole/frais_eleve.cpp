@@ -6,6 +6,7 @@
 #include "core/erreur.h"
 #include "core/horloge.h"
 #include "core/montants.h"
+#include "core/preference.h"
 #include "core/preferences_store.h"
 #include "core/sector_terms.h"
 #include "impression/blocs_pdf.h"
@@ -143,8 +144,8 @@ QByteArray historiquePdf(const Rows& historique, const Row& apprenant, int* page
          deux(nombre(r.value(QStringLiteral("tot_pv")))), r.value(QStringLiteral("devise")).toString()});
   const QString titre = QStringLiteral("Historique de paiement");
   auto doc = blocsPdfEcole::document(titre);
-  doc->ajouterBloc(blocsPdfEcole::_pdfTitleBar(p.texte(QStringLiteral("entreprise")),
-                                               p.texte(QStringLiteral("nomsuccursale")), titre));
+  doc->ajouterBloc(
+      blocsPdfEcole::_pdfTitleBar(p.texte(QStringLiteral("entreprise")), preference::nomSuccursale(), titre));
   const auto t = [&](const char* cle) { return apprenant.value(QString::fromLatin1(cle)).toString(); };
   doc->ajouterBloc(blocsPdfEcole::_pdfInfoBlock(
       {{Terms::etudiant(),
@@ -259,8 +260,8 @@ QByteArray detailFraisPdf(const Rows& lignes, const Row& apprenant, const Entete
   const auto t = [&](const char* cle) { return apprenant.value(QString::fromLatin1(cle)).toString(); };
   const QString titre = QStringLiteral("Détail des frais");
   auto doc = blocsPdfEcole::document(titre);
-  doc->ajouterBloc(blocsPdfEcole::_pdfTitleBar(p.texte(QStringLiteral("entreprise")),
-                                               p.texte(QStringLiteral("nomsuccursale")), titre));
+  doc->ajouterBloc(
+      blocsPdfEcole::_pdfTitleBar(p.texte(QStringLiteral("entreprise")), preference::nomSuccursale(), titre));
   const QString annee = entete.annee.isEmpty() ? p.texte(QStringLiteral("annee")) : entete.annee;
   doc->ajouterBloc(blocsPdfEcole::_pdfInfoBlock(
       {{Terms::etudiant(),

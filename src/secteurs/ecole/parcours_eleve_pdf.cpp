@@ -133,7 +133,7 @@ QByteArray fraisPdf(const Parcours& p, const _AnneeParcours* a, int* pages) {
   const QString titre = a ? QStringLiteral("Frais - ") + a->annee : QStringLiteral("Frais - total general");
   auto doc = blocsPdfEcole::document(titre);
   doc->ajouterBloc(blocsPdfEcole::_pdfTitleBar(preference::texte(QStringLiteral("entreprise")),
-                                               preference::texte(QStringLiteral("nomsuccursale")), titre));
+                                               preference::nomSuccursale(), titre));
   blocsPdfEcole::Paires infos{{QStringLiteral("Adresse"), preference::texte(QStringLiteral("adresse"))},
                               {QStringLiteral("Tél"), preference::texte(QStringLiteral("telephone"))},
                               {QStringLiteral("Agent"), preference::texte(QStringLiteral("nom"))},
@@ -171,7 +171,7 @@ QByteArray fichePdf(const Parcours& p, const _AnneeParcours& a, const QByteArray
   const QString titre = QStringLiteral("Fiche ") + Terms::etudiantMin() + QStringLiteral(" - ") + a.annee;
   auto doc = blocsPdfEcole::document(titre);
   doc->ajouterBloc(blocsPdfEcole::_pdfTitleBar(preference::texte(QStringLiteral("entreprise")),
-                                               preference::texte(QStringLiteral("nomsuccursale")), titre));
+                                               preference::nomSuccursale(), titre));
   doc->ajouterBloc(blocsPdfEcole::_pdfInfoBlock(
       {{QStringLiteral("Établissement"), preference::texte(QStringLiteral("entreprise"))},
        {QStringLiteral("Adresse"), preference::texte(QStringLiteral("adresse"))},

@@ -17,6 +17,7 @@
 #include "core/entete_entreprise.h"
 #include "core/erreur.h"
 #include "core/horloge.h"
+#include "core/preference.h"
 #include "core/preferences_store.h"
 #include "core/sector_terms.h"
 #include "core/taches.h"
@@ -71,7 +72,7 @@ RapportPresenceEcoleScreen::RapportPresenceEcoleScreen(QWidget* parent) : QWidge
   _ctx.entreprise = firme.entreprise;
   _ctx.adresse = firme.adresse;
   _ctx.telephone = firme.telephone;
-  _ctx.succursale = rapportPresence::_sucLabel(p.texte(QStringLiteral("nomsuccursale")), _idSuc);
+  _ctx.succursale = rapportPresence::_sucLabel(firme.succursale, _idSuc);
   _ctx.heureDebut = p.texte(QStringLiteral("ecole_heure_debut"), QStringLiteral("08:00"));
   _ctx.heureFin = p.texte(QStringLiteral("ecole_heure_fin"), QStringLiteral("16:00"));
   _ctx.samediOuvre = p.texte(QStringLiteral("ecole_samedi_ouvre")) == QLatin1String("oui");

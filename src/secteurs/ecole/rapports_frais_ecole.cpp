@@ -112,7 +112,7 @@ QByteArray fraisNonPayesPdf(const Rows& lignes, const EnteteImpayes& e, int* pag
       e.soldesSeuls ? QStringLiteral("Frais non payes") : QStringLiteral("Situation d'un frais");
   auto doc = blocsPdfEcole::document(titre);
   doc->ajouterBloc(blocsPdfEcole::_pdfTitleBar(preference::texte(QStringLiteral("entreprise")),
-                                               preference::texte(QStringLiteral("nomsuccursale")), titre));
+                                               preference::nomSuccursale(), titre));
   doc->ajouterBloc(blocsPdfEcole::_pdfInfoBlock(
       {{QStringLiteral("Adresse"), preference::texte(QStringLiteral("adresse"))},
        {QStringLiteral("Tél"), preference::texte(QStringLiteral("telephone"))},
@@ -176,7 +176,7 @@ QByteArray recouvrementPdf(const Rows& gardees, const EnteteRecouvrement& e, int
   const QString titre = QStringLiteral("Recouvrement - ") + e.libelleFrais;
   auto doc = blocsPdfEcole::document(titre);
   doc->ajouterBloc(blocsPdfEcole::_pdfTitleBar(preference::texte(QStringLiteral("entreprise")),
-                                               preference::texte(QStringLiteral("nomsuccursale")), titre));
+                                               preference::nomSuccursale(), titre));
   doc->ajouterBloc(
       blocsPdfEcole::_pdfInfoBlock({{QStringLiteral("Adresse"), preference::texte(QStringLiteral("adresse"))},
                                     {QStringLiteral("Tél"), preference::texte(QStringLiteral("telephone"))},

@@ -21,6 +21,7 @@
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
+#include "core/preference.h"
 #include "core/taches.h"
 #include "secteurs/hopital/champ_choix_hopital.h"
 #include "secteurs/hopital/envoi_hopital.h"
@@ -501,10 +502,12 @@ QCoro::Task<> paiement(QWidget* ecran, QString nom, QString prenom, QString cons
   titre->setAlignment(Qt::AlignCenter);
   corps->addWidget(titre);
   const double reste = double(montants::centimes(cout) - montants::centimes(paye)) / 100.0;
+  // The currency the payment's sale line is written in.
+  const QString devise = QLatin1Char(' ') + preference::texte("devise", QStringLiteral("FC"));
   for (const auto& [texte, nomL] :
-       {std::pair{QStringLiteral("Total à payer : ") + montants::formatPlain(cout), "totalAPayer"},
-        std::pair{QStringLiteral("Total Payé : ") + montants::formatPlain(paye), "totalPaye"},
-        std::pair{QStringLiteral("Reste : ") + montants::formatPlain(reste), "reste"}}) {
+       {std::pair{QStringLiteral("Total à payer : ") + montants::formatFr(cout) + devise, "totalAPayer"},
+        std::pair{QStringLiteral("Total Payé : ") + montants::formatFr(paye) + devise, "totalPaye"},
+        std::pair{QStringLiteral("Reste : ") + montants::formatFr(reste) + devise, "reste"}}) {
     auto* l = libelle::simple(texte, p, "discret");
     l->setObjectName(QString::fromLatin1(nomL));
     l->setAlignment(Qt::AlignCenter);

@@ -6,6 +6,7 @@
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
+#include "core/preference.h"
 #include "core/preferences_store.h"
 #include "impression/blocs_pdf.h"
 #include "impression/document_pdf.h"

@@ -86,8 +86,7 @@ class EnteteFHP : public BlocPdf {
     const double lg = std::max(10.0, largeur - ld - 12);
     const TexteMesurePdf firme =
         mesurerTextePdf(preference::texte(QStringLiteral("entreprise")), styleFHP(16, true), lg);
-    const TexteMesurePdf succ =
-        mesurerTextePdf(preference::texte(QStringLiteral("nomsuccursale")), styleFHP(10), lg);
+    const TexteMesurePdf succ = mesurerTextePdf(preference::nomSuccursale(), styleFHP(10), lg);
     const TexteMesurePdf t = mesurerTextePdf(titre, sTitre, ld);
     const TexteMesurePdf n = mesurerTextePdf(_numero, sNumero, ld);
     const TexteMesurePdf q = mesurerTextePdf(_quand, sQuand, ld);
@@ -146,8 +145,7 @@ std::unique_ptr<DocumentPdf> ticketFHP(const factureHotelPdf::Donnees& d, const 
       FormatPdf::rouleau(LargeurTicket::largeurPdfOu(kLargeurRouleau), kMargeRouleau));
   doc->ajouter<TextePdf>(preference::texte(QStringLiteral("entreprise")),
                          styleFHP(11, true, AlignementPdf::centre));
-  doc->ajouter<TextePdf>(preference::texte(QStringLiteral("nomsuccursale")),
-                         styleFHP(8, false, AlignementPdf::centre));
+  doc->ajouter<TextePdf>(preference::nomSuccursale(), styleFHP(8, false, AlignementPdf::centre));
   doc->ajouter<EspacePdf>(4);
   doc->ajouter<TextePdf>(QStringLiteral("Facture ") + enTexte::champ(d.facture, "numero"), styleFHP(8));
   doc->ajouter<TextePdf>(QStringLiteral("Client: ") + enTexte::champ(d.facture, "client_nom"), styleFHP(8));

@@ -567,9 +567,9 @@ QDialog* HotelLocatairesScreen::_feuilleEditeur(const Row& loc, const Rows& cham
     QDate initiale = QDate::fromString(mois->text() + QStringLiteral("-01"), QStringLiteral("yyyy-MM-dd"));
     if (!initiale.isValid()) initiale = horloge::maintenant().date();
     QPointer<QLineEdit> champ(mois);
-    const std::optional<QDate> date =
-        co_await dialogueDate::choisir(ecran, QStringLiteral("Choisir le mois de début (le jour est ignoré)"),
-                                       initiale, QDate(2015, 1, 1), QDate(2100, 1, 1));
+    const std::optional<QDate> date = co_await dialogueDate::choisir(
+        ecran, QStringLiteral("Choisir le mois de début (le jour est ignoré)"), initiale, QDate(2015, 1, 1),
+        QDate(2100, 1, 1), dialogueDate::Ouverture::Annees);
     if (!date || !champ) co_return;
     champ->setText(date->toString(QStringLiteral("yyyy-MM")));
     majBoutonMois();

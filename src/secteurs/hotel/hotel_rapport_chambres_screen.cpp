@@ -22,6 +22,7 @@
 #include "core/erreur.h"
 #include "core/horloge.h"
 #include "core/montants.h"
+#include "core/preference.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
 #include "documents/fichiers_temporaires.h"
@@ -325,7 +326,7 @@ QCoro::Task<> HotelRapportChambresScreen::_load() {
   }
   if (!self || demande != _demande) co_return;
   _firme = elementsHotel::lireFirmePdf();
-  _succursale = PreferencesStore::instance().texte(QStringLiteral("nomsuccursale"));
+  _succursale = preference::nomSuccursale();
   _etats = std::move(etats);
   _loading = false;
   _actualiser->setEnabled(true);

@@ -106,7 +106,7 @@ class HautEnteteRL : public BlocPdf {
     const double gauche = std::max(10.0, largeur - boite - 8);
     const TexteMesurePdf firme =
         mesurerTextePdf(preference::texte(QStringLiteral("entreprise")).toUpper(), sFirme, gauche);
-    const QString succursale = preference::texte(QStringLiteral("nomsuccursale"));
+    const QString succursale = preference::nomSuccursale();
     const TexteMesurePdf succ =
         succursale.isEmpty() ? TexteMesurePdf{} : mesurerTextePdf(succursale, sSucc, gauche);
     const TexteMesurePdf titre = mesurerTextePdf(_titre, sTitre, interieur);
@@ -210,7 +210,7 @@ std::unique_ptr<DocumentPdf> document(const QString& format, const QString& titr
         FormatPdf::rouleau(LargeurTicket::largeurPdfOu(kLargeurRouleau), kMargeRouleau));
     doc->ajouter<TextePdf>(preference::texte(QStringLiteral("entreprise")).toUpper(),
                            styleRL(10, true, AlignementPdf::centre));
-    const QString succursale = preference::texte(QStringLiteral("nomsuccursale"));
+    const QString succursale = preference::nomSuccursale();
     if (!succursale.isEmpty()) doc->ajouter<TextePdf>(succursale, styleRL(7, false, AlignementPdf::centre));
     doc->ajouter<EspacePdf>(2);
     doc->ajouter<TextePdf>(titre, styleRL(9, true, AlignementPdf::centre));

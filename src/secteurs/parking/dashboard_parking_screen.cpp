@@ -15,6 +15,7 @@
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include "core/preference.h"
 
 #include "accueil/dashboard_entry_hook.h"
 #include "auth/logout_service.h"
@@ -129,8 +130,7 @@ DashboardParkingScreen::DashboardParkingScreen(QWidget* parent) : QWidget(parent
   setObjectName(QStringLiteral("DashboardParkingScreen"));
   _service.refresh();
   _nomUtilisateur = _service.nom();
-  _sousTitre = _service.idSuc().isEmpty() ? QStringLiteral("Parking")
-                                          : QString::fromUtf8(elementsParking::kMaSuccursale);
+  _sousTitre = _service.idSuc().isEmpty() ? QStringLiteral("Parking") : preference::nomSuccursale();
   auto* racine = new QVBoxLayout(this);
   racine->setContentsMargins(0, 0, 0, 0);
   racine->setSpacing(0);

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include "core/preference.h"
 
 #include "succursales/succursale_picker.h"
 #include "ui/avis.h"
@@ -38,7 +39,9 @@ QFrame* barre(QWidget* ecran, const QString& titre, QToolButton** ligneSuccursal
 
 void montrerSuccursale(QToolButton* ligne, const QString& idSuc, const QString& nom, bool admin) {
   QString texte = idSuc.isEmpty() ? QString::fromUtf8(succursales::kToutes)
-                                  : (nom.isEmpty() ? QString::fromUtf8(kMaSuccursale) : nom);
+                  : nom.trimmed().isEmpty() && idSuc == preference::texte(QStringLiteral("idsuc"))
+                      ? preference::nomSuccursale()
+                      : preference::nomSuccursale(nom);
   if (admin) texte += QStringLiteral("  ▾");
   ligne->setText(texte);
   ligne->setCursor(admin ? Qt::PointingHandCursor : Qt::ArrowCursor);

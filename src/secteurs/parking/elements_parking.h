@@ -10,13 +10,11 @@ class QWidget;
 // Pieces the parking screens share.
 namespace elementsParking {
 
-inline constexpr auto kMaSuccursale = "Ma succursale";
-
 // The title bar of a parking screen with the branch line under its title (named "ligneSuccursale"):
 // the caller connects it, for an administrator, to the branch picker.
 QFrame* barre(QWidget* ecran, const QString& titre, QToolButton** ligneSuccursale);
-// "Toutes les succursales" for the empty id, else the name, "Ma succursale" when it has none; an
-// administrator's line ends with the drop-down arrow.
+// "Toutes les succursales" for the empty id, else the name (the device's own branch name when none is
+// given for its id); an administrator's line ends with the drop-down arrow.
 void montrerSuccursale(QToolButton* ligne, const QString& idSuc, const QString& nom, bool admin);
 QLabel* texte(const QString& texte, QWidget* parent, double taille = 0, bool gras = false);
 // A short message at the bottom of the screen for four seconds.

@@ -15,6 +15,7 @@
 #include <QTableWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include "core/preference.h"
 
 #include "core/database_service.h"
 #include "core/erreur.h"
@@ -116,7 +117,7 @@ ParkingLiveScreen::ParkingLiveScreen(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("ParkingLiveScreen"));
   _service.refresh();
   _idSuc = _service.idSuc();
-  _nomSuc = QString::fromUtf8(elementsParking::kMaSuccursale);
+  _nomSuc = preference::nomSuccursale();
   auto* racine = new QVBoxLayout(this);
   racine->setContentsMargins(0, 0, 0, 0);
   racine->setSpacing(0);

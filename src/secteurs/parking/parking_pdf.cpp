@@ -9,6 +9,7 @@
 #include "core/erreur.h"
 #include "core/horloge.h"
 #include "core/montants.h"
+#include "core/preference.h"
 #include "core/preferences_store.h"
 #include "impression/blocs_pdf.h"
 #include "impression/codes_barres_pdf.h"
@@ -31,7 +32,7 @@ EntetePP entetePP() {
   const PreferencesStore& p = PreferencesStore::instance();
   return {p.texte(QStringLiteral("entreprise"), QStringLiteral("PARKING")),
           p.texte(QStringLiteral("adresse")), p.texte(QStringLiteral("telephone")),
-          p.texte(QStringLiteral("nomsuccursale"))};
+          preference::nomSuccursale()};
 }
 
 StylePdf stylePP(double taille, bool gras = false, AlignementPdf a = AlignementPdf::gauche) {

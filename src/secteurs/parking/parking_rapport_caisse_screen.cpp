@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+#include "core/preference.h"
 
 #include <QStyle>
 
@@ -118,7 +119,7 @@ QCoro::Task<> ParkingRapportCaisseScreen::_init() {
     _nomSuc = QString::fromUtf8(succursales::kToutes);
   } else {
     _idSuc = _service.idSuc();
-    _nomSuc = QString::fromUtf8(elementsParking::kMaSuccursale);
+    _nomSuc = preference::nomSuccursale();
   }
   _ready = true;
   _montrer();

@@ -17,6 +17,7 @@
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
+#include "core/preference.h"
 #include "core/preferences_store.h"
 #include "impression/blocs_pdf.h"
 #include "rapports/rapport_pdf.h"
@@ -97,7 +98,7 @@ std::unique_ptr<BlocPdf> entetePS(const QString& titre) {
   auto ligne = std::make_unique<LignePdf>(8);
   auto g = std::make_unique<PileBlocsPS>();
   g->blocs.push_back(std::make_unique<TextePdf>(p.texte(QStringLiteral("entreprise")), StylePdf{18, true}));
-  g->blocs.push_back(std::make_unique<TextePdf>(p.texte(QStringLiteral("nomsuccursale")), StylePdf{14}));
+  g->blocs.push_back(std::make_unique<TextePdf>(preference::nomSuccursale(), StylePdf{14}));
   g->blocs.push_back(std::make_unique<TextePdf>(p.texte(QStringLiteral("adresse")), StylePdf{12}));
   g->blocs.push_back(std::make_unique<TextePdf>(
       QStringLiteral("Tél: ") + p.texte(QStringLiteral("telephone")), StylePdf{12}));
@@ -345,7 +346,7 @@ ContextePersonnel ContextePersonnel::lire() {
   c.idm = prefPS("idm", "default_idm");
   c.idSucAppareil = prefPS("idsuc", "default_id_suc");
   c.idSucAffiche = PreferencesStore::instance().texte(QStringLiteral("idsuc"));
-  c.nomSuccursale = prefPS("nomsuccursale", "Ma succursale");
+  c.nomSuccursale = preference::nomSuccursale();
   c.role = PreferencesStore::instance().texte(QStringLiteral("role"));
   return c;
 }

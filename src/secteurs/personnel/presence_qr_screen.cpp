@@ -13,6 +13,7 @@
 #include "auth/logout_service.h"
 #include "core/horloge.h"
 #include "core/minuterie.h"
+#include "core/preference.h"
 #include "core/preferences_store.h"
 #include "core/sector_terms.h"
 #include "secteurs/personnel/presence_qr.h"
@@ -169,7 +170,7 @@ void PresenceQrScreen::ouvrirRapport() {
     n->push(QStringLiteral("RapportPresenceEcoleScreen"));
     return;
   }
-  const QString nom = PreferencesStore::instance().texte(QStringLiteral("nomsuccursale"));
+  const QString nom = preference::nomSuccursale();
   n->push(QStringLiteral("PresencesTravailleurScreen"),
           {{QStringLiteral("id_suc"), _idSuc}, {QStringLiteral("nomSuccursale"), nom}});
 }

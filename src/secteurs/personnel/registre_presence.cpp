@@ -9,6 +9,7 @@
 #include "core/database_service.h"
 #include "core/en_texte.h"
 #include "core/erreur.h"
+#include "core/preference.h"
 #include "core/preferences_store.h"
 #include "core/travailleur_base.h"
 #include "secteurs/personnel/api_presence_travailleur.h"
@@ -79,7 +80,8 @@ Contexte Contexte::lire(const QVariant& idSuc, const QVariant& nomSuccursale) {
   if (nomSuccursale.isValid())
     c.nomSuccursale = nomSuccursale.toString();
   else
-    c.nomSuccursale = c.idSuc.isEmpty() ? QStringLiteral("Toutes les succursales") : prefRGP("nomsuccursale");
+    c.nomSuccursale =
+        c.idSuc.isEmpty() ? QStringLiteral("Toutes les succursales") : preference::nomSuccursale();
   c.entreprise = prefRGP("entreprise");
   c.nom = prefRGP("nom", "Utilisateur");
   c.role = prefRGP("role");

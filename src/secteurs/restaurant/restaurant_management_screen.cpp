@@ -271,7 +271,7 @@ void RestaurantManagementScreen::_loadBusinessName() {
 void RestaurantManagementScreen::_loadRole() {
   _role = preference::texte(QStringLiteral("role"));
   _nomUtilisateur = preference::texte(QStringLiteral("nom"));
-  _nomSuccursale = preference::texte(QStringLiteral("nomsuccursale"));
+  _nomSuccursale = preference::nomSuccursale();
   _voirRapportVente = preference::texte(QStringLiteral("voir_rapport_vente"));
   _tableId = preference::texte(QStringLiteral("iutable"));
   _nomTable = preference::texte(QStringLiteral("nomtab"));

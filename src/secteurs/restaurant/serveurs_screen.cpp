@@ -155,7 +155,7 @@ ServeursScreen::ServeursScreen(QWidget* parent) : QWidget(parent) {
 }
 
 void ServeursScreen::_getRole() {
-  _nomSuccursale = preference::texte(QStringLiteral("nomsuccursale"), QStringLiteral("Succursale"));
+  _nomSuccursale = preference::nomSuccursale();
   _secteur = preference::texte(QStringLiteral("secteur"), QStringLiteral("secteur"));
   if (_sousTitre) _sousTitre->setText(QLatin1Char(' ') + _nomSuccursale);
 }

@@ -12,6 +12,7 @@
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include "core/preference.h"
 
 #include "accueil/dashboard_entry_hook.h"
 #include "accueil/logo_entreprise.h"
@@ -124,7 +125,7 @@ DashboardSalleSportScreen::DashboardSalleSportScreen(QWidget* parent)
   setObjectName(QStringLiteral("DashboardSalleSportScreen"));
   setAutoFillBackground(true);
   _idSuc = _c.idSuc;
-  _nomSuc = _c.nomSuccursale.isEmpty() ? QStringLiteral("Ma succursale") : _c.nomSuccursale;
+  _nomSuc = preference::nomSuccursale(_c.nomSuccursale);
   auto* racine = new QVBoxLayout(this);
   racine->setContentsMargins(0, 0, 0, 0);
   racine->setSpacing(0);

@@ -9,6 +9,7 @@
 #include "core/executor.h"
 #include "core/horloge.h"
 #include "core/montants.h"
+#include "core/preference.h"
 #include "core/preferences_store.h"
 #include "core/une_fois_par_base.h"
 #include "secteurs/salle_sport/regles_salle.h"

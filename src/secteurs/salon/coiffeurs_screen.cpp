@@ -13,6 +13,7 @@
 #include "clients/cadre_registre.h"
 #include "clients/feuilles_clients.h"
 #include "core/erreur.h"
+#include "core/preference.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
 #include "secteurs/salon/cadre_salon.h"
@@ -69,8 +70,7 @@ CoiffeursScreen::CoiffeursScreen(QWidget* parent) : QWidget(parent) {
   connect(_ajouter, &QPushButton::clicked, this, &CoiffeursScreen::_showAddCoiffeurDialog);
   connect(_recherche, &QLineEdit::textChanged, this, &CoiffeursScreen::_filterCoiffeurs);
 
-  _succursale->setText(
-      PreferencesStore::instance().texte(QStringLiteral("nomsuccursale"), QStringLiteral("Succursale")));
+  _succursale->setText(preference::nomSuccursale());
   salonDonnees::verifierTableCoiffeurs();
   _loadCoiffeurs();
   _recherche->setFocus();

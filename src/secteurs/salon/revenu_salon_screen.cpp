@@ -14,6 +14,7 @@
 #include "clients/cadre_registre.h"
 #include "core/erreur.h"
 #include "core/horloge.h"
+#include "core/preference.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
 #include "secteurs/salon/cadre_salon.h"
@@ -105,8 +106,7 @@ RevenuSalonScreen::RevenuSalonScreen(QWidget* parent) : QWidget(parent) {
   racine->setSpacing(0);
   QMenu* menu = nullptr;
   racine->addWidget(cadreSalon::barre(this, QStringLiteral("Revenus"), &_succursale, &menu));
-  _succursale->setText(
-      PreferencesStore::instance().texte(QStringLiteral("nomsuccursale"), QStringLiteral("Succursale")));
+  _succursale->setText(preference::nomSuccursale());
   menu->addAction(QStringLiteral("Filtrer les données"), this,
                   [this] { lancerTache(_selectDateRange(), kTacheRS); });
   menu->addAction(QStringLiteral("Situation des Coiffeurs"), this,

@@ -15,6 +15,7 @@
 #include "clients/feuilles_clients.h"
 #include "core/erreur.h"
 #include "core/montants.h"
+#include "core/preference.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
 #include "secteurs/salon/cadre_salon.h"
@@ -96,8 +97,7 @@ ServicesSalonScreen::ServicesSalonScreen(QWidget* parent) : QWidget(parent) {
   connect(_ajouter, &QPushButton::clicked, this, &ServicesSalonScreen::_showAddDialog);
   connect(_recherche, &QLineEdit::textChanged, this, &ServicesSalonScreen::_filterServices);
 
-  _succursale->setText(
-      PreferencesStore::instance().texte(QStringLiteral("nomsuccursale"), QStringLiteral("Succursale")));
+  _succursale->setText(preference::nomSuccursale());
   salonDonnees::verifierTableServices();
   salonDonnees::verifierCategories();
   essayerSS([this] { _categories = salonDonnees::categories(salonDonnees::contexte()); });

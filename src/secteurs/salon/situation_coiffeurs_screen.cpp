@@ -16,6 +16,7 @@
 #include "clients/cadre_registre.h"
 #include "core/erreur.h"
 #include "core/horloge.h"
+#include "core/preference.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
 #include "secteurs/salon/cadre_salon.h"
@@ -51,8 +52,7 @@ SituationCoiffeursScreen::SituationCoiffeursScreen(QWidget* parent) : QWidget(pa
   retour->disconnect();
   connect(retour, &QToolButton::clicked, this, [this] { Navigateur::de(this)->back(); });
   racine->addWidget(barre);
-  _succursale->setText(
-      PreferencesStore::instance().texte(QStringLiteral("nomsuccursale"), QStringLiteral("Succursale")));
+  _succursale->setText(preference::nomSuccursale());
   menu->addAction(QStringLiteral("Filtrer les données"), this,
                   [this] { lancerTache(_selectDateRange(), kTacheSC); });
   auto* defile = new QScrollArea(this);

@@ -32,6 +32,7 @@
 #include "core/erreur.h"
 #include "core/horloge.h"
 #include "core/montants.h"
+#include "core/preference.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
 #include "guide/liens_meruva.h"
@@ -56,16 +57,6 @@
 namespace {
 const QString kTacheDT = QStringLiteral("Accueil taxes");
 
-// A report date as typed: "2026-12-21" or "21/12/2026", as "yyyy-MM-dd"; nothing for anything else
-// (a date that is not read would give an empty period, shown as no operation).
-std::optional<QString> dateRapportDT(const QString& texte) {
-  const QString t = texte.trimmed();
-  for (const char* forme : {"yyyy-MM-dd", "dd/MM/yyyy", "d/M/yyyy"}) {
-    const QDate d = QDate::fromString(t, QString::fromLatin1(forme));
-    if (d.isValid()) return d.toString(QStringLiteral("yyyy-MM-dd"));
-  }
-  return std::nullopt;
-}
 const QColor kBleuDT(0x00, 0x20, 0x60);
 
 QLabel* texteDT(const QString& t, QWidget* parent, const QString& nom = {}, const char* role = nullptr) {
@@ -294,7 +285,7 @@ QCoro::Task<> DashboardTaxesScreen::_initAndLoad() {
   _idsuc = p.texte(QStringLiteral("idsuc"));
   _role = p.texte(QStringLiteral("role"));
   _isAdmin = _role == QLatin1String("Admin");
-  _nomSuccursale = p.texte(QStringLiteral("nomsuccursale"));
+  _nomSuccursale = preference::nomSuccursale();
   _nom = p.texte(QStringLiteral("nom"));
   _email = p.texte(QStringLiteral("email"));
   dessiner();
@@ -1185,7 +1176,9 @@ void DashboardTaxesScreen::_showRapportDialog() {
   connect(generer, &QPushButton::clicked, d, [d, du, au, qui, self] {
     erreurChamp::effacer(du);
     erreurChamp::effacer(au);
-    const std::optional<QString> a = dateRapportDT(du->text()), b = dateRapportDT(au->text());
+    // A date that is not read would give an empty period, shown as no operation: it is refused.
+    const std::optional<QDate> a = dialogueDate::lireSaisie(du->text()),
+                               b = dialogueDate::lireSaisie(au->text());
     QString refus;
     if (!a) {
       refus =
@@ -1205,7 +1198,8 @@ void DashboardTaxesScreen::_showRapportDialog() {
     }
     const QString c = qui->text().trimmed();
     d->accept();
-    if (self) lancerTache(self->_generateRapportPdf(*a, *b, c), kTacheDT);
+    const QString jour = QStringLiteral("yyyy-MM-dd");
+    if (self) lancerTache(self->_generateRapportPdf(a->toString(jour), b->toString(jour), c), kTacheDT);
   });
   poserVoile(d);
   d->open();

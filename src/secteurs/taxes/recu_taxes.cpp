@@ -5,6 +5,7 @@
 #include "core/en_texte.h"
 #include "core/entete_entreprise.h"
 #include "core/montants.h"
+#include "core/preference.h"
 #include "core/preferences_store.h"
 #include "impression/blocs_pdf.h"
 #include "impression/codes_barres_pdf.h"

@@ -381,7 +381,7 @@ BusScreen::BusScreen(QWidget* parent) : QWidget(parent) {
 BusScreen::~BusScreen() = default;
 
 void BusScreen::lirePreferences() {
-  _nomSuccursale = preference::texte(QStringLiteral("nomsuccursale"), QStringLiteral("Succursale"));
+  _nomSuccursale = preference::nomSuccursale();
   _enLigne =
       preference::texte(QStringLiteral("internet_only"), QStringLiteral("non")) == QLatin1String("oui");
   _idm = preference::texte(QStringLiteral("idm"));
