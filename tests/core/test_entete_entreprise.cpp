@@ -31,4 +31,8 @@ TEST_F(EnteteEntrepriseTest, ChaqueCleOuLeDefautDuDocument) {
   EXPECT_EQ(sansDefauts.info, "RCCM 123");
   EXPECT_EQ(sansDefauts.adresse, "Bd du 30 Juin");
   EXPECT_EQ(sansDefauts.entreprise, "Kin Change");
+
+  // The branch has one name on every document: no document words its own for none.
+  p.setString("nomsuccursale", "");
+  EXPECT_EQ(EnteteEntreprise::lire({.succursale = "N/A"}).succursale, "Ma succursale");
 }
