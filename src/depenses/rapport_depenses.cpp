@@ -224,7 +224,6 @@ QString textePeriode(QDate debut, QDate fin) {
 }
 
 EnteteRapport enteteCourante(const QString& idSuc, const QString& nomSuc, QDate debut, QDate fin) {
-  auto& p = PreferencesStore::instance();
   EnteteRapport e;
   const EnteteEntreprise firme = EnteteEntreprise::lire();
   e.entreprise = firme.entreprise;

@@ -850,7 +850,7 @@ TEST_F(AbonnesServiceScreenTest, EnLigneLeTotalDeLaCarteSuitLaPrestation) {
   ASSERT_EQ(total(), "0.00");
   lancerTache(e->_addPrestation(e->tous().value(0)), "essai");
   QDialog* f = nullptr;
-  ASSERT_TRUE(attendreQue([&] { return (f = dialogueAST("feuillePrestation")) != nullptr; }));
+  ASSERT_TRUE(attendreQue([&] { return (f = dialogueNomme("feuillePrestation")) != nullptr; }));
   f->findChild<QLineEdit*>("montantPrestation")->setText("12,5");
   f->findChild<QPushButton*>("enregistrerPrestation")->click();
   ASSERT_TRUE(attendreQue([&] { return nav->courant() != e; })) << Avis::dernier().toStdString();
