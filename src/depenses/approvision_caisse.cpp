@@ -275,7 +275,7 @@ QString montantBrut(const QVariant& montant) {
   return t;
 }
 
-QString texteRecherche(const Row& l) {
+QString cleRecherche(const Row& l) {
   // The separator keeps a text from matching across two fields.
   const QChar sep(0x1F);
   QString t = enTexte::valeur(l.value(QStringLiteral("libelle")));
@@ -289,7 +289,7 @@ QString texteRecherche(const Row& l) {
 }
 
 bool correspond(const Row& ligne, const QString& recherche) {
-  return recherche.isEmpty() || texteRecherche(ligne).contains(recherche);
+  return recherche.isEmpty() || cleRecherche(ligne).contains(recherche);
 }
 
 QCoro::Task<> supprimer(ContexteApprovision ctx, qint64 id) {

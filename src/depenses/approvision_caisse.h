@@ -42,7 +42,7 @@ QCoro::Task<Rows> _fetchApprovisionnements(ContexteApprovision ctx);
 // `montant` in its plain number form ("1500.0"), the way the search reads it.
 QString montantBrut(const QVariant& montant);
 // What the search compares: `libelle`, `date_operation`, `montant`, `devise`, lower-cased, apart.
-QString texteRecherche(const Row& ligne);
+QString cleRecherche(const Row& ligne);
 bool correspond(const Row& ligne, const QString& rechercheMinuscule);
 
 // Marks the entry deleted (locally) or asks the server to; throws on a failure.

@@ -137,7 +137,7 @@ void ModeleEntreesCaisse::filtrer(const QString& recherche) {
   if (!recherche.isEmpty() && _textes.size() != _lignes.size()) {
     _textes.clear();
     _textes.reserve(_lignes.size());
-    for (const Row& r : std::as_const(_lignes)) _textes << ac::texteRecherche(r);
+    for (const Row& r : std::as_const(_lignes)) _textes << ac::cleRecherche(r);
   }
   _visibles.clear();
   for (int i = 0; i < _lignes.size(); ++i)
