@@ -17,6 +17,7 @@
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
+#include "core/preference.h"
 #include "core/preferences_store.h"
 #include "impression/blocs_pdf.h"
 #include "rapports/rapport_pdf.h"
@@ -25,11 +26,6 @@ namespace {
 const QString kTablePS = QStringLiteral("travailleurs");
 const char* const kCategoriesPS =
     "categorie IN('Primes','Avance sur Salaire','Salaires et Charges Sociales')";
-
-QString prefPS(const char* cle, const char* defaut) {
-  const QString v = PreferencesStore::instance().texte(QString::fromLatin1(cle));
-  return v.isEmpty() ? QString::fromUtf8(defaut) : v;
-}
 
 [[noreturn]] void echecPS(const QString& message) {
   throw ErreurMeruva(QStringLiteral("Exception: ") + message);
@@ -341,11 +337,12 @@ Row completerPS(Row v, const ContextePersonnel& c) {
 
 ContextePersonnel ContextePersonnel::lire() {
   ContextePersonnel c;
-  c.enLigne = prefPS("internet_only", "non") == QLatin1String("oui");
-  c.idm = prefPS("idm", "default_idm");
-  c.idSucAppareil = prefPS("idsuc", "default_id_suc");
+  c.enLigne =
+      preference::renseigne(QStringLiteral("internet_only"), QStringLiteral("non")) == QLatin1String("oui");
+  c.idm = preference::renseigne(QStringLiteral("idm"), QStringLiteral("default_idm"));
+  c.idSucAppareil = preference::renseigne(QStringLiteral("idsuc"), QStringLiteral("default_id_suc"));
   c.idSucAffiche = PreferencesStore::instance().texte(QStringLiteral("idsuc"));
-  c.nomSuccursale = prefPS("nomsuccursale", "Ma succursale");
+  c.nomSuccursale = preference::renseigne(QStringLiteral("nomsuccursale"), QStringLiteral("Ma succursale"));
   c.role = PreferencesStore::instance().texte(QStringLiteral("role"));
   return c;
 }

@@ -9,6 +9,7 @@
 #include "core/database_service.h"
 #include "core/en_texte.h"
 #include "core/erreur.h"
+#include "core/preference.h"
 #include "core/preferences_store.h"
 #include "core/travailleur_base.h"
 #include "secteurs/personnel/api_presence_travailleur.h"
@@ -22,11 +23,6 @@ TravailleurBase& travailleurRGP() {
 }
 constexpr int kDelaiEchangeRGP = 90000;
 constexpr int kTrancheRGP = 300;
-
-QString prefRGP(const char* cle, const char* defaut = "") {
-  const QString v = PreferencesStore::instance().texte(QString::fromLatin1(cle));
-  return v.isEmpty() ? QString::fromUtf8(defaut) : v;
-}
 
 int minutesRGP(const Row& l, const char* cle) {
   bool ok = false;
@@ -73,17 +69,19 @@ struct Fusion {
 namespace registrePresence {
 Contexte Contexte::lire(const QVariant& idSuc, const QVariant& nomSuccursale) {
   Contexte c;
-  c.idm = prefRGP("idm", "default_idm");
-  c.idSucAppareil = prefRGP("idsuc", "default_id_suc");
+  c.idm = preference::renseigne(QStringLiteral("idm"), QStringLiteral("default_idm"));
+  c.idSucAppareil = preference::renseigne(QStringLiteral("idsuc"), QStringLiteral("default_id_suc"));
   c.idSuc = idSuc.isValid() ? idSuc.toString() : c.idSucAppareil;
   if (nomSuccursale.isValid())
     c.nomSuccursale = nomSuccursale.toString();
   else
-    c.nomSuccursale = c.idSuc.isEmpty() ? QStringLiteral("Toutes les succursales") : prefRGP("nomsuccursale");
-  c.entreprise = prefRGP("entreprise");
-  c.nom = prefRGP("nom", "Utilisateur");
-  c.role = prefRGP("role");
-  c.enLigne = prefRGP("internet_only", "non") == QLatin1String("oui");
+    c.nomSuccursale = c.idSuc.isEmpty() ? QStringLiteral("Toutes les succursales")
+                                        : preference::texte(QStringLiteral("nomsuccursale"));
+  c.entreprise = preference::texte(QStringLiteral("entreprise"));
+  c.nom = preference::renseigne(QStringLiteral("nom"), QStringLiteral("Utilisateur"));
+  c.role = preference::texte(QStringLiteral("role"));
+  c.enLigne =
+      preference::renseigne(QStringLiteral("internet_only"), QStringLiteral("non")) == QLatin1String("oui");
   return c;
 }
 
