@@ -33,7 +33,10 @@ const QStringList kVehiculesPPS{"Moto", "Voiture", "Camion", "Bus", "Autre"};
 const auto kTachePPS = "Emplacements";
 
 // A missing status reads "libre"; an empty or unknown one stays as it is.
-QString statutPPS(const Row& p) { return enTexte::lisible(p, "statut", QStringLiteral("libre")); }
+QString statutPPS(const Row& p) {
+  const QVariant v = p.value(QStringLiteral("statut"));
+  return v.isNull() ? QStringLiteral("libre") : enTexte::lisible(v);
+}
 
 QWidget* avecLibellePPS(const QString& libelle, QWidget* champ, QWidget* parent) {
   auto* w = new QWidget(parent);
