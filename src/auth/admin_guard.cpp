@@ -7,6 +7,7 @@
 
 #include "auth/admin_guard_dialog.h"
 #include "auth/preferences_protegees.h"
+#include "core/en_texte.h"
 #include "core/horloge.h"
 #include "core/preferences_store.h"
 #include "core/serveur_client.h"
@@ -15,13 +16,6 @@ const QString AdminGuard::kCleCondition = QStringLiteral("conditionner_suppressi
 const QString AdminGuard::kChemin = QStringLiteral("/meruva/mob/api_securite_admin.php");
 
 namespace {
-// Text form of a record value; nothing for missing or null.
-std::optional<QString> texteGarde(const QVariantMap& record, const QString& cle) {
-  const auto it = record.constFind(cle);
-  if (it == record.cend() || !it->isValid() || it->isNull()) return std::nullopt;
-  return it->toString();
-}
-
 bool egauxTempsConstant(const QString& a, const QString& b) {
   const QByteArray x = a.toUtf8(), y = b.toUtf8();
   unsigned char hx[crypto_generichash_BYTES], hy[crypto_generichash_BYTES];
@@ -46,18 +40,17 @@ ChampsFormulaire champsGarde(const QString& ouiNon, const QString& mdp) {
 }  // namespace
 
 void AdminGuard::appliquerDepuisConnexion(PreferencesStore& prefs, const QVariantMap& record) {
-  const auto exiger = texteGarde(record, QStringLiteral("exiger_mdp_suppression"));
-  if (exiger && !exiger->isEmpty() && *exiger != QLatin1String("null"))
+  const QString exiger = enTexte::champ(record, "exiger_mdp_suppression");
+  if (!exiger.isEmpty() && exiger != QLatin1String("null"))
     prefs.setString(kCleCondition,
-                    *exiger == QLatin1String("oui") ? QStringLiteral("oui") : QStringLiteral("non"));
+                    exiger == QLatin1String("oui") ? QStringLiteral("oui") : QStringLiteral("non"));
 
-  auto mdp = texteGarde(record, QStringLiteral("mdpadmin"));
-  if (!mdp) mdp = texteGarde(record, QStringLiteral("mdp_admin"));
-  if (mdp) {
-    const QString propre = mdp->trimmed();
-    if (!propre.isEmpty() && propre != QLatin1String("null"))
-      PreferencesProtegees::ecrire(PreferencesProtegees::kMdpAdmin, propre);
-  }
+  // The older name counts only when the newer one is absent or null.
+  const QVariant mdp = record.value(QStringLiteral("mdpadmin"));
+  const QString propre =
+      enTexte::valeur(mdp.isNull() ? record.value(QStringLiteral("mdp_admin")) : mdp).trimmed();
+  if (!propre.isEmpty() && propre != QLatin1String("null"))
+    PreferencesProtegees::ecrire(PreferencesProtegees::kMdpAdmin, propre);
 }
 
 QString AdminGuard::mdpDepuis(PreferencesStore&) {

@@ -78,12 +78,10 @@ QString texteValeur(const QVariant& valeur) {
   return valeur.toString();
 }
 
-QString texteValeur(const QVariantMap& record, const QString& cle) { return texteValeur(record.value(cle)); }
-
 void ecrireContexte(const QVariantMap& record, const OptionsContexte& options) {
   auto& prefs = PreferencesStore::instance();
   auto copier = [&](const QStringList& cles) {
-    for (const QString& cle : cles) prefs.setString(cle, texteValeur(record, cle));
+    for (const QString& cle : cles) prefs.setString(cle, texteValeur(record.value(cle)));
   };
   auto avecDefaut = [&](const QString& cle, const QString& defaut) {
     const QVariant v = record.value(cle);
@@ -102,15 +100,15 @@ void ecrireContexte(const QVariantMap& record, const OptionsContexte& options) {
   OptionsTenant::appliquerDepuisConnexion(prefs, record);
   copier(kChampsSuite);
   prefs.setString(QStringLiteral("caissier"),
-                  texteValeur(record, options.depuisLigneLocale ? QStringLiteral("caisser")
-                                                                : QStringLiteral("caissier")));
+                  texteValeur(record.value(options.depuisLigneLocale ? QStringLiteral("caisser")
+                                                                     : QStringLiteral("caissier"))));
   avecDefaut(QStringLiteral("acces_caisse"), QStringLiteral("non"));
   avecDefaut(QStringLiteral("faire_vente"), QStringLiteral("oui"));
   for (const auto& [cle, defaut] : drapeauxCartes()) avecDefaut(cle, defaut);
   prefs.setString(QStringLiteral("meruva"), options.meruvaDuRecord
-                                                ? texteValeur(record, QStringLiteral("meruva"))
+                                                ? texteValeur(record.value(QStringLiteral("meruva")))
                                                 : QStringLiteral("oui"));
-  prefs.setString(QStringLiteral("email"), texteValeur(record, QStringLiteral("email")));
+  prefs.setString(QStringLiteral("email"), texteValeur(record.value(QStringLiteral("email"))));
   if (options.rapportPosition) lancerTache(rapportPositionContexte(), QStringLiteral("Position du poste"));
 }
 
@@ -134,7 +132,7 @@ void ecrireContexteComplet(const QVariantMap& reponse, const QString& motDePasse
     PreferencesProtegees::ecrire(PreferencesProtegees::kPassword, motDePasseSaisi);
     prefs.setString(QStringLiteral("meruva"), QStringLiteral("oui"));
     if (r.contains(QStringLiteral("email")))
-      prefs.setString(QStringLiteral("email"), texteValeur(r, QStringLiteral("email")));
+      prefs.setString(QStringLiteral("email"), texteValeur(r.value(QStringLiteral("email"))));
   });
 }
 
@@ -166,8 +164,8 @@ bool idSuccursaleInvalide(const QString& id) {
 }  // namespace
 
 void enregistrerSuccursaleLocale(Executor& db, const QVariantMap& reponse) {
-  const QString idm = texteValeur(reponse, QStringLiteral("idm")).trimmed();
-  const QString idSuc = texteValeur(reponse, QStringLiteral("idsuc")).trimmed();
+  const QString idm = texteValeur(reponse.value(QStringLiteral("idm"))).trimmed();
+  const QString idSuc = texteValeur(reponse.value(QStringLiteral("idsuc"))).trimmed();
   if (idSuccursaleInvalide(idm) || idSuccursaleInvalide(idSuc)) return;
   QString nom = estNulContexte(reponse.value(QStringLiteral("nomsuccursale")))
                     ? QString()

@@ -17,7 +17,6 @@ namespace contexte {
 // A server answer as a record: JSON null stays null, numbers keep their JSON text form.
 QVariantMap depuisJson(const QJsonObject& reponse);
 // Text form of a record value: "null" when missing or null, whole numbers without ".0".
-QString texteValeur(const QVariantMap& record, const QString& cle);
 QString texteValeur(const QVariant& valeur);
 
 struct OptionsContexte {

@@ -315,7 +315,7 @@ QCoro::Task<bool> CreditSmsSheet::verifierApresPaiement() {
       if (m.isEmpty())
         m = QString::fromUtf8("Vos identifiants ont été envoyés par SMS au ") + telephone +
             QString::fromUtf8(".");
-      ecran->messageBas(QString::fromUtf8("Achat réussi. ") + m + recuperation::texteSolde(r),
+      ecran->messageBas(QString::fromUtf8("Achat réussi. ") + m + recuperation::messageSolde(r),
                         theme::kVertSucces);
     }
     co_return true;

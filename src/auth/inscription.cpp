@@ -188,13 +188,13 @@ QCoro::Task<> enregistrerCompte(QJsonObject reponse, bool portrait) {
   for (const QString& cle : clesInscription()) {
     if (cle == QLatin1String("password")) {
       PreferencesProtegees::ecrire(PreferencesProtegees::kPassword,
-                                   contexte::texteValeur(record, QStringLiteral("mdp")));
+                                   contexte::texteValeur(record.value(QStringLiteral("mdp"))));
     } else if (cle == QLatin1String("meruva")) {
       prefs.setString(cle, QStringLiteral("oui"));
     } else if (cle == QLatin1String("logo")) {
       prefs.setString(cle, QStringLiteral("no"));
     } else {
-      prefs.setString(cle, contexte::texteValeur(record, cle));
+      prefs.setString(cle, contexte::texteValeur(record.value(cle)));
     }
   }
   lancerTache(rapportPositionInscription(), QStringLiteral("Position du poste"));

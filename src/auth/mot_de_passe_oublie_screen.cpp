@@ -301,8 +301,9 @@ void MotDePasseOublieScreen::recoverSms() {
             mdpOccupe(self->_boutonSms, false);
             const QString status = serveur::texte(r.value(QString::fromUtf8("status")));
             if (status == QLatin1String("success")) {
-              self->messageBas(mdpMessage(r, QString::fromUtf8("SMS envoyé.")) + recuperation::texteSolde(r),
-                               theme::kVertSucces);
+              self->messageBas(
+                  mdpMessage(r, QString::fromUtf8("SMS envoyé.")) + recuperation::messageSolde(r),
+                  theme::kVertSucces);
             } else if (status == QLatin1String("no_credit")) {
               if (r.contains(QString::fromUtf8("prix_sms")))
                 self->_prixSms =

@@ -37,7 +37,7 @@ QString champRenseigne(const QJsonObject& reponse, const QString& cle) {
   return serveur::texte(reponse.value(cle)).trimmed();
 }
 
-QString texteSolde(const QJsonObject& reponse) {
+QString messageSolde(const QJsonObject& reponse) {
   const QString solde = champRenseigne(reponse, QStringLiteral("solde"));
   return solde.isEmpty() ? QString() : QStringLiteral(" Il reste ") + solde + QStringLiteral(" SMS.");
 }

@@ -24,5 +24,5 @@ int quantiteAnnoncee(double prix);
 // The answer's field as text, trimmed; empty when it is missing or null.
 QString champRenseigne(const QJsonObject& reponse, const QString& cle);
 // " Il reste <solde> SMS." when the answer gives the credit left, else nothing.
-QString texteSolde(const QJsonObject& reponse);
+QString messageSolde(const QJsonObject& reponse);
 }  // namespace recuperation

@@ -332,9 +332,11 @@ void AppercuVentes::afficher() {
     auto* g = new QVBoxLayout(carte);
     g->setContentsMargins(14, 10, 14, 10);
     g->setSpacing(4);
-    const auto nombre = [&](const char* c) { return deuxDecimalesAV(panierCaisse::toDouble(l.value(c))); };
+    const auto nombre = [&](const char* c) {
+      return deuxDecimalesAV(lecteurNombre::valeur(l.value(c)).value_or(0));
+    };
     const auto montant = [&](const char* c) {
-      return ::montants::formatFr(panierCaisse::toDouble(l.value(c)));
+      return ::montants::formatFr(lecteurNombre::valeur(l.value(c)).value_or(0));
     };
     auto* r1 = new QHBoxLayout;
     const QString nom = l.value(QStringLiteral("produit")).toString();

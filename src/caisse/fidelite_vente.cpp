@@ -9,6 +9,7 @@
 #include "core/conversion_devise.h"
 #include "core/database_service.h"
 #include "core/erreur.h"
+#include "core/lecteur_nombre.h"
 #include "core/options_tenant.h"
 #include "core/preference.h"
 #include "core/preferences_store.h"
@@ -111,15 +112,15 @@ QCoro::Task<> crediterMonnaieFV(IssueFidelite& i, VenteFidelite v) {
       co_return;
     }
     const double points = RepartitionPoints::pointsPourMontant(
-        e.montantMonnaieEnPoints, panierCaisse::toDouble(preference::texte("montant_points")),
-        panierCaisse::toDouble(preference::texte("points_fidelite")));
+        e.montantMonnaieEnPoints, lecteurNombre::valeur(preference::texte("montant_points")).value_or(0),
+        lecteurNombre::valeur(preference::texte("points_fidelite")).value_or(0));
     if (points <= 0) co_return;
     const double credites =
         co_await FideliteService::crediterMonnaie(*compte, v.jour, v.facture, v.cleVente, points);
     if (credites > 0) {
-      e.pointFacture = texteFV(panierCaisse::toDouble(i.pointFacture) + credites);
+      e.pointFacture = texteFV(lecteurNombre::valeur(i.pointFacture).value_or(0) + credites);
       i.pointFacture = e.pointFacture;
-      i.soldePointsRestant = deuxFV(panierCaisse::toDouble(i.soldePointsRestant) + credites);
+      i.soldePointsRestant = deuxFV(lecteurNombre::valeur(i.soldePointsRestant).value_or(0) + credites);
       i.clesEcrites = true;
       co_return;
     }
@@ -262,12 +263,12 @@ PaiementPoints payerAppercu(const EtatFidelite& e, double total, const QString& 
 
 double pointVersTotal(const EtatFidelite& e, const QString& devise, const QString& taux, double montant) {
   const QString source = e.devisePoints.isEmpty() ? devise : e.devisePoints;
-  return convertirVersDeviseTotal(source, devise, montant, panierCaisse::toDouble(taux));
+  return convertirVersDeviseTotal(source, devise, montant, lecteurNombre::valeur(taux).value_or(0));
 }
 
 double totalVersPoint(const EtatFidelite& e, const QString& devise, const QString& taux, double montant) {
   const QString cible = e.devisePoints.isEmpty() ? devise : e.devisePoints;
-  return convertirVersDeviseTotal(devise, cible, montant, panierCaisse::toDouble(taux));
+  return convertirVersDeviseTotal(devise, cible, montant, lecteurNombre::valeur(taux).value_or(0));
 }
 
 PaiementPoints payerCaisse(const EtatFidelite& e, double totalAPayer, const QString& devise,

@@ -13,6 +13,7 @@
 #include "core/executor.h"
 #include "core/horloge.h"
 #include "core/iu_util.h"
+#include "core/lecteur_nombre.h"
 #include "core/montants.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
@@ -319,7 +320,7 @@ ResultatFinalisation FinalisationVente::enregistrer(const PreferencesFinalisatio
       for (const Row& l : panier) {
         produits << l.value(QStringLiteral("produit")).toString();
         const QString bc = StockService::bcStr(l.value(QStringLiteral("barcode")));
-        const double qte = panierCaisse::toDouble(l.value(QStringLiteral("qte")));
+        const double qte = lecteurNombre::valeur(l.value(QStringLiteral("qte"))).value_or(0);
         if (l.value(QStringLiteral("nature")).toString() == QLatin1String("Service") || bc.isEmpty() ||
             qte <= 0)
           continue;
@@ -329,8 +330,8 @@ ResultatFinalisation FinalisationVente::enregistrer(const PreferencesFinalisatio
                  DatabaseService::filtrerColonnes(
                      t, es,
                      {{"produit", enTexte::champ(l, "produit")},
-                      {"pa", panierCaisse::toDouble(l.value(QStringLiteral("pa")))},
-                      {"pv", panierCaisse::toDouble(l.value(QStringLiteral("pv")))},
+                      {"pa", lecteurNombre::valeur(l.value(QStringLiteral("pa"))).value_or(0)},
+                      {"pv", lecteurNombre::valeur(l.value(QStringLiteral("pv"))).value_or(0)},
                       {"qte", qte},
                       {"status", "0"},
                       {"barcode", bc},
@@ -411,10 +412,10 @@ ResultatFinalisation FinalisationVente::enregistrer(const PreferencesFinalisatio
             clients,
             {.where = QStringLiteral("client = ? AND status = 0"), .whereArgs = {s.client}, .limit = 1});
         if (!r.isEmpty()) {
-          const double montant =
-              ::montants::arrondi(dette(m.net) + panierCaisse::toDouble(r.first().value("montant")));
-          const double paye = ::montants::arrondi(dette(m.encaisse()) +
-                                                  panierCaisse::toDouble(r.first().value("montant_paye")));
+          const double montant = ::montants::arrondi(
+              dette(m.net) + lecteurNombre::valeur(r.first().value("montant")).value_or(0));
+          const double paye = ::montants::arrondi(
+              dette(m.encaisse()) + lecteurNombre::valeur(r.first().value("montant_paye")).value_or(0));
           const double reste = ::montants::arrondi(montant - paye);
           t.update(clients,
                    DatabaseService::filtrerColonnes(t, clients,

@@ -7,6 +7,7 @@
 #include "core/database_service.h"
 #include "core/erreur.h"
 #include "core/executor.h"
+#include "core/lecteur_nombre.h"
 #include "core/preferences_store.h"
 
 namespace {
@@ -43,26 +44,6 @@ bool ContextePanier::parTable() const { return panierCaisse::secteurParTable(sec
 
 namespace panierCaisse {
 
-double toDouble(const QVariant& v) {
-  if (!v.isValid() || v.isNull()) return 0;
-  switch (v.typeId()) {
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-    case QMetaType::UInt:
-    case QMetaType::ULongLong:
-      return v.toDouble();
-    case QMetaType::QString: {
-      bool ok = false;
-      const double d = v.toString().trimmed().toDouble(&ok);
-      return ok && std::isfinite(d) ? d : 0;
-    }
-    default:
-      return 0;
-  }
-}
-
 int toInt(const QVariant& v) {
   if (!v.isValid() || v.isNull()) return 0;
   switch (v.typeId()) {
@@ -87,7 +68,7 @@ int toInt(const QVariant& v) {
 }
 
 double tauxEffectif(const QVariant& taux) {
-  const double t = toDouble(taux);
+  const double t = lecteurNombre::valeur(taux).value_or(0);
   return t > 1 ? t : 2300;
 }
 
@@ -96,13 +77,14 @@ bool secteurParTable(const QString& secteur) {
 }
 
 double totalLigne(const Row& l) {
-  return toDouble(l.value(QStringLiteral("tot_pv"))) + toDouble(l.value(QStringLiteral("tva"))) -
-         toDouble(l.value(QStringLiteral("remise")));
+  return lecteurNombre::valeur(l.value(QStringLiteral("tot_pv"))).value_or(0) +
+         lecteurNombre::valeur(l.value(QStringLiteral("tva"))).value_or(0) -
+         lecteurNombre::valeur(l.value(QStringLiteral("remise"))).value_or(0);
 }
 
 Row ligneAffichee(const Row& ligne) {
   Row copie = ligne;
-  const double qteVente = toDouble(ligne.value(QStringLiteral("qte_vente")));
+  const double qteVente = lecteurNombre::valeur(ligne.value(QStringLiteral("qte_vente"))).value_or(0);
   if (qteVente > 0) copie.insert(QStringLiteral("qte"), qteVente);
   return copie;
 }
@@ -126,7 +108,7 @@ TotauxPanier convertir(const QList<QPair<QString, QVariant>>& lignes, const QStr
   TotauxPanier t;
   t.defaultCurrency = deviseTravail;
   for (const auto& [devise, valeur] : lignes) {
-    const double total = toDouble(valeur);
+    const double total = lecteurNombre::valeur(valeur).value_or(0);
     bool remplace = false;
     for (auto& p : t.totalsByCurrency)
       if (p.first == devise) p.second = total, remplace = true;

@@ -38,7 +38,9 @@ double nombreStrictPP(const QJsonValue& v, bool& ok) {
 }
 
 PointsParRole rolesDeJsonPP(const QJsonObject& o) {
-  const auto n = [&](const char* c) { return panierCaisse::toDouble(o.value(QLatin1String(c)).toVariant()); };
+  const auto n = [&](const char* c) {
+    return lecteurNombre::valeur(o.value(QLatin1String(c)).toVariant()).value_or(0);
+  };
   return {n("acheteur"), n("parrain1"), n("parrain2")};
 }
 
@@ -66,8 +68,8 @@ ReglagesPoints ReglagesPoints::depuisStore() {
   return r;
 }
 
-double ReglagesPoints::pointsParPas() const { return panierCaisse::toDouble(pointsFidelite); }
-double ReglagesPoints::montantDuPas() const { return panierCaisse::toDouble(montantPoints); }
+double ReglagesPoints::pointsParPas() const { return lecteurNombre::valeur(pointsFidelite).value_or(0); }
+double ReglagesPoints::montantDuPas() const { return lecteurNombre::valeur(montantPoints).value_or(0); }
 
 namespace pointsPanier {
 
@@ -91,7 +93,8 @@ QList<QPair<QString, double>> totauxParDevise(Executor& db, const PanierPoints& 
                        "WHERE ") +
                        filtre + QStringLiteral(" GROUP BY v.devise"),
                    args))
-    t.append({r.value(QStringLiteral("devise")).toString(), panierCaisse::toDouble(r.value("total"))});
+    t.append(
+        {r.value(QStringLiteral("devise")).toString(), lecteurNombre::valeur(r.value("total")).value_or(0)});
   return t;
 }
 
@@ -101,7 +104,7 @@ double sommePointsProduits(Executor& db, const PanierPoints& p) {
   const Rows r = db.rawQuery(QStringLiteral("SELECT SUM(v.qte * p.point) AS total_points FROM ventes v") +
                                  jointureProduitPP() + QStringLiteral("WHERE ") + filtre,
                              args);
-  return r.isEmpty() ? 0 : panierCaisse::toDouble(r.first().value(QStringLiteral("total_points")));
+  return r.isEmpty() ? 0 : lecteurNombre::valeur(r.first().value(QStringLiteral("total_points"))).value_or(0);
 }
 
 PointsParRole pointsParRole(Executor& db, const PanierPoints& p) {
@@ -115,8 +118,9 @@ PointsParRole pointsParRole(Executor& db, const PanierPoints& p) {
                   args);
   if (r.isEmpty()) return {};
   const Row& l = r.first();
-  return {panierCaisse::toDouble(l.value("acheteur")), panierCaisse::toDouble(l.value("parrain1")),
-          panierCaisse::toDouble(l.value("parrain2"))};
+  return {lecteurNombre::valeur(l.value("acheteur")).value_or(0),
+          lecteurNombre::valeur(l.value("parrain1")).value_or(0),
+          lecteurNombre::valeur(l.value("parrain2")).value_or(0)};
 }
 
 void indexPoints(Executor& db) {
@@ -169,7 +173,7 @@ QCoro::Task<ResultatPoints> calculer(EntreePoints e, AppelApiAppercu api) {
           const QJsonValue r = co_await api(QStringLiteral("get_totals_by_devise"), c);
           const QJsonObject totaux = r.toObject().value(QStringLiteral("totals")).toObject();
           for (auto it = totaux.begin(); it != totaux.end(); ++it)
-            base += convertirPourPoints(panierCaisse::toDouble(it.value().toVariant()), it.key(),
+            base += convertirPourPoints(lecteurNombre::valeur(it.value().toVariant()).value_or(0), it.key(),
                                         reg.deviseCible, taux);
           trouve = true;
         } catch (const std::exception& ex) {
@@ -214,7 +218,7 @@ QCoro::Task<ResultatPoints> calculer(EntreePoints e, AppelApiAppercu api) {
           res.totalPoint = nombreStrictPP(brut, ok);
           if (!ok) throw ErreurMeruva(QStringLiteral("totalpoint n'est pas un nombre"));
         } else {
-          res.totalPoint = panierCaisse::toDouble(brut.toVariant());
+          res.totalPoint = lecteurNombre::valeur(brut.toVariant()).value_or(0);
         }
         // Kept out of a conditional expression: GCC 12 would run the co_await on both sides.
         if (r.isObject() && o.contains(QStringLiteral("acheteur")))

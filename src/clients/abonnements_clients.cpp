@@ -23,7 +23,7 @@ QDate calculateDateFin(const QDate& base, int n, const QString& frequence) {
   return base.addDays(n);
 }
 
-int nombreDeFois(const QString& texte) {
+int repetitions(const QString& texte) {
   bool ok = false;
   const int n = texte.trimmed().toInt(&ok);
   return ok ? n : 1;
@@ -84,7 +84,7 @@ QString factureUniqueAB(Executor& db, const QString& idm, const QString& idSuc, 
 ResultatPaiement payer(DatabaseService& db, const Paiement& p, const PreferencesPaiement& prefs,
                        const QDateTime& quand) {
   ResultatPaiement r;
-  r.n = nombreDeFois(p.nombre);
+  r.n = repetitions(p.nombre);
   const QString texteBase = prefs.dateStricte ? p.dateDebutActuelle : p.datePaiement;
   const QDate base = QDate::fromString(texteBase.left(10), Qt::ISODate);
   if (!base.isValid())

@@ -18,7 +18,7 @@ namespace abonnementsClients {
 // day into the next month (31 January + 1 month is 3 March).
 QDate calculateDateFin(const QDate& base, int n, const QString& frequence);
 // The typed count; anything that is not a whole number pays one period.
-int nombreDeFois(const QString& texte);
+int repetitions(const QString& texte);
 
 // Formulas of the branch, newest first.
 Rows formules(Executor& db, const QString& idm, const QString& idSuc);

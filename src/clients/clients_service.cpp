@@ -13,6 +13,7 @@
 #include "core/erreur.h"
 #include "core/horloge.h"
 #include "core/iu_util.h"
+#include "core/lecteur_nombre.h"
 #include "core/montants.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
@@ -136,7 +137,7 @@ QString ClientsService::decimal(double v) {
   return t;
 }
 
-double ClientsService::montant(const QVariant& v) { return CreditService::nombre(v); }
+double ClientsService::montant(const QVariant& v) { return lecteurNombre::valeur(v).value_or(0); }
 
 Row ClientsService::ligneComplete(const Row& r) {
   const QVariant id = r.value(QStringLiteral("id"));

@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "clients/credit_service.h"
+#include "core/lecteur_nombre.h"
 #include "core/montants.h"
 #include "impression/blocs_pdf.h"
 #include "impression/document_pdf.h"
@@ -44,9 +45,9 @@ double largeurRouleauCredit() { return LargeurTicket::largeurPdfOu(kRouleauDefau
 
 void FactureCreditDoc::totaux(double& total, double& paye, double& reste) const {
   if (ligne) {
-    total = CreditService::nombre(ligne->value(QStringLiteral("total")));
-    paye = CreditService::nombre(ligne->value(QStringLiteral("paye")));
-    reste = CreditService::nombre(ligne->value(QStringLiteral("reste")));
+    total = lecteurNombre::valeur(ligne->value(QStringLiteral("total"))).value_or(0);
+    paye = lecteurNombre::valeur(ligne->value(QStringLiteral("paye"))).value_or(0);
+    reste = lecteurNombre::valeur(ligne->value(QStringLiteral("reste"))).value_or(0);
     return;
   }
   total = totalEncaisse;
@@ -266,13 +267,14 @@ void articlesRouleauCD(DocumentPdf& doc, const FactureCreditDoc& f, const QStrin
                            ? devise
                            : a.value(QStringLiteral("devise")).toString();
     doc.ajouter<TextePdf>(a.value(QStringLiteral("produit")).toString(), styleCD(8));
-    doc.ajouter<PaireCD>(texteQuantiteCredit(CreditService::nombre(a.value(QStringLiteral("qte")))) +
-                             QStringLiteral(" x ") +
-                             montants::formatFr(CreditService::nombre(a.value(QStringLiteral("pv"))), 2),
-                         montants::formatFr(CreditService::nombre(a.value(QStringLiteral("tot_pv"))), 2) +
-                             QLatin1Char(' ') + da,
-                         styleCD(7.5));
-    const double remise = CreditService::nombre(a.value(QStringLiteral("remise")));
+    doc.ajouter<PaireCD>(
+        texteQuantiteCredit(lecteurNombre::valeur(a.value(QStringLiteral("qte"))).value_or(0)) +
+            QStringLiteral(" x ") +
+            montants::formatFr(lecteurNombre::valeur(a.value(QStringLiteral("pv"))).value_or(0), 2),
+        montants::formatFr(lecteurNombre::valeur(a.value(QStringLiteral("tot_pv"))).value_or(0), 2) +
+            QLatin1Char(' ') + da,
+        styleCD(7.5));
+    const double remise = lecteurNombre::valeur(a.value(QStringLiteral("remise"))).value_or(0);
     if (remise > 0)
       doc.ajouter<PaireCD>(QStringLiteral("  remise"),
                            QLatin1Char('-') + montants::formatFr(remise, 2) + QLatin1Char(' ') + da,
@@ -292,11 +294,12 @@ QByteArray pdfFactureCredit(const FactureCreditDoc& f, bool thermique, QSizeF* t
     (v.toMap().value(QStringLiteral("annule")).toBool() ? annulees : valides) << v.toMap();
   auto autreDevise = [&](const Row& l) { return deviseLigneCD(l, f.pivot).toUpper() != f.pivot.toUpper(); };
   auto montantLigne = [&](const Row& l) {
-    return montants::formatFr(CreditService::nombre(l.value(QStringLiteral("montant"))), 2) +
+    return montants::formatFr(lecteurNombre::valeur(l.value(QStringLiteral("montant"))).value_or(0), 2) +
            QLatin1Char(' ') + deviseLigneCD(l, f.pivot);
   };
   auto pivotLigne = [&](const Row& l) {
-    return montants::formatFr(CreditService::nombre(l.value(QStringLiteral("montant_pivot"))), 2) +
+    return montants::formatFr(lecteurNombre::valeur(l.value(QStringLiteral("montant_pivot"))).value_or(0),
+                              2) +
            QLatin1Char(' ') + f.pivot;
   };
 
@@ -376,16 +379,17 @@ QByteArray pdfFactureCredit(const FactureCreditDoc& f, bool thermique, QSizeF* t
                                         QList<A>{A::gauche, A::centre, A::droite, A::droite, A::droite});
   if (f.articles.isEmpty()) articles.ligne({QStringLiteral("Aucun article"), {}, {}, {}, {}});
   for (const Row& a : f.articles) {
-    const double remise = CreditService::nombre(a.value(QStringLiteral("remise")));
+    const double remise = lecteurNombre::valeur(a.value(QStringLiteral("remise"))).value_or(0);
     const QString da = a.value(QStringLiteral("devise")).toString().isEmpty()
                            ? devise
                            : a.value(QStringLiteral("devise")).toString();
-    articles.ligne({a.value(QStringLiteral("produit")).toString(),
-                    texteQuantiteCredit(CreditService::nombre(a.value(QStringLiteral("qte")))),
-                    montants::formatFr(CreditService::nombre(a.value(QStringLiteral("pv"))), 2),
-                    remise > 0 ? montants::formatFr(remise, 2) : QStringLiteral("-"),
-                    montants::formatFr(CreditService::nombre(a.value(QStringLiteral("tot_pv"))), 2) +
-                        QLatin1Char(' ') + da});
+    articles.ligne(
+        {a.value(QStringLiteral("produit")).toString(),
+         texteQuantiteCredit(lecteurNombre::valeur(a.value(QStringLiteral("qte"))).value_or(0)),
+         montants::formatFr(lecteurNombre::valeur(a.value(QStringLiteral("pv"))).value_or(0), 2),
+         remise > 0 ? montants::formatFr(remise, 2) : QStringLiteral("-"),
+         montants::formatFr(lecteurNombre::valeur(a.value(QStringLiteral("tot_pv"))).value_or(0), 2) +
+             QLatin1Char(' ') + da});
   }
   doc.ajouter<EspacePdf>(10);
   auto bloc = std::make_unique<PileCD>();
@@ -464,9 +468,9 @@ QByteArray pdfRecuDette(const RecuDetteDoc& r, QSizeF* taille) {
     const QString d = l.value(QStringLiteral("devise")).toString();
     if (!sommes.contains(d)) devises << d;
     auto& s = sommes[d];
-    s[0] += CreditService::nombre(l.value(QStringLiteral("total")));
-    s[1] += CreditService::nombre(l.value(QStringLiteral("paye")));
-    s[2] += CreditService::nombre(l.value(QStringLiteral("reste")));
+    s[0] += lecteurNombre::valeur(l.value(QStringLiteral("total"))).value_or(0);
+    s[1] += lecteurNombre::valeur(l.value(QStringLiteral("paye"))).value_or(0);
+    s[2] += lecteurNombre::valeur(l.value(QStringLiteral("reste"))).value_or(0);
   }
   for (const QString& d : std::as_const(devises)) {
     const auto& s = sommes[d];
@@ -483,14 +487,15 @@ QByteArray pdfRecuDette(const RecuDetteDoc& r, QSizeF* taille) {
   for (const Row& l : r.lignes) {
     doc.ajouter<TextePdf>(QStringLiteral("No ") + l.value(QStringLiteral("facture")).toString(),
                           styleCD(8, true));
-    doc.ajouter<TextePdf>(QStringLiteral("T ") +
-                              montants::formatFr(CreditService::nombre(l.value(QStringLiteral("total"))), 2) +
-                              QStringLiteral("  P ") +
-                              montants::formatFr(CreditService::nombre(l.value(QStringLiteral("paye"))), 2) +
-                              QStringLiteral("  R ") +
-                              montants::formatFr(CreditService::nombre(l.value(QStringLiteral("reste"))), 2) +
-                              QLatin1Char(' ') + l.value(QStringLiteral("devise")).toString(),
-                          styleCD(7));
+    doc.ajouter<TextePdf>(
+        QStringLiteral("T ") +
+            montants::formatFr(lecteurNombre::valeur(l.value(QStringLiteral("total"))).value_or(0), 2) +
+            QStringLiteral("  P ") +
+            montants::formatFr(lecteurNombre::valeur(l.value(QStringLiteral("paye"))).value_or(0), 2) +
+            QStringLiteral("  R ") +
+            montants::formatFr(lecteurNombre::valeur(l.value(QStringLiteral("reste"))).value_or(0), 2) +
+            QLatin1Char(' ') + l.value(QStringLiteral("devise")).toString(),
+        styleCD(7));
   }
   doc.ajouter<EspacePdf>(6);
   doc.ajouter<TextePdf>(QStringLiteral("Merci"), styleCD(8, false, AlignementPdf::centre));

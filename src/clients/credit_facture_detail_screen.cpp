@@ -123,8 +123,8 @@ QCoro::Task<> CreditFactureDetailScreen::_load() {
   for (const Row& f : std::as_const(factures))
     if (enTexte::champ(f, "facture") == _facture) _ligne = f;
   _paiements = paiements.value(QStringLiteral("lignes")).toList();
-  _totalEncaisse = CreditService::nombre(paiements.value(QStringLiteral("total")));
-  _horsFacture = CreditService::nombre(paiements.value(QStringLiteral("hors_facture")));
+  _totalEncaisse = lecteurNombre::valeur(paiements.value(QStringLiteral("total"))).value_or(0);
+  _horsFacture = lecteurNombre::valeur(paiements.value(QStringLiteral("hors_facture"))).value_or(0);
   const QString pivot = paiements.value(QStringLiteral("pivot")).toString();
   _pivot = pivot.isEmpty() ? QStringLiteral("FC") : pivot;
   _erreur.clear();
@@ -335,7 +335,7 @@ void CreditFactureDetailScreen::sectionPaiements(QVBoxLayout* l, QWidget* parent
 
 QCoro::Task<> CreditFactureDetailScreen::_retirer(Row article) {
   QPointer<CreditFactureDetailScreen> self(this);
-  const double qte = CreditService::nombre(article.value(QStringLiteral("qte")));
+  const double qte = lecteurNombre::valeur(article.value(QStringLiteral("qte"))).value_or(0);
   QString qteTexte = QString::number(qte, 'g', 15);
   if (!qteTexte.contains(QLatin1Char('.')) && !qteTexte.contains(QLatin1Char('e')))
     qteTexte += QStringLiteral(".0");

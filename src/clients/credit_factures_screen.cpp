@@ -535,8 +535,9 @@ QCoro::Task<bool> CreditFacturesScreen::_appliquerPaiement(QString mode, QString
   if (!self) co_return true;
   _enAttente.reset();
   _bandeauErreur->hide();
-  const double alloue = CreditService::nombre(resultat.value(QStringLiteral("alloue")));
-  const double nonAlloue = CreditService::nombre(resultat.value(QStringLiteral("reste_non_alloue")));
+  const double alloue = lecteurNombre::valeur(resultat.value(QStringLiteral("alloue"))).value_or(0);
+  const double nonAlloue =
+      lecteurNombre::valeur(resultat.value(QStringLiteral("reste_non_alloue"))).value_or(0);
   co_await _load();
   if (!self) co_return true;
   QString texte = QStringLiteral("Affecté : ") + montants::formatFr(alloue, 2) + QLatin1Char(' ') + devise;

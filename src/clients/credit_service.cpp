@@ -16,6 +16,7 @@
 #include "core/executor.h"
 #include "core/horloge.h"
 #include "core/iu_util.h"
+#include "core/lecteur_nombre.h"
 #include "core/montants.h"
 #include "core/preferences_store.h"
 #include "core/travailleur_base.h"
@@ -65,15 +66,6 @@ double ContexteCredit::conv(const QString& devise, double montant) const {
 
 CreditService::CreditService() : _ctx(ContexteCredit::lire()) {}
 
-double CreditService::nombre(const QVariant& v) {
-  if (!v.isValid() || v.isNull()) return 0;
-  const auto t = v.typeId();
-  if (t == QMetaType::Double || t == QMetaType::Int || t == QMetaType::LongLong || t == QMetaType::UInt ||
-      t == QMetaType::ULongLong || t == QMetaType::Float)
-    return v.toDouble();
-  return v.toString().trimmed().replace(QLatin1Char(','), QLatin1Char('.')).toDouble();
-}
-
 QString CreditService::nouvelIu() { return QStringLiteral("JCR") + iuMicro12() + queueIu(); }
 
 void CreditService::assurerIndex(Executor& db) {
@@ -118,8 +110,9 @@ Rows CreditService::facturesLocales(Executor& db, const ContexteCredit& ctx, con
                                                  "AND idm = ? AND (status IS NULL OR status <> '1') "
                                                  "GROUP BY COALESCE(facture, ''), devise"),
                                   {client, ctx.idm}))
-    payes[p.value(QStringLiteral("facture")).toString()] += ctx.conv(
-        enTexte::valeur(p.value(QStringLiteral("devise"))), nombre(p.value(QStringLiteral("montant"))));
+    payes[p.value(QStringLiteral("facture")).toString()] +=
+        ctx.conv(enTexte::valeur(p.value(QStringLiteral("devise"))),
+                 lecteurNombre::valeur(p.value(QStringLiteral("montant"))).value_or(0));
 
   struct FactureCS {
     QString facture, date;
@@ -138,7 +131,7 @@ Rows CreditService::facturesLocales(Executor& db, const ContexteCredit& ctx, con
     }
     FactureCS& f = factures[*it];
     f.total += ctx.conv(enTexte::valeur(g.value(QStringLiteral("devise"))),
-                        nombre(g.value(QStringLiteral("total"))));
+                        lecteurNombre::valeur(g.value(QStringLiteral("total"))).value_or(0));
     f.credit = f.credit || g.value(QStringLiteral("credit")).toInt() > 0;
     const QString date = enTexte::valeur(g.value(QStringLiteral("date")));
     if (!date.isEmpty() && (f.date.isEmpty() || date < f.date)) f.date = date;
@@ -170,10 +163,12 @@ Row situationVideCS() {
 
 // From the columns of a clients row.
 Row situationDeCS(const Row& c) {
-  return {{QStringLiteral("montant"), CreditService::nombre(c.value(QStringLiteral("montant")))},
-          {QStringLiteral("paye"), CreditService::nombre(c.value(QStringLiteral("montant_paye")))},
-          {QStringLiteral("restant"), CreditService::nombre(c.value(QStringLiteral("montant_restant")))},
-          {QStringLiteral("devise"), enTexte::valeur(c.value(QStringLiteral("devise")))}};
+  return {
+      {QStringLiteral("montant"), lecteurNombre::valeur(c.value(QStringLiteral("montant"))).value_or(0)},
+      {QStringLiteral("paye"), lecteurNombre::valeur(c.value(QStringLiteral("montant_paye"))).value_or(0)},
+      {QStringLiteral("restant"),
+       lecteurNombre::valeur(c.value(QStringLiteral("montant_restant"))).value_or(0)},
+      {QStringLiteral("devise"), enTexte::valeur(c.value(QStringLiteral("devise")))}};
 }
 
 Row paiementsVidesCS(const QString& pivot) {
@@ -304,7 +299,7 @@ Rows listeCS(const QJsonValue& data) {
 void lireNombresCS(Row& r, std::initializer_list<const char*> cles) {
   for (const char* cle : cles) {
     const QString k = QString::fromLatin1(cle);
-    r[k] = CreditService::nombre(r.value(k));
+    r[k] = lecteurNombre::valeur(r.value(k)).value_or(0);
   }
 }
 }  // namespace
@@ -503,7 +498,7 @@ QCoro::Task<Row> CreditService::paiementsFacture(QString client, QString facture
       l[QStringLiteral("annule")] = enTexte::valeur(l.value(QStringLiteral("status"))) == QLatin1String("1");
       lignes << l;
     }
-    horsFacture = nombre(r.value(QStringLiteral("hors_facture")).toVariant());
+    horsFacture = lecteurNombre::valeur(r.value(QStringLiteral("hors_facture")).toVariant()).value_or(0);
   } else {
     Executor* db = co_await local();
     for (Row l :
@@ -511,7 +506,7 @@ QCoro::Task<Row> CreditService::paiementsFacture(QString client, QString facture
                                      "date_operation, id_suc FROM journaliers WHERE client = ? AND idm = ? "
                                      "AND facture = ? ORDER BY date_operation, id"),
                       {client, _ctx.idm, facture})) {
-      const double m = nombre(l.value(QStringLiteral("montant")));
+      const double m = lecteurNombre::valeur(l.value(QStringLiteral("montant"))).value_or(0);
       l[QStringLiteral("montant")] = m;
       l[QStringLiteral("montant_pivot")] = _ctx.conv(enTexte::valeur(l.value(QStringLiteral("devise"))), m);
       l[QStringLiteral("annule")] = enTexte::valeur(l.value(QStringLiteral("status"))) == QLatin1String("1");
@@ -523,7 +518,7 @@ QCoro::Task<Row> CreditService::paiementsFacture(QString client, QString facture
                                      "<> '1') AND (facture IS NULL OR facture = '') GROUP BY devise"),
                       {client, _ctx.idm}))
       horsFacture += _ctx.conv(enTexte::valeur(p.value(QStringLiteral("devise"))),
-                               nombre(p.value(QStringLiteral("montant"))));
+                               lecteurNombre::valeur(p.value(QStringLiteral("montant"))).value_or(0));
   }
   double total = 0;
   for (const QVariant& v : std::as_const(lignes)) {
@@ -558,7 +553,7 @@ QCoro::Task<Rows> CreditService::articlesFacture(QString facture) {
 
 QCoro::Task<> CreditService::retirerArticle(Row ligne) {
   _ctx = ContexteCredit::lire();
-  const double qte = nombre(ligne.value(QStringLiteral("qte")));
+  const double qte = lecteurNombre::valeur(ligne.value(QStringLiteral("qte"))).value_or(0);
   if (_ctx.enLigne) {
     ChampsFormulaire c = champsCS(QStringLiteral("retirer_article"), _ctx);
     ajouterCS(c, "id_suc", _ctx.idSuc);
@@ -578,8 +573,9 @@ QCoro::Task<> CreditService::retirerArticle(Row ligne) {
   const QString maintenant = horloge::maintenant().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
   const double montant =
       ctx.conv(enTexte::valeur(ligne.value(QStringLiteral("devise"))),
-               nombre(ligne.value(QStringLiteral("tot_pv"))) + nombre(ligne.value(QStringLiteral("tva"))) -
-                   nombre(ligne.value(QStringLiteral("remise"))));
+               lecteurNombre::valeur(ligne.value(QStringLiteral("tot_pv"))).value_or(0) +
+                   lecteurNombre::valeur(ligne.value(QStringLiteral("tva"))).value_or(0) -
+                   lecteurNombre::valeur(ligne.value(QStringLiteral("remise"))).value_or(0));
   const QString client = enTexte::valeur(ligne.value(QStringLiteral("client"))).trimmed();
   // The line, its stock and the customer's debt change together or not at all.
   DatabaseService::instance().transaction([&](Executor& tx) {

@@ -74,8 +74,6 @@ class CreditService {
 
   // "JCR", twelve digits of epoch microseconds, unique on the device, and the random tail of newIu.
   static QString nouvelIu();
-  // The number reading rule: numbers as they are, text with commas as points, anything else 0.
-  static double nombre(const QVariant& v);
 
  private:
   QCoro::Task<Executor*> local();

@@ -25,6 +25,7 @@
 #include "core/erreur.h"
 #include "core/executor.h"
 #include "core/horloge.h"
+#include "core/lecteur_nombre.h"
 #include "core/montants.h"
 #include "core/preference.h"
 #include "core/preferences_store.h"
@@ -71,10 +72,10 @@ Rows lignes(Executor& db, const QString& idm, const QString& idSuc, const QStrin
   Rows r;
   r.reserve(brutes.size());
   for (const Row& b : brutes) {
-    const double qv = rapportsClients::nombre(b.value(QStringLiteral("qte_vente")));
-    const double qte = qv != 0 ? qv : rapportsClients::nombre(b.value(QStringLiteral("qte")));
-    const double pv = rapportsClients::nombre(b.value(QStringLiteral("pv")));
-    const double remise = rapportsClients::nombre(b.value(QStringLiteral("remise")));
+    const double qv = lecteurNombre::valeur(b.value(QStringLiteral("qte_vente"))).value_or(0);
+    const double qte = qv != 0 ? qv : lecteurNombre::valeur(b.value(QStringLiteral("qte"))).value_or(0);
+    const double pv = lecteurNombre::valeur(b.value(QStringLiteral("pv"))).value_or(0);
+    const double remise = lecteurNombre::valeur(b.value(QStringLiteral("remise"))).value_or(0);
     // The id keeps a line in place in the list when the report is generated again.
     r.append(Row{{QStringLiteral("id"), b.value(QStringLiteral("id"))},
                  {QStringLiteral("produit"), enTexte::champ(b, "produit")},
@@ -92,7 +93,8 @@ Rows normaliser(const Rows& rows) {
   Rows r = rows;
   for (Row& l : r)
     for (const char* cle : {"qte", "pv", "remise", "total_pv"})
-      l.insert(QString::fromLatin1(cle), rapportsClients::nombre(l.value(QString::fromLatin1(cle))));
+      l.insert(QString::fromLatin1(cle),
+               lecteurNombre::valeur(l.value(QString::fromLatin1(cle))).value_or(0));
   return r;
 }
 
@@ -101,7 +103,7 @@ QMap<QString, double> totaux(const Rows& rows, const QString& deviseAppareil) {
   for (const Row& r : rows) {
     const QString dv = enTexte::champ(r, "devise");
     t[dv.trimmed().isEmpty() ? deviseAppareil : dv] +=
-        rapportsClients::nombre(r.value(QStringLiteral("total_pv")));
+        lecteurNombre::valeur(r.value(QStringLiteral("total_pv"))).value_or(0);
   }
   return t;
 }
@@ -127,10 +129,10 @@ QByteArray pdf(const EntetePdf& e, const Rows& rows, const QMap<QString, double>
     const Row& r = rows[i];
     const QString dv = enTexte::champ(r, "devise");
     c.lignes.append({QString::number(i + 1), enTexte::champ(r, "produit"),
-                     montant(rapportsClients::nombre(r.value(QStringLiteral("qte")))),
-                     montant(rapportsClients::nombre(r.value(QStringLiteral("pv")))),
-                     montant(rapportsClients::nombre(r.value(QStringLiteral("remise")))),
-                     montant(rapportsClients::nombre(r.value(QStringLiteral("total_pv")))),
+                     montant(lecteurNombre::valeur(r.value(QStringLiteral("qte"))).value_or(0)),
+                     montant(lecteurNombre::valeur(r.value(QStringLiteral("pv"))).value_or(0)),
+                     montant(lecteurNombre::valeur(r.value(QStringLiteral("remise"))).value_or(0)),
+                     montant(lecteurNombre::valeur(r.value(QStringLiteral("total_pv"))).value_or(0)),
                      dv.trimmed().isEmpty() ? e.deviseAppareil : dv,
                      jourRVC(enTexte::champ(r, "date_operation"))});
   }

@@ -38,8 +38,6 @@ QByteArray produire(const Cadre& c, int* pages) {
   return pdf;
 }
 
-double nombre(const QVariant& v) { return CreditService::nombre(v); }
-
 // ---- customer lists ----
 
 QString sucLabel(const QString& idSuc, const QHash<QString, QString>& nomsSuc, const QString& idSucPropre,
@@ -307,7 +305,7 @@ QList<LigneSource> sourcesEnLigne(const QJsonArray& data, const QString& defaut)
     if (dv.isEmpty()) dv = defaut;
     const QJsonValue t = o.contains(QStringLiteral("montant")) ? o.value(QStringLiteral("montant"))
                                                                : o.value(QStringLiteral("ca"));
-    sources.append({client, dv, nombre(t.toVariant())});
+    sources.append({client, dv, lecteurNombre::valeur(t.toVariant()).value_or(0)});
   }
   return sources;
 }

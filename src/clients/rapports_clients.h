@@ -131,8 +131,6 @@ struct ReglagesFidelite {
 };
 // The money worth of a point balance under the firm's rule.
 double computeEquiv(double solde, const ReglagesFidelite& r);
-// Numbers of ledger rows and answers: real, integer, numeric text; anything else 0.
-double nombre(const QVariant& v);
 
 // "today", "semaine", "mois", "annee"; any other key counts as "mois".
 QPair<QDate, QDate> periodeFiltre(const QString& cle, const QDate& aujourdhui);

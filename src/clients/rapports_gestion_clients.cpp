@@ -699,8 +699,10 @@ class HistoriqueFideliteFeuille : public QObject {
 
   void afficher() {
     double cumul = 0, utilise = 0;
-    for (const Row& r : _listes[0]) cumul += rc::nombre(r.value(QStringLiteral("point")));
-    for (const Row& r : _listes[1]) utilise += rc::nombre(r.value(QStringLiteral("point")));
+    for (const Row& r : _listes[0])
+      cumul += lecteurNombre::valeur(r.value(QStringLiteral("point"))).value_or(0);
+    for (const Row& r : _listes[1])
+      utilise += lecteurNombre::valeur(r.value(QStringLiteral("point"))).value_or(0);
     const double solde = std::max(0.0, cumul - utilise);
     _chiffres[0]->setText(montants::formatFr(cumul));
     _chiffres[1]->setText(montants::formatFr(utilise));
@@ -752,8 +754,9 @@ class HistoriqueFideliteFeuille : public QObject {
                                       i == 0 ? "info" : "attention"));
       auto* v = new QVBoxLayout;
       v->addWidget(libelle::enveloppe(
-          montants::formatFr(rc::nombre(r.value(QStringLiteral("point")))) + QStringLiteral(" pts"), ligne,
-          "gras"));
+          montants::formatFr(lecteurNombre::valeur(r.value(QStringLiteral("point"))).value_or(0)) +
+              QStringLiteral(" pts"),
+          ligne, "gras"));
       QString sous = enTexte::champ(r, "date_operation");
       const QString facture = enTexte::champ(r, "facture");
       if (!facture.isEmpty() && facture != QLatin1String("inconnu"))
@@ -778,7 +781,7 @@ class HistoriqueFideliteFeuille : public QObject {
   QCoro::Task<> annuler(int i, Row r) {
     QPointer<HistoriqueFideliteFeuille> self(this);
     if (!_rapports) co_return;
-    const qint64 id = qint64(rc::nombre(r.value(QStringLiteral("id"))));
+    const qint64 id = qint64(lecteurNombre::valeur(r.value(QStringLiteral("id"))).value_or(0));
     const bool ok = co_await _rapports->_deleteFideliteRecord(id);
     // A line whose cancellation failed stays listed.
     if (!self || !ok) co_return;
@@ -1042,7 +1045,7 @@ void RapportsGestionClients::_showSouscrireClientModalPaiement(const Row& r) {
   QVBoxLayout* corps = nullptr;
   QPointer<QDialog> d = fc::feuille(_ecran, QStringLiteral("paiementAbonnement"), &corps);
   QWidget* p = corps->parentWidget();
-  const double prix = rc::nombre(r.value(QStringLiteral("prix_loyer")));
+  const double prix = lecteurNombre::valeur(r.value(QStringLiteral("prix_loyer"))).value_or(0);
   corps->addWidget(libelle::enveloppe(QStringLiteral("Paiement Abonnement"), p, "titre"));
   corps->addWidget(libelle::enveloppe(
       enTexte::champ(r, "client") + QStringLiteral(" - ") + enTexte::champ(r, "tel") + QLatin1Char('\n') +
@@ -1092,7 +1095,7 @@ QCoro::Task<> RapportsGestionClients::_enregistrerPaiement(QPointer<QDialog> feu
                                  enTexte::champ(r, "frequence"),
                                  enTexte::champ(r, "date_debut"),
                                  enTexte::champ(r, "bien"),
-                                 rc::nombre(r.value(QStringLiteral("prix_loyer"))),
+                                 lecteurNombre::valeur(r.value(QStringLiteral("prix_loyer"))).value_or(0),
                                  date,
                                  nombre};
   abonnementsClients::ResultatPaiement res;

@@ -15,6 +15,14 @@ QString champOu(const QVariantMap& ligne, const char* cle, const QString& defaut
   return t.isEmpty() ? defaut : t;
 }
 
+QString lisible(const QVariant& v) {
+  return v.typeId() == QMetaType::Double ? QString::number(v.toDouble(), 'g', 15) : valeur(v);
+}
+QString lisible(const QVariantMap& ligne, const char* cle, const QString& defaut) {
+  const QString t = lisible(ligne.value(QLatin1String(cle)));
+  return t.isEmpty() ? defaut : t;
+}
+
 QString decimal(double d) {
   if (!std::isfinite(d)) return QStringLiteral("null");
   QString t = QString::number(d, 'f', QLocale::FloatingPointShortest);

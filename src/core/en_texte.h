@@ -12,6 +12,11 @@ QString champ(const QVariantMap& ligne, const char* cle);
 QString champ(const QVariantMap& ligne, const QString& cle);
 // The same, `defaut` when that text is empty: a setting or a currency the row may leave blank.
 QString champOu(const QVariantMap& ligne, const char* cle, const QString& defaut);
+// A stored value as a field or a label shows it: a real with at most 15 significant digits (a
+// computed sum keeps no binary tail), any other value as `valeur`.
+QString lisible(const QVariant& v);
+// A row's column the same way, `defaut` when that text is empty.
+QString lisible(const QVariantMap& ligne, const char* cle, const QString& defaut = {});
 // A real as the server reads numbers: the shortest text that reads back, with a point, a whole
 // number keeping ".0" (12.0, 0.5, -3.0); "null" when not finite.
 QString decimal(double d);

@@ -114,6 +114,29 @@ double champ(const QVariantMap& ligne, const QString& cle, double defaut) {
   return valeur(ligne.value(cle)).value_or(defaut);
 }
 
+double souple(const QVariant& valeur) {
+  if (const auto n = nombreNatif(valeur)) return *n;
+  if (!valeur.isValid() || valeur.isNull()) return 0;
+  QString t = valeur.toString().trimmed();
+  if (t.isEmpty()) return 0;
+  t.replace(QLatin1Char(','), QLatin1Char('.'));
+  QString garde;
+  garde.reserve(t.size());
+  for (const QChar c : t)
+    if ((c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('.') || c == QLatin1Char('-'))
+      garde += c;
+  if (garde.isEmpty() || garde == QLatin1String("-") || garde == QLatin1String(".")) return 0;
+  const QStringList morceaux = garde.split(QLatin1Char('.'));
+  if (morceaux.size() >= 3) garde = morceaux.first() + QLatin1Char('.') + morceaux.mid(1).join(QString());
+  bool ok = false;
+  const double v = garde.toDouble(&ok);
+  return ok ? v : 0;
+}
+
+double champSouple(const QVariantMap& ligne, const char* cle) {
+  return souple(ligne.value(QLatin1String(cle)));
+}
+
 double exiger(const QVariant& v, const QString& champ) {
   if (const auto n = valeur(v)) return *n;
   if (!v.isValid() || v.isNull()) return 0;

@@ -35,6 +35,11 @@ std::optional<double> valeur(const QVariant& v);
 double champ(const QVariantMap& ligne, const char* cle, double defaut = 0);
 double champ(const QVariantMap& ligne, const QString& cle, double defaut = 0);
 
+// A stored amount read leniently, as receipts and invoices kept them: the figures, one separator and
+// a sign are kept, anything else dropped ("12 $" is 12, " -3,5 $" is -3.5); 0 when nothing is left.
+double souple(const QVariant& v);
+double champSouple(const QVariantMap& ligne, const char* cle);
+
 // The same where a value must be a number: 0 for null or empty, and text that is no number throws
 // ErreurMeruva naming `champ`, never a silent 0.
 double exiger(const QVariant& v, const QString& champ);

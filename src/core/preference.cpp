@@ -6,6 +6,10 @@ namespace preference {
 QString texte(const QString& cle, const QString& defaut) {
   return PreferencesStore::instance().texte(cle, defaut);
 }
+QString renseigne(const QString& cle, const QString& defaut) {
+  const QString v = texte(cle);
+  return v.isEmpty() ? defaut : v;
+}
 bool oui(const QString& cle, bool defaut) {
   return PreferencesStore::instance().getBool(cle).value_or(defaut);
 }

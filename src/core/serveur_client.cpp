@@ -203,6 +203,10 @@ QString texte(const QJsonValue& valeur) {
   return {};
 }
 
+QString texteOu(const QJsonValue& valeur, const QString& defaut) {
+  return valeur.isUndefined() || valeur.isNull() ? defaut : texte(valeur);
+}
+
 void encoderOctets(QByteArrayView octets, QByteArray& sortie) {
   // Push batches are hundreds of kilobytes: one pass over a table, written into room reserved once.
   static constexpr auto garde = [] {

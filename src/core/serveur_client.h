@@ -94,6 +94,8 @@ QString message(const QJsonObject& reponse);  // text form of `message`
 // Text form of any JSON value: text as is, whole numbers without ".0", other numbers in their
 // shortest form, true/false, null and absent as "", lists and objects as compact JSON.
 QString texte(const QJsonValue& valeur);
+// The same, `defaut` when the value is null or absent (an empty text stays empty).
+QString texteOu(const QJsonValue& valeur, const QString& defaut);
 // application/x-www-form-urlencoded in UTF-8; everything but A-Z a-z 0-9 - . _ ~ is percent-encoded
 // ("+" too, which PHP would read as a space, and spaces as %20).
 QByteArray encoderFormulaire(const ChampsFormulaire& champs);

@@ -334,7 +334,7 @@ Row ligneComplete(const ContexteApprovision& ctx, const EntreeCaisse& e) {
   return ligneDe(e);
 }
 
-QString texteRecherche(const EntreeCaisse& e) {
+QString cleRecherche(const EntreeCaisse& e) {
   // The separator keeps a text from matching across two fields.
   const QChar sep(0x1F);
   QString t = e.libelle;
@@ -348,7 +348,7 @@ QString texteRecherche(const EntreeCaisse& e) {
 }
 
 bool correspond(const EntreeCaisse& e, const QString& recherche) {
-  return recherche.isEmpty() || texteRecherche(e).contains(recherche);
+  return recherche.isEmpty() || cleRecherche(e).contains(recherche);
 }
 
 QCoro::Task<> supprimer(ContexteApprovision ctx, qint64 id) {

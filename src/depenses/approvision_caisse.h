@@ -57,7 +57,7 @@ Row ligneComplete(const ContexteApprovision& ctx, const EntreeCaisse& entree);
 // `montant` in its plain number form ("1500.0"), the way the search reads it.
 QString montantBrut(const QVariant& montant);
 // What the search compares: `libelle`, `date_operation`, `montant`, `devise`, lower-cased, apart.
-QString texteRecherche(const EntreeCaisse& entree);
+QString cleRecherche(const EntreeCaisse& entree);
 bool correspond(const EntreeCaisse& entree, const QString& rechercheMinuscule);
 
 // Marks the entry deleted (locally) or asks the server to; throws on a failure.

@@ -137,7 +137,7 @@ void ModeleEntreesCaisse::filtrer(const QString& recherche) {
   if (!recherche.isEmpty() && _textes.size() != _entrees.size()) {
     _textes.clear();
     _textes.reserve(_entrees.size());
-    for (const EntreeCaisse& e : std::as_const(_entrees)) _textes << ac::texteRecherche(e);
+    for (const EntreeCaisse& e : std::as_const(_entrees)) _textes << ac::cleRecherche(e);
   }
   _visibles.clear();
   for (int i = 0; i < _entrees.size(); ++i)

@@ -40,12 +40,6 @@ Row filtrerBrx(const Row& carte) {
   return r;
 }
 
-// The value when the element has it, else the default.
-QString texteOuBrx(const QJsonObject& o, const char* cle, const QString& defaut) {
-  const QJsonValue v = o.value(QLatin1String(cle));
-  return v.isUndefined() || v.isNull() ? defaut : serveur::texte(v);
-}
-
 constexpr const char* kTextesBrx[] = {"nom",       "prix",  "devise",     "categorie",
                                       "reference", "unite", "description"};
 
@@ -323,16 +317,19 @@ QCoro::Task<int> BrivexBareCodeService::tirer() {
       const QJsonObject o = v.toObject();
       const QString code = serveur::texte(o.value(QLatin1String("code"))).trimmed();
       if (code.isEmpty()) continue;
-      Row ligne{{QStringLiteral("code"), code},
-                {QStringLiteral("type_code"), texteOuBrx(o, "type_code", QStringLiteral("barres"))},
-                {QStringLiteral("statut"), texteOuBrx(o, "statut", QStringLiteral("0"))},
-                {QStringLiteral("envoye"), QStringLiteral("oui")},
-                {QStringLiteral("maj_le"), serveur::texte(o.value(QLatin1String("maj_le")))}};
+      Row ligne{
+          {QStringLiteral("code"), code},
+          {QStringLiteral("type_code"),
+           serveur::texteOu(o.value(QLatin1String("type_code")), QStringLiteral("barres"))},
+          {QStringLiteral("statut"), serveur::texteOu(o.value(QLatin1String("statut")), QStringLiteral("0"))},
+          {QStringLiteral("envoye"), QStringLiteral("oui")},
+          {QStringLiteral("maj_le"), serveur::texte(o.value(QLatin1String("maj_le")))}};
       for (const char* c : kTextesBrx)
         ligne.insert(QLatin1String(c), serveur::texte(o.value(QLatin1String(c))));
       const qint64 trouve = carteParCode(code);
       if (trouve == 0) {
-        ligne.insert(QStringLiteral("cree_le"), texteOuBrx(o, "cree_le", maintenantBrx()));
+        ligne.insert(QStringLiteral("cree_le"),
+                     serveur::texteOu(o.value(QLatin1String("cree_le")), maintenantBrx()));
         b.insert(QStringLiteral("brx_produits"), ligne);
       } else {
         b.update(QStringLiteral("brx_produits"), ligne, QStringLiteral("id = ?"), {trouve});

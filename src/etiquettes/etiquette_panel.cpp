@@ -508,9 +508,9 @@ QCoro::Task<> _genererEtiquette(QPointer<QWidget> ecran, Row produit) {
     co_return;
   }
   PreferencesStore& prefs = PreferencesStore::instance();
-  const QString prix = textePrix(produit.value(QStringLiteral("pv")).toString(),
-                                 produit.value(QStringLiteral("devise")).toString(),
-                                 prefs.getString(QStringLiteral("devise")).value_or(QString()));
+  const QString prix = prixAffiche(produit.value(QStringLiteral("pv")).toString(),
+                                   produit.value(QStringLiteral("devise")).toString(),
+                                   prefs.getString(QStringLiteral("devise")).value_or(QString()));
   co_await ImprimantesChoisies::charger();
   if (!ecran) co_return;
   ReglagesEtiquette r =

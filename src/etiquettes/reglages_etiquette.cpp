@@ -173,7 +173,7 @@ MiseEnPageEtiquette ReglagesEtiquette::miseEnPage(const QString& barcode) const 
 
 namespace etiquette {
 
-QString textePrix(const QString& pv, const QString& devise, const QString& deviseFirme) {
+QString prixAffiche(const QString& pv, const QString& devise, const QString& deviseFirme) {
   bool ok = false;
   const double prix = QString(pv).replace(QLatin1Char(','), QLatin1Char('.')).trimmed().toDouble(&ok);
   if (!ok || !(prix > 0)) return {};

@@ -77,7 +77,7 @@ struct ReglagesEtiquette {
 
 namespace etiquette {
 // "12 500 FC", "1 234.5 USD"; empty when the price is not above 0.
-QString textePrix(const QString& pv, const QString& devise, const QString& deviseFirme);
+QString prixAffiche(const QString& pv, const QString& devise, const QString& deviseFirme);
 // Bounds given in either order, so that a typed value never makes an empty range.
 double borner(double v, double a, double b);
 // "etiquette_<barcode>_<ms>.pdf", safe as a file name.

@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 
 #include "core/database_service.h"
+#include "core/en_texte.h"
 #include "core/horloge.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
@@ -27,11 +28,6 @@
 namespace ef = elementsFidelite;
 
 namespace {
-QString texteOuLigne(const Row& l, const QString& cle, const QString& defaut) {
-  const QVariant v = l.value(cle);
-  return v.isNull() ? defaut : v.toString();
-}
-
 QWidget* infoLigne(const QString& icone, const QString& libelle, const QString& valeur, const QString& nom) {
   auto* w = new QWidget;
   auto* r = new QHBoxLayout(w);
@@ -254,7 +250,7 @@ void FideliteClientScreen::afficher() {
 }
 
 QWidget* FideliteClientScreen::carte(const Row& l) {
-  const QString status = texteOuLigne(l, QStringLiteral("status"), QStringLiteral("0"));
+  const QString status = enTexte::champOu(l, "status", QStringLiteral("0"));
   const bool paye = status == QStringLiteral("5");
   auto* c = new QFrame;
   c->setObjectName(QStringLiteral("carteLigne"));
@@ -264,7 +260,7 @@ QWidget* FideliteClientScreen::carte(const Row& l) {
   col->setContentsMargins(14, 12, 14, 12);
   col->setSpacing(8);
   auto* tete = new QHBoxLayout;
-  const QString client = texteOuLigne(l, QStringLiteral("client"), QStringLiteral("Non renseigné"));
+  const QString client = enTexte::champOu(l, "client", QStringLiteral("Non renseigné"));
   auto* nom = libelle::enveloppe(client, nullptr, "sous-titre");
   nom->setObjectName(QStringLiteral("clientLigne"));
   nom->setWordWrap(false);
@@ -277,7 +273,7 @@ QWidget* FideliteClientScreen::carte(const Row& l) {
   statut->setWordWrap(false);
   tete->addWidget(statut);
   col->addLayout(tete);
-  const QString type = texteOuLigne(l, QStringLiteral("type"), QStringLiteral("N/A"));
+  const QString type = enTexte::champOu(l, "type", QStringLiteral("N/A"));
   auto* puce = libelle::enveloppe(type, nullptr, type == QStringLiteral("Entree") ? "succes" : "accent");
   puce->setObjectName(QStringLiteral("typeLigne"));
   puce->setWordWrap(false);
@@ -286,13 +282,13 @@ QWidget* FideliteClientScreen::carte(const Row& l) {
   filet->setFrameShape(QFrame::HLine);
   col->addWidget(filet);
   col->addWidget(infoLigne(QStringLiteral("telephone"), QStringLiteral("Téléphone"),
-                           texteOuLigne(l, QStringLiteral("telephone"), QStringLiteral("Non renseigné")),
+                           enTexte::champOu(l, "telephone", QStringLiteral("Non renseigné")),
                            QStringLiteral("telephoneLigne")));
   col->addWidget(infoLigne(QStringLiteral("calendrier"), QStringLiteral("Date"),
                            formatDate(l.value(QStringLiteral("date_operation"))),
                            QStringLiteral("dateLigne")));
   col->addWidget(infoLigne(QStringLiteral("recu"), QStringLiteral("Facture"),
-                           texteOuLigne(l, QStringLiteral("facture"), QStringLiteral("Non renseigné")),
+                           enTexte::champOu(l, "facture", QStringLiteral("Non renseigné")),
                            QStringLiteral("factureLigne")));
 
   auto* points = new QFrame;
@@ -326,7 +322,7 @@ QWidget* FideliteClientScreen::carte(const Row& l) {
   }
   col->addWidget(points);
   col->addWidget(infoLigne(QStringLiteral("personne"), QStringLiteral("Utilisateur"),
-                           texteOuLigne(l, QStringLiteral("user"), QStringLiteral("Non renseigné")),
+                           enTexte::champOu(l, "user", QStringLiteral("Non renseigné")),
                            QStringLiteral("userLigne")));
   auto* suppr = new QToolButton;
   suppr->setObjectName(QStringLiteral("supprimerLigne"));

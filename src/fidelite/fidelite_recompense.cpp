@@ -7,8 +7,10 @@
 #include "core/database_service.h"
 #include "core/erreur.h"
 #include "core/horloge.h"
+#include "core/lecteur_nombre.h"
 #include "core/montants.h"
 #include "core/options_tenant.h"
+#include "core/preference.h"
 #include "core/preferences_store.h"
 #include "core/serveur_client.h"
 #include "core/travailleur_base.h"
@@ -16,15 +18,6 @@
 #include "fidelite/fidelite_service.h"
 
 namespace {
-std::optional<double> nombreRecomp(const QString& cle) {
-  QString t = PreferencesStore::instance().texte(cle).trimmed();
-  t.replace(QLatin1Char(','), QLatin1Char('.'));
-  bool ok = false;
-  const double d = t.toDouble(&ok);
-  if (!ok) return std::nullopt;
-  return d;
-}
-
 // A whole number as is, else with the given decimals; "." as separator.
 QString nombreTexteRecomp(double d, int decimales) {
   if (d == std::floor(d)) return QString::number(qint64(d));
@@ -48,18 +41,19 @@ int restantsRecomp(int n, int rang, bool repeter) {
 bool FideliteRecompense::active() { return OptionsTenant::active(QStringLiteral("fidelite_recompense")); }
 
 double FideliteRecompense::pourcent() {
-  const double v = nombreRecomp(QStringLiteral("fid_recomp_pct")).value_or(0);
+  const double v = lecteurNombre::lire(preference::texte(QStringLiteral("fid_recomp_pct"))).value_or(0);
   if (v <= 0) return 0;
   return std::min(v, 100.0);
 }
 
 int FideliteRecompense::rang() {
-  const qint64 r = std::llround(nombreRecomp(QStringLiteral("fid_recomp_rang")).value_or(10));
+  const qint64 r =
+      std::llround(lecteurNombre::lire(preference::texte(QStringLiteral("fid_recomp_rang"))).value_or(10));
   return r > 0 ? int(std::min<qint64>(r, 1000000)) : 10;
 }
 
 double FideliteRecompense::minimum() {
-  const double v = nombreRecomp(QStringLiteral("fid_recomp_min")).value_or(0);
+  const double v = lecteurNombre::lire(preference::texte(QStringLiteral("fid_recomp_min"))).value_or(0);
   return v < 0 ? 0 : v;
 }
 

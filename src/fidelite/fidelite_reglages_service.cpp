@@ -6,6 +6,8 @@
 
 #include "core/fidelite_cles.h"
 #include "core/horloge.h"
+#include "core/lecteur_nombre.h"
+#include "core/preference.h"
 #include "core/preferences_store.h"
 #include "fidelite/champs_fidelite.h"
 
@@ -14,17 +16,6 @@ const QString FideliteReglagesService::kCleEnAttente = QStringLiteral("fidelite_
 
 namespace {
 QString raisonDerniereSauvegarde;
-
-std::optional<double> nombreReglage(const QString& cle) {
-  const auto v = PreferencesStore::instance().getString(cle);
-  if (!v) return std::nullopt;
-  QString t = *v;
-  t.replace(QLatin1Char(','), QLatin1Char('.'));
-  bool ok = false;
-  const double d = t.trimmed().toDouble(&ok);
-  if (!ok) return std::nullopt;
-  return d;
-}
 
 bool ouiReglage(const QString& cle) {
   return PreferencesStore::instance().texte(cle) == QLatin1String("oui");
@@ -53,12 +44,12 @@ QCoro::Task<> renvoyerPuisSuite(std::function<QCoro::Task<>(QString, QString)> s
 }  // namespace
 
 double FideliteReglagesService::seuilMinimum() {
-  const auto v = nombreReglage(QStringLiteral("fid_seuil_mini"));
+  const auto v = lecteurNombre::lire(preference::texte(QStringLiteral("fid_seuil_mini")));
   return v && *v > 0 ? *v : 0;
 }
 
 double FideliteReglagesService::plafondPourcent() {
-  const auto v = nombreReglage(QStringLiteral("fid_plafond_pct"));
+  const auto v = lecteurNombre::lire(preference::texte(QStringLiteral("fid_plafond_pct")));
   if (!v || *v <= 0) return 50;
   return std::min(*v, 100.0);
 }
@@ -66,7 +57,7 @@ double FideliteReglagesService::plafondPourcent() {
 bool FideliteReglagesService::plafondActif() { return ouiReglage(QStringLiteral("fid_plafond_actif")); }
 
 double FideliteReglagesService::valeurDuPoint() {
-  const auto v = nombreReglage(QStringLiteral("fid_valeur_point"));
+  const auto v = lecteurNombre::lire(preference::texte(QStringLiteral("fid_valeur_point")));
   return v && *v > 0 ? *v : 1;
 }
 

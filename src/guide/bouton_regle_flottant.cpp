@@ -29,7 +29,7 @@ constexpr int kMesureTardiveMs = 1500;
 constexpr int kMerciMs = 2500;
 constexpr int kMargePilule = 16;
 
-QString textePilule(const QString& etat) {
+QString motPilule(const QString& etat) {
   return etat == QLatin1String("merci") ? QStringLiteral("Merci !") : QStringLiteral("C'est réglé ?");
 }
 
@@ -134,7 +134,7 @@ void BoutonRegleFlottant::changerEtat() {
   const QString e = etat();
   if (e == _etatMontre) return;
   _etatMontre = e;
-  setAccessibleName(e == QLatin1String("rien") ? QString() : textePilule(e));
+  setAccessibleName(e == QLatin1String("rien") ? QString() : motPilule(e));
   setFocusPolicy(e == QLatin1String("question") ? Qt::StrongFocus : Qt::NoFocus);
   setToolTip(e == QLatin1String("question") ? QStringLiteral("Ce tutoriel a-t-il résolu votre problème ?")
                                             : QString());
@@ -149,7 +149,7 @@ void BoutonRegleFlottant::changerEtat() {
 
 QSize BoutonRegleFlottant::sizeHint() const {
   const QFontMetrics fm(policePilule(this));
-  const QString texte = textePilule(_etatMontre);
+  const QString texte = motPilule(_etatMontre);
   // 14 + icon 18 + 6 + text + 14, 9 above and below; room for the shadow around.
   return {14 + 18 + 6 + fm.horizontalAdvance(texte) + 14 + 8, std::max(18, fm.height()) + 18 + 8};
 }
@@ -207,7 +207,7 @@ void BoutonRegleFlottant::paintEvent(QPaintEvent*) {
   p.setFont(policePilule(this));
   p.setPen(encre);
   p.drawText(QRectF(icone.right() + 6, forme.top(), forme.right() - icone.right() - 6, forme.height()),
-             Qt::AlignVCenter | Qt::AlignLeft, textePilule(_etatMontre));
+             Qt::AlignVCenter | Qt::AlignLeft, motPilule(_etatMontre));
   if (hasFocus()) {
     p.setOpacity(1);
     p.setBrush(Qt::NoBrush);

@@ -58,7 +58,7 @@ QDialog* creerDialogueTicket(QWidget* parent, const QString& texte) {
 
 void definirOuvertureReimpression(OuvrirReimpression ouvrir) { ouvertureReimpression = std::move(ouvrir); }
 
-QString texteTicketNonImprime(const QString& numero, const QString& client) {
+QString messageTicketNonImprime(const QString& numero, const QString& client) {
   QString t = QStringLiteral(
                   "La vente, elle, est enregistrée. MERUVA s'est fermé pendant l'impression du ticket de la "
                   "facture n° ") +
@@ -81,7 +81,7 @@ QCoro::Task<> proposerTicketEnAttente(QWidget* ecran) {
   if (!ticket || !vue || !vue->isVisible()) co_return;
 
   QPointer<QDialog> dialogue =
-      creerDialogueTicket(vue, texteTicketNonImprime(ticket->numero, ticket->client));
+      creerDialogueTicket(vue, messageTicketNonImprime(ticket->numero, ticket->client));
   dialogue->open();
   // Deleted by hand after the answer: with WA_DeleteOnClose the dialog would die before the
   // queued resumption of this coroutine.

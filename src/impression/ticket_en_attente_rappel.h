@@ -17,7 +17,7 @@ void definirOuvertureReimpression(OuvrirReimpression ouvrir);
 QCoro::Task<> proposerTicketEnAttente(QWidget* ecran);
 
 // The text of the offer for an invoice and its client.
-QString texteTicketNonImprime(const QString& numero, const QString& client);
+QString messageTicketNonImprime(const QString& numero, const QString& client);
 
 namespace ticket_en_attente_essais {
 // Tests only: forget that the offer was already made in this run.

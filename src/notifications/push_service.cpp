@@ -30,10 +30,6 @@ QJsonObject objetInbox(const QString& texte) {
   return d.isObject() ? d.object() : QJsonObject();
 }
 
-QString texteInbox(const QJsonObject& o) {
-  return QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact));
-}
-
 QString premierNonVide(std::initializer_list<QString> textes) {
   for (const QString& t : textes)
     if (!t.isEmpty()) return t;
@@ -159,7 +155,7 @@ bool fusionnerInboxPush(PreferencesStore& p, const QJsonArray& items, qint64 dep
     const QString route = serveur::texte(item.value(QStringLiteral("route")));
     if (route == QLatin1String("maj")) majAnnoncee = true;
     const QString titre = serveur::texte(item.value(QStringLiteral("titre")));
-    nouveaux << texteInbox(
+    nouveaux << serveur::texte(
         QJsonObject{{QStringLiteral("sid"), id},
                     {QStringLiteral("titre"), titre.isEmpty() ? QStringLiteral("MERUVA") : titre},
                     {QStringLiteral("message"), serveur::texte(item.value(QStringLiteral("message")))},
@@ -220,7 +216,7 @@ void PushService::archiver(const MessagePush& message) {
     };
     const QString titre = premierNonVide({message.titre.value_or(QString()), champ("titre")});
     QStringList inbox = p.getStringList(kPsInbox).value_or(QStringList());
-    inbox.prepend(texteInbox(QJsonObject{
+    inbox.prepend(serveur::texte(QJsonObject{
         {QStringLiteral("titre"), titre.isEmpty() ? QStringLiteral("MERUVA") : titre},
         {QStringLiteral("message"), premierNonVide({message.corps.value_or(QString()), champ("message")})},
         {QStringLiteral("route"), champ("route")},

@@ -15,6 +15,7 @@
 #include <cmath>
 
 #include "core/database_service.h"
+#include "core/en_texte.h"
 #include "core/erreur.h"
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
@@ -51,14 +52,6 @@ QLineEdit* champMPS(const char* nom, QWidget* parent, bool lectureSeule = false)
 QString courtMPS(double v) {
   if (v == std::floor(v) && std::abs(v) < 1e15) return QString::number(qint64(v));
   return QString::number(v, 'g', QLocale::FloatingPointShortest);
-}
-
-// A stored value as its text; numbers without a needless ".0".
-QString texteValeurMPS(const Row& p, const char* cle, const QString& absent) {
-  const QVariant v = p.value(QString::fromLatin1(cle));
-  if (!v.isValid() || v.isNull()) return absent;
-  if (v.typeId() == QMetaType::Double) return courtMPS(v.toDouble());
-  return v.toString();
 }
 
 // Empty is 0; "12,5" is 12.5; any other text that is no number is refused under its field.
@@ -246,8 +239,8 @@ bool ModifierProduitScreen::eventFilter(QObject* o, QEvent* e) {
 }
 
 void ModifierProduitScreen::_initControllers() {
-  const auto t = [this](const char* cle) { return texteValeurMPS(_produit, cle, QString()); };
-  const auto n = [this](const char* cle) { return texteValeurMPS(_produit, cle, QStringLiteral("0")); };
+  const auto t = [this](const char* cle) { return enTexte::lisible(_produit, cle); };
+  const auto n = [this](const char* cle) { return enTexte::lisible(_produit, cle, QStringLiteral("0")); };
   _nom->setText(t("produit"));
   _pa->setText(n("pa"));
   _pv->setText(n("pv"));

@@ -6,6 +6,7 @@
 #include "core/database_service.h"
 #include "core/executor.h"
 #include "core/horloge.h"
+#include "core/lecteur_nombre.h"
 #include "core/montants.h"
 #include "core/preference.h"
 #include "impression/blocs_pdf.h"
@@ -24,12 +25,6 @@ StylePdf styleDPE(double taille, bool gras = false, AlignementPdf alignement = A
   s.alignement = alignement;
   return s;
 }
-
-// A number of a line as either source gives it.
-double nombreDPE(const QJsonObject& l, const char* cle) {
-  return proformaApi::toDouble(l.value(QLatin1String(cle)));
-}
-double nombreDPE(const Row& l, const char* cle) { return proformaApi::toDouble(l.value(QLatin1String(cle))); }
 
 Rows lignesTotauxDPE(const FactureDuplicataProforma& f) {
   Rows r;
@@ -145,14 +140,15 @@ QCoro::Task<FactureDuplicataProforma> _loadProformaFacture(QString numero, QStri
     const QJsonObject o = v.toObject();
     for (const QJsonValue& e : o.value(QStringLiteral("data")).toArray()) {
       const QJsonObject l = e.toObject();
-      f.lignes << LigneDuplicataProforma{serveur::texte(l.value(QStringLiteral("produit"))),
-                                         nombreDPE(l, "qte"),
-                                         nombreDPE(l, "pv"),
-                                         nombreDPE(l, "total"),
-                                         nombreDPE(l, "remise"),
-                                         nombreDPE(l, "tva"),
-                                         serveur::texte(l.value(QStringLiteral("devise"))),
-                                         serveur::texte(l.value(QStringLiteral("nature")))};
+      f.lignes << LigneDuplicataProforma{
+          serveur::texte(l.value(QStringLiteral("produit"))),
+          lecteurNombre::valeur(l.value(QLatin1String("qte")).toVariant()).value_or(0),
+          lecteurNombre::valeur(l.value(QLatin1String("pv")).toVariant()).value_or(0),
+          lecteurNombre::valeur(l.value(QLatin1String("total")).toVariant()).value_or(0),
+          lecteurNombre::valeur(l.value(QLatin1String("remise")).toVariant()).value_or(0),
+          lecteurNombre::valeur(l.value(QLatin1String("tva")).toVariant()).value_or(0),
+          serveur::texte(l.value(QStringLiteral("devise"))),
+          serveur::texte(l.value(QStringLiteral("nature")))};
     }
     f.totalRemise = proformaApi::toDouble(o.value(QStringLiteral("totalRemise")));
     f.totalTva = proformaApi::toDouble(o.value(QStringLiteral("totalTva")));
@@ -172,11 +168,11 @@ QCoro::Task<FactureDuplicataProforma> _loadProformaFacture(QString numero, QStri
                         devise + QStringLiteral(" AS devise") + ou + QStringLiteral(" ORDER BY id"),
                     args)) {
     f.lignes << LigneDuplicataProforma{l.value(QStringLiteral("produit")).toString(),
-                                       nombreDPE(l, "qte"),
-                                       nombreDPE(l, "pv"),
-                                       nombreDPE(l, "total"),
-                                       nombreDPE(l, "remise"),
-                                       nombreDPE(l, "tva"),
+                                       lecteurNombre::champ(l, "qte"),
+                                       lecteurNombre::champ(l, "pv"),
+                                       lecteurNombre::champ(l, "total"),
+                                       lecteurNombre::champ(l, "remise"),
+                                       lecteurNombre::champ(l, "tva"),
                                        l.value(QStringLiteral("devise")).toString(),
                                        l.value(QStringLiteral("nature")).toString()};
   }

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/entete_entreprise.h"
+#include "core/lecteur_nombre.h"
 #include "core/preference.h"
 #include "core/preferences_store.h"
 #include "core/sector_terms.h"
@@ -53,7 +54,7 @@ QString suffixeLigne(const EntreesDuplicata& e, const Row& l) {
 
 // A price or total of a line, in francs when dollars are shown in francs.
 QString montantLigne(const EntreesDuplicata& e, const Row& l, const char* cle, const QString& ecart) {
-  double v = nombreFacture(l.value(QString::fromLatin1(cle)));
+  double v = lecteurNombre::souple(l.value(QString::fromLatin1(cle)));
   if (e.totaux.dollarsEnFc) v *= e.taux;
   const QString suffixe = suffixeLigne(e, l);
   return formatMontantSouple(v) + (suffixe.isEmpty() ? QString() : ecart + suffixe);
@@ -105,7 +106,8 @@ std::unique_ptr<TableauPdf> tableArticles(const EntreesDuplicata& e, bool ecole,
     if (ecole)
       t->ajouterLigne({libelle, montantLigne(e, l, "total", ecart)});
     else
-      t->ajouterLigne({libelle, DuplicataPdf::texteQuantite(nombreFacture(l.value(QStringLiteral("qte")))),
+      t->ajouterLigne({libelle,
+                       DuplicataPdf::texteQuantite(lecteurNombre::souple(l.value(QStringLiteral("qte")))),
                        montantLigne(e, l, "pv", ecart), montantLigne(e, l, "total", ecart)});
   }
   return t;

@@ -9,6 +9,7 @@
 #include "core/en_texte.h"
 #include "core/erreur.h"
 #include "core/horloge.h"
+#include "core/lecteur_nombre.h"
 #include "core/preferences_store.h"
 #include "core/serveur_client.h"
 #include "recus/contexte_secteurs.h"
@@ -17,13 +18,12 @@
 const QString FactureContext::kCheminImprimer = QStringLiteral("/meruva/mob/api_imprimer.php");
 
 namespace {
-double nombreCtx(const Row& r, const char* cle) { return nombreFacture(r.value(QString::fromLatin1(cle))); }
 
 void ajouterParDevise(QMap<QString, double>& cumul, const Rows& lignes) {
   for (const Row& l : lignes) {
     QString d = enTexte::champ(l, "devise").trimmed().toUpper();
     if (d.isEmpty()) d = contexteSecteurs::deviseTravail();
-    cumul[d] += nombreCtx(l, "somme");
+    cumul[d] += lecteurNombre::champSouple(l, "somme");
   }
 }
 
@@ -49,7 +49,7 @@ void chargerTotalMois(FactureContext& c, const QString& client, const QString& i
   ajouterParDevise(c.totalCaParDevise, ventes);
   ajouterParDevise(c.totalCaParDevise, paiements);
   for (const Rows* r : {&ventes, &paiements})
-    for (const Row& l : *r) c.totalCaClient += nombreCtx(l, "somme");
+    for (const Row& l : *r) c.totalCaClient += lecteurNombre::champSouple(l, "somme");
 }
 
 void chargerPatient(FactureContext& c, const QString& iup, const QString& idm, const QString& idSuc) {
@@ -61,8 +61,8 @@ void chargerPatient(FactureContext& c, const QString& iup, const QString& idm, c
   c.datenaisance = enTexte::champ(p, "date_naissance");
   c.adressePatient = enTexte::champ(p, "adresse");
   c.detailsuPatient = enTexte::champ(p, "historique");
-  c.montantpatient = nombreCtx(p, "total_facture");
-  c.montanpayepatient = nombreCtx(p, "total_paye");
+  c.montantpatient = lecteurNombre::champSouple(p, "total_facture");
+  c.montanpayepatient = lecteurNombre::champSouple(p, "total_paye");
   c.restepayerpatient = c.montantpatient - c.montanpayepatient;
 }
 
@@ -74,10 +74,6 @@ Row ligneClientTicket(const QString& facture, const QString& idm, const QString&
       {facture, idm, idSuc});
 }
 
-double nombreJson(const QJsonObject& o, const char* cle) {
-  const QJsonValue v = o.value(QLatin1String(cle));
-  return v.isDouble() ? v.toDouble() : 0;
-}
 }  // namespace
 
 bool FactureContext::estSecteurMedical(const QString& s) {
@@ -121,33 +117,33 @@ FactureContext FactureContext::fromJson(const QJsonObject& o) {
   c.classeApprenant = serveur::texte(o.value(QLatin1String("classeApprenant")));
   c.sectionApprenant = serveur::texte(o.value(QLatin1String("sectionApprenant")));
   c.optionApprenant = serveur::texte(o.value(QLatin1String("optionApprenant")));
-  c.totalAPayer = nombreJson(o, "totalAPayer");
-  c.totalPaye = nombreJson(o, "totalPaye");
-  c.soldeFrais = nombreJson(o, "soldeFrais");
+  c.totalAPayer = o.value(QLatin1String("totalAPayer")).toDouble();
+  c.totalPaye = o.value(QLatin1String("totalPaye")).toDouble();
+  c.soldeFrais = o.value(QLatin1String("soldeFrais")).toDouble();
   c.deviseFrais = serveur::texte(o.value(QLatin1String("deviseFrais"))).trimmed().toUpper();
   c.nomPatient = serveur::texte(o.value(QLatin1String("nomPatient")));
   c.datenaisance = serveur::texte(o.value(QLatin1String("datenaisance")));
   c.adressePatient = serveur::texte(o.value(QLatin1String("adressePatient")));
   c.detailsuPatient = serveur::texte(o.value(QLatin1String("detailsuPatient")));
-  c.montantpatient = nombreJson(o, "montantpatient");
-  c.montanpayepatient = nombreJson(o, "montanpayepatient");
-  c.restepayerpatient = nombreJson(o, "restepayerpatient");
+  c.montantpatient = o.value(QLatin1String("montantpatient")).toDouble();
+  c.montanpayepatient = o.value(QLatin1String("montanpayepatient")).toDouble();
+  c.restepayerpatient = o.value(QLatin1String("restepayerpatient")).toDouble();
   c.datedebut1 = serveur::texte(o.value(QLatin1String("datedebut1")));
   c.mois = serveur::texte(o.value(QLatin1String("mois")));
   c.annee = serveur::texte(o.value(QLatin1String("annee")));
-  c.montant = nombreJson(o, "montant");
-  c.montantPaye = nombreJson(o, "montantPaye");
-  c.montantRestant = nombreJson(o, "montantRestant");
+  c.montant = o.value(QLatin1String("montant")).toDouble();
+  c.montantPaye = o.value(QLatin1String("montantPaye")).toDouble();
+  c.montantRestant = o.value(QLatin1String("montantRestant")).toDouble();
   c.dateretrait = serveur::texte(o.value(QLatin1String("dateretrait")));
   c.detailsup = serveur::texte(o.value(QLatin1String("detailsup")));
-  c.totalCaClient = nombreJson(o, "totalCaClient");
+  c.totalCaClient = o.value(QLatin1String("totalCaClient")).toDouble();
   const QJsonValue parDevise = o.value(QLatin1String("totalCaParDevise"));
   if (parDevise.isObject()) {
     const QJsonObject m = parDevise.toObject();
     for (auto it = m.begin(); it != m.end(); ++it) {
       const QString cle = it.key().trimmed().toUpper();
       if (cle.isEmpty()) continue;
-      c.totalCaParDevise[cle] += nombreFacture(it.value().toVariant());
+      c.totalCaParDevise[cle] += lecteurNombre::souple(it.value().toVariant());
     }
   }
   return c;
@@ -171,9 +167,9 @@ std::optional<FraisPaye> chargerLocal(FactureContext& c, const QString& client, 
                "SELECT produit, qte, qte_vente, pv, barcode, devise, remise, tva FROM ventes "
                "WHERE facture = ? AND idm = ? AND id_suc = ? AND COALESCE(status, '') <> '1' ORDER BY id"),
            {facture, idm, idSuc})) {
-    const double qteVente = nombreCtx(l, "qte_vente");
-    const double qte = qteVente != 0 ? qteVente : nombreCtx(l, "qte");
-    const double pv = nombreCtx(l, "pv");
+    const double qteVente = lecteurNombre::champSouple(l, "qte_vente");
+    const double qte = qteVente != 0 ? qteVente : lecteurNombre::champSouple(l, "qte");
+    const double pv = lecteurNombre::champSouple(l, "pv");
     c.produits << Row{{QStringLiteral("produit"), l.value(QStringLiteral("produit"))},
                       {QStringLiteral("qte"), qte},
                       {QStringLiteral("pv"), pv},
@@ -200,9 +196,9 @@ std::optional<FraisPaye> chargerLocal(FactureContext& c, const QString& client, 
       c.annee = enTexte::champ(loyer, "annee");
     }
     if (commande) {
-      c.montant = nombreCtx(ticket, "montant");
-      c.montantPaye = nombreCtx(ticket, "montant_paye");
-      c.montantRestant = nombreCtx(ticket, "montant_restant");
+      c.montant = lecteurNombre::champSouple(ticket, "montant");
+      c.montantPaye = lecteurNombre::champSouple(ticket, "montant_paye");
+      c.montantRestant = lecteurNombre::champSouple(ticket, "montant_restant");
       c.dateretrait = enTexte::champ(ticket, "date_retrait");
       c.detailsup = enTexte::champ(ticket, "description");
       // Older restaurant rows hold the word "null" for no description.

@@ -1,5 +1,6 @@
 #include "recus/totaux_facture.h"
 
+#include "core/lecteur_nombre.h"
 #include "core/montants.h"
 
 namespace {
@@ -8,41 +9,8 @@ const QString kUsdTotaux = QStringLiteral("USD");
 const QString kFcTotaux = QStringLiteral("FC");
 }  // namespace
 
-double nombreFacture(const QVariant& valeur) {
-  if (!valeur.isValid() || valeur.isNull()) return 0;
-  switch (valeur.typeId()) {
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-      return valeur.toDouble();
-    default:
-      break;
-  }
-  QString t = valeur.toString().trimmed();
-  if (t.isEmpty()) return 0;
-  t.replace(QLatin1Char(','), QLatin1Char('.'));
-  QString garde;
-  garde.reserve(t.size());
-  for (const QChar c : t)
-    if ((c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('.') || c == QLatin1Char('-'))
-      garde += c;
-  if (garde.isEmpty() || garde == QLatin1String("-") || garde == QLatin1String(".")) return 0;
-  const QStringList morceaux = garde.split(QLatin1Char('.'));
-  if (morceaux.size() >= 3) garde = morceaux.first() + QLatin1Char('.') + morceaux.mid(1).join(QString());
-  bool ok = false;
-  const double v = garde.toDouble(&ok);
-  return ok ? v : 0;
-}
-
 double tauxUtilisable(const QVariant& valeur) {
-  const double t = nombreFacture(valeur);
+  const double t = lecteurNombre::souple(valeur);
   return t > 1 ? t : 2300;
 }
 
@@ -80,9 +48,9 @@ TotauxFacture TotauxFacture::depuisLignes(const Rows& lignes, const QString& dev
     QString code = codeDeviseTotaux(ligne.value(QStringLiteral("devise")).toString());
     if (code.isEmpty()) code = t.deviseDefaut.isEmpty() ? kFcTotaux : t.deviseDefaut;
     if (!t.devises.contains(code)) t.devises << code;
-    t.totaux[code] += nombreFacture(ligne.value(QStringLiteral("total")));
-    t.remises[code] += nombreFacture(ligne.value(QStringLiteral("remise")));
-    t.tvas[code] += nombreFacture(ligne.value(QStringLiteral("tva")));
+    t.totaux[code] += lecteurNombre::souple(ligne.value(QStringLiteral("total")));
+    t.remises[code] += lecteurNombre::souple(ligne.value(QStringLiteral("remise")));
+    t.tvas[code] += lecteurNombre::souple(ligne.value(QStringLiteral("tva")));
   }
   for (const QString& code : std::as_const(t.devises)) {
     t.nets[code] = t.totaux.value(code) - t.remises.value(code);

@@ -43,8 +43,6 @@ struct TotauxFacture {
   QString deviseReferenceDette() const;
 };
 
-// Lenient reading of a stored amount: "1 234,50" is 1234.5; what is no number reads 0.
-double nombreFacture(const QVariant& valeur);
 // Francs per dollar: the value when above 1, else 2300.
 double tauxUtilisable(const QVariant& valeur);
 // "#,##0.00" in fr_FR (U+202F groups) and the suffix, no blank.

@@ -36,7 +36,7 @@ bool entreeOuRetourMS(const QString& op) {
 
 // A number the answer spells as text; a code written with leading zeros or too long for a double to
 // hold exactly stays text, else it would come back as another code.
-std::optional<double> nombreTexteMS(const QString& brut) {
+std::optional<double> lectureStricteMS(const QString& brut) {
   static const QRegularExpression forme(QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?$"));
   const QString t = brut.trimmed();
   if (!forme.match(t).hasMatch()) return std::nullopt;
@@ -67,15 +67,10 @@ QVariant normaliserMS(const QString& cle, const QJsonValue& v) {
   if (v.isString()) {
     const QString s = v.toString();
     if (cleTexteMS(cle)) return s;
-    if (const auto d = nombreTexteMS(s)) return *d;
+    if (const auto d = lectureStricteMS(s)) return *d;
     return s;
   }
   return v.toVariant();
-}
-
-std::optional<double> nombreMS(const QVariantMap& m, const QString& cle) {
-  const QVariant v = m.value(cle);
-  return lecteurNombre::nombreNatif(v);
 }
 
 Row enLigneRowMS(const QList<QPair<QString, QVariant>>& champs) {
@@ -325,7 +320,8 @@ QCoro::Task<ResultatMouvement> enregistrer(ReglagesMouvement r, Row produit, Sai
       const QString m = a->value(QStringLiteral("message")).toString();
       throw ErreurMeruva(m.isEmpty() ? QStringLiteral("Erreur inconnue.") : m);
     }
-    res.nouveauStock = nombreMS(*a, QStringLiteral("new_qte_prov")).value_or(stock - u.qte);
+    res.nouveauStock =
+        lecteurNombre::nombreNatif(a->value(QStringLiteral("new_qte_prov"))).value_or(stock - u.qte);
     co_return res;
   }
 
@@ -343,7 +339,7 @@ QCoro::Task<ResultatMouvement> enregistrer(ReglagesMouvement r, Row produit, Sai
       const QString m = a->value(QStringLiteral("message")).toString();
       throw ErreurMeruva(m.isEmpty() ? QStringLiteral("Erreur inconnue côté serveur.") : m);
     }
-    res.nouveauStock = nombreMS(*a, QStringLiteral("new_qte")).value_or(prevu);
+    res.nouveauStock = lecteurNombre::nombreNatif(a->value(QStringLiteral("new_qte"))).value_or(prevu);
     co_return res;
   }
 

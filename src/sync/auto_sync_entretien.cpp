@@ -63,9 +63,6 @@ ChampsFormulaire champsEntretien(const QString& idm, const QString& idSuc) {
           {QStringLiteral("budget"), QStringLiteral("20")}};
 }
 
-QString texteNombreEntretien(const QJsonObject& o, const char* cle) {
-  return QString::number(entierEntretien(o, cle));
-}
 }  // namespace
 
 QString AutoSyncService::cleReancrage(const PreferencesStore& p) {
@@ -187,13 +184,15 @@ QCoro::Task<bool> AutoSyncService::demanderEntretienServeur(QString idm, QString
                          entierEntretien(o, "produits");
     if (somme > 0) {
       log(QStringLiteral("serveur (succursale ") + idSuc + QStringLiteral(") : ") +
-          texteNombreEntretien(o, "reports") + QStringLiteral(" report(s) négatif(s), ") +
-          texteNombreEntretien(o, "ancrages") + QStringLiteral(" report(s) posé(s) après coup, ") +
-          texteNombreEntretien(o, "lignes") + QStringLiteral(" ligne(s) en double, ") +
-          texteNombreEntretien(o, "categories") + QStringLiteral(" catégorie(s) en double, ") +
-          texteNombreEntretien(o, "produits") + QStringLiteral(" fiche(s) produit en double · ") +
-          texteNombreEntretien(o, "differents") + QStringLiteral(" ligne(s) laissée(s) de côté · ") +
-          texteNombreEntretien(o, "recalcules") + QStringLiteral(" produit(s) recalculé(s)"));
+          QString::number(entierEntretien(o, "reports")) + QStringLiteral(" report(s) négatif(s), ") +
+          QString::number(entierEntretien(o, "ancrages")) +
+          QStringLiteral(" report(s) posé(s) après coup, ") + QString::number(entierEntretien(o, "lignes")) +
+          QStringLiteral(" ligne(s) en double, ") + QString::number(entierEntretien(o, "categories")) +
+          QStringLiteral(" catégorie(s) en double, ") + QString::number(entierEntretien(o, "produits")) +
+          QStringLiteral(" fiche(s) produit en double · ") +
+          QString::number(entierEntretien(o, "differents")) +
+          QStringLiteral(" ligne(s) laissée(s) de côté · ") +
+          QString::number(entierEntretien(o, "recalcules")) + QStringLiteral(" produit(s) recalculé(s)"));
     }
     const QJsonValue complet = o.value(QStringLiteral("complet"));
     co_return !(complet.isBool() && !complet.toBool());

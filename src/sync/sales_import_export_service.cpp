@@ -10,6 +10,7 @@
 #include "core/executor.h"
 #include "core/horloge.h"
 #include "core/insertion_groupee.h"
+#include "core/lecteur_nombre.h"
 #include "core/preference.h"
 #include "core/serveur_client.h"
 #include "stock/stock_service.h"
@@ -45,11 +46,6 @@ QJsonObject objetEchange(ReponseServeur& r) {
 
 QVariant telQuelEchange(const QJsonObject& o, const char* cle) {
   return o.value(QLatin1String(cle)).toVariant();
-}
-double nombreEchange(const QJsonObject& o, const char* cle) {
-  bool ok = false;
-  const double v = serveur::texte(o.value(QLatin1String(cle))).toDouble(&ok);
-  return ok ? v : 0.0;
 }
 qint64 entierEchange(const QJsonObject& o, const char* cle) {
   bool ok = false;
@@ -131,9 +127,9 @@ int SalesImportExportService::ecrireVentes(Executor& tx, const QJsonArray& ligne
     const QJsonObject o = v.toObject();
     // An open basket somewhere else is not a sale yet.
     if (serveur::texte(o.value(QLatin1String("status"))) == QLatin1String("3")) continue;
-    const double pa = nombreEchange(o, "pa");
-    const double pv = nombreEchange(o, "pv");
-    const double qte = nombreEchange(o, "qte");
+    const double pa = lecteurNombre::valeur(o.value(QLatin1String("pa")).toVariant()).value_or(0);
+    const double pv = lecteurNombre::valeur(o.value(QLatin1String("pv")).toVariant()).value_or(0);
+    const double qte = lecteurNombre::valeur(o.value(QLatin1String("qte")).toVariant()).value_or(0);
     const qint64 idServeur = entierEchange(o, "id");
     const QString bc = StockService::bcStr(telQuelEchange(o, "barcode"));
     const QString idm = serveur::texte(o.value(QLatin1String("idm")));

@@ -60,12 +60,6 @@ QIcon iconeNuageStats(bool monter, std::function<QColor()> couleur = {}) {
       std::move(couleur));
 }
 
-QLabel* texteStats(const QString& t, QWidget* parent, const char* role = nullptr, const char* nom = nullptr) {
-  QLabel* l = libelle::enveloppe(t, parent, role);
-  if (nom) l->setObjectName(QString::fromLatin1(nom));
-  return l;
-}
-
 // A boxed card whose border and bold lines take the colour of its kind.
 QFrame* carteStats(QWidget* parent, const char* nom, const QString& genre) {
   auto* c = new QFrame(parent);
@@ -76,8 +70,9 @@ QFrame* carteStats(QWidget* parent, const char* nom, const QString& genre) {
   return c;
 }
 
-QLabel* texteCarteStats(const QString& t, QWidget* parent, const QString& genre, const char* nom) {
-  QLabel* l = texteStats(t, parent, "etat-texte", nom);
+// A card's line, in the colour of its kind.
+QLabel* etatStats(const QString& t, QWidget* parent, const QString& genre, const char* nom) {
+  QLabel* l = libelle::enveloppe(t, parent, "etat-texte", QString::fromLatin1(nom));
   l->setProperty("genre", genre);
   return l;
 }
@@ -117,8 +112,9 @@ SyncStatsScreen::SyncStatsScreen(int ongletInitial, QWidget* parent) : QWidget(p
   haut->addWidget(retour);
   auto* titres = new QVBoxLayout;
   titres->setSpacing(0);
-  titres->addWidget(texteStats(QStringLiteral("Données en ligne"), barre, "titre", "titreStats"));
-  _sousTitre = texteStats(QString(), barre, "petit", "succursaleStats");
+  titres->addWidget(
+      libelle::enveloppe(QStringLiteral("Données en ligne"), barre, "titre", QStringLiteral("titreStats")));
+  _sousTitre = libelle::enveloppe(QString(), barre, "petit", QStringLiteral("succursaleStats"));
   titres->addWidget(_sousTitre);
   haut->addLayout(titres, 1);
   auto* actualiser = new QToolButton(barre);
@@ -260,11 +256,11 @@ void SyncStatsScreen::_exportTab() {
   l->setContentsMargins(0, 0, 0, 0);
   l->setSpacing(12);
   if (_enLigne)
-    l->addWidget(texteStats(
+    l->addWidget(libelle::enveloppe(
         QStringLiteral(
             "Mode 100% internet actif : vos opérations sont déjà enregistrées directement en ligne. Cet "
             "écran sert surtout à pousser d'anciennes données locales ou à en importer."),
-        contenu, "encadre", "noteEnLigne"));
+        contenu, "encadre", QStringLiteral("noteEnLigne")));
   l->addWidget(_carteTotal(contenu));
   l->addWidget(_carteBouton(contenu));
   l->addWidget(_carteBoutonForce(contenu));
@@ -272,7 +268,8 @@ void SyncStatsScreen::_exportTab() {
   l->addWidget(_quarantaine);
   remplacerCarte(_ecarts, _carteEcartsStock(contenu));
   l->addWidget(_ecarts);
-  l->addWidget(texteStats(QStringLiteral("Détail par table"), contenu, "sous-titre", "titreDetail"));
+  l->addWidget(libelle::enveloppe(QStringLiteral("Détail par table"), contenu, "sous-titre",
+                                  QStringLiteral("titreDetail")));
   for (const SyncSpec& entree : SyncRegistry::pourSecteur(_secteur))
     if (QWidget* ligne = _ligneTable(entree, contenu)) l->addWidget(ligne);
   l->addStretch(1);
@@ -298,14 +295,16 @@ QWidget* SyncStatsScreen::_carteTotal(QWidget* parent) {
                                : QStringLiteral("%1 %2 %3")
                                      .arg(n)
                                      .arg(plurielStats(n, "enregistrement"), plurielStats(n, "non envoyé"));
-  haut->addWidget(texteCarteStats(texte, c, genre, "texteTotal"), 1);
+  haut->addWidget(etatStats(texte, c, genre, "texteTotal"), 1);
   l->addLayout(haut);
-  l->addWidget(texteStats(QStringLiteral("Dernier envoi réussi : ") + _formatDate(s.lastOkMs), c, nullptr,
-                          "dernierEnvoi"));
+  l->addWidget(libelle::enveloppe(QStringLiteral("Dernier envoi réussi : ") + _formatDate(s.lastOkMs), c,
+                                  nullptr, QStringLiteral("dernierEnvoi")));
   if (s.running) {
     auto* enCours = new QHBoxLayout;
     enCours->addWidget(new Anneau(16, c));
-    enCours->addWidget(texteStats(QStringLiteral("Envoi en cours…"), c, "discret", "envoiEnCours"), 1);
+    enCours->addWidget(
+        libelle::enveloppe(QStringLiteral("Envoi en cours…"), c, "discret", QStringLiteral("envoiEnCours")),
+        1);
     l->addLayout(enCours);
   }
   return c;
@@ -355,14 +354,14 @@ QWidget* SyncStatsScreen::_carteQuarantaine(QWidget* parent) {
   }
   auto* l = new QVBoxLayout(c);
   l->setContentsMargins(16, 14, 16, 14);
-  l->addWidget(texteCarteStats(QStringLiteral("⚠  %1 %2 %3 par le serveur")
-                                   .arg(n)
-                                   .arg(plurielStats(n, "ligne"), plurielStats(n, "refusée")),
-                               c, QStringLiteral("erreur"), "texteQuarantaine"));
+  l->addWidget(etatStats(QStringLiteral("⚠  %1 %2 %3 par le serveur")
+                             .arg(n)
+                             .arg(plurielStats(n, "ligne"), plurielStats(n, "refusée")),
+                         c, QStringLiteral("erreur"), "texteQuarantaine"));
   l->addWidget(
-      texteStats(QStringLiteral("Comptées dans le stock local mais absentes en ligne. Relancer après "
-                                "correction (voir le journal de synchronisation)."),
-                 c, "discret"));
+      libelle::enveloppe(QStringLiteral("Comptées dans le stock local mais absentes en ligne. Relancer après "
+                                        "correction (voir le journal de synchronisation)."),
+                         c, "discret"));
   auto* b = new QPushButton(QStringLiteral("Relancer"), c);
   b->setObjectName(QStringLiteral("relancerQuarantaine"));
   b->setProperty("role", "danger");
@@ -380,9 +379,9 @@ QWidget* SyncStatsScreen::_carteEcartsStock(QWidget* parent) {
   l->setContentsMargins(16, 14, 16, 14);
   auto* haut = new QHBoxLayout;
   QLabel* titre =
-      texteCarteStats(n >= 1 ? QStringLiteral("%1 %2 de stock à décider").arg(n).arg(plurielStats(n, "écart"))
-                             : QStringLiteral("Réconciliation du stock"),
-                      c, genre, "texteEcarts");
+      etatStats(n >= 1 ? QStringLiteral("%1 %2 de stock à décider").arg(n).arg(plurielStats(n, "écart"))
+                       : QStringLiteral("Réconciliation du stock"),
+                c, genre, "texteEcarts");
   if (n < 1) titre->setProperty("role", "sous-titre");
   haut->addWidget(titre, 1);
   auto* b = new QPushButton(n >= 1 ? QStringLiteral("Voir") : QStringLiteral("Ouvrir"), c);
@@ -393,10 +392,10 @@ QWidget* SyncStatsScreen::_carteEcartsStock(QWidget* parent) {
   });
   haut->addWidget(b);
   l->addLayout(haut);
-  l->addWidget(
-      texteStats(QStringLiteral("Complète le journal local avec ce qui manque du serveur, recalcule, puis ne "
-                                "propose que les écarts restants."),
-                 c, "discret"));
+  l->addWidget(libelle::enveloppe(
+      QStringLiteral("Complète le journal local avec ce qui manque du serveur, recalcule, puis ne "
+                     "propose que les écarts restants."),
+      c, "discret"));
   return c;
 }
 
@@ -410,25 +409,26 @@ QWidget* SyncStatsScreen::_ligneTable(const SyncSpec& entree, QWidget* parent) {
   w->setObjectName(QStringLiteral("table_") + entree.table);
   auto* h = new QHBoxLayout(w);
   h->setContentsMargins(4, 2, 4, 2);
-  QLabel* icone = texteStats(aJour    ? QStringLiteral("✔")
-                             : erreur ? QStringLiteral("⊗")
-                                      : QStringLiteral("◷"),
-                             w,
-                             aJour    ? "succes"
-                             : erreur ? "erreur"
-                                      : "attention",
-                             "icone");
+  QLabel* icone = libelle::enveloppe(aJour    ? QStringLiteral("✔")
+                                     : erreur ? QStringLiteral("⊗")
+                                              : QStringLiteral("◷"),
+                                     w,
+                                     aJour    ? "succes"
+                                     : erreur ? "erreur"
+                                              : "attention",
+                                     QStringLiteral("icone"));
   icone->setWordWrap(false);
   icone->setFixedWidth(22);
   h->addWidget(icone);
   auto* textes = new QVBoxLayout;
   textes->setSpacing(0);
-  textes->addWidget(texteStats(entree.label, w, nullptr, "label"));
+  textes->addWidget(libelle::enveloppe(entree.label, w, nullptr, QStringLiteral("label")));
   if (erreur)
-    textes->addWidget(texteStats(QStringLiteral("Dernier envoi en erreur"), w, "erreur", "sousTitre"));
+    textes->addWidget(libelle::enveloppe(QStringLiteral("Dernier envoi en erreur"), w, "erreur",
+                                         QStringLiteral("sousTitre")));
   h->addLayout(textes, 1);
-  QLabel* pilule = texteStats(aJour ? QStringLiteral("À jour") : QString::number(*compte), w,
-                              aJour ? "succes" : "attention", "pilule");
+  QLabel* pilule = libelle::enveloppe(aJour ? QStringLiteral("À jour") : QString::number(*compte), w,
+                                      aJour ? "succes" : "attention", QStringLiteral("pilule"));
   pilule->setWordWrap(false);
   h->addWidget(pilule);
   return w;
@@ -443,10 +443,11 @@ void SyncStatsScreen::_importTab() {
   icone->setPixmap(iconeNuageStats(false, [] { return theme::accent(); }).pixmap(QSize(32, 32)));
   lc->addWidget(icone, 0, Qt::AlignTop);
   lc->addWidget(
-      texteStats(QStringLiteral("Récupérez sur cet appareil ce qui a été ajouté ou modifié en ligne (ex. un "
-                                "produit ajouté par l'Admin depuis son interface en ligne, un autre appareil "
-                                "de l'entreprise...)."),
-                 carte),
+      libelle::enveloppe(
+          QStringLiteral("Récupérez sur cet appareil ce qui a été ajouté ou modifié en ligne (ex. un "
+                         "produit ajouté par l'Admin depuis son interface en ligne, un autre appareil "
+                         "de l'entreprise...)."),
+          carte),
       1);
   _import->addWidget(carte);
   _boutonImport = new QPushButton(hote);
@@ -461,9 +462,10 @@ void SyncStatsScreen::_importTab() {
   connect(_boutonImport, &QPushButton::clicked, this,
           [this] { lancerTache(_lancerImport(), QStringLiteral("Données en ligne : import")); });
   _import->addWidget(_boutonImport);
-  _import->addWidget(texteStats(QStringLiteral("Tables concernées pour votre secteur"), hote, "sous-titre"));
+  _import->addWidget(
+      libelle::enveloppe(QStringLiteral("Tables concernées pour votre secteur"), hote, "sous-titre"));
   for (const SyncSpec& entree : SyncRegistry::pourSecteur(_secteur)) {
-    QLabel* l = texteStats(QStringLiteral("•  ") + entree.label, hote, nullptr);
+    QLabel* l = libelle::enveloppe(QStringLiteral("•  ") + entree.label, hote);
     l->setObjectName(QStringLiteral("tableImport_") + entree.table);
     _import->addWidget(l);
   }
@@ -505,16 +507,16 @@ QCoro::Task<> SyncStatsScreen::_lancerEnvoiForce() {
   auto* l = new QVBoxLayout(d);
   l->setContentsMargins(22, 20, 22, 16);
   l->setSpacing(14);
-  l->addWidget(texteStats(QStringLiteral("Envoi forcé"), d, "titre"));
+  l->addWidget(libelle::enveloppe(QStringLiteral("Envoi forcé"), d, "titre"));
   const QString format = QStringLiteral("dd/MM/yyyy");
-  l->addWidget(texteStats(
+  l->addWidget(libelle::enveloppe(
       QStringLiteral(
           "Renvoyer au serveur TOUTES les données du secteur pour la période du %1 au %2 (référentiel "
           "inclus), sans tenir compte de l'état de synchronisation ?\n\nAucune donnée n'est supprimée : le "
           "serveur met simplement à jour (idempotent). Utile pour réconcilier un solde/paiement qui "
           "n'apparaît pas en ligne.")
           .arg(debut->toString(format), fin->toString(format)),
-      d, nullptr, "texteConfirmation"));
+      d, nullptr, QStringLiteral("texteConfirmation")));
   auto* rangee = new QHBoxLayout;
   rangee->addStretch();
   auto* non = new QPushButton(QStringLiteral("Annuler"), d);

@@ -12,7 +12,7 @@
 namespace {
 QString barreDernier;
 // A failure the caller passed without a colour ("Erreur serveur : 500.") is still read as one.
-bool texteEchecBarre(const QString& texte) {
+bool estMessageEchec(const QString& texte) {
   const QString t = texte.trimmed();
   return t.startsWith(QStringLiteral("Erreur")) || t.startsWith(QStringLiteral("Exception")) ||
          t.startsWith(QStringLiteral("Échec"));
@@ -22,7 +22,7 @@ bool texteEchecBarre(const QString& texte) {
 BarreMessage::BarreMessage(QWidget* ecran, const QString& texte, int dureeMs, const QColor& fond, Forme forme)
     : QLabel(ecran), _ecran(ecran), _forme(forme), _dureeMs(dureeMs) {
   setObjectName(QStringLiteral("barre_message"));
-  _fond = fond.isValid() ? fond : texteEchecBarre(texte) ? theme::kRougeErreur : theme::couleurs().fondInfo;
+  _fond = fond.isValid() ? fond : estMessageEchec(texte) ? theme::kRougeErreur : theme::couleurs().fondInfo;
   setTextFormat(Qt::PlainText);
   setText(texte);
   setWordWrap(true);

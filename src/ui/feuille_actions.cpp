@@ -6,17 +6,8 @@
 #include <QVBoxLayout>
 
 #include "ui/clavier.h"
+#include "ui/libelle.h"
 #include "ui/voile.h"
-
-namespace {
-QLabel* texteFA(const QString& t, const char* nom, QWidget* parent) {
-  auto* l = new QLabel(t, parent);
-  l->setObjectName(QString::fromLatin1(nom));
-  l->setTextFormat(Qt::PlainText);
-  l->setWordWrap(true);
-  return l;
-}
-}  // namespace
 
 QDialog* ouvrirFeuilleActions(QWidget* ecran, const FeuilleActions& feuille) {
   auto* d = new QDialog(ecran->window());
@@ -25,13 +16,13 @@ QDialog* ouvrirFeuilleActions(QWidget* ecran, const FeuilleActions& feuille) {
   d->setMinimumWidth(340);
   auto* l = new QVBoxLayout(d);
   l->setSpacing(10);
-  auto* titre = texteFA(feuille.titre, "titreDialogue", d);
+  auto* titre = libelle::enveloppe(feuille.titre, d, nullptr, QStringLiteral("titreDialogue"));
   titre->setProperty("role", "sous-titre");
   QFont f = titre->font();
   f.setBold(true);
   titre->setFont(f);
   l->addWidget(titre);
-  l->addWidget(texteFA(feuille.texte, "texteDialogue", d));
+  l->addWidget(libelle::enveloppe(feuille.texte, d, nullptr, QStringLiteral("texteDialogue")));
   clavier::retour(d);
   for (const ActionFeuille& a : feuille.actions) {
     auto* b = new QPushButton(a.libelle, d);

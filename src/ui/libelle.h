@@ -1,13 +1,17 @@
 #pragma once
 
+#include <QString>
+
 class QLabel;
-class QString;
 class QWidget;
 
 // The label every screen builds: its text shown as plain text (a name typed by someone is never read
-// as markup), and the theme's `role` ("titre", "petit", "discret"...) when one is given.
+// as markup), the theme's `role` ("titre", "petit", "discret"...) when one is given, and the object
+// name `nom` (what the tests and the style sheet find it by) when one is given.
 namespace libelle {
-QLabel* simple(const QString& texte, QWidget* parent = nullptr, const char* role = nullptr);
+QLabel* simple(const QString& texte, QWidget* parent = nullptr, const char* role = nullptr,
+               const QString& nom = {});
 // The same, breaking its lines to the width it is given.
-QLabel* enveloppe(const QString& texte, QWidget* parent = nullptr, const char* role = nullptr);
+QLabel* enveloppe(const QString& texte, QWidget* parent = nullptr, const char* role = nullptr,
+                  const QString& nom = {});
 }  // namespace libelle

@@ -18,6 +18,7 @@
 #include "core/preference.h"
 #include "core/preferences_store.h"
 #include "core/recherche_trigrammes.h"
+#include "core/serveur_client.h"
 #include "stock/stock_service.h"
 #include "sync/api_http.h"
 #include "sync/auto_sync_service.h"
@@ -59,10 +60,6 @@ Rows rowsDe(const QJsonValue& v) {
   Rows rows;
   for (const QJsonValue& e : v.toArray()) rows << e.toObject().toVariantMap();
   return rows;
-}
-
-QString texteJson(const QJsonObject& o) {
-  return QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact));
 }
 
 void notifierVentes() { AutoSyncService::instance().notifyWrite(QStringLiteral("ventes")); }
@@ -451,7 +448,7 @@ QCoro::Task<std::optional<double>> PanierVentes::ajouterEnLigne(Row produit, Row
     l.insert(QStringLiteral("tva"), t * a.quantite);
     l.insert(QStringLiteral("numero_lot"), a.numeroLot);
     l.insert(QStringLiteral("date_expiration"), a.dateExpiration);
-    const ChampsFormulaire champs{{QStringLiteral("data"), texteJson(LigneVente::formeEnLigne(l))}};
+    const ChampsFormulaire champs{{QStringLiteral("data"), serveur::texte(LigneVente::formeEnLigne(l))}};
     derniere = (co_await _callApi(QStringLiteral("add_vente"), champs, true)).toObject();
   }
   if (derniere.contains(QStringLiteral("new_stock")))

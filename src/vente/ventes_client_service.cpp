@@ -21,11 +21,6 @@ int& delaiClient() {
   return ms;
 }
 
-QString prefClientNo(const char* cle) {
-  const QString v = preference::texte(cle);
-  return v.isEmpty() ? QStringLiteral("no") : v;
-}
-
 Rows ligneOuverteClient(Executor& tx, qint64 idProduit, const VentesClientService::Contexte& c) {
   return tx.rawQuery(
       QStringLiteral("SELECT id, iu, qte, qte_vente FROM ventes WHERE id_produit = ? AND status = ? "
@@ -173,11 +168,11 @@ QString reseauLocalClient::avecLigne(const QString& route, const QString& iu, do
 VentesClientService::Contexte VentesClientService::Contexte::depuisPreferences() {
   Contexte c;
   c.idUser = preference::texte("id");
-  c.facture = prefClientNo("id");
-  c.nom = prefClientNo("nom");
-  c.email = prefClientNo("email");
-  c.idm = prefClientNo("idm");
-  c.idSuc = prefClientNo("idsuc");
+  c.facture = preference::renseigne(QStringLiteral("id"), QStringLiteral("no"));
+  c.nom = preference::renseigne(QStringLiteral("nom"), QStringLiteral("no"));
+  c.email = preference::renseigne(QStringLiteral("email"), QStringLiteral("no"));
+  c.idm = preference::renseigne(QStringLiteral("idm"), QStringLiteral("no"));
+  c.idSuc = preference::renseigne(QStringLiteral("idsuc"), QStringLiteral("no"));
   c.vendreSansStock = preference::estOui("vendre_sans_stock");
   const QDate jour = horloge::maintenant().date();
   c.date = jour.toString(QStringLiteral("yyyy-MM-dd"));
@@ -214,10 +209,12 @@ double VentesClientService::totalVentes(Executor& db) {
 }
 
 int VentesClientService::nombreDevises(Executor& db) {
-  return int(sommeClient(db,
-                         QStringLiteral("SELECT COUNT(DISTINCT devise) AS v FROM ventes WHERE status = ? AND "
-                                        "idm = ? AND id_suc = ?"),
-                         {LigneVente::kPanier, prefClientNo("idm"), prefClientNo("idsuc")}));
+  return int(
+      sommeClient(db,
+                  QStringLiteral("SELECT COUNT(DISTINCT devise) AS v FROM ventes WHERE status = ? AND "
+                                 "idm = ? AND id_suc = ?"),
+                  {LigneVente::kPanier, preference::renseigne(QStringLiteral("idm"), QStringLiteral("no")),
+                   preference::renseigne(QStringLiteral("idsuc"), QStringLiteral("no"))}));
 }
 
 VentesClientService::LigneEcrite VentesClientService::gererVente(const Row& produit, double pas,

@@ -19,10 +19,6 @@ const QString VentesServeurService::kDepasseStock = QStringLiteral("Quantit√© d√
 
 namespace {
 
-QString prefNo(const char* cle) {
-  const QString v = preference::texte(cle);
-  return v.isEmpty() ? QStringLiteral("no") : v;
-}
 bool estProduit(const QString& nature) { return nature == QLatin1String("Produit"); }
 
 const QString& sqlLigneOuverte() {
@@ -74,11 +70,11 @@ Row baseLigne(const VentesServeurService::Contexte& c, const QString& produit, q
 VentesServeurService::Contexte VentesServeurService::Contexte::depuisPreferences() {
   Contexte c;
   c.idUser = preference::texte("id");
-  c.facture = prefNo("id");
-  c.nom = prefNo("nom");
-  c.email = prefNo("email");
-  c.idm = prefNo("idm");
-  c.idSuc = prefNo("idsuc");
+  c.facture = preference::renseigne(QStringLiteral("id"), QStringLiteral("no"));
+  c.nom = preference::renseigne(QStringLiteral("nom"), QStringLiteral("no"));
+  c.email = preference::renseigne(QStringLiteral("email"), QStringLiteral("no"));
+  c.idm = preference::renseigne(QStringLiteral("idm"), QStringLiteral("no"));
+  c.idSuc = preference::renseigne(QStringLiteral("idsuc"), QStringLiteral("no"));
   c.vendreSansStock = preference::estOui("vendre_sans_stock");
   c.manquePermis = c.vendreSansStock || preference::estOui("vente_stock_insuffisant");
   const QDate jour = horloge::maintenant().date();
@@ -128,7 +124,8 @@ QMap<QString, double> VentesServeurService::getTotalVentesParDevise(Executor& db
   const Rows rows = db.rawQuery(
       QStringLiteral("SELECT devise, SUM(tot_pv + tva)-SUM(remise) AS total FROM ventes WHERE status = ? AND "
                      "idm = ? AND id_suc = ? GROUP BY devise"),
-      {LigneVente::kPanier, prefNo("idm"), prefNo("idsuc")});
+      {LigneVente::kPanier, preference::renseigne(QStringLiteral("idm"), QStringLiteral("no")),
+       preference::renseigne(QStringLiteral("idsuc"), QStringLiteral("no"))});
   QMap<QString, double> totaux;
   // A line without any currency counts with those whose currency is the empty text.
   for (const Row& r : rows) totaux[enTexte::champ(r, "devise")] += lecteurNombre::champ(r, "total");

@@ -78,9 +78,9 @@ TEST(DatesAbonnement, CalculateDateFin) {
         ab::calculateDateFin(QDate::fromString(c.base, Qt::ISODate), c.n, c.frequence).toString(Qt::ISODate),
         c.attendu)
         << c.base << " + " << c.n << " " << c.frequence;
-  EXPECT_EQ(ab::nombreDeFois("abc"), 1);
-  EXPECT_EQ(ab::nombreDeFois(" 3 "), 3);
-  EXPECT_EQ(ab::nombreDeFois("2.5"), 1);
+  EXPECT_EQ(ab::repetitions("abc"), 1);
+  EXPECT_EQ(ab::repetitions(" 3 "), 3);
+  EXPECT_EQ(ab::repetitions("2.5"), 1);
 }
 
 TEST(ChiffreAffaireClients, LesDeuxCasTravaillesEtLesConversions) {

@@ -29,3 +29,24 @@ TEST(EnTexte, ChampEtDefaut) {
     EXPECT_EQ(enTexte::champOu(ligne, c.cle, QStringLiteral("FC")), c.champOu) << c.cle;
   }
 }
+
+// What a field shows of a stored value: a computed real loses its binary tail, a whole real its ".0",
+// and the default stands where the text is empty.
+TEST(EnTexte, Lisible) {
+  const QVariantMap ligne{{QStringLiteral("somme"), 0.1 + 0.2},
+                          {QStringLiteral("prix"), 1500.0},
+                          {QStringLiteral("code"), QStringLiteral("P-01")},
+                          {QStringLiteral("vide"), QString()},
+                          {QStringLiteral("nul"), QVariant()},
+                          {QStringLiteral("places"), qint64(40)}};
+  struct Cas {
+    const char* cle;
+    QString attendu;
+  };
+  const Cas cas[] = {{"somme", QStringLiteral("0.3")}, {"prix", QStringLiteral("1500")},
+                     {"code", QStringLiteral("P-01")}, {"vide", QStringLiteral("—")},
+                     {"nul", QStringLiteral("—")},     {"absent", QStringLiteral("—")},
+                     {"places", QStringLiteral("40")}};
+  for (const Cas& c : cas) EXPECT_EQ(enTexte::lisible(ligne, c.cle, QStringLiteral("—")), c.attendu) << c.cle;
+  EXPECT_EQ(enTexte::lisible(QVariant()), QString());
+}

@@ -4,6 +4,7 @@
 #include <QSet>
 
 #include "core/erreur.h"
+#include "core/preference.h"
 #include "core/preferences_service.h"
 #include "core/preferences_store.h"
 #include "core/sync_registry.h"
@@ -35,6 +36,17 @@ TEST_F(PreferencesTest, LesTypesSurviventAuRedemarrage) {
   p.remove(QStringLiteral("s"));
   p.ouvrir();
   EXPECT_FALSE(p.containsKey(QStringLiteral("s")));
+}
+
+// A setting the server sent blank takes the default, as a missing one does; a filled one stays.
+TEST_F(PreferencesTest, TexteRenseigne) {
+  auto& p = PreferencesStore::instance();
+  p.setString(QStringLiteral("vide"), QString());
+  p.setString(QStringLiteral("idm"), QStringLiteral("42"));
+  EXPECT_EQ(preference::renseigne(QStringLiteral("vide"), QStringLiteral("no")), QStringLiteral("no"));
+  EXPECT_EQ(preference::renseigne(QStringLiteral("absente"), QStringLiteral("no")), QStringLiteral("no"));
+  EXPECT_EQ(preference::renseigne(QStringLiteral("idm"), QStringLiteral("no")), QStringLiteral("42"));
+  EXPECT_EQ(preference::texte(QStringLiteral("vide"), QStringLiteral("no")), QString());
 }
 
 TEST_F(PreferencesTest, EcritureInterrompueEtFichierIllisible) {

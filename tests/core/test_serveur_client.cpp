@@ -452,6 +452,13 @@ TEST(ServeurClientJson, TexteDesValeurs) {
   EXPECT_EQ(serveur::texte(o[QStringLiteral("a")]), QStringLiteral("1"));
   EXPECT_EQ(serveur::texte(o[QStringLiteral("b")]), QStringLiteral("2.5"));
   EXPECT_EQ(serveur::texte(o[QStringLiteral("c")]), QStringLiteral("10"));
+
+  // The default stands for null and absent only: a text sent empty stays empty.
+  const QJsonObject r = QJsonDocument::fromJson(R"({"nul": null, "vide": "", "n": 0})").object();
+  EXPECT_EQ(serveur::texteOu(r.value(QStringLiteral("nul")), QStringLiteral("0")), QStringLiteral("0"));
+  EXPECT_EQ(serveur::texteOu(r.value(QStringLiteral("absent")), QStringLiteral("0")), QStringLiteral("0"));
+  EXPECT_EQ(serveur::texteOu(r.value(QStringLiteral("vide")), QStringLiteral("0")), QString());
+  EXPECT_EQ(serveur::texteOu(r.value(QStringLiteral("n")), QStringLiteral("x")), QStringLiteral("0"));
 }
 
 TEST(ServeurClientJson, StatusDataMessage) {

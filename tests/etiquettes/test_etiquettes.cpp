@@ -115,11 +115,11 @@ TEST_F(Etiquettes, ReglagesLusEtBornes) {
     r.copies = texte;
     EXPECT_EQ(r.nombreCopies(), n) << texte.toStdString();
   }
-  EXPECT_EQ(etiquette::textePrix("12500", "", "FC"), QStringLiteral("12\u202f500 FC"));
-  EXPECT_EQ(etiquette::textePrix("1234,5", "USD", "FC"), QStringLiteral("1\u202f234,5 USD"));
-  EXPECT_EQ(etiquette::textePrix("0", "USD", "FC"), QString());
-  EXPECT_EQ(etiquette::textePrix("x", "USD", "FC"), QString());
-  EXPECT_EQ(etiquette::textePrix("3", " ", ""), QStringLiteral("3 FC"));
+  EXPECT_EQ(etiquette::prixAffiche("12500", "", "FC"), QStringLiteral("12\u202f500 FC"));
+  EXPECT_EQ(etiquette::prixAffiche("1234,5", "USD", "FC"), QStringLiteral("1\u202f234,5 USD"));
+  EXPECT_EQ(etiquette::prixAffiche("0", "USD", "FC"), QString());
+  EXPECT_EQ(etiquette::prixAffiche("x", "USD", "FC"), QString());
+  EXPECT_EQ(etiquette::prixAffiche("3", " ", ""), QStringLiteral("3 FC"));
   const QString nom = etiquette::nomFichier(QStringLiteral("A/B\\..:C"), 42);
   EXPECT_FALSE(nom.contains('/'));
   EXPECT_FALSE(nom.contains('\\'));

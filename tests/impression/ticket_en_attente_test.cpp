@@ -120,11 +120,11 @@ TEST_F(TicketEnAttenteTest, EnregistrementsMalFormes) {
 
 TEST_F(TicketEnAttenteTest, TexteDeLOffre) {
   EXPECT_EQ(
-      texteTicketNonImprime("FAC-12", "Mbuyi"),
+      messageTicketNonImprime("FAC-12", "Mbuyi"),
       "La vente, elle, est enregistrée. MERUVA s'est fermé pendant l'impression du ticket de la facture n° "
       "FAC-12 (Mbuyi) : il n'est peut-être pas sorti.");
   EXPECT_EQ(
-      texteTicketNonImprime("FAC-12", ""),
+      messageTicketNonImprime("FAC-12", ""),
       "La vente, elle, est enregistrée. MERUVA s'est fermé pendant l'impression du ticket de la facture n° "
       "FAC-12 : il n'est peut-être pas sorti.");
 }
@@ -147,7 +147,7 @@ TEST_F(TicketEnAttenteTest, OffreUneFoisParExecution) {
   ASSERT_TRUE(attendreQue([&] { return dialogue() != nullptr; }));
   EXPECT_EQ(dialogue()->windowTitle(), "Ticket non imprimé");
   EXPECT_EQ(dialogue()->findChild<QLabel*>("texteTicketNonImprime")->text(),
-            texteTicketNonImprime("FAC-12", "Mbuyi"));
+            messageTicketNonImprime("FAC-12", "Mbuyi"));
   dialogue()->reject();
   ASSERT_TRUE(attendreQue([&] { return fini; }));
   EXPECT_TRUE(prefs().containsKey("ticket_en_attente_F7"));

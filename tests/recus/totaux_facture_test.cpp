@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "core/lecteur_nombre.h"
 #include "core/montants.h"
 #include "recus/totaux_facture.h"
 
@@ -111,7 +112,7 @@ TEST(TotauxFacture, LecturesEtTaux) {
                                                          {2.5, 2.5},
                                                          {QStringLiteral(" -3,5 $"), -3.5}};
   for (const auto& [v, attendu] : nombres)
-    EXPECT_DOUBLE_EQ(nombreFacture(v), attendu) << v.toString().toStdString();
+    EXPECT_DOUBLE_EQ(lecteurNombre::souple(v), attendu) << v.toString().toStdString();
 
   const std::vector<std::pair<QVariant, double>> taux{{QStringLiteral("2 450"), 2450},
                                                       {QStringLiteral("1"), 2300},

@@ -357,10 +357,10 @@ TEST(RecuLocation, MontantsTextesEtPages) {
   EXPECT_EQ(recuLocation::montant(r, "reste"), "USD 150,00");
   EXPECT_EQ(recuLocation::montant(r, "montant_paye_maintenant"), "USD 50,00");
   const QDateTime m(QDate(2025, 3, 14), QTime(8, 15, 30));
-  EXPECT_EQ(recuLocation::texteQr(r, m), "LOC-1|Ilunga|50,00|150,00|14/03/2025 08:15:30");
+  EXPECT_EQ(recuLocation::contenuQr(r, m), "LOC-1|Ilunga|50,00|150,00|14/03/2025 08:15:30");
   EtatCadreImpression e;
   e.operateur = "Mbuyi";
-  const QStringList l = recuLocation::textePartage(r, e, m).split('\n');
+  const QStringList l = recuLocation::messagePartage(r, e, m).split('\n');
   ASSERT_EQ(l.size(), 17);
   EXPECT_EQ(l[0], "REÇU DE LOCATION");
   EXPECT_EQ(l[6], "Période : 10/03/2025 08:00 - 13/03/2025 08:00");

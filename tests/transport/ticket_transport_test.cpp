@@ -84,7 +84,7 @@ TEST(TicketTransportDonnees, ServicesEtQr) {
   t["services"] = QString("rien");
   EXPECT_TRUE(tt::_servicesDe(t).isEmpty());
   const QDateTime m(QDate(2025, 3, 14), QTime(8, 15, 30));
-  EXPECT_EQ(tt::texteQr(ticketTT(), m), "Ilunga|17000.0|Kananga|A1|14/03/2025 08:15:30");
+  EXPECT_EQ(tt::contenuQr(ticketTT(), m), "Ilunga|17000.0|Kananga|A1|14/03/2025 08:15:30");
   EXPECT_EQ(tt::deviseTotal(ticketTT(true, QVariant())), "USD");
   const QList<std::pair<QVariant, QString>> simples = {
       {5000, "5000.0"}, {QString("1500,5"), "1500.5"}, {QString("abc"), "0.0"}, {QVariant(), "0.0"}};
@@ -189,7 +189,7 @@ TEST_F(TicketTransport, TexteDuPartage) {
 TEST(TicketTransportDonnees, MontantGardeEnTexte) {
   QVariantMap t = ticketTT(false);
   t.insert("montant", QStringLiteral("17 000,50"));
-  const QString texte = tt::textePartage(t, QDateTime(QDate(2025, 3, 14), QTime(8, 15)));
+  const QString texte = tt::messagePartage(t, QDateTime(QDate(2025, 3, 14), QTime(8, 15)));
   EXPECT_TRUE(texte.contains("\nMONTANT: " + tt::deviseTotal(t) + " 17\u202F000,50\n"))
       << texte.toStdString();
 }

@@ -90,10 +90,6 @@ QString zonesEnvoyeesAS(const QString& idm) {
   return QString::fromUtf8(j.texte());
 }
 
-QString texteOuAS(const QJsonObject& o, const char* cle, const QString& defaut) {
-  const QJsonValue v = o.value(QLatin1String(cle));
-  return v.isUndefined() || v.isNull() ? defaut : serveur::texte(v);
-}
 }  // namespace
 
 AbonnesService& AbonnesService::instance() {
@@ -395,15 +391,16 @@ int AbonnesService::fusionnerZones(Executor& ex, const QString& idm, const QStri
         continue;
       }
       ex.insert(kZonesAS,
-                {{QStringLiteral("nom"), texteOuAS(z, "nom", QString())},
+                {{QStringLiteral("nom"), serveur::texte(z.value(QLatin1String("nom")))},
                  {QStringLiteral("idm"), idm},
-                 {QStringLiteral("id_suc"), texteOuAS(z, "id_suc", idSuc)},
-                 {QStringLiteral("status"), texteOuAS(z, "status", QStringLiteral("0"))},
+                 {QStringLiteral("id_suc"), serveur::texteOu(z.value(QLatin1String("id_suc")), idSuc)},
+                 {QStringLiteral("status"),
+                  serveur::texteOu(z.value(QLatin1String("status")), QStringLiteral("0"))},
                  {QStringLiteral("iu"), iu},
                  {QStringLiteral("status_sync"), QStringLiteral("ok")},
                  {QStringLiteral("etat"), QStringLiteral("ok")},
                  {QStringLiteral("id_enligne"), idEnLigne},
-                 {QStringLiteral("date_creation"), texteOuAS(z, "date_creation", QString())}},
+                 {QStringLiteral("date_creation"), serveur::texte(z.value(QLatin1String("date_creation")))}},
                 Conflit::Replace);
       connues.insert(iu);
       ++ecrites;

@@ -23,6 +23,7 @@
 #include "core/horloge.h"
 #include "core/iu_util.h"
 #include "core/lecteur_nombre.h"
+#include "core/preference.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
 #include "sync/api_http.h"
@@ -39,11 +40,6 @@ namespace {
 const QString kTacheFS = QStringLiteral("Formules");
 constexpr int kDelaiEnvoiFS = 60000;
 constexpr int kDelaiImportFS = 10000;
-
-QString prefFS(const char* cle, const QString& defaut) {
-  const QString v = PreferencesStore::instance().texte(QString::fromLatin1(cle));
-  return v.isEmpty() ? defaut : v;
-}
 
 // The price as stored: a whole number keeps no decimals, as the cards show it.
 QString prixTexteFS(const QVariant& v) {
@@ -96,7 +92,7 @@ void fusionnerFS(Executor& ex, const QString& idm, const QJsonArray& recues) {
   }
 }
 
-QString texteJsonFS(const Rows& lignes) {
+QString jsonLignesFS(const Rows& lignes) {
   QJsonArray a;
   for (const Row& r : lignes) a.append(QJsonObject::fromVariantMap(r));
   return QString::fromUtf8(QJsonDocument(a).toJson(QJsonDocument::Compact));
@@ -237,16 +233,16 @@ QCoro::Task<> FormuleScreen::checkAndCreateProduitsTableCat() {
 }
 
 void FormuleScreen::_loadUserData() {
-  _idm = prefFS("idm", QStringLiteral("0"));
-  _idSuc = prefFS("idsuc", QStringLiteral("0"));
+  _idm = preference::renseigne(QStringLiteral("idm"), QStringLiteral("0"));
+  _idSuc = preference::renseigne(QStringLiteral("idsuc"), QStringLiteral("0"));
   lancerTache(_refreshFormules(), kTacheFS);
 }
 
 QCoro::Task<> FormuleScreen::_getProductCount() {
   QPointer<FormuleScreen> self(this);
   // Unlike the list, a missing firm or branch counts as empty: such a device counts 0.
-  const QString idm = prefFS("idm", {});
-  const QString idSuc = prefFS("idsuc", {});
+  const QString idm = preference::texte(QStringLiteral("idm"));
+  const QString idSuc = preference::texte(QStringLiteral("idsuc"));
   try {
     Executor* db = co_await DatabaseService::instance().database();
     const Rows n = db->rawQuery(
@@ -271,8 +267,8 @@ QCoro::Task<> FormuleScreen::_refreshFormules() {
     Executor* db = co_await DatabaseService::instance().database();
     Requete q;
     q.where = QStringLiteral("status = ? AND idm = ? AND id_suc = ?");
-    q.whereArgs = {QStringLiteral("0"), prefFS("idm", QStringLiteral("0")),
-                   prefFS("idsuc", QStringLiteral("0"))};
+    q.whereArgs = {QStringLiteral("0"), preference::renseigne(QStringLiteral("idm"), QStringLiteral("0")),
+                   preference::renseigne(QStringLiteral("idsuc"), QStringLiteral("0"))};
     q.orderBy = QStringLiteral("id DESC");
     liste = db->query(QStringLiteral("formules"), q);
   } catch (const std::exception& e) {
@@ -480,8 +476,9 @@ QCoro::Task<bool> FormuleScreen::_addFormule(QString description, QString prix, 
   try {
     Executor* db = co_await DatabaseService::instance().database();
     db->insert(QStringLiteral("formules"),
-               nouvelleFormuleFS(description, *valeur, frequence, devise, prefFS("idm", QStringLiteral("0")),
-                                 prefFS("idsuc", QStringLiteral("0")), iu),
+               nouvelleFormuleFS(description, *valeur, frequence, devise,
+                                 preference::renseigne(QStringLiteral("idm"), QStringLiteral("0")),
+                                 preference::renseigne(QStringLiteral("idsuc"), QStringLiteral("0")), iu),
                Conflit::Replace);
   } catch (const std::exception& e) {
     if (self) Avis::erreur(QStringLiteral("Erreur: ") + texteErreur(e), 4000, window());
@@ -560,8 +557,8 @@ void FormuleScreen::envoyerSansAttendre() {
 
 QCoro::Task<> FormuleScreen::envoiFormules() {
   QPointer<FormuleScreen> self(this);
-  const QString idm = prefFS("idm", {});
-  const QString idSuc = prefFS("idsuc", {});
+  const QString idm = preference::texte(QStringLiteral("idm"));
+  const QString idSuc = preference::texte(QStringLiteral("idsuc"));
   ++_envoisEnCours;
   setOccupe(true);
   QString message;
@@ -574,7 +571,7 @@ QCoro::Task<> FormuleScreen::envoiFormules() {
     q.orderBy = QStringLiteral("id");
     const Rows lignes = db->query(QStringLiteral("formules"), q);
     if (lignes.isEmpty()) throw ErreurMeruva(QStringLiteral("Exception: Aucune formule à synchroniser !"));
-    ChampsFormulaire champs{{QStringLiteral("formules"), texteJsonFS(lignes)},
+    ChampsFormulaire champs{{QStringLiteral("formules"), jsonLignesFS(lignes)},
                             {QStringLiteral("idm"), idm},
                             {QStringLiteral("idsuc"), idSuc}};
     ReponseServeur r =
@@ -603,8 +600,8 @@ QCoro::Task<> FormuleScreen::synchroniserFormules() {
   QPointer<FormuleScreen> self(this);
   ++_envoisEnCours;
   setOccupe(true);
-  const QString idm = prefFS("idm", {});
-  const QString idSuc = prefFS("idsuc", {});
+  const QString idm = preference::texte(QStringLiteral("idm"));
+  const QString idSuc = preference::texte(QStringLiteral("idsuc"));
   if (idm.isEmpty() || idSuc.isEmpty()) {
     Avis::toast(QStringLiteral("Erreur : ID manquant !"), Avis::Longueur::Courte, std::nullopt, window());
   } else {

@@ -40,12 +40,6 @@ Rows rowsIPA(const QVariant& v) {
   return r;
 }
 
-QLabel* texteIPA(const QString& t, const char* nom, QWidget* parent) {
-  QLabel* l = libelle::enveloppe(t, parent);
-  l->setObjectName(QString::fromLatin1(nom));
-  return l;
-}
-
 void ecrireIPA(const QString& chemin, const QByteArray& octets) {
   QSaveFile f(chemin);
   if (!f.open(QIODevice::WriteOnly) || f.write(octets) != octets.size() || !f.commit())
@@ -78,24 +72,27 @@ ImprimerPrestationAbonne::ImprimerPrestationAbonne(Row abonne, Rows lignes, QStr
   carte->setProperty("role", "carte");
   auto* lc = new QVBoxLayout(carte);
   lc->setContentsMargins(16, 14, 16, 14);
-  auto* nom = texteIPA(recuPrestation::_s(_e.abonne.value(QStringLiteral("nom"))), "nomAbonne", carte);
+  auto* nom = libelle::enveloppe(recuPrestation::_s(_e.abonne.value(QStringLiteral("nom"))), carte, nullptr,
+                                 QStringLiteral("nomAbonne"));
   QFont fn = nom->font();
   fn.setPixelSize(18);
   fn.setBold(true);
   nom->setFont(fn);
   lc->addWidget(nom);
-  auto* iuAbonne = texteIPA(
-      QStringLiteral("IU: ") + recuPrestation::_s(_e.abonne.value(QStringLiteral("iu"))), "iuAbonne", carte);
+  auto* iuAbonne =
+      libelle::enveloppe(QStringLiteral("IU: ") + recuPrestation::_s(_e.abonne.value(QStringLiteral("iu"))),
+                         carte, nullptr, QStringLiteral("iuAbonne"));
   iuAbonne->setProperty("role", "discret");
   lc->addWidget(iuAbonne);
   auto* filet = new QFrame(carte);
   filet->setFrameShape(QFrame::HLine);
   lc->addWidget(filet);
-  lc->addWidget(
-      texteIPA(QString::number(_e.lignes.size()) + QStringLiteral(" prestation(s)"), "nombreLignes", carte));
+  lc->addWidget(libelle::enveloppe(QString::number(_e.lignes.size()) + QStringLiteral(" prestation(s)"),
+                                   carte, nullptr, QStringLiteral("nombreLignes")));
   for (const auto& [dev, total] : recuPrestation::_totauxParDevise(_e.lignes)) {
-    auto* t = texteIPA(QStringLiteral("Total ") + dev + QStringLiteral(" : ") + recuPrestation::_fmt(total),
-                       "totalDevise", carte);
+    auto* t = libelle::enveloppe(
+        QStringLiteral("Total ") + dev + QStringLiteral(" : ") + recuPrestation::_fmt(total), carte, nullptr,
+        QStringLiteral("totalDevise"));
     QFont ft = t->font();
     ft.setBold(true);
     t->setFont(ft);

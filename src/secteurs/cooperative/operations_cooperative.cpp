@@ -14,15 +14,12 @@
 #include "core/iu_util.h"
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
+#include "core/preference.h"
 #include "core/preferences_store.h"
 #include "core/serveur_client.h"
 #include "core/taches.h"
 
 namespace {
-QString prefOC(const char* cle, const QString& defaut) {
-  const auto v = PreferencesStore::instance().getString(QString::fromLatin1(cle));
-  return v && !v->isEmpty() ? *v : defaut;
-}
 QString maintenantOC() { return horloge::maintenant().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")); }
 double sommeOC(const Rows& l, const char* cle) {
   return l.isEmpty() ? 0 : operationsCooperative::nombre(l.first().value(QString::fromLatin1(cle)));
@@ -107,14 +104,15 @@ void mettreAJourCompteEpargne(Executor& ex, const QString& membre, const QString
   const QVariantList cle{membre, numero, produit, devise};
   const Rows s = ex.rawQuery(kSommesEpargneOC, cle);
   const double entree = sommeOC(s, "entree"), sortie = sommeOC(s, "sortie"), interet = sommeOC(s, "interet");
-  const Row totaux{{QStringLiteral("entree"), entree},
-                   {QStringLiteral("sortie"), sortie},
-                   {QStringLiteral("interet"), interet},
-                   {QStringLiteral("sys"), maintenantOC()},
-                   {QStringLiteral("idm"), prefOC("idm", QStringLiteral("no"))}};
+  const Row totaux{
+      {QStringLiteral("entree"), entree},
+      {QStringLiteral("sortie"), sortie},
+      {QStringLiteral("interet"), interet},
+      {QStringLiteral("sys"), maintenantOC()},
+      {QStringLiteral("idm"), preference::renseigne(QStringLiteral("idm"), QStringLiteral("no"))}};
   if (!ex.rawQuery(QStringLiteral("SELECT id FROM comptes_epargne WHERE ") + kCleCompteOC, cle).isEmpty()) {
     Row r = totaux;
-    r.insert(QStringLiteral("id_suc"), prefOC("idsuc", QStringLiteral("no")));
+    r.insert(QStringLiteral("id_suc"), preference::renseigne(QStringLiteral("idsuc"), QStringLiteral("no")));
     ex.update(QStringLiteral("comptes_epargne"), r, kCleCompteOC, cle);
   } else {
     Row r = totaux;
@@ -155,9 +153,9 @@ void mettreAJourCompteCredit(Executor& ex, const QString& membre, const QString&
         {QStringLiteral("taux"), sommeOC(s, "taux")},
         {QStringLiteral("numero_epargne"), premierEpargneOC(ex, membre)},
         {QStringLiteral("sys"), maintenantOC()},
-        {QStringLiteral("idm"), prefOC("idm", QStringLiteral("no"))}};
+        {QStringLiteral("idm"), preference::renseigne(QStringLiteral("idm"), QStringLiteral("no"))}};
   if (!ex.rawQuery(QStringLiteral("SELECT id FROM comptes_credit WHERE ") + kCleCompteOC, cle).isEmpty()) {
-    r.insert(QStringLiteral("id_suc"), prefOC("idsuc", QStringLiteral("no")));
+    r.insert(QStringLiteral("id_suc"), preference::renseigne(QStringLiteral("idsuc"), QStringLiteral("no")));
     ex.update(QStringLiteral("comptes_credit"), r, kCleCompteOC, cle);
   } else {
     r.insert(QStringLiteral("iu_membre"), membre);
@@ -186,7 +184,8 @@ void mettreAJourCompteEpargneTout(Executor& ex, const QString& membre) {
       qInfo().noquote() << QStringLiteral("Aucun compte épargne trouvé pour ce membre.");
       return;
     }
-    const QString idm = prefOC("idm", QStringLiteral("no")), suc = prefOC("idsuc", QStringLiteral("no"));
+    const QString idm = preference::renseigne(QStringLiteral("idm"), QStringLiteral("no")),
+                  suc = preference::renseigne(QStringLiteral("idsuc"), QStringLiteral("no"));
     const QString sys = maintenantOC();
     for (const Row& c : comptes) {
       const QVariantList cle{membre, c.value("numero_compte"), c.value("iu_produit"), c.value("devise")};
@@ -227,7 +226,8 @@ void mettreAJourCompteCreditTout(Executor& ex, const QString& membre) {
       qInfo().noquote() << QStringLiteral("Aucun compte crédit trouvé pour ce membre.");
       return;
     }
-    const QString idm = prefOC("idm", QStringLiteral("no")), suc = prefOC("idsuc", QStringLiteral("no"));
+    const QString idm = preference::renseigne(QStringLiteral("idm"), QStringLiteral("no")),
+                  suc = preference::renseigne(QStringLiteral("idsuc"), QStringLiteral("no"));
     const QString sys = maintenantOC();
     const QString epargne = premierEpargneOC(ex, membre);
     for (const Row& c : comptes) {
@@ -339,7 +339,8 @@ bool OperationsScreenState::typeEpargne() const { return _typeOperation != QLati
 
 QCoro::Task<> OperationsScreenState::_initApp() {
   QPointer<OperationsScreenState> self(this);
-  _modeEnLigne = prefOC("internet_only", QStringLiteral("non")) == QLatin1String("oui");
+  _modeEnLigne =
+      preference::renseigne(QStringLiteral("internet_only"), QStringLiteral("non")) == QLatin1String("oui");
   checkAndCreateCompteEpargneTable();
   checkAndCreateCompteCreditTable();
   co_await _loadProduits();
@@ -386,9 +387,9 @@ void OperationsScreenState::checkAndCreateCompteCreditTable() {
 QCoro::Task<> OperationsScreenState::_loadProduits() {
   QPointer<OperationsScreenState> self(this);
   try {
-    _idmFirme = prefOC("idm", {});
+    _idmFirme = preference::texte(QStringLiteral("idm"));
     if (_modeEnLigne) {
-      const QString suc = prefOC("idsuc", {});
+      const QString suc = preference::texte(QStringLiteral("idsuc"));
       const QJsonObject e = co_await _apiEpargnePost(
           champsOC(QStringLiteral("action"), QStringLiteral("get_produits"), QStringLiteral("idm"), _idmFirme,
                    QStringLiteral("id_suc"), suc, QStringLiteral("type"), QStringLiteral("epargne")));
@@ -414,8 +415,8 @@ QCoro::Task<> OperationsScreenState::_loadProduits() {
 
 void OperationsScreenState::_loadPaymentModes() {
   try {
-    _idmFirme = prefOC("idm", {});
-    _role = prefOC("role", {});
+    _idmFirme = preference::texte(QStringLiteral("idm"));
+    _role = preference::texte(QStringLiteral("role"));
     QStringList modes;
     for (const Row& r : DatabaseService::instance().rawQuery(
              QStringLiteral("SELECT compte FROM compte_tresorerie WHERE idm = ? AND status = ?"),
@@ -633,7 +634,8 @@ struct RefusOC {
 
 bool OperationsScreenState::enregistrerLocal(double montant, QVariantMap& transaction,
                                              QList<QPair<QString, double>>& lignes) {
-  const QString idm = prefOC("idm", QStringLiteral("no")), email = prefOC("email", QStringLiteral("no"));
+  const QString idm = preference::renseigne(QStringLiteral("idm"), QStringLiteral("no")),
+                email = preference::renseigne(QStringLiteral("email"), QStringLiteral("no"));
   const QDateTime t = horloge::maintenant();
   const QString sys = t.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
                 jour = t.toString(QStringLiteral("yyyy-MM-dd"));
@@ -778,7 +780,8 @@ bool OperationsScreenState::enregistrerLocal(double montant, QVariantMap& transa
 
 QCoro::Task<bool> OperationsScreenState::_enregistrerOperationEnLigne(double montant) {
   QPointer<OperationsScreenState> self(this);
-  const QString idm = prefOC("idm", QStringLiteral("no")), email = prefOC("email", QStringLiteral("no"));
+  const QString idm = preference::renseigne(QStringLiteral("idm"), QStringLiteral("no")),
+                email = preference::renseigne(QStringLiteral("email"), QStringLiteral("no"));
   const QString type = _typeOperation, devise = *_deviseChoisie, operation = *_operationChoisie;
   const QString iuProduit = enTexte::champ(*_produitChoisi, "iu");
   const bool epargne = type == QLatin1String("Epargne") || type == QLatin1String("Cotisation");
@@ -933,7 +936,7 @@ Rows OperationsScreenState::produitsOuverture(const QString& kind) {
         QStringLiteral("SELECT iu, produit FROM %1 WHERE status = '0' AND idm = ? ORDER BY produit ASC")
             .arg(kind == QLatin1String("Credit") ? QLatin1String("produit_credit")
                                                  : QLatin1String("produit_epargne")),
-        {prefOC("idm", {})});
+        {preference::texte(QStringLiteral("idm"))});
   } catch (const std::exception& e) {
     qInfo().noquote() << QStringLiteral("Erreur lors du chargement des produits : ") +
                              QString::fromUtf8(e.what());
@@ -980,7 +983,7 @@ QCoro::Task<QString> OperationsScreenState::creerCompte(QString kind, QString nu
               {QStringLiteral("numero_compte"), numero},
               {QStringLiteral("devise"), devise},
               {QStringLiteral("sys"), maintenantOC()},
-              {QStringLiteral("idm"), prefOC("idm", {})},
+              {QStringLiteral("idm"), preference::texte(QStringLiteral("idm"))},
               {QStringLiteral("id_suc"), membreIdSuc},
               {QStringLiteral("status"), QStringLiteral("0")}};
         if (credit) {

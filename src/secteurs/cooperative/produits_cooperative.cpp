@@ -13,6 +13,7 @@
 #include "core/erreur.h"
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
+#include "core/preference.h"
 #include "core/preferences_store.h"
 #include "core/serveur_client.h"
 
@@ -28,19 +29,9 @@ const QString kCotisationPC = QStringLiteral("montant_cotisation");
 const QString kDevisePC = QStringLiteral("devise");
 const QString kFrequencePC = QStringLiteral("frequence_interet");
 
-QString prefPC(const char* cle, const QString& defaut) {
-  const QString v = PreferencesStore::instance().texte(QString::fromLatin1(cle));
-  return v.isEmpty() ? defaut : v;
-}
-
 QString tablePC(const DescripteurProduits& d) { return QString::fromLatin1(d.table); }
 
 QString sysPC() { return horloge::maintenant().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")); }
-
-// A typed number: empty or unreadable gives nothing, a decimal comma is read.
-std::optional<double> nombrePC(const Row& saisie, const QString& cle) {
-  return lecteurNombre::lire(saisie.value(cle).toString());
-}
 
 // A field that holds text but no number: the refusal says so, rather than "fill in every field".
 QString nonLuPC(const Row& saisie, const QString& cle, const char* libelle) {
@@ -171,7 +162,8 @@ Rows refreshProduits(const DescripteurProduits& d, const QString& recherche) {
           "SELECT * FROM %1 WHERE idm=? AND id_suc=? AND status=? AND (produit LIKE ? OR categorie "
           "LIKE ? OR %2 LIKE ?) ORDER BY id")
           .arg(tablePC(d), QLatin1String(d.colonneListe)),
-      {prefPC("idm", QStringLiteral("no")), prefPC("idsuc", QStringLiteral("no")), 0, motif, motif, motif});
+      {preference::renseigne(QStringLiteral("idm"), QStringLiteral("no")),
+       preference::renseigne(QStringLiteral("idsuc"), QStringLiteral("no")), 0, motif, motif, motif});
 }
 
 QStringList champsCategorie(const QString& c) {
@@ -194,8 +186,8 @@ std::variant<Row, QString> valider(const DescripteurProduits& d, const Row& s) {
   const QString categorie = enTexte::champ(s, QStringLiteral("categorie"));
   if (!d.epargne) {
     const QString mode = enTexte::champ(s, QStringLiteral("mode_remboursement"));
-    const auto taux = nombrePC(s, QStringLiteral("taux"));
-    const auto penalite = nombrePC(s, QStringLiteral("pourcentage_penalite"));
+    const auto taux = lecteurNombre::valeur(s.value(QStringLiteral("taux")));
+    const auto penalite = lecteurNombre::valeur(s.value(QStringLiteral("pourcentage_penalite")));
     // An unreadable rate is refused, never stored as a loan at 0 %.
     for (const QString& refus :
          {nonLuPC(s, QStringLiteral("taux"), "Taux d'intérêt"),
@@ -219,14 +211,14 @@ std::variant<Row, QString> valider(const DescripteurProduits& d, const Row& s) {
         {kDevisePC, QString("")},
         {kFrequencePC, QString("")}};
   if (categorie == kFermee) {
-    const auto m = nombrePC(s, kCotisationPC);
+    const auto m = lecteurNombre::valeur(s.value(kCotisationPC));
     if (QString refus = nonLuPC(s, kCotisationPC, "Montant de cotisation"); !refus.isEmpty()) return refus;
     if (!m) return QStringLiteral("Veuillez saisir le montant de cotisation !");
     v.insert(kCotisationPC, *m);
     v.insert(kDevisePC, enTexte::champ(s, kDevisePC));
   } else if (categorie == kDat) {
-    const auto dat = nombrePC(s, kDat_);
-    const auto retrait = nombrePC(s, kRetraitPC);
+    const auto dat = lecteurNombre::valeur(s.value(kDat_));
+    const auto retrait = lecteurNombre::valeur(s.value(kRetraitPC));
     // An empty stored frequency counts as none chosen.
     const QString frequence = enTexte::champ(s, kFrequencePC);
     for (const QString& refus :
@@ -237,7 +229,7 @@ std::variant<Row, QString> valider(const DescripteurProduits& d, const Row& s) {
     v.insert(kRetraitPC, *retrait);
     v.insert(kFrequencePC, frequence);
   } else if (categorie == kTottine || categorie == kCourant) {
-    const auto retrait = nombrePC(s, kRetraitPC);
+    const auto retrait = lecteurNombre::valeur(s.value(kRetraitPC));
     if (QString refus = nonLuPC(s, kRetraitPC, "Pourcentage de retrait"); !refus.isEmpty()) return refus;
     if (!retrait) return QStringLiteral("Veuillez saisir le pourcentage de retrait !");
     v.insert(kRetraitPC, *retrait);
@@ -254,8 +246,8 @@ QString addProduit(const DescripteurProduits& d, const Row& valeurs, const Rows&
   l.insert(QStringLiteral("iu"), iu);
   if (d.epargne) l.insert(QStringLiteral("date_debut"), QString(""));
   l.insert(QStringLiteral("sys"), sysPC());
-  l.insert(QStringLiteral("idm"), prefPC("idm", d.firmeManquante));
-  l.insert(QStringLiteral("id_suc"), prefPC("idsuc", d.firmeManquante));
+  l.insert(QStringLiteral("idm"), preference::renseigne(QStringLiteral("idm"), d.firmeManquante));
+  l.insert(QStringLiteral("id_suc"), preference::renseigne(QStringLiteral("idsuc"), d.firmeManquante));
   l.insert(QStringLiteral("status"), QStringLiteral("0"));
   DatabaseService::instance().insert(tablePC(d), l, Conflit::Replace);
   return iu;
@@ -307,8 +299,8 @@ QString getCategoryColor(const QString& c) {
 }
 
 QCoro::Task<> envoiProduits(const DescripteurProduits& d, QString iu) {
-  const QString idm = prefPC("idm", QString(""));
-  const QString suc = prefPC("idsuc", QString(""));
+  const QString idm = preference::texte(QStringLiteral("idm"));
+  const QString suc = preference::texte(QStringLiteral("idsuc"));
   QString sql = QStringLiteral("SELECT * FROM %1 WHERE idm = ? AND id_suc = ?").arg(tablePC(d));
   QVariantList args{idm, suc};
   if (!iu.isEmpty()) {
@@ -342,8 +334,8 @@ QCoro::Task<> envoiProduits(const DescripteurProduits& d, QString iu) {
 }
 
 QCoro::Task<ResultatRecuperation> recevoirProduits(const DescripteurProduits& d) {
-  const QString idm = prefPC("idm", QString(""));
-  const QString suc = prefPC("idsuc", QString(""));
+  const QString idm = preference::texte(QStringLiteral("idm"));
+  const QString suc = preference::texte(QStringLiteral("idsuc"));
   if (idm.isEmpty() || suc.isEmpty())
     co_return ResultatRecuperation{QStringLiteral("Erreur : ID utilisateur ou succursale manquant !"), false};
   try {

@@ -7,30 +7,16 @@
 #include <QSaveFile>
 
 #include "core/chemins.h"
+#include "core/en_texte.h"
 #include "core/erreur.h"
 #include "core/horloge.h"
+#include "core/lecteur_nombre.h"
 #include "core/montants.h"
 #include "impression/blocs_pdf.h"
 #include "impression/blocs_recu_pdf.h"
 #include "impression/document_pdf.h"
 
 namespace {
-double nombreRRP(const Row& l, const QString& cle) {
-  const QVariant v = l.value(cle);
-  if (v.isNull()) return 0.0;
-  bool ok = false;
-  const double d = v.toDouble(&ok);
-  if (!ok) throw ErreurMeruva(QStringLiteral("Nombre attendu pour ") + cle);
-  return d;
-}
-
-QString texteRRP(const Row& l, const char* cle) {
-  const QVariant v = l.value(QString::fromLatin1(cle));
-  if (v.isNull()) return {};
-  if (v.typeId() != QMetaType::QString)
-    throw ErreurMeruva(QStringLiteral("Texte attendu pour ") + QLatin1String(cle));
-  return v.toString();
-}
 
 QString tauxRRP(double t) {
   QString s = QString::number(t, 'f', QLocale::FloatingPointShortest);
@@ -166,13 +152,14 @@ std::unique_ptr<BlocPdf> _buildDataTable(const Rows& membres, const QString& typ
   t->ligne(titres, true, 9);
   int n = 0;
   for (const Row& l : membres) {
-    const QString nom = (texteRRP(l, "nom") + QLatin1Char(' ') + texteRRP(l, "postnom") + QLatin1Char(' ') +
-                         texteRRP(l, "prenom"))
+    const QString nom = (enTexte::champ(l, "nom") + QLatin1Char(' ') + enTexte::champ(l, "postnom") +
+                         QLatin1Char(' ') + enTexte::champ(l, "prenom"))
                             .trimmed();
-    QStringList c{QString::number(++n), nom, texteRRP(l, "telephone"), texteRRP(l, "civilite")};
+    QStringList c{QString::number(++n), nom, enTexte::champ(l, "telephone"), enTexte::champ(l, "civilite")};
     for (const Montant& x : m)
-      c << (*x.cle ? montants::formatFr(nombreRRP(l, QString::fromLatin1(x.cle)))
-                   : tauxRRP(nombreRRP(l, QStringLiteral("taux"))));
+      c << (*x.cle ? montants::formatFr(lecteurNombre::exiger(l.value(QString::fromLatin1(x.cle)),
+                                                              QString::fromLatin1(x.cle)))
+                   : tauxRRP(lecteurNombre::exiger(l.value(QStringLiteral("taux")), QStringLiteral("taux"))));
     t->ligne(c, false, 8);
   }
   QStringList tot{QStringLiteral("TOTAUX"), {}, {}, {}};

@@ -15,6 +15,7 @@
 #include <memory>
 
 #include "core/ecrivain_json.h"
+#include "core/en_texte.h"
 #include "core/erreur.h"
 #include "core/json_brut.h"
 #include "core/serveur_client.h"
@@ -127,7 +128,7 @@ QWidget* ConfigPresenceEcoleScreen::_tabHoraires() {
 }
 
 QWidget* ConfigPresenceEcoleScreen::_carteProfil(const Row& profil, QWidget* parent) {
-  const Grille g = _decodeGrille(cpe::texteCPE(profil, "grille"));
+  const Grille g = _decodeGrille(enTexte::champ(profil, "grille"));
   QStringList actifs;
   for (int j = 1; j <= 7; ++j) {
     const QString nom = PresenceConfig::nomJour(j);
@@ -137,17 +138,17 @@ QWidget* ConfigPresenceEcoleScreen::_carteProfil(const Row& profil, QWidget* par
   const bool aNom = profil.contains(QStringLiteral("nom")) && !profil.value(QStringLiteral("nom")).isNull();
   const QVariant portee = profil.value(QStringLiteral("portee"));
   const bool toutes =
-      !portee.isValid() || portee.isNull() || cpe::texteCPE(profil, "portee") == QLatin1String("toutes");
-  QString vacation = cpe::texteCPE(profil, "vacation");
+      !portee.isValid() || portee.isNull() || enTexte::champ(profil, "portee") == QLatin1String("toutes");
+  QString vacation = enTexte::champ(profil, "vacation");
   if (!profil.contains(QStringLiteral("vacation")) || profil.value(QStringLiteral("vacation")).isNull())
     vacation = QStringLiteral("jour");
   const QString ligne = (toutes ? QStringLiteral("Toutes les classes")
-                                : QStringLiteral("Classes : ") + cpe::texteCPE(profil, "classes")) +
+                                : QStringLiteral("Classes : ") + enTexte::champ(profil, "classes")) +
                         QStringLiteral("  •  Vacation ") + vacation + QStringLiteral("\nJours : ") +
                         (actifs.isEmpty() ? QStringLiteral("—") : actifs.join(QStringLiteral(", ")));
-  const QString iu = cpe::texteCPE(profil, "iu");
+  const QString iu = enTexte::champ(profil, "iu");
   QWidget* carte =
-      cpe::carteCPE(QStringLiteral("🕗"), aNom ? cpe::texteCPE(profil, "nom") : QStringLiteral("Profil"),
+      cpe::carteCPE(QStringLiteral("🕗"), aNom ? enTexte::champ(profil, "nom") : QStringLiteral("Profil"),
                     ligne, "carteProfil", "supprimerProfil", parent, [this, iu] {
                       lancerTache(_confirmDelete(QStringLiteral("Supprimer ce profil d'horaire ?"),
                                                  QStringLiteral("horaires_classe"), iu),
@@ -175,13 +176,13 @@ QDialog* ConfigPresenceEcoleScreen::feuilleProfil(const std::optional<Row>& prof
     const QVariant v = r.value(QString::fromLatin1(c));
     return v.isValid() && !v.isNull();
   };
-  etat->portee = aValeur("portee") ? cpe::texteCPE(r, "portee") : QStringLiteral("toutes");
-  etat->vacation = aValeur("vacation") ? cpe::texteCPE(r, "vacation") : QStringLiteral("jour");
-  for (const QString& c : cpe::texteCPE(r, "classes").split(QLatin1Char(','))) {
+  etat->portee = aValeur("portee") ? enTexte::champ(r, "portee") : QStringLiteral("toutes");
+  etat->vacation = aValeur("vacation") ? enTexte::champ(r, "vacation") : QStringLiteral("jour");
+  for (const QString& c : enTexte::champ(r, "classes").split(QLatin1Char(','))) {
     const QString t = c.trimmed();
     if (!t.isEmpty()) etat->classes << t;
   }
-  etat->grille = _decodeGrille(cpe::texteCPE(r, "grille"));
+  etat->grille = _decodeGrille(enTexte::champ(r, "grille"));
   for (int j = 1; j <= 7; ++j) {
     const QString nom = PresenceConfig::nomJour(j);
     if (!jourGrilleCPP(etat->grille, nom))
@@ -200,7 +201,7 @@ QDialog* ConfigPresenceEcoleScreen::feuilleProfil(const std::optional<Row>& prof
   auto* titre = libelle::enveloppe(d->windowTitle(), d, "titre");
   titre->setObjectName(QStringLiteral("titreFeuilleProfil"));
   l->addWidget(titre);
-  auto* nom = new QLineEdit(cpe::texteCPE(r, "nom"), d);
+  auto* nom = new QLineEdit(enTexte::champ(r, "nom"), d);
   nom->setObjectName(QStringLiteral("nomProfil"));
   nom->setPlaceholderText(QStringLiteral("Nom du profil (ex. Vacation soir)"));
   l->addWidget(nom);
@@ -245,9 +246,9 @@ QDialog* ConfigPresenceEcoleScreen::feuilleProfil(const std::optional<Row>& prof
       auto* grille = new QGridLayout;
       int i = 0;
       for (const Row& cl : classes) {
-        const QString code = cpe::texteCPE(cl, "code");
+        const QString code = enTexte::champ(cl, "code");
         const bool aNom = cl.contains(QStringLiteral("nom")) && !cl.value(QStringLiteral("nom")).isNull();
-        auto* p = puceCPP(aNom ? cpe::texteCPE(cl, "nom") : code, QStringLiteral("classe_") + code,
+        auto* p = puceCPP(aNom ? enTexte::champ(cl, "nom") : code, QStringLiteral("classe_") + code,
                           etat->classes.contains(code), c);
         QObject::connect(p, &QPushButton::clicked, c, [etat, code, refaire] {
           if (etat->classes.contains(code))
@@ -352,7 +353,7 @@ QDialog* ConfigPresenceEcoleScreen::feuilleProfil(const std::optional<Row>& prof
               {QStringLiteral("vacation"), etat->vacation},
               {QStringLiteral("grille"),
                QString::fromUtf8(ConfigPresenceEcoleScreen::encoderGrille(etat->grille))}};
-          const QString iu = etat->profil ? cpe::texteCPE(*etat->profil, "iu") : QString();
+          const QString iu = etat->profil ? enTexte::champ(*etat->profil, "iu") : QString();
           try {
             co_await ecran->_upsert(QStringLiteral("horaires_classe"), iu, row, QStringLiteral("HOR"));
           } catch (const std::exception& e) {

@@ -19,6 +19,7 @@
 #include <memory>
 
 #include "core/database_service.h"
+#include "core/en_texte.h"
 #include "core/erreur.h"
 #include "core/horloge.h"
 #include "core/iu_util.h"
@@ -114,7 +115,7 @@ void ConfigPresenceEcoleScreen::choisirAnnee(const QString& nom) {
 std::optional<Row> ConfigPresenceEcoleScreen::ligneAnnee() const {
   if (!_annee) return std::nullopt;
   for (const Row& r : _annees)
-    if (cpe::texteCPE(r, "nom") == *_annee) return r;
+    if (enTexte::champ(r, "nom") == *_annee) return r;
   return std::nullopt;
 }
 
@@ -172,7 +173,7 @@ QCoro::Task<> ConfigPresenceEcoleScreen::_recharger() {
     if (!pref.isEmpty())
       _annee = pref;
     else if (!_annees.isEmpty())
-      _annee = cpe::texteCPE(_annees.first(), "nom");
+      _annee = enTexte::champ(_annees.first(), "nom");
   }
   _chargement = false;
   afficher();
@@ -258,7 +259,7 @@ QCoro::Task<> ConfigPresenceEcoleScreen::_majBornes(std::optional<Row> annee, st
     message(QStringLiteral("Choisissez d'abord une ") + motAnnee() + QStringLiteral("."), false);
     co_return;
   }
-  const QString iu = cpe::texteCPE(*annee, "iu");
+  const QString iu = enTexte::champ(*annee, "iu");
   if (iu.isEmpty()) co_return;
   Row changements;
   if (debut) changements.insert(QStringLiteral("date_debut"), jourCPE(*debut));
@@ -299,10 +300,10 @@ QWidget* ConfigPresenceEcoleScreen::_tabFeries() {
   for (const Row& f : _feries) {
     const QString libelle =
         f.contains(QStringLiteral("libelle")) && !f.value(QStringLiteral("libelle")).isNull()
-            ? cpe::texteCPE(f, "libelle")
+            ? enTexte::champ(f, "libelle")
             : QStringLiteral("—");
-    const QString iu = cpe::texteCPE(f, "iu");
-    l->addWidget(cpe::carteCPE(QStringLiteral("🎉"), cpe::texteCPE(f, "date_ferie"), libelle, "carteFerie",
+    const QString iu = enTexte::champ(f, "iu");
+    l->addWidget(cpe::carteCPE(QStringLiteral("🎉"), enTexte::champ(f, "date_ferie"), libelle, "carteFerie",
                                "supprimerFerie", page, [this, iu] {
                                  lancerTache(_confirmDelete(QStringLiteral("Supprimer ce jour férié ?"),
                                                             QStringLiteral("jours_feries"), iu),
@@ -372,8 +373,8 @@ QWidget* ConfigPresenceEcoleScreen::_tabAnnee() {
     auto* combo = new QComboBox(page);
     combo->setObjectName(QStringLiteral("anneeConfig"));
     combo->setFocusPolicy(Qt::StrongFocus);
-    for (const Row& a : _annees) combo->addItem(cpe::texteCPE(a, "nom"));
-    combo->setCurrentIndex(ligne ? combo->findText(cpe::texteCPE(*ligne, "nom")) : -1);
+    for (const Row& a : _annees) combo->addItem(enTexte::champ(a, "nom"));
+    combo->setCurrentIndex(ligne ? combo->findText(enTexte::champ(*ligne, "nom")) : -1);
     connect(combo, &QComboBox::activated, this, [this, combo](int i) { choisirAnnee(combo->itemText(i)); });
     auto* e = libelle::enveloppe(Terms::anneeScolaire(), page, "petit");
     e->setObjectName(QStringLiteral("libelleAnneeConfig"));
@@ -393,8 +394,8 @@ QWidget* ConfigPresenceEcoleScreen::_tabAnnee() {
       QStringLiteral("Bornes du décompte de présence : du premier au dernier jour de l'année."), carte,
       "petit"));
   auto* dates = new QHBoxLayout;
-  const QString debut = ligne ? cpe::texteCPE(*ligne, "date_debut") : QString();
-  const QString fin = ligne ? cpe::texteCPE(*ligne, "date_fin") : QString();
+  const QString debut = ligne ? enTexte::champ(*ligne, "date_debut") : QString();
+  const QString fin = ligne ? enTexte::champ(*ligne, "date_fin") : QString();
   dates->addWidget(_dateBox(QStringLiteral("Du"), debut, "bornesDu", carte,
                             [this, ligne, fin](QString j) {
                               lancerTache(_majBornes(ligne, dateOuRienCPE(j), dateOuRienCPE(fin)),
@@ -432,16 +433,16 @@ QWidget* ConfigPresenceEcoleScreen::_tabAnnee() {
   l->addLayout(entete);
   int n = 0;
   for (const Row& v : _vacances) {
-    if (cpe::texteCPE(v, "annee_scolaire") != annee) continue;
+    if (enTexte::champ(v, "annee_scolaire") != annee) continue;
     ++n;
     const QString libelle =
         v.contains(QStringLiteral("libelle")) && !v.value(QStringLiteral("libelle")).isNull()
-            ? cpe::texteCPE(v, "libelle")
+            ? enTexte::champ(v, "libelle")
             : QStringLiteral("Vacances");
-    const QString iu = cpe::texteCPE(v, "iu");
+    const QString iu = enTexte::champ(v, "iu");
     l->addWidget(cpe::carteCPE(QStringLiteral("🏖"), libelle,
-                               QStringLiteral("Du ") + cpe::texteCPE(v, "date_debut") +
-                                   QStringLiteral(" au ") + cpe::texteCPE(v, "date_fin"),
+                               QStringLiteral("Du ") + enTexte::champ(v, "date_debut") +
+                                   QStringLiteral(" au ") + enTexte::champ(v, "date_fin"),
                                "carteVacance", "supprimerVacance", page, [this, iu] {
                                  lancerTache(
                                      _confirmDelete(QStringLiteral("Supprimer cette période de vacances ?"),

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "core/en_texte.h"
 #include "core/erreur.h"
 #include "core/horloge.h"
 #include "core/serveur_client.h"
@@ -17,12 +18,6 @@
 #include "ui/libelle.h"
 
 namespace cpe {
-
-QString texteCPE(const Row& r, const char* cle) {
-  const QVariant v = r.value(QString::fromLatin1(cle));
-  if (!v.isValid() || v.isNull()) return {};
-  return serveur::texte(QJsonValue::fromVariant(v));
-}
 
 QLabel* videCPE(const QString& texte, QWidget* parent) {
   auto* l = libelle::enveloppe(texte, parent, "discret");

@@ -17,7 +17,6 @@ class QWidget;
 // The small pieces the calendar configuration screen builds its tabs and forms from.
 namespace cpe {
 // A missing value reads as "", a number 1 and a text "1" alike.
-QString texteCPE(const Row& r, const char* cle);
 // The centred grey text of an empty list.
 QLabel* videCPE(const QString& texte, QWidget* parent);
 // A row's card: icon, title, second line and a red delete button.

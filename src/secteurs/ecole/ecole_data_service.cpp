@@ -12,6 +12,7 @@
 
 #include "core/chemins.h"
 #include "core/database_service.h"
+#include "core/en_texte.h"
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
 #include "core/preferences_store.h"
@@ -23,15 +24,10 @@ const QString EcoleDataService::kDossierPhotos = QStringLiteral("images_apprenan
 namespace {
 const QString kDossierPublicPhotosEcole = QStringLiteral("/meruva/images_apprenants/");
 
-QString texteChampEcole(const QVariant& v) {
-  if (!v.isValid() || v.isNull()) return {};
-  return serveur::texte(QJsonValue::fromVariant(v));
-}
-
 // Every field of the row as text; a field already in the form takes the row's value in its place.
 void ajouterLigneEcole(ChampsFormulaire& champs, const Row& ligne) {
   for (auto it = ligne.cbegin(); it != ligne.cend(); ++it) {
-    const QString valeur = texteChampEcole(it.value());
+    const QString valeur = enTexte::valeur(it.value());
     bool remplace = false;
     for (auto& c : champs)
       if (c.first == it.key()) {
@@ -84,7 +80,7 @@ int entierEcole(const QVariant& n) {
 }
 
 QString statutPaiementEcole(const QVariant& st) {
-  return st.isNull() ? QStringLiteral("0") : texteChampEcole(st);
+  return st.isNull() ? QStringLiteral("0") : enTexte::valeur(st);
 }
 
 PreferencesStore& prefsEcole() { return PreferencesStore::instance(); }
@@ -236,7 +232,7 @@ QCoro::Task<QMap<QString, int>> EcoleDataService::compter(QString colonne, QStri
   QMap<QString, int> comptes;
   for (const Row& l : lignes) {
     const QVariant n = l.value(QStringLiteral("n"));
-    comptes[texteChampEcole(l.value(colonne))] += entierEcole(n);
+    comptes[enTexte::valeur(l.value(colonne))] += entierEcole(n);
   }
   co_return comptes;
 }
@@ -343,8 +339,8 @@ QCoro::Task<EcoleDataService::PayesParDevise> EcoleDataService::getPayeResume(QS
   }
   PayesParDevise payes;
   for (const Row& l : lignes)
-    payes[texteChampEcole(l.value(QStringLiteral("barcode")))]
-         [texteChampEcole(l.value(QStringLiteral("devise"))).trimmed().toUpper()] +=
+    payes[enTexte::valeur(l.value(QStringLiteral("barcode")))]
+         [enTexte::valeur(l.value(QStringLiteral("devise"))).trimmed().toUpper()] +=
         _d(l.value(QStringLiteral("t")));
   co_return payes;
 }
@@ -396,13 +392,13 @@ QCoro::Task<QMap<QString, double>> EcoleDataService::getPayesParCategorie(QStrin
   const Rows paiements = co_await getPaiementsEleve(matricule);
   QMap<QString, double> payes;
   for (const Row& p : paiements) {
-    const QString operation = texteChampEcole(p.value(QStringLiteral("operation")));
+    const QString operation = enTexte::valeur(p.value(QStringLiteral("operation")));
     const QVariant st = p.value(QStringLiteral("status"));
     const QString status = statutPaiementEcole(st);
     if (status != QLatin1String("0")) continue;
-    const QString sienne = texteChampEcole(p.value(QStringLiteral("devise"))).trimmed().toUpper();
+    const QString sienne = enTexte::valeur(p.value(QStringLiteral("devise"))).trimmed().toUpper();
     if (!voulue.isEmpty() && !sienne.isEmpty() && sienne != voulue) continue;
-    const QString frais = texteChampEcole(p.value(QStringLiteral("id_categorie")));
+    const QString frais = enTexte::valeur(p.value(QStringLiteral("id_categorie")));
     const double pv = _d(p.value(QStringLiteral("pv")));
     if (operation == annee) {
       payes[frais] += pv;
@@ -528,7 +524,7 @@ QCoro::Task<EcoleDataService::ComptesImages> EcoleDataService::importImagesAppre
   const QString dossier = dossierPhotos();
   Rows retenus;
   for (const Row& l : serveurLignes) {
-    const QString photo = texteChampEcole(l.value(QStringLiteral("photo")));
+    const QString photo = enTexte::valeur(l.value(QStringLiteral("photo")));
     if (!photo.isEmpty() && photo != QLatin1String("no") && !estCheminLocal(photo)) retenus << l;
   }
   co_await DatabaseService::instance().database();
@@ -536,10 +532,10 @@ QCoro::Task<EcoleDataService::ComptesImages> EcoleDataService::importImagesAppre
   comptes.total = int(retenus.size());
   for (int i = 0; i < retenus.size(); ++i) {
     const Row& l = retenus.at(i);
-    const QString code = texteChampEcole(l.value(QStringLiteral("code")));
-    const QString photoUrlServeur = texteChampEcole(l.value(QStringLiteral("photo_url")));
+    const QString code = enTexte::valeur(l.value(QStringLiteral("code")));
+    const QString photoUrlServeur = enTexte::valeur(l.value(QStringLiteral("photo_url")));
     const QString adresse = photoUrlServeur.isEmpty()
-                                ? photoUrl(texteChampEcole(l.value(QStringLiteral("photo"))))
+                                ? photoUrl(enTexte::valeur(l.value(QStringLiteral("photo"))))
                                 : photoUrlServeur;
     bool reussi = false;
     try {
@@ -576,7 +572,7 @@ QCoro::Task<EcoleDataService::ComptesImages> EcoleDataService::exportImagesAppre
       QStringLiteral("SELECT code, photo FROM apprenants WHERE idm=? AND status=0 ORDER BY id"), {_idm});
   Rows retenus;
   for (const Row& l : lignes) {
-    const QString fichier = photoStockee(texteChampEcole(l.value(QStringLiteral("photo"))));
+    const QString fichier = photoStockee(enTexte::valeur(l.value(QStringLiteral("photo"))));
     if (!fichier.isEmpty())
       retenus << Row{{QStringLiteral("code"), l.value(QStringLiteral("code"))},
                      {QStringLiteral("photo"), fichier}};
@@ -584,11 +580,11 @@ QCoro::Task<EcoleDataService::ComptesImages> EcoleDataService::exportImagesAppre
   ComptesImages comptes;
   comptes.total = int(retenus.size());
   for (int i = 0; i < retenus.size(); ++i) {
-    const QString code = texteChampEcole(retenus.at(i).value(QStringLiteral("code")));
+    const QString code = enTexte::valeur(retenus.at(i).value(QStringLiteral("code")));
     bool reussi = false;
     try {
       reussi =
-          !(co_await uploadPhotoOnline(code, texteChampEcole(retenus.at(i).value(QStringLiteral("photo")))))
+          !(co_await uploadPhotoOnline(code, enTexte::valeur(retenus.at(i).value(QStringLiteral("photo")))))
                .isEmpty();
     } catch (const std::exception& e) {
       qInfo().noquote() << QStringLiteral("Photo de ") + code + QStringLiteral(" non exportée : ") +

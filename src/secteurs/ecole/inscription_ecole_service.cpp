@@ -9,6 +9,7 @@
 
 #include "core/database_service.h"
 #include "core/ecrivain_json.h"
+#include "core/en_texte.h"
 #include "core/horloge.h"
 #include "core/iu_util.h"
 #include "core/lecteur_nombre.h"
@@ -25,28 +26,22 @@ const QString kBackfillTotFrais = QStringLiteral("backfill_totfrais_net_v1");
 const QStringList kClesRemise{QStringLiteral("plein"), QStringLiteral("remise_type"),
                               QStringLiteral("remise_val"), QStringLiteral("motif")};
 
-QString texteInscription(const Row& r, const char* cle) {
-  const QVariant v = r.value(QString::fromLatin1(cle));
-  if (!v.isValid() || v.isNull()) return {};
-  return serveur::texte(QJsonValue::fromVariant(v));
-}
-
 const Row* ligneDuBareme(const Rows& bareme, const QString& code) {
   for (const Row& l : bareme)
-    if (texteInscription(l, "code") == code) return &l;
+    if (enTexte::champ(l, "code") == code) return &l;
   return nullptr;
 }
 
 int indexDuBareme(const Rows& bareme, const QString& code) {
   for (int i = 0; i < bareme.size(); ++i)
-    if (texteInscription(bareme.at(i), "code") == code) return i;
+    if (enTexte::champ(bareme.at(i), "code") == code) return i;
   return -1;
 }
 
 // The pupil number of a promotion row: `matricule`, else `code`.
 QString matriculeDePassage(const Row& eleve) {
-  const QString m = texteInscription(eleve, "matricule");
-  return m.isEmpty() ? texteInscription(eleve, "code") : m;
+  const QString m = enTexte::champ(eleve, "matricule");
+  return m.isEmpty() ? enTexte::champ(eleve, "code") : m;
 }
 
 int elevesAvecMatricule(const Rows& eleves) {
@@ -76,10 +71,10 @@ QString ouInscription(const QString& valeur, const QString& defaut) {
   return valeur.isEmpty() ? defaut : valeur;
 }
 QString texteOuVide(const std::optional<Row>& r, const char* cle) {
-  return r ? texteInscription(*r, cle) : QString();
+  return r ? enTexte::champ(*r, cle) : QString();
 }
 Rows baremeDe(const std::optional<Row>& r) {
-  return r ? InscriptionEcoleService::decoderBareme(texteInscription(*r, "frais_detail")) : Rows{};
+  return r ? InscriptionEcoleService::decoderBareme(enTexte::champ(*r, "frais_detail")) : Rows{};
 }
 
 // Sets the discount on the line from its full amount (a second one never compounds), or clears it.
@@ -106,7 +101,7 @@ ChampsFormulaire formulaireInscription(const QString& action, const QString& idm
 
 void champFormulaireInscription(ChampsFormulaire& c, const Row& champs) {
   for (auto it = champs.cbegin(); it != champs.cend(); ++it)
-    c.append({it.key(), serveur::texte(QJsonValue::fromVariant(it.value()))});
+    c.append({it.key(), enTexte::valeur(it.value())});
 }
 }  // namespace
 
@@ -208,7 +203,7 @@ Row InscriptionEcoleService::ligneEcrite(const std::optional<Row>& existant, con
   poserTexteInscription(v, existe, "section", c.section);
   poserTexteInscription(v, existe, "optiona", c.optiona);
   if (existant) {
-    const QString sourceExistante = texteInscription(*existant, "source");
+    const QString sourceExistante = enTexte::champ(*existant, "source");
     v.insert(QStringLiteral("source"), ouInscription(sourceExistante, source));
     if (c.statut) v.insert(QStringLiteral("statut"), *c.statut);
     if (c.typeInscription) v.insert(QStringLiteral("type_inscription"), *c.typeInscription);
@@ -267,31 +262,31 @@ QCoro::Task<QString> InscriptionEcoleService::upsertInscription(QString annee, Q
 
 QCoro::Task<> InscriptionEcoleService::assurerInscriptionCourante(Row apprenant) {
   charger();
-  const QString code = texteInscription(apprenant, "code");
+  const QString code = enTexte::champ(apprenant, "code");
   if (_annee.isEmpty() || _annee == QLatin1String("annee") || code.isEmpty()) co_return;
   if (co_await getInscription(_annee, code)) co_return;
-  QStringList noms{texteInscription(apprenant, "nom"), texteInscription(apprenant, "postnom"),
-                   texteInscription(apprenant, "prenom")};
+  QStringList noms{enTexte::champ(apprenant, "nom"), enTexte::champ(apprenant, "postnom"),
+                   enTexte::champ(apprenant, "prenom")};
   noms.removeAll(QString());
   QString codeAnnee;
   try {
     const Rows annees = co_await _ecole.getAnnees();
     for (const Row& a : annees)
-      if (texteInscription(a, "nom") == _annee) {
-        codeAnnee = texteInscription(a, "code");
+      if (enTexte::champ(a, "nom") == _annee) {
+        codeAnnee = enTexte::champ(a, "code");
         break;
       }
   } catch (const std::exception&) {
     codeAnnee.clear();
   }
-  const QString entree = texteInscription(apprenant, "annee_entree");
+  const QString entree = enTexte::champ(apprenant, "annee_entree");
   const bool nouveau = !entree.isEmpty() && (entree == _annee || entree == codeAnnee);
   Champs c;
   c.nomComplet = noms.join(QLatin1Char(' '));
-  c.sexe = texteInscription(apprenant, "sexe");
-  c.classe = texteInscription(apprenant, "classe");
-  c.section = texteInscription(apprenant, "section");
-  c.optiona = texteInscription(apprenant, "optiona");
+  c.sexe = enTexte::champ(apprenant, "sexe");
+  c.classe = enTexte::champ(apprenant, "classe");
+  c.section = enTexte::champ(apprenant, "section");
+  c.optiona = enTexte::champ(apprenant, "optiona");
   c.statut = QStringLiteral("inscrit");
   c.typeInscription = choixInscription(nouveau, QStringLiteral("nouveau"), QStringLiteral("reinscription"));
   c.fraisTotal = EcoleDataService::_d(apprenant.value(QStringLiteral("tot_frais")));
@@ -318,9 +313,9 @@ double InscriptionEcoleService::payeDansDevise(const Rows& paiements, const QStr
   qint64 centimes = 0;
   for (const Row& p : paiements) {
     const QVariant st = p.value(QStringLiteral("status"));
-    if (!st.isNull() && texteInscription(p, "status") != QLatin1String("0")) continue;
-    if (texteInscription(p, "operation") != annee) continue;
-    QString d = texteInscription(p, "devise").trimmed().toUpper();
+    if (!st.isNull() && enTexte::champ(p, "status") != QLatin1String("0")) continue;
+    if (enTexte::champ(p, "operation") != annee) continue;
+    QString d = enTexte::champ(p, "devise").trimmed().toUpper();
     if (d.isEmpty()) d = repli;
     if (d != voulue) continue;
     centimes += montants::centimes(EcoleDataService::_d(p.value(QStringLiteral("pv"))));
@@ -383,10 +378,10 @@ using ChampsPassage = InscriptionEcoleService::Champs;
 
 ChampsPassage departDePassage(const Row& e, const QString& decision) {
   ChampsPassage depart;
-  depart.nomComplet = texteInscription(e, "nom_complet");
-  depart.classe = texteInscription(e, "classe");
-  depart.section = texteInscription(e, "section");
-  depart.optiona = texteInscription(e, "optiona");
+  depart.nomComplet = enTexte::champ(e, "nom_complet");
+  depart.classe = enTexte::champ(e, "classe");
+  depart.section = enTexte::champ(e, "section");
+  depart.optiona = enTexte::champ(e, "optiona");
   depart.statut = decision;
   return depart;
 }
@@ -406,7 +401,7 @@ ChampsPassage arriveeDePassage(const Row& e, const ChampsPassage& depart, const 
   arrivee.section = ouInscription(sectionArrivee, depart.section);
   arrivee.optiona = ouInscription(optionArrivee, depart.optiona);
   arrivee.nomComplet = depart.nomComplet;
-  arrivee.sexe = texteInscription(e, "sexe");
+  arrivee.sexe = enTexte::champ(e, "sexe");
   arrivee.statut = QStringLiteral("inscrit");
   arrivee.typeInscription = QStringLiteral("reinscription");
   return arrivee;
@@ -414,10 +409,10 @@ ChampsPassage arriveeDePassage(const Row& e, const ChampsPassage& depart, const 
 
 ChampsPassage retourDePassage(const Row& e) {
   ChampsPassage c;
-  c.nomComplet = texteInscription(e, "nom_complet");
-  c.classe = texteInscription(e, "classe");
-  c.section = texteInscription(e, "section");
-  c.optiona = texteInscription(e, "optiona");
+  c.nomComplet = enTexte::champ(e, "nom_complet");
+  c.classe = enTexte::champ(e, "classe");
+  c.section = enTexte::champ(e, "section");
+  c.optiona = enTexte::champ(e, "optiona");
   c.statut = QStringLiteral("inscrit");
   return c;
 }
@@ -558,7 +553,7 @@ QString InscriptionEcoleService::encoderBareme(const Rows& lignes) {
       if (kNombres.contains(cle))
         j.cle(cle).reel(EcoleDataService::_d(l.value(cle)));
       else
-        j.cle(cle).chaine(texteInscription(l, cle.toLatin1().constData()));
+        j.cle(cle).chaine(enTexte::champ(l, cle.toLatin1().constData()));
     }
     for (auto it = l.cbegin(); it != l.cend(); ++it)
       if (!kOrdre.contains(it.key())) j.membre(it.key(), it.value());
@@ -576,20 +571,20 @@ std::optional<double> InscriptionEcoleService::netDansBareme(const Rows& bareme,
 
 QString InscriptionEcoleService::deviseDansBareme(const Rows& bareme, const QString& code) {
   const Row* l = ligneDuBareme(bareme, code);
-  return l ? texteInscription(*l, "devise").trimmed().toUpper() : QString();
+  return l ? enTexte::champ(*l, "devise").trimmed().toUpper() : QString();
 }
 
 Rows InscriptionEcoleService::fusionnerBareme(const Rows& stockees, const Rows& ajoutees, bool ecraser) {
   Rows resultat;
   for (const Row& l : stockees) {
-    const int i = indexDuBareme(resultat, texteInscription(l, "code"));
+    const int i = indexDuBareme(resultat, enTexte::champ(l, "code"));
     if (i >= 0)
       resultat[i] = l;
     else
       resultat << l;
   }
   for (const Row& l : ajoutees) {
-    const QString code = texteInscription(l, "code");
+    const QString code = enTexte::champ(l, "code");
     if (code.isEmpty()) continue;
     const int i = indexDuBareme(resultat, code);
     if (i < 0)
@@ -607,8 +602,8 @@ QCoro::Task<QSet<QString>> InscriptionEcoleService::aliasClasse(QString classe) 
   try {
     const Rows classes = co_await _ecole.getClasses();
     for (const Row& c : classes) {
-      const QString code = texteInscription(c, "code").trimmed();
-      const QString nom = texteInscription(c, "nom").trimmed();
+      const QString code = enTexte::champ(c, "code").trimmed();
+      const QString nom = enTexte::champ(c, "nom").trimmed();
       if (code != v && nom.compare(v, Qt::CaseInsensitive) != 0) continue;
       if (!code.isEmpty()) alias << code;
       if (!nom.isEmpty()) alias << nom;
@@ -621,10 +616,10 @@ QCoro::Task<QSet<QString>> InscriptionEcoleService::aliasClasse(QString classe) 
 
 bool InscriptionEcoleService::fraisConcerne(const Row& frais, const QSet<QString>& alias,
                                             const QString& classe, bool nouveau, bool strict) {
-  const QString cible = texteInscription(frais, "public_cible").trimmed().toLower();
+  const QString cible = enTexte::champ(frais, "public_cible").trimmed().toLower();
   if (cible == QLatin1String("nouveaux") && !nouveau) return false;
   if (cible == QLatin1String("anciens") && nouveau) return false;
-  const QString portee = texteInscription(frais, "portee_classes").trimmed();
+  const QString portee = enTexte::champ(frais, "portee_classes").trimmed();
   if (portee.isEmpty()) return true;
   const QString c = classe.trimmed();
   if (c.isEmpty() || c.compare(QLatin1String("no"), Qt::CaseInsensitive) == 0) return !strict;
@@ -643,7 +638,7 @@ Rows InscriptionEcoleService::filtrerBaremeAffichage(const Rows& bareme, const Q
                                                      bool strict) {
   Rows montrees;
   for (const Row& l : bareme) {
-    const QString code = texteInscription(l, "code");
+    const QString code = enTexte::champ(l, "code");
     if (code.isEmpty()) continue;
     bool montrer = code == kFraisScolaire || montants::centimes(payes.value(code)) > 0;
     if (!montrer) {
@@ -667,7 +662,7 @@ QCoro::Task<Rows> InscriptionEcoleService::baremeAnnee(QString annee, std::optio
   if (fusion.size() != stockees.size() && ins) {
     Champs c;
     c.fraisDetail = encoderBareme(fusion);
-    co_await upsertInscription(annee, matricule, texteInscription(*ins, "source"), c);
+    co_await upsertInscription(annee, matricule, enTexte::champ(*ins, "source"), c);
   }
   co_return fusion;
 }
@@ -675,7 +670,7 @@ QCoro::Task<Rows> InscriptionEcoleService::baremeAnnee(QString annee, std::optio
 Rows InscriptionEcoleService::candidatsBareme(const std::optional<Row>& ins, const Rows& catalogue,
                                               const QSet<QString>& alias, double fraisPropre) {
   const QString classe = texteOuVide(ins, "classe");
-  const bool nouveau = ins && texteInscription(*ins, "type_inscription") == QLatin1String("nouveau");
+  const bool nouveau = ins && enTexte::champ(*ins, "type_inscription") == QLatin1String("nouveau");
   Rows candidats;
   if (montants::centimes(fraisPropre) > 0)
     candidats << Row{{QStringLiteral("code"), kFraisScolaire},
@@ -684,10 +679,10 @@ Rows InscriptionEcoleService::candidatsBareme(const std::optional<Row>& ins, con
                      {QStringLiteral("devise"), texteOuVide(ins, "devise")}};
   for (const Row& f : catalogue) {
     if (!fraisConcerne(f, alias, classe, nouveau)) continue;
-    candidats << Row{{QStringLiteral("code"), texteInscription(f, "code")},
-                     {QStringLiteral("libelle"), texteInscription(f, "nom")},
+    candidats << Row{{QStringLiteral("code"), enTexte::champ(f, "code")},
+                     {QStringLiteral("libelle"), enTexte::champ(f, "nom")},
                      {QStringLiteral("montant"), EcoleDataService::_d(f.value(QStringLiteral("montant")))},
-                     {QStringLiteral("devise"), texteInscription(f, "devise")}};
+                     {QStringLiteral("devise"), enTexte::champ(f, "devise")}};
   }
   return candidats;
 }
@@ -697,7 +692,7 @@ QCoro::Task<Rows> InscriptionEcoleService::baremesComplets(QString annee, Rows i
   if (annee != _annee) co_return inscriptions;
   QHash<QString, QSet<QString>> alias;
   for (Row& i : inscriptions) {
-    const QString classe = texteInscription(i, "classe");
+    const QString classe = enTexte::champ(i, "classe");
     if (!alias.contains(classe)) {
       const QSet<QString> a = co_await aliasClasse(classe);
       alias.insert(classe, a);
@@ -714,14 +709,14 @@ QCoro::Task<Rows> InscriptionEcoleService::baremesComplets(QString annee, Rows i
 }
 
 QString InscriptionEcoleService::libelleRemise(const Row& ligne) {
-  const QString type = texteInscription(ligne, "remise_type");
+  const QString type = enTexte::champ(ligne, "remise_type");
   const double v = EcoleDataService::_d(ligne.value(QStringLiteral("remise_val")));
   if (type == QLatin1String("gratuit")) return QStringLiteral("Gratuité");
   if (type == QLatin1String("pct"))
     return QStringLiteral("Bourse ") + QString::number(v, 'f', v == std::floor(v) ? 0 : 1) +
            QStringLiteral(" %");
   if (type == QLatin1String("montant"))
-    return QStringLiteral("Réduction ") + montants::formatFr(v) + texteInscription(ligne, "devise");
+    return QStringLiteral("Réduction ") + montants::formatFr(v) + enTexte::champ(ligne, "devise");
   return {};
 }
 
@@ -748,13 +743,13 @@ QCoro::Task<std::optional<Rows>> InscriptionEcoleService::appliquerRemiseLigne(
   charger();
   const std::optional<Row> ins = co_await getInscription(annee, matricule);
   if (!ins) co_return std::nullopt;
-  Rows lignes = decoderBareme(texteInscription(*ins, "frais_detail"));
+  Rows lignes = decoderBareme(enTexte::champ(*ins, "frais_detail"));
   if (lignes.isEmpty()) lignes = lignesAffichees;
   const int i = indexDuBareme(lignes, code);
   if (i < 0) co_return std::nullopt;
   poserRemise(lignes[i], type, valeur, motif);
   const double net = EcoleDataService::_d(lignes.at(i).value(QStringLiteral("montant")));
-  const QString sourceExistante = texteInscription(*ins, "source");
+  const QString sourceExistante = enTexte::champ(*ins, "source");
   Champs c;
   c.fraisDetail = encoderBareme(lignes);
   co_await upsertInscription(annee, matricule, ouInscription(sourceExistante, QStringLiteral("remise")), c);
@@ -826,8 +821,8 @@ QCoro::Task<> InscriptionEcoleService::backfillTotFraisNet() {
               "frais_detail<>'no'"),
           {_idm, _idSuc, _annee});
       for (const Row& l : lignes) {
-        const QString matricule = texteInscription(l, "matricule");
-        const auto net = netDansBareme(decoderBareme(texteInscription(l, "frais_detail")), kFraisScolaire);
+        const QString matricule = enTexte::champ(l, "matricule");
+        const auto net = netDansBareme(decoderBareme(enTexte::champ(l, "frais_detail")), kFraisScolaire);
         if (!net || matricule.isEmpty()) continue;
         ex.rawUpdate(
             QStringLiteral("UPDATE apprenants SET tot_frais=? WHERE code=? AND idm=? AND id_suc=? AND "

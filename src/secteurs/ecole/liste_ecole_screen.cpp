@@ -44,16 +44,6 @@ namespace {
 const QString kTacheLE = QStringLiteral("Liste école");
 enum PageLE { kAttenteLE, kErreurLE, kVideLE, kCartesLE, kTableLE };
 
-QLabel* texteLE(const QString& texte, const char* role, QWidget* parent, bool gras = false) {
-  QLabel* l = libelle::simple(texte, parent, role && *role ? role : nullptr);
-  if (gras) {
-    QFont f = l->font();
-    f.setBold(true);
-    l->setFont(f);
-  }
-  return l;
-}
-
 // The round badge of a card, painted: a style sheet per card would cost more than the card itself.
 class BadgeLE : public QWidget {
  public:
@@ -241,7 +231,7 @@ void ListeEcoleScreen::construire(VueListeEcole vue) {
   auto* attente = new QWidget(_pile);
   (new QVBoxLayout(attente))->addWidget(new Anneau(36, attente), 0, Qt::AlignCenter);
   _pile->addWidget(attente);
-  _erreur = texteLE({}, "erreur", _pile);
+  _erreur = libelle::simple({}, _pile, "erreur");
   _erreur->setObjectName(QStringLiteral("erreurListe"));
   _erreur->setAlignment(Qt::AlignCenter);
   _erreur->setWordWrap(true);
@@ -250,14 +240,14 @@ void ListeEcoleScreen::construire(VueListeEcole vue) {
   vide->setObjectName(QStringLiteral("videListe"));
   auto* lv = new QVBoxLayout(vide);
   lv->addStretch();
-  auto* glyphe = texteLE(_vue.glypheVide, "discret", vide);
+  auto* glyphe = libelle::simple(_vue.glypheVide, vide, "discret");
   glyphe->setStyleSheet(QStringLiteral("font-size: 64px;"));
   // The picture in grey, as the text under it.
   auto* gris = new QGraphicsColorizeEffect(glyphe);
   gris->setColor(QColor(0x9E, 0x9E, 0x9E));
   glyphe->setGraphicsEffect(gris);
   lv->addWidget(glyphe, 0, Qt::AlignHCenter);
-  auto* texteVide = texteLE(_vue.vide, "discret", vide);
+  auto* texteVide = libelle::simple(_vue.vide, vide, "discret");
   texteVide->setObjectName(QStringLiteral("texteVide"));
   texteVide->setStyleSheet(QStringLiteral("font-size: 16px;"));
   lv->addWidget(texteVide, 0, Qt::AlignHCenter);
@@ -475,17 +465,19 @@ QWidget* ListeEcoleScreen::creerCarte(const Row& ligne) {
   auto* textes = new QGridLayout;
   textes->setHorizontalSpacing(8);
   textes->setVerticalSpacing(2);
-  auto* titre = texteLE(c.titre, "", w, true);
-  titre->setObjectName(QStringLiteral("titreCarte"));
+  auto* titre = libelle::simple(c.titre, w, nullptr, QStringLiteral("titreCarte"));
+  QFont gras = titre->font();
+  gras.setBold(true);
+  titre->setFont(gras);
   textes->addWidget(titre, 0, 0);
-  auto* droite = texteLE(c.droite, "discret", w);
+  auto* droite = libelle::simple(c.droite, w, "discret");
   droite->setObjectName(QStringLiteral("droiteCarte"));
   textes->addWidget(droite, 0, 1, Qt::AlignRight);
-  auto* sous = texteLE(c.sous, c.roleSous, w);
+  auto* sous = libelle::simple(c.sous, w, c.roleSous);
   sous->setObjectName(QStringLiteral("sousCarte"));
   textes->addWidget(sous, 1, 0);
   if (!c.droiteSous.isEmpty()) {
-    auto* ds = texteLE(c.droiteSous, "petit", w);
+    auto* ds = libelle::simple(c.droiteSous, w, "petit");
     ds->setObjectName(QStringLiteral("droiteSousCarte"));
     textes->addWidget(ds, 1, 1, Qt::AlignRight);
   }
@@ -579,7 +571,7 @@ ListeEcoleScreen::Dialogue ListeEcoleScreen::dialogue(const QString& nom, const 
   auto* l = new QVBoxLayout(r.d);
   l->setContentsMargins(20, 18, 20, 16);
   l->setSpacing(10);
-  auto* t = texteLE(titre, "titre", r.d);
+  auto* t = libelle::simple(titre, r.d, "titre");
   t->setObjectName(QStringLiteral("titreDialogue"));
   t->setWordWrap(true);
   l->addWidget(t);
@@ -608,7 +600,7 @@ ListeEcoleScreen::Dialogue ListeEcoleScreen::dialogue(const QString& nom, const 
 
 QLineEdit* ListeEcoleScreen::champ(Dialogue& d, const QString& libelle, const char* nom,
                                    const QString& valeur) {
-  d.corps->addWidget(texteLE(libelle, "discret", d.zone));
+  d.corps->addWidget(::libelle::simple(libelle, d.zone, "discret"));
   auto* c = new QLineEdit(valeur, d.zone);
   c->setObjectName(QString::fromLatin1(nom));
   c->setAccessibleName(libelle);
@@ -619,7 +611,7 @@ QLineEdit* ListeEcoleScreen::champ(Dialogue& d, const QString& libelle, const ch
 
 ChampChoixEcole* ListeEcoleScreen::champChoix(Dialogue& d, const QString& libelle, const char* nom,
                                               const QString& valeur, bool saisissable) {
-  d.corps->addWidget(texteLE(libelle, "discret", d.zone));
+  d.corps->addWidget(::libelle::simple(libelle, d.zone, "discret"));
   auto* c = new ChampChoixEcole(d.zone);
   c->setObjectName(QString::fromLatin1(nom));
   c->setAccessibleName(libelle);
@@ -697,7 +689,7 @@ QCoro::Task<> ListeEcoleScreen::executerSuppression(Dialogue d, Row ligne) {
 void ListeEcoleScreen::ouvrirSuppression(const Row& ligne) {
   Dialogue d = dialogue(QStringLiteral("dialogueSuppression"), QStringLiteral("Confirmer la suppression"),
                         QStringLiteral("Supprimer"), "danger", true);
-  auto* q = texteLE(questionSuppression(), "", d.zone);
+  auto* q = libelle::simple(questionSuppression(), d.zone);
   q->setObjectName(QStringLiteral("question"));
   q->setWordWrap(true);
   d.corps->addWidget(q);
@@ -729,7 +721,7 @@ void ListeEcoleScreen::ouvrirChoixCode(const Rows& lignes, const QString& nom, c
     defile->setWidget(porteur);
     (new QVBoxLayout(f))->addWidget(defile);
   }
-  corps->addWidget(texteLE(titre, "sous-titre", f));
+  corps->addWidget(libelle::simple(titre, f, "sous-titre"));
   for (const Row& l : lignes) {
     const QString code = enTexte::champ(l, "code");
     auto* b = new QPushButton(code + QStringLiteral(" - ") + enTexte::champ(l, "nom"), f);

@@ -62,8 +62,8 @@ QString notifPaiementEcole::f(double v) {
   return montants::formatFixe(double(c) / 100, 2);
 }
 
-QString notifPaiementEcole::textePush(const QString& nom, double montant, const QString& devise,
-                                      const QString& quand, double du, double paye) {
+QString notifPaiementEcole::messagePush(const QString& nom, double montant, const QString& devise,
+                                        const QString& quand, double du, double paye) {
   const auto d = [](double v) { return montants::formatFixe(v, 2); };
   return QStringLiteral("Paiement enregistre pour ") + nom + QStringLiteral(". Montant paye: ") + d(montant) +
          QLatin1Char(' ') + devise + QStringLiteral(", le ") + quand + QStringLiteral(". Total a payer: ") +
@@ -71,8 +71,8 @@ QString notifPaiementEcole::textePush(const QString& nom, double montant, const 
          devise + QStringLiteral(" | Solde: ") + d(du - paye) + QLatin1Char(' ') + devise + QLatin1Char('.');
 }
 
-QString notifPaiementEcole::texteSms(const QString& nom, double montant, const QString& devise,
-                                     const QString& libelle, double total, double paye, double reste) {
+QString notifPaiementEcole::messageSms(const QString& nom, double montant, const QString& devise,
+                                       const QString& libelle, double total, double paye, double reste) {
   return nom.trimmed().toUpper() + QStringLiteral(": paiement de ") + f(montant) + QLatin1Char(' ') + devise +
          QStringLiteral(" recu. ") + libelle + QStringLiteral(": total ") + f(total) +
          QStringLiteral(", deja paye ") + f(paye) + QStringLiteral(", reste ") + f(reste) + QLatin1Char(' ') +
@@ -124,9 +124,9 @@ QCoro::Task<> notifierPaiementParentEcole(AvisPaiementEcole a) {
         {QStringLiteral("action"), QStringLiteral("push_tel")},
         {QStringLiteral("idm"), a.idm},
         {QStringLiteral("tel"), QStringLiteral("243") + tel.right(9)},
-        {QStringLiteral("message"), notifPaiementEcole::textePush(a.nomEleve, a.montant, a.devise, quand,
-                                                                  lecteurNombre::valeur(du).value_or(0),
-                                                                  lecteurNombre::valeur(paye).value_or(0))},
+        {QStringLiteral("message"), notifPaiementEcole::messagePush(a.nomEleve, a.montant, a.devise, quand,
+                                                                    lecteurNombre::valeur(du).value_or(0),
+                                                                    lecteurNombre::valeur(paye).value_or(0))},
         {QStringLiteral("route"), QStringLiteral("notifications")}};
     const QString corps = co_await posterPush(std::move(champs));
     journalNotif(QStringLiteral("notif offline reponse: ") + corps);
@@ -190,7 +190,7 @@ QCoro::Task<> _smsPaiementFraisParent(AvisPaiementEcole a) {
     if (montants::centimes(a.montant) > montants::centimes(paye)) paye = a.montant;
     const double reste = montants::centimes(total - paye) < 0 ? 0.0 : total - paye;
     const bool envoye = co_await SmsService::message(
-        a.idm, notifPaiementEcole::texteSms(a.nomEleve, a.montant, a.devise, libelle, total, paye, reste),
+        a.idm, notifPaiementEcole::messageSms(a.nomEleve, a.montant, a.devise, libelle, total, paye, reste),
         tel);
     journalNotif(QStringLiteral("SMS parent ") +
                  (envoye ? QStringLiteral("envoye") : QStringLiteral("echec")) + QStringLiteral(" → ") + tel);

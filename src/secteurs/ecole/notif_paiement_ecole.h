@@ -33,8 +33,8 @@ constexpr int kDelaiMs = 20000;
 QString chiffres(const QString& telephone);
 // Whole amounts without decimals, others with two (on the value rounded to the cent).
 QString f(double v);
-QString textePush(const QString& nom, double montant, const QString& devise, const QString& quand, double du,
-                  double paye);
-QString texteSms(const QString& nom, double montant, const QString& devise, const QString& libelle,
-                 double total, double paye, double reste);
+QString messagePush(const QString& nom, double montant, const QString& devise, const QString& quand,
+                    double du, double paye);
+QString messageSms(const QString& nom, double montant, const QString& devise, const QString& libelle,
+                   double total, double paye, double reste);
 }  // namespace notifPaiementEcole

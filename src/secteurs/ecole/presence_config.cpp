@@ -4,24 +4,18 @@
 #include <QJsonObject>
 #include <QStringList>
 
+#include "core/en_texte.h"
 #include "core/serveur_client.h"
 
 namespace {
 const char* const kJoursPresenceConfig[] = {"lundi",    "mardi",  "mercredi", "jeudi",
                                             "vendredi", "samedi", "dimanche"};
 
-// A missing value reads as "", a number 1 and a text "1" alike.
-QString textePC(const Row& r, const char* cle) {
-  const QVariant v = r.value(QString::fromLatin1(cle));
-  if (!v.isValid() || v.isNull()) return {};
-  return serveur::texte(QJsonValue::fromVariant(v));
-}
-
-bool supprimePC(const Row& r) { return textePC(r, "status") == QLatin1String("1"); }
+bool supprimePC(const Row& r) { return enTexte::champ(r, "status") == QLatin1String("1"); }
 
 std::optional<QJsonObject> grillePC(const std::optional<Row>& profil) {
   if (!profil) return std::nullopt;
-  const QJsonDocument d = QJsonDocument::fromJson(textePC(*profil, "grille").toUtf8());
+  const QJsonDocument d = QJsonDocument::fromJson(enTexte::champ(*profil, "grille").toUtf8());
   if (!d.isObject()) return std::nullopt;
   return d.object();
 }
@@ -54,11 +48,11 @@ std::optional<Row> PresenceConfig::profilPourClasse(const QString& classe) const
   std::optional<Row> pourToutes;
   for (const Row& r : _horaires) {
     if (supprimePC(r)) continue;
-    QString portee = textePC(r, "portee");
+    QString portee = enTexte::champ(r, "portee");
     if (portee.isEmpty()) portee = QStringLiteral("toutes");
     if (portee != QLatin1String("toutes")) {
       if (classe.isEmpty()) continue;
-      const QStringList parts = textePC(r, "classes").split(QLatin1Char(','));
+      const QStringList parts = enTexte::champ(r, "classes").split(QLatin1Char(','));
       for (const QString& p : parts)
         if (p.trimmed() == classe) return r;
     } else if (!pourToutes) {
@@ -102,9 +96,9 @@ bool PresenceConfig::estFerie(QDate date) const {
   const QString md = d.mid(5);
   for (const Row& r : _feries) {
     if (supprimePC(r)) continue;
-    const QString f = textePC(r, "date_ferie");
+    const QString f = enTexte::champ(r, "date_ferie");
     if (f.size() < 10) continue;
-    if (textePC(r, "annuel") == QLatin1String("1") ? f.mid(5) == md : f == d) return true;
+    if (enTexte::champ(r, "annuel") == QLatin1String("1") ? f.mid(5) == md : f == d) return true;
   }
   return false;
 }
@@ -113,9 +107,9 @@ bool PresenceConfig::estVacances(QDate date, const QString& annee) const {
   const QString d = date.toString(formatJourPC());
   for (const Row& r : _vacances) {
     if (supprimePC(r)) continue;
-    if (!annee.isEmpty() && textePC(r, "annee_scolaire") != annee) continue;
-    const QString s = textePC(r, "date_debut");
-    const QString e = textePC(r, "date_fin");
+    if (!annee.isEmpty() && enTexte::champ(r, "annee_scolaire") != annee) continue;
+    const QString s = enTexte::champ(r, "date_debut");
+    const QString e = enTexte::champ(r, "date_fin");
     if (!s.isEmpty() && !e.isEmpty() && s <= d && d <= e) return true;
   }
   return false;
@@ -132,6 +126,7 @@ int PresenceConfig::joursOuvres(QDate debut, QDate fin, const QString& classe, c
 
 std::pair<std::optional<QDate>, std::optional<QDate>> PresenceConfig::bornesAnnee(const QString& nom) const {
   for (const Row& r : _annees)
-    if (textePC(r, "nom") == nom) return {datePC(textePC(r, "date_debut")), datePC(textePC(r, "date_fin"))};
+    if (enTexte::champ(r, "nom") == nom)
+      return {datePC(enTexte::champ(r, "date_debut")), datePC(enTexte::champ(r, "date_fin"))};
   return {std::nullopt, std::nullopt};
 }

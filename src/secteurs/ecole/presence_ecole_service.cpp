@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "core/database_service.h"
+#include "core/en_texte.h"
 #include "core/erreur.h"
 #include "core/horloge.h"
 #include "core/iu_util.h"
@@ -20,11 +21,6 @@ const QString PresenceEcoleService::kEndpoint = QStringLiteral("/meruva/mob/api_
 namespace {
 const QString kTablePresence = QStringLiteral("presences_ecole");
 
-QString textePES(const QVariant& v) {
-  if (!v.isValid() || v.isNull()) return {};
-  return serveur::texte(QJsonValue::fromVariant(v));
-}
-QString champPES(const Row& r, const char* cle) { return textePES(r.value(QString::fromLatin1(cle))); }
 QVariant ouNulPES(const QString& v) { return v.isEmpty() ? QVariant() : QVariant(v); }
 QString jourPES(QDate d) { return d.toString(QStringLiteral("yyyy-MM-dd")); }
 
@@ -73,7 +69,7 @@ Rows apprenantLocalPES(const QString& idm, const QString& code) {
 Row ligneHistoriquePES(const Row& record) {
   Row h;
   for (const char* c : {"matricule", "nom_complet", "classe", "section", "optiona"})
-    h.insert(QString::fromLatin1(c), champPES(record, c));
+    h.insert(QString::fromLatin1(c), enTexte::champ(record, c));
   copierTempsPES(h, record);
   h.insert(QStringLiteral("ancien"), 1);
   return h;
@@ -228,7 +224,7 @@ QString PresenceEcoleService::marquerLocal(const QString& classe, const QString&
   const Row& ligne = existantes.first();
   const QVariant id = ligne.value(QStringLiteral("id"));
   if (!sortie) {
-    if (!champPES(ligne, "heure_arrivee").isEmpty()) return QStringLiteral("complet");
+    if (!enTexte::champ(ligne, "heure_arrivee").isEmpty()) return QStringLiteral("complet");
     db.update(kTablePresence,
               {{QStringLiteral("heure_arrivee"), t},
                {QStringLiteral("source_arrivee"), source},
@@ -236,7 +232,7 @@ QString PresenceEcoleService::marquerLocal(const QString& classe, const QString&
               QStringLiteral("id=?"), {id});
     return QStringLiteral("arrivee");
   }
-  if (!champPES(ligne, "heure_sortie").isEmpty()) return QStringLiteral("complet");
+  if (!enTexte::champ(ligne, "heure_sortie").isEmpty()) return QStringLiteral("complet");
   db.update(kTablePresence,
             {{QStringLiteral("heure_sortie"), t},
              {QStringLiteral("source_sortie"), source},
@@ -310,20 +306,20 @@ Rows PresenceEcoleService::rosterLocal(const QString& classe, const QString& sec
                      "date_presence=? AND status='0'"),
       {_ctx.idm, classe, d});
   QHash<QString, Row> parMatricule;
-  for (const Row& r : records) parMatricule.insert(champPES(r, "matricule"), r);  // the last read wins
+  for (const Row& r : records) parMatricule.insert(enTexte::champ(r, "matricule"), r);  // the last read wins
 
   Rows liste;
   liste.reserve(eleves.size() + records.size());
   QSet<QString> presents;
   for (const Row& e : eleves) {
     Row r = e;
-    const QString m = champPES(e, "matricule");
+    const QString m = enTexte::champ(e, "matricule");
     presents.insert(m);
     copierTempsPES(r, parMatricule.value(m));
     liste << r;
   }
   for (const Row& rec : records) {
-    const QString m = champPES(rec, "matricule");
+    const QString m = enTexte::champ(rec, "matricule");
     if (m.isEmpty() || presents.contains(m)) continue;
     presents.insert(m);
     const Row& dernier = parMatricule.value(m);
@@ -356,11 +352,11 @@ QCoro::Task<std::optional<Row>> PresenceEcoleService::apprenantParCode(QString c
 }
 
 QString PresenceEcoleService::nomAffiche(const Row& a) {
-  const QString complet = champPES(a, "nom_complet").trimmed();
+  const QString complet = enTexte::champ(a, "nom_complet").trimmed();
   if (!complet.isEmpty()) return complet;
   QStringList parts;
   for (const char* c : {"nom", "postnom", "prenom"}) {
-    const QString v = champPES(a, c).trimmed();
+    const QString v = enTexte::champ(a, c).trimmed();
     if (!v.isEmpty() && v != QLatin1String("no")) parts << v;
   }
   return parts.join(QLatin1Char(' '));

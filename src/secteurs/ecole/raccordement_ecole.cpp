@@ -4,6 +4,7 @@
 
 #include "core/en_texte.h"
 #include "core/erreur.h"
+#include "core/lecteur_nombre.h"
 #include "core/sector_terms.h"
 #include "recus/contexte_secteurs.h"
 #include "recus/facture_context.h"
@@ -36,7 +37,6 @@
 #include "ui/navigateur.h"
 
 namespace {
-double nombreEcole(const Row& r, const char* cle) { return nombreFacture(r.value(QString::fromLatin1(cle))); }
 
 // The pupil's class, section and option, and the fee's due, paid and balance in its currency: the
 // frozen scale of the enrolment first, else the pupil's school fee or the firm's other fees.
@@ -86,7 +86,7 @@ std::optional<FraisPaye> lireContexteEcole(FactureContext& c, const QString& fac
   }
   if (!dansBareme) {
     if (code == QLatin1String("FRSC")) {
-      c.totalAPayer = nombreEcole(
+      c.totalAPayer = lecteurNombre::champSouple(
           contexteSecteurs::premiereLigne(QStringLiteral("SELECT tot_frais FROM apprenants WHERE code = ? "
                                                          "AND idm = ? AND id_suc = ? LIMIT 1"),
                                           {matricule, idm, idSuc}),
@@ -101,13 +101,13 @@ std::optional<FraisPaye> lireContexteEcole(FactureContext& c, const QString& fac
             QStringLiteral(
                 "SELECT montant, devise FROM fraisAutres WHERE code = ? AND idm = ? ORDER BY id LIMIT 1"),
             {code, idm});
-      c.totalAPayer = nombreEcole(frais, "montant");
+      c.totalAPayer = lecteurNombre::champSouple(frais, "montant");
       deviseFrais = enTexte::champ(frais, "devise");
     }
   }
   deviseFrais = deviseFrais.trimmed().toUpper();
   c.deviseFrais = deviseFrais.isEmpty() ? contexteSecteurs::deviseTravail() : deviseFrais;
-  c.totalPaye = nombreEcole(
+  c.totalPaye = lecteurNombre::champSouple(
       contexteSecteurs::premiereLigne(
           QStringLiteral("SELECT SUM(tot_pv) AS s FROM ventes WHERE id_categorie = ? AND operation = ? "
                          "AND barcode = ? AND idm = ? AND id_suc = ? AND status = '0' "

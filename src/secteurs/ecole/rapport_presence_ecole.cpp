@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "core/database_service.h"
+#include "core/en_texte.h"
 #include "core/serveur_client.h"
 #include "impression/document_pdf.h"
 #include "rapports/rapport_pdf.h"
@@ -13,11 +14,6 @@
 
 namespace rapportPresence {
 namespace {
-QString texteRPE(const QVariant& v) {
-  if (!v.isValid() || v.isNull()) return {};
-  return serveur::texte(QJsonValue::fromVariant(v));
-}
-QString champRPE(const Row& r, const char* cle) { return texteRPE(r.value(QString::fromLatin1(cle))); }
 QString jourRPE(QDate d) { return d.toString(QStringLiteral("yyyy-MM-dd")); }
 
 QString hhmmRPE(int minutes) {
@@ -76,8 +72,9 @@ QString _fmtCumul(int minutes) {
 }
 
 QString _nomAvecHistorique(const Row& ligne) {
-  const QString nom = champRPE(ligne, "nom_complet");
-  return champRPE(ligne, "ancien").trimmed() == QLatin1String("1") ? nom + QStringLiteral(" (hist.)") : nom;
+  const QString nom = enTexte::champ(ligne, "nom_complet");
+  return enTexte::champ(ligne, "ancien").trimmed() == QLatin1String("1") ? nom + QStringLiteral(" (hist.)")
+                                                                         : nom;
 }
 
 QString _sucLabel(const QString& nomSuccursale, const QString& idSuc) {
@@ -113,9 +110,9 @@ Rows _rosterClasseOffline(const QString& idm, const QString& classe, QDate de, Q
                      "status='0' ORDER BY nom COLLATE NOCASE"),
       {idm, classe});
   for (const Row& e : eleves) {
-    const QString m = champRPE(e, "matricule");
+    const QString m = enTexte::champ(e, "matricule");
     roster.append({{QStringLiteral("matricule"), m},
-                   {QStringLiteral("nom_complet"), champRPE(e, "nom_complet")},
+                   {QStringLiteral("nom_complet"), enTexte::champ(e, "nom_complet")},
                    {QStringLiteral("ancien"), 0}});
     vus.insert(m);
   }
@@ -125,11 +122,11 @@ Rows _rosterClasseOffline(const QString& idm, const QString& classe, QDate de, Q
           "status='0' AND date_presence>=? AND date_presence<=? ORDER BY nom_complet COLLATE NOCASE"),
       {idm, classe, jourRPE(de), jourRPE(a)});
   for (const Row& e : anciens) {
-    const QString m = champRPE(e, "matricule");
+    const QString m = enTexte::champ(e, "matricule");
     if (m.isEmpty() || vus.contains(m)) continue;
     vus.insert(m);
     roster.append({{QStringLiteral("matricule"), m},
-                   {QStringLiteral("nom_complet"), champRPE(e, "nom_complet")},
+                   {QStringLiteral("nom_complet"), enTexte::champ(e, "nom_complet")},
                    {QStringLiteral("ancien"), 1}});
   }
   return roster;
@@ -143,10 +140,10 @@ Rows lignesJourOffline(const QString& idm, const QString& classe, QDate jour, co
                      "(annee_scolaire=? OR annee_scolaire IS NULL OR annee_scolaire='') ORDER BY id"),
       {idm, classe, jourRPE(jour), annee});
   QHash<QString, Row> parCode;
-  for (const Row& r : records) parCode.insert(champRPE(r, "matricule"), r);
+  for (const Row& r : records) parCode.insert(enTexte::champ(r, "matricule"), r);
   static const char* const kTemps[] = {"heure_arrivee", "heure_sortie", "sortie_prematuree", "motif_sortie"};
   for (Row& l : roster) {
-    const auto it = parCode.constFind(champRPE(l, "matricule"));
+    const auto it = parCode.constFind(enTexte::champ(l, "matricule"));
     for (const char* c : kTemps) {
       const QString cle = QString::fromLatin1(c);
       l.insert(cle, it == parCode.constEnd() ? QVariant() : it->value(cle));
@@ -170,15 +167,15 @@ Rows _analyseOffline(const QString& idm, const QString& classe, QDate de, QDate 
   const int s = _minutes(ctx.heureDebut).value_or(0), e = _minutes(ctx.heureFin).value_or(0);
   QHash<QString, Cumul> cumuls;
   for (const Row& r : records) {
-    Cumul& c = cumuls[champRPE(r, "matricule")];
-    if (const auto arr = _minutes(champRPE(r, "heure_arrivee"))) {
-      c.jours.insert(champRPE(r, "date_presence"));
+    Cumul& c = cumuls[enTexte::champ(r, "matricule")];
+    if (const auto arr = _minutes(enTexte::champ(r, "heure_arrivee"))) {
+      c.jours.insert(enTexte::champ(r, "date_presence"));
       c.arrivee += *arr - s;
     }
-    if (const auto dep = _minutes(champRPE(r, "heure_sortie"))) c.sortie += *dep - e;
+    if (const auto dep = _minutes(enTexte::champ(r, "heure_sortie"))) c.sortie += *dep - e;
   }
   for (Row& l : roster) {
-    const Cumul c = cumuls.value(champRPE(l, "matricule"));
+    const Cumul c = cumuls.value(enTexte::champ(l, "matricule"));
     l.insert(QStringLiteral("jours_present"), int(c.jours.size()));
     l.insert(QStringLiteral("retard_arrivee_min"), c.arrivee);
     l.insert(QStringLiteral("retard_sortie_min"), c.sortie);
@@ -189,14 +186,14 @@ Rows _analyseOffline(const QString& idm, const QString& classe, QDate de, QDate 
 std::optional<Row> _profilPourClasse(const Rows& horaires, const QString& code) {
   std::optional<Row> general;
   for (const Row& r : horaires) {
-    if (champRPE(r, "status") == QLatin1String("1")) continue;
+    if (enTexte::champ(r, "status") == QLatin1String("1")) continue;
     const QVariant portee = r.value(QStringLiteral("portee"));
-    if (!portee.isValid() || portee.isNull() || texteRPE(portee) == QLatin1String("toutes")) {
+    if (!portee.isValid() || portee.isNull() || enTexte::valeur(portee) == QLatin1String("toutes")) {
       if (!general) general = r;
       continue;
     }
     if (code.isEmpty()) continue;
-    for (const QString& p : champRPE(r, "classes").split(QLatin1Char(',')))
+    for (const QString& p : enTexte::champ(r, "classes").split(QLatin1Char(',')))
       if (p.trimmed() == code) return r;
   }
   return general;
@@ -209,7 +206,7 @@ QSet<int> _joursActifs(const std::optional<Row>& profil, bool samediOuvre) {
     return lunVen;
   }
   QSet<int> jours;
-  const QJsonDocument d = QJsonDocument::fromJson(champRPE(*profil, "grille").toUtf8());
+  const QJsonDocument d = QJsonDocument::fromJson(enTexte::champ(*profil, "grille").toUtf8());
   if (d.isObject()) {
     const QJsonObject o = d.object();
     for (int j = 1; j <= 7; ++j) {
@@ -234,13 +231,13 @@ Jour tableauJour(const Rows& lignes, const Contexte& ctx) {
   const auto debut = _minutes(ctx.heureDebut), fin = _minutes(ctx.heureFin);
   int n = 0;
   for (const Row& r : lignes) {
-    const QString arrivee = champRPE(r, "heure_arrivee"), sortie = champRPE(r, "heure_sortie");
+    const QString arrivee = enTexte::champ(r, "heure_arrivee"), sortie = enTexte::champ(r, "heure_sortie");
     QString retour = QStringLiteral("-");
-    if (champRPE(r, "sortie_prematuree") == QLatin1String("oui")) {
-      const QString motif = champRPE(r, "motif_sortie");
+    if (enTexte::champ(r, "sortie_prematuree") == QLatin1String("oui")) {
+      const QString motif = enTexte::champ(r, "motif_sortie");
       retour = motif.isEmpty() || motif == QLatin1String("no") ? QStringLiteral("Oui") : motif;
     }
-    t.lignes.append({QString::number(++n), _nomAvecHistorique(r), champRPE(r, "matricule"),
+    t.lignes.append({QString::number(++n), _nomAvecHistorique(r), enTexte::champ(r, "matricule"),
                      arrivee.isEmpty() ? QStringLiteral("Absent") : arrivee,
                      _fmtEcart(_minutes(arrivee), debut), sortie.isEmpty() ? QStringLiteral("-") : sortie,
                      _fmtEcart(_minutes(sortie), fin), retour});
@@ -266,7 +263,7 @@ Analyse tableauAnalyse(const Rows& lignes, int joursOuvres) {
     const int p = entier(r.value(QStringLiteral("jours_present")));
     const double taux = j > 0 ? p * 100.0 / j : 0;
     somme += taux;
-    t.lignes.append({QString::number(++n), _nomAvecHistorique(r), champRPE(r, "matricule"),
+    t.lignes.append({QString::number(++n), _nomAvecHistorique(r), enTexte::champ(r, "matricule"),
                      QString::number(j), QString::number(p), QString::number(p > j ? 0 : j - p),
                      texteTaux(taux), _fmtCumul(entier(r.value(QStringLiteral("retard_arrivee_min")))),
                      _fmtCumul(entier(r.value(QStringLiteral("retard_sortie_min"))))});

@@ -86,7 +86,7 @@ const char* const kColonnesImportRS[] = {
     "iu",       "date_entree", "annee_entree", "tot_frais", "paye",           "status"};
 
 // A key of an imported pupil that must be text (missing: empty).
-QString texteImportRS(const QJsonObject& o, const char* cle) {
+QString chaineExigeeRS(const QJsonObject& o, const char* cle) {
   const QJsonValue x = o.value(QLatin1String(cle));
   if (!x.isString() && !x.isUndefined() && !x.isNull()) throw ErreurMeruva(QStringLiteral("code illisible"));
   return x.toString();
@@ -1017,8 +1017,8 @@ QCoro::Task<> RegistreReseauScreen::importerApprenants(QJsonArray data) {
   for (const QJsonValue& v : data) {
     if (!v.isObject()) throw ErreurMeruva(QStringLiteral("apprenant illisible"));
     const QJsonObject o = v.toObject();
-    const QString code = texteImportRS(o, "code"), idm = texteImportRS(o, "idm"),
-                  idSuc = texteImportRS(o, "id_suc");
+    const QString code = chaineExigeeRS(o, "code"), idm = chaineExigeeRS(o, "idm"),
+                  idSuc = chaineExigeeRS(o, "id_suc");
     Row valeurs;
     for (const char* c : kColonnesImportRS)
       valeurs.insert(QString::fromLatin1(c), o.value(QLatin1String(c)).toVariant());

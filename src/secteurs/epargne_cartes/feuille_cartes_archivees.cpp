@@ -81,15 +81,15 @@ class TuileFCA : public QFrame {
   }
 };
 
-QLabel* texteFCA(const QString& t, QWidget* parent, const char* nom = nullptr) {
-  QLabel* l = libelle::simple(t, parent);
+// A label the click passes through to its tile.
+QLabel* inerteFCA(const QString& t, QWidget* parent, const char* nom = nullptr) {
+  QLabel* l = libelle::simple(t, parent, nullptr, QString::fromLatin1(nom));
   l->setAttribute(Qt::WA_TransparentForMouseEvents);
-  if (nom) l->setObjectName(QString::fromLatin1(nom));
   return l;
 }
 
 QLabel* tagFCA(const QString& t, QWidget* parent, const char* nom) {
-  QLabel* l = texteFCA(t, parent, nom);
+  QLabel* l = inerteFCA(t, parent, nom);
   // Translucent greys: the same tag reads on both themes.
   l->setStyleSheet(
       QStringLiteral("color: rgba(128, 128, 140, 235); background: rgba(128, 128, 150, 40); "
@@ -337,7 +337,7 @@ QWidget* FeuilleCartesArchivees::_carteArchiveeTile(const Row& carte) {
   auto* l = new QHBoxLayout(t);
   l->setContentsMargins(12, 10, 8, 10);
   l->setSpacing(12);
-  auto* icone = texteFCA(QStringLiteral("🗃"), t);
+  auto* icone = inerteFCA(QStringLiteral("🗃"), t);
   icone->setAlignment(Qt::AlignCenter);
   icone->setFixedSize(42, 42);
   icone->setStyleSheet(QStringLiteral(
@@ -348,7 +348,7 @@ QWidget* FeuilleCartesArchivees::_carteArchiveeTile(const Row& carte) {
   auto* haut = new QHBoxLayout;
   haut->setSpacing(8);
   const QString nom = archivesEpargne::membre(carte);
-  auto* titre = texteFCA(nom, t, "membreArchive");
+  auto* titre = inerteFCA(nom, t, "membreArchive");
   titre->setStyleSheet(QStringLiteral("font-weight: 700;"));
   haut->addWidget(titre);
   haut->addWidget(tagFCA(QStringLiteral("Archivée"), t, "tagArchivee"));
@@ -359,7 +359,7 @@ QWidget* FeuilleCartesArchivees::_carteArchiveeTile(const Row& carte) {
                  texte(carte, "annee");
   if (!texte(carte, "date_retrait").isEmpty())
     sous += QStringLiteral(" · Retirée le ") + texte(carte, "date_retrait");
-  auto* sousTitre = texteFCA(sous, t, "sousTitreArchive");
+  auto* sousTitre = inerteFCA(sous, t, "sousTitreArchive");
   sousTitre->setProperty("role", QStringLiteral("discret"));
   textes->addWidget(sousTitre);
   l->addLayout(textes, 1);
@@ -407,7 +407,7 @@ FeuilleTransactionsArchivee::FeuilleTransactionsArchivee(QWidget* parent, Row ca
                   texte(_carte, "annee");
   if (!texte(_carte, "date_retrait").isEmpty())
     infos += QStringLiteral("\nRetirée le ") + texte(_carte, "date_retrait");
-  auto* lInfos = texteFCA(infos, contenu, "infosCarteArchivee");
+  auto* lInfos = inerteFCA(infos, contenu, "infosCarteArchivee");
   lInfos->setStyleSheet(QStringLiteral("color: #616161; font-size: 12px;"));
   _col->addWidget(lInfos);
   auto* pdf = new QPushButton(QStringLiteral("📄  Générer le PDF de cette carte"), contenu);
@@ -443,8 +443,8 @@ QCoro::Task<> FeuilleTransactionsArchivee::charger() {
 
 QWidget* FeuilleTransactionsArchivee::_miniTotal(const QString& label, const QString& devise,
                                                  const QColor& couleur, double valeur) {
-  auto* l = texteFCA(label + QStringLiteral(" : ") + montants::formatFr(valeur) + QLatin1Char(' ') + devise,
-                     _col->parentWidget());
+  auto* l = inerteFCA(label + QStringLiteral(" : ") + montants::formatFr(valeur) + QLatin1Char(' ') + devise,
+                      _col->parentWidget());
   l->setObjectName(QStringLiteral("miniTotal"));
   l->setStyleSheet(QStringLiteral("color: %1; background: rgba(%2, %3, %4, 20); border-radius: 10px; "
                                   "padding: 6px 10px; font-size: 12px; font-weight: 700;")
@@ -468,7 +468,7 @@ void FeuilleTransactionsArchivee::_afficher(const Rows& operations) {
   puces->addStretch(1);
   _col->addLayout(puces);
   if (operations.isEmpty()) {
-    auto* vide = texteFCA(QStringLiteral("Aucune opération."), contenu, "aucuneOperationArchivee");
+    auto* vide = inerteFCA(QStringLiteral("Aucune opération."), contenu, "aucuneOperationArchivee");
     vide->setAlignment(Qt::AlignHCenter);
     vide->setContentsMargins(0, 30, 0, 0);
     vide->setStyleSheet(QStringLiteral("color: #9E9E9E;"));
@@ -482,7 +482,7 @@ void FeuilleTransactionsArchivee::_afficher(const Rows& operations) {
     h->setSpacing(10);
     const QString code = texte(op, "operation");
     const bool depot = code == QLatin1String("depot");
-    auto* fleche = texteFCA(depot ? QStringLiteral("↓") : QStringLiteral("↑"), ligne);
+    auto* fleche = inerteFCA(depot ? QStringLiteral("↓") : QStringLiteral("↑"), ligne);
     fleche->setAlignment(Qt::AlignCenter);
     fleche->setFixedSize(34, 34);
     fleche->setStyleSheet(
@@ -492,15 +492,15 @@ void FeuilleTransactionsArchivee::_afficher(const Rows& operations) {
     h->addWidget(fleche);
     auto* v = new QVBoxLayout;
     v->setSpacing(1);
-    auto* titre = texteFCA(montants::formatFr(nombre(op.value(QStringLiteral("montant")))) +
-                               QLatin1Char(' ') + devise + QStringLiteral(" · ") + code,
-                           ligne, "titreOperationArchivee");
+    auto* titre = inerteFCA(montants::formatFr(nombre(op.value(QStringLiteral("montant")))) +
+                                QLatin1Char(' ') + devise + QStringLiteral(" · ") + code,
+                            ligne, "titreOperationArchivee");
     titre->setStyleSheet(QStringLiteral("font-weight: 600;"));
     QString sous = texte(op, "date_operation");
     if (!texte(op, "nom_user").isEmpty()) sous += QStringLiteral(" · ") + texte(op, "nom_user");
     const int cases = int(nombre(op.value(QStringLiteral("nombre_case"))));
     if (cases > 0) sous += QStringLiteral(" · ") + QString::number(cases) + QStringLiteral(" case(s)");
-    auto* sousTitre = texteFCA(sous, ligne, "sousTitreOperationArchivee");
+    auto* sousTitre = inerteFCA(sous, ligne, "sousTitreOperationArchivee");
     sousTitre->setProperty("role", QStringLiteral("discret"));
     v->addWidget(titre);
     v->addWidget(sousTitre);

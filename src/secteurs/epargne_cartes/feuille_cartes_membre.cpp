@@ -35,7 +35,8 @@ class TuileFCM : public QFrame {
   }
 };
 
-QLabel* texteFCM(const QString& t, QWidget* parent) {
+// A label the click passes through to its tile.
+QLabel* inerteFCM(const QString& t, QWidget* parent) {
   QLabel* l = libelle::simple(t, parent);
   l->setAttribute(Qt::WA_TransparentForMouseEvents);
   return l;
@@ -76,32 +77,32 @@ QWidget* FeuilleCartesMembre::_carteTile(QWidget* parent, const Row& carte) {
   l->setContentsMargins(16, 14, 16, 14);
   l->setSpacing(4);
   auto* haut = new QHBoxLayout;
-  auto* numero = texteFCM(QStringLiteral("N° ") + carnetEpargne::texte(carte, "numero"), t);
+  auto* numero = inerteFCM(QStringLiteral("N° ") + carnetEpargne::texte(carte, "numero"), t);
   numero->setObjectName(QStringLiteral("numeroCarte"));
   QFont f = numero->font();
   f.setBold(true);
   f.setPointSizeF(f.pointSizeF() * 1.25);
   numero->setFont(f);
   haut->addWidget(numero, 1);
-  haut->addWidget(texteFCM(QStringLiteral("💳"), t));
+  haut->addWidget(inerteFCM(QStringLiteral("💳"), t));
   l->addLayout(haut);
   const QString devise = carnetEpargne::texte(carte, "devise");
-  auto* mise =
-      texteFCM(QStringLiteral("Mise : ") +
-                   carnetEpargne::montant(carnetEpargne::nombre(carte.value(QStringLiteral("mise"))), devise),
-               t);
+  auto* mise = inerteFCM(
+      QStringLiteral("Mise : ") +
+          carnetEpargne::montant(carnetEpargne::nombre(carte.value(QStringLiteral("mise"))), devise),
+      t);
   mise->setObjectName(QStringLiteral("miseCarte"));
   l->addWidget(mise);
-  l->addWidget(texteFCM(QStringLiteral("Période : ") + carnetEpargne::texte(carte, "mois") +
-                            QLatin1Char(' ') + carnetEpargne::texte(carte, "annee"),
-                        t));
+  l->addWidget(inerteFCM(QStringLiteral("Période : ") + carnetEpargne::texte(carte, "mois") +
+                             QLatin1Char(' ') + carnetEpargne::texte(carte, "annee"),
+                         t));
   auto* bas = new QHBoxLayout;
   auto* carnetB = new QPushButton(QStringLiteral("📖  Carnet"), t);
   carnetB->setObjectName(QStringLiteral("boutonCarnet"));
   carnetB->setProperty("role", "secondaire");
   bas->addWidget(carnetB);
   bas->addStretch(1);
-  auto* indice = texteFCM(QStringLiteral("Toucher pour opérer"), t);
+  auto* indice = inerteFCM(QStringLiteral("Toucher pour opérer"), t);
   indice->setProperty("role", "petit");
   bas->addWidget(indice);
   l->addLayout(bas);

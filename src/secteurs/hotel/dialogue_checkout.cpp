@@ -23,18 +23,12 @@
 namespace {
 bool positifDC(double x) { return montants::centimes(x) > 0; }
 
-QLabel* texteDC(const QString& t, const QString& nom, QWidget* parent) {
-  QLabel* l = libelle::enveloppe(t, parent);
-  l->setObjectName(nom);
-  return l;
-}
-
 // `_ligneRecap`: the label at the left, the value at the right; 15 and bold when `gras`, else 13.
 void recapDC(QVBoxLayout* l, QWidget* parent, const QString& libelle, const QString& valeur,
              const QString& nom, bool gras = false, const QColor& couleur = {}) {
   auto* rangee = new QHBoxLayout;
-  auto* g = texteDC(libelle, nom + QStringLiteral("Libelle"), parent);
-  auto* v = texteDC(valeur, nom, parent);
+  auto* g = ::libelle::enveloppe(libelle, parent, nullptr, nom + QStringLiteral("Libelle"));
+  auto* v = libelle::enveloppe(valeur, parent, nullptr, nom);
   v->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   for (QLabel* x : {g, v}) {
     QFont f = x->font();
@@ -113,12 +107,13 @@ DialogueCheckout::DialogueCheckout(QWidget* ecran, Row sejour, Row info, QString
   const auto montant = [](double v, const QString& d) { return recusHotel::fmt(v) + QLatin1Char(' ') + d; };
   auto* l = new QVBoxLayout(this);
   l->setSpacing(6);
-  auto* titre = texteDC(QStringLiteral("Check-out"), QStringLiteral("titreDialogue"), this);
+  auto* titre =
+      libelle::enveloppe(QStringLiteral("Check-out"), this, nullptr, QStringLiteral("titreDialogue"));
   titre->setProperty("role", "titre");
   l->addWidget(titre);
-  auto* client = texteDC(enTexte::champ(_sejour, "client_nom") + QStringLiteral(" · Ch. ") +
-                             enTexte::champ(_sejour, "chambre_numero"),
-                         QStringLiteral("texteClient"), this);
+  auto* client = libelle::enveloppe(enTexte::champ(_sejour, "client_nom") + QStringLiteral(" · Ch. ") +
+                                        enTexte::champ(_sejour, "chambre_numero"),
+                                    this, nullptr, QStringLiteral("texteClient"));
   QFont f = client->font();
   f.setBold(true);
   client->setFont(f);
@@ -220,7 +215,8 @@ void DialogueCheckout::maj() {
   const auto montant = [](double v, const QString& d) { return recusHotel::fmt(v) + QLatin1Char(' ') + d; };
   if (_champRemise && !_champRemise->text().trimmed().isEmpty() &&
       !lecteurNombre::lire(_champRemise->text())) {
-    auto* e = texteDC(lecteurNombre::messageInvalide(), QStringLiteral("erreurRemise"), parent);
+    auto* e =
+        libelle::enveloppe(lecteurNombre::messageInvalide(), parent, nullptr, QStringLiteral("erreurRemise"));
     e->setProperty("role", "erreur");
     _variable->addWidget(e);
   }

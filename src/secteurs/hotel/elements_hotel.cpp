@@ -240,9 +240,13 @@ void ajouterActions(QBoxLayout* ligne, QWidget* parent, std::function<void()> mo
   ligne->addWidget(s);
 }
 
-QLabel* texte(const QString& t, const char* nom, QWidget* parent, const char* role) {
-  QLabel* l = libelle::enveloppe(t, parent, role);
-  l->setObjectName(QString::fromLatin1(nom));
+QLabel* texte(const QString& t, const char* nom, QWidget* parent, const char* role, bool gras) {
+  QLabel* l = libelle::enveloppe(t, parent, role, QString::fromLatin1(nom));
+  if (gras) {
+    QFont f = l->font();
+    f.setBold(true);
+    l->setFont(f);
+  }
   return l;
 }
 

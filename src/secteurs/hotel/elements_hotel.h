@@ -76,9 +76,10 @@ QColor couleurStatut(const QString& statut);
 void ajouterActions(QBoxLayout* ligne, QWidget* parent, std::function<void()> modifier,
                     std::function<void()> supprimer);
 
-// The sheets' pieces: a plain wrapping text, a recap row (label left, value right, bold and larger
-// when `gras`) and a small step button.
-QLabel* texte(const QString& t, const char* nom, QWidget* parent, const char* role = nullptr);
+// The sheets' pieces: a plain wrapping text (bold when `gras`), a recap row (label left, value right, bold
+// and larger when `gras`) and a small step button.
+QLabel* texte(const QString& t, const char* nom, QWidget* parent, const char* role = nullptr,
+              bool gras = false);
 QWidget* ligneRecap(const QString& libelle, QLabel** valeur, const char* nom, bool gras, QWidget* parent,
                     const char* role = nullptr);
 QPushButton* pas(const QString& texte, const char* nom, const QString& aide, QWidget* parent);

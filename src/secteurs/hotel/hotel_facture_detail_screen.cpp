@@ -44,16 +44,6 @@ void viderFD(QLayout* l) {
 }
 const QString kTacheFD = QStringLiteral("Facture");
 
-QLabel* texteFD(const QString& t, const char* nom, QWidget* parent, const char* role = nullptr,
-                bool gras = false) {
-  QLabel* l = elementsHotel::texte(t, nom, parent, role);
-  if (gras) {
-    QFont f = l->font();
-    f.setBold(true);
-    l->setFont(f);
-  }
-  return l;
-}
 QString montantFD(double v, const QString& d) { return montants::formatFr(v) + QLatin1Char(' ') + d; }
 bool ouvertFD(double solde) { return montants::centimes(solde) > 0; }
 
@@ -64,8 +54,8 @@ QWidget* rangeeFD(const QString& gauche, const QString& droite, const char* nom,
   w->setProperty("role", "transparent");
   auto* l = new QHBoxLayout(w);
   l->setContentsMargins(0, 2, 0, 2);
-  l->addWidget(texteFD(gauche, "libelleLigne", w), 1);
-  auto* m = texteFD(droite, "montantLigne", w);
+  l->addWidget(elementsHotel::texte(gauche, "libelleLigne", w), 1);
+  auto* m = elementsHotel::texte(droite, "montantLigne", w);
   m->setWordWrap(false);
   m->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   l->addWidget(m);
@@ -205,25 +195,25 @@ void HotelFactureDetailScreen::_afficher() {
   const QString statut = enTexte::champ(_f, "statut");
   QVBoxLayout* c = nullptr;
   QFrame* resume = carteFD("carteResume", &c);
-  c->addWidget(texteFD(enTexte::champ(_f, "client_nom"), "texteClient", resume, nullptr, true));
-  c->addWidget(texteFD(QStringLiteral("Statut : ") + statut, "texteStatut", resume, "discret"));
+  c->addWidget(elementsHotel::texte(enTexte::champ(_f, "client_nom"), "texteClient", resume, nullptr, true));
+  c->addWidget(elementsHotel::texte(QStringLiteral("Statut : ") + statut, "texteStatut", resume, "discret"));
   for (const auto& [d, v] : _figures.totaux)
-    c->addWidget(texteFD(QStringLiteral("Total ") + d + QStringLiteral(" : ") + montantFD(v, d), "texteTotal",
-                         resume));
+    c->addWidget(elementsHotel::texte(QStringLiteral("Total ") + d + QStringLiteral(" : ") + montantFD(v, d),
+                                      "texteTotal", resume));
   for (const auto& [d, v] : _figures.payes)
     if (montants::centimes(v) > 0)
-      c->addWidget(texteFD(QStringLiteral("Payé ") + d + QStringLiteral(" : ") + montantFD(v, d), "textePaye",
-                           resume));
+      c->addWidget(elementsHotel::texte(QStringLiteral("Payé ") + d + QStringLiteral(" : ") + montantFD(v, d),
+                                        "textePaye", resume));
   for (const auto& [d, v] : _figures.soldes) {
-    QLabel* l = texteFD(QStringLiteral("Solde ") + d + QStringLiteral(" : ") + montantFD(v, d), "texteSolde",
-                        resume, nullptr, true);
+    QLabel* l = elementsHotel::texte(QStringLiteral("Solde ") + d + QStringLiteral(" : ") + montantFD(v, d),
+                                     "texteSolde", resume, nullptr, true);
     l->setProperty("teinte", ouvertFD(v) ? "ouvert" : "regle");
     c->addWidget(l);
   }
   _contenu->addWidget(resume);
 
   QFrame* detail = carteFD("carteDetail", &c);
-  c->addWidget(texteFD(QStringLiteral("Détail"), "titreDetail", detail, "sous-titre"));
+  c->addWidget(elementsHotel::texte(QStringLiteral("Détail"), "titreDetail", detail, "sous-titre"));
   for (const Row& l : _lignes) {
     QString d = enTexte::champ(l, "devise");
     if (d.isEmpty()) d = _devise();
@@ -236,25 +226,29 @@ void HotelFactureDetailScreen::_afficher() {
   filet->setFrameShape(QFrame::HLine);
   c->addSpacing(6);
   c->addWidget(filet);
-  c->addWidget(texteFD(QStringLiteral("Encaissements"), "titreEncaissements", detail, "sous-titre"));
+  c->addWidget(
+      elementsHotel::texte(QStringLiteral("Encaissements"), "titreEncaissements", detail, "sous-titre"));
   if (_paiements.isEmpty())
-    c->addWidget(texteFD(QStringLiteral("Aucun encaissement."), "texteAucunEncaissement", detail, "discret"));
+    c->addWidget(elementsHotel::texte(QStringLiteral("Aucun encaissement."), "texteAucunEncaissement", detail,
+                                      "discret"));
   for (const Row& p : _paiements) {
     auto* w = new QWidget(detail);
     w->setObjectName(QStringLiteral("ligneEncaissement"));
     w->setProperty("role", "transparent");
     auto* l = new QHBoxLayout(w);
     l->setContentsMargins(0, 4, 0, 4);
-    l->addWidget(texteFD(QStringLiteral("✔"), "iconeEncaissement", w, "succes"), 0, Qt::AlignTop);
+    l->addWidget(elementsHotel::texte(QStringLiteral("✔"), "iconeEncaissement", w, "succes"), 0,
+                 Qt::AlignTop);
     auto* textes = new QVBoxLayout;
     textes->setSpacing(1);
     QString devise = enTexte::champ(p, "devise");
-    textes->addWidget(texteFD(montantFD(hotelCalculs::nombre(p.value(QStringLiteral("montant"))), devise) +
-                                  QStringLiteral(" · ") + enTexte::champ(p, "mode_paiement"),
-                              "titreEncaissement", w, nullptr, true));
+    textes->addWidget(
+        elementsHotel::texte(montantFD(hotelCalculs::nombre(p.value(QStringLiteral("montant"))), devise) +
+                                 QStringLiteral(" · ") + enTexte::champ(p, "mode_paiement"),
+                             "titreEncaissement", w, nullptr, true));
     QString sous = enTexte::champ(p, "date_paiement").section(QLatin1Char('T'), 0, 0);
     if (const QString note = enTexte::champ(p, "note"); !note.isEmpty()) sous += QStringLiteral(" · ") + note;
-    textes->addWidget(texteFD(sous, "sousTitreEncaissement", w, "discret"));
+    textes->addWidget(elementsHotel::texte(sous, "sousTitreEncaissement", w, "discret"));
     l->addLayout(textes, 1);
     c->addWidget(w);
   }
@@ -311,7 +305,7 @@ QCoro::Task<> HotelFactureDetailScreen::_encaisser() {
   QVBoxLayout* col = nullptr;
   QPointer<QDialog> d = elementsHotel::feuille(this, QStringLiteral("feuilleEncaisser"),
                                                QStringLiteral("Encaisser une tranche"), &col);
-  auto* reste = texteFD(QString(), "texteSoldeRestant", d, "discret");
+  auto* reste = elementsHotel::texte(QString(), "texteSoldeRestant", d, "discret");
   col->addWidget(reste);
   QComboBox* devises = nullptr;
   if (ouvertes.size() >= 2) {
@@ -328,7 +322,7 @@ QCoro::Task<> HotelFactureDetailScreen::_encaisser() {
   QWidget* blocMontant = elementsHotel::avecLibelle(QString(), montant, d);
   auto* libelleMontant = blocMontant->findChild<QLabel*>();
   col->addWidget(blocMontant);
-  auto* erreur = texteFD(QString(), "erreurSaisie", d, "erreur-champ");
+  auto* erreur = elementsHotel::texte(QString(), "erreurSaisie", d, "erreur-champ");
   erreur->hide();
   col->addWidget(erreur);
   auto* mode = new QComboBox(d);

@@ -120,7 +120,7 @@ double largeurNaturelleFCP(const QString& t, const StylePdf& s) {
 // A piece of a block's content, measured at the block's inner width.
 using PieceFCP = std::function<TranchePdf(double largeur)>;
 
-PieceFCP texteFCP(QString t, StylePdf s, double apres = 0) {
+PieceFCP paragrapheFCP(QString t, StylePdf s, double apres = 0) {
   return [t, s, apres](double largeur) {
     const TexteMesurePdf m = mesurerTextePdf(t, s, largeur);
     TranchePdf tr;
@@ -542,7 +542,7 @@ QByteArray HotelFicheClientScreen::_genererPdf() const {
   doc.ajouter<EnteteFCP>(_firme.logo, _firme.entreprise, _firme.adresse, _firme.telephone);
   doc.ajouter<EspacePdf>(12);
   const auto bloc = [&doc](const QString& titre, std::vector<PieceFCP> lignes) {
-    lignes.insert(lignes.begin(), texteFCP(titre, styleFCP(11, true, kBleuFonceFC), 4));
+    lignes.insert(lignes.begin(), paragrapheFCP(titre, styleFCP(11, true, kBleuFonceFC), 4));
     doc.ajouter<BlocFCP>(std::move(lignes), 8, std::nullopt, 8);
   };
   std::vector<PieceFCP> l;
@@ -577,7 +577,7 @@ QByteArray HotelFicheClientScreen::_genererPdf() const {
   l.clear();
   l.push_back(kvFCP(QStringLiteral("Montant chambre"), montantFC(_activite.montantChambre, devise)));
   if (_activite.consommations.isEmpty())
-    l.push_back(texteFCP(QStringLiteral("Aucune consommation."), styleFCP(9, false, kGrisFC)));
+    l.push_back(paragrapheFCP(QStringLiteral("Aucune consommation."), styleFCP(9, false, kGrisFC)));
   for (const Row& k : _activite.consommations) {
     const QVariant qv = k.value(QStringLiteral("qte"));
     const double qte = qv.isNull() || !qv.isValid() ? 1.0 : hotelCalculs::nombre(qv);

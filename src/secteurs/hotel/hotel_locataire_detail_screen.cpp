@@ -39,15 +39,6 @@ HotelLocataireDetailScreen::Entrees& entreesLD() {
 
 QString fmtLD(double m) { return montants::formatFr(m); }
 
-QLabel* texteLD(const QString& t, const char* nom, QWidget* parent, bool gras = false) {
-  QLabel* l = elementsHotel::texte(t, nom, parent);
-  if (gras) {
-    QFont f = l->font();
-    f.setBold(true);
-    l->setFont(f);
-  }
-  return l;
-}
 // Colours go by a property that the screen's one style sheet reads: a sheet per label is parsed
 // again for each of them, which a long history pays for on every load.
 QString teinteLD(const QColor& c) {
@@ -261,7 +252,7 @@ QWidget* HotelLocataireDetailScreen::_ligneLoyer(const Row& m) {
   const QColor couleur = statut == QLatin1String("paye")      ? kVertLD
                          : statut == QLatin1String("partiel") ? kOrangeLD
                                                               : QColor(theme::kRougeErreur);
-  QLabel* signe = texteLD(QStringLiteral("🧾"), "signeLoyer", ligne);
+  QLabel* signe = elementsHotel::texte(QStringLiteral("🧾"), "signeLoyer", ligne);
   signe->setProperty("couleurStatut", couleur.name());
   signe->setFixedSize(32, 32);
   signe->setAlignment(Qt::AlignCenter);
@@ -273,12 +264,12 @@ QWidget* HotelLocataireDetailScreen::_ligneLoyer(const Row& m) {
   const double du = hotelCalculs::nombre(m.value(QStringLiteral("montant_du")));
   const double paye = hotelCalculs::nombre(m.value(QStringLiteral("montant_paye")));
   const double deduit = hotelCalculs::nombre(m.value(QStringLiteral("deduit_garantie")));
-  textes->addWidget(
-      texteLD(enTexte::champ(m, "periode") + QStringLiteral("  ·  ") + statut, "titreLoyer", ligne, true));
+  textes->addWidget(elementsHotel::texte(enTexte::champ(m, "periode") + QStringLiteral("  ·  ") + statut,
+                                         "titreLoyer", ligne, nullptr, true));
   QString l1 = QStringLiteral("Dû ") + fmtLD(du) + QStringLiteral(" · Payé ") + fmtLD(paye) +
                QLatin1Char(' ') + devise;
   if (montants::centimes(deduit) > 0) l1 += QStringLiteral(" · dont garantie ") + fmtLD(deduit);
-  QLabel* sous = texteLD(l1, "sousTitreLoyer", ligne);
+  QLabel* sous = elementsHotel::texte(l1, "sousTitreLoyer", ligne);
   sous->setProperty("role", "discret");
   textes->addWidget(sous);
   QStringList l2;
@@ -290,7 +281,7 @@ QWidget* HotelLocataireDetailScreen::_ligneLoyer(const Row& m) {
   const int n = tranchesLD(m);
   if (n > 1) l2 << QString::number(n) + QStringLiteral(" versements");
   if (!l2.isEmpty()) {
-    QLabel* l = texteLD(l2.join(QStringLiteral(" · ")), "detailLoyer", ligne);
+    QLabel* l = elementsHotel::texte(l2.join(QStringLiteral(" · ")), "detailLoyer", ligne);
     l->setProperty("role", "discret");
     textes->addWidget(l);
   }
@@ -327,7 +318,8 @@ QWidget* HotelLocataireDetailScreen::_ligneGarantie(const Row& g) {
   h->setContentsMargins(12, 8, 8, 8);
   const QString type = enTexte::champ(g, "type");
   const bool depot = type == QLatin1String("depot");
-  QLabel* signe = texteLD(depot ? QStringLiteral("+") : QStringLiteral("−"), "signeGarantie", ligne, true);
+  QLabel* signe = elementsHotel::texte(depot ? QStringLiteral("+") : QStringLiteral("−"), "signeGarantie",
+                                       ligne, nullptr, true);
   const QColor c = depot ? kVertLD : QColor(theme::kRougeErreur);
   signe->setProperty("couleurStatut", c.name());
   signe->setFixedSize(32, 32);
@@ -336,11 +328,11 @@ QWidget* HotelLocataireDetailScreen::_ligneGarantie(const Row& g) {
   h->addWidget(signe);
   auto* textes = new QVBoxLayout;
   textes->setSpacing(2);
-  textes->addWidget(texteLD(type + QStringLiteral("  ·  ") +
-                                fmtLD(hotelCalculs::nombre(g.value(QStringLiteral("montant")))) +
-                                QLatin1Char(' ') + enTexte::champ(g, "devise"),
-                            "titreGarantie", ligne, true));
-  QLabel* motif = texteLD(enTexte::champ(g, "motif"), "motifGarantie", ligne);
+  textes->addWidget(elementsHotel::texte(type + QStringLiteral("  ·  ") +
+                                             fmtLD(hotelCalculs::nombre(g.value(QStringLiteral("montant")))) +
+                                             QLatin1Char(' ') + enTexte::champ(g, "devise"),
+                                         "titreGarantie", ligne, nullptr, true));
+  QLabel* motif = elementsHotel::texte(enTexte::champ(g, "motif"), "motifGarantie", ligne);
   motif->setProperty("role", "discret");
   textes->addWidget(motif);
   h->addLayout(textes, 1);
@@ -369,29 +361,33 @@ void HotelLocataireDetailScreen::_afficher() {
   QVBoxLayout* c = nullptr;
   QFrame* fiche = carteLD("carteLocataire", &c);
   const QString bien = enTexte::champ(_locataire, "bien");
-  c->addWidget(texteLD(bien.isEmpty() ? QStringLiteral("Bien non précisé") : bien, "texteBien", fiche, true));
+  c->addWidget(elementsHotel::texte(bien.isEmpty() ? QStringLiteral("Bien non précisé") : bien, "texteBien",
+                                    fiche, nullptr, true));
   const QString tel = _clientTel();
+  c->addWidget(elementsHotel::texte(QStringLiteral("Tél : ") + (tel.isEmpty() ? QStringLiteral("-") : tel),
+                                    "texteTel", fiche));
+  c->addWidget(elementsHotel::texte(
+      QStringLiteral("Loyer mensuel : ") + fmtLD(_loyerMensuel()) + QLatin1Char(' ') + devise, "texteLoyer",
+      fiche));
   c->addWidget(
-      texteLD(QStringLiteral("Tél : ") + (tel.isEmpty() ? QStringLiteral("-") : tel), "texteTel", fiche));
-  c->addWidget(
-      texteLD(QStringLiteral("Loyer mensuel : ") + fmtLD(_loyerMensuel()) + QLatin1Char(' ') + devise,
-              "texteLoyer", fiche));
-  c->addWidget(texteLD(QStringLiteral("Jour d'échéance : ") + enTexte::champ(_locataire, "jour_echeance"),
-                       "texteEcheance", fiche));
-  QLabel* solde = texteLD(QStringLiteral("Solde garantie : ") + fmtLD(_solde) + QLatin1Char(' ') + devise,
-                          "texteSolde", fiche, true);
+      elementsHotel::texte(QStringLiteral("Jour d'échéance : ") + enTexte::champ(_locataire, "jour_echeance"),
+                           "texteEcheance", fiche));
+  QLabel* solde =
+      elementsHotel::texte(QStringLiteral("Solde garantie : ") + fmtLD(_solde) + QLatin1Char(' ') + devise,
+                           "texteSolde", fiche, nullptr, true);
   const QColor couleurSolde = montants::centimes(_solde) > 0 ? kVertLD : QColor(theme::kRougeErreur);
   solde->setProperty("couleur", couleurSolde.name());
   colorerLD(solde, couleurSolde);
   c->addWidget(solde);
   const QString equiv = _garantieEquiv();
   if (!equiv.isEmpty())
-    c->addWidget(texteLD(QStringLiteral("Équivalent garantie : ") + equiv, "texteEquivalent", fiche));
+    c->addWidget(
+        elementsHotel::texte(QStringLiteral("Équivalent garantie : ") + equiv, "texteEquivalent", fiche));
   const Rows impayes = _moisImpayes();
   if (!impayes.isEmpty()) {
-    QLabel* alerte =
-        texteLD(QStringLiteral("⚠ ") + QString::number(impayes.size()) + QStringLiteral(" mois impayé(s)"),
-                "texteAlerteImpayes", fiche, true);
+    QLabel* alerte = elementsHotel::texte(
+        QStringLiteral("⚠ ") + QString::number(impayes.size()) + QStringLiteral(" mois impayé(s)"),
+        "texteAlerteImpayes", fiche, nullptr, true);
     colorerLD(alerte, QColor(theme::kRougeErreur));
     c->addWidget(alerte);
   }
@@ -407,9 +403,9 @@ void HotelLocataireDetailScreen::_afficher() {
                              "secondaire", contenu, entreesLD().regulariserMois, this));
 
   if (!impayes.isEmpty()) {
-    QLabel* titre =
-        texteLD(QStringLiteral("⚠ Mois impayés (") + QString::number(impayes.size()) + QLatin1Char(')'),
-                "titreImpayes", contenu, true);
+    QLabel* titre = elementsHotel::texte(
+        QStringLiteral("⚠ Mois impayés (") + QString::number(impayes.size()) + QLatin1Char(')'),
+        "titreImpayes", contenu, nullptr, true);
     colorerLD(titre, QColor(theme::kRougeErreur));
     _liste->addWidget(titre);
     for (const Row& m : impayes) {
@@ -418,14 +414,15 @@ void HotelLocataireDetailScreen::_afficher() {
       ligne->setProperty("role", "carte");
       auto* h = new QHBoxLayout(ligne);
       h->setContentsMargins(12, 6, 12, 6);
-      h->addWidget(texteLD(enTexte::champ(m, "periode"), "moisImpaye", ligne), 1);
+      h->addWidget(elementsHotel::texte(enTexte::champ(m, "periode"), "moisImpaye", ligne), 1);
       QString d = enTexte::champ(m, "devise");
       if (d.isEmpty()) d = devise;
-      QLabel* reste = texteLD(QStringLiteral("Reste ") +
-                                  fmtLD(hotelCalculs::nombre(m.value(QStringLiteral("montant_du"))) -
-                                        hotelCalculs::nombre(m.value(QStringLiteral("montant_paye")))) +
-                                  QLatin1Char(' ') + d,
-                              "resteImpaye", ligne);
+      QLabel* reste =
+          elementsHotel::texte(QStringLiteral("Reste ") +
+                                   fmtLD(hotelCalculs::nombre(m.value(QStringLiteral("montant_du"))) -
+                                         hotelCalculs::nombre(m.value(QStringLiteral("montant_paye")))) +
+                                   QLatin1Char(' ') + d,
+                               "resteImpaye", ligne);
       colorerLD(reste, QColor(theme::kRougeErreur));
       h->addWidget(reste);
       _liste->addWidget(ligne);
@@ -433,22 +430,26 @@ void HotelLocataireDetailScreen::_afficher() {
   }
 
   auto* entete = new QHBoxLayout;
-  entete->addWidget(texteLD(QStringLiteral("Historique des loyers"), "titreHistorique", contenu, true), 1);
+  entete->addWidget(elementsHotel::texte(QStringLiteral("Historique des loyers"), "titreHistorique", contenu,
+                                         nullptr, true),
+                    1);
   auto* filtrer = actionLD(QStringLiteral("Filtrer / PDF"), "boutonFiltrerPdf", "discret", contenu,
                            entreesLD().historiqueLoyersDates, this);
   filtrer->setMinimumHeight(32);
   entete->addWidget(filtrer);
   _liste->addLayout(entete);
   if (_loyers.isEmpty()) {
-    QLabel* vide = texteLD(QStringLiteral("Aucune échéance enregistrée."), "texteAucuneEcheance", contenu);
+    QLabel* vide =
+        elementsHotel::texte(QStringLiteral("Aucune échéance enregistrée."), "texteAucuneEcheance", contenu);
     vide->setProperty("role", "discret");
     _liste->addWidget(vide);
   }
   for (const Row& m : _loyers) _liste->addWidget(_ligneLoyer(m));
 
-  _liste->addWidget(texteLD(QStringLiteral("Mouvements de garantie"), "titreMouvements", contenu, true));
+  _liste->addWidget(elementsHotel::texte(QStringLiteral("Mouvements de garantie"), "titreMouvements", contenu,
+                                         nullptr, true));
   if (_garanties.isEmpty()) {
-    QLabel* vide = texteLD(QStringLiteral("Aucun mouvement."), "texteAucunMouvement", contenu);
+    QLabel* vide = elementsHotel::texte(QStringLiteral("Aucun mouvement."), "texteAucunMouvement", contenu);
     vide->setProperty("role", "discret");
     _liste->addWidget(vide);
   }

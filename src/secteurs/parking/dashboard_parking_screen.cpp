@@ -20,6 +20,7 @@
 #include "accueil/dashboard_entry_hook.h"
 #include "auth/logout_service.h"
 #include "core/devises_entreprise.h"
+#include "core/en_texte.h"
 #include "core/horloge.h"
 #include "core/montants.h"
 #include "core/preferences_store.h"
@@ -93,11 +94,6 @@ QString pageDPS(const QString& cle, bool admin) {
   for (const EntreeDPS& e : entreesDPS())
     if (cle == QString::fromUtf8(e.cle)) return e.admin && !admin ? QString() : QString::fromLatin1(e.page);
   return {};
-}
-
-QString texteDPS(const QVariant& v) {
-  if (!v.isValid() || v.isNull()) return {};
-  return v.typeId() == QMetaType::Double ? QString::number(v.toDouble(), 'g', 15) : v.toString();
 }
 
 QFrame* carteDPS(QWidget* parent, const QString& nom) {
@@ -444,7 +440,7 @@ QStringList DashboardParkingScreen::devisesGraphiques() const {
   for (const Rows* lignes : {&_jours, &_repartition})
     for (const Row& r : *lignes) {
       if (montants::centimes(ParkingService::_d(r.value(QStringLiteral("total")))) == 0) continue;
-      const QString d = devisesEntreprise::normaliser(texteDPS(r.value(QStringLiteral("devise"))));
+      const QString d = devisesEntreprise::normaliser(enTexte::lisible(r.value(QStringLiteral("devise"))));
       if (d == firme)
         firmeVue = true;
       else if (!l.contains(d))
@@ -464,8 +460,8 @@ QList<double> DashboardParkingScreen::_barChart(QStringList* etiquettes, const Q
   const QString dv = devisesEntreprise::normaliser(devise.isEmpty() ? _devise : devise);
   QHash<QString, double> parJour;
   for (const Row& r : _jours)
-    if (devisesEntreprise::normaliser(texteDPS(r.value(QStringLiteral("devise")))) == dv)
-      parJour[texteDPS(r.value(QStringLiteral("date_operation")))] +=
+    if (devisesEntreprise::normaliser(enTexte::lisible(r.value(QStringLiteral("devise")))) == dv)
+      parJour[enTexte::lisible(r.value(QStringLiteral("date_operation")))] +=
           ParkingService::_d(r.value(QStringLiteral("total")));
   QList<double> sommes;
   const QDate aujourdhui = horloge::maintenant().date();
@@ -484,8 +480,8 @@ QList<DashboardParkingScreen::Section> DashboardParkingScreen::_pieChart(const Q
   for (const Row& r : _repartition) {
     const double total = ParkingService::_d(r.value(QStringLiteral("total")));
     if (montants::centimes(total) <= 0) continue;
-    if (devisesEntreprise::normaliser(texteDPS(r.value(QStringLiteral("devise")))) != dv) continue;
-    QString type = texteDPS(r.value(QStringLiteral("type_operation")));
+    if (devisesEntreprise::normaliser(enTexte::lisible(r.value(QStringLiteral("devise")))) != dv) continue;
+    QString type = enTexte::lisible(r.value(QStringLiteral("type_operation")));
     if (type.isEmpty()) type = QStringLiteral("autre");
     const QString libelle = libelleType(type);
     const QString cle = type;
@@ -509,7 +505,7 @@ void DashboardParkingScreen::_afficher() {
   const char* cles[] = {"presents", "ticketsJour", "abonnesActifs"};
   for (int i = 0; i < 3; ++i) {
     const QVariant v = _stats.value(QLatin1String(cles[i]));
-    _valeurs[i]->setText(v.isValid() ? texteDPS(v) : QStringLiteral("0"));
+    _valeurs[i]->setText(v.isValid() ? enTexte::lisible(v) : QStringLiteral("0"));
   }
   const QString recette = texteRecetteJour();
   _banniere->setVisible(!recette.isEmpty());

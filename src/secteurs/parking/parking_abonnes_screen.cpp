@@ -16,6 +16,7 @@
 
 #include "core/database_service.h"
 #include "core/devises_entreprise.h"
+#include "core/en_texte.h"
 #include "core/erreur.h"
 #include "core/executor.h"
 #include "core/horloge.h"
@@ -41,13 +42,6 @@ namespace {
 const QStringList kVehiculesPAS{"Moto", "Voiture", "Camion", "Bus", "Autre"};
 const auto kTachePAS = "Abonnés";
 const auto kFormatPAS = "yyyy-MM-dd";
-
-QString textePAS(const Row& r, const char* cle, const QString& defaut = {}) {
-  const QVariant v = r.value(QLatin1String(cle));
-  if (!v.isValid() || v.isNull()) return defaut;
-  const QString s = v.typeId() == QMetaType::Double ? QString::number(v.toDouble(), 'g', 15) : v.toString();
-  return s.isEmpty() ? defaut : s;
-}
 
 QDate parseDatePAS(const QString& t) { return QDate::fromString(t, QLatin1String(kFormatPAS)); }
 
@@ -142,7 +136,7 @@ void ParkingAbonnesScreen::resizeEvent(QResizeEvent* e) {
 Rows ParkingAbonnesScreen::_tarifsAbonnement() const {
   Rows r;
   for (const Row& t : _tarifs)
-    if (textePAS(t, "mode") == QLatin1String("abonnement")) r << t;
+    if (enTexte::lisible(t, "mode") == QLatin1String("abonnement")) r << t;
   return r.isEmpty() ? _tarifs : r;
 }
 
@@ -207,7 +201,7 @@ QWidget* ParkingAbonnesScreen::_validiteChip(const Row& a, QWidget* parent) {
       QStringLiteral("QLabel { color: white; background: %1; border-radius: 9px; padding: 2px 10px; }")
           .arg(valide ? QStringLiteral("#16A34A") : QStringLiteral("#DC2626")));
   v->addWidget(puce, 0, Qt::AlignLeft);
-  const QString fin = textePAS(a, "date_fin");
+  const QString fin = enTexte::lisible(a, "date_fin");
   if (!fin.isEmpty()) {
     auto* au = elementsParking::texte(QStringLiteral("au ") + fin, w, 8);
     au->setObjectName(QStringLiteral("finValidite"));
@@ -237,12 +231,12 @@ void ParkingAbonnesScreen::_table() {
   _tableau->setRowCount(int(_abonnes.size()));
   for (int i = 0; i < _abonnes.size(); ++i) {
     const Row& a = _abonnes[i];
-    const QString cellules[] = {textePAS(a, "nom"),
-                                textePAS(a, "telephone", QStringLiteral("—")),
-                                textePAS(a, "plaque", QStringLiteral("—")),
-                                textePAS(a, "type_vehicule", QStringLiteral("—")),
+    const QString cellules[] = {enTexte::lisible(a, "nom"),
+                                enTexte::lisible(a, "telephone", QStringLiteral("—")),
+                                enTexte::lisible(a, "plaque", QStringLiteral("—")),
+                                enTexte::lisible(a, "type_vehicule", QStringLiteral("—")),
                                 QString(),
-                                textePAS(a, "badge", QStringLiteral("—"))};
+                                enTexte::lisible(a, "badge", QStringLiteral("—"))};
     for (int c = 0; c < 6; ++c) {
       if (c == 4) continue;
       auto* item = new QTableWidgetItem(cellules[c]);
@@ -268,14 +262,14 @@ QWidget* ParkingAbonnesScreen::_card(const Row& a) {
   l->addWidget(elementsParking::texte(QStringLiteral("🪪"), carte, 20), 0, Qt::AlignTop);
   auto* v = new QVBoxLayout;
   v->setSpacing(2);
-  v->addWidget(elementsParking::texte(textePAS(a, "nom"), carte, 0, true));
+  v->addWidget(elementsParking::texte(enTexte::lisible(a, "nom"), carte, 0, true));
+  v->addWidget(elementsParking::texte(enTexte::lisible(a, "type_vehicule") + QStringLiteral(" • ") +
+                                          enTexte::lisible(a, "plaque", QStringLiteral("—")),
+                                      carte));
+  if (!enTexte::lisible(a, "telephone").isEmpty())
+    v->addWidget(elementsParking::texte(QStringLiteral("Tél: ") + enTexte::lisible(a, "telephone"), carte));
   v->addWidget(elementsParking::texte(
-      textePAS(a, "type_vehicule") + QStringLiteral(" • ") + textePAS(a, "plaque", QStringLiteral("—")),
-      carte));
-  if (!textePAS(a, "telephone").isEmpty())
-    v->addWidget(elementsParking::texte(QStringLiteral("Tél: ") + textePAS(a, "telephone"), carte));
-  v->addWidget(elementsParking::texte(QStringLiteral("Badge: ") + textePAS(a, "badge", QStringLiteral("—")),
-                                      carte, 9));
+      QStringLiteral("Badge: ") + enTexte::lisible(a, "badge", QStringLiteral("—")), carte, 9));
   l->addLayout(v, 1);
   auto* droite = new QVBoxLayout;
   droite->addWidget(_validiteChip(a, carte), 0, Qt::AlignRight);
@@ -299,7 +293,7 @@ QCoro::Task<> ParkingAbonnesScreen::_confirmDelete(Row a) {
   QPointer<ParkingAbonnesScreen> self(this);
   const bool oui = co_await elementsTreso::confirmer(
       this, QStringLiteral("confirmationSuppression"), QStringLiteral("Confirmation"),
-      QStringLiteral("Supprimer l'abonné « ") + textePAS(a, "nom") + QStringLiteral(" » ?"),
+      QStringLiteral("Supprimer l'abonné « ") + enTexte::lisible(a, "nom") + QStringLiteral(" » ?"),
       QStringLiteral("Annuler"), QStringLiteral("Supprimer"));
   if (!self || !oui) co_return;
   try {
@@ -328,12 +322,12 @@ QDialog* ParkingAbonnesScreen::_formulaire(std::optional<Row> abonne) {
     e->setObjectName(nom);
     return e;
   };
-  auto* nom = ligne(QStringLiteral("champNom"), textePAS(a, "nom"));
+  auto* nom = ligne(QStringLiteral("champNom"), enTexte::lisible(a, "nom"));
   ajouter(avecLibellePAS(QStringLiteral("Nom *"), nom, d));
-  auto* telephone = ligne(QStringLiteral("champTelephone"), textePAS(a, "telephone"));
+  auto* telephone = ligne(QStringLiteral("champTelephone"), enTexte::lisible(a, "telephone"));
   telephone->setInputMethodHints(Qt::ImhDialableCharactersOnly);
   ajouter(avecLibellePAS(QStringLiteral("Téléphone"), telephone, d));
-  auto* plaque = ligne(QStringLiteral("champPlaque"), textePAS(a, "plaque"));
+  auto* plaque = ligne(QStringLiteral("champPlaque"), enTexte::lisible(a, "plaque"));
   connect(plaque, &QLineEdit::textEdited, plaque, [plaque](const QString& t) {
     const int pos = plaque->cursorPosition();
     plaque->setText(t.toUpper());
@@ -343,7 +337,7 @@ QDialog* ParkingAbonnesScreen::_formulaire(std::optional<Row> abonne) {
   auto* vehicule = new QComboBox(d);
   vehicule->setObjectName(QStringLiteral("choixVehicule"));
   vehicule->addItems(kVehiculesPAS);
-  const QString v = textePAS(a, "type_vehicule");
+  const QString v = enTexte::lisible(a, "type_vehicule");
   vehicule->setCurrentText(v.isEmpty()                 ? QStringLiteral("Voiture")
                            : kVehiculesPAS.contains(v) ? v
                                                        : QStringLiteral("Autre"));
@@ -351,22 +345,22 @@ QDialog* ParkingAbonnesScreen::_formulaire(std::optional<Row> abonne) {
   auto* tarif = new QComboBox(d);
   tarif->setObjectName(QStringLiteral("choixTarif"));
   for (const Row& t : _tarifsAbonnement()) {
-    const QString dv = textePAS(t, "devise");
-    tarif->addItem(textePAS(t, "libelle", QStringLiteral("Tarif")) + QStringLiteral(" — ") +
+    const QString dv = enTexte::lisible(t, "devise");
+    tarif->addItem(enTexte::lisible(t, "libelle", QStringLiteral("Tarif")) + QStringLiteral(" — ") +
                        montants::formatFixe(ParkingService::_d(t.value(QStringLiteral("prix"))), 0) +
                        (dv.isEmpty() ? QString() : QStringLiteral(" ") + dv),
                    QVariant(t));
   }
-  const QString tarifId = textePAS(a, "tarif_id");
+  const QString tarifId = enTexte::lisible(a, "tarif_id");
   int choisi = -1;
   for (int i = 0; i < tarif->count(); ++i)
-    if (!tarifId.isEmpty() && textePAS(tarif->itemData(i).toMap(), "id") == tarifId) choisi = i;
+    if (!tarifId.isEmpty() && enTexte::lisible(tarif->itemData(i).toMap(), "id") == tarifId) choisi = i;
   tarif->setCurrentIndex(choisi);
   ajouter(avecLibellePAS(QStringLiteral("Tarif d'abonnement"), tarif, d));
 
   const QDate aujourdhui = horloge::maintenant().date();
-  const QDate debut0 = parseDatePAS(textePAS(a, "date_debut"));
-  const QDate fin0 = parseDatePAS(textePAS(a, "date_fin"));
+  const QDate debut0 = parseDatePAS(enTexte::lisible(a, "date_debut"));
+  const QDate fin0 = parseDatePAS(enTexte::lisible(a, "date_fin"));
   d->setProperty("debut", debut0.isValid() ? debut0 : aujourdhui);
   d->setProperty("fin", fin0.isValid() ? fin0 : finParDefaut(aujourdhui));
   auto* dates = new QWidget(d);
@@ -402,8 +396,9 @@ QDialog* ParkingAbonnesScreen::_formulaire(std::optional<Row> abonne) {
   rangee->setProperty("role", "transparent");
   auto* lr = new QHBoxLayout(rangee);
   lr->setContentsMargins(0, 0, 0, 0);
-  auto* montant = ligne(QStringLiteral("champMontant"),
-                        abonne && a.contains(QStringLiteral("montant")) ? textePAS(a, "montant") : QString());
+  auto* montant =
+      ligne(QStringLiteral("champMontant"),
+            abonne && a.contains(QStringLiteral("montant")) ? enTexte::lisible(a, "montant") : QString());
   montant->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
   // One of the firm's currencies, as for the tariffs.
   auto* devise = new QComboBox(d);
@@ -416,23 +411,23 @@ QDialog* ParkingAbonnesScreen::_formulaire(std::optional<Row> abonne) {
     if (devise->findText(dv) < 0) devise->addItem(dv);
     devise->setCurrentText(dv);
   };
-  choisirDevise(textePAS(a, "devise"));
+  choisirDevise(enTexte::lisible(a, "devise"));
   lr->addWidget(avecLibellePAS(QStringLiteral("Montant"), montant, rangee), 1);
   lr->addWidget(avecLibellePAS(QStringLiteral("Devise"), devise, rangee));
   ajouter(rangee);
   connect(tarif, &QComboBox::activated, d, [tarif, montant, choisirDevise] {
     const Row t = tarif->currentData().toMap();
     montant->setText(montants::formatFixe(ParkingService::_d(t.value(QStringLiteral("prix"))), 0));
-    choisirDevise(textePAS(t, "devise"));
+    choisirDevise(enTexte::lisible(t, "devise"));
   });
   auto* statut = new QComboBox(d);
   statut->setObjectName(QStringLiteral("choixStatut"));
   statut->addItem(QStringLiteral("Actif"), QStringLiteral("actif"));
   statut->addItem(QStringLiteral("Suspendu"), QStringLiteral("suspendu"));
-  statut->setCurrentIndex(textePAS(a, "statut") == QLatin1String("suspendu") ? 1 : 0);
+  statut->setCurrentIndex(enTexte::lisible(a, "statut") == QLatin1String("suspendu") ? 1 : 0);
   ajouter(avecLibellePAS(QStringLiteral("Statut"), statut, d));
-  if (abonne && !textePAS(a, "badge").isEmpty()) {
-    auto* badge = ligne(QStringLiteral("champBadge"), textePAS(a, "badge"));
+  if (abonne && !enTexte::lisible(a, "badge").isEmpty()) {
+    auto* badge = ligne(QStringLiteral("champBadge"), enTexte::lisible(a, "badge"));
     badge->setReadOnly(true);
     ajouter(avecLibellePAS(QStringLiteral("Badge (QR)"), badge, d));
   }
@@ -462,17 +457,17 @@ QDialog* ParkingAbonnesScreen::_formulaire(std::optional<Row> abonne) {
             {"telephone", telephone->text().trimmed()},
             {"plaque", plaque->text().trimmed().toUpper()},
             {"type_vehicule", vehicule->currentText()},
-            {"tarif_id", textePAS(tarif->currentData().toMap(), "id")},
+            {"tarif_id", enTexte::lisible(tarif->currentData().toMap(), "id")},
             {"date_debut", d->property("debut").toDate().toString(QLatin1String(kFormatPAS))},
             {"date_fin", d->property("fin").toDate().toString(QLatin1String(kFormatPAS))},
             {"montant", *m},
             {"devise", devise->currentText()},
             {"statut", statut->currentData()},
-            {"photo", textePAS(a, "photo", QStringLiteral("no"))}};
+            {"photo", enTexte::lisible(a, "photo", QStringLiteral("no"))}};
     if (abonne) {
-      row.insert(QStringLiteral("badge"), textePAS(a, "badge"));
+      row.insert(QStringLiteral("badge"), enTexte::lisible(a, "badge"));
       // An edited subscriber stays filed under its own branch, whichever branch the list shows.
-      row.insert(QStringLiteral("id_suc"), textePAS(a, "id_suc"));
+      row.insert(QStringLiteral("id_suc"), enTexte::lisible(a, "id_suc"));
     }
     enregistrer->setOccupe(true);
     lancerTache(_enregistrer(feuille, id, row), QString::fromUtf8(kTachePAS));

@@ -18,6 +18,7 @@
 #include "core/preference.h"
 
 #include "core/database_service.h"
+#include "core/en_texte.h"
 #include "core/erreur.h"
 #include "core/executor.h"
 #include "core/horloge.h"
@@ -44,16 +45,9 @@ namespace {
 const QStringList kVehiculesPLS{"Voiture", "Moto", "Camion", "Bus", "Autre"};
 const auto kTachePLS = "Parking en direct";
 
-QString textePLS(const Row& r, const char* cle, const QString& defaut = {}) {
-  const QVariant v = r.value(QLatin1String(cle));
-  if (!v.isValid() || v.isNull()) return defaut;
-  const QString s = v.typeId() == QMetaType::Double ? QString::number(v.toDouble(), 'g', 15) : v.toString();
-  return s.isEmpty() ? defaut : s;
-}
-
 QString maintenantPLS() { return horloge::maintenant().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")); }
 
-bool abonnePLS(const Row& t) { return !textePLS(t, "abonne_id").isEmpty(); }
+bool abonnePLS(const Row& t) { return !enTexte::lisible(t, "abonne_id").isEmpty(); }
 bool forfaitPayePLS(const Row& t) {
   return !abonnePLS(t) && montants::centimes(ParkingService::_d(t.value(QStringLiteral("montant_paye")))) > 0;
 }
@@ -254,7 +248,7 @@ QString ParkingLiveScreen::_fmtDuree(int minutes) {
 }
 
 QString ParkingLiveScreen::_elapsed(const Row& t) const {
-  return _fmtDuree(ParkingService::dureeMinutes(textePLS(t, "heure_entree"), maintenantPLS()));
+  return _fmtDuree(ParkingService::dureeMinutes(enTexte::lisible(t, "heure_entree"), maintenantPLS()));
 }
 
 Rows ParkingLiveScreen::_filtered() const {
@@ -262,7 +256,8 @@ Rows ParkingLiveScreen::_filtered() const {
   if (q.isEmpty()) return _tickets;
   Rows r;
   for (const Row& t : _tickets)
-    if (textePLS(t, "plaque").toLower().contains(q) || textePLS(t, "code_ticket").toLower().contains(q))
+    if (enTexte::lisible(t, "plaque").toLower().contains(q) ||
+        enTexte::lisible(t, "code_ticket").toLower().contains(q))
       r << t;
   return r;
 }
@@ -270,8 +265,8 @@ Rows ParkingLiveScreen::_filtered() const {
 Rows ParkingLiveScreen::_tarifsPourEntree(const QString& vehicule) const {
   Rows r;
   for (const Row& t : _tarifs) {
-    if (textePLS(t, "mode") == QLatin1String("abonnement")) continue;
-    const QString type = textePLS(t, "type_vehicule").trimmed();
+    if (enTexte::lisible(t, "mode") == QLatin1String("abonnement")) continue;
+    const QString type = enTexte::lisible(t, "type_vehicule").trimmed();
     if (vehicule.isEmpty() || type.isEmpty() || type.compare(vehicule, Qt::CaseInsensitive) == 0) r << t;
   }
   return r;
@@ -362,13 +357,14 @@ void ParkingLiveScreen::_table(const Rows& lignes) {
   _tableau->setRowCount(int(lignes.size()));
   for (int i = 0; i < lignes.size(); ++i) {
     const Row& t = lignes[i];
-    QString vehicule = textePLS(t, "type_vehicule");
+    QString vehicule = enTexte::lisible(t, "type_vehicule");
     if (abonnePLS(t))
       vehicule += QStringLiteral(" (Abonné)");
     else if (forfaitPayePLS(t))
       vehicule += QStringLiteral(" (Forfait payé)");
-    const QString cellules[] = {textePLS(t, "plaque", QStringLiteral("-")), vehicule,
-                                textePLS(t, "code_ticket"), textePLS(t, "heure_entree"), _elapsed(t)};
+    const QString cellules[] = {enTexte::lisible(t, "plaque", QStringLiteral("-")), vehicule,
+                                enTexte::lisible(t, "code_ticket"), enTexte::lisible(t, "heure_entree"),
+                                _elapsed(t)};
     for (int c = 0; c < 5; ++c) {
       auto* item = new QTableWidgetItem(cellules[c]);
       if (c == 0) {
@@ -400,12 +396,13 @@ QWidget* ParkingLiveScreen::_card(const Row& t) {
   l->addWidget(icone, 0, Qt::AlignTop);
   auto* v = new QVBoxLayout;
   v->setSpacing(2);
-  v->addWidget(elementsParking::texte(textePLS(t, "plaque", QStringLiteral("-")), carte, 0, true));
+  v->addWidget(elementsParking::texte(enTexte::lisible(t, "plaque", QStringLiteral("-")), carte, 0, true));
   v->addWidget(elementsParking::texte(
-      textePLS(t, "type_vehicule") + QStringLiteral(" · ") + textePLS(t, "code_ticket"), carte));
-  auto* entre = elementsParking::texte(
-      QStringLiteral("Entré : ") + textePLS(t, "heure_entree") + QStringLiteral("  ·  ") + _elapsed(t), carte,
-      9);
+      enTexte::lisible(t, "type_vehicule") + QStringLiteral(" · ") + enTexte::lisible(t, "code_ticket"),
+      carte));
+  auto* entre = elementsParking::texte(QStringLiteral("Entré : ") + enTexte::lisible(t, "heure_entree") +
+                                           QStringLiteral("  ·  ") + _elapsed(t),
+                                       carte, 9);
   entre->setProperty("role", "discret");
   v->addWidget(entre);
   if (abonnePLS(t) || forfaitPayePLS(t)) {
@@ -476,9 +473,9 @@ QDialog* ParkingLiveScreen::_feuilleEntree() {
     tarif->clear();
     tarif->addItem(QStringLiteral("Aucun (gratuit)"), QVariant());
     for (const Row& t : _tarifsPourEntree(type))
-      tarif->addItem(textePLS(t, "libelle") + QStringLiteral(" — ") +
+      tarif->addItem(enTexte::lisible(t, "libelle") + QStringLiteral(" — ") +
                          montants::formatMontant(ParkingService::_d(t.value(QStringLiteral("prix"))),
-                                                 textePLS(t, "devise"), QStringLiteral(" ")),
+                                                 enTexte::lisible(t, "devise"), QStringLiteral(" ")),
                      QVariant(t));
     tarif->setCurrentIndex(tarif->count() > 1 ? 1 : 0);
   };
@@ -521,17 +518,17 @@ QDialog* ParkingLiveScreen::_feuilleEntree() {
   auto* deviseForfait = zone->findChild<QLabel*>(QStringLiteral("champForfaitDevise"));
   const QString deviseService = _service.devise();
   const auto majDevise = [tarif, deviseForfait, deviseService] {
-    const QString dv = textePLS(tarif->currentData().toMap(), "devise");
+    const QString dv = enTexte::lisible(tarif->currentData().toMap(), "devise");
     deviseForfait->setText(dv.isEmpty() ? deviseService : dv);
   };
   const auto prixChoisi = [tarif, montant] {
     const Row t = tarif->currentData().toMap();
-    if (!t.isEmpty()) montant->setText(textePLS(t, "prix"));
+    if (!t.isEmpty()) montant->setText(enTexte::lisible(t, "prix"));
   };
   connect(forfait, &QCheckBox::toggled, d, [zone, montant, tarif](bool oui) {
     zone->setVisible(oui);
     if (oui && montant->text().isEmpty() && !tarif->currentData().toMap().isEmpty())
-      montant->setText(textePLS(tarif->currentData().toMap(), "prix"));
+      montant->setText(enTexte::lisible(tarif->currentData().toMap(), "prix"));
   });
   connect(tarif, &QComboBox::currentIndexChanged, d, [=] {
     majDevise();
@@ -573,11 +570,11 @@ QCoro::Task<> ParkingLiveScreen::_enregistrerEntree(QPointer<QDialog> d) {
   }
   valider->setOccupe(true);
   const Row tarif = d->findChild<QComboBox*>(QStringLiteral("choixTarif"))->currentData().toMap();
-  const QString devise = textePLS(tarif, "devise", _service.devise());
+  const QString devise = enTexte::lisible(tarif, "devise", _service.devise());
   const QString mode =
       forfait ? d->findChild<QComboBox*>(QStringLiteral("choixMode"))->currentText() : QString();
   const QString place = d->findChild<QLineEdit*>(QStringLiteral("champPlace"))->text().trimmed();
-  const QString tarifId = textePLS(tarif, "id");
+  const QString tarifId = enTexte::lisible(tarif, "id");
   const QString vehicule = d->findChild<QComboBox*>(QStringLiteral("choixVehicule"))->currentText();
   const QString libelle = (QStringLiteral("Stationnement forfait ") + plaque).trimmed();
   Row ticket;
@@ -591,8 +588,8 @@ QCoro::Task<> ParkingLiveScreen::_enregistrerEntree(QPointer<QDialog> d) {
       }
       if (forfait)
         co_await _service.enregistrerEncaissement(libelle, mode, plaque, QStringLiteral("ticket"), montant,
-                                                  textePLS(ticket, "code_ticket"), devise,
-                                                  textePLS(ticket, "id"));
+                                                  enTexte::lisible(ticket, "code_ticket"), devise,
+                                                  enTexte::lisible(ticket, "id"));
     } else {
       co_await DatabaseService::instance().database();
       // The ticket and its flat-rate cash-in stand or fall together.
@@ -600,7 +597,8 @@ QCoro::Task<> ParkingLiveScreen::_enregistrerEntree(QPointer<QDialog> d) {
         Row t = _service.creerEntree(tx, devise, mode, place, plaque, tarifId, montant, vehicule);
         if (forfait)
           _service.enregistrerEncaissement(tx, libelle, mode, plaque, QStringLiteral("ticket"), montant,
-                                           textePLS(t, "code_ticket"), devise, textePLS(t, "id"));
+                                           enTexte::lisible(t, "code_ticket"), devise,
+                                           enTexte::lisible(t, "id"));
         return t;
       });
     }
@@ -636,11 +634,11 @@ QCoro::Task<> ParkingLiveScreen::_imprimerTicket(Row ticket) {
 QCoro::Task<> ParkingLiveScreen::_sortie(Row ticket) {
   QPointer<ParkingLiveScreen> self(this);
   const QString maintenant = maintenantPLS();
-  const int minutes = ParkingService::dureeMinutes(textePLS(ticket, "heure_entree"), maintenant);
-  const QString tarifId = textePLS(ticket, "tarif_id");
+  const int minutes = ParkingService::dureeMinutes(enTexte::lisible(ticket, "heure_entree"), maintenant);
+  const QString tarifId = enTexte::lisible(ticket, "tarif_id");
   std::optional<Row> tarif;
   for (const Row& t : _tarifs)
-    if (!tarifId.isEmpty() && textePLS(t, "id") == tarifId) {
+    if (!tarifId.isEmpty() && enTexte::lisible(t, "id") == tarifId) {
       tarif = t;
       break;
     }
@@ -657,7 +655,7 @@ QCoro::Task<> ParkingLiveScreen::_sortie(Row ticket) {
   }
   const double montant =
       abonne || forfaitPaye || !tarif ? 0 : ParkingService::computeMontant(*tarif, minutes);
-  const QString devise = textePLS(ticket, "devise", _service.devise());
+  const QString devise = enTexte::lisible(ticket, "devise", _service.devise());
 
   co_await dialogueDate::attendre(
       _dialogueSortie(ticket, minutes, maintenant, montant, devise, abonne, forfaitPaye));
@@ -683,9 +681,9 @@ QDialog* ParkingLiveScreen::_dialogueSortie(const Row& ticket, int minutes, cons
     l->addWidget(v, 1);
     ajouter(w);
   };
-  ligne(QStringLiteral("Plaque"), textePLS(ticket, "plaque", QStringLiteral("-")));
-  ligne(QStringLiteral("Ticket"), textePLS(ticket, "code_ticket", QStringLiteral("-")));
-  ligne(QStringLiteral("Entrée"), textePLS(ticket, "heure_entree", QStringLiteral("-")));
+  ligne(QStringLiteral("Plaque"), enTexte::lisible(ticket, "plaque", QStringLiteral("-")));
+  ligne(QStringLiteral("Ticket"), enTexte::lisible(ticket, "code_ticket", QStringLiteral("-")));
+  ligne(QStringLiteral("Entrée"), enTexte::lisible(ticket, "heure_entree", QStringLiteral("-")));
   ligne(QStringLiteral("Sortie"), maintenant);
   ligne(QStringLiteral("Durée"), _fmtDuree(minutes));
   if (abonne || forfaitPaye) {
@@ -747,8 +745,8 @@ QCoro::Task<> ParkingLiveScreen::_validerSortie(QPointer<QDialog> d, Row ticket,
     mode = d->findChild<QComboBox*>(QStringLiteral("choixModeSortie"))->currentText();
   }
   const qint64 id = ParkingService::_i(ticket.value(QStringLiteral("id")));
-  const QString plaque = textePLS(ticket, "plaque");
-  const QString code = textePLS(ticket, "code_ticket");
+  const QString plaque = enTexte::lisible(ticket, "plaque");
+  const QString code = enTexte::lisible(ticket, "code_ticket");
   const bool libre = abonne || forfaitPaye || montants::centimes(montant) <= 0;
   if (!libre && modesMobileMoney().contains(mode)) {
     d->accept();
@@ -778,9 +776,10 @@ QCoro::Task<> ParkingLiveScreen::_validerSortie(QPointer<QDialog> d, Row ticket,
   valider->setOccupe(true);
   annuler->setEnabled(false);
   const double paye = ParkingService::_d(ticket.value(QStringLiteral("montant_paye")));
-  const QString modeLibre = abonne        ? QStringLiteral("Abonnement")
-                            : forfaitPaye ? textePLS(ticket, "mode_paiement", QStringLiteral("Forfait"))
-                                          : mode;
+  const QString modeLibre = abonne ? QStringLiteral("Abonnement")
+                            : forfaitPaye
+                                ? enTexte::lisible(ticket, "mode_paiement", QStringLiteral("Forfait"))
+                                : mode;
   const QString libelle = (QStringLiteral("Stationnement ") + plaque).trimmed();
   try {
     if (libre) {
@@ -817,7 +816,7 @@ QCoro::Task<> ParkingLiveScreen::_validerSortie(QPointer<QDialog> d, Row ticket,
   try {
     OptionsRecuParking o;
     o.codeTicket = code;
-    o.entree = textePLS(ticket, "heure_entree");
+    o.entree = enTexte::lisible(ticket, "heure_entree");
     o.sortie = maintenantPLS();
     o.dureeMinutes = minutes;
     const QByteArray recu =
@@ -851,7 +850,7 @@ QCoro::Task<> ParkingLiveScreen::_scannerSortie() {
         this, QStringLiteral("Ticket introuvable. Utilisez « Ticket perdu » si nécessaire."), true);
     co_return;
   }
-  const QString etat = textePLS(*ticket, "etat");
+  const QString etat = enTexte::lisible(*ticket, "etat");
   if (etat != QLatin1String("en_cours")) {
     elementsParking::message(
         this, QStringLiteral("Ce ticket est déjà clôturé (") + etat + QStringLiteral(")."), true);
@@ -922,22 +921,23 @@ QCoro::Task<> ParkingLiveScreen::_encaisserPenalite(QPointer<QDialog> d) {
     if (_service.online()) {
       const std::optional<Row> t = co_await _service.ticketEnCoursDe(plaque);
       co_await _service.enregistrerEncaissement(libelle, mode, plaque, QStringLiteral("penalite"), montant,
-                                                t ? textePLS(*t, "code_ticket") : QString(), QString(),
-                                                t ? textePLS(*t, "id") : QString());
+                                                t ? enTexte::lisible(*t, "code_ticket") : QString(),
+                                                QString(), t ? enTexte::lisible(*t, "id") : QString());
       if (t)
         co_await _service.cloturerSortie(
-            ParkingService::dureeMinutes(textePLS(*t, "heure_entree"), maintenant), mode,
+            ParkingService::dureeMinutes(enTexte::lisible(*t, "heure_entree"), maintenant), mode,
             ParkingService::_i(t->value(QStringLiteral("id"))), montant);
     } else {
       co_await DatabaseService::instance().database();
       DatabaseService::instance().transaction([&](Executor& tx) {
         const std::optional<Row> t = _service.ticketEnCoursDe(tx, plaque);
         _service.enregistrerEncaissement(tx, libelle, mode, plaque, QStringLiteral("penalite"), montant,
-                                         t ? textePLS(*t, "code_ticket") : QString(), QString(),
-                                         t ? textePLS(*t, "id") : QString());
+                                         t ? enTexte::lisible(*t, "code_ticket") : QString(), QString(),
+                                         t ? enTexte::lisible(*t, "id") : QString());
         if (t)
-          _service.cloturerSortie(tx, ParkingService::dureeMinutes(textePLS(*t, "heure_entree"), maintenant),
-                                  mode, ParkingService::_i(t->value(QStringLiteral("id"))), montant);
+          _service.cloturerSortie(
+              tx, ParkingService::dureeMinutes(enTexte::lisible(*t, "heure_entree"), maintenant), mode,
+              ParkingService::_i(t->value(QStringLiteral("id"))), montant);
       });
     }
   } catch (const std::exception& e) {

@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 
 #include "core/database_service.h"
+#include "core/en_texte.h"
 #include "core/erreur.h"
 #include "core/taches.h"
 #include "documents/icones_documents.h"
@@ -31,14 +32,11 @@ namespace {
 const QStringList kVehiculesPPS{"Moto", "Voiture", "Camion", "Bus", "Autre"};
 const auto kTachePPS = "Emplacements";
 
-QString textePPS(const Row& r, const char* cle, const QString& defaut = {}) {
-  const QVariant v = r.value(QLatin1String(cle));
-  if (!v.isValid() || v.isNull()) return defaut;
-  return v.typeId() == QMetaType::Double ? QString::number(v.toDouble(), 'g', 15) : v.toString();
-}
-
 // A missing status reads "libre"; an empty or unknown one stays as it is.
-QString statutPPS(const Row& p) { return textePPS(p, "statut", QStringLiteral("libre")); }
+QString statutPPS(const Row& p) {
+  const QVariant v = p.value(QStringLiteral("statut"));
+  return v.isNull() ? QStringLiteral("libre") : enTexte::lisible(v);
+}
 
 QWidget* avecLibellePPS(const QString& libelle, QWidget* champ, QWidget* parent) {
   auto* w = new QWidget(parent);
@@ -231,7 +229,7 @@ QWidget* ParkingPlacesScreen::_placeTile(const Row& p) {
   auto* t = new QPushButton;
   t->setObjectName(QStringLiteral("tuilePlace"));
   t->setProperty("statut", statut);
-  t->setAccessibleName(textePPS(p, "code_place", QStringLiteral("—")));
+  t->setAccessibleName(enTexte::lisible(p, "code_place", QStringLiteral("—")));
   t->setStyleSheet(QStringLiteral("QPushButton { background: rgba(%1,%2,%3,0.15); border: 1.5px solid %4; "
                                   "border-radius: 12px; }")
                        .arg(c.red())
@@ -241,10 +239,10 @@ QWidget* ParkingPlacesScreen::_placeTile(const Row& p) {
   auto* v = new QVBoxLayout(t);
   v->setContentsMargins(6, 6, 6, 6);
   v->setSpacing(2);
-  auto* code = elementsParking::texte(textePPS(p, "code_place", QStringLiteral("—")), t, 16, true);
+  auto* code = elementsParking::texte(enTexte::lisible(p, "code_place", QStringLiteral("—")), t, 16, true);
   code->setObjectName(QStringLiteral("codeTuile"));
   code->setWordWrap(false);
-  auto* type = elementsParking::texte(textePPS(p, "type_vehicule"), t, 9);
+  auto* type = elementsParking::texte(enTexte::lisible(p, "type_vehicule"), t, 9);
   auto* label = elementsParking::texte(libelleStatut(statut), t, 9, true);
   label->setObjectName(QStringLiteral("statutTuile"));
   label->setStyleSheet(QStringLiteral("color: %1;").arg(c.name()));
@@ -261,7 +259,7 @@ QWidget* ParkingPlacesScreen::_placeTile(const Row& p) {
 QDialog* ParkingPlacesScreen::_feuilleActions(const Row& p, QString* choix) {
   QDialog* d = elementsTreso::feuille(
       this, QStringLiteral("actionsPlace"),
-      QStringLiteral("Emplacement ") + textePPS(p, "code_place", QStringLiteral("—")), 60);
+      QStringLiteral("Emplacement ") + enTexte::lisible(p, "code_place", QStringLiteral("—")), 60);
   auto* champs = d->findChild<QVBoxLayout*>(QStringLiteral("champsFeuille"));
   int rang = 0;
   const auto regle = [&] {
@@ -316,7 +314,7 @@ QCoro::Task<> ParkingPlacesScreen::_changerStatut(Row place, QString statut) {
   QPointer<ParkingPlacesScreen> self(this);
   try {
     co_await _service.setPlaceStatut(ParkingService::_i(place.value(QStringLiteral("id"))), statut,
-                                     textePPS(place, "abonne_id"));
+                                     enTexte::lisible(place, "abonne_id"));
   } catch (const std::exception& e) {
     if (self) elementsParking::message(this, QStringLiteral("Erreur : ") + texteErreur(e), true);
     co_return;
@@ -328,7 +326,8 @@ QCoro::Task<> ParkingPlacesScreen::_confirmDelete(Row place) {
   QPointer<ParkingPlacesScreen> self(this);
   const bool oui = co_await elementsTreso::confirmer(
       this, QStringLiteral("confirmationSuppression"), QStringLiteral("Confirmation"),
-      QStringLiteral("Supprimer l'emplacement « ") + textePPS(place, "code_place") + QStringLiteral(" » ?"),
+      QStringLiteral("Supprimer l'emplacement « ") + enTexte::lisible(place, "code_place") +
+          QStringLiteral(" » ?"),
       QStringLiteral("Annuler"), QStringLiteral("Supprimer"));
   if (!self || !oui) co_return;
   try {
@@ -362,16 +361,16 @@ QDialog* ParkingPlacesScreen::_formulaire(std::optional<Row> place) {
   auto* champs = d->findChild<QVBoxLayout*>(QStringLiteral("champsFeuille"));
   int rang = 0;
   const Row p = place.value_or(Row());
-  auto* code = new QLineEdit(textePPS(p, "code_place"), d);
+  auto* code = new QLineEdit(enTexte::lisible(p, "code_place"), d);
   code->setObjectName(QStringLiteral("champCode"));
   champs->insertWidget(rang++, avecLibellePPS(QStringLiteral("Code (ex: A-01) *"), code, d));
   auto* rangee = new QWidget(d);
   rangee->setProperty("role", "transparent");
   auto* lr = new QHBoxLayout(rangee);
   lr->setContentsMargins(0, 0, 0, 0);
-  auto* zone = new QLineEdit(textePPS(p, "zone"), rangee);
+  auto* zone = new QLineEdit(enTexte::lisible(p, "zone"), rangee);
   zone->setObjectName(QStringLiteral("champZone"));
-  auto* niveau = new QLineEdit(textePPS(p, "niveau"), rangee);
+  auto* niveau = new QLineEdit(enTexte::lisible(p, "niveau"), rangee);
   niveau->setObjectName(QStringLiteral("champNiveau"));
   lr->addWidget(avecLibellePPS(QStringLiteral("Zone"), zone, rangee));
   lr->addWidget(avecLibellePPS(QStringLiteral("Niveau"), niveau, rangee));
@@ -379,13 +378,13 @@ QDialog* ParkingPlacesScreen::_formulaire(std::optional<Row> place) {
   auto* vehicule = new QComboBox(d);
   vehicule->setObjectName(QStringLiteral("choixVehicule"));
   vehicule->addItems(kVehiculesPPS);
-  const QString v = textePPS(p, "type_vehicule");
+  const QString v = enTexte::lisible(p, "type_vehicule");
   vehicule->setCurrentText(kVehiculesPPS.contains(v) ? v : QStringLiteral("Voiture"));
   champs->insertWidget(rang++, avecLibellePPS(QStringLiteral("Type de véhicule"), vehicule, d));
   auto* statut = new QComboBox(d);
   statut->setObjectName(QStringLiteral("choixStatut"));
   for (const QString& s : statuts()) statut->addItem(libelleStatut(s), s);
-  const QString st = textePPS(p, "statut");
+  const QString st = enTexte::lisible(p, "statut");
   statut->setCurrentIndex(std::max<int>(0, int(statuts().indexOf(st))));
   champs->insertWidget(rang++, avecLibellePPS(QStringLiteral("Statut"), statut, d));
   auto* enregistrer = new BoutonOccupe(QStringLiteral("Enregistrer"), d);
@@ -406,9 +405,9 @@ QDialog* ParkingPlacesScreen::_formulaire(std::optional<Row> place) {
     }
     Row row{{"code_place", code->text().trimmed()}, {"zone", zone->text().trimmed()},
             {"niveau", niveau->text().trimmed()},   {"type_vehicule", vehicule->currentText()},
-            {"statut", statut->currentData()},      {"abonne_id", textePPS(p, "abonne_id")}};
+            {"statut", statut->currentData()},      {"abonne_id", enTexte::lisible(p, "abonne_id")}};
     // An edited place stays filed under its own branch, whichever branch the list shows.
-    if (place) row.insert(QStringLiteral("id_suc"), textePPS(p, "id_suc"));
+    if (place) row.insert(QStringLiteral("id_suc"), enTexte::lisible(p, "id_suc"));
     enregistrer->setOccupe(true);
     lancerTache(_enregistrer(feuille, id, row), QString::fromUtf8(kTachePPS));
   });

@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "core/database_service.h"
+#include "core/en_texte.h"
 #include "core/erreur.h"
 #include "core/executor.h"
 #include "core/horloge.h"
@@ -42,16 +43,10 @@ QString sucClausePS(const QString& idSuc, QVariantList& args) {
   return QStringLiteral(" AND id_suc = ?");
 }
 
-QString texteChampPS(const QVariant& v) {
-  if (!v.isValid() || v.isNull()) return {};
-  if (v.typeId() == QMetaType::Double) return QString::number(v.toDouble(), 'g', 15);
-  return v.toString();
-}
-
 // Row entries over the base fields: an entry the row also holds takes the row's value.
 void ajouterLignePS(ChampsFormulaire& champs, const Row& row) {
   for (auto it = row.cbegin(); it != row.cend(); ++it) {
-    const QString valeur = texteChampPS(it.value());
+    const QString valeur = enTexte::lisible(it.value());
     bool remplace = false;
     for (auto& [cle, v] : champs)
       if (cle == it.key()) {
@@ -357,7 +352,7 @@ QCoro::Task<QStringList> ParkingService::getComptes() {
   }
   QStringList noms;
   for (const Row& l : lignes) {
-    const QString n = texteChampPS(l.value(QStringLiteral("compte")));
+    const QString n = enTexte::lisible(l.value(QStringLiteral("compte")));
     if (!n.isEmpty()) noms << n;
   }
   if (noms.isEmpty()) noms << QStringLiteral("Cash");
@@ -690,12 +685,12 @@ QCoro::Task<std::optional<Row>> ParkingService::getTicketByCode(QString code) {
 
 QCoro::Task<std::optional<Row>> ParkingService::tarifDuTicket(Row ticket) {
   _ensure();
-  const QString id = texteChampPS(ticket.value(QStringLiteral("tarif_id")));
+  const QString id = enTexte::lisible(ticket.value(QStringLiteral("tarif_id")));
   if (id.isEmpty()) co_return std::nullopt;
   if (online()) {
-    const Rows tarifs = co_await getTarifs(texteChampPS(ticket.value(QStringLiteral("id_suc"))));
+    const Rows tarifs = co_await getTarifs(enTexte::lisible(ticket.value(QStringLiteral("id_suc"))));
     for (const Row& t : tarifs)
-      if (texteChampPS(t.value(QStringLiteral("id"))) == id) co_return t;
+      if (enTexte::lisible(t.value(QStringLiteral("id"))) == id) co_return t;
     co_return std::nullopt;
   }
   co_await DatabaseService::instance().database();

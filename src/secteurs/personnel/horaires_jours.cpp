@@ -6,14 +6,11 @@
 #include "core/database_service.h"
 #include "core/erreur.h"
 #include "core/horloge.h"
+#include "core/preference.h"
 #include "core/preferences_store.h"
 #include "secteurs/personnel/api_presence_travailleur.h"
 
 namespace {
-QString prefHJ(const char* cle, const char* defaut) {
-  const QString v = PreferencesStore::instance().texte(QString::fromLatin1(cle));
-  return v.isEmpty() ? QString::fromLatin1(defaut) : v;
-}
 
 QString texteHJ(const QVariant& v, const char* defaut) {
   return v.isNull() || !v.isValid() ? QString::fromLatin1(defaut) : v.toString();
@@ -60,8 +57,8 @@ ChampsFormulaire champsHJ(const horairesService::Contexte& c) {
 namespace horairesService {
 Contexte Contexte::lire() {
   Contexte c;
-  c.idm = prefHJ("idm", "default_idm");
-  c.idSuc = prefHJ("idsuc", "default_id_suc");
+  c.idm = preference::renseigne(QStringLiteral("idm"), QStringLiteral("default_idm"));
+  c.idSuc = preference::renseigne(QStringLiteral("idsuc"), QStringLiteral("default_id_suc"));
   c.enLigne = PreferencesStore::instance().texte(QStringLiteral("internet_only")) == QLatin1String("oui");
   return c;
 }

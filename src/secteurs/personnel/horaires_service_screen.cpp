@@ -26,12 +26,6 @@ namespace {
 const QString kContexteHSS = QStringLiteral("Horaires de service");
 enum PageHSS { kAttenteHSS, kErreurHSS, kContenuHSS };
 
-QLabel* texteHSS(const QString& t, QWidget* parent, const char* role = nullptr, const char* nom = nullptr) {
-  QLabel* l = libelle::enveloppe(t, parent, role);
-  if (nom) l->setObjectName(QString::fromLatin1(nom));
-  return l;
-}
-
 QIcon iconeSauverHSS() {
   return iconeTheme(
       [](QPainter& p, const QSizeF& t, const QColor& c) {
@@ -64,7 +58,7 @@ HorairesServiceScreen::HorairesServiceScreen(QWidget* parent)
   auto* echec = new QWidget(_pile);
   auto* ve = new QVBoxLayout(echec);
   ve->addStretch();
-  _erreur = texteHSS({}, echec, "erreur", "erreurChargement");
+  _erreur = libelle::enveloppe({}, echec, "erreur", QStringLiteral("erreurChargement"));
   _erreur->setAlignment(Qt::AlignCenter);
   ve->addWidget(_erreur);
   auto* reessayer = new QPushButton(QStringLiteral("Réessayer"), echec);
@@ -87,11 +81,11 @@ HorairesServiceScreen::HorairesServiceScreen(QWidget* parent)
   auto* col = new QVBoxLayout(porteur);
   col->setContentsMargins(16, 12, 16, 16);
   col->setSpacing(10);
-  col->addWidget(
-      texteHSS(QStringLiteral("Définissez, pour chaque jour, l'heure de début et de fin de service. Ces "
-                              "horaires servent au calcul du retard / de l'avance lors du pointage. "
-                              "Décochez un jour non travaillé (ex. dimanche)."),
-               porteur, "encadre", "aideHoraires"));
+  col->addWidget(libelle::enveloppe(
+      QStringLiteral("Définissez, pour chaque jour, l'heure de début et de fin de service. Ces "
+                     "horaires servent au calcul du retard / de l'avance lors du pointage. "
+                     "Décochez un jour non travaillé (ex. dimanche)."),
+      porteur, "encadre", QStringLiteral("aideHoraires")));
   for (int i = 0; i < 7; ++i) col->addWidget(_buildJourTile(i));
   col->addWidget(_buildToleranceCard());
   col->addStretch();
@@ -138,7 +132,7 @@ QWidget* HorairesServiceScreen::_buildJourTile(int jour) {
   auto* v = new QVBoxLayout(c);
   v->setContentsMargins(14, 10, 14, 12);
   auto* haut = new QHBoxLayout;
-  auto* titre = texteHSS(nom, c, "sous-titre");
+  auto* titre = libelle::enveloppe(nom, c, "sous-titre");
   haut->addWidget(titre, 1);
   Tuile& t = _tuiles[size_t(jour)];
   t.actif = new QCheckBox(QStringLiteral("Travaillé"), c);
@@ -152,7 +146,7 @@ QWidget* HorairesServiceScreen::_buildJourTile(int jour) {
   h->addWidget(_heureBtn(QStringLiteral("Début"), &t.debut, "debut_", jour));
   h->addWidget(_heureBtn(QStringLiteral("Fin"), &t.fin, "fin_", jour));
   v->addWidget(t.heures);
-  t.repos = texteHSS(QStringLiteral("Jour non travaillé"), c, "discret");
+  t.repos = libelle::enveloppe(QStringLiteral("Jour non travaillé"), c, "discret");
   t.repos->setObjectName(QStringLiteral("repos_") + nom);
   v->addWidget(t.repos);
   connect(t.actif, &QCheckBox::toggled, this, [this, jour](bool oui) {
@@ -172,8 +166,8 @@ QPushButton* HorairesServiceScreen::_heureBtn(const QString& label, QLabel** tem
   auto* v = new QVBoxLayout(b);
   v->setContentsMargins(10, 6, 10, 6);
   v->setSpacing(0);
-  auto* l = texteHSS(label, b, "petit");
-  *temps = texteHSS({}, b, nullptr, (cle.toLatin1() + "_heure").constData());
+  auto* l = libelle::enveloppe(label, b, "petit");
+  *temps = libelle::enveloppe({}, b, nullptr, (cle.toLatin1() + "_heure").constData());
   QFont f = (*temps)->font();
   f.setPointSizeF(f.pointSizeF() * 1.6);
   f.setBold(true);
@@ -196,12 +190,12 @@ QWidget* HorairesServiceScreen::_buildToleranceCard() {
   c->setProperty("role", "carte");
   auto* v = new QVBoxLayout(c);
   v->setContentsMargins(14, 10, 14, 12);
-  v->addWidget(texteHSS(QStringLiteral("Minutes de tolérance"), c, "sous-titre"));
-  v->addWidget(
-      texteHSS(QStringLiteral("Le temps de scanner peut faire perdre une minute au travailleur malgré lui. "
-                              "Ce nombre de minutes est déduit de l'heure d'arrivée avant le calcul du "
-                              "retard. Ex. : 1 → une arrivée scannée à 08:01 est comptée à 08:00."),
-               c, "discret"));
+  v->addWidget(libelle::enveloppe(QStringLiteral("Minutes de tolérance"), c, "sous-titre"));
+  v->addWidget(libelle::enveloppe(
+      QStringLiteral("Le temps de scanner peut faire perdre une minute au travailleur malgré lui. "
+                     "Ce nombre de minutes est déduit de l'heure d'arrivée avant le calcul du "
+                     "retard. Ex. : 1 → une arrivée scannée à 08:01 est comptée à 08:00."),
+      c, "discret"));
   auto* h = new QHBoxLayout;
   _moins = new QPushButton(QStringLiteral("−"), c);
   _moins->setObjectName(QStringLiteral("moinsTolerance"));
@@ -209,7 +203,7 @@ QWidget* HorairesServiceScreen::_buildToleranceCard() {
   _plus = new QPushButton(QStringLiteral("+"), c);
   _plus->setObjectName(QStringLiteral("plusTolerance"));
   _plus->setAccessibleName(QStringLiteral("Une minute de plus"));
-  _tolerance = texteHSS({}, c, "titre", "valeurTolerance");
+  _tolerance = libelle::enveloppe({}, c, "titre", QStringLiteral("valeurTolerance"));
   _tolerance->setAlignment(Qt::AlignCenter);
   for (QPushButton* b : {_moins, _plus}) {
     b->setProperty("role", "secondaire");

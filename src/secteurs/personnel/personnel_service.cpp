@@ -27,11 +27,6 @@ const QString kTablePS = QStringLiteral("travailleurs");
 const char* const kCategoriesPS =
     "categorie IN('Primes','Avance sur Salaire','Salaires et Charges Sociales')";
 
-QString prefPS(const char* cle, const char* defaut) {
-  const QString v = PreferencesStore::instance().texte(QString::fromLatin1(cle));
-  return v.isEmpty() ? QString::fromUtf8(defaut) : v;
-}
-
 [[noreturn]] void echecPS(const QString& message) {
   throw ErreurMeruva(QStringLiteral("Exception: ") + message);
 }
@@ -342,9 +337,10 @@ Row completerPS(Row v, const ContextePersonnel& c) {
 
 ContextePersonnel ContextePersonnel::lire() {
   ContextePersonnel c;
-  c.enLigne = prefPS("internet_only", "non") == QLatin1String("oui");
-  c.idm = prefPS("idm", "default_idm");
-  c.idSucAppareil = prefPS("idsuc", "default_id_suc");
+  c.enLigne =
+      preference::renseigne(QStringLiteral("internet_only"), QStringLiteral("non")) == QLatin1String("oui");
+  c.idm = preference::renseigne(QStringLiteral("idm"), QStringLiteral("default_idm"));
+  c.idSucAppareil = preference::renseigne(QStringLiteral("idsuc"), QStringLiteral("default_id_suc"));
   c.idSucAffiche = PreferencesStore::instance().texte(QStringLiteral("idsuc"));
   c.nomSuccursale = preference::nomSuccursale();
   c.role = PreferencesStore::instance().texte(QStringLiteral("role"));

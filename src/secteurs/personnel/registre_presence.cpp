@@ -24,11 +24,6 @@ TravailleurBase& travailleurRGP() {
 constexpr int kDelaiEchangeRGP = 90000;
 constexpr int kTrancheRGP = 300;
 
-QString prefRGP(const char* cle, const char* defaut = "") {
-  const QString v = PreferencesStore::instance().texte(QString::fromLatin1(cle));
-  return v.isEmpty() ? QString::fromUtf8(defaut) : v;
-}
-
 int minutesRGP(const Row& l, const char* cle) {
   bool ok = false;
   const int n = enTexte::champ(l, cle).toInt(&ok);
@@ -74,18 +69,19 @@ struct Fusion {
 namespace registrePresence {
 Contexte Contexte::lire(const QVariant& idSuc, const QVariant& nomSuccursale) {
   Contexte c;
-  c.idm = prefRGP("idm", "default_idm");
-  c.idSucAppareil = prefRGP("idsuc", "default_id_suc");
+  c.idm = preference::renseigne(QStringLiteral("idm"), QStringLiteral("default_idm"));
+  c.idSucAppareil = preference::renseigne(QStringLiteral("idsuc"), QStringLiteral("default_id_suc"));
   c.idSuc = idSuc.isValid() ? idSuc.toString() : c.idSucAppareil;
   if (nomSuccursale.isValid())
     c.nomSuccursale = nomSuccursale.toString();
   else
     c.nomSuccursale =
         c.idSuc.isEmpty() ? QStringLiteral("Toutes les succursales") : preference::nomSuccursale();
-  c.entreprise = prefRGP("entreprise");
-  c.nom = prefRGP("nom", "Utilisateur");
-  c.role = prefRGP("role");
-  c.enLigne = prefRGP("internet_only", "non") == QLatin1String("oui");
+  c.entreprise = preference::texte(QStringLiteral("entreprise"));
+  c.nom = preference::renseigne(QStringLiteral("nom"), QStringLiteral("Utilisateur"));
+  c.role = preference::texte(QStringLiteral("role"));
+  c.enLigne =
+      preference::renseigne(QStringLiteral("internet_only"), QStringLiteral("non")) == QLatin1String("oui");
   return c;
 }
 

@@ -19,9 +19,6 @@
 #include "sync/auto_sync_service.h"
 
 namespace {
-std::optional<QString> prefTROpt(const char* cle) {
-  return PreferencesStore::instance().getString(QString::fromLatin1(cle));
-}
 
 MessageRestaurant barreTR(const QString& t) { return {t, false, false}; }
 
@@ -86,8 +83,8 @@ QCoro::Task<std::optional<Rows>> chargerTables() {
     if (r) ordonner(*r);
     co_return r;
   }
-  const auto idm = prefTROpt("idm");
-  const auto idSuc = prefTROpt("idsuc");
+  const auto idm = PreferencesStore::instance().getString(QStringLiteral("idm"));
+  const auto idSuc = PreferencesStore::instance().getString(QStringLiteral("idsuc"));
   if (!idm || !idSuc) {
     qInfo().noquote() << QStringLiteral("Valeurs 'idm' ou 'idsuc' manquantes dans SharedPreferences.");
     co_return std::nullopt;
@@ -109,8 +106,8 @@ QCoro::Task<Rows> chargerServeurs(std::shared_ptr<CacheServeurs> cache) {
     cache->rempli = maintenant;
     co_return *r;
   }
-  const auto idm = prefTROpt("idm");
-  const auto idSuc = prefTROpt("idsuc");
+  const auto idm = PreferencesStore::instance().getString(QStringLiteral("idm"));
+  const auto idSuc = PreferencesStore::instance().getString(QStringLiteral("idsuc"));
   if (!idm || !idSuc) co_return Rows{};
   Executor* db = co_await DatabaseService::instance().database();
   co_return db->rawQuery(

@@ -96,11 +96,11 @@ ImpressionVenteSalon::ImpressionVenteSalon(Row ligne, QWidget* parent)
   detailIVS(lc, carte, QStringLiteral("Service :"), salonDonnees::texte(_ligne, lv::kProduit));
   detailIVS(lc, carte, QStringLiteral("Catégorie :"), salonDonnees::texte(_ligne, lv::kCategorie));
   detailIVS(lc, carte, QStringLiteral("Coiffeur :"), salonDonnees::texte(_ligne, lv::kServeur));
-  detailIVS(lc, carte, QStringLiteral("Quantité :"), recuSalon::nombreBrut(_ligne, lv::kQte));
-  detailIVS(lc, carte, QStringLiteral("Prix unitaire :"), recuSalon::nombreBrut(_ligne, lv::kPv) + dev);
+  detailIVS(lc, carte, QStringLiteral("Quantité :"), recuSalon::enChiffres(_ligne, lv::kQte));
+  detailIVS(lc, carte, QStringLiteral("Prix unitaire :"), recuSalon::enChiffres(_ligne, lv::kPv) + dev);
   if (recuSalon::aRemise(_ligne))
     detailIVS(lc, carte, QStringLiteral("Remise :"),
-              QStringLiteral("-") + recuSalon::nombreBrut(_ligne, lv::kRemise) + dev);
+              QStringLiteral("-") + recuSalon::enChiffres(_ligne, lv::kRemise) + dev);
   detailIVS(lc, carte, QStringLiteral("Mode paiement :"), salonDonnees::texte(_ligne, lv::kModePaiement));
   auto* filet2 = new QFrame(carte);
   filet2->setFrameShape(QFrame::HLine);
@@ -206,7 +206,7 @@ void ImpressionVenteSalon::_showFormatDialog() {
 }
 
 void ImpressionVenteSalon::_partagerTicket() {
-  const QString texte = recuSalon::texteTicket(_ligne, horloge::maintenant());
+  const QString texte = recuSalon::messageTicket(_ligne, horloge::maintenant());
   const QString chemin = QDir(QDir::tempPath()).filePath(QStringLiteral("ticket_service.txt"));
   QFile f(chemin);
   if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(texte.toUtf8()) < 0) {

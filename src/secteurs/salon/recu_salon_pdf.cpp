@@ -50,7 +50,7 @@ QString devise(const Row& ligne) {
   return d.isEmpty() ? QStringLiteral("USD") : d;
 }
 
-QString nombreBrut(const Row& ligne, const char* colonne) {
+QString enChiffres(const Row& ligne, const char* colonne) {
   return montants::formatSimple(lecteurNombre::champ(ligne, colonne));
 }
 
@@ -108,7 +108,7 @@ QByteArray _createPdfA4(const EntreesRecuSalon& e) {
   t.couleurBordure = kGrisRSP;
   t.fondEntete = Qt::white;
   t.ajouterLigne({salonDonnees::texte(l, lv::kProduit), salonDonnees::texte(l, lv::kCategorie),
-                  nombreBrut(l, lv::kQte), nombreBrut(l, lv::kPv) + dev, nombreBrut(l, lv::kRemise) + dev,
+                  enChiffres(l, lv::kQte), enChiffres(l, lv::kPv) + dev, enChiffres(l, lv::kRemise) + dev,
                   montants::formatSimple(net(l)) + dev});
   doc.ajouter<EspacePdf>(20);
 
@@ -168,8 +168,8 @@ QByteArray _createPdfThermique(const EntreesRecuSalon& e, double largeurPt) {
   rangee(QStringLiteral("Service:"), salonDonnees::texte(l, lv::kProduit));
   rangee(QStringLiteral("Catégorie:"), salonDonnees::texte(l, lv::kCategorie));
   rangee(QStringLiteral("Coiffeur:"), salonDonnees::texte(l, lv::kServeur));
-  rangee(QStringLiteral("Prix unitaire:"), nombreBrut(l, lv::kPv) + dev);
-  if (aRemise(l)) rangee(QStringLiteral("Remise:"), QStringLiteral("-") + nombreBrut(l, lv::kRemise) + dev);
+  rangee(QStringLiteral("Prix unitaire:"), enChiffres(l, lv::kPv) + dev);
+  if (aRemise(l)) rangee(QStringLiteral("Remise:"), QStringLiteral("-") + enChiffres(l, lv::kRemise) + dev);
   rangee(QStringLiteral("Mode paiement:"), salonDonnees::texte(l, lv::kModePaiement));
   doc.ajouter<FiletPdf>(0.5, Qt::black, false, 2);
 
@@ -191,7 +191,7 @@ QByteArray _createPdfThermique(const EntreesRecuSalon& e, double largeurPt) {
   return doc.produire();
 }
 
-QString texteTicket(const Row& l, const QDateTime& moment) {
+QString messageTicket(const Row& l, const QDateTime& moment) {
   const QString tirets(19, QLatin1Char('-'));
   const QString dev = QLatin1Char(' ') + devise(l);
   const QStringList lignes{QStringLiteral("TICKET DE SERVICE"),
@@ -199,9 +199,9 @@ QString texteTicket(const Row& l, const QDateTime& moment) {
                            QStringLiteral("Service : ") + salonDonnees::texte(l, lv::kProduit),
                            QStringLiteral("Catégorie : ") + salonDonnees::texte(l, lv::kCategorie),
                            QStringLiteral("Coiffeur : ") + salonDonnees::texte(l, lv::kServeur),
-                           QStringLiteral("Quantité : ") + nombreBrut(l, lv::kQte),
-                           QStringLiteral("Prix unitaire : ") + nombreBrut(l, lv::kPv) + dev,
-                           QStringLiteral("Remise : ") + nombreBrut(l, lv::kRemise) + dev,
+                           QStringLiteral("Quantité : ") + enChiffres(l, lv::kQte),
+                           QStringLiteral("Prix unitaire : ") + enChiffres(l, lv::kPv) + dev,
+                           QStringLiteral("Remise : ") + enChiffres(l, lv::kRemise) + dev,
                            tirets,
                            QStringLiteral("MONTANT TOTAL : ") + montantNet(l),
                            QStringLiteral("Mode paiement : ") + salonDonnees::texte(l, lv::kModePaiement),

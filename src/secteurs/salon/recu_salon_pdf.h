@@ -26,7 +26,7 @@ inline constexpr double kLargeurDefautMm = 58;
 
 QString devise(const Row& ligne);
 // A stored number in its plain text with a point (15.0).
-QString nombreBrut(const Row& ligne, const char* colonne);
+QString enChiffres(const Row& ligne, const char* colonne);
 // What the client paid: the line's total less its discount, never below zero.
 double net(const Row& ligne);
 // That amount with the currency: "1 234,50 USD".
@@ -37,7 +37,7 @@ bool mentionVisible(const QString& mention);
 QByteArray _createPdfA4(const EntreesRecuSalon& e);
 // Pages `largeurPt` wide and 80 mm high.
 QByteArray _createPdfThermique(const EntreesRecuSalon& e, double largeurPt);
-QString texteTicket(const Row& ligne, const QDateTime& moment);
+QString messageTicket(const Row& ligne, const QDateTime& moment);
 // The firm's logo kept by the profile, empty when there is none (a failure is logged).
 QByteArray _loadLogo();
 }  // namespace recuSalon

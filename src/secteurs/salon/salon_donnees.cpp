@@ -218,22 +218,21 @@ Rows filtrerServices(const Rows& lignes, const QString& recherche) {
   return r;
 }
 
-double nombreSaisi(const QString& texte) { return lecteurNombre::lire(texte).value_or(0.0); }
-
 namespace {
 std::optional<IssueService> refusService(const FicheService& f) {
   if (f.nom.trimmed().isEmpty()) return IssueService::NomVide;
   if (!f.prix.trimmed().isEmpty() && !lecteurNombre::lire(f.prix)) return IssueService::PrixIllisible;
-  if (montants::centimes(nombreSaisi(f.prix)) <= 0) return IssueService::PrixInvalide;
+  if (montants::centimes(lecteurNombre::lire(f.prix).value_or(0.0)) <= 0) return IssueService::PrixInvalide;
   return std::nullopt;
 }
 
 Row valeursService(const FicheService& f) {
   return {{QStringLiteral("nom_service"), f.nom},
           {QStringLiteral("categorie"), f.categorie},
-          {QStringLiteral("prix"), nombreSaisi(f.prix)},
-          {QStringLiteral("pourcentage_coiffeur"), nombreSaisi(f.pourcentageCoiffeur)},
-          {QStringLiteral("pourcentage_proprietaire"), nombreSaisi(f.pourcentageProprietaire)},
+          {QStringLiteral("prix"), lecteurNombre::lire(f.prix).value_or(0.0)},
+          {QStringLiteral("pourcentage_coiffeur"), lecteurNombre::lire(f.pourcentageCoiffeur).value_or(0.0)},
+          {QStringLiteral("pourcentage_proprietaire"),
+           lecteurNombre::lire(f.pourcentageProprietaire).value_or(0.0)},
           {QStringLiteral("devise"), f.devise.isEmpty() ? QStringLiteral("USD") : f.devise}};
 }
 }  // namespace

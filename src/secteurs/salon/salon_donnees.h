@@ -56,8 +56,6 @@ IssueService ajouterService(const FicheService& f);
 IssueService modifierService(qint64 id, const FicheService& f);
 void supprimerService(qint64 id);
 void fusionnerService(const QJsonObject& o);
-// A typed percentage or price: comma or point; 0 for text that is no number.
-double nombreSaisi(const QString& texte);
 
 // The complementary percentage rule: what the typed field and the other one become.
 struct Complement {

@@ -59,12 +59,6 @@ const QString kTacheDT = QStringLiteral("Accueil taxes");
 
 const QColor kBleuDT(0x00, 0x20, 0x60);
 
-QLabel* texteDT(const QString& t, QWidget* parent, const QString& nom = {}, const char* role = nullptr) {
-  QLabel* l = libelle::simple(t, parent, role);
-  if (!nom.isEmpty()) l->setObjectName(nom);
-  return l;
-}
-
 // A panel in the home's dark-blue gradient.
 QFrame* panneauDT(QWidget* parent, const QString& nom) {
   auto* f = new QFrame(parent);
@@ -86,7 +80,7 @@ QFrame* carteDT(QWidget* parent, const QString& nom, const QString& titre = {}) 
   l->setContentsMargins(14, 12, 14, 12);
   l->setSpacing(8);
   if (!titre.isEmpty()) {
-    auto* t = texteDT(titre, f);
+    auto* t = libelle::simple(titre, f);
     t->setStyleSheet(QStringLiteral("color: palette(link); font-size: 15px; font-weight: bold;"));
     l->addWidget(t);
   }
@@ -154,13 +148,14 @@ DashboardTaxesScreen::DashboardTaxesScreen(QWidget* parent) : QWidget(parent) {
   lb->setContentsMargins(16, 8, 12, 8);
   auto* titres = new QVBoxLayout;
   titres->setSpacing(0);
-  _titre = texteDT(QStringLiteral("Collecte des Taxes"), barre, QStringLiteral("titreTaxes"));
+  _titre =
+      libelle::simple(QStringLiteral("Collecte des Taxes"), barre, nullptr, QStringLiteral("titreTaxes"));
   QFont ft = _titre->font();
   ft.setBold(true);
   ft.setPointSizeF(ft.pointSizeF() * 1.2);
   _titre->setFont(ft);
   titres->addWidget(_titre);
-  _sousTitre = texteDT(QString(), barre, QStringLiteral("sousTitreTaxes"), "petit");
+  _sousTitre = libelle::simple(QString(), barre, "petit", QStringLiteral("sousTitreTaxes"));
   titres->addWidget(_sousTitre);
   lb->addLayout(titres, 1);
   QPointer<DashboardTaxesScreen> self(this);
@@ -527,8 +522,8 @@ QWidget* DashboardTaxesScreen::carteTotaux(QWidget* parent) {
     c->setMinimumWidth(170);
     auto* lc = new QVBoxLayout(c);
     lc->setContentsMargins(16, 10, 16, 10);
-    lc->addWidget(texteDT(devise, c, QStringLiteral("deviseTotal")));
-    auto* m = texteDT(montants::formatFr(montant), c, QStringLiteral("montantTotal"));
+    lc->addWidget(libelle::simple(devise, c, nullptr, QStringLiteral("deviseTotal")));
+    auto* m = libelle::simple(montants::formatFr(montant), c, nullptr, QStringLiteral("montantTotal"));
     m->setStyleSheet(QStringLiteral("font-size: 22px; font-weight: bold; color: white;"));
     lc->addWidget(m);
     l->addWidget(c);
@@ -563,18 +558,18 @@ QWidget* DashboardTaxesScreen::corpsCollecteur(bool estLarge) {
   QFrame* panneau = panneauDT(corps, QStringLiteral("panneauCollecteur"));
   auto* lp = new QVBoxLayout(panneau);
   lp->setContentsMargins(20, 18, 20, 18);
-  auto* salut = texteDT(bonjour, panneau, QStringLiteral("salutation"));
+  auto* salut = libelle::simple(bonjour, panneau, nullptr, QStringLiteral("salutation"));
   salut->setStyleSheet(QStringLiteral("font-size: 22px; font-weight: bold;"));
   lp->addWidget(salut);
-  lp->addWidget(texteDT(date, panneau, QStringLiteral("dateDuJour")));
+  lp->addWidget(libelle::simple(date, panneau, nullptr, QStringLiteral("dateDuJour")));
   if (estLarge) {
     lp->addSpacing(8);
-    lp->addWidget(texteDT(QStringLiteral("Collectes du jour"), panneau));
+    lp->addWidget(libelle::simple(QStringLiteral("Collectes du jour"), panneau));
     if (_loading) {
       lp->addWidget(new Anneau(28, panneau), 0, Qt::AlignLeft);
     } else if (_totaux.isEmpty()) {
-      lp->addWidget(
-          texteDT(QStringLiteral("Aucune collecte aujourd'hui"), panneau, QStringLiteral("aucuneCollecte")));
+      lp->addWidget(libelle::simple(QStringLiteral("Aucune collecte aujourd'hui"), panneau, nullptr,
+                                    QStringLiteral("aucuneCollecte")));
     } else {
       auto* tuiles = new QGridLayout;
       int i = 0;
@@ -585,8 +580,8 @@ QWidget* DashboardTaxesScreen::corpsCollecteur(bool estLarge) {
             QStringLiteral("QFrame#tuileDevise { background: rgba(255, 255, 255, 0.14); "
                            "border-radius: 10px; }"));
         auto* lt = new QVBoxLayout(t);
-        lt->addWidget(texteDT(devise, t));
-        auto* m = texteDT(montants::formatFr(montant), t, QStringLiteral("montantTotal"));
+        lt->addWidget(libelle::simple(devise, t));
+        auto* m = libelle::simple(montants::formatFr(montant), t, nullptr, QStringLiteral("montantTotal"));
         m->setStyleSheet(QStringLiteral("font-size: 20px; font-weight: bold;"));
         lt->addWidget(m);
         tuiles->addWidget(t, i / 3, i % 3);
@@ -605,14 +600,14 @@ QWidget* DashboardTaxesScreen::corpsCollecteur(bool estLarge) {
     col->addLayout(rangee);
   } else {
     col->addWidget(panneau);
-    auto* titre = texteDT(QStringLiteral("Vos collectes du jour"), corps);
+    auto* titre = libelle::simple(QStringLiteral("Vos collectes du jour"), corps);
     titre->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: bold;"));
     col->addWidget(titre);
     if (_loading) {
       col->addWidget(new Anneau(28, corps), 0, Qt::AlignHCenter);
     } else if (_totaux.isEmpty()) {
-      auto* vide = texteDT(QStringLiteral("Aucune collecte enregistrée aujourd'hui"), corps,
-                           QStringLiteral("aucuneCollecte"), "encadre");
+      auto* vide = libelle::simple(QStringLiteral("Aucune collecte enregistrée aujourd'hui"), corps,
+                                   "encadre", QStringLiteral("aucuneCollecte"));
       vide->setAlignment(Qt::AlignCenter);
       col->addWidget(vide);
     } else {
@@ -672,7 +667,7 @@ QWidget* DashboardTaxesScreen::corpsAdmin(bool estLarge) {
     col->addLayout(barre);
     col->addWidget(succ, 0, Qt::AlignLeft);
   }
-  col->addWidget(texteDT(_periodLabel(), corps, QStringLiteral("libellePeriode"), "discret"));
+  col->addWidget(libelle::simple(_periodLabel(), corps, "discret", QStringLiteral("libellePeriode")));
   if (_loading) {
     col->addWidget(new Anneau(36, corps), 0, Qt::AlignHCenter);
     col->addStretch(1);
@@ -694,12 +689,12 @@ QWidget* DashboardTaxesScreen::corpsAdmin(bool estLarge) {
   for (const CompteDT& c : comptes) {
     QFrame* carte = carteDT(corps, QStringLiteral("compte_") + QString::fromUtf8(c.libelle));
     auto* l = static_cast<QVBoxLayout*>(carte->layout());
-    auto* icone = texteDT(QString::fromUtf8(c.icone), carte);
+    auto* icone = libelle::simple(QString::fromUtf8(c.icone), carte);
     icone->setStyleSheet(QStringLiteral("font-size: 22px; color: %1;").arg(QLatin1String(c.couleur)));
-    auto* valeur = texteDT(QString::number(c.valeur), carte, QStringLiteral("valeurCompte"));
+    auto* valeur = libelle::simple(QString::number(c.valeur), carte, nullptr, QStringLiteral("valeurCompte"));
     valeur->setStyleSheet(
         QStringLiteral("font-size: 22px; font-weight: bold; color: %1;").arg(QLatin1String(c.couleur)));
-    auto* libelle = texteDT(QString::fromUtf8(c.libelle), carte, {}, "discret");
+    auto* libelle = ::libelle::simple(QString::fromUtf8(c.libelle), carte, "discret");
     l->addWidget(icone, 0, estLarge ? Qt::AlignLeft : Qt::AlignHCenter);
     l->addWidget(estLarge ? libelle : valeur, 0, estLarge ? Qt::AlignLeft : Qt::AlignHCenter);
     l->addWidget(estLarge ? valeur : libelle, 0, estLarge ? Qt::AlignLeft : Qt::AlignHCenter);
@@ -710,8 +705,8 @@ QWidget* DashboardTaxesScreen::corpsAdmin(bool estLarge) {
     if (!_totaux.isEmpty()) col->addWidget(carteTotaux(corps));
   } else {
     if (_totaux.isEmpty()) {
-      auto* vide = texteDT(QStringLiteral("Aucune opération sur cette période"), corps,
-                           QStringLiteral("aucuneOperation"), "discret");
+      auto* vide = libelle::simple(QStringLiteral("Aucune opération sur cette période"), corps, "discret",
+                                   QStringLiteral("aucuneOperation"));
       vide->setAlignment(Qt::AlignCenter);
       col->addWidget(vide);
     } else {
@@ -739,7 +734,7 @@ QWidget* DashboardTaxesScreen::corpsAdmin(bool estLarge) {
   detail->layout()->addWidget(regle);
   detail->layout()->addWidget(detailParService(detail));
   col->addWidget(detail);
-  auto* acces = texteDT(QStringLiteral("Accès rapide"), corps);
+  auto* acces = libelle::simple(QStringLiteral("Accès rapide"), corps);
   acces->setStyleSheet(QStringLiteral("font-size: 15px; font-weight: bold;"));
   col->addWidget(acces);
   col->addWidget(raccourcis(corps, estLarge));
@@ -758,12 +753,14 @@ QWidget* DashboardTaxesScreen::detailParService(QWidget* parent) {
     const Row& r = _pieData.at(i);
     auto* ligne = new QHBoxLayout;
     const QVariant nom = r.value(QStringLiteral("nom_service"));
-    ligne->addWidget(texteDT(!nom.isValid() || nom.isNull() ? QStringLiteral("Service") : nom.toString(), w,
-                             QStringLiteral("nomDetail")),
-                     1);
-    ligne->addWidget(texteDT(libellesTaxes::deviseDe(r.value(QStringLiteral("devise"))), w, {}, "discret"));
-    auto* m = texteDT(montants::formatFr(libellesTaxes::montantDe(r.value(QStringLiteral("total")))), w,
-                      QStringLiteral("montantDetail"));
+    ligne->addWidget(
+        libelle::simple(!nom.isValid() || nom.isNull() ? QStringLiteral("Service") : nom.toString(), w,
+                        nullptr, QStringLiteral("nomDetail")),
+        1);
+    ligne->addWidget(
+        libelle::simple(libellesTaxes::deviseDe(r.value(QStringLiteral("devise"))), w, "discret"));
+    auto* m = libelle::simple(montants::formatFr(libellesTaxes::montantDe(r.value(QStringLiteral("total")))),
+                              w, nullptr, QStringLiteral("montantDetail"));
     m->setStyleSheet(QStringLiteral("font-weight: bold; color: palette(link);"));
     ligne->addWidget(m);
     l->addLayout(ligne);
@@ -780,8 +777,8 @@ QWidget* DashboardTaxesScreen::_buildPieChart(QWidget* parent) {
   l->setContentsMargins(0, 0, 0, 0);
   const QList<RepartitionTaxes> blocs = TaxesTableauService::repartition(_pieData);
   if (blocs.isEmpty()) {
-    auto* vide =
-        texteDT(QStringLiteral("Aucune donnée"), w, QStringLiteral("aucuneDonneeRepartition"), "discret");
+    auto* vide = libelle::simple(QStringLiteral("Aucune donnée"), w, "discret",
+                                 QStringLiteral("aucuneDonneeRepartition"));
     vide->setAlignment(Qt::AlignCenter);
     vide->setFixedHeight(200);
     l->addWidget(vide);
@@ -794,7 +791,8 @@ QWidget* DashboardTaxesScreen::_buildPieChart(QWidget* parent) {
       regle->setFrameShape(QFrame::HLine);
       l->addWidget(regle);
     }
-    auto* titre = texteDT(QStringLiteral("Repartition ") + r.devise, w, QStringLiteral("titreRepartition"));
+    auto* titre = libelle::simple(QStringLiteral("Repartition ") + r.devise, w, nullptr,
+                                  QStringLiteral("titreRepartition"));
     titre->setStyleSheet(QStringLiteral("color: palette(link); font-size: 13px; font-weight: 600;"));
     l->addWidget(titre);
     auto* rangee = new QHBoxLayout;
@@ -811,9 +809,10 @@ QWidget* DashboardTaxesScreen::_buildPieChart(QWidget* parent) {
       carre->setFixedSize(10, 10);
       carre->setStyleSheet(QStringLiteral("background: %1; border-radius: 3px;").arg(c.name()));
       ligne->addWidget(carre, 0, Qt::AlignTop);
-      auto* texte = texteDT(r.services[i].first + QLatin1Char('\n') +
-                                montants::formatSouple(r.services[i].second) + QLatin1Char(' ') + r.devise,
-                            w, QStringLiteral("legendeService"));
+      auto* texte =
+          libelle::simple(r.services[i].first + QLatin1Char('\n') +
+                              montants::formatSouple(r.services[i].second) + QLatin1Char(' ') + r.devise,
+                          w, nullptr, QStringLiteral("legendeService"));
       texte->setStyleSheet(QStringLiteral("font-size: 10px;"));
       ligne->addWidget(texte, 1);
       legende->addLayout(ligne);
@@ -832,8 +831,8 @@ QWidget* DashboardTaxesScreen::_buildLineChartCard(QWidget* parent) {
   auto* l = static_cast<QVBoxLayout*>(carte->layout());
   const TendanceTaxes t = TaxesTableauService::tendanceDe(_lineData);
   if (t.mois.isEmpty()) {
-    auto* vide =
-        texteDT(QStringLiteral("Aucune donnée"), carte, QStringLiteral("aucuneDonneeTendance"), "discret");
+    auto* vide = libelle::simple(QStringLiteral("Aucune donnée"), carte, "discret",
+                                 QStringLiteral("aucuneDonneeTendance"));
     vide->setAlignment(Qt::AlignCenter);
     vide->setFixedHeight(180);
     l->addWidget(vide);
@@ -851,7 +850,7 @@ QWidget* DashboardTaxesScreen::_buildLineChartCard(QWidget* parent) {
     carre->setFixedSize(10, 10);
     carre->setStyleSheet(QStringLiteral("background: %1; border-radius: 3px;").arg(c.name()));
     legende->addWidget(carre);
-    auto* code = texteDT(t.series[i].first, carte, QStringLiteral("legendeDevise"));
+    auto* code = libelle::simple(t.series[i].first, carte, nullptr, QStringLiteral("legendeDevise"));
     code->setStyleSheet(QStringLiteral("font-size: 11px;"));
     legende->addWidget(code);
   }
@@ -924,7 +923,7 @@ QCoro::Task<> DashboardTaxesScreen::_showOpsSheet() {
   QDialog* f = feuillesClients::feuille(this, QStringLiteral("feuilleOperations"), &corps);
   _feuilleOps = f;
   QWidget* p = corps->parentWidget();
-  auto* titre = texteDT(QStringLiteral("Opérations"), p);
+  auto* titre = libelle::simple(QStringLiteral("Opérations"), p);
   titre->setStyleSheet(QStringLiteral("color: palette(link); font-size: 18px; font-weight: bold;"));
   corps->addWidget(titre);
   auto* puces = new QHBoxLayout;
@@ -977,8 +976,8 @@ void DashboardTaxesScreen::dessinerOperations() {
   }
   QWidget* p = _feuilleOps->findChild<QScrollArea*>()->widget();
   if (_ops.isEmpty()) {
-    auto* vide = texteDT(QStringLiteral("🧾\nAucune opération"), p, QStringLiteral("aucuneOperationListe"),
-                         "discret");
+    auto* vide = libelle::simple(QStringLiteral("🧾\nAucune opération"), p, "discret",
+                                 QStringLiteral("aucuneOperationListe"));
     vide->setAlignment(Qt::AlignCenter);
     _listeOps->addWidget(vide);
     return;
@@ -987,31 +986,34 @@ void DashboardTaxesScreen::dessinerOperations() {
     QFrame* c = carteDT(p, QStringLiteral("ligneOperation"));
     auto* lc = new QHBoxLayout;
     static_cast<QVBoxLayout*>(c->layout())->addLayout(lc);
-    auto* icone = texteDT(QStringLiteral("🧾"), c);
+    auto* icone = libelle::simple(QStringLiteral("🧾"), c);
     icone->setFixedSize(36, 36);
     icone->setAlignment(Qt::AlignCenter);
     icone->setStyleSheet(QStringLiteral("background: rgba(90, 130, 220, 0.18); border-radius: 8px;"));
     lc->addWidget(icone);
     auto* textes = new QVBoxLayout;
-    auto* libelle = texteDT(enTexte::champ(r, "libelle_taxes"), c, QStringLiteral("libelleOperation"));
+    auto* libelle =
+        ::libelle::simple(enTexte::champ(r, "libelle_taxes"), c, nullptr, QStringLiteral("libelleOperation"));
     libelle->setStyleSheet(QStringLiteral("font-weight: 600;"));
     textes->addWidget(libelle);
     QString l1 = enTexte::champ(r, "nom_service");
     if (!enTexte::champ(r, "nom_contribuable").isEmpty())
       l1 += QStringLiteral(" • ") + enTexte::champ(r, "nom_contribuable");
-    textes->addWidget(texteDT(l1, c, QStringLiteral("detailOperation"), "petit"));
-    textes->addWidget(texteDT(enTexte::champ(r, "date_operation") + QLatin1Char(' ') +
-                                  enTexte::champ(r, "heure") + QStringLiteral(" — ") +
-                                  enTexte::champ(r, "mode_paiement"),
-                              c, {}, "petit"));
+    textes->addWidget(libelle::simple(l1, c, "petit", QStringLiteral("detailOperation")));
+    textes->addWidget(libelle::simple(enTexte::champ(r, "date_operation") + QLatin1Char(' ') +
+                                          enTexte::champ(r, "heure") + QStringLiteral(" — ") +
+                                          enTexte::champ(r, "mode_paiement"),
+                                      c, "petit"));
     lc->addLayout(textes, 1);
     auto* droite = new QVBoxLayout;
-    auto* m = texteDT(montants::formatFr(libellesTaxes::montantDe(r.value(QStringLiteral("montant")))), c,
-                      QStringLiteral("montantOperation"));
+    auto* m =
+        libelle::simple(montants::formatFr(libellesTaxes::montantDe(r.value(QStringLiteral("montant")))), c,
+                        nullptr, QStringLiteral("montantOperation"));
     m->setStyleSheet(QStringLiteral("font-weight: bold; color: palette(link);"));
     droite->addWidget(m, 0, Qt::AlignRight);
-    droite->addWidget(texteDT(libellesTaxes::deviseDe(r.value(QStringLiteral("devise"))), c, {}, "discret"),
-                      0, Qt::AlignRight);
+    droite->addWidget(
+        libelle::simple(libellesTaxes::deviseDe(r.value(QStringLiteral("devise"))), c, "discret"), 0,
+        Qt::AlignRight);
     if (_isAdmin) {
       auto* suppr = new QToolButton(c);
       suppr->setObjectName(QStringLiteral("supprimerOperation"));
@@ -1142,9 +1144,9 @@ void DashboardTaxesScreen::_showRapportDialog() {
   d->setMinimumWidth(380);
   auto* l = new QVBoxLayout(d);
   l->setContentsMargins(22, 18, 22, 16);
-  l->addWidget(texteDT(QStringLiteral("Generer un rapport"), d, {}, "titre"));
+  l->addWidget(libelle::simple(QStringLiteral("Generer un rapport"), d, "titre"));
   const auto champ = [&](const QString& libelle, const QString& nom, const QString& valeur) {
-    l->addWidget(texteDT(libelle, d));
+    l->addWidget(libelle::simple(libelle, d));
     auto* e = new QLineEdit(valeur, d);
     e->setObjectName(nom);
     e->setAccessibleName(libelle);

@@ -26,7 +26,9 @@ QByteArray ImprimerRecuTaxesScreen::pdfThermique(const QDateTime& moment) const 
   return recuTaxes::pdfThermique(_op, _entete, moment);
 }
 
-QString ImprimerRecuTaxesScreen::textePartage(const QDateTime&) const { return recuTaxes::textePartage(_op); }
+QString ImprimerRecuTaxesScreen::textePartage(const QDateTime&) const {
+  return recuTaxes::messagePartage(_op);
+}
 
 FormatPdf ImprimerRecuTaxesScreen::formatImpression(bool rouleau) const {
   return rouleau ? recuTaxes::formatTicket() : recuTaxes::formatA4();

@@ -243,7 +243,7 @@ QList<std::pair<QString, QString>> lignesCarte(const Row& op) {
   return l;
 }
 
-QString textePartage(const Row& op) {
+QString messagePartage(const Row& op) {
   const QString regle(25, QLatin1Char('-'));
   QStringList l{QStringLiteral("RECU DE PAIEMENT DE TAXE"),
                 regle,

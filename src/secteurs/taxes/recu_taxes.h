@@ -38,5 +38,5 @@ QByteArray pdfA4(const Row& op, const EnteteRecuTaxes& e, const QDateTime& impre
 QByteArray pdfThermique(const Row& op, const EnteteRecuTaxes& e, const QDateTime& impression);
 // The screen's card: label and value pairs, an empty label for a rule.
 QList<std::pair<QString, QString>> lignesCarte(const Row& op);
-QString textePartage(const Row& op);
+QString messagePartage(const Row& op);
 }  // namespace recuTaxes

@@ -18,5 +18,5 @@ QByteArray ImpressionLocation::pdfThermique(const QDateTime& moment) const {
 }
 
 QString ImpressionLocation::textePartage(const QDateTime& moment) const {
-  return recuLocation::textePartage(_recu, etat(), moment);
+  return recuLocation::messagePartage(_recu, etat(), moment);
 }

@@ -18,5 +18,5 @@ QByteArray ImpressionTransactionTransport::_createPdfThermique(const QDateTime& 
 }
 
 QString ImpressionTransactionTransport::textePartage(const QDateTime& moment) const {
-  return ticketTransport::textePartage(_ticket, moment);
+  return ticketTransport::messagePartage(_ticket, moment);
 }

@@ -217,7 +217,7 @@ class LocationBusEnLigne final : public LocationBusDonnees {
     co_await std::move(tache);
   }
   QCoro::Task<> ajouterOperation(Row ligne) override {
-    const locationBus::ChampsApi c{{cle("data"), QString::fromUtf8(locationBus::texteJson(ligne))}};
+    const locationBus::ChampsApi c{{cle("data"), QString::fromUtf8(locationBus::ligneJson(ligne))}};
     auto tache = appel("add_operation", c);
     co_await std::move(tache);
   }
@@ -325,7 +325,7 @@ Row ligne(const SaisieLocation& s, const QDateTime& moment, const QString& idm, 
           {QStringLiteral("print_rired"), enTexte::champ(s.busChoisi, "modele").trimmed()}};
 }
 
-QByteArray texteJson(const Row& l) {
+QByteArray ligneJson(const Row& l) {
   EcrivainJson j;
   j.debutObjet();
   for (const QString& c : colonnesLigne()) {

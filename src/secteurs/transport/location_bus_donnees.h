@@ -46,7 +46,7 @@ const QStringList& colonnesLigne();
 Row ligne(const SaisieLocation& s, const QDateTime& moment, const QString& idm, const QString& idSuc,
           const QString& email, const QString& nom);
 // The line as JSON text, keys in column order, `qte` and the amounts as reals, the rest as text.
-QByteArray texteJson(const Row& ligne);
+QByteArray ligneJson(const Row& ligne);
 
 // Form fields as the endpoint reads them: `action` first, every value as text, an absent one "null".
 using ChampsApi = QList<QPair<QString, QVariant>>;

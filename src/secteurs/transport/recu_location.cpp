@@ -39,7 +39,7 @@ QString montant(const QVariantMap& r, const char* cle) {
   return devise(r) + QLatin1Char(' ') + formeRL(r, cle);
 }
 
-QString texteQr(const QVariantMap& r, const QDateTime& moment) {
+QString contenuQr(const QVariantMap& r, const QDateTime& moment) {
   return QStringList{enTexte::champ(r, "numero_contrat"), enTexte::champ(r, "client"),
                      formeRL(r, "total_paye"), formeRL(r, "reste"),
                      moment.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"))}
@@ -71,7 +71,7 @@ QByteArray _createPdfA4(const QVariantMap& r, const EtatCadreImpression& e, cons
   auto droite = std::make_unique<GroupePdf>();
   droite->ajouter<TextePdf>(QStringLiteral("REÇU DE LOCATION"), ci::style(18, true, d, kBleuRL));
   droite->ajouter<EspacePdf>(8);
-  droite->ajouter<CodeBarresPdf>(SymboleCode::qr, texteQr(r, moment), 80, 80, d);
+  droite->ajouter<CodeBarresPdf>(SymboleCode::qr, contenuQr(r, moment), 80, 80, d);
   doc.ajouter<LignePdf>().colonne(std::move(gauche)).colonne(std::move(droite));
   doc.ajouter<FiletPdf>(2, kBleuRL, false, 0);
   doc.ajouter<EspacePdf>(20);
@@ -140,7 +140,7 @@ QByteArray _createPdfThermique(const QVariantMap& r, const EtatCadreImpression& 
   boite.ajouterBloc(
       ci::montantDevise(formeRL(r, "montant_paye_maintenant"), devise(r), 14, 12, 4, Qt::black));
   doc.ajouter<EspacePdf>(8);
-  doc.ajouterBloc(generateQr(texteQr(r, moment), 50));
+  doc.ajouterBloc(generateQr(contenuQr(r, moment), 50));
   if (ci::mentionVisible(e.mention)) {
     doc.ajouter<EspacePdf>(8);
     doc.ajouter<TextePdf>(e.mention, ci::style(8, false, c, Qt::black, true));
@@ -150,7 +150,7 @@ QByteArray _createPdfThermique(const QVariantMap& r, const EtatCadreImpression& 
   return doc.produire();
 }
 
-QString textePartage(const QVariantMap& r, const EtatCadreImpression& e, const QDateTime& moment) {
+QString messagePartage(const QVariantMap& r, const EtatCadreImpression& e, const QDateTime& moment) {
   const QString tirets(19, QLatin1Char('-'));
   const QStringList l{QStringLiteral("REÇU DE LOCATION"),
                       tirets,

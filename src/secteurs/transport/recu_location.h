@@ -16,10 +16,10 @@ QString devise(const QVariantMap& recu);
 // The currency, a blank and the amount in "#,##0.00": "USD 150,00".
 QString montant(const QVariantMap& recu, const char* cle);
 // contract|client|total paid|rest|dd/MM/yyyy HH:mm:ss, the amounts as printed without currency.
-QString texteQr(const QVariantMap& recu, const QDateTime& moment);
+QString contenuQr(const QVariantMap& recu, const QDateTime& moment);
 QList<std::pair<QString, QString>> rangees(const QVariantMap& recu);
 QByteArray _createPdfA4(const QVariantMap& recu, const EtatCadreImpression& etat, const QDateTime& moment);
 QByteArray _createPdfThermique(const QVariantMap& recu, const EtatCadreImpression& etat,
                                const QDateTime& moment);
-QString textePartage(const QVariantMap& recu, const EtatCadreImpression& etat, const QDateTime& moment);
+QString messagePartage(const QVariantMap& recu, const EtatCadreImpression& etat, const QDateTime& moment);
 }  // namespace recuLocation

@@ -51,7 +51,7 @@ QString deviseTotal(const QVariantMap& ticket) {
   return d.isEmpty() ? QStringLiteral("USD") : d;
 }
 
-QString texteQr(const QVariantMap& t, const QDateTime& moment) {
+QString contenuQr(const QVariantMap& t, const QDateTime& moment) {
   return QStringList{enTexte::champ(t, "client"), ci::montantSimple(t.value(QStringLiteral("montant"))),
                      enTexte::champ(t, "destination"), enTexte::champ(t, "siege"),
                      moment.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"))}
@@ -70,7 +70,7 @@ QList<std::pair<QString, QString>> rangees(const QVariantMap& t) {
 
 QByteArray _createPdfA4(const QVariantMap& t, const EtatCadreImpression& e, const QDateTime& moment) {
   const auto d = AlignementPdf::droite, c = AlignementPdf::centre;
-  const QString qr = texteQr(t, moment);
+  const QString qr = contenuQr(t, moment);
   DocumentPdf doc(ci::formatA4());
   doc.setTitre(QStringLiteral("Ticket de transport"));
 
@@ -163,7 +163,7 @@ QByteArray _createPdfThermique(const QVariantMap& t, const EtatCadreImpression& 
   boite.ajouterBloc(ci::montantDevise(ci::montantFormate(lecteurNombre::champ(t, "montant")), deviseTotal(t),
                                       14, 12, 4, Qt::black));
   doc.ajouter<EspacePdf>(8);
-  doc.ajouterBloc(generateQr(texteQr(t, moment), 50));
+  doc.ajouterBloc(generateQr(contenuQr(t, moment), 50));
   if (ci::mentionVisible(e.mention)) {
     doc.ajouter<EspacePdf>(8);
     doc.ajouter<TextePdf>(e.mention, ci::style(8, false, c, Qt::black, true));
@@ -173,7 +173,7 @@ QByteArray _createPdfThermique(const QVariantMap& t, const EtatCadreImpression& 
   return doc.produire();
 }
 
-QString textePartage(const QVariantMap& t, const QDateTime& moment) {
+QString messagePartage(const QVariantMap& t, const QDateTime& moment) {
   const QString tirets(19, QLatin1Char('-'));
   const QStringList lignes{QStringLiteral("TICKET DE TRANSPORT"),
                            tirets,

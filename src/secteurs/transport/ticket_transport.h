@@ -21,12 +21,12 @@ QList<ServiceTicket> _servicesDe(const QVariantMap& ticket);
 // Its currency for the totals ("USD" when absent).
 QString deviseTotal(const QVariantMap& ticket);
 // client|montant|destination|siege|dd/MM/yyyy HH:mm:ss, the amount in its plain writing.
-QString texteQr(const QVariantMap& ticket, const QDateTime& moment);
+QString contenuQr(const QVariantMap& ticket, const QDateTime& moment);
 // The summary card's rows.
 QList<std::pair<QString, QString>> rangees(const QVariantMap& ticket);
 
 QByteArray _createPdfA4(const QVariantMap& ticket, const EtatCadreImpression& etat, const QDateTime& moment);
 QByteArray _createPdfThermique(const QVariantMap& ticket, const EtatCadreImpression& etat,
                                const QDateTime& moment);
-QString textePartage(const QVariantMap& ticket, const QDateTime& moment);
+QString messagePartage(const QVariantMap& ticket, const QDateTime& moment);
 }  // namespace ticketTransport
