@@ -194,7 +194,10 @@ RapportVentesClient::RapportVentesClient(QWidget* ecran)
   // A customer of years holds thousands of lines: drawn by the view, no widget per line.
   _modele = new ModeleLignes(
       QStringLiteral("id"),
-      [this](const Row& r, int, int role) { return frv::carte(r, role, _devise, &rapportsClients::nombre); },
+      [this](const Row& r, int, int role) {
+        return frv::carte(r, role, _devise,
+                          [](const QVariant& v) { return lecteurNombre::valeur(v).value_or(0); });
+      },
       this);
   _vue = frv::liste(this, QStringLiteral("lignesVentes"));
   _vue->setModel(_modele);
