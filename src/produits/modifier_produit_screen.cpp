@@ -1,6 +1,5 @@
 #include "produits/modifier_produit_screen.h"
 
-#include <qcoro/qcorosignal.h>
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -31,6 +30,7 @@
 #include "ui/barre_message.h"
 #include "ui/bouton_occupe.h"
 #include "ui/clavier.h"
+#include "ui/dialogue_date.h"
 #include "ui/erreur_champ.h"
 #include "ui/libelle.h"
 #include "ui/navigateur.h"
@@ -422,10 +422,7 @@ QDialog* dialoguePorteeMPS(QWidget* parent, std::shared_ptr<ModifierProduitScree
 QCoro::Task<ModifierProduitScreen::Portee> ModifierProduitScreen::_demanderPorteePrix() {
   auto choix = std::make_shared<Portee>(Portee::Annuler);
   QDialog* d = dialoguePorteeMPS(this, choix);
-  poserVoile(d);
-  d->open();
-  co_await qCoro(d, &QDialog::finished);
-  d->deleteLater();
+  co_await dialogueDate::attendre(d);
   co_return *choix;
 }
 

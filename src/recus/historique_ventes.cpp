@@ -1,6 +1,5 @@
 #include "recus/historique_ventes.h"
 
-#include <qcoro/qcorosignal.h>
 #include <QComboBox>
 #include <QDebug>
 #include <QDialog>
@@ -39,6 +38,7 @@
 #include "ui/anneau.h"
 #include "ui/barre_message.h"
 #include "ui/clavier.h"
+#include "ui/dialogue_date.h"
 #include "ui/images.h"
 #include "ui/libelle.h"
 #include "ui/navigateur.h"
@@ -434,13 +434,10 @@ QCoro::Task<> HistoriqueVentes::_showSearchDialog() {
   clavier::actionPrincipale(d, rechercher);
   clavier::retour(d);
   clavier::premierFocus(d, rechercher);
-  poserVoile(d);
-  d->open();
-  const int r = co_await qCoro(d.data(), &QDialog::finished);
+  const int r = co_await dialogueDate::attendre(d);
   if (!d) co_return;
   const QDate a = QDate::fromString(du->text(), QStringLiteral("yyyy-MM-dd"));
   const QDate b = QDate::fromString(au->text(), QStringLiteral("yyyy-MM-dd"));
-  d->deleteLater();
   if (!self || r != QDialog::Accepted) co_return;
   _debut = a;
   _fin = b;

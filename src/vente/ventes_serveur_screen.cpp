@@ -1,6 +1,5 @@
 #include "vente/ventes_serveur_screen.h"
 
-#include <qcoro/qcorosignal.h>
 #include <qcoro/qcorotimer.h>
 #include <QDebug>
 #include <QDialog>
@@ -29,6 +28,7 @@
 #include "ui/anneau.h"
 #include "ui/avis.h"
 #include "ui/barre_message.h"
+#include "ui/dialogue_date.h"
 #include "ui/lecteur_son.h"
 #include "ui/libelle.h"
 #include "ui/navigateur.h"
@@ -739,10 +739,7 @@ QCoro::Task<> VentesServeurScreen::_affichermodalScillage(Row produit) {
   QPointer<VentesServeurScreen> self(this);
   QPointer<CalculateurSciage> d = new CalculateurSciage(produit.value(QStringLiteral("produit")).toString(),
                                                         toDouble(produit.value(QStringLiteral("pv"))), this);
-  poserVoile(d);
-  d->open();
-  co_await qCoro(d.data(), &QDialog::finished);
-  if (d) d->deleteLater();
+  co_await dialogueDate::attendre(d.data());
   if (self) jouerSon(sons::kClic);
 }
 

@@ -168,6 +168,9 @@ TEST_F(EcranServeur, TapesSelonStockEtReglages) {
   ASSERT_TRUE(attendreQue([&] { return (calc = s->findChild<CalculateurSciage*>()) != nullptr; }));
   calc->findChild<QPushButton*>("validerSciage")->click();
   pomper(50);
+  // Clicked from outside any event, the calculator is deleted only at a flush.
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(s->findChild<CalculateurSciage*>(), nullptr) << "the screen's wait ends with the calculator";
   EXPECT_TRUE(lignes(service).isEmpty());
   taper(s, plein);
   ASSERT_TRUE(attendreQue([&] { return lignes(plein).size() == 1; }));
