@@ -56,7 +56,8 @@ inline QString baseMigreeSansIndexBench() {
   c.execute(QStringLiteral(
       "CREATE INDEX IF NOT EXISTS idx_ventes_facture_status ON ventes (idm, id_suc, facture, status)"));
   for (const QString& nom : MigrationService::nomsIndexesLecture())
-    if (nom != QLatin1String("idx_ventes_facture_status")) c.execute(QStringLiteral("DROP INDEX IF EXISTS ") + nom);
+    if (nom != QLatin1String("idx_ventes_facture_status"))
+      c.execute(QStringLiteral("DROP INDEX IF EXISTS ") + nom);
   return chemin;
 }
 
