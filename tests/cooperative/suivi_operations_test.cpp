@@ -235,6 +235,28 @@ TEST_F(SuiviOperations, HistoriqueRechercheSuppressionEtReimpression) {
   EXPECT_EQ(lignesLocales("SELECT status FROM operations WHERE iu='C1'")[0].value("status").toString(), "0");
 }
 
+// A history the server could not give is said so, not shown as a member without operations.
+TEST_F(SuiviOperations, HistoriqueEnLigneIllisibleLeDit) {
+  enLigne(true);
+  semerOpServeur(operationSO("C2", "Epargne", "retrait", 200, "FC"));
+  OperationsScreen* e = ouvrir();
+  ComportementEssai panne;
+  panne.statut = 500;
+  panne.corps = "panne";
+  serveurEssai().setComportement(operationsCooperative::kEndpoint, panne);
+  menu(e, "Historique");
+  auto* f = dynamic_cast<FeuilleHistoriqueOperations*>(fenetreOuverte("HistoriqueOperations"));
+  ASSERT_NE(f, nullptr);
+  auto* vide = f->findChild<QLabel*>("historiqueVide");
+  ASSERT_TRUE(attendreQue([&] { return vide->isVisible(); }));
+  EXPECT_TRUE(vide->text().startsWith("⚠️\nImpossible de charger les opérations : ")) << vide->text().toStdString();
+  EXPECT_EQ(f->modele()->rowCount(), 0);
+
+  serveurEssai().effacerComportements();
+  f->recharger();
+  ASSERT_TRUE(attendreQue([&] { return f->modele()->rowCount() == 1; }));
+}
+
 TEST_F(SuiviOperations, SuppressionEnLigneAvecSonCompagnon) {
   enLigne(true);
   semerOpServeur(operationSO("C2", "Epargne", "retrait", 200, "FC"));

@@ -308,8 +308,20 @@ void FeuilleHistoriqueOperations::recharger() {
   QPointer<OperationsScreenState> etat = _ecran ? _ecran->etat() : nullptr;
   lancerTache(
       [](QPointer<FeuilleHistoriqueOperations> f, QPointer<OperationsScreenState> e, int n) -> QCoro::Task<> {
-        LignesBrutes lignes = co_await chargerFO(e);
+        LignesBrutes lignes;
+        QString echec;
+        try {
+          lignes = co_await chargerFO(e);
+        } catch (const std::exception& ex) {
+          echec = texteErreur(ex);
+        }
         if (!f || n != f->_chargement) co_return;
+        if (!echec.isEmpty()) {
+          f->_vide->setText(QStringLiteral("⚠️\nImpossible de charger les opérations : ") + echec);
+          f->_effacer->hide();
+          f->_pile->setCurrentIndex(2);
+          co_return;
+        }
         const QString recherche = f->_recherche;
         f->_modele->remplacer(std::move(lignes),
                               [&recherche](const QVariantList& v) { return so::correspond(v, recherche); });

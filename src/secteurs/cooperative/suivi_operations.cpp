@@ -238,9 +238,8 @@ QVariantList valeursHistorique(const Row& ligne) {
 }
 
 QCoro::Task<LignesBrutes> getAllOperations(QPointer<OperationsScreenState> etat) {
-  try {
-    if (!etat) co_return LignesBrutes();
-    if (etat->_modeEnLigne) {
+  if (!etat) co_return LignesBrutes();
+  if (etat->_modeEnLigne) {
       const QList<QPair<QString, QString>> champs =
           champsSO(QStringLiteral("action"), QStringLiteral("get_operations_membre"), QStringLiteral("idm"),
                    etat->_idmFirme, QStringLiteral("iu_membre"), etat->membreIu);
@@ -250,12 +249,8 @@ QCoro::Task<LignesBrutes> getAllOperations(QPointer<OperationsScreenState> etat)
       for (const Row& r : OperationsScreenState::_apiListe(o.value(QStringLiteral("data"))))
         h.lignes.append(valeursHistorique(r));
       co_return h;
-    }
-    co_return historiqueLocal(etat->membreIu);
-  } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("Erreur lors du chargement des opérations: ") + texteErreur(e);
   }
-  co_return LignesBrutes();
+  co_return historiqueLocal(etat->membreIu);
 }
 
 namespace {

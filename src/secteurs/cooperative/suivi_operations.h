@@ -61,8 +61,9 @@ struct Reception {
 QCoro::Task<Reception> recevoirOperations(QString membreIu);
 QString texteFusion(const Fusion& f);
 
-// The member's live operations, newest first, locally or from the server; empty on any failure. A
-// member may hold tens of thousands: each is kept as its values in the history's column order.
+// The member's live operations, newest first, locally or from the server; a failure throws (it is no
+// empty history). A member may hold tens of thousands: each is kept as its values in the history's
+// column order.
 QCoro::Task<LignesBrutes> getAllOperations(QPointer<OperationsScreenState> etat);
 LignesBrutes historiqueLocal(const QString& membreIu);
 // A row's values in the history's column order.
