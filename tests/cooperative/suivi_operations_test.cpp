@@ -249,7 +249,8 @@ TEST_F(SuiviOperations, HistoriqueEnLigneIllisibleLeDit) {
   ASSERT_NE(f, nullptr);
   auto* vide = f->findChild<QLabel*>("historiqueVide");
   ASSERT_TRUE(attendreQue([&] { return vide->isVisible(); }));
-  EXPECT_TRUE(vide->text().startsWith("⚠️\nImpossible de charger les opérations : ")) << vide->text().toStdString();
+  EXPECT_TRUE(vide->text().startsWith("⚠️\nImpossible de charger les opérations : "))
+      << vide->text().toStdString();
   EXPECT_EQ(f->modele()->rowCount(), 0);
 
   serveurEssai().effacerComportements();

@@ -240,15 +240,15 @@ QVariantList valeursHistorique(const Row& ligne) {
 QCoro::Task<LignesBrutes> getAllOperations(QPointer<OperationsScreenState> etat) {
   if (!etat) co_return LignesBrutes();
   if (etat->_modeEnLigne) {
-      const QList<QPair<QString, QString>> champs =
-          champsSO(QStringLiteral("action"), QStringLiteral("get_operations_membre"), QStringLiteral("idm"),
-                   etat->_idmFirme, QStringLiteral("iu_membre"), etat->membreIu);
-      const QJsonObject o = co_await etat->_apiEpargnePost(champs);
-      LignesBrutes h;
-      h.colonnes = kColonnesHistorique;
-      for (const Row& r : OperationsScreenState::_apiListe(o.value(QStringLiteral("data"))))
-        h.lignes.append(valeursHistorique(r));
-      co_return h;
+    const QList<QPair<QString, QString>> champs =
+        champsSO(QStringLiteral("action"), QStringLiteral("get_operations_membre"), QStringLiteral("idm"),
+                 etat->_idmFirme, QStringLiteral("iu_membre"), etat->membreIu);
+    const QJsonObject o = co_await etat->_apiEpargnePost(champs);
+    LignesBrutes h;
+    h.colonnes = kColonnesHistorique;
+    for (const Row& r : OperationsScreenState::_apiListe(o.value(QStringLiteral("data"))))
+      h.lignes.append(valeursHistorique(r));
+    co_return h;
   }
   co_return historiqueLocal(etat->membreIu);
 }
