@@ -257,11 +257,15 @@ TEST_F(Catalogue, ActionsSelonLeRole) {
     QStringList actionsProduit, actionsService;
     bool nomCliquable;
   };
-  const Cas cas[] = {
-      {"Admin", 1, 2, 2, {"modifier", "inventorier", "etiquette", "supprimer"},
-       {"modifier", "etiquette", "supprimer"}, true},
-      {"Appro", 0, 0, 2, {"modifier", "etiquette"}, {"modifier", "etiquette"}, true},
-      {"User", 0, 0, 2, {"etiquette"}, {"etiquette"}, false}};
+  const Cas cas[] = {{"Admin",
+                      1,
+                      2,
+                      2,
+                      {"modifier", "inventorier", "etiquette", "supprimer"},
+                      {"modifier", "etiquette", "supprimer"},
+                      true},
+                     {"Appro", 0, 0, 2, {"modifier", "etiquette"}, {"modifier", "etiquette"}, true},
+                     {"User", 0, 0, 2, {"etiquette"}, {"etiquette"}, false}};
   for (const Cas& c : cas) {
     role(c.role);
     ProduitsScreen* e = ouvrir();
@@ -376,7 +380,8 @@ TEST_F(Catalogue, RechercheGardeDefilementEtSelection) {
   EXPECT_EQ(barre->value(), 150);
   // A search that leaves the row out drops the selection, and the rows shown are the answer's.
   enfant<QLineEdit>(e, "recherche")->setText(QStringLiteral("Article 05"));
-  ASSERT_TRUE(attendreQue([&] { return e->isSearching() && !e->isLoading() && e->produitsAffiches().size() == 10; }));
+  ASSERT_TRUE(
+      attendreQue([&] { return e->isSearching() && !e->isLoading() && e->produitsAffiches().size() == 10; }));
   pomper(30);
   EXPECT_EQ(choisie(), QString());
   EXPECT_EQ(t->model()->index(0, tableauProduits::kNom).data().toString(), QStringLiteral("Article 050"));
