@@ -403,11 +403,11 @@ TEST_F(RegistreApprenants, SuppressionReserveeALAdmin) {
   QTest::mouseClick(d->findChild<QPushButton*>("supprimer"), Qt::LeftButton);
   ASSERT_TRUE(attendreQue([&] { return e->rows().isEmpty() && !e->loading(); }));
   EXPECT_EQ(lignesLocales("SELECT status, etat FROM apprenants").value(0).value("status").toInt(), 1);
-  ASSERT_TRUE(attendreQue(
-      [&] { return !serveurEssai().requetesRecues("/meruva/mob/sync_apprenants.php").isEmpty(); }));
-  EXPECT_EQ(
-      lignesServeur("SELECT status FROM ecole_apprenants WHERE code='K1'").value(0).value("status").toInt(),
-      1);
+  // The stand-in records a request before it has written it: wait for what it wrote.
+  EXPECT_TRUE(attendreQue([&] {
+    return lignesServeur("SELECT status FROM ecole_apprenants WHERE code='K1'").value(0).value("status").toInt() ==
+           1;
+  }));
   pomper(20);
   capturerRA("registre_vide");
 }
