@@ -405,8 +405,10 @@ TEST_F(RegistreApprenants, SuppressionReserveeALAdmin) {
   EXPECT_EQ(lignesLocales("SELECT status, etat FROM apprenants").value(0).value("status").toInt(), 1);
   // The stand-in records a request before it has written it: wait for what it wrote.
   EXPECT_TRUE(attendreQue([&] {
-    return lignesServeur("SELECT status FROM ecole_apprenants WHERE code='K1'").value(0).value("status").toInt() ==
-           1;
+    return lignesServeur("SELECT status FROM ecole_apprenants WHERE code='K1'")
+               .value(0)
+               .value("status")
+               .toInt() == 1;
   }));
   pomper(20);
   capturerRA("registre_vide");
