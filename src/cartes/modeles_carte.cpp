@@ -7,6 +7,7 @@
 #include "core/ecrivain_json.h"
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
+#include "core/serveur_client.h"
 
 namespace {
 qint64& dernierIdModele() {
@@ -23,17 +24,6 @@ int entierJson(const QJsonValue& v) {
   return int(*x);
 }
 
-QString texteJson(const QJsonValue& v, const QString& defaut) {
-  if (v.isUndefined() || v.isNull()) return defaut;
-  if (v.isString()) return v.toString();
-  if (v.isBool()) return v.toBool() ? QStringLiteral("true") : QStringLiteral("false");
-  if (v.isDouble()) {
-    // A whole number reads without a fraction, as its text form would.
-    const double x = v.toDouble();
-    return x == double(qint64(x)) ? QString::number(qint64(x)) : QString::number(x, 'g', 17);
-  }
-  return defaut;
-}
 }  // namespace
 
 CustomTemplate CustomTemplate::blank(int paletteIndex) {
@@ -87,11 +77,11 @@ double CustomTemplate::d(const QJsonValue& valeur, double defaut) {
 
 CustomTemplate CustomTemplate::fromJson(const QJsonObject& o) {
   CustomTemplate t;
-  t.id = texteJson(o.value(u"id"), t.id);
-  t.name = texteJson(o.value(u"name"), t.name);
-  t.rectoBg = texteJson(o.value(u"rectoBg"), {});
-  t.versoBg = texteJson(o.value(u"versoBg"), {});
-  t.font = texteJson(o.value(u"font"), {});
+  t.id = serveur::texteOu(o.value(u"id"), t.id);
+  t.name = serveur::texteOu(o.value(u"name"), t.name);
+  t.rectoBg = serveur::texteOu(o.value(u"rectoBg"), {});
+  t.versoBg = serveur::texteOu(o.value(u"versoBg"), {});
+  t.font = serveur::texteOu(o.value(u"font"), {});
   t.fontScale = d(o.value(u"fontScale"), 1.0);
   t.qrScale = d(o.value(u"qrScale"), 1.0);
   t.photoScale = d(o.value(u"photoScale"), 1.0);

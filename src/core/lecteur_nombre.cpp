@@ -1,5 +1,6 @@
 #include "core/lecteur_nombre.h"
 
+#include <QJsonValue>
 #include <QVariant>
 #include <cmath>
 
@@ -106,6 +107,8 @@ std::optional<double> valeur(const QVariant& v) {
   if (!v.isValid() || v.isNull() || !v.canConvert<QString>()) return std::nullopt;
   return lire(v.toString());
 }
+
+std::optional<double> valeur(const QJsonValue& v) { return valeur(v.toVariant()); }
 
 double champ(const QVariantMap& ligne, const char* cle, double defaut) {
   return valeur(ligne.value(QLatin1String(cle))).value_or(defaut);

@@ -4,6 +4,8 @@
 #include <QVariantMap>
 #include <optional>
 
+class QJsonValue;
+
 // Reads what a person types in an amount or quantity field, as people write numbers here:
 // "1 234,50", "1.234,5" is refused (ambiguous), "-12.5", "+3", "1\u00a0000", "1 000 000,25".
 //  - decimal comma or point (one of them, once);
@@ -29,6 +31,9 @@ std::optional<double> nombreNatif(const QVariant& valeur);
 // A stored or received value: a number as it is, a text as `lire` reads it ("1000,5" is 1000.5);
 // nothing for null, empty text or text that is no number.
 std::optional<double> valeur(const QVariant& v);
+// The same for a received JSON value (held in a QVariant as such, it would read as no number).
+std::optional<double> valeur(const QJsonValue& v);
+inline std::optional<double> valeur(const QString& texte) { return lire(texte); }
 
 // The value of a row's column read the same way, `defaut` when it holds no number: what a screen or
 // a report shows of a stored row.

@@ -17,10 +17,6 @@ const QString FideliteReglagesService::kCleEnAttente = QStringLiteral("fidelite_
 namespace {
 QString raisonDerniereSauvegarde;
 
-bool ouiReglage(const QString& cle) {
-  return PreferencesStore::instance().texte(cle) == QLatin1String("oui");
-}
-
 QJsonObject enAttenteReglages() {
   return QJsonDocument::fromJson(
              PreferencesStore::instance().texte(FideliteReglagesService::kCleEnAttente).toUtf8())
@@ -54,7 +50,9 @@ double FideliteReglagesService::plafondPourcent() {
   return std::min(*v, 100.0);
 }
 
-bool FideliteReglagesService::plafondActif() { return ouiReglage(QStringLiteral("fid_plafond_actif")); }
+bool FideliteReglagesService::plafondActif() {
+  return preference::estOui(QStringLiteral("fid_plafond_actif"));
+}
 
 double FideliteReglagesService::valeurDuPoint() {
   const auto v = lecteurNombre::lire(preference::texte(QStringLiteral("fid_valeur_point")));
@@ -68,7 +66,7 @@ QString FideliteReglagesService::deviseDuPoint() {
   return p.getString(QStringLiteral("devise")).value_or(QStringLiteral("FC"));
 }
 
-bool FideliteReglagesService::codeExige() { return ouiReglage(QStringLiteral("fid_code_exige")); }
+bool FideliteReglagesService::codeExige() { return preference::estOui(QStringLiteral("fid_code_exige")); }
 
 QString FideliteReglagesService::message(bool ok, const QString& libelle) {
   if (ok)

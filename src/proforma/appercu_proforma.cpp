@@ -1,4 +1,5 @@
 #include "proforma/appercu_proforma.h"
+#include "core/lecteur_nombre.h"
 
 #include <QBoxLayout>
 #include <QComboBox>
@@ -33,7 +34,9 @@ QWidget* carteLigneAP(const Row& l, QWidget* parent) {
   const appercuPanier::CarteLigne c =
       appercuPanier::carteLigne(parent, QStringLiteral("ligneProforma"),
                                 nomProduit.isEmpty() ? QStringLiteral("Sans nom") : nomProduit);
-  const auto n = [&](const char* col) { return proformaApi::toDouble(l.value(QLatin1String(col))); };
+  const auto n = [&](const char* col) {
+    return lecteurNombre::valeur(l.value(QLatin1String(col))).value_or(0);
+  };
   c.grille->addWidget(
       libelle::simple(QStringLiteral("Quantité: ") + elementsProforma::simple(n("qte")), c.carte), 0, 1,
       Qt::AlignRight);

@@ -1,4 +1,5 @@
 #include "proforma/bon_commandes.h"
+#include "core/lecteur_nombre.h"
 
 #include <QDebug>
 #include <cmath>
@@ -60,7 +61,7 @@ void checkAndCreabons(Executor& db) {
 }
 
 QString montantAffiche(const QVariant& v) {
-  return montants::formatFr(proformaApi::estNombre(v) ? v.toDouble() : 0);
+  return montants::formatFr(lecteurNombre::nombreNatif(v).value_or(0));
 }
 
 QString commeStocke(const QVariant& v, const QString& siVide) {
@@ -86,7 +87,7 @@ FiguresBon _getProductCount(Executor& db, const ReglagesBon& r) {
   FiguresBon f;
   if (!rows.isEmpty()) {
     f.nbLignes = rows.first().value(QStringLiteral("n")).toInt();
-    f.total = proformaApi::toDouble(rows.first().value(QStringLiteral("total")));
+    f.total = lecteurNombre::valeur(rows.first().value(QStringLiteral("total"))).value_or(0);
   }
   return f;
 }
@@ -108,9 +109,9 @@ std::vector<ProduitBon> fetchProduits(Executor& db, const QString& idm, const QS
     p.paStocke = l.value(3);
     p.pvStocke = l.value(4);
     p.qteStocke = l.value(5);
-    p.p.pa = proformaApi::toDouble(p.paStocke);
-    p.p.pv = proformaApi::toDouble(p.pvStocke);
-    p.p.qte = proformaApi::toDouble(p.qteStocke);
+    p.p.pa = lecteurNombre::valeur(p.paStocke).value_or(0);
+    p.p.pv = lecteurNombre::valeur(p.pvStocke).value_or(0);
+    p.p.qte = lecteurNombre::valeur(p.qteStocke).value_or(0);
     p.p.cle = p.p.produit.toLower() + QChar(0x1F) + p.p.barcode.toLower();
     liste.push_back(std::move(p));
   }
@@ -154,8 +155,8 @@ Rows lignesOuvertes(Executor& db, const ReglagesBon& r) {
 }
 
 double totalLigne(const Row& l) {
-  return proformaApi::toDouble(l.value(QStringLiteral("pa"))) *
-         proformaApi::toDouble(l.value(QStringLiteral("qte")));
+  return lecteurNombre::valeur(l.value(QStringLiteral("pa"))).value_or(0) *
+         lecteurNombre::valeur(l.value(QStringLiteral("qte"))).value_or(0);
 }
 
 double _calculateTotalGeneral(const Rows& lignes) {
@@ -234,12 +235,13 @@ QList<LigneDocumentBon> lignesDocument(Executor& db, const QString& num, const Q
     LigneDocumentBon d;
     const QVariant produit = l.value(0), qte = l.value(1), pa = l.value(2), total = l.value(3);
     d.produit = produit.isNull() ? QStringLiteral("Inconnu") : produit.toString();
-    d.qte = qte.isNull()
-                ? QStringLiteral("0")
-                : (proformaApi::estNombre(qte) ? QString::number(qte.toDouble(), 'g', 15) : qte.toString());
+    d.qte = qte.isNull() ? QStringLiteral("0")
+                         : (lecteurNombre::nombreNatif(qte) ? QString::number(qte.toDouble(), 'g', 15)
+                                                            : qte.toString());
     d.pu = montantAffiche(pa);
     d.total = montantAffiche(total);
-    d.montant = proformaApi::estNombre(total) && std::isfinite(total.toDouble()) ? total.toDouble() : 0;
+    const std::optional<double> montant = lecteurNombre::nombreNatif(total);
+    d.montant = montant && std::isfinite(*montant) ? *montant : 0;
     lignes << d;
   }
   return lignes;
@@ -260,7 +262,7 @@ QList<EntreeHistoriqueBon> _loadBons(Executor& db, const QString& idm, const QSt
   entrees.reserve(b.lignes.size());
   for (const QVariantList& l : b.lignes)
     entrees << EntreeHistoriqueBon{l.value(1).toString(), l.value(0).toString(), l.value(2).toString(),
-                                   proformaApi::toDouble(l.value(3))};
+                                   lecteurNombre::valeur(l.value(3)).value_or(0)};
   return entrees;
 }
 

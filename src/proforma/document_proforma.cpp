@@ -1,4 +1,5 @@
 #include "proforma/document_proforma.h"
+#include "core/lecteur_nombre.h"
 
 #include <QFontMetricsF>
 #include <QJsonArray>
@@ -155,12 +156,12 @@ QCoro::Task<FactureProforma> _loadProformaFacture(QString numero, QString idm, Q
       const QJsonObject l = e.toObject();
       f.lignes << LigneDocumentProforma{serveur::texte(l.value(QStringLiteral("nature"))),
                                         serveur::texte(l.value(QStringLiteral("produit"))),
-                                        proformaApi::toDouble(l.value(QStringLiteral("qte"))),
-                                        proformaApi::toDouble(l.value(QStringLiteral("pv"))),
-                                        proformaApi::toDouble(l.value(QStringLiteral("total")))};
+                                        lecteurNombre::valeur(l.value(QStringLiteral("qte"))).value_or(0),
+                                        lecteurNombre::valeur(l.value(QStringLiteral("pv"))).value_or(0),
+                                        lecteurNombre::valeur(l.value(QStringLiteral("total"))).value_or(0)};
     }
-    f.totalRemise = proformaApi::toDouble(o.value(QStringLiteral("totalRemise")));
-    f.totalTva = proformaApi::toDouble(o.value(QStringLiteral("totalTva")));
+    f.totalRemise = lecteurNombre::valeur(o.value(QStringLiteral("totalRemise"))).value_or(0);
+    f.totalTva = lecteurNombre::valeur(o.value(QStringLiteral("totalTva"))).value_or(0);
     co_return f;
   }
   Executor* db = co_await DatabaseService::instance().database();
@@ -171,13 +172,13 @@ QCoro::Task<FactureProforma> _loadProformaFacture(QString numero, QString idm, Q
                                    args))
     f.lignes << LigneDocumentProforma{l.value(QStringLiteral("nature")).toString(),
                                       l.value(QStringLiteral("produit")).toString(),
-                                      proformaApi::toDouble(l.value(QStringLiteral("qte"))),
-                                      proformaApi::toDouble(l.value(QStringLiteral("pv"))),
-                                      proformaApi::toDouble(l.value(QStringLiteral("total")))};
+                                      lecteurNombre::valeur(l.value(QStringLiteral("qte"))).value_or(0),
+                                      lecteurNombre::valeur(l.value(QStringLiteral("pv"))).value_or(0),
+                                      lecteurNombre::valeur(l.value(QStringLiteral("total"))).value_or(0)};
   const Rows s = db->rawQuery(QStringLiteral("SELECT SUM(remise) AS r, SUM(tva) AS t") + ou, args);
   if (!s.isEmpty()) {
-    f.totalRemise = proformaApi::toDouble(s.first().value(QStringLiteral("r")));
-    f.totalTva = proformaApi::toDouble(s.first().value(QStringLiteral("t")));
+    f.totalRemise = lecteurNombre::valeur(s.first().value(QStringLiteral("r"))).value_or(0);
+    f.totalTva = lecteurNombre::valeur(s.first().value(QStringLiteral("t"))).value_or(0);
   }
   co_return f;
 }

@@ -1,4 +1,5 @@
 #include "proforma/historique_proforma_service.h"
+#include "core/lecteur_nombre.h"
 
 #include <algorithm>
 #include <vector>
@@ -56,7 +57,7 @@ QCoro::Task<QList<EntreeHistoriqueProforma>> _loadBons(bool enLigne, QString idm
     entrees.append({serveur::texte(o.value(QStringLiteral("facture"))),
                     serveur::texte(o.value(QStringLiteral("client"))),
                     serveur::texte(o.value(QStringLiteral("date_operation"))),
-                    proformaApi::toDouble(o.value(QStringLiteral("total")))});
+                    lecteurNombre::valeur(o.value(QStringLiteral("total"))).value_or(0)});
   }
   co_return entrees;
 }

@@ -150,8 +150,8 @@ QCoro::Task<FactureDuplicataProforma> _loadProformaFacture(QString numero, QStri
           serveur::texte(l.value(QStringLiteral("devise"))),
           serveur::texte(l.value(QStringLiteral("nature")))};
     }
-    f.totalRemise = proformaApi::toDouble(o.value(QStringLiteral("totalRemise")));
-    f.totalTva = proformaApi::toDouble(o.value(QStringLiteral("totalTva")));
+    f.totalRemise = lecteurNombre::valeur(o.value(QStringLiteral("totalRemise"))).value_or(0);
+    f.totalTva = lecteurNombre::valeur(o.value(QStringLiteral("totalTva"))).value_or(0);
     co_return f;
   }
   Executor* db = co_await DatabaseService::instance().database();
@@ -178,8 +178,8 @@ QCoro::Task<FactureDuplicataProforma> _loadProformaFacture(QString numero, QStri
   }
   const Rows s = db->rawQuery(QStringLiteral("SELECT TOTAL(remise) AS r, TOTAL(tva) AS t") + ou, args);
   if (!s.isEmpty()) {
-    f.totalRemise = proformaApi::toDouble(s.first().value(QStringLiteral("r")));
-    f.totalTva = proformaApi::toDouble(s.first().value(QStringLiteral("t")));
+    f.totalRemise = lecteurNombre::valeur(s.first().value(QStringLiteral("r"))).value_or(0);
+    f.totalTva = lecteurNombre::valeur(s.first().value(QStringLiteral("t"))).value_or(0);
   }
   co_return f;
 }

@@ -13,6 +13,7 @@
 #include "core/executor.h"
 #include "core/horloge.h"
 #include "core/iu_util.h"
+#include "core/lecteur_nombre.h"
 #include "core/preference.h"
 #include "core/preferences_store.h"
 #include "sync/api_http.h"
@@ -110,10 +111,10 @@ ProduitProforma ProduitProforma::depuis(const Row& r) {
   p.nature = r.value(QStringLiteral("nature")).toString();
   p.devise = r.value(QStringLiteral("devise")).toString();
   p.idCategorie = r.value(QStringLiteral("id_categorie")).toString();
-  p.pa = proformaApi::toDouble(r.value(QStringLiteral("pa")));
-  p.pv = proformaApi::toDouble(r.value(QStringLiteral("pv")));
-  p.tva = proformaApi::toDouble(r.value(QStringLiteral("tva")));
-  p.qte = proformaApi::toDouble(r.value(QStringLiteral("qte")));
+  p.pa = lecteurNombre::valeur(r.value(QStringLiteral("pa"))).value_or(0);
+  p.pv = lecteurNombre::valeur(r.value(QStringLiteral("pv"))).value_or(0);
+  p.tva = lecteurNombre::valeur(r.value(QStringLiteral("tva"))).value_or(0);
+  p.qte = lecteurNombre::valeur(r.value(QStringLiteral("qte"))).value_or(0);
   p.cle = p.produit.toLower() + QChar(0x1F) + p.barcode.toLower();
   return p;
 }
@@ -141,34 +142,6 @@ QString texte(const QVariant& v) {
     default:
       return v.toString();
   }
-}
-
-bool estNombre(const QVariant& v) {
-  switch (v.typeId()) {
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-    case QMetaType::UInt:
-    case QMetaType::ULongLong:
-      return true;
-    default:
-      return false;
-  }
-}
-
-double toDouble(const QVariant& v) {
-  if (estNombre(v)) return v.toDouble();
-  if (v.typeId() != QMetaType::QString) return 0;
-  bool ok = false;
-  const double d = v.toString().trimmed().toDouble(&ok);
-  return ok && std::isfinite(d) ? d : 0;
-}
-
-double toDouble(const QJsonValue& v) {
-  if (v.isDouble()) return v.toDouble();
-  if (v.isString()) return toDouble(QVariant(v.toString()));
-  return 0;
 }
 
 Rows lignesReponse(const QJsonValue& reponse) {
@@ -304,7 +277,7 @@ QCoro::Task<> PanierProforma::_getSalesCount() {
   try {
     if (_r.enLigne) {
       const QJsonValue v = co_await proformaApi::_callApi(QStringLiteral("get_proforma_count"), champsBase());
-      _nbLignes = int(proformaApi::toDouble(v.toObject().value(QStringLiteral("count"))));
+      _nbLignes = int(lecteurNombre::valeur(v.toObject().value(QStringLiteral("count"))).value_or(0));
       co_return;
     }
     if (_r.idUser.isEmpty()) {
@@ -355,10 +328,10 @@ QCoro::Task<> PanierProforma::fetchProduits() {
         p.nature = l.value(3).toString();
         p.devise = l.value(4).toString();
         p.idCategorie = l.value(5).toString();
-        p.pa = proformaApi::toDouble(l.value(6));
-        p.pv = proformaApi::toDouble(l.value(7));
-        p.tva = proformaApi::toDouble(l.value(8));
-        p.qte = proformaApi::toDouble(l.value(9));
+        p.pa = lecteurNombre::valeur(l.value(6)).value_or(0);
+        p.pv = lecteurNombre::valeur(l.value(7)).value_or(0);
+        p.tva = lecteurNombre::valeur(l.value(8)).value_or(0);
+        p.qte = lecteurNombre::valeur(l.value(9)).value_or(0);
         p.cle = p.produit.toLower() + QChar(0x1F) + p.barcode.toLower();
         liste.push_back(std::move(p));
       }
@@ -399,9 +372,9 @@ QCoro::Task<> PanierProforma::_loadProformaStatsForIds(QList<qint64> ids) {
         bool ok = false;
         const qint64 id = serveur::texte(o.value(QStringLiteral("id_produit"))).toLongLong(&ok);
         if (!ok) continue;
-        _figures.insert(id, {proformaApi::toDouble(o.value(QStringLiteral("totalCount"))),
-                             proformaApi::toDouble(o.value(QStringLiteral("remise"))),
-                             proformaApi::toDouble(o.value(QStringLiteral("totalMontant"))),
+        _figures.insert(id, {lecteurNombre::valeur(o.value(QStringLiteral("totalCount"))).value_or(0),
+                             lecteurNombre::valeur(o.value(QStringLiteral("remise"))).value_or(0),
+                             lecteurNombre::valeur(o.value(QStringLiteral("totalMontant"))).value_or(0),
                              serveur::texte(o.value(QStringLiteral("nature")))});
       }
       co_return;
@@ -419,8 +392,9 @@ QCoro::Task<> PanierProforma::_loadProformaStatsForIds(QList<qint64> ids) {
       const qint64 id = l.value(0).toString().trimmed().toLongLong(&ok);
       if (!ok || !voulus.contains(id)) continue;
       _figures.insert(
-          id, {proformaApi::toDouble(l.value(2)), proformaApi::toDouble(l.value(3)),
-               proformaApi::toDouble(l.value(4)), l.value(1).isNull() ? QString() : l.value(1).toString()});
+          id, {lecteurNombre::valeur(l.value(2)).value_or(0), lecteurNombre::valeur(l.value(3)).value_or(0),
+               lecteurNombre::valeur(l.value(4)).value_or(0),
+               l.value(1).isNull() ? QString() : l.value(1).toString()});
     }
   } catch (const std::exception& e) {
     qInfo().noquote() << QStringLiteral("Erreur _loadProformaStatsForIds: ") + texteErreur(e);
@@ -432,7 +406,7 @@ double PanierProforma::getTotalVentes(Executor& db, const ReglagesProforma& r) {
       QStringLiteral("SELECT COALESCE(SUM(tot_pv + tva), 0) AS t FROM proforma WHERE status = '3' AND "
                      "facture = ? AND idm = ? AND id_suc = ?"),
       {r.idUser, r.idm, r.idSuc});
-  return t.isEmpty() ? 0 : proformaApi::toDouble(t.first().value(QStringLiteral("t")));
+  return t.isEmpty() ? 0 : lecteurNombre::valeur(t.first().value(QStringLiteral("t"))).value_or(0);
 }
 
 QCoro::Task<> PanierProforma::_loadTotalVentes() {
@@ -440,7 +414,7 @@ QCoro::Task<> PanierProforma::_loadTotalVentes() {
   try {
     if (_r.enLigne) {
       const QJsonValue v = co_await proformaApi::_callApi(QStringLiteral("get_proforma_total"), champsBase());
-      _total = proformaApi::toDouble(v.toObject().value(QStringLiteral("total")));
+      _total = lecteurNombre::valeur(v.toObject().value(QStringLiteral("total"))).value_or(0);
       co_return;
     }
     Executor* db = co_await DatabaseService::instance().database();
@@ -497,9 +471,9 @@ QCoro::Task<> PanierProforma::_enregistrerVente(qint64 idProduit) {
     db.insert(QStringLiteral("proforma"), ligne, Conflit::Replace);
   } else {
     const Row& l = existe.first();
-    const double qte = std::floor(proformaApi::toDouble(l.value(QStringLiteral("qte")))) + 1;
+    const double qte = std::floor(lecteurNombre::valeur(l.value(QStringLiteral("qte"))).value_or(0)) + 1;
     // Totals follow the line's own price, so that card, total and document agree after a dialog price.
-    const double pv = proformaApi::toDouble(l.value(QStringLiteral("pv")));
+    const double pv = lecteurNombre::valeur(l.value(QStringLiteral("pv"))).value_or(0);
     db.update(QStringLiteral("proforma"),
               {{"qte", qte},
                {"tot_pa", qte * p.pa},
@@ -572,13 +546,14 @@ void PanierProforma::_applyProformaActionResult(qint64 idProduit, const QJsonVal
   const QJsonValue stats = o.value(QStringLiteral("product_stats"));
   if (stats.isObject()) {
     const QJsonObject s = stats.toObject();
-    _figures.insert(idProduit, {proformaApi::toDouble(s.value(QStringLiteral("totalCount"))),
-                                proformaApi::toDouble(s.value(QStringLiteral("remise"))),
-                                proformaApi::toDouble(s.value(QStringLiteral("totalMontant"))), nature});
+    _figures.insert(idProduit,
+                    {lecteurNombre::valeur(s.value(QStringLiteral("totalCount"))).value_or(0),
+                     lecteurNombre::valeur(s.value(QStringLiteral("remise"))).value_or(0),
+                     lecteurNombre::valeur(s.value(QStringLiteral("totalMontant"))).value_or(0), nature});
   }
   if (o.contains(QStringLiteral("count")))
-    _nbLignes = int(proformaApi::toDouble(o.value(QStringLiteral("count"))));
-  _total = proformaApi::toDouble(o.value(QStringLiteral("total")));
+    _nbLignes = int(lecteurNombre::valeur(o.value(QStringLiteral("count"))).value_or(0));
+  _total = lecteurNombre::valeur(o.value(QStringLiteral("total"))).value_or(0);
 }
 
 int PanierProforma::deleteZeroQuantityVentes() {

@@ -68,11 +68,6 @@ const QString& chemin();  // "/meruva/mob/api_proforma.php"
 QCoro::Task<QJsonValue> _callApi(QString action, ChampsFormulaire champs);
 // The peer's text form of a value: a whole real with one decimal (2.0), nothing as "null".
 QString texte(const QVariant& v);
-// A value held as a real or an integer (not a text that reads as one).
-bool estNombre(const QVariant& v);
-// Lenient number: a real, an integer, a text that reads as a number; anything else 0.
-double toDouble(const QVariant& v);
-double toDouble(const QJsonValue& v);
 // The records of an answer: its `data`, or the answer itself when it is a bare list.
 Rows lignesReponse(const QJsonValue& reponse);
 }  // namespace proformaApi

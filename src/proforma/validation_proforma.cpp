@@ -1,4 +1,5 @@
 #include "proforma/validation_proforma.h"
+#include "core/lecteur_nombre.h"
 
 #include <QDebug>
 #include <QJsonObject>
@@ -25,7 +26,7 @@ void ecrireRemiseVP(const SaisieValidation& s) {
 Row nombresVP(Row l) {
   for (const char* c : {"qte", "pv", "remise", "tva", "tot_pv", "tot_pa", "pa"})
     if (l.contains(QLatin1String(c)))
-      l.insert(QLatin1String(c), proformaApi::toDouble(l.value(QLatin1String(c))));
+      l.insert(QLatin1String(c), lecteurNombre::valeur(l.value(QLatin1String(c))).value_or(0));
   return l;
 }
 }  // namespace
@@ -67,7 +68,7 @@ QCoro::Task<Rows> searchClients(ReglagesProforma r, QString texte) {
 }
 
 double totalLigne(const Row& l) {
-  const auto n = [&](const char* c) { return proformaApi::toDouble(l.value(QLatin1String(c))); };
+  const auto n = [&](const char* c) { return lecteurNombre::valeur(l.value(QLatin1String(c))).value_or(0); };
   return n("pv") * n("qte") + n("tva") - n("remise");
 }
 

@@ -25,6 +25,7 @@
 #include "core/en_texte.h"
 #include "core/erreur.h"
 #include "core/horloge.h"
+#include "core/lecteur_nombre.h"
 #include "core/minuterie.h"
 #include "core/montants.h"
 #include "core/preference.h"
@@ -55,20 +56,6 @@ QString deuxDecimales(double v) { return QString::number(v, 'f', 2); }
 
 QString quantiteTexte(double q) {
   return q == double(qint64(q)) ? QString::number(qint64(q)) : QString::number(q);
-}
-
-bool estNombreHist(const QVariant& v) {
-  switch (v.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-    case QMetaType::UInt:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-    case QMetaType::Float:
-      return true;
-    default:
-      return false;
-  }
 }
 
 const QList<QPair<const char*, const char*>>& libellesDetails() {
@@ -126,11 +113,11 @@ QLabel* celluleVente(const QString& cle, const QVariant& valeur, QWidget* parent
     l->setFont(f);
     return l;
   }
-  if (estNombreHist(valeur) && montantsCles.contains(cle))
+  if (lecteurNombre::nombreNatif(valeur) && montantsCles.contains(cle))
     return libelle::simple(montants::formatFr(valeur.toDouble()), parent);
-  if (estNombreHist(valeur) && quantites.contains(cle))
+  if (lecteurNombre::nombreNatif(valeur) && quantites.contains(cle))
     return libelle::simple(deuxDecimales(valeur.toDouble()), parent);
-  if (cle == QLatin1String("status") && estNombreHist(valeur)) {
+  if (cle == QLatin1String("status") && lecteurNombre::nombreNatif(valeur)) {
     const bool actif = valeur.toDouble() == 0;
     return libelle::simple(actif ? QStringLiteral("Actif") : QStringLiteral("Inactif"), parent,
                            actif ? "succes" : "erreur");

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QJsonObject>
+#include <QJsonValue>
 #include <QVariant>
 
 #include "core/erreur.h"
@@ -70,6 +72,13 @@ TEST(LecteurNombre, ValeursStockeesOuRecues) {
   for (const QVariant& rien : {QVariant(), QVariant(QStringLiteral("")), QVariant(QStringLiteral("abc")),
                                QVariant(QVariantMap{{"a", 1}}), QVariant(qQNaN())})
     EXPECT_FALSE(lecteurNombre::valeur(rien).has_value()) << rien.toString().toStdString();
+
+  // A received JSON value reads as itself, not as a QVariant holding a JSON value (which reads as nothing).
+  const QJsonObject recu{{"n", 12.5}, {"t", "3,25"}, {"vide", ""}, {"liste", QJsonObject{{"a", 1}}}};
+  EXPECT_EQ(lecteurNombre::valeur(recu.value(u"n")), 12.5);
+  EXPECT_EQ(lecteurNombre::valeur(recu.value(u"t")), 3.25);
+  for (const char* cle : {"vide", "liste", "absente"})
+    EXPECT_FALSE(lecteurNombre::valeur(recu.value(QLatin1String(cle))).has_value()) << cle;
 
   EXPECT_EQ(lecteurNombre::exiger(QVariant(QStringLiteral("2,5")), "taux"), 2.5);
   EXPECT_EQ(lecteurNombre::exiger(QVariant(), "taux"), 0);
