@@ -42,24 +42,6 @@ QString court(double valeur) {
   return QString::number(valeur, 'g', QLocale::FloatingPointShortest);
 }
 
-double lire(const QVariant& valeur) {
-  if (!valeur.isValid() || valeur.isNull()) return 0;
-  switch (valeur.typeId()) {
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-    case QMetaType::UInt:
-    case QMetaType::ULongLong:
-      return valeur.toDouble();
-    default:
-      break;
-  }
-  bool ok = false;
-  const double v = valeur.toString().trimmed().replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
-  return ok && std::isfinite(v) ? v : 0;
-}
-
 QString dateLisible(const QVariant& valeur) {
   const QString t = valeur.isNull() ? QString() : valeur.toString().trimmed();
   if (t.isEmpty()) return {};

@@ -23,9 +23,6 @@ QString deuxDecimales(double valeur);
 QString reel(double valeur);
 // Whole numbers without decimals, others in their shortest form with a point: 50, 2.5.
 QString court(double valeur);
-// A figure from the database or the server: a number as is, text with a comma or a point read,
-// anything else 0.
-double lire(const QVariant& valeur);
 // "dd/MM/yyyy" of a stored date or date and time; a text that is no date gives its first 10 characters.
 QString dateLisible(const QVariant& valeur);
 }  // namespace formatPoints

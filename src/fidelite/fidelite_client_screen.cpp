@@ -16,6 +16,7 @@
 #include "core/database_service.h"
 #include "core/en_texte.h"
 #include "core/horloge.h"
+#include "core/lecteur_nombre.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
 #include "fidelite/elements_fidelite.h"
@@ -313,7 +314,7 @@ QWidget* FideliteClientScreen::carte(const Row& l) {
   lp->addLayout(colP, 1);
   if (!point.isNull()) {
     // A value that does not read counts as 0, a credit.
-    const bool debit = formatPoints::lire(point) < 0;
+    const bool debit = lecteurNombre::valeur(point).value_or(0) < 0;
     auto* sens = libelle::enveloppe(debit ? QStringLiteral("Débit") : QStringLiteral("Crédit"), nullptr,
                                     debit ? "erreur" : "succes");
     sens->setObjectName(QStringLiteral("sensLigne"));

@@ -341,12 +341,13 @@ void FeuilleHistorique::montrer(const QVariantMap& historique) {
   for (const QVariant& a : achats) {
     const QVariantMap r = a.toMap();
     const QVariant devise = r.value(QStringLiteral("devise"));
-    _contenu->addWidget(ligne(tete(r),
-                              formatPoints::groupe(formatPoints::lire(r.value(QStringLiteral("total")))) +
-                                  QLatin1Char(' ') + (devise.isNull() ? QString() : devise.toString()),
-                              formatPoints::groupe(formatPoints::lire(r.value(QStringLiteral("articles")))) +
-                                  QStringLiteral(" article(s)"),
-                              false));
+    _contenu->addWidget(
+        ligne(tete(r),
+              formatPoints::groupe(lecteurNombre::valeur(r.value(QStringLiteral("total"))).value_or(0)) +
+                  QLatin1Char(' ') + (devise.isNull() ? QString() : devise.toString()),
+              formatPoints::groupe(lecteurNombre::valeur(r.value(QStringLiteral("articles"))).value_or(0)) +
+                  QStringLiteral(" article(s)"),
+              false));
   }
   _contenu->addSpacing(14);
   sousTitre(QStringLiteral("Mouvements de points"), points.size(), QStringLiteral("comptePoints"));
@@ -358,13 +359,14 @@ void FeuilleHistorique::montrer(const QVariantMap& historique) {
   for (const QVariant& p : points) {
     const QVariantMap r = p.toMap();
     const bool sortie = r.value(QStringLiteral("type")).toString() == QStringLiteral("Sortie");
-    _contenu->addWidget(ligne(tete(r),
-                              (sortie ? QStringLiteral("- ") : QStringLiteral("+ ")) +
-                                  formatPoints::groupe(formatPoints::lire(r.value(QStringLiteral("point")))) +
-                                  QStringLiteral(" pt"),
-                              libelleRole(r.value(QStringLiteral("role")).toString(),
-                                          r.value(QStringLiteral("source_nom")).toString()),
-                              sortie));
+    _contenu->addWidget(
+        ligne(tete(r),
+              (sortie ? QStringLiteral("- ") : QStringLiteral("+ ")) +
+                  formatPoints::groupe(lecteurNombre::valeur(r.value(QStringLiteral("point"))).value_or(0)) +
+                  QStringLiteral(" pt"),
+              libelleRole(r.value(QStringLiteral("role")).toString(),
+                          r.value(QStringLiteral("source_nom")).toString()),
+              sortie));
   }
   _contenu->addStretch();
   _chargement = false;

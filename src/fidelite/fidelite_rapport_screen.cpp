@@ -24,6 +24,7 @@
 #include "core/chemins.h"
 #include "core/database_service.h"
 #include "core/horloge.h"
+#include "core/lecteur_nombre.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
 #include "fidelite/elements_fidelite.h"
@@ -62,7 +63,7 @@ const NatureRapport kNaturesRapport[] = {
 
 double totalRapport(const Rows& lignes, const QString& cle) {
   double s = 0;
-  for (const Row& r : lignes) s += formatPoints::lire(r.value(cle));
+  for (const Row& r : lignes) s += lecteurNombre::valeur(r.value(cle)).value_or(0);
   return s;
 }
 
@@ -204,15 +205,15 @@ QVariant ModeleRapportPoints::data(const QModelIndex& index, int role) const {
     case Qt::DisplayRole:
       return r.value(QStringLiteral("client")).toString();
     case RestantRole:
-      return formatPoints::groupe(formatPoints::lire(r.value(QStringLiteral("restant")))) +
+      return formatPoints::groupe(lecteurNombre::valeur(r.value(QStringLiteral("restant"))).value_or(0)) +
              QStringLiteral(" pts");
     case PositifRole:
-      return formatPoints::lire(r.value(QStringLiteral("restant"))) > 0;
+      return lecteurNombre::valeur(r.value(QStringLiteral("restant"))).value_or(0) > 0;
     case DetailRole:
       return QStringLiteral("gagnés ") +
-             formatPoints::groupe(formatPoints::lire(r.value(QStringLiteral("accumule")))) +
+             formatPoints::groupe(lecteurNombre::valeur(r.value(QStringLiteral("accumule"))).value_or(0)) +
              QStringLiteral("  ·  dépensés ") +
-             formatPoints::groupe(formatPoints::lire(r.value(QStringLiteral("utilise")))) +
+             formatPoints::groupe(lecteurNombre::valeur(r.value(QStringLiteral("utilise"))).value_or(0)) +
              (r.value(QStringLiteral("compte_iu")).toString().isEmpty() ? QStringLiteral("  ·  sans compte")
                                                                         : QString());
     case Qt::AccessibleTextRole:
@@ -477,7 +478,7 @@ void FideliteRapportScreen::afficher() {
   ef::vider(_natureCol);
   bool uneNature = false;
   for (const NatureRapport& n : kNaturesRapport) {
-    const double v = formatPoints::lire(_natures.value(QString::fromLatin1(n.cle)));
+    const double v = lecteurNombre::valeur(_natures.value(QString::fromLatin1(n.cle))).value_or(0);
     if (v == 0) continue;
     uneNature = true;
     auto* bloc = new QWidget;

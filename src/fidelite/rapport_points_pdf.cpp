@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include "core/lecteur_nombre.h"
 #include "fidelite/elements_fidelite.h"
 #include "impression/blocs_pdf.h"
 #include "impression/document_pdf.h"
@@ -118,7 +119,7 @@ class TablePointsPdf : public BlocPdf {
 
 double sommePdfPoints(const Rows& lignes, const QString& cle) {
   double s = 0;
-  for (const Row& r : lignes) s += formatPoints::lire(r.value(cle));
+  for (const Row& r : lignes) s += lecteurNombre::valeur(r.value(cle)).value_or(0);
   return s;
 }
 }  // namespace
@@ -139,11 +140,12 @@ QByteArray produireRapportPointsPdf(const RapportPointsPdf& r, int* pages) {
                            QStringLiteral("Restants")},
                           TablePointsPdf::Ligne::entete});
   for (const Row& l : r.lignes)
-    table.lignes.push_back({{l.value(QStringLiteral("client")).toString(),
-                             formatPoints::groupe(formatPoints::lire(l.value(QStringLiteral("accumule")))),
-                             formatPoints::groupe(formatPoints::lire(l.value(QStringLiteral("utilise")))),
-                             formatPoints::groupe(formatPoints::lire(l.value(QStringLiteral("restant"))))},
-                            TablePointsPdf::Ligne::corps});
+    table.lignes.push_back(
+        {{l.value(QStringLiteral("client")).toString(),
+          formatPoints::groupe(lecteurNombre::valeur(l.value(QStringLiteral("accumule"))).value_or(0)),
+          formatPoints::groupe(lecteurNombre::valeur(l.value(QStringLiteral("utilise"))).value_or(0)),
+          formatPoints::groupe(lecteurNombre::valeur(l.value(QStringLiteral("restant"))).value_or(0))},
+         TablePointsPdf::Ligne::corps});
   table.lignes.push_back({{QString::number(r.lignes.size()) + QStringLiteral(" client(s)"),
                            formatPoints::groupe(sommePdfPoints(r.lignes, QStringLiteral("accumule"))),
                            formatPoints::groupe(sommePdfPoints(r.lignes, QStringLiteral("utilise"))),

@@ -7,6 +7,7 @@
 #include "core/database_service.h"
 #include "core/erreur.h"
 #include "core/horloge.h"
+#include "core/lecteur_nombre.h"
 #include "core/serveur_client.h"
 #include "recus/historique_ventes_service.h"
 #include "sync/api_http.h"
@@ -64,7 +65,7 @@ QCoro::Task<FactureTrouvee> chercherEnLigne(QString facture, QString idm) {
   for (const QJsonValue& v : o.value(QStringLiteral("totaux")).toArray()) {
     const QJsonObject t = v.toObject();
     f.totaux << qMakePair(serveur::texte(t.value(QStringLiteral("devise"))),
-                          historiqueVentes::nombre(serveur::texte(t.value(QStringLiteral("total")))));
+                          lecteurNombre::valeur(t.value(QStringLiteral("total"))).value_or(0));
   }
   co_return f;
 }

@@ -9,6 +9,7 @@
 #include "core/chemins.h"
 #include "core/erreur.h"
 #include "core/horloge.h"
+#include "core/lecteur_nombre.h"
 #include "core/montants.h"
 #include "core/taches.h"
 #include "impression/document_pdf.h"
@@ -59,26 +60,6 @@ QCoro::Task<> sauvegarderCopie(QPointer<QWidget> ecran, QString temporaire) {
 }
 }  // namespace
 
-double FactureService::_toDouble(const QVariant& v) {
-  if (!v.isValid() || v.isNull()) return 0;
-  switch (v.typeId()) {
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-    case QMetaType::UInt:
-    case QMetaType::ULongLong:
-      return v.toDouble();
-    case QMetaType::QString: {
-      bool ok = false;
-      const double d = v.toString().trimmed().replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
-      return ok ? d : 0;
-    }
-    default:
-      return 0;
-  }
-}
-
 QCoro::Task<QString> FactureService::_getAppStorageDirectory() { co_return chemins::dossierDocuments(); }
 
 QByteArray FactureService::miseEnPage(const QString& adresseEntreprise, const QString& adresseClient,
@@ -87,10 +68,11 @@ QByteArray FactureService::miseEnPage(const QString& adresseEntreprise, const QS
                                       const QString& telEntreprise, const Rows& lignes) {
   QList<LigneFactureA4> normales;
   for (const Row& l : lignes)
-    normales << LigneFactureA4{
-        l.value(QStringLiteral("produit")).toString(), _toDouble(l.value(QStringLiteral("tot_pv"))),
-        l.value(QStringLiteral("devise")).toString(), l.value(QStringLiteral("date_operation")).toString(),
-        l.value(QStringLiteral("heure")).toString()};
+    normales << LigneFactureA4{l.value(QStringLiteral("produit")).toString(),
+                               lecteurNombre::valeur(l.value(QStringLiteral("tot_pv"))).value_or(0),
+                               l.value(QStringLiteral("devise")).toString(),
+                               l.value(QStringLiteral("date_operation")).toString(),
+                               l.value(QStringLiteral("heure")).toString()};
   qInfo().noquote() << QStringLiteral("Nombre ventes PDF : ") + QString::number(normales.size());
   qInfo().noquote() << QStringLiteral("Première vente PDF : ") +
                            (normales.isEmpty()

@@ -25,7 +25,6 @@ class FactureService {
   // Ends when the dialog has closed; the action chosen may still be running.
   static QCoro::Task<> showPrintDialog(QPointer<QWidget> ecran, QByteArray pdf);
   static QCoro::Task<QString> _getAppStorageDirectory();
-  static double _toDouble(const QVariant& valeur);
 
  private:
   static QByteArray miseEnPage(const QString& adresseEntreprise, const QString& adresseClient,

@@ -9,6 +9,7 @@
 #include "core/erreur.h"
 #include "core/executor.h"
 #include "core/horloge.h"
+#include "core/lecteur_nombre.h"
 #include "core/serveur_client.h"
 #include "recus/avis_ecriture.h"
 #include "recus/historique_ventes_service.h"
@@ -85,8 +86,8 @@ QList<EntreeFacture> grouper(const Rows& source, const QString& deviseDefaut) {
       entrees << e;
     }
     EntreeFacture& e = entrees[*it];
-    e.totaux[devise] += historiqueVentes::nombre(r.value(QStringLiteral("total")));
-    e.maxid = std::max(e.maxid, historiqueVentes::nombre(r.value(QStringLiteral("maxid"))));
+    e.totaux[devise] += lecteurNombre::valeur(r.value(QStringLiteral("total"))).value_or(0);
+    e.maxid = std::max(e.maxid, lecteurNombre::valeur(r.value(QStringLiteral("maxid"))).value_or(0));
   }
   std::stable_sort(entrees.begin(), entrees.end(),
                    [](const EntreeFacture& a, const EntreeFacture& b) { return a.maxid > b.maxid; });

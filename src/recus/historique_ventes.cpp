@@ -496,7 +496,7 @@ QWidget* HistoriqueVentes::_buildVenteItem(const Row& l) {
   produit->setMinimumWidth(80);
   produit->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   g->addWidget(produit, 0, 0);
-  const double qte = hv::nombre(l.value(QStringLiteral("qte")));
+  const double qte = lecteurNombre::valeur(l.value(QStringLiteral("qte"))).value_or(0);
   g->addWidget(libelle::simple(QStringLiteral("Qté: ") + quantiteTexte(qte), carte), 0, 1, Qt::AlignRight);
   auto* client = libelle::simple(enTexte::champ(l, "client"), carte, "discret");
   client->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -507,20 +507,23 @@ QWidget* HistoriqueVentes::_buildVenteItem(const Row& l) {
           carte, "discret"),
       1, 1, Qt::AlignRight);
   g->addWidget(libelle::simple(enTexte::champ(l, "facture"), carte), 2, 0);
-  g->addWidget(
-      libelle::simple(QStringLiteral("PV: ") + montants::formatFr(hv::nombre(l.value(QStringLiteral("pv")))),
-                      carte),
-      2, 1, Qt::AlignRight);
+  g->addWidget(libelle::simple(
+                   QStringLiteral("PV: ") +
+                       montants::formatFr(lecteurNombre::valeur(l.value(QStringLiteral("pv"))).value_or(0)),
+                   carte),
+               2, 1, Qt::AlignRight);
   g->addWidget(libelle::simple(QStringLiteral("Remise: ") +
-                                   montants::formatFr(hv::nombre(l.value(QStringLiteral("remise")))) +
+                                   montants::formatFr(
+                                       lecteurNombre::valeur(l.value(QStringLiteral("remise"))).value_or(0)) +
                                    QLatin1Char(' '),
                                carte, "discret"),
                3, 0);
-  g->addWidget(
-      libelle::simple(QStringLiteral("TVA: ") +
-                          montants::formatFr(hv::nombre(l.value(QStringLiteral("tva")))) + QLatin1Char(' '),
-                      carte, "discret"),
-      3, 1, Qt::AlignRight);
+  g->addWidget(libelle::simple(
+                   QStringLiteral("TVA: ") +
+                       montants::formatFr(lecteurNombre::valeur(l.value(QStringLiteral("tva"))).value_or(0)) +
+                       QLatin1Char(' '),
+                   carte, "discret"),
+               3, 1, Qt::AlignRight);
   auto* total =
       libelle::simple(QStringLiteral("Total: ") + montants::formatFr(hv::total(l)), carte, "succes");
   total->setObjectName(QStringLiteral("total"));

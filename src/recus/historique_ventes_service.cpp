@@ -10,6 +10,7 @@
 #include "core/erreur.h"
 #include "core/executor.h"
 #include "core/horloge.h"
+#include "core/lecteur_nombre.h"
 #include "core/preference.h"
 #include "core/serveur_client.h"
 #include "recus/avis_ecriture.h"
@@ -72,29 +73,11 @@ QString marquageHistorique(Executor& t, const QString& table) {
 }  // namespace
 
 namespace historiqueVentes {
-double nombre(const QVariant& valeur) {
-  if (!valeur.isValid() || valeur.isNull()) return 0;
-  switch (valeur.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-    case QMetaType::UInt:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-    case QMetaType::Float:
-      return valeur.toDouble();
-    case QMetaType::QString: {
-      bool ok = false;
-      const double v = valeur.toString().trimmed().replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
-      return ok ? v : 0;
-    }
-    default:
-      return 0;
-  }
-}
-
 double total(const Row& l) {
-  return nombre(l.value(QStringLiteral("pv"))) * nombre(l.value(QStringLiteral("qte"))) -
-         nombre(l.value(QStringLiteral("remise"))) + nombre(l.value(QStringLiteral("tva")));
+  return lecteurNombre::valeur(l.value(QStringLiteral("pv"))).value_or(0) *
+             lecteurNombre::valeur(l.value(QStringLiteral("qte"))).value_or(0) -
+         lecteurNombre::valeur(l.value(QStringLiteral("remise"))).value_or(0) +
+         lecteurNombre::valeur(l.value(QStringLiteral("tva"))).value_or(0);
 }
 
 const QStringList& cles() {
@@ -222,7 +205,7 @@ QCoro::Task<Rows> chargerEnLigne(QString idm, QString idSuc, QDate debut, QDate 
   for (const QJsonValue& v : o.value(QStringLiteral("ventes")).toArray()) {
     Row l = v.toObject().toVariantMap();
     for (const QString& c : numeriques)
-      if (l.contains(c)) l[c] = nombre(l.value(c));
+      if (l.contains(c)) l[c] = lecteurNombre::valeur(l.value(c)).value_or(0);
     lignes << l;
   }
   co_return lignes;
@@ -300,7 +283,7 @@ ResultatSuppression supprimerLocal(const QVariant& id, const QString& utilisateu
     const Rows trouvees = t.rawQuery(QStringLiteral("SELECT * FROM ventes WHERE id = ?"), {id});
     if (trouvees.isEmpty()) return res;
     const Row& v = trouvees.first();
-    const double qte = nombre(v.value(QStringLiteral("qte")));
+    const double qte = lecteurNombre::valeur(v.value(QStringLiteral("qte"))).value_or(0);
     res.barcode = StockService::bcStr(v.value(QStringLiteral("barcode")));
     const bool service = v.value(QStringLiteral("nature")).toString() == QLatin1String("Service");
     const bool rendreStock = !service && qte > 0 && !res.barcode.isEmpty();

@@ -19,8 +19,6 @@ inline constexpr int kDelaiLectureMs = 15000;
 inline constexpr int kDelaiSuppressionMs = 15000;
 inline constexpr int kDelaiEnvoiMs = 30000;
 
-// Missing 0, numbers as they are, text with a decimal comma or point, anything else 0.
-double nombre(const QVariant& valeur);
 // pv x qte - remise + tva of a line (qte being the quantity as sold).
 double total(const Row& ligne);
 // The keys a line carries, in their order (the details dialog follows it).

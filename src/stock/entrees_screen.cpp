@@ -470,7 +470,7 @@ QCoro::Task<> EntreesScreen::_loadEntreesAujourdhui(QStringList idsProduits) {
       if (!id.isValid() || id.isNull() || id.toString().isEmpty()) continue;
       QString cle = id.toString();
       if (const auto n = lecteurNombre::nombreNatif(id)) cle = StockService::bcStr(*n);
-      totaux.insert(cle, StockService::_toDouble(l.value(QStringLiteral("totalQte"))));
+      totaux.insert(cle, lecteurNombre::valeur(l.value(QStringLiteral("totalQte"))).value_or(0));
     }
     if (idsProduits.isEmpty())
       _entreesJour = totaux;
@@ -638,10 +638,11 @@ void EntreesScreen::rafraichir() {
 QVariant EntreesScreen::donnees(const Row& p, int colonne, int role) const {
   const double entre = _entreesJour.value(idES(p));
   const bool admin = _reglages.admin();
-  const double prix = StockService::_toDouble(p.value(admin ? QStringLiteral("pa") : QStringLiteral("pv")));
+  const double prix =
+      lecteurNombre::valeur(p.value(admin ? QStringLiteral("pa") : QStringLiteral("pv"))).value_or(0);
   const QString devise = p.value(QStringLiteral("devise")).toString();
   const QString bc = StockService::bcStr(p.value(QStringLiteral("barcode")));
-  const double stock = StockService::_toDouble(p.value(QStringLiteral("qte")));
+  const double stock = lecteurNombre::valeur(p.value(QStringLiteral("qte"))).value_or(0);
   switch (role) {
     case Qt::DisplayRole:
       switch (colonne) {

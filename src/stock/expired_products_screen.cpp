@@ -12,6 +12,7 @@
 
 #include "core/erreur.h"
 #include "core/horloge.h"
+#include "core/lecteur_nombre.h"
 #include "core/taches.h"
 #include "stock/ecran_stock_commun.h"
 #include "stock/listes_stock_service.h"
@@ -45,7 +46,7 @@ class PastilleExpiration : public QWidget {
 };
 
 QString quantiteExpiration(const QVariant& v) {
-  const double d = StockService::_toDouble(v);
+  const double d = lecteurNombre::valeur(v).value_or(0);
   return d == std::trunc(d) ? QString::number(static_cast<qint64>(d)) : QString::number(d, 'f', 2);
 }
 

@@ -11,6 +11,7 @@
 #include "core/executor.h"
 #include "core/horloge.h"
 #include "core/iu_util.h"
+#include "core/lecteur_nombre.h"
 #include "core/preferences_store.h"
 #include "stock/stock_service.h"
 #include "sync/auto_sync_service.h"
@@ -324,8 +325,9 @@ QCoro::Task<QVariantMap> InventaireService::valider(QString code, QString idSuc)
     double valeur = 0;
     const QString journal = QStringLiteral("entre_sorties");
     for (const Row& l : lignes) {
-      const double compte = StockService::_toDouble(l.value(QStringLiteral("stock_compte")));
-      const double ecart = compte - StockService::_toDouble(l.value(QStringLiteral("stock_theorique")));
+      const double compte = lecteurNombre::valeur(l.value(QStringLiteral("stock_compte"))).value_or(0);
+      const double ecart =
+          compte - lecteurNombre::valeur(l.value(QStringLiteral("stock_theorique"))).value_or(0);
       const QString bc = StockService::bcStr(l.value(QStringLiteral("barcode")));
       if (!InventaireService::ecartAjuste(ecart) || bc.isEmpty()) continue;
       const QString num = code + QLatin1Char('_') + bc;
@@ -334,7 +336,7 @@ QCoro::Task<QVariantMap> InventaireService::valider(QString code, QString idSuc)
                       {c.idm, idSuc, num})
                .isEmpty())
         continue;
-      const double pa = StockService::_toDouble(l.value(QStringLiteral("pa")));
+      const double pa = lecteurNombre::valeur(l.value(QStringLiteral("pa"))).value_or(0);
       ++ecarts;
       valeur += ecart * pa;
       t.insert(journal, DatabaseService::filtrerColonnes(

@@ -9,6 +9,7 @@
 #include "core/database_service.h"
 #include "core/erreur.h"
 #include "core/executor.h"
+#include "core/lecteur_nombre.h"
 #include "core/preferences_store.h"
 #include "stock/inventaire_service.h"
 #include "stock/lot_service.h"
@@ -65,14 +66,16 @@ Rows expirantsLocaux(Executor& db, const ListesStockService::Contexte& c, int jo
                    "BY barcode, numero_lot"),
                {c.idm, c.idSuc})
              .lignes)
-      vendus.insert(v[0].toString() + QLatin1Char('|') + v[1].toString(), StockService::_toDouble(v[2]));
+      vendus.insert(v[0].toString() + QLatin1Char('|') + v[1].toString(),
+                    lecteurNombre::valeur(v[2]).value_or(0));
   Rows lots;
   QStringList codes;
   QSet<QString> vus;
   for (const QVariantList& g : groupes.lignes) {
     const QString bc = g[0].toString();
     const QString lot = g[1].toString();
-    const double restant = StockService::_toDouble(g[3]) - vendus.value(bc + QLatin1Char('|') + lot);
+    const double restant =
+        lecteurNombre::valeur(g[3]).value_or(0) - vendus.value(bc + QLatin1Char('|') + lot);
     if (restant <= StockService::kEpsilon) continue;
     lots << Row{{QStringLiteral("barcode"), bc},
                 {QStringLiteral("produit"), bc},
@@ -110,11 +113,12 @@ Rows expirantsLocaux(Executor& db, const ListesStockService::Contexte& c, int jo
                                                  "= p.barcode AND CAST(e.status AS TEXT) = "
                                                  "'0' AND e.numero_lot IS NOT NULL AND e.numero_lot <> '')"),
                                   {c.idm, c.idSuc, fenetre}))
-    lots << Row{{QStringLiteral("barcode"), p.value(QStringLiteral("barcode"))},
-                {QStringLiteral("produit"), p.value(QStringLiteral("produit"))},
-                {QStringLiteral("numero_lot"), QString()},
-                {QStringLiteral("date_expiration"), p.value(QStringLiteral("dateexp")).toString()},
-                {QStringLiteral("restant"), StockService::_toDouble(p.value(QStringLiteral("qte")))}};
+    lots << Row{
+        {QStringLiteral("barcode"), p.value(QStringLiteral("barcode"))},
+        {QStringLiteral("produit"), p.value(QStringLiteral("produit"))},
+        {QStringLiteral("numero_lot"), QString()},
+        {QStringLiteral("date_expiration"), p.value(QStringLiteral("dateexp")).toString()},
+        {QStringLiteral("restant"), lecteurNombre::valeur(p.value(QStringLiteral("qte"))).value_or(0)}};
   std::stable_sort(lots.begin(), lots.end(), [](const Row& a, const Row& b) {
     return a.value(QStringLiteral("date_expiration")).toString() <
            b.value(QStringLiteral("date_expiration")).toString();
@@ -219,7 +223,7 @@ QCoro::Task<ListesStockService::PageProduits> ListesStockService::produits(int p
 QCoro::Task<Rows> ListesStockService::lots(Row produit) {
   const Contexte c = contexte();
   const QString bc = produit.value(QStringLiteral("barcode")).toString();
-  const double stock = StockService::_toDouble(produit.value(QStringLiteral("qte")));
+  const double stock = lecteurNombre::valeur(produit.value(QStringLiteral("qte"))).value_or(0);
   Rows lignes;
   if (c.online) {
     ChampsFormulaire champs{{QStringLiteral("action"), QStringLiteral("get_lots")},

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "core/executor.h"
+#include "core/lecteur_nombre.h"
 #include "stock/stock_service.h"
 
 QList<LotRestant> LotService::lotsRestants(Executor& executor, const QVariant& barcode, const QString& idSuc,
@@ -26,13 +27,14 @@ QList<LotRestant> LotService::lotsRestants(Executor& executor, const QVariant& b
   QHash<QString, double> vendus;
   for (const Row& v : ventes)
     vendus.insert(v.value(QStringLiteral("numero_lot")).toString(),
-                  StockService::_toDouble(v.value(QStringLiteral("vendu"))));
+                  lecteurNombre::valeur(v.value(QStringLiteral("vendu"))).value_or(0));
 
   QList<LotRestant> lots;
   double couvert = 0;
   for (const Row& m : mouvements) {
     const QString numero = m.value(QStringLiteral("numero_lot")).toString();
-    const double reste = StockService::_toDouble(m.value(QStringLiteral("net"))) - vendus.value(numero, 0.0);
+    const double reste =
+        lecteurNombre::valeur(m.value(QStringLiteral("net"))).value_or(0) - vendus.value(numero, 0.0);
     if (reste > 0) couvert += reste;
     if (reste > StockService::kEpsilon)
       lots << LotRestant{numero, m.value(QStringLiteral("date_expiration")).toString(), reste};

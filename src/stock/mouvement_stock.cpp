@@ -102,13 +102,13 @@ const QStringList& operations(bool enLigne) {
 }
 
 QString prixInitial(const QVariant& prix) {
-  return QLocale::c().toString(StockService::_toDouble(prix), 'f', QLocale::FloatingPointShortest);
+  return QLocale::c().toString(lecteurNombre::valeur(prix).value_or(0), 'f', QLocale::FloatingPointShortest);
 }
 
 UnitesMouvement calculerUnites(const ReglagesMouvement& r, const Row& produit, const SaisieMouvement& s) {
   UnitesMouvement u;
   const double tape = lecteurNombre::lire(s.quantite).value_or(0);
-  u.qteParGros = StockService::_toDouble(produit.value(QStringLiteral("qte_par_gros")));
+  u.qteParGros = lecteurNombre::valeur(produit.value(QStringLiteral("qte_par_gros"))).value_or(0);
   if (r.venteGrosDetail == QLatin1String("oui") && u.qteParGros > 0 &&
       s.typeEntree == QLatin1String("gros")) {
     u.qte = tape * u.qteParGros;
@@ -141,8 +141,9 @@ std::optional<QString> refus(const ReglagesMouvement& r, const Row& produit, con
       return QStringLiteral("La succursale de destination doit être différente de la provenance.");
   }
   if (s.operation == QLatin1String("Sortie")) {
-    if (!autreSuccursale(r, s) && StockService::_r4(StockService::_toDouble(
-                                      produit.value(QStringLiteral("qte")))) < StockService::_r4(u.qte))
+    if (!autreSuccursale(r, s) &&
+        StockService::_r4(lecteurNombre::valeur(produit.value(QStringLiteral("qte"))).value_or(0)) <
+            StockService::_r4(u.qte))
       return QStringLiteral("Quantité insuffisante.");
     if (!r.admin()) return QStringLiteral("Rôle non autorisé.");
   }
@@ -164,7 +165,7 @@ QString numeroMouvement() {
 QList<QPair<QString, QVariant>> ligneMouvement(const ReglagesMouvement& r, const Row& produit,
                                                const SaisieMouvement& s) {
   const UnitesMouvement u = calculerUnites(r, produit, s);
-  const double stock = StockService::_toDouble(produit.value(QStringLiteral("qte")));
+  const double stock = lecteurNombre::valeur(produit.value(QStringLiteral("qte"))).value_or(0);
   const double nouveau = entreeOuRetourMS(s.operation) ? stock + u.qte : stock - u.qte;
   const QString suc = succursaleMouvement(r, s);
   return {
@@ -306,7 +307,7 @@ QCoro::Task<ResultatMouvement> enregistrer(ReglagesMouvement r, Row produit, Sai
   res.pa = lecteurNombre::lire(s.pa).value_or(0);
   res.pv = lecteurNombre::lire(s.pv).value_or(0);
   res.operation = s.operation;
-  const double stock = StockService::_toDouble(produit.value(QStringLiteral("qte")));
+  const double stock = lecteurNombre::valeur(produit.value(QStringLiteral("qte"))).value_or(0);
 
   if (s.operation == QLatin1String("Transfert")) {
     res.transfert = true;

@@ -6,6 +6,7 @@
 
 #include "core/en_texte.h"
 #include "core/executor.h"
+#include "core/lecteur_nombre.h"
 #include "core/montants.h"
 #include "impression/blocs_pdf.h"
 #include "impression/polices_pdf.h"
@@ -73,7 +74,7 @@ QStringList colonnes(bool admin, const QString& type, bool toutesSuccursales) {
 
 QStringList cellules(const Row& l, int rang, bool admin, const QString& type, bool toutesSuccursales) {
   auto nombre = [&l](const char* cle) {
-    return montant(StockService::_toDouble(l.value(QLatin1String(cle))));
+    return montant(lecteurNombre::valeur(l.value(QLatin1String(cle))).value_or(0));
   };
   QStringList c{QString::number(rang), enTexte::champ(l, "produit"), nombre("qte")};
   if (admin) c << nombre("pa") << nombre("tot_pa");
@@ -98,8 +99,8 @@ QList<TotalDevise> totaux(const Rows& lignes, const QString& deviseDefaut) {
       it = rang.insert(devise, t.size());
       t.append({devise, 0, 0});
     }
-    t[*it].quantite += StockService::_toDouble(l.value(QStringLiteral("qte")));
-    t[*it].montant += StockService::_toDouble(l.value(QStringLiteral("tot_pa")));
+    t[*it].quantite += lecteurNombre::valeur(l.value(QStringLiteral("qte"))).value_or(0);
+    t[*it].montant += lecteurNombre::valeur(l.value(QStringLiteral("tot_pa"))).value_or(0);
   }
   return t;
 }

@@ -17,6 +17,7 @@
 #include "core/erreur.h"
 #include "core/executor.h"
 #include "core/horloge.h"
+#include "core/lecteur_nombre.h"
 #include "core/preference.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
@@ -71,8 +72,9 @@ QCoro::Task<std::variant<Donnees, Refus>> rassembler(ReglagesMouvement r, Portee
     for (const QVariant& v : data.toList()) {
       Row l = v.toMap();
       if (!l.contains(QStringLiteral("tot_pa")))
-        l.insert(QStringLiteral("tot_pa"), StockService::_toDouble(l.value(QStringLiteral("qte"))) *
-                                               StockService::_toDouble(l.value(QStringLiteral("pa"))));
+        l.insert(QStringLiteral("tot_pa"),
+                 lecteurNombre::valeur(l.value(QStringLiteral("qte"))).value_or(0) *
+                     lecteurNombre::valeur(l.value(QStringLiteral("pa"))).value_or(0));
       d.lignes << l;
     }
   } else {

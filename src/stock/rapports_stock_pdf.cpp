@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 
+#include "core/lecteur_nombre.h"
 #include "core/montants.h"
 #include "impression/blocs_pdf.h"
 #include "impression/document_pdf.h"
@@ -182,10 +183,10 @@ QByteArray inventaire(const RapportInventaire& r) {
   int ecarts = 0;
   double valeur = 0;
   for (const Row& l : r.lignes) {
-    const double theo = StockService::_toDouble(l.value(QStringLiteral("stock_theorique")));
-    const double compte = StockService::_toDouble(l.value(QStringLiteral("stock_compte")));
+    const double theo = lecteurNombre::valeur(l.value(QStringLiteral("stock_theorique"))).value_or(0);
+    const double compte = lecteurNombre::valeur(l.value(QStringLiteral("stock_compte"))).value_or(0);
     const double ecart = compte - theo;
-    const double v = ecart * StockService::_toDouble(l.value(QStringLiteral("pa")));
+    const double v = ecart * lecteurNombre::valeur(l.value(QStringLiteral("pa"))).value_or(0);
     if (std::fabs(std::round(ecart * 1e9) / 1e9) > StockService::kEpsilon) {
       ++ecarts;
       valeur += v;

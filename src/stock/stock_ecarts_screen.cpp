@@ -16,6 +16,7 @@
 #include <cmath>
 
 #include "core/erreur.h"
+#include "core/lecteur_nombre.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
 #include "stock/ecran_stock_commun.h"
@@ -294,8 +295,8 @@ void StockEcartsScreen::remplirListe() {
   for (int i = 0; i < _lignes.size(); ++i) {
     const Row& r = _lignes.at(i);
     const QString bc = r.value(QStringLiteral("barcode")).toString();
-    const double local = StockService::_toDouble(r.value(QStringLiteral("local")));
-    const double serveur = StockService::_toDouble(r.value(QStringLiteral("serveur")));
+    const double local = lecteurNombre::valeur(r.value(QStringLiteral("local"))).value_or(0);
+    const double serveur = lecteurNombre::valeur(r.value(QStringLiteral("serveur"))).value_or(0);
     const double ecart = local - serveur;
     if (i > 0) {
       auto* trait = new QFrame(_liste);

@@ -16,6 +16,7 @@
 
 #include "core/erreur.h"
 #include "core/horloge.h"
+#include "core/lecteur_nombre.h"
 #include "core/preference.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
@@ -223,7 +224,7 @@ QWidget* StockLotsScreen::carte(const Row& produit) {
   textes->addWidget(titre);
   textes->addWidget(libelle::simple(bc, entete, "discret"));
   le->addLayout(textes, 1);
-  const double qte = StockService::_toDouble(produit.value(QStringLiteral("qte")));
+  const double qte = lecteurNombre::valeur(produit.value(QStringLiteral("qte"))).value_or(0);
   auto* puce = new TexteColore(_fmt(qte), entete);
   puce->setObjectName(QStringLiteral("stock"));
   QFont fp = puce->font();
@@ -305,7 +306,8 @@ void StockLotsScreen::remplirLots(QWidget* zone, const QString& barcode) {
       textes->addWidget(second);
     }
     lh->addLayout(textes, 1);
-    auto* solde = new TexteColore(_fmt(StockService::_toDouble(lot.value(QStringLiteral("restant")))), ligne);
+    auto* solde =
+        new TexteColore(_fmt(lecteurNombre::valeur(lot.value(QStringLiteral("restant"))).value_or(0)), ligne);
     solde->setCouleur(couleur);
     QFont fs = solde->font();
     fs.setBold(true);
@@ -345,12 +347,12 @@ QCoro::Task<QString> StockLotsScreen::ecrirePdf() {
     if (!self) throw ErreurMeruva(QStringLiteral("écran fermé"));
     rapportsStock::ProduitLots p{r.value(QStringLiteral("produit")).toString(),
                                  r.value(QStringLiteral("barcode")).toString(),
-                                 StockService::_toDouble(r.value(QStringLiteral("qte"))),
+                                 lecteurNombre::valeur(r.value(QStringLiteral("qte"))).value_or(0),
                                  {}};
     for (const Row& l : lots)
       p.lots.append({l.value(QStringLiteral("numero_lot")).toString(),
                      l.value(QStringLiteral("date_expiration")).toString(),
-                     StockService::_toDouble(l.value(QStringLiteral("restant")))});
+                     lecteurNombre::valeur(l.value(QStringLiteral("restant"))).value_or(0)});
     rapport.produits.append(p);
   }
   const QByteArray pdf = rapportsStock::stockLots(rapport);

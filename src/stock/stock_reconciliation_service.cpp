@@ -10,6 +10,7 @@
 #include "core/executor.h"
 #include "core/horloge.h"
 #include "core/iu_util.h"
+#include "core/lecteur_nombre.h"
 #include "core/preferences_store.h"
 #include "core/travailleur_base.h"
 #include "stock/stock_service.h"
@@ -82,8 +83,8 @@ int reecrireEcarts(Executor& t, const BrancheRec& b, const QHash<QString, QJsonO
     const QString bc = StockService::bcStr(p.at(iBarcode));
     const auto fiche = fiches.constFind(bc);
     if (bc.isEmpty() || fiche == fiches.cend()) continue;
-    const double local = StockService::_toDouble(p.at(iQte));
-    const double serveur = StockService::_toDouble(fiche->value(QLatin1String("qte")).toVariant());
+    const double local = lecteurNombre::valeur(p.at(iQte)).value_or(0);
+    const double serveur = lecteurNombre::valeur(fiche->value(QLatin1String("qte")).toVariant()).value_or(0);
     if (std::abs(local - serveur) < StockService::kEpsilon) continue;
     QString nom = p.at(iProduit).toString();
     if (nom.isEmpty()) nom = fiche->value(QLatin1String("produit")).toVariant().toString();
@@ -155,7 +156,7 @@ void ecrireGarde(Executor& t, const BrancheRec& b, const QString& bc, const Row&
           {QStringLiteral("status"), QStringLiteral("0")},
           {QStringLiteral("date_operation"), jour},
           {QStringLiteral("produit"), produit.value(QStringLiteral("produit")).toString()},
-          {QStringLiteral("pa"), StockService::_toDouble(produit.value(QStringLiteral("pa")))},
+          {QStringLiteral("pa"), lecteurNombre::valeur(produit.value(QStringLiteral("pa"))).value_or(0)},
           {QStringLiteral("pv"), 0.0},
           {QStringLiteral("id_produit"), produit.value(QStringLiteral("id")).toString()},
           {QStringLiteral("idm"), b.idm},
@@ -193,8 +194,8 @@ int garderDansTransaction(Executor& t, const BrancheRec& b, const QStringList& b
     const Rows produit = t.rawQuery(QStringLiteral("SELECT id, produit, pa, pv FROM produits "
                                                    "WHERE barcode = ? AND idm = ? AND id_suc = ? LIMIT 1"),
                                     {bc, b.idm, b.idSuc});
-    const double local = StockService::_toDouble(ecart.first().value(QStringLiteral("local")));
-    const double serveur = StockService::_toDouble(ecart.first().value(QStringLiteral("serveur")));
+    const double local = lecteurNombre::valeur(ecart.first().value(QStringLiteral("local"))).value_or(0);
+    const double serveur = lecteurNombre::valeur(ecart.first().value(QStringLiteral("serveur"))).value_or(0);
     const double g = StockService::_r4(local - serveur);
     const bool ecrire = !produit.isEmpty() && !StockService::estNul(g);
     if (ecrire) ecrireGarde(t, b, bc, produit.first(), local, serveur, g, contexte);

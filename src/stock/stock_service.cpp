@@ -235,14 +235,6 @@ double StockService::_r4(double x) {
   return r == 0.0 ? 0.0 : r;  // no -0
 }
 
-double StockService::_toDouble(const QVariant& v) {
-  if (!v.isValid() || v.isNull()) return 0.0;
-  if (const auto n = lecteurNombre::nombreNatif(v)) return *n;
-  bool ok = false;
-  const double d = v.toString().trimmed().toDouble(&ok);
-  return ok && std::isfinite(d) ? d : 0.0;
-}
-
 double StockService::sommeJournal(Executor& executor, const QVariant& barcode, const QString& idSuc,
                                   const QString& idm, bool sansReportInitial, const QString& jusquA) {
   const QString bc = bcStr(barcode);
@@ -265,8 +257,8 @@ double StockService::sommeJournal(Executor& executor, const QVariant& barcode, c
           .arg(sqlSigneMouvement(), filtreJournal, sqlLigneVenteComptee(), filtreVentes),
       args);
   if (r.isEmpty()) return 0.0;
-  return _r4(_toDouble(r.first().value(QStringLiteral("journal"))) -
-             _toDouble(r.first().value(QStringLiteral("vendu"))));
+  return _r4(lecteurNombre::valeur(r.first().value(QStringLiteral("journal"))).value_or(0) -
+             lecteurNombre::valeur(r.first().value(QStringLiteral("vendu"))).value_or(0));
 }
 
 std::optional<double> StockService::recomputeProduit(Executor& executor, const QVariant& barcode,
@@ -285,8 +277,8 @@ std::optional<double> StockService::recomputeProduit(Executor& executor, const Q
   if (p.isEmpty()) return std::nullopt;
   const Row& ligne = p.first();
   if (ligne.value(QStringLiteral("nature")).toString() == QLatin1String("Service")) return std::nullopt;
-  const double q = _r4(_toDouble(ligne.value(QStringLiteral("journal"))) -
-                       _toDouble(ligne.value(QStringLiteral("vendu"))));
+  const double q = _r4(lecteurNombre::valeur(ligne.value(QStringLiteral("journal"))).value_or(0) -
+                       lecteurNombre::valeur(ligne.value(QStringLiteral("vendu"))).value_or(0));
   // Same rule as the branch-wide pass: a product whose figures already hold is not rewritten.
   executor.rawUpdate(QStringLiteral("UPDATE produits SET qte = ?1, tot_pa = pa * ?1, tot_pv = pv * ?1 "
                                     "WHERE barcode = ?2 AND idm = ?3 AND id_suc = ?4 AND (qte IS NOT ?1 "
@@ -359,7 +351,7 @@ bool StockService::ensureReportInitial(Executor& executor, const QVariant& barco
   if (!existant.isEmpty()) return false;
 
   const double a = sommeJournal(executor, bc, idSuc, idm, true);
-  const double b = _toDouble(produit.value(QStringLiteral("qte")));
+  const double b = lecteurNombre::valeur(produit.value(QStringLiteral("qte"))).value_or(0);
   const double d = _r4(b - a);
   if (estNul(d)) return false;
   // A negative balance only for a product stored negative whose journal shows no positive stock.
@@ -458,7 +450,7 @@ int StockService::supprimerReportsPosterieurs(Executor& database, const QString&
   for (const Row& r : restants) {
     const double a = sommeJournal(database, r.value(QStringLiteral("barcode")), idSuc, idm, true,
                                   r.value(QStringLiteral("date_operation")).toString());
-    if (a + kEpsilon >= _toDouble(r.value(QStringLiteral("new_qte")))) {
+    if (a + kEpsilon >= lecteurNombre::valeur(r.value(QStringLiteral("new_qte"))).value_or(0)) {
       n += database.rawUpdate(QStringLiteral("DELETE FROM entre_sorties WHERE id = ?"),
                               {r.value(QStringLiteral("id"))});
     }
@@ -488,7 +480,8 @@ Rows StockService::reparerReportsNegatifs(Executor& database, const QString& idm
     const QVariant nouvelle = r.value(QStringLiteral("new_qte"));
     // A balance that carried a non-negative quantity cannot be negative; failing that, one that
     // turns positive stock negative is wrong too.
-    bool reparer = !nouvelle.isNull() && !nouvelle.toString().trimmed().isEmpty() && _toDouble(nouvelle) >= 0;
+    bool reparer = !nouvelle.isNull() && !nouvelle.toString().trimmed().isEmpty() &&
+                   lecteurNombre::valeur(nouvelle).value_or(0) >= 0;
     if (!reparer) {
       const double sans = sommeJournal(database, bc, idSuc, idm, true);
       const double avec = sommeJournal(database, bc, idSuc, idm, false);

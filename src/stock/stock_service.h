@@ -24,8 +24,6 @@ class StockService {
   static QString bcStr(const QVariant& value);
   // x rounded to 4 decimals, halves away from zero; never -0.
   static double _r4(double x);
-  // Absent or unreadable: 0.
-  static double _toDouble(const QVariant& v);
   static bool estNul(double x) { return x > -kEpsilon && x < kEpsilon; }
 
   // Stock of one product in one branch: live journal rows, signed by operation, minus counted

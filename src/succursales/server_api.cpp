@@ -15,6 +15,7 @@
 #include "core/erreur.h"
 #include "core/guichet.h"
 #include "core/horloge.h"
+#include "core/lecteur_nombre.h"
 #include "core/serveur_http.h"
 #include "stock/ecriture_stock.h"
 #include "stock/stock_service.h"
@@ -333,8 +334,8 @@ void tenirLigneTerminalReseauLocal(Executor& t, const Row& p, const QString& bar
                 {connue.first().value(QStringLiteral("id"))});
   }
   if (StockService::estNul(ligne.qte)) return;
-  const double pa = StockService::_toDouble(p.value(QStringLiteral("pa")));
-  const double pv = StockService::_toDouble(p.value(QStringLiteral("pv")));
+  const double pa = lecteurNombre::valeur(p.value(QStringLiteral("pa"))).value_or(0);
+  const double pv = lecteurNombre::valeur(p.value(QStringLiteral("pv"))).value_or(0);
   const QDate jour = horloge::maintenant().date();
   const Row v{{QStringLiteral("iu"), ligne.iu},
               {QStringLiteral("idm"), idm},

@@ -10,6 +10,7 @@
 #include "core/database_service.h"
 #include "core/erreur.h"
 #include "core/horloge.h"
+#include "core/lecteur_nombre.h"
 #include "core/preferences_store.h"
 #include "core/signal_stock.h"
 #include "core/travailleur_base.h"
@@ -110,7 +111,7 @@ double effetStockCompletion(const QJsonObject& ligne, bool ventes) {
                                               QStringLiteral("paiement loyer"),
                                               QStringLiteral("garantie locataire"),
                                               QStringLiteral("service")};
-  const double qte = StockService::_toDouble(ligne.value(QLatin1String("qte")).toVariant());
+  const double qte = lecteurNombre::valeur(ligne.value(QLatin1String("qte")).toVariant()).value_or(0);
   QString status = serveur::texte(ligne.value(QLatin1String("status")));
   if (!ventes) {
     if (status.isEmpty()) status = QStringLiteral("0");
@@ -671,7 +672,7 @@ QCoro::Task<int> JournalPullService::alignerSurServeur(QStringList barcodes,
         const QString bc = StockService::bcStr(brut);
         const auto fiche = fiches.constFind(bc);
         if (fiche == fiches.cend()) continue;
-        const double qte = StockService::_toDouble(fiche->value(QLatin1String("qte")).toVariant());
+        const double qte = lecteurNombre::valeur(fiche->value(QLatin1String("qte")).toVariant()).value_or(0);
         if (c.rawUpdate(
                 QStringLiteral("UPDATE produits SET qte = ? WHERE barcode = ? AND idm = ? AND id_suc = ?"),
                 {qte, bc, idm, idsuc}) > 0 &&

@@ -30,7 +30,7 @@ const QString PanierVentes::kTexteDelai =
     QStringLiteral("Le serveur ne répond pas (délai dépassé). Vérifiez votre connexion.");
 
 namespace nombresVente {
-double toDouble(const QVariant& v) { return StockService::_toDouble(v); }
+double toDouble(const QVariant& v) { return lecteurNombre::valeur(v).value_or(0); }
 
 }  // namespace nombresVente
 

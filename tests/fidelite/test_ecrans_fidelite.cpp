@@ -9,6 +9,7 @@
 
 #include "auth/preferences_protegees.h"
 #include "core/chemins.h"
+#include "core/lecteur_nombre.h"
 #include "core/taches.h"
 #include "ecrans_fixture.h"
 #include "fidelite/elements_fidelite.h"
@@ -39,10 +40,10 @@ TEST(FidFormats, ChiffresEtDates) {
   EXPECT_EQ(fp::reel(0.3333), QStringLiteral("0.3333"));
   EXPECT_EQ(fp::court(50), QStringLiteral("50"));
   EXPECT_EQ(fp::court(2.5), QStringLiteral("2.5"));
-  EXPECT_DOUBLE_EQ(fp::lire(QStringLiteral("7,25")), 7.25);
-  EXPECT_DOUBLE_EQ(fp::lire(QStringLiteral("abc")), 0);
-  EXPECT_DOUBLE_EQ(fp::lire(QVariant()), 0);
-  EXPECT_DOUBLE_EQ(fp::lire(12.5), 12.5);
+  EXPECT_DOUBLE_EQ(lecteurNombre::valeur(QStringLiteral("7,25")).value_or(0), 7.25);
+  EXPECT_DOUBLE_EQ(lecteurNombre::valeur(QStringLiteral("abc")).value_or(0), 0);
+  EXPECT_DOUBLE_EQ(lecteurNombre::valeur(QVariant()).value_or(0), 0);
+  EXPECT_DOUBLE_EQ(lecteurNombre::valeur(QVariant(12.5)).value_or(0), 12.5);
   EXPECT_EQ(fp::dateLisible(QStringLiteral("2024-03-05 14:20:00")), QStringLiteral("05/03/2024"));
   EXPECT_EQ(fp::dateLisible(QStringLiteral("2024-03-05")), QStringLiteral("05/03/2024"));
   EXPECT_EQ(fp::dateLisible(QStringLiteral("pas une date du tout")), QStringLiteral("pas une da"));

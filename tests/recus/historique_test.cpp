@@ -20,6 +20,7 @@
 #include "core/connexion_sqlite.h"
 #include "core/database_service.h"
 #include "core/horloge.h"
+#include "core/lecteur_nombre.h"
 #include "core/preferences_store.h"
 #include "recus/avis_ecriture.h"
 #include "recus/chercher_facture_screen.h"
@@ -197,7 +198,7 @@ TEST_F(HistoriqueTest, LignesPayeesDeLaPeriodeEtFiltres) {
   };
   for (const Nombre& n :
        std::vector<Nombre>{{QVariant(), 0}, {2.5, 2.5}, {"3,25", 3.25}, {"abc", 0}, {true, 0}})
-    EXPECT_DOUBLE_EQ(hv::nombre(n.v), n.attendu);
+    EXPECT_DOUBLE_EQ(lecteurNombre::valeur(n.v).value_or(0), n.attendu);
 }
 
 TEST_F(HistoriqueTest, DroitDeSupprimer) {

@@ -18,6 +18,7 @@
 #include "core/database_service.h"
 #include "core/executor.h"
 #include "core/horloge.h"
+#include "core/lecteur_nombre.h"
 #include "core/montants.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
@@ -429,7 +430,7 @@ TEST_F(TableauTablesTest, LectureDesTotauxDuServeur) {
   for (const Cas& c :
        {Cas{QJsonValue("12,5"), 12.5}, Cas{QJsonValue(" 7.25 "), 7.25}, Cas{QJsonValue(30), 30},
         Cas{QJsonValue("douze"), 0}, Cas{QJsonValue(), 0}, Cas{QJsonValue(QJsonValue::Undefined), 0}})
-    EXPECT_DOUBLE_EQ(TableauTables::_toDouble(c.valeur), c.attendu)
+    EXPECT_DOUBLE_EQ(lecteurNombre::valeur(c.valeur).value_or(0), c.attendu)
         << c.valeur.toVariant().toString().toStdString();
 }
 

@@ -3,6 +3,7 @@
 
 #include "base_stock.h"
 #include "core/executor.h"
+#include "core/lecteur_nombre.h"
 #include "stock/stock_service.h"
 
 namespace {
@@ -35,11 +36,11 @@ TEST(StockNombres, ArrondiEtLectureDesNombres) {
   EXPECT_EQ(zero, 0.0);
   EXPECT_FALSE(std::signbit(zero));
 
-  EXPECT_DOUBLE_EQ(StockService::_toDouble(QVariant()), 0);
-  EXPECT_DOUBLE_EQ(StockService::_toDouble(QVariant(7)), 7);
-  EXPECT_DOUBLE_EQ(StockService::_toDouble(QVariant(2.5)), 2.5);
-  EXPECT_DOUBLE_EQ(StockService::_toDouble(QVariant(QStringLiteral(" 3.25 "))), 3.25);
-  EXPECT_DOUBLE_EQ(StockService::_toDouble(QVariant(QStringLiteral("abc"))), 0);
+  EXPECT_DOUBLE_EQ(lecteurNombre::valeur(QVariant()).value_or(0), 0);
+  EXPECT_DOUBLE_EQ(lecteurNombre::valeur(QVariant(7)).value_or(0), 7);
+  EXPECT_DOUBLE_EQ(lecteurNombre::valeur(QVariant(2.5)).value_or(0), 2.5);
+  EXPECT_DOUBLE_EQ(lecteurNombre::valeur(QVariant(QStringLiteral(" 3.25 "))).value_or(0), 3.25);
+  EXPECT_DOUBLE_EQ(lecteurNombre::valeur(QVariant(QStringLiteral("abc"))).value_or(0), 0);
 
   EXPECT_TRUE(StockService::estNul(0.00009));
   EXPECT_TRUE(StockService::estNul(-0.00009));

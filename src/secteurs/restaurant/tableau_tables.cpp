@@ -25,6 +25,7 @@
 #include "core/database_service.h"
 #include "core/erreur.h"
 #include "core/horloge.h"
+#include "core/lecteur_nombre.h"
 #include "core/minuterie.h"
 #include "core/montants.h"
 #include "core/preference.h"
@@ -486,16 +487,6 @@ void TableauTables::_chargerMontants() {
   }
 }
 
-double TableauTables::_toDouble(const QJsonValue& valeur) {
-  if (valeur.isUndefined() || valeur.isNull()) return 0;
-  if (valeur.isDouble()) return valeur.toDouble();
-  QString t = valeur.isString() ? valeur.toString() : valeur.toVariant().toString();
-  t = t.trimmed().replace(QLatin1Char(','), QLatin1Char('.'));
-  bool ok = false;
-  const double v = t.toDouble(&ok);
-  return ok ? v : 0;
-}
-
 QCoro::Task<SommesDevises> TableauTables::_getTotalAmount(QString iu) {
   QPointer<TableauTables> self(this);
   try {
@@ -505,7 +496,8 @@ QCoro::Task<SommesDevises> TableauTables::_getTotalAmount(QString iu) {
       const auto r = co_await apiVentesRiredMobile::poster(QStringLiteral("get_total_amount"), champs, 10000);
       if (r.statutHttp != 200 || !r.succes()) co_return SommesDevises{};
       // The server answers one figure, without its currency.
-      co_return SommesDevises{{QString(), _toDouble(r.objet->value(QStringLiteral("total")))}};
+      co_return SommesDevises{
+          {QString(), lecteurNombre::valeur(r.objet->value(QStringLiteral("total"))).value_or(0)}};
     }
     Executor* db = co_await DatabaseService::instance().database();
     // A pack line's tot_pv is its price; pv × qte would count the pack once per base unit.

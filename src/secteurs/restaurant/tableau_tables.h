@@ -95,7 +95,6 @@ class TableauTables : public QWidget {
   void didChangeAppLifecycleState(Qt::ApplicationState etat);
   void _filterTables();
   QCoro::Task<SommesDevises> _getTotalAmount(QString iu);
-  static double _toDouble(const QJsonValue& valeur);
   QCoro::Task<> _addTable(QString nom);
   QCoro::Task<> _updateTable(QString id, QString nom);
   QCoro::Task<> _deleteTable(QString id, bool occupee);

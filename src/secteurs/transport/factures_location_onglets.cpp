@@ -14,6 +14,7 @@
 
 #include "core/erreur.h"
 #include "core/horloge.h"
+#include "core/lecteur_nombre.h"
 #include "core/montants.h"
 #include "core/preferences_store.h"
 #include "core/seconde_unique.h"
@@ -276,7 +277,7 @@ QCoro::Task<> ClientFacturesTab::_loadClients() {
       const QString cle = r.value(QStringLiteral("id_produit")).toString() + QLatin1Char('|') +
                           r.value(QStringLiteral("client")).toString() + QLatin1Char('|') +
                           r.value(QStringLiteral("devise")).toString();
-      const double montant = FactureService::_toDouble(r.value(QStringLiteral("tot_pv")));
+      const double montant = lecteurNombre::valeur(r.value(QStringLiteral("tot_pv"))).value_or(0);
       const qsizetype i = cles.indexOf(cle);
       if (i < 0) {
         cles << cle;
