@@ -29,26 +29,12 @@ Rows ligneOuverteClient(Executor& tx, qint64 idProduit, const VentesClientServic
 }
 
 Row baseLigneClient(const VentesClientService::Contexte& c, const Row& produit, qint64 idProduit) {
-  return {{QStringLiteral("produit"), produit.value(QStringLiteral("produit"))},
-          {QStringLiteral("id_produit"), QString::number(idProduit)},
-          {QStringLiteral("mois"), c.mois},
-          {QStringLiteral("annee"), c.annee},
-          {QStringLiteral("id_categorie"), produit.value(QStringLiteral("id_categorie"))},
-          {QStringLiteral("date_operation"), c.date},
-          {QStringLiteral("facture"), c.facture},
-          {QStringLiteral("user"), c.nom},
-          {QStringLiteral("status"), LigneVente::kPanier},
-          {QStringLiteral("idm"), c.idm},
-          {QStringLiteral("id_suc"), c.idSuc},
-          {QStringLiteral("mode_paiement"), QStringLiteral("Cash")},
-          {QStringLiteral("operation"), QStringLiteral("Sortie")},
-          {QStringLiteral("id_user"), c.email},
-          {QStringLiteral("iu"), newIu(c.idUser)},
-          {QStringLiteral("barcode"), produit.value(QStringLiteral("barcode"))},
-          {QStringLiteral("nature"), produit.value(QStringLiteral("nature"))},
-          {QStringLiteral("devise"), produit.value(QStringLiteral("devise"))},
-          {QStringLiteral("qte_par_gros"), lecteurNombre::champ(produit, "qte_par_gros")},
-          {QStringLiteral("pv_gros"), produit.value(QStringLiteral("pv"))}};
+  Row l = c.baseLigne(produit.value(QStringLiteral("produit")), idProduit);
+  for (const char* cle : {"id_categorie", "barcode", "nature", "devise"})
+    l.insert(QLatin1String(cle), produit.value(QLatin1String(cle)));
+  l.insert(QStringLiteral("qte_par_gros"), lecteurNombre::champ(produit, "qte_par_gros"));
+  l.insert(QStringLiteral("pv_gros"), produit.value(QStringLiteral("pv")));
+  return l;
 }
 
 VentesClientService::LigneEcrite ecrireLigneClient(Executor& tx, const Rows& existante, Row ligne,
@@ -164,22 +150,6 @@ QString reseauLocalClient::avecLigne(const QString& route, const QString& iu, do
 
 // ---------------------------------------------------------------------------------------------
 // Basket
-
-VentesClientService::Contexte VentesClientService::Contexte::depuisPreferences() {
-  Contexte c;
-  c.idUser = preference::texte("id");
-  c.facture = preference::renseigne(QStringLiteral("id"), QStringLiteral("no"));
-  c.nom = preference::renseigne(QStringLiteral("nom"), QStringLiteral("no"));
-  c.email = preference::renseigne(QStringLiteral("email"), QStringLiteral("no"));
-  c.idm = preference::renseigne(QStringLiteral("idm"), QStringLiteral("no"));
-  c.idSuc = preference::renseigne(QStringLiteral("idsuc"), QStringLiteral("no"));
-  c.vendreSansStock = preference::estOui("vendre_sans_stock");
-  const QDate jour = horloge::maintenant().date();
-  c.date = jour.toString(QStringLiteral("yyyy-MM-dd"));
-  c.mois = jour.toString(QStringLiteral("MM"));
-  c.annee = QString::number(jour.year());
-  return c;
-}
 
 FiguresVente VentesClientService::figuresProduit(Executor& db, qint64 idProduit, const Contexte& c) {
   const Rows r = db.rawQuery(

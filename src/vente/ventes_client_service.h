@@ -6,6 +6,7 @@
 
 #include "core/serveur_client.h"
 #include "core/types.h"
+#include "vente/contexte_vente.h"
 #include "vente/panier_ventes.h"
 
 class Executor;
@@ -51,14 +52,7 @@ QString avecLigne(const QString& route, const QString& iu, double qte);
 // signed-in user's open lines of the firm and branch; the badge and the total take every user's.
 class VentesClientService {
  public:
-  // What a line written here takes from the preferences, each "no" when missing.
-  struct Contexte {
-    QString idUser;  // empty when missing: the prefix of iu
-    QString facture, nom, email, idm, idSuc;
-    bool vendreSansStock = false;
-    QString date, mois, annee;
-    static Contexte depuisPreferences();
-  };
+  using Contexte = ContexteVente;
 
   // The line a write left: its key and quantity in retail units, as the stock notice names them.
   struct LigneEcrite {

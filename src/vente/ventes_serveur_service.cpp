@@ -48,41 +48,7 @@ Row produitParId(Executor& tx, qint64 id) {
   return r.isEmpty() ? Row() : r.first();
 }
 
-// What every line written here carries besides its amounts.
-Row baseLigne(const VentesServeurService::Contexte& c, const QString& produit, qint64 idProduit) {
-  return {{QStringLiteral("produit"), produit},
-          {QStringLiteral("id_produit"), QString::number(idProduit)},
-          {QStringLiteral("mois"), c.mois},
-          {QStringLiteral("annee"), c.annee},
-          {QStringLiteral("date_operation"), c.date},
-          {QStringLiteral("facture"), c.facture},
-          {QStringLiteral("user"), c.nom},
-          {QStringLiteral("status"), LigneVente::kPanier},
-          {QStringLiteral("idm"), c.idm},
-          {QStringLiteral("id_suc"), c.idSuc},
-          {QStringLiteral("mode_paiement"), QStringLiteral("Cash")},
-          {QStringLiteral("operation"), QStringLiteral("Sortie")},
-          {QStringLiteral("id_user"), c.email},
-          {QStringLiteral("iu"), newIu(c.idUser)}};
-}
 }  // namespace
-
-VentesServeurService::Contexte VentesServeurService::Contexte::depuisPreferences() {
-  Contexte c;
-  c.idUser = preference::texte("id");
-  c.facture = preference::renseigne(QStringLiteral("id"), QStringLiteral("no"));
-  c.nom = preference::renseigne(QStringLiteral("nom"), QStringLiteral("no"));
-  c.email = preference::renseigne(QStringLiteral("email"), QStringLiteral("no"));
-  c.idm = preference::renseigne(QStringLiteral("idm"), QStringLiteral("no"));
-  c.idSuc = preference::renseigne(QStringLiteral("idsuc"), QStringLiteral("no"));
-  c.vendreSansStock = preference::estOui("vendre_sans_stock");
-  c.manquePermis = c.vendreSansStock || preference::estOui("vente_stock_insuffisant");
-  const QDate jour = horloge::maintenant().date();
-  c.date = jour.toString(QStringLiteral("yyyy-MM-dd"));
-  c.mois = jour.toString(QStringLiteral("MM"));
-  c.annee = QString::number(jour.year());
-  return c;
-}
 
 void VentesServeurService::indexServeur(Executor& db) {
   try {
@@ -174,7 +140,7 @@ std::optional<double> VentesServeurService::ajouterParTape(const Row& produit, d
     const Rows existante = ligneOuverte(tx, id, c);
     if (stock) StockService::ensureReportInitial(tx, bc, c.idSuc, c.idm);
     const double q = existante.isEmpty() ? pas : lecteurNombre::champ(existante.first(), "qte") + pas;
-    Row l = baseLigne(c, enTexte::champ(produit, "produit"), id);
+    Row l = c.baseLigne(enTexte::champ(produit, "produit"), id);
     l.insert(QStringLiteral("qte"), q);
     l.insert(QStringLiteral("pa"), pa);
     l.insert(QStringLiteral("pv"), pv);
@@ -234,7 +200,7 @@ VentesServeurService::Remplacement VentesServeurService::enregistrerVente2(qint6
                      "facture = ?"),
                  {QString::number(idProduit), LigneVente::kPanier, c.idm, c.idSuc, c.facture});
     if (quantite > 0) {
-      Row l = baseLigne(c, enTexte::champ(p, "produit"), idProduit);
+      Row l = c.baseLigne(enTexte::champ(p, "produit"), idProduit);
       l.insert(QStringLiteral("qte"), detail);
       l.insert(QStringLiteral("qte_vente"), quantite);
       l.insert(QStringLiteral("pa"), coutUnitaire);
@@ -282,7 +248,7 @@ VentesServeurService::Ajout VentesServeurService::ajouterParMontant(const Produi
   const Contexte c = Contexte::depuisPreferences();
   auto& db = DatabaseService::instance();
   const double tva = quantite * p.pv * p.tva / 100.0;
-  Row l = baseLigne(c, p.nom, p.id);
+  Row l = c.baseLigne(p.nom, p.id);
   l.insert(QStringLiteral("qte"), quantite);
   l.insert(QStringLiteral("pa"), p.pa);
   l.insert(QStringLiteral("pv"), p.pv);

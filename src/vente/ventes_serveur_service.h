@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "core/types.h"
+#include "vente/contexte_vente.h"
 
 class Executor;
 
@@ -16,15 +17,7 @@ class VentesServeurService {
   static constexpr int kTaillePage = 50;
   static const QString kDepasseStock;  // "Quantité dépasse le stock disponible"
 
-  // What a line written here takes from the preferences, each "no" when missing.
-  struct Contexte {
-    QString idUser;  // empty when missing: the prefix of iu
-    QString facture, nom, email, idm, idSuc;
-    bool vendreSansStock = false;  // vendre_sans_stock "oui"
-    bool manquePermis = false;     // that, or vente_stock_insuffisant "oui"
-    QString date, mois, annee;
-    static Contexte depuisPreferences();
-  };
+  using Contexte = ContexteVente;
 
   // Indexes the screen's reads need on a large branch; harmless when present, failures logged.
   static void indexServeur(Executor& db);

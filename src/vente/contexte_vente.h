@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+
+#include "core/types.h"
+
+// What a sale line written by the server terminal or one of its clients takes from the preferences,
+// each "no" when missing, and the day it is written on.
+struct ContexteVente {
+  QString idUser;  // empty when missing: the prefix of iu
+  QString facture, nom, email, idm, idSuc;
+  bool vendreSansStock = false;  // vendre_sans_stock "oui"
+  bool manquePermis = false;     // that, or vente_stock_insuffisant "oui"
+  QString date, mois, annee;
+  static ContexteVente depuisPreferences();
+
+  // What every basket line carries besides its product's own columns and its amounts.
+  Row baseLigne(const QVariant& produit, qint64 idProduit) const;
+};
