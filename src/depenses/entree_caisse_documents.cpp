@@ -12,7 +12,6 @@
 
 #include "core/database_service.h"
 #include "core/en_texte.h"
-#include "core/entete_entreprise.h"
 #include "core/erreur.h"
 #include "core/horloge.h"
 #include "core/preference.h"
@@ -104,20 +103,6 @@ QCoro::Task<bool> _printBonEntree(Row entree) {
   const QByteArray pdf = bonCaisse::produire(_buildBonEntreeContent(entree));
   // Whatever format the printer asks for, the voucher stays the A4 page.
   co_return co_await ImpressionRoutee::layoutPdf(constructeurECD(pdf), UsageImpression::document);
-}
-
-EnteteRapportEntrees enteteCourante(QDate debut, QDate fin) {
-  EnteteRapportEntrees e;
-  const EnteteEntreprise firme = EnteteEntreprise::lire();
-  e.entreprise = firme.entreprise;
-  e.succursale = firme.succursale;
-  e.adresse = firme.adresse;
-  e.telephone = firme.telephone;
-  e.agent = firme.nom;
-  e.dateImpression = horloge::maintenant().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-  e.periode = debut.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" - ") +
-              fin.toString(QStringLiteral("yyyy-MM-dd"));
-  return e;
 }
 
 Rows lireLocal(QDate debut, QDate fin, const QString& idm, const QString& idSuc) {
@@ -279,7 +264,7 @@ QCoro::Task<QString> _openApprovisionnementReport(QPointer<QWidget> ecran, QDate
       Avis::toast(QStringLiteral("Aucune donnée pour cette période"));
       co_return QString();
     }
-    fichier = rapportDepenses::ecrireTemporaire(pdfRapport(enteteCourante(debut, fin), lignes),
+    fichier = rapportDepenses::ecrireTemporaire(pdfRapport(enteteRapport::branche(debut, fin), lignes),
                                                 QStringLiteral("rapport_entrees"));
   } catch (const std::exception& e) {
     Avis::toast(QStringLiteral("Erreur rapport: ") + texteErreur(e));

@@ -8,6 +8,7 @@
 
 #include "core/types.h"
 #include "depenses/bon_caisse.h"
+#include "depenses/entete_rapport.h"
 
 class QWidget;
 
@@ -19,10 +20,7 @@ BonCaisse _buildBonEntreeContent(const Row& entree);
 // cancelled; throws on a printing failure.
 QCoro::Task<bool> _printBonEntree(Row entree);
 
-struct EnteteRapportEntrees {
-  QString entreprise, succursale, adresse, telephone, agent, dateImpression, periode;
-};
-EnteteRapportEntrees enteteCourante(QDate debut, QDate fin);
+using EnteteRapportEntrees = EnteteRapport;
 // The live entries of the branch over the days, both included, by currency then day.
 Rows lireLocal(QDate debut, QDate fin, const QString& idm, const QString& idSuc);
 // The server's "get_rapport"; `montant` read as a number (0 when it is none). Throws on a failure.

@@ -12,7 +12,6 @@
 
 #include "core/database_service.h"
 #include "core/en_texte.h"
-#include "core/entete_entreprise.h"
 #include "core/erreur.h"
 #include "core/horloge.h"
 #include "core/journee_commerciale.h"
@@ -224,18 +223,10 @@ QString textePeriode(QDate debut, QDate fin) {
 }
 
 EnteteRapport enteteCourante(const QString& idSuc, const QString& nomSuc, QDate debut, QDate fin) {
-  EnteteRapport e;
-  const EnteteEntreprise firme = EnteteEntreprise::lire();
-  e.entreprise = firme.entreprise;
-  e.adresse = firme.adresse;
-  e.telephone = firme.telephone;
-  e.agent = firme.nom;
-  e.succursale = idSuc.isEmpty()    ? QStringLiteral("Toutes les succursales")
-                 : nomSuc.isEmpty() ? preference::nomSuccursale()
-                                    : nomSuc;
-  e.dateImpression = horloge::maintenant().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-  e.periode = textePeriode(debut, fin);
-  return e;
+  return enteteRapport::lire(idSuc.isEmpty()    ? QStringLiteral("Toutes les succursales")
+                             : nomSuc.isEmpty() ? preference::nomSuccursale()
+                                                : nomSuc,
+                             textePeriode(debut, fin));
 }
 
 Rows lireLocal(QDate debut, QDate fin, const QString& idm, const QString& idSuc) {

@@ -8,6 +8,7 @@
 #include <QString>
 
 #include "core/types.h"
+#include "depenses/entete_rapport.h"
 
 // The expense report of a period: the live expenses of one branch or of all, their totals per
 // currency and the A4 landscape PDF that lists them.
@@ -16,10 +17,7 @@ namespace rapportDepenses {
 inline constexpr auto kChemin = "/meruva/mob/api_depenses.php";
 inline constexpr int kDelaiMs = 20000;
 
-// What the report says above its table; read from the preferences by `enteteCourante`.
-struct EnteteRapport {
-  QString entreprise, succursale, adresse, telephone, agent, dateImpression, periode;
-};
+using ::EnteteRapport;
 // The branch label is "Toutes les succursales" when `idSuc` is empty, else `nomSuc`, else the
 // preference `nomsuccursale`.
 EnteteRapport enteteCourante(const QString& idSuc, const QString& nomSuc, QDate debut, QDate fin);

@@ -555,7 +555,7 @@ QCoro::Task<QString> RetraitScreen::_openSalesReport(QDate debut, QDate fin) {
   QString copie;
   rs::EnteteRapportRetraits entete;
   try {
-    entete = rs::enteteCourante(debut, fin);
+    entete = enteteRapport::branche(debut, fin);
     auto& p = PreferencesStore::instance();
     Rows lignes =
         rs::lireRapport(debut, fin, p.texte(QStringLiteral("idm")), p.texte(QStringLiteral("idsuc")));

@@ -6,7 +6,6 @@
 
 #include "core/database_service.h"
 #include "core/en_texte.h"
-#include "core/entete_entreprise.h"
 #include "core/erreur.h"
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
@@ -201,20 +200,6 @@ QByteArray bonDeSortie(const Row& ligne) {
 
 QCoro::Task<bool> _printBonDeSortie(Row ligne) {
   co_return co_await ImpressionRoutee::layoutPdf(constructeurRS(bonDeSortie(ligne)), UsageImpression::recu);
-}
-
-EnteteRapportRetraits enteteCourante(QDate debut, QDate fin) {
-  EnteteRapportRetraits e;
-  const EnteteEntreprise firme = EnteteEntreprise::lire();
-  e.entreprise = firme.entreprise;
-  e.succursale = firme.succursale;
-  e.adresse = firme.adresse;
-  e.telephone = firme.telephone;
-  e.agent = firme.nom;
-  e.dateImpression = horloge::maintenant().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-  e.periode = debut.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" - ") +
-              fin.toString(QStringLiteral("yyyy-MM-dd"));
-  return e;
 }
 
 Rows lireRapport(QDate debut, QDate fin, const QString& idm, const QString& idSuc) {

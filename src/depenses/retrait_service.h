@@ -10,6 +10,7 @@
 
 #include "core/executor.h"
 #include "core/types.h"
+#include "depenses/entete_rapport.h"
 #include "sync/envoi_manuel.h"
 
 // The withdrawals of a transfer bureau: rows of the expense table carrying the network in
@@ -60,10 +61,7 @@ QByteArray bonDeSortie(const Row& ligne);
 QCoro::Task<bool> _printBonDeSortie(Row ligne);
 
 // The period report.
-struct EnteteRapportRetraits {
-  QString entreprise, succursale, adresse, telephone, agent, dateImpression, periode;
-};
-EnteteRapportRetraits enteteCourante(QDate debut, QDate fin);
+using EnteteRapportRetraits = EnteteRapport;
 // Live rows of the branch dated from `debut` to `fin` (both days), ordered by currency.
 Rows lireRapport(QDate debut, QDate fin, const QString& idm, const QString& idSuc);
 // Sums per currency in the order each first occurs; a row without one counts as "FC".

@@ -303,7 +303,7 @@ TEST_F(ApprovisionCaisseTest, TheReportTotalsPerCurrencyFcFirstLocallyAndAnEntry
           .isEmpty());
 
   const QString t =
-      textePdf(ecd::pdfRapport(ecd::enteteCourante(QDate(2024, 3, 18), QDate(2024, 3, 20)), lignes));
+      textePdf(ecd::pdfRapport(enteteRapport::branche(QDate(2024, 3, 18), QDate(2024, 3, 20)), lignes));
   EXPECT_TRUE(t.contains(QStringLiteral("Rapport des Entrées Caisse")));
   EXPECT_TRUE(t.contains(QStringLiteral("Période: 2024-03-18 - 2024-03-20")));
   EXPECT_TRUE(t.contains(QStringLiteral("Date: 2024-03-20 11:00:00")));
@@ -320,8 +320,8 @@ TEST_F(ApprovisionCaisseTest, TheReportRepeatsItsHeaderRowOnEveryPage) {
     lignes << entree(QStringLiteral("R%1").arg(i), 10 + i, QStringLiteral("FC"),
                      QStringLiteral("2024-03-19"));
   int pages = 0;
-  const QString t =
-      textePdf(ecd::pdfRapport(ecd::enteteCourante(QDate(2024, 3, 18), QDate(2024, 3, 20)), lignes, &pages));
+  const QString t = textePdf(
+      ecd::pdfRapport(enteteRapport::branche(QDate(2024, 3, 18), QDate(2024, 3, 20)), lignes, &pages));
   ASSERT_GE(pages, 2);
   EXPECT_EQ(t.count(QStringLiteral("Caissier")), pages);
 }

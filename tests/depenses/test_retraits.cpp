@@ -432,7 +432,7 @@ TEST_F(RetraitsTest, TheReportIncludesItsEndDayAndTotalsRowsWithoutCurrencyAsFC)
   EXPECT_EQ(t.at(2), (QPair<QString, double>{QStringLiteral("USD"), 100}));
 
   pref("entreprise", QStringLiteral("Kivu Transferts"));
-  const rs::EnteteRapportRetraits entete = rs::enteteCourante(QDate(2024, 3, 1), QDate(2024, 3, 20));
+  const rs::EnteteRapportRetraits entete = enteteRapport::branche(QDate(2024, 3, 1), QDate(2024, 3, 20));
   EXPECT_EQ(entete.periode, QStringLiteral("2024-03-01 - 2024-03-20"));
   EXPECT_EQ(entete.dateImpression, QStringLiteral("2024-03-20 11:00:00"));
   const QByteArray pdf = rs::pdfRapport(entete, lignes);
