@@ -6,6 +6,7 @@
 
 #include "core/journee_commerciale.h"
 #include "core/sector_terms.h"
+#include "core/travailleur_base.h"
 #include "rapport_ventes_fixture.h"
 #include "rapports/sales_report_service.h"
 #include "support/fixtures.h"
@@ -141,6 +142,28 @@ TEST_F(RapportVentesTest, RassemblementLocal) {
   EntreesRapportVentes e = mars();
   e.nomSuccursale.clear();
   EXPECT_EQ(attendre(S::rassembler(e)).nomSuccursale, "Limete");
+}
+
+// The takings by means are read on a second connection while the lines are: a failed read still
+// fails the whole gathering, with the lines' own error, and leaves no read behind.
+TEST_F(RapportVentesTest, RassemblementLocalEchoueAvecLaLectureDesLignes) {
+  base()->execute(QStringLiteral("ALTER TABLE ventes RENAME TO ventes_cachees"));
+  CaptureJournal journal;
+  QString erreur;
+  try {
+    attendre(S::rassembler(mars()));
+  } catch (const std::exception& e) {
+    erreur = texteErreur(e);
+  }
+  EXPECT_TRUE(erreur.contains("no such table: ventes")) << erreur.toStdString();
+  EXPECT_TRUE(journal.contient("SalesReportService._totauxParMoyen : "));
+  EXPECT_EQ(TravailleurBase::tachesEnAttente(), 0);
+
+  base()->execute(QStringLiteral("ALTER TABLE ventes_cachees RENAME TO ventes"));
+  const DonneesRapportVentes d = attendre(S::rassembler(mars()));
+  EXPECT_EQ(d.ventes.size(), 3);
+  ASSERT_EQ(d.moyens.size(), 2);
+  EXPECT_EQ(d.moyens[0].first, "USD");
 }
 
 TEST(RapportVentesValeurs, DevisesDesLignes) {
