@@ -24,6 +24,16 @@ const Row* parFacture(const Rows& lignes, const QString& facture) {
   return nullptr;
 }
 
+// The failure text of a gathering, empty when it succeeds.
+QString echecRassemblement(const EntreesRapportVentes& e) {
+  try {
+    attendre(S::rassembler(e));
+  } catch (const std::exception& ex) {
+    return texteErreur(ex);
+  }
+  return {};
+}
+
 QStringList factures(const Rows& lignes) {
   QStringList f;
   for (const Row& l : lignes) f << l.value(QStringLiteral("facture")).toString();
@@ -149,12 +159,7 @@ TEST_F(RapportVentesTest, RassemblementLocal) {
 TEST_F(RapportVentesTest, RassemblementLocalEchoueAvecLaLectureDesLignes) {
   base()->execute(QStringLiteral("ALTER TABLE ventes RENAME TO ventes_cachees"));
   CaptureJournal journal;
-  QString erreur;
-  try {
-    attendre(S::rassembler(mars()));
-  } catch (const std::exception& e) {
-    erreur = texteErreur(e);
-  }
+  const QString erreur = echecRassemblement(mars());
   EXPECT_TRUE(erreur.contains("no such table: ventes")) << erreur.toStdString();
   EXPECT_TRUE(journal.contient("SalesReportService._totauxParMoyen : "));
   EXPECT_EQ(TravailleurBase::tachesEnAttente(), 0);
@@ -341,12 +346,7 @@ TEST_F(RapportVentesTest, EnLigneUnEchecFaitEchouerLaRequete) {
   for (const Cas& c : cas) {
     serveurEssai().setComportement(chemin, c.comportement);
     CaptureJournal journal;
-    QString erreur;
-    try {
-      attendre(S::rassembler(mars()));
-    } catch (const std::exception& e) {
-      erreur = texteErreur(e);
-    }
+    const QString erreur = echecRassemblement(mars());
     EXPECT_EQ(erreur, c.attendu);
     EXPECT_TRUE(journal.contient("SalesReportService._q (online) erreur: " + c.attendu))
         << erreur.toStdString();
