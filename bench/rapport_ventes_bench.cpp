@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QDate>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
@@ -20,6 +21,7 @@
 #include <cstdio>
 #include <ctime>
 #include <random>
+#include <utility>
 
 #include "core/database_service.h"
 #include "core/journee_commerciale.h"
@@ -30,6 +32,7 @@ namespace {
 // MERUVA_BENCH_LIGNES sets a smaller base for a quick run (the goals hold for the full one).
 // MERUVA_BENCH_BASE names a file that keeps the filled base between runs of the same day: filling
 // takes minutes. A kept base is brought to the current schema again, read indexes included.
+// MERUVA_BENCH_PDF names a folder that keeps both documents, to compare them from one build to the next.
 const int kLignesRV = qEnvironmentVariableIntValue("MERUVA_BENCH_LIGNES") > 0
                           ? qEnvironmentVariableIntValue("MERUVA_BENCH_LIGNES")
                           : 1000000;
@@ -180,15 +183,16 @@ int main(int argc, char** argv) {
         co_await DatabaseService::instance().database();
         double detail = 0, arret = 0, synthese = 0, jourOff = 0, jourOn = 0, detailCpu = 0, syntheseCpu = 0;
         qint64 taille = 0;
+        QString fichierDetail;
         {
           GuetteurPauseBench guetteur;
           const auto t = std::chrono::steady_clock::now();
           const double cpu = msProcesseurRV(CLOCK_PROCESS_CPUTIME_ID);
-          const QString fichier = co_await SalesReportService::produireFichier(mois, toujoursRV());
+          fichierDetail = co_await SalesReportService::produireFichier(mois, toujoursRV());
           detail = msDepuisBench(t);
           detailCpu = msProcesseurRV(CLOCK_PROCESS_CPUTIME_ID) - cpu;
           arret = guetteur.maxMs();
-          taille = QFile(fichier).size();
+          taille = QFile(fichierDetail).size();
         }
         // The two halves of the detail report apart: gathering, then layout and document.
         auto t = std::chrono::steady_clock::now();
@@ -207,6 +211,14 @@ int main(int argc, char** argv) {
         const QString fichierResume = co_await SalesReportService::produireFichier(resume, toujoursRV());
         synthese = msDepuisBench(t);
         syntheseCpu = msProcesseurRV(CLOCK_PROCESS_CPUTIME_ID) - cpuResume;
+        if (const QString garde = qEnvironmentVariable("MERUVA_BENCH_PDF"); !garde.isEmpty()) {
+          const QDir d(garde);
+          for (const auto& [source, nom] :
+               {std::pair{fichierDetail, "detail.pdf"}, {fichierResume, "synthese.pdf"}}) {
+            QFile::remove(d.filePath(QLatin1String(nom)));
+            QFile::copy(source, d.filePath(QLatin1String(nom)));
+          }
+        }
         t = std::chrono::steady_clock::now();
         DonneesRapportVentes dResume = co_await SalesReportService::rassembler(resume);
         const double rassemblementResume = msDepuisBench(t);

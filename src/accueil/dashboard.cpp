@@ -330,6 +330,7 @@ QCoro::Task<> Dashboard::_chargerChiffres(std::optional<QString> idSuc) {
   self->_chiffres = s;
   self->_enAttente = false;
   self->_dessinerCartes();
+  self->_ajouterColonnesSiDues();
 }
 
 void Dashboard::_dessinerCartes() {
@@ -473,10 +474,21 @@ QCoro::Task<> Dashboard::inittt() {
                                                preference::texte("hotel_ancienne_config")) &&
       dashboardDemarrage::categoriesVides(*db))
     lancerTache(self->showCategoriesAlertDialog(), QStringLiteral("Invite des catégories"));
+  if (!self) co_return;
+  self->_colonnesDues = true;
+  self->_ajouterColonnesSiDues();
+}
+
+void Dashboard::_ajouterColonnesSiDues() {
+  // After the day's figures: on a device of two cores, the schema rewrites would otherwise take a
+  // core from the screen's first frame and from the figures' read.
+  if (!_colonnesDues || _enAttente) return;
+  _colonnesDues = false;
   // Once per database opened: a column once added stays, and the rows written since carry their
   // payment lines.
-  if (!premiereFoisParBase(QStringLiteral("colonnes de l'accueil"))) co_return;
-  co_await colonnesSurFilDB(preference::texte("email"), preference::texte("nom"));
+  if (!premiereFoisParBase(QStringLiteral("colonnes de l'accueil"))) return;
+  lancerTache(colonnesSurFilDB(preference::texte("email"), preference::texte("nom")),
+              QStringLiteral("Colonnes de l'accueil"));
 }
 
 QCoro::Task<> Dashboard::showCategoriesAlertDialog() {

@@ -61,6 +61,7 @@ class Dashboard : public QWidget {
   QCoro::Task<> _chargerChiffres(std::optional<QString> idSuc);
   QCoro::Task<> checkAndAccessStorage();
   QCoro::Task<> inittt();
+  void _ajouterColonnesSiDues();
   void _checkNetworkPreferenceAndRedirect();
   QCoro::Task<> showCategoriesAlertDialog();
   void _navigateTo(const CarteDashboard& carte);
@@ -81,6 +82,7 @@ class Dashboard : public QWidget {
   QString _vueNom;
   int _demande = 0;
   bool _enAttente = true;
+  bool _colonnesDues = false;
   bool _premiereImage = false;
   int _colonnes = 0;
 

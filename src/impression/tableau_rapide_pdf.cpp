@@ -49,16 +49,17 @@ struct GabaritTR {
     return std::clamp(l.police, 0, int(style.polices.size()) - 1);
   }
 
-  const TexteFaconneTR* faconner(const QString& t, int f, const QFontMetricsF& fm) {
+  const TexteFaconneTR* faconner(const QString& t, int f) {
     auto it = faconnes[size_t(f)].find(t);
     if (it != faconnes[size_t(f)].end()) return &it->second;
     TexteFaconneTR r;
-    r.avance = float(fm.horizontalAdvance(t));
     r.premier = quint32(passages.size());
     QTextLayout mise(t, style.polices[size_t(f)], appareilMesurePdf());
     mise.beginLayout();
-    mise.createLine();
+    const QTextLine ligne = mise.createLine();
     mise.endLayout();
+    // The line's advance is the font metrics' one, trailing spaces included: the text is shaped once.
+    r.avance = float(ligne.horizontalAdvance());
     for (const QGlyphRun& run : mise.glyphRuns()) {
       const QRawFont brute = run.rawFont();
       auto b = std::find(brutes.begin(), brutes.end(), brute);
@@ -219,7 +220,7 @@ class TableauRapidePdf : public BlocPdf {
       for (size_t i = 0; i < size_t(l.cellules.size()); i = g->premiereColonneApres(l, i)) {
         const QString& t = l.cellules[qsizetype(i)];
         if (t.isEmpty()) continue;
-        a[i] = g->faconner(t, f, fm[size_t(f)]);
+        a[i] = g->faconner(t, f);
         if (i != 0 || l.etendue <= 1) plusLarges[i] = std::max(plusLarges[i], double(a[i]->avance));
       }
     }

@@ -12,6 +12,8 @@
 #include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 #include <bit>
+#include <exception>
+#include <optional>
 #include <unordered_map>
 #include <utility>
 
@@ -32,14 +34,17 @@ namespace {
 const QString kTousRV = QStringLiteral("tous");
 
 // Report queries read on a connection of their own, so that a long period never stalls the screen.
-TravailleurBase& travailleurRapportVentes() {
-  static TravailleurBase fil;
-  return fil;
+// The takings by means scan the period's lines as the lines query does: they have a second one, so
+// that both scans run side by side.
+TravailleurBase& travailleurRapportVentes(const RequeteRapportVentes& requete) {
+  static TravailleurBase lignes, moyens;
+  return requete.action == QLatin1String("totaux_moyens") ? moyens : lignes;
 }
 
 // Not coroutines: no coroutine frame holds the job's lambda.
-QCoro::Task<Rows> lireLocalRV(const QString& sql, const QVariantList& params) {
-  return travailleurRapportVentes().executer(
+QCoro::Task<Rows> lireLocalRV(const RequeteRapportVentes& requete, const QString& sql,
+                              const QVariantList& params) {
+  return travailleurRapportVentes(requete).executer(
       [sql, params](ConnexionSqlite& c) { return c.rawQuery(sql, params); });
 }
 
@@ -199,7 +204,7 @@ QCoro::Task<Rows> SalesReportService::_q(ContexteRapportVentes ctx, RequeteRappo
                                          QVariantList params) {
   if (!ctx.enLigne) {
     co_await DatabaseService::instance().database();
-    co_return co_await lireLocalRV(sql, params);
+    co_return co_await lireLocalRV(requete, sql, params);
   }
   ReponseServeur rep = co_await ServeurClient::instance().postFormulaire(
       QString::fromLatin1(kChemin), champsEnLigne(ctx, requete), kDelaiMs);
@@ -703,13 +708,25 @@ QCoro::Task<DonneesRapportVentes> SalesReportService::rassembler(EntreesRapportV
                          e.caissier,
                          d.synthese,
                          d.formeFrais};
-  Rows ventes = co_await _q(ctx, r, _requeteVentes(ctx.axe, e.caissier, d.formeFrais, d.synthese), params);
-  d.moyens = co_await _totauxParMoyen(ctx, r, params);
-  r.action = QStringLiteral("lignes_paiements");
-  Rows paiements = co_await _q(ctx, r, _requetePaiements(), params.mid(0, 4));
-  r.action = QStringLiteral("lignes_supprimees");
-  Rows supprimees =
-      co_await _q(ctx, r, _requeteSupprimees(ctx.axe, e.caissier, d.formeFrais, d.synthese), params);
+  // Locally the takings by means are read while the lines are; the server is asked one thing at a time.
+  std::optional<QCoro::Task<TotauxParMoyen>> moyens;
+  if (!ctx.enLigne) moyens.emplace(_totauxParMoyen(ctx, r, params));
+  Rows ventes, paiements, supprimees;
+  std::exception_ptr echec;
+  try {
+    ventes = co_await _q(ctx, r, _requeteVentes(ctx.axe, e.caissier, d.formeFrais, d.synthese), params);
+    if (!moyens) d.moyens = co_await _totauxParMoyen(ctx, r, params);
+    r.action = QStringLiteral("lignes_paiements");
+    paiements = co_await _q(ctx, r, _requetePaiements(), params.mid(0, 4));
+    r.action = QStringLiteral("lignes_supprimees");
+    supprimees =
+        co_await _q(ctx, r, _requeteSupprimees(ctx.axe, e.caissier, d.formeFrais, d.synthese), params);
+  } catch (...) {
+    echec = std::current_exception();
+  }
+  // Awaited even after a failure: the task may not die while its read runs.
+  if (moyens) d.moyens = co_await std::move(*moyens);
+  if (echec) std::rethrow_exception(echec);
   QFuture<DonneesRapportVentes> reparties = repartirRV(std::move(d), std::move(ventes), std::move(paiements),
                                                        std::move(supprimees), deviseDefaut, convertir);
   co_return co_await reparties;

@@ -6,6 +6,7 @@
 
 #include "core/journee_commerciale.h"
 #include "core/sector_terms.h"
+#include "core/travailleur_base.h"
 #include "rapport_ventes_fixture.h"
 #include "rapports/sales_report_service.h"
 #include "support/fixtures.h"
@@ -21,6 +22,16 @@ const Row* parFacture(const Rows& lignes, const QString& facture) {
   for (const Row& l : lignes)
     if (l.value(QStringLiteral("facture")).toString() == facture) return &l;
   return nullptr;
+}
+
+// The failure text of a gathering, empty when it succeeds.
+QString echecRassemblement(const EntreesRapportVentes& e) {
+  try {
+    attendre(S::rassembler(e));
+  } catch (const std::exception& ex) {
+    return texteErreur(ex);
+  }
+  return {};
 }
 
 QStringList factures(const Rows& lignes) {
@@ -141,6 +152,23 @@ TEST_F(RapportVentesTest, RassemblementLocal) {
   EntreesRapportVentes e = mars();
   e.nomSuccursale.clear();
   EXPECT_EQ(attendre(S::rassembler(e)).nomSuccursale, "Limete");
+}
+
+// The takings by means are read on a second connection while the lines are: a failed read still
+// fails the whole gathering, with the lines' own error, and leaves no read behind.
+TEST_F(RapportVentesTest, RassemblementLocalEchoueAvecLaLectureDesLignes) {
+  base()->execute(QStringLiteral("ALTER TABLE ventes RENAME TO ventes_cachees"));
+  CaptureJournal journal;
+  const QString erreur = echecRassemblement(mars());
+  EXPECT_TRUE(erreur.contains("no such table: ventes")) << erreur.toStdString();
+  EXPECT_TRUE(journal.contient("SalesReportService._totauxParMoyen : "));
+  EXPECT_EQ(TravailleurBase::tachesEnAttente(), 0);
+
+  base()->execute(QStringLiteral("ALTER TABLE ventes_cachees RENAME TO ventes"));
+  const DonneesRapportVentes d = attendre(S::rassembler(mars()));
+  EXPECT_EQ(d.ventes.size(), 3);
+  ASSERT_EQ(d.moyens.size(), 2);
+  EXPECT_EQ(d.moyens[0].first, "USD");
 }
 
 TEST(RapportVentesValeurs, DevisesDesLignes) {
@@ -318,12 +346,7 @@ TEST_F(RapportVentesTest, EnLigneUnEchecFaitEchouerLaRequete) {
   for (const Cas& c : cas) {
     serveurEssai().setComportement(chemin, c.comportement);
     CaptureJournal journal;
-    QString erreur;
-    try {
-      attendre(S::rassembler(mars()));
-    } catch (const std::exception& e) {
-      erreur = texteErreur(e);
-    }
+    const QString erreur = echecRassemblement(mars());
     EXPECT_EQ(erreur, c.attendu);
     EXPECT_TRUE(journal.contient("SalesReportService._q (online) erreur: " + c.attendu))
         << erreur.toStdString();
