@@ -329,6 +329,8 @@ QCoro::Task<> mesurerSCB(int& code, ReferenceSCB ref, QDate aujourdhui) {
     exec(brut, "DROP INDEX idx_cc_detenteurs");
     const DureeSCB sans = fusionNueSCB(chemin, fi, "NG");
     exec(brut, creation.constData());
+    // Its statistics back too, or the plans of the next run differ from the first.
+    exec(brut, "ANALYZE idx_cc_detenteurs");
     const DureeSCB avec = fusionNueSCB(chemin, fi, "NH");
     std::printf(
         "    idx_cc_detenteurs à l'écriture : fusion nue %.1f ms sans (validation %.1f), %.1f / %.1f ms "
