@@ -2,17 +2,24 @@
 // services each imported locally (goal 10 s), the longest pause of the interface thread meanwhile
 // (timer probe, goal 100 ms), then how long the queued pushes take against the stand-in server on
 // the loopback; and 20,000 received service lines merged, half of them known (goal 3 s). Floors:
-// the same rows written by bare sqlite3.
+// the same rows written by bare sqlite3; for the import, also the workbook's passwords hashed by bare
+// libsodium on as many threads as the process has cores, its own cost on a loaded machine.
 //   ./build-bench/bench/bench_import_abonnes
+#include <sodium.h>
 #include <sqlite3.h>
+#include <sys/resource.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QJsonObject>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 #include <algorithm>
+#include <atomic>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "core/chemins.h"
 #include "core/database_service.h"
@@ -88,6 +95,33 @@ double plancherImportBIA(const QString& chemin) {
   return ms;
 }
 
+// The workbook's passwords hashed as the login hashes one (Argon2id, INTERACTIVE), `fils` threads
+// taking the next one in turn, nothing else.
+double plancherHachageBIA(int motsDePasse, int fils) {
+  if (sodium_init() < 0) return 0;
+  std::atomic<int> suivant{0};
+  const auto t0 = std::chrono::steady_clock::now();
+  std::vector<std::thread> equipe;
+  for (int f = 0; f < fils; ++f)
+    equipe.emplace_back([&] {
+      char hache[crypto_pwhash_STRBYTES];
+      while (suivant++ < motsDePasse)
+        if (crypto_pwhash_str(hache, "1234", 4, crypto_pwhash_OPSLIMIT_INTERACTIVE,
+                              crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0)
+          std::fprintf(stderr, "hachage impossible (mémoire)\n");
+    });
+  for (std::thread& t : equipe) t.join();
+  return msDepuisBench(t0);
+}
+
+// The process's processor time (every thread, user and system), to tell waiting from work.
+double msProcesseurBIA() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1000.0 +
+         (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1000.0;
+}
+
 // Half of the received lines already on the device (same iu, firm and branch).
 void preparerFusionBIA(ServeurEssai* serveur, const QString& chemin) {
   QList<QJsonObject> recues;
@@ -130,10 +164,20 @@ QCoro::Task<> mesurerBIA(int& code, ServeurEssai* serveur) {
   const QString chemin = DatabaseService::instance().cheminFichier();
   // The probe: the longest wait between two ticks of a 10 ms timer of the interface thread.
   const QVariantList rows = classeurBIA();
+  int motsDePasse = 0;
+  for (const QVariant& v : rows)
+    motsDePasse += v.toMap().value(QStringLiteral("password")).toString().isEmpty() ? 0 : 1;
+  // Before the import: the pushes it queues run right after it.
+  const int fils = QThread::idealThreadCount();
+  const double cpuPlancher0 = msProcesseurBIA();
+  const double plancherHachage = plancherHachageBIA(motsDePasse, fils);
+  const double cpuPlancher = msProcesseurBIA() - cpuPlancher0;
   GuetteurPauseBench sonde(10);
+  const double cpu0 = msProcesseurBIA();
   auto t0 = std::chrono::steady_clock::now();
   const importAbonnes::Resultat r = co_await importAbonnes::insertAbonnesBulk(rows, QStringLiteral("S1"));
   const double msImport = msDepuisBench(t0);
+  const double cpuImport = msProcesseurBIA() - cpu0;
   sonde.arreter();
   const qint64 pauseImport = sonde.max();
   // The queued pushes, until every written row is acknowledged.
@@ -181,6 +225,12 @@ QCoro::Task<> mesurerBIA(int& code, ServeurEssai* serveur) {
       "ms, "
       "plus longue pause du fil de l'interface %lld ms (objectif 100 ms)\n",
       r.abonnes, r.prestations, msImport, plancher, static_cast<long long>(pauseImport));
+  // On a shared machine the two cores are not always ours: the processor time tells the work apart.
+  std::printf(
+      "    hachage seul des %d mots de passe (libsodium nu, %d fils) : %.0f ms, import %.2fx ; processeur : "
+      "import %.0f ms (%.2f cœur en moyenne), hachage seul %.0f ms (%.2f cœur), import %.2fx\n",
+      motsDePasse, fils, plancherHachage, msImport / plancherHachage, cpuImport, cpuImport / msImport,
+      cpuPlancher, cpuPlancher / plancherHachage, cpuImport / cpuPlancher);
   std::printf("le même classeur sans mot de passe (écritures seules) : %.0f ms\n", msSansMdp);
   std::printf("envois en file au serveur d'essai en boucle locale : %.0f ms\n", msEnvois);
   std::printf(

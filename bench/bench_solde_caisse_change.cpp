@@ -2,8 +2,10 @@
 // and the bank, 20,000 of them in the last month. Times the balance rows (goal 300 ms), a full load
 // with the treasury levels of the 10 branches (1 s), the month's cash report gathered (500 ms) and
 // laid out as a PDF (5 s), and an import of 50,000 server rows merged in one transaction (5 s), each
-// beside the bare statements through sqlite3. Checks the balances and the report's figures against
-// a sum made here in whole ten-thousandths. Exits non-zero when a goal is missed or a figure differs.
+// beside the bare statements through sqlite3; the import also beside the same merge by bare sqlite3
+// (known keys, updates, inserts, commit) and what the holders' index adds to it. Checks the balances
+// and the report's figures against a sum made here in whole ten-thousandths. Exits non-zero when a
+// goal is missed or a figure differs.
 #include <sqlite3.h>
 
 #include <QBuffer>
@@ -12,6 +14,8 @@
 #include <QPdfWriter>
 #include <QTemporaryDir>
 #include <random>
+#include <string>
+#include <unordered_set>
 
 #include "core/database_service.h"
 #include "core/horloge.h"
@@ -123,6 +127,52 @@ double pdfNuSCB(const Rows& mouvements) {
   return msDepuisBench(t0);
 }
 
+// The import's merge by bare sqlite3 on the application connection's settings, committed: the
+// firm's keys read, the known rows' status set, the others inserted under the prefix `nouveaux`.
+struct DureeSCB {
+  double totale, validation;
+};
+
+DureeSCB fusionNueSCB(const QString& chemin, const QByteArray& jour, const char* nouveaux) {
+  sqlite3* db = nullptr;
+  sqlite3_open(chemin.toUtf8().constData(), &db);
+  // From an empty log, as the import started: a schema change just made is not checkpointed in the run.
+  exec(db, "PRAGMA synchronous = NORMAL; PRAGMA cache_size = -65536; PRAGMA wal_checkpoint(TRUNCATE)");
+  const auto t0 = std::chrono::steady_clock::now();
+  exec(db, "BEGIN");
+  std::unordered_set<std::string> connus;
+  sqlite3_stmt* st = nullptr;
+  sqlite3_prepare_v2(db, "SELECT iu FROM caisse_change WHERE idm = 'M1'", -1, &st, nullptr);
+  while (sqlite3_step(st) == SQLITE_ROW)
+    connus.emplace(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), sqlite3_column_bytes(st, 0));
+  sqlite3_finalize(st);
+  sqlite3_stmt* maj = nullptr;
+  sqlite3_stmt* ins = nullptr;
+  sqlite3_prepare_v2(
+      db, "UPDATE caisse_change SET status = '0' WHERE idm = 'M1' AND iu = ? AND status IS NOT '0'", -1, &maj,
+      nullptr);
+  sqlite3_prepare_v2(db,
+                     "INSERT OR REPLACE INTO caisse_change (iu, idm, id_suc, caissier_iu, devise, sens, "
+                     "montant, type, date_operation, status, etat) VALUES (?, 'M1', 'S1', "
+                     "'caisse4@exemple.cd', 'USD', 'entree', '12.5', 'DEPOT', ?, '0', 'ok')",
+                     -1, &ins, nullptr);
+  for (int i = 0; i < kImportSCB; ++i) {
+    const std::string iu = (i % 5 == 0 ? "CC" : nouveaux) + std::to_string(i);
+    sqlite3_stmt* s = connus.count(iu) ? maj : ins;
+    sqlite3_bind_text(s, 1, iu.c_str(), int(iu.size()), SQLITE_TRANSIENT);
+    if (s == ins) sqlite3_bind_text(s, 2, jour.constData(), int(jour.size()), SQLITE_TRANSIENT);
+    sqlite3_step(s);
+    sqlite3_reset(s);
+  }
+  sqlite3_finalize(maj);
+  sqlite3_finalize(ins);
+  const double travail = msDepuisBench(t0);
+  exec(db, "COMMIT");
+  const double ms = msDepuisBench(t0);
+  sqlite3_close(db);
+  return {ms, ms - travail};
+}
+
 void ligneSCB(const char* nom, double ms, double nu, double seuil, bool& echec) {
   std::printf("%-44s : %9.1f ms (nu %8.1f ms, objectif < %.0f ms)%s\n", nom, ms, nu, seuil,
               ms >= seuil ? "  ÉCHEC" : "");
@@ -135,11 +185,6 @@ QCoro::Task<> mesurerSCB(int& code, ReferenceSCB ref, QDate aujourdhui) {
   sqlite3* brut = nullptr;
   sqlite3_open(DatabaseService::instance().cheminFichier().toUtf8().constData(), &brut);
   ContexteSoldeCaisse ctx = ContexteSoldeCaisse::lire();
-  auto tIndex = std::chrono::steady_clock::now();
-  Executor* base = co_await DatabaseService::instance().database();
-  SoldeCaisseChange::preparer(*base);
-  std::printf("Index des détenteurs créé en %.0f ms (une fois, à la première ouverture de la page)\n",
-              msDepuisBench(tIndex));
   DatabaseService::instance().execute(QStringLiteral("ANALYZE"));
 
   auto t0 = std::chrono::steady_clock::now();
@@ -233,8 +278,12 @@ QCoro::Task<> mesurerSCB(int& code, ReferenceSCB ref, QDate aujourdhui) {
         {QStringLiteral("date_operation"), fin},
         {QStringLiteral("status"), QStringLiteral("0")}};
   t0 = std::chrono::steady_clock::now();
-  const BilanTransfertCaisse b = DatabaseService::instance().transaction(
-      [&](Executor& ex) { return SoldeCaisseChange::fusionner(ex, QStringLiteral("M1"), serveur); });
+  double tFusion = 0;
+  const BilanTransfertCaisse b = DatabaseService::instance().transaction([&](Executor& ex) {
+    const BilanTransfertCaisse bilan = SoldeCaisseChange::fusionner(ex, QStringLiteral("M1"), serveur);
+    tFusion = msDepuisBench(t0);
+    return bilan;
+  });
   const double tImport = msDepuisBench(t0);
   exec(brut, "BEGIN");
   const auto t1 = std::chrono::steady_clock::now();
@@ -255,6 +304,40 @@ QCoro::Task<> mesurerSCB(int& code, ReferenceSCB ref, QDate aujourdhui) {
   const double nuImport = msDepuisBench(t1);
   exec(brut, "ROLLBACK");
   ligneSCB("Import de 50 000 lignes (une transaction)", tImport, nuImport, 5000, echec);
+  // The floor above only inserts new rows, and is rolled back: the merge also reads the firm's keys,
+  // updates the known rows and commits.
+  const QString chemin = DatabaseService::instance().cheminFichier();
+  const DureeSCB nuFusion = fusionNueSCB(chemin, fi, "NF");
+  // The commit waits on the disk, shared and loaded here: its part is printed beside each figure.
+  std::printf(
+      "    %.2fx le plancher nu ; %.2fx la même fusion nue, validée : %.1f ms (validation %.1f ms ; "
+      "ici %.1f ms)\n",
+      tImport / nuImport, tImport / nuFusion.totale, nuFusion.totale, nuFusion.validation, tImport - tFusion);
+  // What the holders' index adds to that merge: without it, then with it again (the table grows by
+  // each run, so the two runs with the index bracket the one without).
+  sqlite3_stmt* def = nullptr;
+  sqlite3_prepare_v2(brut, "SELECT sql FROM sqlite_master WHERE name = 'idx_cc_detenteurs'", -1, &def,
+                     nullptr);
+  const QByteArray creation = sqlite3_step(def) == SQLITE_ROW
+                                  ? QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(def, 0)))
+                                  : "";
+  sqlite3_finalize(def);
+  if (creation.isEmpty()) {
+    std::printf("ÉCHEC : idx_cc_detenteurs absent de la base migrée\n");
+    faux = true;
+  } else {
+    exec(brut, "DROP INDEX idx_cc_detenteurs");
+    const DureeSCB sans = fusionNueSCB(chemin, fi, "NG");
+    exec(brut, creation.constData());
+    // Its statistics back too, or the plans of the next run differ from the first.
+    exec(brut, "ANALYZE idx_cc_detenteurs");
+    const DureeSCB avec = fusionNueSCB(chemin, fi, "NH");
+    std::printf(
+        "    idx_cc_detenteurs à l'écriture : fusion nue %.1f ms sans (validation %.1f), %.1f / %.1f ms "
+        "avec (validation %.1f / %.1f) : %+.1f ms\n",
+        sans.totale, sans.validation, nuFusion.totale, avec.totale, nuFusion.validation, avec.validation,
+        (nuFusion.totale + avec.totale) / 2 - sans.totale);
+  }
   if (b.ajouts != kImportSCB * 4 / 5 || b.misesAJour != kImportSCB / 5) faux = true;
   sqlite3_close(brut);
 

@@ -112,13 +112,14 @@ const char* const kColonnesAC =
     "iu, mode_paiement";
 
 // A branch may hold tens of thousands of entries: each is read in place into its card, without a map.
+// Those of one day, the last recorded first: the list index's own order, no sort.
 QList<EntreeCaisse> lireLocalAC(const ContexteApprovision& ctx) {
   QList<EntreeCaisse> entrees;
   TextesRecents textes(7);
   DatabaseService::instance().parcourir(
       QStringLiteral("SELECT id, iu, date_operation, montant, devise, nom_caissier, libelle FROM "
                      "approvisionner_caisse WHERE idm = ? AND id_suc = ? AND status = ? ORDER BY "
-                     "date_operation DESC"),
+                     "date_operation DESC, id DESC"),
       {ctx.idm, ctx.idsuc, QStringLiteral("0")}, [&](const ColonnesLues& l) {
         EntreeCaisse e;
         e.id = l.valeur(0).toLongLong();
@@ -208,13 +209,6 @@ void entretenir() {
                    QStringLiteral("Erreur création table solde: "));
   ajouterModePaiementAC(kTable);
   ajouterModePaiementAC(QStringLiteral("solde_caisse"));
-  try {
-    DatabaseService::instance().execute(
-        QStringLiteral("CREATE INDEX IF NOT EXISTS idx_approvisionner_caisse_liste ON approvisionner_caisse "
-                       "(idm, id_suc, status, date_operation)"));
-  } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("Index des entrées : ") + texteErreur(e);
-  }
   auto& p = PreferencesStore::instance();
   if (p.getBool(QStringLiteral("rename_libelle")).value_or(false)) return;
   try {

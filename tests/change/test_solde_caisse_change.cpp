@@ -28,6 +28,7 @@
 #include "secteurs/change/solde_caisse_change.h"
 #include "secteurs/change/solde_caisse_change_page.h"
 #include "serveur_essai/serveur_essai.h"
+#include "support/acces_base.h"
 #include "support/ecran_essai.h"
 #include "support/erreur_essai.h"
 #include "support/fixtures.h"
@@ -457,7 +458,22 @@ TEST_F(SoldeCaisseLocalTest, ReportOpeningAndMovementsOverTheBaseCondition) {
 
 TEST_F(SoldeCaisseLocalTest, ImportMergesByIuWithoutGrowingItsSet) {
   ligne("K1", "awa@exemple.cd", "S1", "USD", "entree", 100);
+  ligne("K2", "awa@exemple.cd", "S1", "USD", "entree", 100);
+  base().execute(QStringLiteral("UPDATE caisse_change SET status = '1' WHERE iu = 'K2'"));
   const Rows serveur{
+      // A known row without a status is live again.
+      {{QStringLiteral("iu"), QStringLiteral("K2")}},
+      // Rows of two column sets in turn: each keeps its own values, the missing ones their default.
+      {{QStringLiteral("iu"), QStringLiteral("N2")},
+       {QStringLiteral("idm"), QStringLiteral("M1")},
+       {QStringLiteral("montant"), 7},
+       {QStringLiteral("libelle"), QStringLiteral("sept")}},
+      {{QStringLiteral("iu"), QStringLiteral("N3")}, {QStringLiteral("idm"), QStringLiteral("M1")}},
+      {{QStringLiteral("iu"), QStringLiteral("N4")},
+       {QStringLiteral("idm"), QStringLiteral("M1")},
+       {QStringLiteral("montant"), 9},
+       {QStringLiteral("libelle"), QStringLiteral("neuf")},
+       {QStringLiteral("status"), QString()}},
       {{QStringLiteral("id"), 99},
        {QStringLiteral("iu"), QStringLiteral("K1")},
        {QStringLiteral("status"), QStringLiteral("1")},
@@ -470,16 +486,27 @@ TEST_F(SoldeCaisseLocalTest, ImportMergesByIuWithoutGrowingItsSet) {
       {{QStringLiteral("iu"), QString()}, {QStringLiteral("idm"), QStringLiteral("M1")}}};
   const BilanTransfertCaisse b = base().transaction(
       [&](Executor& ex) { return SoldeCaisseChange::fusionner(ex, QStringLiteral("M1"), serveur); });
-  EXPECT_EQ(b.ajouts, 3);
-  EXPECT_EQ(b.misesAJour, 1);
+  EXPECT_EQ(b.ajouts, 6);
+  EXPECT_EQ(b.misesAJour, 2);
+  EXPECT_EQ(AccesBase::valeur(QStringLiteral("SELECT status FROM caisse_change WHERE iu = 'K2'")).toString(),
+            QStringLiteral("0"));
+  QStringList nouvelles;
+  for (const Row& r : base().rawQuery(QStringLiteral(
+           "SELECT iu, quote(montant) AS m, quote(libelle) AS l FROM caisse_change WHERE iu IN ('N2', 'N3', "
+           "'N4') ORDER BY iu")))
+    nouvelles << QStringList{r.value(QStringLiteral("iu")).toString(),
+                             r.value(QStringLiteral("m")).toString(), r.value(QStringLiteral("l")).toString()}
+                     .join(QLatin1Char(' '));
+  EXPECT_EQ(nouvelles, (QStringList{QStringLiteral("N2 7.0 'sept'"), QStringLiteral("N3 0.0 NULL"),
+                                    QStringLiteral("N4 9.0 'neuf'")}));
   const Rows k1 = base().rawQuery(QStringLiteral("SELECT * FROM caisse_change WHERE iu = 'K1'"));
   ASSERT_EQ(k1.size(), 1);
   EXPECT_EQ(k1[0].value(QStringLiteral("status")).toString(), QStringLiteral("1"));
   EXPECT_EQ(k1[0].value(QStringLiteral("montant")).toDouble(), 100);
   EXPECT_EQ(k1[0].value(QStringLiteral("id")).toInt() == 99, false);
   // New rows came from the server: live as '0', never queued to be sent back.
-  for (const Row& r :
-       base().rawQuery(QStringLiteral("SELECT status, etat FROM caisse_change WHERE iu <> 'K1'"))) {
+  for (const Row& r : base().rawQuery(
+           QStringLiteral("SELECT status, etat FROM caisse_change WHERE iu NOT IN ('K1', 'K2')"))) {
     EXPECT_EQ(r.value(QStringLiteral("status")).toString(), QStringLiteral("0"));
     EXPECT_EQ(r.value(QStringLiteral("etat")).toString(), QStringLiteral("ok"));
   }
@@ -545,6 +572,26 @@ TEST_F(SoldeCaisseLocalTest, FiguresOverALargeLedgerMatchAnExactDecimalSum) {
     EXPECT_EQ(montants::centimes(d.ouverture.value(k)), ouverture.value(k));
     EXPECT_EQ(montants::centimes(c.cloture.value(k)), ouverture.value(k) + mois.value(k));
   }
+}
+
+TEST_F(SoldeCaisseLocalTest, TheHoldersIndexComesWithTheSchemaAndTheFirstOpeningCreatesNothing) {
+  // The page once made it at its first opening: seconds on the interface thread on a large ledger.
+  const QString avant = AccesBase::objetsSchema();
+  EXPECT_TRUE(avant.split(QLatin1Char('\n')).contains(QStringLiteral("index idx_cc_detenteurs")))
+      << avant.toStdString();
+  ASSERT_NE(ouvrir(), nullptr);
+  EXPECT_EQ(AccesBase::objetsSchema(), avant);
+  // Every holder's balance is read from it alone.
+  QString plan;
+  for (const Row& r : base().rawQuery(
+           QStringLiteral(
+               "EXPLAIN QUERY PLAN SELECT id_suc, caissier_iu, caissier_nom, devise, SUM(CASE WHEN sens = "
+               "'entree' THEN montant END) FROM caisse_change WHERE status = '0' AND idm = ? AND "
+               "COALESCE(caissier_iu, '') <> ? "
+               "GROUP BY id_suc, caissier_iu, caissier_nom, devise"),
+           {QStringLiteral("M1"), SoldeCaisseChange::kBanque}))
+    plan += r.value(QStringLiteral("detail")).toString() + QLatin1Char('\n');
+  EXPECT_TRUE(plan.contains(QStringLiteral("COVERING INDEX idx_cc_detenteurs"))) << plan.toStdString();
 }
 
 TEST_F(SoldeCaisseLocalTest, AdminPageCapitalCardLevelsAndOneOpenBranch) {

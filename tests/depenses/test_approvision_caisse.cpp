@@ -159,8 +159,9 @@ TEST_F(ApprovisionCaisseTest, LocalSaveWritesTheRowAndANewCustomerWithItsOwnKeyD
   EXPECT_EQ(valeur(QStringLiteral("SELECT status FROM approvisionner_caisse WHERE iu = 'N2'")).toString(),
             QStringLiteral("1"));
   EXPECT_EQ(etat(ac::kTable, QStringLiteral("N2")), QStringLiteral("no"));
+  // Both of the same day: the last recorded first, as the page always listed them.
   EXPECT_EQ(ius(attendre(ac::_fetchApprovisionnements(ctx))),
-            (QStringList{QStringLiteral("N1"), QStringLiteral("N3")}));
+            (QStringList{QStringLiteral("N3"), QStringLiteral("N1")}));
   // A deleted entry's number stays taken.
   EXPECT_TRUE(ac::numeroExiste(QStringLiteral("N2")));
   EXPECT_FALSE(ac::numeroExiste(QStringLiteral("N9")));

@@ -25,6 +25,7 @@
 #include "depenses_fixture.h"
 #include "impression/imprimantes_choisies.h"
 #include "serveur_essai/endpoint_approvision_caisse.h"
+#include "support/acces_base.h"
 #include "support/page_pdf.h"
 #include "support/spool_impression.h"
 #include "ui/avis.h"
@@ -112,6 +113,25 @@ TEST_F(EcransEntreesTest, TheListShowsLiveEntriesOfTheBranchNewestFirstAndSearch
   auto* vide = ouvrir<ApprovisionCaissePage>();
   ASSERT_TRUE(attendreQue([&] { return vide->demarre() && !vide->occupe(); }));
   EXPECT_EQ(vide->modele()->rowCount(), 0);
+}
+
+TEST_F(EcransEntreesTest, TheListIndexComesWithTheSchemaAndTheFirstOpeningCreatesNothing) {
+  // The page once made its index at its first opening, on the interface thread.
+  const QString avant = AccesBase::objetsSchema();
+  EXPECT_TRUE(
+      avant.split(QLatin1Char('\n')).contains(QStringLiteral("index idx_approvisionner_caisse_liste")))
+      << avant.toStdString();
+  ouvrirPage();
+  EXPECT_EQ(AccesBase::objetsSchema(), avant);
+  QString plan;
+  for (const Row& r : base().rawQuery(
+           QStringLiteral(
+               "EXPLAIN QUERY PLAN SELECT id FROM approvisionner_caisse WHERE idm = ? AND id_suc = ? "
+               "AND status = ? ORDER BY date_operation DESC, id DESC"),
+           {QStringLiteral("M1"), QStringLiteral("S1"), QStringLiteral("0")}))
+    plan += r.value(QStringLiteral("detail")).toString() + QLatin1Char('\n');
+  EXPECT_TRUE(plan.contains(QStringLiteral("idx_approvisionner_caisse_liste"))) << plan.toStdString();
+  EXPECT_FALSE(plan.contains(QStringLiteral("TEMP B-TREE"))) << plan.toStdString();
 }
 
 TEST_F(EcransEntreesTest, ACardsButtonsDeleteAfterConfirmationAndPrintTheVoucherOnTheDocumentPrinter) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <QVariantList>
 
@@ -20,5 +21,13 @@ struct AccesBase {
   static QVariant valeur(const QString& sql, const QVariantList& args = {}) {
     const Rows r = base().rawQuery(sql, args);
     return r.isEmpty() ? QVariant() : r.first().first();
+  }
+  // Every table, index and trigger of the file, "type name" one a line: what a step or a screen made.
+  static QString objetsSchema() {
+    QStringList objets;
+    for (const Row& r : base().rawQuery(QStringLiteral("SELECT type, name FROM sqlite_master ORDER BY name")))
+      objets << r.value(QStringLiteral("type")).toString() + QLatin1Char(' ') +
+                    r.value(QStringLiteral("name")).toString();
+    return objets.join(QLatin1Char('\n'));
   }
 };

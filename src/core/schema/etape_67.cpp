@@ -121,16 +121,7 @@ QString MigrationV67::description() const {
 }
 
 void MigrationV67::upgrade(Executor& db, PreferencesStore&) {
-  // A table an old file lacks is skipped: the steps that make it also rerun this one.
-  for (const IndexSchema& index : kIndexV67) {
-    if (!DatabaseService::colonnesDe(db, QString::fromUtf8(index.table))) continue;
-    try {
-      creerIndexSchema(db, index);
-    } catch (const std::exception& e) {
-      qInfo().noquote() << QStringLiteral("ℹ️ Index ") + QString::fromUtf8(index.nom) +
-                               QStringLiteral(" non créé (v67) : ") + texteErreur(e);
-    }
-  }
+  creerIndexesSchema(db, kIndexV67, 67);
   // The month of invoices reads its numbers and totals from the sales trend's index, widened.
   if (DatabaseService::colonnesDe(db, QStringLiteral("ventes"))) {
     try {

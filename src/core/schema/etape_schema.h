@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <span>
 
 #include "core/migration.h"
 
@@ -34,3 +35,5 @@ struct IndexSchema {
   const char* condition = nullptr;  // a partial index's WHERE
 };
 void creerIndexSchema(Executor& db, const IndexSchema& index);
+// Those of the tables the file holds; one that fails is logged and the others still made.
+void creerIndexesSchema(Executor& db, std::span<const IndexSchema> indexes, int version);

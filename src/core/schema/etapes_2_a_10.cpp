@@ -3,6 +3,7 @@
 #include <QDebug>
 #include <initializer_list>
 
+#include "core/database_service.h"
 #include "core/erreur.h"
 #include "core/executor.h"
 #include "core/migration_service.h"
@@ -13,6 +14,19 @@ void creerIndexSchema(Executor& db, const IndexSchema& index) {
              verifierIdentifiant(QString::fromUtf8(index.table)) + QStringLiteral(" (") +
              QString::fromUtf8(index.colonnes) + QLatin1Char(')') +
              (index.condition ? QStringLiteral(" WHERE ") + QString::fromUtf8(index.condition) : QString()));
+}
+
+void creerIndexesSchema(Executor& db, std::span<const IndexSchema> indexes, int version) {
+  // A table an old file lacks is skipped: the steps that make it also rerun this one.
+  for (const IndexSchema& index : indexes) {
+    if (!DatabaseService::colonnesDe(db, QString::fromUtf8(index.table))) continue;
+    try {
+      creerIndexSchema(db, index);
+    } catch (const std::exception& e) {
+      qInfo().noquote() << QStringLiteral("ℹ️ Index ") + QString::fromUtf8(index.nom) +
+                               QStringLiteral(" non créé (v%1) : ").arg(version) + texteErreur(e);
+    }
+  }
 }
 
 namespace {

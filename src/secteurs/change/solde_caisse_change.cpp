@@ -249,15 +249,6 @@ QJsonObject SoldeCaisseChange::objetSucces(const ReponseServeur& r) {
 
 // ---- balances and levels ----
 
-void SoldeCaisseChange::preparer(Executor& ex) {
-  static bool fait = false;
-  if (fait) return;
-  ex.execute(
-      QStringLiteral("CREATE INDEX IF NOT EXISTS idx_cc_detenteurs ON caisse_change (idm, id_suc, "
-                     "caissier_iu, caissier_nom, devise, sens, status, montant, date_operation)"));
-  fait = true;
-}
-
 QCoro::Task<Rows> SoldeCaisseChange::chargerSoldes(ContexteSoldeCaisse ctx) {
   Rows brutes;
   if (ctx.enLigne) {
@@ -792,7 +783,6 @@ BilanTransfertCaisse SoldeCaisseChange::fusionner(Executor& ex, const QString& i
                                      QStringLiteral("date_operation"),
                                      QStringLiteral("heure"),
                                      QStringLiteral("user"),
-                                     QStringLiteral("status"),
                                      QStringLiteral("compte_iu"),
                                      QStringLiteral("compte_nom")};
   QSet<QString> connus;
@@ -801,24 +791,43 @@ BilanTransfertCaisse SoldeCaisseChange::fusionner(Executor& ex, const QString& i
        ex.rawQueryListes(QStringLiteral("SELECT iu FROM caisse_change WHERE idm = ?"), {idm}).lignes)
     connus.insert(enTexte::valeur(v.value(0)));
   BilanTransfertCaisse bilan;
+  // One prepared insert per set of columns the server sent; its rows mostly share one.
+  QHash<quint32, std::shared_ptr<InsertionEnBloc>> blocs;
+  QVariantList valeurs;
   for (const Row& r : lignes) {
     const QString iu = enTexte::champ(r, "iu");
+    const auto statut = r.constFind(QStringLiteral("status"));
     if (!iu.isEmpty() && connus.contains(iu)) {
-      QString statut = enTexte::champ(r, "status");
-      if (!r.contains(QStringLiteral("status"))) statut = QStringLiteral("0");
-      ex.rawUpdate(QStringLiteral("UPDATE caisse_change SET status = ? WHERE idm = ? AND iu = ?"),
-                   {statut, idm, iu});
+      const QString s = statut == r.cend() ? QStringLiteral("0") : enTexte::valeur(*statut);
+      // Setting a status it already has would still rewrite the row's entries in every index
+      // holding the status, and the commit would write those pages.
+      ex.rawUpdate(QStringLiteral("UPDATE caisse_change SET status = ? WHERE idm = ? AND iu = ? AND "
+                                  "status IS NOT ?"),
+                   {s, idm, iu, s});
       ++bilan.misesAJour;
       continue;
     }
-    Row valeurs;
-    for (const QString& c : kColonnes)
-      if (r.contains(c)) valeurs.insert(c, r.value(c));
+    quint32 presentes = 0;
+    valeurs.clear();
+    for (qsizetype i = 0; i < kColonnes.size(); ++i) {
+      const auto it = r.constFind(kColonnes.at(i));
+      if (it == r.cend()) continue;
+      presentes |= 1u << i;
+      valeurs << *it;
+    }
     // The ledger's live rows are '0' everywhere; a row the server already holds is not sent back.
-    if (enTexte::champ(valeurs, "status").isEmpty())
-      valeurs.insert(QStringLiteral("status"), QStringLiteral("0"));
-    valeurs.insert(QStringLiteral("etat"), QStringLiteral("ok"));
-    ex.insert(kTableSCC, valeurs, Conflit::Replace);
+    valeurs << (statut == r.cend() || enTexte::valeur(*statut).isEmpty() ? QVariant(QStringLiteral("0"))
+                                                                         : *statut)
+            << QStringLiteral("ok");
+    auto& bloc = blocs[presentes];
+    if (!bloc) {
+      QStringList noms;
+      for (qsizetype i = 0; i < kColonnes.size(); ++i)
+        if (presentes & (1u << i)) noms << kColonnes.at(i);
+      bloc = ex.insertionEnBloc(kTableSCC, noms << QStringLiteral("status") << QStringLiteral("etat"),
+                                Conflit::Replace);
+    }
+    bloc->ajouter(valeurs);
     ++bilan.ajouts;
   }
   return bilan;

@@ -84,9 +84,6 @@ class SoldeCaisseChange {
   // The JSON object of an answer whose status must be "success".
   static QJsonObject objetSucces(const ReponseServeur& reponse);
 
-  // The index that lets every holder's balance be read from it alone; built once, on the first
-  // open of the page (a large ledger takes a moment).
-  static void preparer(Executor& executor);
   static QCoro::Task<Rows> chargerSoldes(ContexteSoldeCaisse ctx);
   static QCoro::Task<NiveauxCaisse> chargerNiveaux(ContexteSoldeCaisse ctx, QStringList succursales);
   static QCoro::Task<Rows> mouvementsDetenteur(ContexteSoldeCaisse ctx, BornesPeriode bornes, QString iu,

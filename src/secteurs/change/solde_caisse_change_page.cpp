@@ -321,15 +321,6 @@ QCoro::Task<> SoldeCaisseChangePage::_load() {
   _chargement = true;
   _ctx = ContexteSoldeCaisse::lire();
   _dessiner();
-  if (!_ctx.enLigne) {
-    try {
-      Executor* db = co_await DatabaseService::instance().database();
-      if (!self) co_return;
-      SoldeCaisseChange::preparer(*db);
-    } catch (const std::exception& e) {
-      qInfo().noquote() << QStringLiteral("[CAISSE] Index des soldes : ") + texteErreur(e);
-    }
-  }
   co_await _loadSoldes();
   if (!self) co_return;
   co_await _loadComptesTreso();
