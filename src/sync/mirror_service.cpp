@@ -317,7 +317,7 @@ void appliquerJournalMiroir(ConnexionSqlite& c, const QString& table, const QJso
 
 // Product answer read and written on the worker. A delta answered "tronque" writes nothing: the
 // caller runs a full import instead.
-ProduitsRecus appliquerProduitsMiroir(ConnexionSqlite& c, const QByteArray& corps, bool complet,
+ProduitsRecus appliquerProduitsMiroir(ConnexionSqlite& c, const QByteArray& corps, bool complet, bool recaler,
                                       const QString& idm, const QString& idsuc) {
   ProduitsRecus recus;
   const std::optional<QJsonObject> o = objetSucces(corps);
@@ -330,6 +330,7 @@ ProduitsRecus appliquerProduitsMiroir(ConnexionSqlite& c, const QByteArray& corp
   if (recus.tronque || recus.lignes.isEmpty()) return recus;
   enTransaction(c, [&] {
     const QStringList ecrits = MirrorService::_upsertProduits(c, recus.lignes, idm, idsuc);
+    if (!recaler) return;
     if (complet)
       StockService::reconstruireBaselineApresImport(c, idsuc, idm);
     else if (!ecrits.isEmpty())
@@ -504,9 +505,12 @@ QCoro::Task<> MirrorService::importSilencieux() {
   ctx.fin = aujourdhui.toString(QStringLiteral("yyyy-MM-dd"));
   try {
     co_await DatabaseService::instance().database();
+    // One balance pass, once the week's journal is in: the stock is told after it.
+    bool produitsRecus = false;
     try {
-      const QJsonArray produits = co_await _importProduits(ctx);
-      if (!produits.isEmpty()) SignalStock::instance().lever();
+      Contexte sansRecalage = ctx;
+      sansRecalage.recaler = false;
+      produitsRecus = !(co_await _importProduits(sansRecalage)).isEmpty();
     } catch (const std::exception& e) {
       logMiroir(QStringLiteral("Mirror produits: ") + texteErreur(e));
     }
@@ -521,6 +525,7 @@ QCoro::Task<> MirrorService::importSilencieux() {
     } catch (const std::exception& e) {
       logMiroir(QStringLiteral("Mirror recalage stock: ") + texteErreur(e));
     }
+    if (produitsRecus) SignalStock::instance().lever();
     const std::pair<const char*, const char*> parIu[] = {{"get_clients", "clients"},
                                                          {"get_depenses", "depenses"},
                                                          {"get_journaliers", "journaliers"},
@@ -584,7 +589,7 @@ QCoro::Task<QJsonArray> MirrorService::_importProduitsDeltaInterne(Contexte ctx)
   if (!pull::commenceParObjet(r.corps))
     throw ErreurMeruva(QStringLiteral("réponse non JSON (get_produits_depuis)"));
   QCoro::Task<ProduitsRecus> tache = pull::travailleur().executer([corps = r.corps, ctx](ConnexionSqlite& c) {
-    return appliquerProduitsMiroir(c, corps, false, ctx.idm, ctx.idsuc);
+    return appliquerProduitsMiroir(c, corps, false, ctx.recaler, ctx.idm, ctx.idsuc);
   });
   const ProduitsRecus recus = co_await std::move(tache);
   if (!recus.valide) co_return {};
@@ -601,7 +606,7 @@ QCoro::Task<QJsonArray> MirrorService::_importProduitsComplet(Contexte ctx) {
   PreferencesStore& p = PreferencesStore::instance();
   const ReponseServeur r = co_await _post(QStringLiteral("get_produits"), ctx, false);
   QCoro::Task<ProduitsRecus> tache = pull::travailleur().executer([corps = r.corps, ctx](ConnexionSqlite& c) {
-    return appliquerProduitsMiroir(c, corps, true, ctx.idm, ctx.idsuc);
+    return appliquerProduitsMiroir(c, corps, true, ctx.recaler, ctx.idm, ctx.idsuc);
   });
   const ProduitsRecus recus = co_await std::move(tache);
   if (!recus.valide) co_return {};
