@@ -4,8 +4,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSet>
-#include <map>
-#include <memory>
 
 #include "core/connexion_sqlite.h"
 #include "core/database_service.h"
@@ -630,8 +628,7 @@ QStringList MirrorService::_upsertProduits(Executor& tx, const QJsonArray& ligne
       "1");
   QStringList ecrits;
   TriMiroir tri(tx, QStringLiteral("produits"));
-  // A full import is 100,000 rows of the same columns: one prepared statement per set of columns.
-  std::map<QString, std::unique_ptr<InsertionEnBloc>> insertions;
+  pull::InsertionsEnAttente insertions(tx, QStringLiteral("produits"));
   for (const QJsonValue& v : lignes) {
     const QJsonObject ligne = v.toObject();
     const QString barcode = StockService::bcStr(ligne.value(QLatin1String("barcode")).toVariant());
@@ -642,15 +639,11 @@ QStringList MirrorService::_upsertProduits(Executor& tx, const QJsonArray& ligne
                                    {QStringLiteral("etat"), QStringLiteral("ok")},
                                    {QStringLiteral("barcode"), barcode}})
       if (cols.contains(col)) l.poser(col, val);
-    const Rows locale = tx.rawQuery(
-        cherche, {idm, idsuc, barcode, barcode + QStringLiteral(".0"), barcode + QStringLiteral(".00")});
+    const QStringList formes{barcode, barcode + QStringLiteral(".0"), barcode + QStringLiteral(".00")};
+    insertions.avantLecture(formes);
+    const Rows locale = tx.rawQuery(cherche, {idm, idsuc, formes[0], formes[1], formes[2]});
     if (locale.isEmpty()) {
-      std::unique_ptr<InsertionEnBloc>& insertion = insertions[l.colonnes.join(QLatin1Char(','))];
-      if (!insertion) {
-        for (const QString& c : l.colonnes) verifierIdentifiant(c);
-        insertion = tx.insertionEnBloc(QStringLiteral("produits"), l.colonnes);
-      }
-      insertion->ajouter(l.valeurs);
+      insertions.ajouter(l, barcode);
     } else {
       // Updated in place: the sale lines keep the product's id; unsent local changes win.
       if (locale.first().value(QStringLiteral("etat")).toString() == QLatin1String("no")) continue;
@@ -659,5 +652,6 @@ QStringList MirrorService::_upsertProduits(Executor& tx, const QJsonArray& ligne
     }
     ecrits << barcode;
   }
+  insertions.vider();
   return ecrits;
 }
