@@ -147,6 +147,18 @@ TEST_F(Mirror, UneVenteNonEnvoyeeNeCompteQuUneFois) {
   EXPECT_DOUBLE_EQ(qteProduit(QStringLiteral("401")), 5);
 }
 
+TEST_F(Mirror, UnProduitRevuDansLaMemeReponseNestEcritQuUneFois) {
+  const QJsonArray lignes{produitA("500", 3), produitA("501", 1, {{"fournisseur", "Kivu"}}),
+                          produitA("502", 3), produitA("502", 3, {{"pv", 250}})};
+  base().transaction([&](Executor& e) { MirrorService::_upsertProduits(e, lignes, "M1", "S1"); });
+  const Rows r = base().rawQuery(QStringLiteral("SELECT barcode, pv, fournisseur FROM produits ORDER BY id"));
+  ASSERT_EQ(r.size(), 3);
+  EXPECT_EQ(r[0].value("barcode"), QStringLiteral("500"));
+  EXPECT_EQ(r[1].value("fournisseur"), QStringLiteral("Kivu"));
+  EXPECT_EQ(r[2].value("barcode"), QStringLiteral("502"));
+  EXPECT_EQ(r[2].value("pv").toInt(), 250);
+}
+
 TEST_F(Mirror, ImportsSuccessifsGardentLIdEtSignalent) {
   QSignalSpy spy(&SignalStock::instance(), &SignalStock::change);
   deposer(QStringLiteral("produits"), {produitA("300", 4)});
