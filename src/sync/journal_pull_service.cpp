@@ -3,8 +3,7 @@
 #include <QDebug>
 #include <QJsonDocument>
 #include <QSet>
-#include <map>
-#include <memory>
+#include <utility>
 
 #include "core/connexion_sqlite.h"
 #include "core/database_service.h"
@@ -418,7 +417,7 @@ QStringList JournalPullService::_appliquerJournal(Executor& tx, const QString& t
   const QSet<QString> numeriques = pull::colonnesNumeriques(tx, table);
   const bool ventes = table == QLatin1String("ventes");
   const QString cherche = sqlChercheParIu(table);
-  std::map<QString, std::unique_ptr<InsertionEnBloc>> insertions;
+  pull::InsertionsEnAttente insertions(tx, table);
   QSet<QString> vus;
   for (const QJsonValue& v : lignes) {
     const QJsonObject ligne = v.toObject();
@@ -428,15 +427,10 @@ QStringList JournalPullService::_appliquerJournal(Executor& tx, const QString& t
     const QString barcode = StockService::bcStr(ligne.value(QLatin1String("barcode")).toVariant());
     const pull::LigneSql copie = ligneJournalPull(ligne, cols, idm, idsuc, barcode);
     // Matched by iu alone: a barcode changed elsewhere must not make the row a second one here.
+    insertions.avantLecture({iu});
     const Rows locale = tx.rawQuery(cherche, {idm, idsuc, iu});
     if (locale.isEmpty()) {
-      // Rows of one answer share their columns: one prepared statement serves them all.
-      std::unique_ptr<InsertionEnBloc>& insertion = insertions[copie.colonnes.join(QLatin1Char(','))];
-      if (!insertion) {
-        for (const QString& c : copie.colonnes) verifierIdentifiant(c);
-        insertion = tx.insertionEnBloc(table, copie.colonnes);
-      }
-      insertion->ajouter(copie.valeurs);
+      insertions.ajouter(copie, iu);
     } else {
       if (locale.first().value(QStringLiteral("etat")).toString() == QLatin1String("no")) continue;
       pull::mettreAJour(tx, table, locale.first().value(QStringLiteral("id")).toLongLong(), copie);
@@ -446,6 +440,7 @@ QStringList JournalPullService::_appliquerJournal(Executor& tx, const QString& t
       appliques << barcode;
     }
   }
+  insertions.vider();
   return appliques;
 }
 

@@ -4,8 +4,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSet>
-#include <map>
-#include <memory>
 
 #include "core/connexion_sqlite.h"
 #include "core/database_service.h"
@@ -317,7 +315,7 @@ void appliquerJournalMiroir(ConnexionSqlite& c, const QString& table, const QJso
 
 // Product answer read and written on the worker. A delta answered "tronque" writes nothing: the
 // caller runs a full import instead.
-ProduitsRecus appliquerProduitsMiroir(ConnexionSqlite& c, const QByteArray& corps, bool complet,
+ProduitsRecus appliquerProduitsMiroir(ConnexionSqlite& c, const QByteArray& corps, bool complet, bool recaler,
                                       const QString& idm, const QString& idsuc) {
   ProduitsRecus recus;
   const std::optional<QJsonObject> o = objetSucces(corps);
@@ -330,6 +328,7 @@ ProduitsRecus appliquerProduitsMiroir(ConnexionSqlite& c, const QByteArray& corp
   if (recus.tronque || recus.lignes.isEmpty()) return recus;
   enTransaction(c, [&] {
     const QStringList ecrits = MirrorService::_upsertProduits(c, recus.lignes, idm, idsuc);
+    if (!recaler) return;
     if (complet)
       StockService::reconstruireBaselineApresImport(c, idsuc, idm);
     else if (!ecrits.isEmpty())
@@ -504,9 +503,12 @@ QCoro::Task<> MirrorService::importSilencieux() {
   ctx.fin = aujourdhui.toString(QStringLiteral("yyyy-MM-dd"));
   try {
     co_await DatabaseService::instance().database();
+    // One balance pass, once the week's journal is in: the stock is told after it.
+    bool produitsRecus = false;
     try {
-      const QJsonArray produits = co_await _importProduits(ctx);
-      if (!produits.isEmpty()) SignalStock::instance().lever();
+      Contexte sansRecalage = ctx;
+      sansRecalage.recaler = false;
+      produitsRecus = !(co_await _importProduits(sansRecalage)).isEmpty();
     } catch (const std::exception& e) {
       logMiroir(QStringLiteral("Mirror produits: ") + texteErreur(e));
     }
@@ -521,6 +523,7 @@ QCoro::Task<> MirrorService::importSilencieux() {
     } catch (const std::exception& e) {
       logMiroir(QStringLiteral("Mirror recalage stock: ") + texteErreur(e));
     }
+    if (produitsRecus) SignalStock::instance().lever();
     const std::pair<const char*, const char*> parIu[] = {{"get_clients", "clients"},
                                                          {"get_depenses", "depenses"},
                                                          {"get_journaliers", "journaliers"},
@@ -584,7 +587,7 @@ QCoro::Task<QJsonArray> MirrorService::_importProduitsDeltaInterne(Contexte ctx)
   if (!pull::commenceParObjet(r.corps))
     throw ErreurMeruva(QStringLiteral("réponse non JSON (get_produits_depuis)"));
   QCoro::Task<ProduitsRecus> tache = pull::travailleur().executer([corps = r.corps, ctx](ConnexionSqlite& c) {
-    return appliquerProduitsMiroir(c, corps, false, ctx.idm, ctx.idsuc);
+    return appliquerProduitsMiroir(c, corps, false, ctx.recaler, ctx.idm, ctx.idsuc);
   });
   const ProduitsRecus recus = co_await std::move(tache);
   if (!recus.valide) co_return {};
@@ -601,7 +604,7 @@ QCoro::Task<QJsonArray> MirrorService::_importProduitsComplet(Contexte ctx) {
   PreferencesStore& p = PreferencesStore::instance();
   const ReponseServeur r = co_await _post(QStringLiteral("get_produits"), ctx, false);
   QCoro::Task<ProduitsRecus> tache = pull::travailleur().executer([corps = r.corps, ctx](ConnexionSqlite& c) {
-    return appliquerProduitsMiroir(c, corps, true, ctx.idm, ctx.idsuc);
+    return appliquerProduitsMiroir(c, corps, true, ctx.recaler, ctx.idm, ctx.idsuc);
   });
   const ProduitsRecus recus = co_await std::move(tache);
   if (!recus.valide) co_return {};
@@ -625,8 +628,7 @@ QStringList MirrorService::_upsertProduits(Executor& tx, const QJsonArray& ligne
       "1");
   QStringList ecrits;
   TriMiroir tri(tx, QStringLiteral("produits"));
-  // A full import is 100,000 rows of the same columns: one prepared statement per set of columns.
-  std::map<QString, std::unique_ptr<InsertionEnBloc>> insertions;
+  pull::InsertionsEnAttente insertions(tx, QStringLiteral("produits"));
   for (const QJsonValue& v : lignes) {
     const QJsonObject ligne = v.toObject();
     const QString barcode = StockService::bcStr(ligne.value(QLatin1String("barcode")).toVariant());
@@ -637,15 +639,11 @@ QStringList MirrorService::_upsertProduits(Executor& tx, const QJsonArray& ligne
                                    {QStringLiteral("etat"), QStringLiteral("ok")},
                                    {QStringLiteral("barcode"), barcode}})
       if (cols.contains(col)) l.poser(col, val);
-    const Rows locale = tx.rawQuery(
-        cherche, {idm, idsuc, barcode, barcode + QStringLiteral(".0"), barcode + QStringLiteral(".00")});
+    const QStringList formes{barcode, barcode + QStringLiteral(".0"), barcode + QStringLiteral(".00")};
+    insertions.avantLecture(formes);
+    const Rows locale = tx.rawQuery(cherche, {idm, idsuc, formes[0], formes[1], formes[2]});
     if (locale.isEmpty()) {
-      std::unique_ptr<InsertionEnBloc>& insertion = insertions[l.colonnes.join(QLatin1Char(','))];
-      if (!insertion) {
-        for (const QString& c : l.colonnes) verifierIdentifiant(c);
-        insertion = tx.insertionEnBloc(QStringLiteral("produits"), l.colonnes);
-      }
-      insertion->ajouter(l.valeurs);
+      insertions.ajouter(l, barcode);
     } else {
       // Updated in place: the sale lines keep the product's id; unsent local changes win.
       if (locale.first().value(QStringLiteral("etat")).toString() == QLatin1String("no")) continue;
@@ -654,5 +652,6 @@ QStringList MirrorService::_upsertProduits(Executor& tx, const QJsonArray& ligne
     }
     ecrits << barcode;
   }
+  insertions.vider();
   return ecrits;
 }

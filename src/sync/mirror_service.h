@@ -41,6 +41,9 @@ class MirrorService {
     QString idsuc;
     QString debut;  // dated actions: start_date and end_date
     QString fin;
+    // Off when the copy's own balance pass follows: a second pass would count again the journal
+    // rows not yet sent.
+    bool recaler = true;
   };
   enum class Sorte { Table, ParIu, Journal };
   QCoro::Task<ReponseServeur> _post(QString action, Contexte ctx, bool date);

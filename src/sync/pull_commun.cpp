@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "core/executor.h"
+#include "core/insertion_groupee.h"
 #include "core/travailleur_base.h"
 
 namespace pull {
@@ -105,6 +106,35 @@ void mettreAJour(Executor& executor, const QString& table, qint64 id, const Lign
   }
   sql += QStringLiteral(" WHERE id=?");
   executor.rawUpdate(sql, ligne.valeurs + QVariantList{id});
+}
+
+InsertionsEnAttente::InsertionsEnAttente(Executor& executor, QString table)
+    : _executor(executor), _table(std::move(table)) {}
+
+InsertionsEnAttente::~InsertionsEnAttente() = default;
+
+void InsertionsEnAttente::ajouter(const LigneSql& ligne, const QString& cle) {
+  std::unique_ptr<InsertionGroupee>& groupe = _groupes[ligne.colonnes.join(QLatin1Char(','))];
+  if (!groupe) groupe = std::make_unique<InsertionGroupee>(_executor, _table, ligne.colonnes, Conflit::Aucun);
+  if (groupe.get() != _courant) {
+    vider();
+    _courant = groupe.get();
+  }
+  _courant->ajouter(ligne.valeurs);
+  _cles.insert(cle);
+}
+
+void InsertionsEnAttente::avantLecture(const QStringList& cles) {
+  for (const QString& c : cles)
+    if (_cles.contains(c)) {
+      vider();
+      return;
+    }
+}
+
+void InsertionsEnAttente::vider() {
+  if (_courant) _courant->vider();
+  _cles.clear();
 }
 
 QList<QStringList> tranches(const QStringList& l, int taille) {

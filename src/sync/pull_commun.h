@@ -8,9 +8,12 @@
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
+#include <map>
+#include <memory>
 #include <optional>
 
 class Executor;
+class InsertionGroupee;
 class TravailleurBase;
 
 // What the pulls and the mirror share: reading the server's answers and writing its rows.
@@ -58,6 +61,31 @@ qint64 inserer(Executor& executor, const QString& table, const LigneSql& ligne);
 void mettreAJour(Executor& executor, const QString& table, qint64 id, const LigneSql& ligne);
 
 QList<QStringList> tranches(const QStringList& l, int taille);
+
+// New rows of one table written a hundred to a statement, in the order given: on the journal's
+// and the products' tables each statement pays for opening every index and for the search
+// trigger's flush, more than the row itself. A row waits under its key until written, so that a
+// look-up of that key first writes the waiting rows and finds it.
+class InsertionsEnAttente {
+ public:
+  InsertionsEnAttente(Executor& executor, QString table);
+  ~InsertionsEnAttente();
+  InsertionsEnAttente(const InsertionsEnAttente&) = delete;
+  InsertionsEnAttente& operator=(const InsertionsEnAttente&) = delete;
+
+  void ajouter(const LigneSql& ligne, const QString& cle);
+  // Before a look-up of these keys.
+  void avantLecture(const QStringList& cles);
+  void vider();
+
+ private:
+  Executor& _executor;
+  QString _table;
+  // One statement per column set; only the last one used holds waiting rows, so the order stays.
+  std::map<QString, std::unique_ptr<InsertionGroupee>> _groupes;
+  InsertionGroupee* _courant = nullptr;
+  QSet<QString> _cles;
+};
 
 // A cursor or position the server hands back goes into the preferences, which are rewritten whole on
 // every write: one past this size is refused and the previous one kept.

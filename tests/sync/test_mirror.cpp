@@ -2,6 +2,7 @@
 
 #include "core/signal_stock.h"
 #include "pull_fixture.h"
+#include "stock/stock_service.h"
 #include "sync/mirror_service.h"
 
 namespace {
@@ -127,6 +128,35 @@ TEST_F(Mirror, TablesCopiees) {
   EXPECT_EQ(entier("SELECT COUNT(*) FROM ventes"), 1) << "only the last 7 days";
   EXPECT_EQ(entier("SELECT qte FROM ventes WHERE iu = 'V1'"), 6);
   EXPECT_EQ(PreferencesStore::instance().getInt("mirror_last_ms").value_or(0), horloge::epochMs());
+}
+
+// The stock after a copy is the server's less what this device sold and has not sent yet, counted
+// once; and the journal then gives that same stock back.
+TEST_F(Mirror, UneVenteNonEnvoyeeNeCompteQuUneFois) {
+  produitLocal(QStringLiteral("400"), 10);
+  vente({{"barcode", "400"}, {"qte", 2.0}, {"nature", "Produit"}});
+  deposer(QStringLiteral("produits"), {produitA("400", 8), produitA("401", 5)});
+  // A sale of the last days the server has already taken out of its quantity.
+  deposer(QStringLiteral("ventes"), {venteA("V5", "401", 1, {{"date_operation", "2024-03-14 10:00:00"}})});
+  copie();
+  ASSERT_EQ(entier("SELECT COUNT(*) FROM ventes WHERE iu = 'V5'"), 1);
+  EXPECT_DOUBLE_EQ(qteProduit(QStringLiteral("400")), 6);
+  EXPECT_DOUBLE_EQ(qteProduit(QStringLiteral("401")), 5);
+  base().transaction([](Executor& e) { StockService::recalculerToutDepuisJournal(e, "S1", "M1"); });
+  EXPECT_DOUBLE_EQ(qteProduit(QStringLiteral("400")), 6);
+  EXPECT_DOUBLE_EQ(qteProduit(QStringLiteral("401")), 5);
+}
+
+TEST_F(Mirror, UnProduitRevuDansLaMemeReponseNestEcritQuUneFois) {
+  const QJsonArray lignes{produitA("500", 3), produitA("501", 1, {{"fournisseur", "Kivu"}}),
+                          produitA("502", 3), produitA("502", 3, {{"pv", 250}})};
+  base().transaction([&](Executor& e) { MirrorService::_upsertProduits(e, lignes, "M1", "S1"); });
+  const Rows r = base().rawQuery(QStringLiteral("SELECT barcode, pv, fournisseur FROM produits ORDER BY id"));
+  ASSERT_EQ(r.size(), 3);
+  EXPECT_EQ(r[0].value("barcode"), QStringLiteral("500"));
+  EXPECT_EQ(r[1].value("fournisseur"), QStringLiteral("Kivu"));
+  EXPECT_EQ(r[2].value("barcode"), QStringLiteral("502"));
+  EXPECT_EQ(r[2].value("pv").toInt(), 250);
 }
 
 TEST_F(Mirror, ImportsSuccessifsGardentLIdEtSignalent) {

@@ -294,6 +294,22 @@ TEST_F(JournalPull, CodeBarreChangeSurAGardeUneSeuleLigne) {
   EXPECT_DOUBLE_EQ(qteProduit(QStringLiteral("222")), 8);
 }
 
+// Rows of one answer wait to be written together: a row met again in the same answer updates the
+// first, and the rows keep the server's order whatever their columns.
+TEST_F(JournalPull, UneLigneRevueDansLaMemeReponseModifieLaPremiere) {
+  const QJsonArray lignes{venteA("V1", "111", 2), venteA("V2", "111", 1, {{"client", "Awa"}}),
+                          venteA("V3", "111", 1), venteA("V3", "111", 5)};
+  base().transaction([&](Executor& e) {
+    JournalPullService::_appliquerJournal(e, QStringLiteral("ventes"), lignes, "M1", "S1", nullptr);
+  });
+  const Rows r = base().rawQuery(QStringLiteral("SELECT iu, qte, client FROM ventes ORDER BY id"));
+  ASSERT_EQ(r.size(), 3);
+  EXPECT_EQ(r[0].value("iu"), QStringLiteral("V1"));
+  EXPECT_EQ(r[1].value("client"), QStringLiteral("Awa"));
+  EXPECT_EQ(r[2].value("iu"), QStringLiteral("V3"));
+  EXPECT_EQ(r[2].value("qte").toInt(), 5);
+}
+
 TEST_F(JournalPull, ReponsesInutilisables) {
   horloge::simulerDelais(true);  // the silent server's page gives up when the test moves the clock
   struct Cas {
