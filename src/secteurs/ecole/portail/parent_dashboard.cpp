@@ -333,10 +333,7 @@ void ParentDashboard::redessiner() {
   if (_loading) {
     v = new QWidget;
     auto* l = new QVBoxLayout(v);
-    auto* b = new QProgressBar;
-    b->setObjectName(QStringLiteral("chargementAccueil"));
-    b->setRange(0, 0);
-    b->setMaximumWidth(240);
+    auto* b = portailVues::chargement("chargementAccueil");
     l->addWidget(b, 0, Qt::AlignCenter);
   } else if (!_message.isEmpty()) {
     v = new QWidget;

@@ -7,7 +7,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTabWidget>
@@ -66,10 +65,7 @@ QWidget* centreEnfant(QWidget* w) {
 }
 
 QWidget* attenteEnfant(const char* nom) {
-  auto* b = new QProgressBar;
-  b->setObjectName(QString::fromLatin1(nom));
-  b->setRange(0, 0);
-  b->setMaximumWidth(240);
+  auto* b = portailVues::chargement(nom);
   return centreEnfant(b);
 }
 
@@ -219,10 +215,8 @@ QCoro::Task<> ParentEnfantScreen::_loadSituation() {
       _annees << (a.isString() ? a.toString() : serveur::texte(a));
     if (r.objet.contains(QStringLiteral("annee"))) _annee = portail::texte(r.objet, QStringLiteral("annee"));
     if (!_annee.isEmpty() && !_annees.contains(_annee)) _annees.prepend(_annee);
-  } else if (r.issue == IssuePortail::Refus || r.issue == IssuePortail::PasDeCredit) {
-    _situationMessage = r.messageOu(QStringLiteral("Erreur."));
   } else {
-    _situationMessage = QStringLiteral("Connexion impossible.");
+    _situationMessage = r.messageEchec();
   }
   _situationLoading = false;
   redessinerFrais();
@@ -247,10 +241,8 @@ QCoro::Task<> ParentEnfantScreen::_loadPresences() {
     const QJsonObject resume = r.objet.value(QStringLiteral("resume")).toObject();
     _jours = portail::entier(resume, QStringLiteral("jours"));
     _sorties = portail::entier(resume, QStringLiteral("sorties_prematurees"));
-  } else if (r.issue == IssuePortail::Refus || r.issue == IssuePortail::PasDeCredit) {
-    _presenceMessage = r.messageOu(QStringLiteral("Erreur."));
   } else {
-    _presenceMessage = QStringLiteral("Connexion impossible.");
+    _presenceMessage = r.messageEchec();
   }
   _presenceLoading = false;
   redessinerPresences();

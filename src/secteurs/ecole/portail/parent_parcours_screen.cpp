@@ -109,18 +109,11 @@ ParentParcoursScreen::ParentParcoursScreen(const QString& telephone, const QStri
                                            const QJsonObject& enfant, QWidget* parent)
     : QWidget(parent), _telephone(telephone), _idm(idm), _ecole(ecole), _enfant(enfant) {
   setObjectName(QStringLiteral("ParentParcoursScreen"));
-  auto* racine = new QVBoxLayout(this);
-  racine->setContentsMargins(0, 0, 0, 0);
-  racine->setSpacing(0);
   QHBoxLayout* droite = nullptr;
-  racine->addWidget(portailVues::barre(this, QStringLiteral("Parcours de l'élève"), 30, &droite));
+  _corps = portailVues::page(this, QStringLiteral("Parcours de l'élève"), 30, &droite);
   auto* rafraichir = portailVues::boutonRafraichir(this, droite);
   connect(rafraichir, &QAbstractButton::clicked, this,
           [this] { lancerTache(_load(), QStringLiteral("parcours")); });
-  _corps = new QWidget;
-  auto* l = new QVBoxLayout(_corps);
-  l->setContentsMargins(0, 0, 0, 0);
-  racine->addWidget(_corps, 1);
   clavier::retour(this);
   redessiner();
 }
@@ -170,10 +163,8 @@ QCoro::Task<> ParentParcoursScreen::_load() {
       _fraisResume = r.objet.value(QStringLiteral("frais_resume")).toObject();
       _calendrier = PresenceConfig(horaires, feries, vacances, annees);
     }
-  } else if (r.issue == IssuePortail::Refus || r.issue == IssuePortail::PasDeCredit) {
-    _message = r.messageOu(QStringLiteral("Erreur."));
   } else {
-    _message = QStringLiteral("Connexion impossible.");
+    _message = r.messageEchec();
   }
   _loading = false;
   redessiner();
@@ -294,11 +285,7 @@ void ParentParcoursScreen::redessiner() {
   if (_loading) {
     v = new QWidget;
     auto* l = new QVBoxLayout(v);
-    auto* b = new QProgressBar;
-    b->setObjectName(QStringLiteral("chargementParcours"));
-    b->setRange(0, 0);
-    b->setMaximumWidth(240);
-    l->addWidget(b, 0, Qt::AlignCenter);
+    l->addWidget(portailVues::chargement("chargementParcours"), 0, Qt::AlignCenter);
   } else if (!_message.isEmpty()) {
     v = _errView();
   } else {
@@ -343,12 +330,7 @@ QWidget* ParentParcoursScreen::_errView() {
   auto* v = new QWidget;
   auto* l = new QVBoxLayout(v);
   l->addStretch();
-  auto* icone = portailVues::texte(QStringLiteral("📡"), nullptr, "discret");
-  QFont f = icone->font();
-  f.setPixelSize(56);
-  icone->setFont(f);
-  icone->setAlignment(Qt::AlignCenter);
-  l->addWidget(icone);
+  l->addWidget(portailVues::grandSigne(QStringLiteral("📡")));
   auto* m = portailVues::texte(_message, "messageParcours", "discret");
   m->setAlignment(Qt::AlignCenter);
   l->addWidget(m);

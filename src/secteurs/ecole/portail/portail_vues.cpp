@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -46,6 +47,35 @@ QFrame* barre(QWidget* ecran, const QString& titre, int hauteurLogo, QHBoxLayout
     if (n.height() > 0) taille.setWidth(std::min(qRound(hauteurLogo * n.width() / n.height()), 120));
   }
   return barreTitre(ecran, titre, droite, taille);
+}
+
+QWidget* page(QWidget* ecran, const QString& titre, int hauteurLogo, QHBoxLayout** droite) {
+  auto* racine = new QVBoxLayout(ecran);
+  racine->setContentsMargins(0, 0, 0, 0);
+  racine->setSpacing(0);
+  racine->addWidget(barre(ecran, titre, hauteurLogo, droite));
+  auto* corps = new QWidget;
+  auto* l = new QVBoxLayout(corps);
+  l->setContentsMargins(0, 0, 0, 0);
+  racine->addWidget(corps, 1);
+  return corps;
+}
+
+QWidget* chargement(const char* nom) {
+  auto* b = new QProgressBar;
+  b->setObjectName(QString::fromLatin1(nom));
+  b->setRange(0, 0);
+  b->setMaximumWidth(240);
+  return b;
+}
+
+QLabel* grandSigne(const QString& signe) {
+  QLabel* l = libelle::enveloppe(signe, nullptr, "discret");
+  QFont f = l->font();
+  f.setPixelSize(56);
+  l->setFont(f);
+  l->setAlignment(Qt::AlignCenter);
+  return l;
 }
 
 QLabel* texte(const QString& t, const char* nom, const char* role) {
