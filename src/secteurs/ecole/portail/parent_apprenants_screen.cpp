@@ -38,15 +38,10 @@ ParentApprenantsScreen::ParentApprenantsScreen(const QString& telephone, const Q
     : QWidget(parent), _telephone(telephone), _email(email), _telParent(telephone) {
   setObjectName(QStringLiteral("ParentApprenantsScreen"));
   _corps = portailVues::page(this, QStringLiteral("Mes enfants"), 32);
+  portailVues::auPremierAffichage(this,
+                                  [this] { lancerTache(_check(), QStringLiteral("enfants du parent")); });
   clavier::retour(this);
   redessiner();
-}
-
-void ParentApprenantsScreen::showEvent(QShowEvent* e) {
-  QWidget::showEvent(e);
-  if (!_premierAffichage) return;
-  _premierAffichage = false;
-  lancerTache(_check(), QStringLiteral("enfants du parent"));
 }
 
 int ParentApprenantsScreen::smsParDollar(double prix) {

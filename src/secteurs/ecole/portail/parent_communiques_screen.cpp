@@ -23,15 +23,10 @@ ParentCommuniquesScreen::ParentCommuniquesScreen(const QString& telephone, const
   _rafraichir = rafraichir;
   connect(rafraichir, &QAbstractButton::clicked, this,
           [this] { lancerTache(_load(), QStringLiteral("communiqués parent")); });
+  portailVues::auPremierAffichage(this,
+                                  [this] { lancerTache(_load(), QStringLiteral("communiqués parent")); });
   clavier::retour(this);
   redessiner();
-}
-
-void ParentCommuniquesScreen::showEvent(QShowEvent* e) {
-  QWidget::showEvent(e);
-  if (!_premierAffichage) return;
-  _premierAffichage = false;
-  lancerTache(_load(), QStringLiteral("communiqués parent"));
 }
 
 QCoro::Task<> ParentCommuniquesScreen::_load() {

@@ -10,7 +10,6 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTabWidget>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include "core/horloge.h"
@@ -136,6 +135,12 @@ ParentEnfantScreen::ParentEnfantScreen(const QString& telephone, const QString& 
   _onglets->addTab(_presencePage, QStringLiteral("Présence"));
   _onglets->addTab(_carteTab(), QStringLiteral("Carte"));
   racine->addWidget(_onglets, 1);
+  portailVues::auPremierAffichage(this, [this] { toutCharger(); });
+  // The tinted figures follow the theme.
+  portailVues::suivreTheme(this, [this] {
+    redessinerFrais();
+    redessinerPresences();
+  });
   clavier::retour(this);
   redessinerFrais();
   redessinerPresences();
@@ -148,25 +153,6 @@ QString ParentEnfantScreen::_nom() const {
 
 QString ParentEnfantScreen::_matricule() const {
   return portail::texte(_enfant, QStringLiteral("matricule"));
-}
-
-void ParentEnfantScreen::showEvent(QShowEvent* e) {
-  QWidget::showEvent(e);
-  if (!_premierAffichage) return;
-  _premierAffichage = false;
-  toutCharger();
-}
-
-void ParentEnfantScreen::changeEvent(QEvent* e) {
-  QWidget::changeEvent(e);
-  // The tinted figures follow the theme.
-  if (e->type() != QEvent::PaletteChange || _redessinPrevu) return;
-  _redessinPrevu = true;
-  QTimer::singleShot(0, this, [this] {
-    _redessinPrevu = false;
-    redessinerFrais();
-    redessinerPresences();
-  });
 }
 
 void ParentEnfantScreen::toutCharger() {

@@ -8,7 +8,6 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSet>
-#include <QTimer>
 #include <QVBoxLayout>
 #include <cmath>
 
@@ -114,25 +113,10 @@ ParentParcoursScreen::ParentParcoursScreen(const QString& telephone, const QStri
   auto* rafraichir = portailVues::boutonRafraichir(this, droite);
   connect(rafraichir, &QAbstractButton::clicked, this,
           [this] { lancerTache(_load(), QStringLiteral("parcours")); });
+  portailVues::auPremierAffichage(this, [this] { lancerTache(_load(), QStringLiteral("parcours")); });
+  portailVues::suivreTheme(this, [this] { redessiner(); });
   clavier::retour(this);
   redessiner();
-}
-
-void ParentParcoursScreen::showEvent(QShowEvent* e) {
-  QWidget::showEvent(e);
-  if (!_premierAffichage) return;
-  _premierAffichage = false;
-  lancerTache(_load(), QStringLiteral("parcours"));
-}
-
-void ParentParcoursScreen::changeEvent(QEvent* e) {
-  QWidget::changeEvent(e);
-  if (e->type() != QEvent::PaletteChange || _redessinPrevu) return;
-  _redessinPrevu = true;
-  QTimer::singleShot(0, this, [this] {
-    _redessinPrevu = false;
-    redessiner();
-  });
 }
 
 QCoro::Task<> ParentParcoursScreen::_load() {

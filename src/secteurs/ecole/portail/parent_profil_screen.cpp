@@ -116,16 +116,10 @@ ParentProfilScreen::ParentProfilScreen(const QString& telephone, QWidget* parent
   _pile->addWidget(_formulaire);
 
   clavier::actionPrincipale(this, _enregistrer);
+  portailVues::auPremierAffichage(this, [this] { lancerTache(_load(), QStringLiteral("profil parent")); });
   clavier::retour(this);
   clavier::premierFocus(this, _nom);
   redessiner();
-}
-
-void ParentProfilScreen::showEvent(QShowEvent* e) {
-  QWidget::showEvent(e);
-  if (!_premierAffichage) return;
-  _premierAffichage = false;
-  lancerTache(_load(), QStringLiteral("profil parent"));
 }
 
 void ParentProfilScreen::redessiner() {

@@ -8,7 +8,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include "core/chemins.h"
@@ -53,6 +52,9 @@ ParentRecusScreen::ParentRecusScreen(const QString& telephone, const QString& id
   auto* rafraichir = portailVues::boutonRafraichir(this, droite);
   connect(rafraichir, &QAbstractButton::clicked, this,
           [this] { lancerTache(_load(), QStringLiteral("reçus parent")); });
+  portailVues::auPremierAffichage(this, [this] { lancerTache(_load(), QStringLiteral("reçus parent")); });
+  // The totals' green follows the theme.
+  portailVues::suivreTheme(this, [this] { redessiner(); });
   clavier::retour(this);
   redessiner();
 }
@@ -63,24 +65,6 @@ QString ParentRecusScreen::_nom() const {
 }
 
 QString ParentRecusScreen::_classe() const { return portail::texte(_enfant, QStringLiteral("classe_nom")); }
-
-void ParentRecusScreen::changeEvent(QEvent* e) {
-  QWidget::changeEvent(e);
-  // The totals' green follows the theme.
-  if (e->type() != QEvent::PaletteChange || _redessinPrevu) return;
-  _redessinPrevu = true;
-  QTimer::singleShot(0, this, [this] {
-    _redessinPrevu = false;
-    redessiner();
-  });
-}
-
-void ParentRecusScreen::showEvent(QShowEvent* e) {
-  QWidget::showEvent(e);
-  if (!_premierAffichage) return;
-  _premierAffichage = false;
-  lancerTache(_load(), QStringLiteral("reçus parent"));
-}
 
 QCoro::Task<> ParentRecusScreen::_load() {
   QPointer<ParentRecusScreen> self(this);

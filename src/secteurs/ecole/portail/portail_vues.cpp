@@ -9,6 +9,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "core/montants.h"
@@ -21,7 +22,47 @@
 #include "ui/libelle.h"
 #include "ui/theme.h"
 
+namespace {
+// Reacts to one kind of event of the screen it belongs to.
+class GuetteurPV : public QObject {
+ public:
+  GuetteurPV(QWidget* ecran, QEvent::Type type, std::function<void()> reaction)
+      : QObject(ecran), _type(type), _reaction(std::move(reaction)) {
+    ecran->installEventFilter(this);
+  }
+  bool eventFilter(QObject* o, QEvent* e) override {
+    if (o == parent() && e->type() == _type) _reaction();
+    return false;
+  }
+
+ private:
+  QEvent::Type _type;
+  std::function<void()> _reaction;
+};
+}  // namespace
+
 namespace portailVues {
+void auPremierAffichage(QWidget* ecran, std::function<void()> action) {
+  auto fait = std::make_shared<bool>(false);
+  new GuetteurPV(ecran, QEvent::Show, [fait, action = std::move(action)] {
+    if (*fait) return;
+    *fait = true;
+    action();
+  });
+}
+
+void suivreTheme(QWidget* ecran, std::function<void()> redessiner) {
+  auto prevu = std::make_shared<bool>(false);
+  new GuetteurPV(ecran, QEvent::PaletteChange, [ecran, prevu, redessiner = std::move(redessiner)] {
+    if (*prevu) return;
+    *prevu = true;
+    QTimer::singleShot(0, ecran, [prevu, redessiner] {
+      *prevu = false;
+      redessiner();
+    });
+  });
+}
+
 QColor couleur(Ton ton) {
   switch (ton) {
     case Ton::Succes:
