@@ -18,6 +18,7 @@
 #include <algorithm>
 
 #include "core/erreur.h"
+#include "core/lecteur_nombre.h"
 #include "core/montants.h"
 #include "core/sector_terms.h"
 #include "core/taches.h"
@@ -35,11 +36,8 @@
 namespace {
 // A stored value as the line's field shows it: numbers in their plain writing (15000.0).
 QString texteChampBFA(const QVariant& v) {
-  if (!v.isValid() || v.isNull()) return {};
-  const int t = v.typeId();
-  if (t == QMetaType::Double || t == QMetaType::Float || t == QMetaType::Int || t == QMetaType::LongLong)
-    return montants::formatSimple(v.toDouble());
-  return v.toString();
+  if (const auto n = lecteurNombre::nombreNatif(v)) return montants::formatSimple(*n);
+  return v.isNull() ? QString() : v.toString();
 }
 
 bool aUnBaremeBFA(const Row& inscription) {
