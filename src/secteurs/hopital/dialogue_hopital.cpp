@@ -19,6 +19,20 @@
 #include "ui/libelle.h"
 
 namespace dialogueHopital {
+QVBoxLayout* corpsDefilant(QWidget* d, QVBoxLayout* colonne, const char* role) {
+  auto* defile = new QScrollArea(d);
+  defile->setWidgetResizable(true);
+  defile->setFrameShape(QFrame::NoFrame);
+  defile->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  auto* porteur = new QWidget(defile);
+  if (role) porteur->setProperty("role", role);
+  auto* corps = new QVBoxLayout(porteur);
+  corps->setContentsMargins(4, 0, 14, 0);
+  defile->setWidget(porteur);
+  colonne->addWidget(defile, 1);
+  return corps;
+}
+
 QDialog* cadre(QWidget* ecran, const QString& nom, const QString& titre, QVBoxLayout** corps,
                QHBoxLayout** pied, const Mesures& m) {
   auto* d = new QDialog(ecran->window());
@@ -29,16 +43,7 @@ QDialog* cadre(QWidget* ecran, const QString& nom, const QString& titre, QVBoxLa
   auto* t = libelle::enveloppe(titre, d, "titre");
   if (m.titreCentre) t->setAlignment(Qt::AlignCenter);
   ld->addWidget(t);
-  auto* defile = new QScrollArea(d);
-  defile->setWidgetResizable(true);
-  defile->setFrameShape(QFrame::NoFrame);
-  defile->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  auto* porteur = new QWidget(defile);
-  porteur->setProperty("role", "transparent");
-  *corps = new QVBoxLayout(porteur);
-  (*corps)->setContentsMargins(4, 0, 14, 0);
-  defile->setWidget(porteur);
-  ld->addWidget(defile, 1);
+  *corps = corpsDefilant(d, ld, "transparent");
   *pied = new QHBoxLayout;
   (*pied)->addStretch(1);
   ld->addLayout(*pied);

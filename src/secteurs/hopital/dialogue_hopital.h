@@ -25,6 +25,8 @@ struct Mesures {
 
 QDialog* cadre(QWidget* ecran, const QString& nom, const QString& titre, QVBoxLayout** corps,
                QHBoxLayout** pied, const Mesures& m);
+// The scrolling body at the end of `colonne`, its column handed back; `role` styles its carrier.
+QVBoxLayout* corpsDefilant(QWidget* d, QVBoxLayout* colonne, const char* role = nullptr);
 // A labelled line of the body, its label on one line; a read-only one shows it opens a picker.
 QLineEdit* champ(QWidget* parent, QVBoxLayout* corps, const QString& libelle, const QString& nom,
                  const QString& texte = {}, bool lectureSeule = false);
