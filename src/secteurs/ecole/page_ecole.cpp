@@ -37,6 +37,25 @@ QVBoxLayout* defilante(QWidget* ecran, QWidget* barre, const QString& nomDefilem
   return lc;
 }
 
+QHBoxLayout* barreAccueil(QWidget* ecran, QLabel* titre, QLabel* sousTitre) {
+  auto* racine = new QVBoxLayout(ecran);
+  racine->setContentsMargins(0, 0, 0, 0);
+  racine->setSpacing(0);
+  auto* barre = new QFrame(ecran);
+  barre->setObjectName(QStringLiteral("barreTitre"));
+  barre->setProperty("role", "barre");
+  barre->setMinimumHeight(56);
+  auto* ligne = new QHBoxLayout(barre);
+  ligne->setContentsMargins(16, 4, 12, 4);
+  auto* titres = new QVBoxLayout;
+  titres->setSpacing(0);
+  titres->addWidget(titre);
+  titres->addWidget(sousTitre);
+  ligne->addLayout(titres, 1);
+  racine->addWidget(barre);
+  return ligne;
+}
+
 QVBoxLayout* carte(QVBoxLayout* colonne) {
   auto* c = new QFrame(colonne->parentWidget());
   c->setProperty("role", "carte");
