@@ -60,6 +60,8 @@ TEST(RapportPresenceCalculs, TempsEtEcarts) {
   EXPECT_EQ(entier(" -30 "), -30);
   EXPECT_EQ(entier(12.7), 12);
   EXPECT_EQ(entier("12.5"), 0);
+  EXPECT_EQ(entier("3,0"), 3);
+  EXPECT_EQ(entier("1 000"), 1000);
   EXPECT_EQ(entier("abc"), 0);
   EXPECT_EQ(entier(QVariant()), 0);
 }

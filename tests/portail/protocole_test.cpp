@@ -13,24 +13,28 @@ TEST_F(Protocole, EnveloppeDesReponses) {
     QByteArray corps;
     IssuePortail issue;
     QString message;  // messageOu("défaut")
+    QString echec;    // what a screen shows when the answer is no success
   };
   const QList<Cas> cas = {
-      {"succès", 200, R"({"status":"success"})", IssuePortail::Succes, "défaut"},
-      {"HTTP 500 portant un succès", 500, R"({"status":"success"})", IssuePortail::Succes, "défaut"},
-      {"refus sans message", 200, R"({"status":"error"})", IssuePortail::Refus, "défaut"},
-      {"refus message 42", 200, R"({"status":"error","message":42})", IssuePortail::Refus, "42"},
+      {"succès", 200, R"({"status":"success"})", IssuePortail::Succes, "défaut", "Connexion impossible."},
+      {"HTTP 500 portant un succès", 500, R"({"status":"success"})", IssuePortail::Succes, "défaut",
+       "Connexion impossible."},
+      {"refus sans message", 200, R"({"status":"error"})", IssuePortail::Refus, "défaut", "Erreur."},
+      {"refus message 42", 200, R"({"status":"error","message":42})", IssuePortail::Refus, "42", "42"},
       {"refus message texte", 200, R"({"status":"error","message":"Session expirée."})", IssuePortail::Refus,
-       "Session expirée."},
-      {"pas de crédit", 200, R"({"status":"no_credit"})", IssuePortail::PasDeCredit, "défaut"},
-      {"une liste", 200, R"([1,2])", IssuePortail::Refus, "défaut"},
-      {"status en majuscules", 200, R"({"status":"Success"})", IssuePortail::Refus, "défaut"},
-      {"pas du JSON", 200, "<html>erreur</html>", IssuePortail::SansReponse, "défaut"},
+       "Session expirée.", "Session expirée."},
+      {"pas de crédit", 200, R"({"status":"no_credit"})", IssuePortail::PasDeCredit, "défaut", "Erreur."},
+      {"une liste", 200, R"([1,2])", IssuePortail::Refus, "défaut", "Erreur."},
+      {"status en majuscules", 200, R"({"status":"Success"})", IssuePortail::Refus, "défaut", "Erreur."},
+      {"pas du JSON", 200, "<html>erreur</html>", IssuePortail::SansReponse, "défaut",
+       "Connexion impossible."},
   };
   for (const Cas& c : cas) {
     repondre(kApiParent, c.corps, c.statut);
     const ReponsePortail r = attendre(PortailParentClient::avantConnexion(QStringLiteral("check_phone"), {}));
     EXPECT_EQ(int(r.issue), int(c.issue)) << c.nom;
     EXPECT_EQ(r.messageOu(QStringLiteral("défaut")), c.message) << c.nom;
+    EXPECT_EQ(r.messageEchec(), c.echec) << c.nom;
   }
 }
 

@@ -205,7 +205,6 @@ void AnneesScreen::ouvrirAjout() {
 }
 
 QCoro::Task<> AnneesScreen::definirDepuisAjout(Dialogue d, QString nom, QString code, Case c) {
-  QPointer<AnneesScreen> self(this);
   c.attente(true);
   for (const Row& l : toutes())
     if (enTexte::champ(l, "code") == code && enTexte::champ(l, "nom") == nom) {
@@ -215,25 +214,9 @@ QCoro::Task<> AnneesScreen::definirDepuisAjout(Dialogue d, QString nom, QString 
       c.attente(false);
       co_return;
     }
-  const bool accepte = co_await demanderAnneeCourante(nom);
-  if (!self) co_return;
-  if (!accepte) {
-    Avis::erreur(kEchecAnneeAS, Avis::kDureeLongueMs, window());
-    c.attente(false);
-    co_return;
-  }
-  PreferencesStore::instance().setString(QStringLiteral("annee"), nom);
-  Avis::succes(QStringLiteral("Succès : ") + Terms::anneeScolaire() + QStringLiteral(" définie."),
-               Avis::kDureeCourteMs, window());
-  try {
-    co_await addClass(nom, code);  // a name or code already listed adds nothing
-  } catch (const std::exception& e) {
-    if (!self) co_return;
-    Avis::erreur(QStringLiteral("Erreur : ") + texteErreur(e), Avis::kDureeLongueMs, window());
-    c.attente(false);
-    co_return;
-  }
-  if (self && d.d) d.d->accept();
+  // A name or code already listed adds nothing.
+  std::function<QCoro::Task<bool>()> ecrire = [this, nom, code] { return addClass(nom, code); };
+  co_await definirPuisEcrire(d, nom, c, std::move(ecrire));
 }
 
 void AnneesScreen::ouvrirModification(const Row& ligne) {
@@ -263,8 +246,14 @@ void AnneesScreen::ouvrirModification(const Row& ligne) {
 }
 
 QCoro::Task<> AnneesScreen::definirDepuisModification(Dialogue d, qint64 id, QString nom, Case c) {
-  QPointer<AnneesScreen> self(this);
   c.attente(true);
+  std::function<QCoro::Task<bool>()> ecrire = [this, id, nom] { return puisVrai(updateClass(id, nom)); };
+  co_await definirPuisEcrire(d, nom, c, std::move(ecrire));
+}
+
+QCoro::Task<> AnneesScreen::definirPuisEcrire(Dialogue d, QString nom, Case c,
+                                              std::function<QCoro::Task<bool>()> ecrire) {
+  QPointer<AnneesScreen> self(this);
   const bool accepte = co_await demanderAnneeCourante(nom);
   if (!self) co_return;
   if (!accepte) {
@@ -276,7 +265,7 @@ QCoro::Task<> AnneesScreen::definirDepuisModification(Dialogue d, qint64 id, QSt
   Avis::succes(QStringLiteral("Succès : ") + Terms::anneeScolaire() + QStringLiteral(" définie."),
                Avis::kDureeCourteMs, window());
   try {
-    co_await updateClass(id, nom);
+    co_await ecrire();
   } catch (const std::exception& e) {
     if (!self) co_return;
     Avis::erreur(QStringLiteral("Erreur : ") + texteErreur(e), Avis::kDureeLongueMs, window());

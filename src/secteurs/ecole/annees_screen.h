@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QMap>
+#include <functional>
 
 #include "secteurs/ecole/liste_ecole_screen.h"
 
@@ -41,6 +42,8 @@ class AnneesScreen : public ListeEcoleScreen {
   struct Case;
   QCoro::Task<> definirDepuisAjout(Dialogue d, QString nom, QString code, Case c);
   QCoro::Task<> definirDepuisModification(Dialogue d, qint64 id, QString nom, Case c);
+  // The year made the current one (the server must accept it), then `ecrire`; the dialog closes after.
+  QCoro::Task<> definirPuisEcrire(Dialogue d, QString nom, Case c, std::function<QCoro::Task<bool>()> ecrire);
   int compte(const Row& ligne) const;
 
   QString _anneeCourante;

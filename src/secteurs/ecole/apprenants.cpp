@@ -1,4 +1,5 @@
 #include "secteurs/ecole/apprenants.h"
+#include "secteurs/ecole/registre_local_service.h"
 
 #include <qcoro/qcorosignal.h>
 #include <QApplication>
@@ -536,34 +537,7 @@ void ApprenantsScreen::afficherListe() {
 
 void ApprenantsScreen::majFin() { _finTable->setVisible(_moreAvailable && !_rows.isEmpty()); }
 
-void ApprenantsScreen::checkAndCreateProduitsTable() {
-  try {
-    auto& db = DatabaseService::instance();
-    if (!db.rawQuery(
-               QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' AND name='apprenants';"))
-             .isEmpty()) {
-      qInfo().noquote() << QStringLiteral("La table 'apprenants' existe déjà.");
-      return;
-    }
-    QString sql =
-        QStringLiteral("CREATE TABLE IF NOT EXISTS apprenants (id INTEGER PRIMARY KEY AUTOINCREMENT");
-    for (const char* c :
-         {"nom",      "postnom", "prenom",      "sexe",     "lieu_naissance", "date_naissance",
-          "classe",   "section", "optiona",     "nom_pere", "nom_mere",       "tel_mere",
-          "tel_pere", "tutaire", "tel_tutaire", "adresse",  "photo",          "idm",
-          "id_suc",   "email",   "iu",          "code",     "date_entree",    "annee_entree"})
-      sql += QStringLiteral(", %1 TEXT NOT NULL DEFAULT 'no'").arg(QLatin1String(c));
-    sql += QStringLiteral(
-        ", tot_frais REAL NOT NULL DEFAULT 0.00, paye REAL NOT NULL DEFAULT 0.00, ecole_provenance TEXT NOT "
-        "NULL "
-        "DEFAULT '', status TEXT NOT NULL DEFAULT 0)");
-    db.execute(sql);
-    qInfo().noquote() << QStringLiteral("La table 'apprenants' a été créée avec succès.");
-  } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("Erreur lors de la création de la table 'apprenants': ") +
-                             texteErreur(e);
-  }
-}
+void ApprenantsScreen::checkAndCreateProduitsTable() { registreLocal::checkAndCreateProduitsTable(); }
 
 QCoro::Task<> ApprenantsScreen::initializeDatabase() {
   _ecole.refresh();

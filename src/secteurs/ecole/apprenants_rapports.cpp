@@ -16,32 +16,12 @@
 #include "rapports/rapport_genere.h"
 #include "secteurs/ecole/apprenants.h"
 #include "secteurs/ecole/blocs_pdf_ecole.h"
+#include "secteurs/ecole/page_ecole.h"
 #include "secteurs/ecole/section_option_classe_selector.h"
-#include "ui/anneau.h"
 #include "ui/barre_message.h"
 #include "ui/voile.h"
 
 namespace {
-// Closed by the report only.
-class ChargementPdfAR : public QDialog {
- public:
-  using QDialog::QDialog;
-  void reject() override {}
-};
-
-QPointer<QDialog> _showPdfLoader(QWidget* ecran) {
-  auto* d = new ChargementPdfAR(ecran->window());
-  d->setObjectName(QStringLiteral("chargementPdf"));
-  d->setAttribute(Qt::WA_DeleteOnClose);
-  d->setModal(true);
-  auto* l = new QHBoxLayout(d);
-  l->setContentsMargins(20, 18, 20, 18);
-  l->addWidget(new Anneau(24, d));
-  l->addWidget(new QLabel(QStringLiteral("Génération du document en cours..."), d));
-  d->open();
-  return d;
-}
-
 QDialog* dialogueFiltresAR(QWidget* ecran, const QString& nom, const QString& titre) {
   auto* d = new QDialog(ecran->window());
   d->setObjectName(nom);
@@ -102,7 +82,7 @@ QDialog* ApprenantsScreen::showListeDialog() {
 
 QCoro::Task<> ApprenantsScreen::_openListeReport(QString option, QString section, QString classe) {
   QPointer<ApprenantsScreen> self(this);
-  QPointer<QDialog> chargement = _showPdfLoader(this);
+  QPointer<QDialog> chargement = pageEcole::attenteDocument(this, true);
   QByteArray pdf;
   try {
     _ecole.refresh();
@@ -200,7 +180,7 @@ QCoro::Task<> ApprenantsScreen::showNouveauxInscritsDialog() {
 QCoro::Task<> ApprenantsScreen::_openNouveauxInscritsReport(QString anneeCode, QString anneeNom,
                                                             QString classe, QString option, QString section) {
   QPointer<ApprenantsScreen> self(this);
-  QPointer<QDialog> chargement = _showPdfLoader(this);
+  QPointer<QDialog> chargement = pageEcole::attenteDocument(this, true);
   QByteArray pdf;
   try {
     _ecole.refresh();

@@ -13,17 +13,18 @@
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QResizeEvent>
-#include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
 
 #include "core/erreur.h"
+#include "core/lecteur_nombre.h"
 #include "core/montants.h"
 #include "core/sector_terms.h"
 #include "core/taches.h"
 #include "secteurs/ecole/ecole_data_service.h"
 #include "secteurs/ecole/inscription_ecole_service.h"
+#include "secteurs/ecole/page_ecole.h"
 #include "secteurs/ecole/section_option_classe_selector.h"
 #include "ui/barre_message.h"
 #include "ui/barre_titre.h"
@@ -35,11 +36,8 @@
 namespace {
 // A stored value as the line's field shows it: numbers in their plain writing (15000.0).
 QString texteChampBFA(const QVariant& v) {
-  if (!v.isValid() || v.isNull()) return {};
-  const int t = v.typeId();
-  if (t == QMetaType::Double || t == QMetaType::Float || t == QMetaType::Int || t == QMetaType::LongLong)
-    return montants::formatSimple(v.toDouble());
-  return v.toString();
+  if (const auto n = lecteurNombre::nombreNatif(v)) return montants::formatSimple(*n);
+  return v.isNull() ? QString() : v.toString();
 }
 
 bool aUnBaremeBFA(const Row& inscription) {
@@ -103,24 +101,12 @@ BaremesFraisAnneeScreen::BaremesFraisAnneeScreen(QWidget* parent)
       _ecole(std::make_shared<EcoleDataService>()) {
   setObjectName(QStringLiteral("BaremesFraisAnneeScreen"));
   Terms::ensure();
-  auto* racine = new QVBoxLayout(this);
-  racine->setContentsMargins(0, 0, 0, 0);
-  racine->setSpacing(0);
-  racine->addWidget(barreTitre(this, QStringLiteral("Barème des frais par année")));
-  auto* defile = new QScrollArea(this);
-  defile->setObjectName(QStringLiteral("defilementBaremes"));
-  defile->setWidgetResizable(true);
-  defile->setFrameShape(QFrame::NoFrame);
-  auto* corps = new QWidget;
-  auto* lc = new QVBoxLayout(corps);
-  lc->setContentsMargins(16, 14, 16, 16);
-  lc->setSpacing(12);
+  QVBoxLayout* lc = pageEcole::defilante(this, barreTitre(this, QStringLiteral("Barème des frais par année")),
+                                         QStringLiteral("defilementBaremes"), 12);
+  QWidget* corps = lc->parentWidget();
 
-  auto* carte1 = new QFrame(corps);
-  carte1->setProperty("role", "carte");
-  auto* l1 = new QVBoxLayout(carte1);
-  l1->setContentsMargins(16, 14, 16, 14);
-  l1->setSpacing(8);
+  QVBoxLayout* l1 = pageEcole::carte(lc);
+  QWidget* carte1 = l1->parentWidget();
   l1->addWidget(libelle::enveloppe(
       QStringLiteral("Renseignez les montants TELS QU'ILS ÉTAIENT cette année-là. L'") +
           Terms::anneeScolaire().toLower() +
@@ -156,13 +142,9 @@ BaremesFraisAnneeScreen::BaremesFraisAnneeScreen(QWidget* parent)
   l1->addWidget(_ecraser);
   _sousTitreEcraser = libelle::enveloppe(QString(), carte1, "discret");
   l1->addWidget(_sousTitreEcraser);
-  lc->addWidget(carte1);
 
-  auto* carte2 = new QFrame(corps);
-  carte2->setProperty("role", "carte");
-  auto* l2 = new QVBoxLayout(carte2);
-  l2->setContentsMargins(16, 14, 16, 14);
-  l2->setSpacing(8);
+  QVBoxLayout* l2 = pageEcole::carte(lc);
+  QWidget* carte2 = l2->parentWidget();
   auto* entete = new QHBoxLayout;
   entete->addWidget(libelle::enveloppe(QStringLiteral("Frais de l'année"), carte2, "sous-titre"), 1);
   auto* ajouter = new QPushButton(QStringLiteral("＋  Ajouter"), carte2);
@@ -184,7 +166,6 @@ BaremesFraisAnneeScreen::BaremesFraisAnneeScreen(QWidget* parent)
   _colonneLignes = new QVBoxLayout;
   _colonneLignes->setSpacing(6);
   l2->addLayout(_colonneLignes);
-  lc->addWidget(carte2);
 
   _boutonAppliquer = new QPushButton(corps);
   _boutonAppliquer->setObjectName(QStringLiteral("appliquerBareme"));
@@ -194,20 +175,8 @@ BaremesFraisAnneeScreen::BaremesFraisAnneeScreen(QWidget* parent)
           [this] { lancerTache(_appliquer(), QStringLiteral("Barème des frais")); });
   lc->addWidget(_boutonAppliquer);
   lc->addStretch(1);
-  defile->setWidget(corps);
-  racine->addWidget(defile, 1);
 
-  _voile = new QWidget(this);
-  _voile->setObjectName(QStringLiteral("voileBareme"));
-  _voile->setAttribute(Qt::WA_StyledBackground);
-  _voile->setStyleSheet(QStringLiteral("#voileBareme { background: rgba(0, 0, 0, 110); }"));
-  auto* lv = new QVBoxLayout(_voile);
-  auto* barre = new QProgressBar(_voile);
-  barre->setRange(0, 0);
-  barre->setTextVisible(false);
-  barre->setFixedSize(220, 6);
-  lv->addWidget(barre, 0, Qt::AlignCenter);
-  _voile->hide();
+  _voile = pageEcole::voile(this, QStringLiteral("voileBareme"), 110);
 
   clavier::retour(this);
   clavier::actionPrincipale(this, _boutonAppliquer);

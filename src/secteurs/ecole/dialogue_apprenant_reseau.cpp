@@ -1,4 +1,5 @@
 #include "secteurs/ecole/dialogue_apprenant_reseau.h"
+#include "secteurs/ecole/feuille_reseau.h"
 
 #include <QDebug>
 #include <QEvent>
@@ -151,18 +152,8 @@ DialogueApprenantReseau::DialogueApprenantReseau(RegistreReseauScreen* registre,
   zone->setWidget(corps);
   col->addWidget(zone, 1);
 
-  auto* boutons = new QHBoxLayout;
-  boutons->addStretch(1);
-  auto* annuler = new QPushButton(QStringLiteral("Annuler"), this);
-  annuler->setObjectName(QStringLiteral("annulerApprenantReseau"));
-  annuler->setProperty("role", "lien");
-  _enregistrer = new QPushButton(QStringLiteral("Enregistrer"), this);
-  _enregistrer->setObjectName(QStringLiteral("enregistrerApprenantReseau"));
-  _enregistrer->setProperty("role", "succes");
-  _enregistrer->setAutoDefault(false);
-  boutons->addWidget(annuler);
-  boutons->addWidget(_enregistrer);
-  col->addLayout(boutons);
+  QPushButton* annuler =
+      feuilleReseau::annulerEnregistrer(this, col, QStringLiteral("ApprenantReseau"), &_enregistrer);
   connect(annuler, &QPushButton::clicked, this, &QDialog::reject);
   connect(_enregistrer, &QPushButton::clicked, this, &DialogueApprenantReseau::enregistrer);
   clavier::premierFocus(this, _champs.value(QStringLiteral("nom")));
@@ -189,22 +180,7 @@ bool DialogueApprenantReseau::eventFilter(QObject* o, QEvent* e) {
 void DialogueApprenantReseau::message(const QString& texte) { BarreMessage::montrer(this, texte, 4000); }
 
 QDialog* DialogueApprenantReseau::feuille(const QString& nom, const QString& titre) {
-  auto* d = new QDialog(this, Qt::FramelessWindowHint | Qt::Dialog);
-  d->setObjectName(nom);
-  d->setAttribute(Qt::WA_DeleteOnClose);
-  d->setAttribute(Qt::WA_StyledBackground);
-  d->setProperty("role", "feuille");
-  d->setModal(true);
-  auto* l = new QVBoxLayout(d);
-  l->setContentsMargins(18, 14, 18, 14);
-  auto* t = new QLabel(titre, d);
-  t->setObjectName(nom + QStringLiteral("_titre"));
-  QFont f = t->font();
-  f.setBold(true);
-  t->setFont(f);
-  l->addWidget(t);
-  clavier::retour(d);
-  return d;
+  return feuilleReseau::creer(this, nom, titre);
 }
 
 QDialog* DialogueApprenantReseau::choisirGenre() {

@@ -19,6 +19,7 @@
 #include "core/preferences_store.h"
 #include "core/taches.h"
 #include "secteurs/ecole/dialogue_apprenant_reseau.h"
+#include "secteurs/ecole/feuille_reseau.h"
 #include "secteurs/ecole/registre_reseau_screen.h"
 #include "ui/barre_message.h"
 #include "ui/clavier.h"
@@ -143,20 +144,8 @@ void DialogueFiltresReseau::message(const QString& texte) { BarreMessage::montre
 QDialog* DialogueFiltresReseau::feuille(const QString& nom, const QString& titre,
                                         const QList<QPair<QString, QString>>& entrees,
                                         std::function<void(const QString&)> choix) {
-  auto* d = new QDialog(this, Qt::FramelessWindowHint | Qt::Dialog);
-  d->setObjectName(nom);
-  d->setAttribute(Qt::WA_DeleteOnClose);
-  d->setAttribute(Qt::WA_StyledBackground);
-  d->setProperty("role", "feuille");
-  d->setModal(true);
-  auto* l = new QVBoxLayout(d);
-  l->setContentsMargins(18, 14, 18, 14);
-  auto* t = new QLabel(titre, d);
-  t->setObjectName(nom + QStringLiteral("_titre"));
-  QFont f = t->font();
-  f.setBold(true);
-  t->setFont(f);
-  l->addWidget(t);
+  QDialog* d = feuilleReseau::creer(this, nom, titre);
+  auto* l = static_cast<QVBoxLayout*>(d->layout());
   auto* liste = new QListWidget(d);
   liste->setObjectName(nom + QStringLiteral("_liste"));
   for (const auto& [texte, valeur] : entrees) {
@@ -177,7 +166,6 @@ QDialog* DialogueFiltresReseau::feuille(const QString& nom, const QString& titre
   };
   connect(liste, &QListWidget::itemClicked, d, prendre);
   connect(liste, &QListWidget::itemActivated, d, prendre);
-  clavier::retour(d);
   const QRect g = window()->geometry();
   const int h = std::min(int(g.height() * 0.8), 120 + 34 * int(entrees.size()));
   d->setGeometry(g.x(), g.bottom() - h, g.width(), h);

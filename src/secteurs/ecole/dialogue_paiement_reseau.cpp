@@ -1,4 +1,5 @@
 #include "secteurs/ecole/dialogue_paiement_reseau.h"
+#include "secteurs/ecole/feuille_reseau.h"
 
 #include <QComboBox>
 #include <QDebug>
@@ -130,18 +131,8 @@ DialoguePaiementReseau::DialoguePaiementReseau(RegistreReseauScreen* registre, R
   connect(imprimer, &QPushButton::clicked, this, [this] { imprimerHistorique(); });
   col->addWidget(imprimer, 0, Qt::AlignLeft);
 
-  auto* boutons = new QHBoxLayout;
-  boutons->addStretch(1);
-  auto* annuler = new QPushButton(QStringLiteral("Annuler"), this);
-  annuler->setObjectName(QStringLiteral("annulerPaiementReseau"));
-  annuler->setProperty("role", "lien");
-  _enregistrer = new QPushButton(QStringLiteral("Enregistrer"), this);
-  _enregistrer->setObjectName(QStringLiteral("enregistrerPaiementReseau"));
-  _enregistrer->setProperty("role", "succes");
-  _enregistrer->setAutoDefault(false);
-  boutons->addWidget(annuler);
-  boutons->addWidget(_enregistrer);
-  col->addLayout(boutons);
+  QPushButton* annuler =
+      feuilleReseau::annulerEnregistrer(this, col, QStringLiteral("PaiementReseau"), &_enregistrer);
   connect(annuler, &QPushButton::clicked, this, [this] {
     if (_registre) lancerTache(_registre->refreshData(), QStringLiteral("Registre après un paiement annulé"));
     reject();
@@ -172,23 +163,7 @@ bool DialoguePaiementReseau::eventFilter(QObject* o, QEvent* e) {
 }
 
 QDialog* DialoguePaiementReseau::feuille(const QString& nom, const QString& titre) {
-  auto* d = new QDialog(this, Qt::FramelessWindowHint | Qt::Dialog);
-  d->setObjectName(nom);
-  d->setAttribute(Qt::WA_DeleteOnClose);
-  d->setAttribute(Qt::WA_StyledBackground);
-  d->setProperty("role", "feuille");
-  d->setModal(true);
-  auto* l = new QVBoxLayout(d);
-  l->setContentsMargins(18, 14, 18, 14);
-  auto* t = new QLabel(titre, d);
-  t->setObjectName(nom + QStringLiteral("_titre"));
-  QFont f = t->font();
-  f.setBold(true);
-  f.setPointSizeF(18 * 0.75);
-  t->setFont(f);
-  l->addWidget(t);
-  clavier::retour(d);
-  return d;
+  return feuilleReseau::creer(this, nom, titre, 18 * 0.75);
 }
 
 QDialog* DialoguePaiementReseau::choisirFrais() {

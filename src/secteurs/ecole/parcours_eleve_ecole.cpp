@@ -1,4 +1,5 @@
 #include "secteurs/ecole/parcours_eleve_ecole.h"
+#include "secteurs/ecole/page_ecole.h"
 
 #include <qcoro/qcorotimer.h>
 #include <QDialog>
@@ -73,27 +74,6 @@ QLabel* soldePES(double aPayer, double paye, QWidget* parent) {
   auto* l = libelle::enveloppe(deuxPES(double(reste) / 100), parent, reste > 0 ? "erreur" : "succes");
   l->setAlignment(Qt::AlignCenter);
   return l;
-}
-
-// Closed by the document only.
-class AttentePES : public QDialog {
- public:
-  using QDialog::QDialog;
-  void reject() override {}
-};
-
-QPointer<QDialog> attentePES(QWidget* ecran) {
-  auto* d = new AttentePES(ecran->window());
-  d->setObjectName(QStringLiteral("chargementPdf"));
-  d->setAttribute(Qt::WA_DeleteOnClose);
-  d->setModal(true);
-  d->setWindowFlag(Qt::WindowCloseButtonHint, false);
-  auto* l = new QHBoxLayout(d);
-  l->setContentsMargins(20, 18, 20, 18);
-  l->addWidget(new Anneau(24, d));
-  l->addWidget(new QLabel(QStringLiteral("Génération du document en cours..."), d));
-  d->open();
-  return d;
 }
 
 bool valeurUtilePES(const QString& v) {
@@ -590,7 +570,7 @@ QWidget* ParcoursEleveSheet::_vueTotal() {
 QCoro::Task<QByteArray> ParcoursEleveSheet::_exporterFrais(const _AnneeParcours* annee) {
   QPointer<ParcoursEleveSheet> self(this);
   std::shared_ptr<parcoursEleve::Parcours> p = _parcours;
-  QPointer<QDialog> attente = attentePES(this);
+  QPointer<QDialog> attente = pageEcole::attenteDocument(this);
   QByteArray pdf;
   QString erreur;
   try {
@@ -610,7 +590,7 @@ QCoro::Task<QByteArray> ParcoursEleveSheet::_exporterFrais(const _AnneeParcours*
 QCoro::Task<QByteArray> ParcoursEleveSheet::_genererFiche(_AnneeParcours annee) {
   QPointer<ParcoursEleveSheet> self(this);
   std::shared_ptr<parcoursEleve::Parcours> p = _parcours;
-  QPointer<QDialog> attente = attentePES(this);
+  QPointer<QDialog> attente = pageEcole::attenteDocument(this);
   QByteArray pdf;
   QString erreur;
   try {

@@ -13,7 +13,6 @@
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QResizeEvent>
-#include <QScrollArea>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -26,6 +25,7 @@
 #include "core/taches.h"
 #include "secteurs/ecole/ecole_data_service.h"
 #include "secteurs/ecole/inscription_ecole_service.h"
+#include "secteurs/ecole/page_ecole.h"
 #include "secteurs/ecole/section_option_classe_selector.h"
 #include "ui/barre_message.h"
 #include "ui/barre_titre.h"
@@ -201,19 +201,10 @@ PassageClasseScreen::PassageClasseScreen(QWidget* parent)
       _ecole(std::make_shared<EcoleDataService>()) {
   setObjectName(QStringLiteral("PassageClasseScreen"));
   Terms::setSecteur(PreferencesStore::instance().texte(QStringLiteral("secteur")));
-  auto* racine = new QVBoxLayout(this);
-  racine->setContentsMargins(0, 0, 0, 0);
-  racine->setSpacing(0);
-  racine->addWidget(barreTitre(this, QStringLiteral("Passage de ") + Terms::classeMin()));
-
-  auto* defile = new QScrollArea(this);
-  defile->setObjectName(QStringLiteral("defilementPassage"));
-  defile->setWidgetResizable(true);
-  defile->setFrameShape(QFrame::NoFrame);
-  auto* corps = new QWidget;
-  auto* lc = new QVBoxLayout(corps);
-  lc->setContentsMargins(16, 14, 16, 16);
-  lc->setSpacing(8);
+  QVBoxLayout* lc =
+      pageEcole::defilante(this, barreTitre(this, QStringLiteral("Passage de ") + Terms::classeMin()),
+                           QStringLiteral("defilementPassage"), 8);
+  QWidget* corps = lc->parentWidget();
   for (int i = 0; i < 3; ++i) {
     auto* titre = new QPushButton(corps);
     titre->setObjectName(QStringLiteral("etape%1").arg(i));
@@ -249,8 +240,6 @@ PassageClasseScreen::PassageClasseScreen(QWidget* parent)
     }
   }
   lc->addStretch(1);
-  defile->setWidget(corps);
-  racine->addWidget(defile, 1);
 
   _voile = new QWidget(this);
   _voile->setObjectName(QStringLiteral("voilePassage"));

@@ -1,4 +1,5 @@
 #include "secteurs/ecole/presence_cartes_screen.h"
+#include "secteurs/ecole/page_ecole.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -36,28 +37,14 @@ class TuilePCS : public QPushButton {
 
 PresenceCartesScreen::PresenceCartesScreen(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("PresenceCartesScreen"));
-  auto* racine = new QVBoxLayout(this);
-  racine->setContentsMargins(0, 0, 0, 0);
-  racine->setSpacing(0);
-
-  auto* barre = new QFrame(this);
-  barre->setObjectName(QStringLiteral("barreTitre"));
-  barre->setProperty("role", "barre");
-  barre->setMinimumHeight(56);
-  auto* lb = new QHBoxLayout(barre);
-  lb->setContentsMargins(16, 4, 12, 4);
-  auto* titres = new QVBoxLayout;
-  titres->setSpacing(0);
-  auto* titre = libelle::simple(QStringLiteral("Présence & Cartes"), barre);
-  titre->setObjectName(QStringLiteral("titreEcran"));
-  titre->setProperty("role", "titre");
-  titres->addWidget(titre);
-  _titreEntreprise = libelle::simple({}, barre);
-  _titreEntreprise->setObjectName(QStringLiteral("titreEntreprise"));
-  _titreEntreprise->setProperty("role", "petit");
+  _titreEntreprise = libelle::simple({}, nullptr, "petit", QStringLiteral("titreEntreprise"));
   _titreEntreprise->setMinimumWidth(40);
-  titres->addWidget(_titreEntreprise);
-  lb->addLayout(titres, 1);
+  QHBoxLayout* lb = pageEcole::barreAccueil(
+      this,
+      libelle::simple(QStringLiteral("Présence & Cartes"), nullptr, "titre", QStringLiteral("titreEcran")),
+      _titreEntreprise);
+  QWidget* barre = lb->parentWidget();
+  auto* racine = static_cast<QVBoxLayout*>(layout());
   lb->addWidget(new ImageTheme(QStringLiteral("assets/images/logomeruva.png"), QSize(34, 34), barre));
   auto* sortir = new QToolButton(barre);
   sortir->setObjectName(QStringLiteral("deconnexionBarre"));
@@ -67,7 +54,6 @@ PresenceCartesScreen::PresenceCartesScreen(QWidget* parent) : QWidget(parent) {
   connect(sortir, &QToolButton::clicked, this,
           [this] { lancerTache(_confirmLogout(), QStringLiteral("Déconnexion")); });
   lb->addWidget(sortir);
-  racine->addWidget(barre);
 
   auto* defile = new QScrollArea(this);
   defile->setWidgetResizable(true);

@@ -7,6 +7,7 @@
 
 #include "core/database_service.h"
 #include "core/en_texte.h"
+#include "core/lecteur_nombre.h"
 #include "core/serveur_client.h"
 #include "impression/document_pdf.h"
 #include "rapports/rapport_pdf.h"
@@ -81,23 +82,10 @@ QString _sucLabel(const QString& nomSuccursale, const QString& idSuc) {
   return nomSuccursale.isEmpty() ? QStringLiteral("Succursale ") + idSuc : nomSuccursale;
 }
 
+// Counts and minutes as stored: a real keeps its whole part; a text must be a whole number.
 int entier(const QVariant& v) {
-  if (!v.isValid() || v.isNull()) return 0;
-  switch (v.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-    case QMetaType::UInt:
-    case QMetaType::ULongLong:
-      return int(v.toLongLong());
-    case QMetaType::Double:
-    case QMetaType::Float:
-      return int(std::trunc(v.toDouble()));
-    default: {
-      bool ok = false;
-      const int n = v.toString().trimmed().toInt(&ok);
-      return ok ? n : 0;
-    }
-  }
+  if (const auto n = lecteurNombre::nombreNatif(v)) return int(std::trunc(*n));
+  return int(lecteurNombre::lireEntier(v.toString()).value_or(0));
 }
 
 Rows _rosterClasseOffline(const QString& idm, const QString& classe, QDate de, QDate a) {

@@ -1,16 +1,14 @@
 #include "secteurs/ecole/rapport_presence_ecole_screen.h"
+#include "secteurs/ecole/page_ecole.h"
 
 #include <QComboBox>
-#include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QJsonObject>
 #include <QLabel>
 #include <QPointer>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QResizeEvent>
-#include <QScrollArea>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -84,19 +82,10 @@ RapportPresenceEcoleScreen::RapportPresenceEcoleScreen(QWidget* parent) : QWidge
   _fin = _jour;
   _debut = _jour.addDays(-30);
 
-  auto* racine = new QVBoxLayout(this);
-  racine->setContentsMargins(0, 0, 0, 0);
-  racine->setSpacing(0);
-  racine->addWidget(barreTitre(this, QStringLiteral("Rapports de présence"), nullptr, QSize(40, 40)));
-
-  auto* defile = new QScrollArea(this);
-  defile->setObjectName(QStringLiteral("defilementRapports"));
-  defile->setWidgetResizable(true);
-  defile->setFrameShape(QFrame::NoFrame);
-  auto* corps = new QWidget;
-  auto* lc = new QVBoxLayout(corps);
-  lc->setContentsMargins(16, 14, 16, 16);
-  lc->setSpacing(12);
+  QVBoxLayout* lc = pageEcole::defilante(
+      this, barreTitre(this, QStringLiteral("Rapports de présence"), nullptr, QSize(40, 40)),
+      QStringLiteral("defilementRapports"), 12);
+  QWidget* corps = lc->parentWidget();
 
   auto* segments = new QHBoxLayout;
   segments->setSpacing(0);
@@ -155,22 +144,9 @@ RapportPresenceEcoleScreen::RapportPresenceEcoleScreen(QWidget* parent) : QWidge
   });
   lc->addWidget(_generer);
   lc->addStretch(1);
-  defile->setWidget(corps);
-  racine->addWidget(defile, 1);
 
   // Covers the screen while a report is made.
-  _voile = new QWidget(this);
-  _voile->setObjectName(QStringLiteral("voileRapport"));
-  _voile->setAttribute(Qt::WA_StyledBackground);
-  _voile->setStyleSheet(QStringLiteral("#voileRapport { background: rgba(0, 0, 0, 70); }"));
-  auto* lv = new QVBoxLayout(_voile);
-  auto* barre = new QProgressBar(_voile);
-  barre->setObjectName(QStringLiteral("progressionRapport"));
-  barre->setRange(0, 0);
-  barre->setTextVisible(false);
-  barre->setFixedSize(220, 6);
-  lv->addWidget(barre, 0, Qt::AlignCenter);
-  _voile->hide();
+  _voile = pageEcole::voile(this, QStringLiteral("voileRapport"), 70, QStringLiteral("progressionRapport"));
 
   clavier::actionPrincipale(this, _generer);
   clavier::retour(this);

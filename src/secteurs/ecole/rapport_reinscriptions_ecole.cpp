@@ -9,7 +9,6 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -22,9 +21,9 @@
 #include "rapports/rapport_genere.h"
 #include "secteurs/ecole/ecole_data_service.h"
 #include "secteurs/ecole/inscription_ecole_service.h"
+#include "secteurs/ecole/page_ecole.h"
 #include "secteurs/ecole/rapports_frais_ecole.h"
 #include "secteurs/ecole/section_option_classe_selector.h"
-#include "ui/anneau.h"
 #include "ui/barre_message.h"
 #include "ui/barre_titre.h"
 #include "ui/clavier.h"
@@ -32,27 +31,6 @@
 #include "ui/theme.h"
 
 namespace {
-// Closed by the report only.
-class AttentePdfRRE : public QDialog {
- public:
-  using QDialog::QDialog;
-  void reject() override {}
-};
-
-QPointer<QDialog> ouvrirAttenteRRE(QWidget* ecran) {
-  auto* d = new AttentePdfRRE(ecran->window());
-  d->setObjectName(QStringLiteral("chargementPdf"));
-  d->setAttribute(Qt::WA_DeleteOnClose);
-  d->setModal(true);
-  d->setWindowFlag(Qt::WindowCloseButtonHint, false);
-  auto* l = new QHBoxLayout(d);
-  l->setContentsMargins(20, 18, 20, 18);
-  l->addWidget(new Anneau(24, d));
-  l->addWidget(new QLabel(QStringLiteral("Génération du document en cours..."), d));
-  d->open();
-  return d;
-}
-
 QString libelleFraisRRE(const Rows& catalogue, const QString& code) {
   for (const Row& f : catalogue)
     if (enTexte::champ(f, "code") == code) return code + QStringLiteral(" - ") + enTexte::champ(f, "nom");
@@ -71,24 +49,12 @@ RapportReinscriptionsScreen::RapportReinscriptionsScreen(QWidget* parent)
       _inscriptions(std::make_shared<InscriptionEcoleService>()),
       _ecole(std::make_shared<EcoleDataService>()) {
   setObjectName(QStringLiteral("RapportReinscriptionsScreen"));
-  auto* racine = new QVBoxLayout(this);
-  racine->setContentsMargins(0, 0, 0, 0);
-  racine->setSpacing(0);
-  racine->addWidget(barreTitre(this, QStringLiteral("Frais non payés")));
-  auto* defile = new QScrollArea(this);
-  defile->setObjectName(QStringLiteral("defilementImpayes"));
-  defile->setWidgetResizable(true);
-  defile->setFrameShape(QFrame::NoFrame);
-  auto* corps = new QWidget;
-  auto* lc = new QVBoxLayout(corps);
-  lc->setContentsMargins(16, 14, 16, 16);
-  lc->setSpacing(10);
+  QVBoxLayout* lc = pageEcole::defilante(this, barreTitre(this, QStringLiteral("Frais non payés")),
+                                         QStringLiteral("defilementImpayes"), 10);
+  QWidget* corps = lc->parentWidget();
 
-  auto* carte = new QFrame(corps);
-  carte->setProperty("role", "carte");
-  auto* lf = new QVBoxLayout(carte);
-  lf->setContentsMargins(16, 14, 16, 14);
-  lf->setSpacing(8);
+  QVBoxLayout* lf = pageEcole::carte(lc);
+  QWidget* carte = lf->parentWidget();
   lf->addWidget(libelle::enveloppe(QStringLiteral("📅  ") + Terms::anneeScolaire(), carte, "petit"));
   _listeAnnees = new QComboBox(carte);
   _listeAnnees->setObjectName(QStringLiteral("anneeImpayes"));
@@ -122,7 +88,6 @@ RapportReinscriptionsScreen::RapportReinscriptionsScreen(QWidget* parent)
   connect(_boutonRechercher, &QPushButton::clicked, this,
           [this] { lancerTache(_rechercher(), QStringLiteral("Frais non payés")); });
   lf->addWidget(_boutonRechercher);
-  lc->addWidget(carte);
 
   _attente = new QProgressBar(corps);
   _attente->setRange(0, 0);
@@ -147,8 +112,6 @@ RapportReinscriptionsScreen::RapportReinscriptionsScreen(QWidget* parent)
   _aucun->setAlignment(Qt::AlignCenter);
   lc->addWidget(_aucun);
   lc->addStretch(1);
-  defile->setWidget(corps);
-  racine->addWidget(defile, 1);
 
   clavier::retour(this);
   clavier::actionPrincipale(this, _boutonRechercher);
@@ -261,7 +224,7 @@ QCoro::Task<> RapportReinscriptionsScreen::_rechercher() {
 
 QCoro::Task<> RapportReinscriptionsScreen::_exporter() {
   QPointer<RapportReinscriptionsScreen> self(this);
-  QPointer<QDialog> attente = ouvrirAttenteRRE(this);
+  QPointer<QDialog> attente = pageEcole::attenteDocument(this);
   rapportsFraisEcole::EnteteImpayes e;
   e.annee = _annee;
   e.frais = libelleFraisRRE(_catalogue, _frais);

@@ -23,8 +23,8 @@
 #include "rapports/rapport_genere.h"
 #include "secteurs/ecole/ecole_data_service.h"
 #include "secteurs/ecole/inscription_ecole_service.h"
+#include "secteurs/ecole/page_ecole.h"
 #include "secteurs/ecole/section_option_classe_selector.h"
-#include "ui/anneau.h"
 #include "ui/barre_message.h"
 #include "ui/clavier.h"
 #include "ui/dialogue_date.h"
@@ -42,28 +42,6 @@ QString nomDeRec(const Rows& lignes, const QString& code) {
   for (const Row& r : lignes)
     if (enTexte::champ(r, "code") == code) return enTexte::champ(r, "nom");
   return {};
-}
-
-// Closed by the report only.
-class AttenteRec : public QDialog {
- public:
-  using QDialog::QDialog;
-  void reject() override {}
-};
-
-QPointer<QDialog> ouvrirAttenteRec(QWidget* ecran) {
-  if (!ecran) return {};
-  auto* d = new AttenteRec(ecran->window());
-  d->setObjectName(QStringLiteral("chargementPdf"));
-  d->setAttribute(Qt::WA_DeleteOnClose);
-  d->setModal(true);
-  d->setWindowFlag(Qt::WindowCloseButtonHint, false);
-  auto* l = new QHBoxLayout(d);
-  l->setContentsMargins(20, 18, 20, 18);
-  l->addWidget(new Anneau(24, d));
-  l->addWidget(new QLabel(QStringLiteral("Génération du document en cours..."), d));
-  d->open();
-  return d;
 }
 
 QLineEdit* champLectureRec(const char* nom, QWidget* parent) {
@@ -168,7 +146,7 @@ QCoro::Task<Donnees> lire(Criteres c) {
 }
 
 QCoro::Task<QByteArray> _openRecouvrementReport(QPointer<QWidget> ecran, Criteres c) {
-  QPointer<QDialog> attente = ouvrirAttenteRec(ecran);
+  QPointer<QDialog> attente = pageEcole::attenteDocument(ecran);
   QByteArray pdf;
   QString erreur;
   try {

@@ -11,7 +11,6 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QTimeEdit>
 #include <QVBoxLayout>
 
@@ -24,6 +23,7 @@
 #include "core/preference.h"
 #include "core/taches.h"
 #include "secteurs/hopital/champ_choix_hopital.h"
+#include "secteurs/hopital/dialogue_hopital.h"
 #include "secteurs/hopital/envoi_hopital.h"
 #include "secteurs/hopital/rendez_vous.h"
 #include "secteurs/hopital/soins_patient.h"
@@ -39,48 +39,6 @@
 
 namespace {
 constexpr int kDureeDP = 4000;
-
-// A dialog of the register: a bold title, a scrolling body, the buttons at the foot.
-QDialog* dialogueDP(QWidget* ecran, const QString& nom, const QString& titre, QVBoxLayout** corps,
-                    QHBoxLayout** pied) {
-  auto* d = new QDialog(ecran->window());
-  d->setObjectName(nom);
-  d->setWindowTitle(titre);
-  d->setModal(true);
-  auto* ld = new QVBoxLayout(d);
-  auto* t = libelle::simple(titre, d, "titre");
-  t->setAlignment(Qt::AlignCenter);
-  t->setWordWrap(true);
-  ld->addWidget(t);
-  auto* defile = new QScrollArea(d);
-  defile->setWidgetResizable(true);
-  defile->setFrameShape(QFrame::NoFrame);
-  defile->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  auto* porteur = new QWidget(defile);
-  porteur->setProperty("role", "transparent");
-  *corps = new QVBoxLayout(porteur);
-  (*corps)->setContentsMargins(4, 0, 14, 0);
-  defile->setWidget(porteur);
-  ld->addWidget(defile, 1);
-  *pied = new QHBoxLayout;
-  (*pied)->addStretch(1);
-  ld->addLayout(*pied);
-  const int h = ecran->window()->height();
-  d->resize(qMin(520, ecran->window()->width()), qMax(300, qMin(720, h * 9 / 10)));
-  return d;
-}
-
-QLineEdit* champDP(QWidget* parent, QVBoxLayout* corps, const QString& libelle, const QString& nom,
-                   bool lectureSeule = false) {
-  corps->addWidget(libelle::simple(libelle, parent));
-  auto* e = new QLineEdit(parent);
-  e->setObjectName(nom);
-  e->setAccessibleName(libelle);
-  e->setReadOnly(lectureSeule);
-  if (lectureSeule) e->setCursor(Qt::PointingHandCursor);
-  corps->addWidget(e);
-  return e;
-}
 
 QComboBox* listeDP(QWidget* parent, QVBoxLayout* corps, const QString& libelle, const QString& nom,
                    const QStringList& choix, const QString& initial) {
@@ -180,12 +138,6 @@ void choisirLitDP(QWidget* sur, QPointer<QLineEdit> chambre, QPointer<QLineEdit>
       });
 }
 
-QCoro::Task<> choisirDateDP(QPointer<QWidget> sur, QPointer<QLineEdit> champ, QString titre) {
-  const std::optional<QDate> d = co_await dialogueDate::choisir(sur, titre, horloge::maintenant().date(),
-                                                                QDate(2000, 1, 1), QDate(2101, 1, 1));
-  if (d && champ) champ->setText(d->toString(QStringLiteral("yyyy-MM-dd")));
-}
-
 QCoro::Task<> choisirHeureDP(QPointer<QWidget> sur, QPointer<QLineEdit> champ) {
   if (!sur) co_return;
   auto* d = new QDialog(sur->window());
@@ -225,30 +177,6 @@ QCoro::Task<> envoyerDP(const EnvoiHopital* e, QPointer<QWidget> ecran) {
 
 void envoyerTablesDP(QWidget* ecran, std::initializer_list<const EnvoiHopital*> envois) {
   for (const EnvoiHopital* e : envois) lancerTache(envoyerDP(e, ecran), QStringLiteral("Envoi hôpital"));
-}
-
-// The failure of a save, shown as the register shows it.
-void signalerEchecDP(QWidget* sur, const std::exception& e) {
-  if (dynamic_cast<const RefusHopital*>(&e)) {
-    Avis::attention(texteErreur(e), kDureeDP, sur);
-    return;
-  }
-  qInfo().noquote() << QStringLiteral("erreur : ") + texteErreur(e);
-  Avis::erreur(QStringLiteral("erreur : ") + texteErreur(e), kDureeDP, sur);
-}
-
-BoutonOccupe* boutonsDP(QDialog* d, QHBoxLayout* pied, const QString& libelle, const QString& nom) {
-  auto* annuler = new QPushButton(QStringLiteral("Annuler"), d);
-  annuler->setObjectName(QStringLiteral("annuler"));
-  annuler->setProperty("role", "discret");
-  auto* valider = new BoutonOccupe(libelle, d);
-  valider->setObjectName(nom);
-  valider->setProperty("role", "succes");
-  valider->setDefault(true);
-  pied->addWidget(annuler);
-  pied->addWidget(valider);
-  QObject::connect(annuler, &QPushButton::clicked, d, &QDialog::reject);
-  return valider;
 }
 
 // The form of one consultation; it lives with its dialog.
@@ -293,26 +221,28 @@ void FormulaireConsultationDP::construire(QVBoxLayout* corps, QHBoxLayout* pied)
   sejour->setObjectName(QStringLiteral("blocSejour"));
   auto* ls = new QVBoxLayout(sejour);
   ls->setContentsMargins(0, 0, 0, 0);
-  _chambre = champDP(sejour, ls, QStringLiteral("Chambre"), QStringLiteral("chambre"), true);
-  _lit = champDP(sejour, ls, QStringLiteral("Lit"), QStringLiteral("lit"), true);
-  _jours = champDP(sejour, ls, QStringLiteral("Nombre de jours Hospitalisation"), QStringLiteral("jours"));
+  _chambre =
+      dialogueHopital::champ(sejour, ls, QStringLiteral("Chambre"), QStringLiteral("chambre"), {}, true);
+  _lit = dialogueHopital::champ(sejour, ls, QStringLiteral("Lit"), QStringLiteral("lit"), {}, true);
+  _jours = dialogueHopital::champ(sejour, ls, QStringLiteral("Nombre de jours Hospitalisation"),
+                                  QStringLiteral("jours"));
   _jours->setInputMethodHints(Qt::ImhDigitsOnly);
   corps->addWidget(sejour);
   sejour->setVisible(_s.type == soinsPatient::kHospitalise);
   connect(_type, &QComboBox::currentTextChanged, sejour,
           [sejour](const QString& t) { sejour->setVisible(t == soinsPatient::kHospitalise); });
-  _date = champDP(p, corps, QStringLiteral("Date de rendez-vous prochain"), QStringLiteral("dateProchaine"),
-                  true);
-  _heure = champDP(p, corps, QStringLiteral("Heure de rendez-vous prochain"),
-                   QStringLiteral("heureProchaine"), true);
-  _cout = champDP(p, corps, QStringLiteral("Coût de la consultation"), QStringLiteral("cout"));
-  _paye = champDP(p, corps, QStringLiteral("Montant payé"), QStringLiteral("montantPaye"));
+  _date = dialogueHopital::champ(p, corps, QStringLiteral("Date de rendez-vous prochain"),
+                                 QStringLiteral("dateProchaine"), {}, true);
+  _heure = dialogueHopital::champ(p, corps, QStringLiteral("Heure de rendez-vous prochain"),
+                                  QStringLiteral("heureProchaine"), {}, true);
+  _cout = dialogueHopital::champ(p, corps, QStringLiteral("Coût de la consultation"), QStringLiteral("cout"));
+  _paye = dialogueHopital::champ(p, corps, QStringLiteral("Montant payé"), QStringLiteral("montantPaye"));
   for (QLineEdit* e : {_cout, _paye}) e->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
   _mode = listeDP(p, corps, QStringLiteral("Mode de paiement"), QStringLiteral("modePaiement"), modesDP(),
                   _s.mode);
   note("Observations Supplémentaires", "observations");
-  _medecin = champDP(p, corps, QStringLiteral("Medecin"), QStringLiteral("medecin"), true);
-  _idMedecin = champDP(p, corps, QStringLiteral("ID Médécin"), QStringLiteral("idMedecin"));
+  _medecin = dialogueHopital::champ(p, corps, QStringLiteral("Medecin"), QStringLiteral("medecin"), {}, true);
+  _idMedecin = dialogueHopital::champ(p, corps, QStringLiteral("ID Médécin"), QStringLiteral("idMedecin"));
   corps->addStretch(1);
 
   QDialog* d = _d;
@@ -327,13 +257,14 @@ void FormulaireConsultationDP::construire(QVBoxLayout* corps, QHBoxLayout* pied)
   new ChampChoixHopital(
       _date,
       [d, date] {
-        lancerTache(choisirDateDP(d, date, QStringLiteral("Date de rendez-vous prochain")),
+        lancerTache(dialogueHopital::choisirDate(d, date, QStringLiteral("Date de rendez-vous prochain")),
                     QStringLiteral("Consultation"));
       },
       true);
   new ChampChoixHopital(
       _heure, [d, heure] { lancerTache(choisirHeureDP(d, heure), QStringLiteral("Consultation")); }, true);
-  _enregistrer = boutonsDP(d, pied, QStringLiteral("Enregistrer"), QStringLiteral("enregistrer"));
+  _enregistrer =
+      dialogueHopital::annulerEtOccupe(d, pied, QStringLiteral("Enregistrer"), QStringLiteral("enregistrer"));
   connect(_enregistrer, &QPushButton::clicked, this,
           [this] { lancerTache(enregistrer(), QStringLiteral("Consultation")); });
 }
@@ -380,7 +311,7 @@ QCoro::Task<> FormulaireConsultationDP::enregistrer() {
     for (QLineEdit* m : {_cout, _paye})
       if (!m->text().trimmed().isEmpty() && !lecteurNombre::lire(m->text()))
         erreurChamp::montrer(m, lecteurNombre::messageInvalide());
-    signalerEchecDP(fenetre, e);
+    dialogueHopital::signalerEchec(fenetre, e);
     co_return;
   }
   QWidget* ecran = _ecran ? _ecran.data() : fenetre;
@@ -475,8 +406,9 @@ QDialog* AlertConsultations(QWidget* ecran, const QString& iu, const QString& no
                             const QString& telephone) {
   QVBoxLayout* corps = nullptr;
   QHBoxLayout* pied = nullptr;
-  QDialog* d = dialogueDP(ecran, QStringLiteral("dialogueConsultation"),
-                          QStringLiteral("Consultation\n") + nom + QLatin1Char(' ') + prenom, &corps, &pied);
+  QDialog* d = dialogueHopital::cadre(ecran, QStringLiteral("dialogueConsultation"),
+                                      QStringLiteral("Consultation\n") + nom + QLatin1Char(' ') + prenom,
+                                      &corps, &pied, {.hauteurMin = 300});
   SaisieConsultation s;
   s.iuPatient = iu;
   s.nom = nom;
@@ -494,8 +426,9 @@ QCoro::Task<> paiement(QWidget* ecran, QString nom, QString prenom, QString cons
   QPointer<QWidget> pe(ecran);
   QVBoxLayout* corps = nullptr;
   QHBoxLayout* pied = nullptr;
-  QDialog* d = dialogueDP(ecran, QStringLiteral("dialoguePaiement"),
-                          QStringLiteral("Paiement - ") + nom + QLatin1Char(' ') + prenom, &corps, &pied);
+  QDialog* d = dialogueHopital::cadre(ecran, QStringLiteral("dialoguePaiement"),
+                                      QStringLiteral("Paiement - ") + nom + QLatin1Char(' ') + prenom, &corps,
+                                      &pied, {.hauteurMin = 300});
   d->resize(d->width(), qMin(d->height(), 360));
   QWidget* p = corps->parentWidget();
   auto* titre = libelle::simple(QStringLiteral("Consultation"), p, "accent");
@@ -513,14 +446,14 @@ QCoro::Task<> paiement(QWidget* ecran, QString nom, QString prenom, QString cons
     l->setAlignment(Qt::AlignCenter);
     corps->addWidget(l);
   }
-  QLineEdit* montant = champDP(p, corps, QStringLiteral("Montant"), QStringLiteral("montant"));
+  QLineEdit* montant = dialogueHopital::champ(p, corps, QStringLiteral("Montant"), QStringLiteral("montant"));
   montant->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
   montant->setText(montants::formatPlain(reste));
   QComboBox* mode = listeDP(p, corps, QStringLiteral("Mode de paiement"), QStringLiteral("modePaiement"),
                             modesDP(), QStringLiteral("Cash"));
   corps->addStretch(1);
-  BoutonOccupe* confirmer =
-      boutonsDP(d, pied, QStringLiteral("Confirmer Paiement"), QStringLiteral("confirmer"));
+  BoutonOccupe* confirmer = dialogueHopital::annulerEtOccupe(d, pied, QStringLiteral("Confirmer Paiement"),
+                                                             QStringLiteral("confirmer"));
   QPointer<QDialog> pd(d);
   QObject::connect(confirmer, &QPushButton::clicked, d, [=] {
     if (confirmer->estOccupe()) return;
@@ -532,7 +465,7 @@ QCoro::Task<> paiement(QWidget* ecran, QString nom, QString prenom, QString cons
     } catch (const std::exception& e) {
       confirmer->setOccupe(false);
       if (texteErreur(e) == lecteurNombre::messageInvalide()) erreurChamp::montrer(montant, texteErreur(e));
-      signalerEchecDP(pd->window(), e);
+      dialogueHopital::signalerEchec(pd->window(), e);
       return;
     }
     QWidget* cible = pe ? pe.data() : nullptr;
@@ -551,17 +484,20 @@ QCoro::Task<bool> hospitaliser(QWidget* ecran, QString nom, QString prenom, QStr
   QPointer<QWidget> pe(ecran);
   QVBoxLayout* corps = nullptr;
   QHBoxLayout* pied = nullptr;
-  QDialog* d = dialogueDP(ecran, QStringLiteral("dialogueHospitaliser"),
-                          QStringLiteral("Hospitaliser ") + nom + QLatin1Char(' ') + prenom, &corps, &pied);
+  QDialog* d = dialogueHopital::cadre(ecran, QStringLiteral("dialogueHospitaliser"),
+                                      QStringLiteral("Hospitaliser ") + nom + QLatin1Char(' ') + prenom,
+                                      &corps, &pied, {.hauteurMin = 300});
   d->resize(d->width(), qMin(d->height(), 380));
   QWidget* p = corps->parentWidget();
-  QPointer<QLineEdit> chambre = champDP(p, corps, QStringLiteral("Chambre"), QStringLiteral("chambre"), true);
-  QPointer<QLineEdit> lit = champDP(p, corps, QStringLiteral("Lit"), QStringLiteral("lit"), true);
-  QLineEdit* jours =
-      champDP(p, corps, QStringLiteral("Nombre de jours Hospitalisation"), QStringLiteral("jours"));
+  QPointer<QLineEdit> chambre =
+      dialogueHopital::champ(p, corps, QStringLiteral("Chambre"), QStringLiteral("chambre"), {}, true);
+  QPointer<QLineEdit> lit =
+      dialogueHopital::champ(p, corps, QStringLiteral("Lit"), QStringLiteral("lit"), {}, true);
+  QLineEdit* jours = dialogueHopital::champ(p, corps, QStringLiteral("Nombre de jours Hospitalisation"),
+                                            QStringLiteral("jours"));
   jours->setInputMethodHints(Qt::ImhDigitsOnly);
   QPointer<QLineEdit> debut =
-      champDP(p, corps, QStringLiteral("Date debut"), QStringLiteral("dateDebut"), true);
+      dialogueHopital::champ(p, corps, QStringLiteral("Date debut"), QStringLiteral("dateDebut"), {}, true);
   corps->addStretch(1);
   new ChampChoixHopital(
       chambre, [d, chambre, lit] { choisirChambreDP(d, chambre, lit, true); }, true);
@@ -570,11 +506,12 @@ QCoro::Task<bool> hospitaliser(QWidget* ecran, QString nom, QString prenom, QStr
   new ChampChoixHopital(
       debut,
       [d, debut] {
-        lancerTache(choisirDateDP(d, debut, QStringLiteral("Date debut")), QStringLiteral("Hospitaliser"));
+        lancerTache(dialogueHopital::choisirDate(d, debut, QStringLiteral("Date debut")),
+                    QStringLiteral("Hospitaliser"));
       },
       true);
   BoutonOccupe* enregistrer =
-      boutonsDP(d, pied, QStringLiteral("Enregistrer"), QStringLiteral("enregistrer"));
+      dialogueHopital::annulerEtOccupe(d, pied, QStringLiteral("Enregistrer"), QStringLiteral("enregistrer"));
   auto admis = std::make_shared<bool>(false);
   QPointer<QDialog> pd(d);
   QObject::connect(enregistrer, &QPushButton::clicked, d, [=] {
@@ -584,7 +521,7 @@ QCoro::Task<bool> hospitaliser(QWidget* ecran, QString nom, QString prenom, QStr
       soinsPatient::admettre({iu, nom, prenom, chambre->text(), lit->text(), jours->text(), debut->text()});
     } catch (const std::exception& e) {
       enregistrer->setOccupe(false);
-      signalerEchecDP(pd->window(), e);
+      dialogueHopital::signalerEchec(pd->window(), e);
       return;
     }
     *admis = true;
@@ -618,23 +555,25 @@ QCoro::Task<> rendezvous(QWidget* ecran, QString telephone, QString nom, QString
   QPointer<QWidget> pe(ecran);
   QVBoxLayout* corps = nullptr;
   QHBoxLayout* pied = nullptr;
-  QDialog* d =
-      dialogueDP(ecran, QStringLiteral("dialogueRendezVous"),
-                 QStringLiteral("Rendez-vous pour ") + nom + QLatin1Char(' ') + prenom, &corps, &pied);
+  QDialog* d = dialogueHopital::cadre(ecran, QStringLiteral("dialogueRendezVous"),
+                                      QStringLiteral("Rendez-vous pour ") + nom + QLatin1Char(' ') + prenom,
+                                      &corps, &pied, {.hauteurMin = 300});
   d->resize(d->width(), qMin(d->height(), 460));
   QWidget* p = corps->parentWidget();
-  QLineEdit* motif = champDP(p, corps, QStringLiteral("Motif"), QStringLiteral("motif"));
-  QPointer<QLineEdit> date = champDP(p, corps, QStringLiteral("Date de rendez-vous prochain"),
-                                     QStringLiteral("dateRendezVous"), true);
-  QPointer<QLineEdit> heure = champDP(p, corps, QStringLiteral("Heure de rendez-vous prochain"),
-                                      QStringLiteral("heureRendezVous"), true);
-  QPointer<QLineEdit> medecin = champDP(p, corps, QStringLiteral("Medecin"), QStringLiteral("medecin"), true);
-  QPointer<QLineEdit> id = champDP(p, corps, QStringLiteral("ID Médécin"), QStringLiteral("idMedecin"));
+  QLineEdit* motif = dialogueHopital::champ(p, corps, QStringLiteral("Motif"), QStringLiteral("motif"));
+  QPointer<QLineEdit> date = dialogueHopital::champ(p, corps, QStringLiteral("Date de rendez-vous prochain"),
+                                                    QStringLiteral("dateRendezVous"), {}, true);
+  QPointer<QLineEdit> heure = dialogueHopital::champ(
+      p, corps, QStringLiteral("Heure de rendez-vous prochain"), QStringLiteral("heureRendezVous"), {}, true);
+  QPointer<QLineEdit> medecin =
+      dialogueHopital::champ(p, corps, QStringLiteral("Medecin"), QStringLiteral("medecin"), {}, true);
+  QPointer<QLineEdit> id =
+      dialogueHopital::champ(p, corps, QStringLiteral("ID Médécin"), QStringLiteral("idMedecin"));
   corps->addStretch(1);
   new ChampChoixHopital(
       date,
       [d, date] {
-        lancerTache(choisirDateDP(d, date, QStringLiteral("Date de rendez-vous prochain")),
+        lancerTache(dialogueHopital::choisirDate(d, date, QStringLiteral("Date de rendez-vous prochain")),
                     QStringLiteral("Rendez-vous"));
       },
       true);
@@ -652,7 +591,8 @@ QCoro::Task<> rendezvous(QWidget* ecran, QString telephone, QString nom, QString
       true);
   new ChampChoixHopital(
       medecin, [d, medecin, id] { choisirMedecinDP(d, medecin, id); }, true);
-  BoutonOccupe* confirmer = boutonsDP(d, pied, QStringLiteral("Confirmer"), QStringLiteral("confirmer"));
+  BoutonOccupe* confirmer =
+      dialogueHopital::annulerEtOccupe(d, pied, QStringLiteral("Confirmer"), QStringLiteral("confirmer"));
   QPointer<QDialog> pd(d);
   QObject::connect(confirmer, &QPushButton::clicked, d, [=] {
     if (confirmer->estOccupe()) return;

@@ -16,7 +16,6 @@
 #include <QPainterPath>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QShortcut>
 #include <QStackedWidget>
 #include <QStyledItemDelegate>
@@ -34,6 +33,7 @@
 #include "core/taches.h"
 #include "impression/impression_routee.h"
 #include "secteurs/hopital/champ_choix_hopital.h"
+#include "secteurs/hopital/dialogue_hopital.h"
 #include "secteurs/hopital/dialogues_patient.h"
 #include "secteurs/hopital/historique_consultations.h"
 #include "secteurs/hopital/rapports_consultations.h"
@@ -167,56 +167,6 @@ class DelegueConsultations : public QStyledItemDelegate {
   Decalage _decalage;
 };
 
-// A dialog with a bold title, a scrolling body and its buttons at the foot.
-QDialog* dialogueHC(QWidget* ecran, const QString& nom, const QString& titre, QVBoxLayout** corps,
-                    QHBoxLayout** pied, int hauteur) {
-  auto* d = new QDialog(ecran->window());
-  d->setObjectName(nom);
-  d->setWindowTitle(titre);
-  d->setModal(true);
-  auto* ld = new QVBoxLayout(d);
-  auto* t = libelle::simple(titre, d, "titre");
-  t->setWordWrap(true);
-  ld->addWidget(t);
-  auto* defile = new QScrollArea(d);
-  defile->setWidgetResizable(true);
-  defile->setFrameShape(QFrame::NoFrame);
-  defile->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  auto* porteur = new QWidget(defile);
-  porteur->setProperty("role", "transparent");
-  *corps = new QVBoxLayout(porteur);
-  (*corps)->setContentsMargins(4, 0, 14, 0);
-  defile->setWidget(porteur);
-  ld->addWidget(defile, 1);
-  *pied = new QHBoxLayout;
-  (*pied)->addStretch(1);
-  ld->addLayout(*pied);
-  const QWidget* f = ecran->window();
-  d->resize(qMin(520, f->width()), qMax(260, qMin(hauteur, f->height() * 9 / 10)));
-  return d;
-}
-
-QLineEdit* champHC(QWidget* parent, QVBoxLayout* corps, const QString& libelle, const QString& nom,
-                   const QString& valeur, bool lectureSeule = false) {
-  corps->addWidget(libelle::simple(libelle, parent));
-  auto* e = new QLineEdit(valeur, parent);
-  e->setObjectName(nom);
-  e->setAccessibleName(libelle);
-  e->setReadOnly(lectureSeule);
-  if (lectureSeule) e->setCursor(Qt::PointingHandCursor);
-  corps->addWidget(e);
-  return e;
-}
-
-QPushButton* boutonHC(QWidget* d, QHBoxLayout* pied, const QString& texte, const QString& nom,
-                      const char* role) {
-  auto* b = new QPushButton(texte, d);
-  b->setObjectName(nom);
-  b->setProperty("role", role);
-  pied->addWidget(b);
-  return b;
-}
-
 QCoro::Task<> choisirDateHC(QPointer<QWidget> sur, QPointer<QLineEdit> champ, QString titre, QDate min,
                             QDate max, std::function<void(QDate)> choix) {
   const std::optional<QDate> d =
@@ -234,7 +184,7 @@ QCoro::Task<> choisirHeureHC(QPointer<QWidget> sur, QPointer<QLineEdit> champ, Q
 // A picked date field of the report dialogs: read-only, a calendar icon, a picker from 2020 to 3100.
 QLineEdit* champDateRapportHC(QDialog* d, QVBoxLayout* corps, const QString& libelle, const QString& nom,
                               std::shared_ptr<QDate> cible) {
-  QLineEdit* e = champHC(d, corps, libelle, nom, {}, true);
+  QLineEdit* e = dialogueHopital::champ(d, corps, libelle, nom, {}, true);
   e->addAction(iconeHC('c'), QLineEdit::TrailingPosition);
   QPointer<QLineEdit> pe(e);
   QPointer<QDialog> pd(d);
@@ -597,13 +547,14 @@ bool HistoriqueConsulationsScreen::eventFilter(QObject* objet, QEvent* evenement
 QDialog* HistoriqueConsulationsScreen::showEditConsultationDialog(QWidget* ecran, const Row& ligne) {
   QVBoxLayout* corps = nullptr;
   QHBoxLayout* pied = nullptr;
-  QDialog* d = dialogueHC(ecran, QStringLiteral("dialogueModifConsultation"),
-                          QStringLiteral("Consultation : ") + enTexte::champ(ligne, "nom") +
-                              QLatin1Char(' ') + enTexte::champ(ligne, "prenom"),
-                          &corps, &pied, 760);
+  QDialog* d =
+      dialogueHopital::cadre(ecran, QStringLiteral("dialogueModifConsultation"),
+                             QStringLiteral("Consultation : ") + enTexte::champ(ligne, "nom") +
+                                 QLatin1Char(' ') + enTexte::champ(ligne, "prenom"),
+                             &corps, &pied, {.hauteurMin = 260, .hauteurMax = 760, .titreCentre = false});
   QWidget* p = corps->parentWidget();
-  champHC(p, corps, QStringLiteral("Téléphobe"), QStringLiteral("telephone"),
-          enTexte::champ(ligne, "telephone"));
+  dialogueHopital::champ(p, corps, QStringLiteral("Téléphobe"), QStringLiteral("telephone"),
+                         enTexte::champ(ligne, "telephone"));
   for (const auto& [libelle, colonne] :
        {std::pair{"Motif", "motif_consultation"}, std::pair{"Antécédents", "antecedents"},
         std::pair{"Symptômes", "symptomes"}, std::pair{"Examen Clinique", "examens_cliniques"},
@@ -620,21 +571,24 @@ QDialog* HistoriqueConsulationsScreen::showEditConsultationDialog(QWidget* ecran
     e->setMaximumHeight(5 * h + 14);
     corps->addWidget(e);
   }
-  QPointer<QLineEdit> prochaine =
-      champHC(p, corps, QStringLiteral("Date prochain rendez-vous"), QStringLiteral("prochaine_consultation"),
-              enTexte::champ(ligne, "prochaine_consultation"), true);
+  QPointer<QLineEdit> prochaine = dialogueHopital::champ(
+      p, corps, QStringLiteral("Date prochain rendez-vous"), QStringLiteral("prochaine_consultation"),
+      enTexte::champ(ligne, "prochaine_consultation"), true);
   QPointer<QLineEdit> heure =
-      champHC(p, corps, QStringLiteral("Heure du prochain rendez-vous"), QStringLiteral("heure_prochain"),
-              enTexte::champ(ligne, "heure_prochain"), true);
-  QPointer<QLineEdit> medecin = champHC(p, corps, QStringLiteral("Medecin"), QStringLiteral("medecin"),
-                                        enTexte::champ(ligne, "medecin"), true);
-  QPointer<QLineEdit> id = champHC(p, corps, QStringLiteral("ID Médécin"), QStringLiteral("id_medecin"),
-                                   enTexte::champ(ligne, "id_medecin"));
-  QLineEdit* cout = champHC(p, corps, QStringLiteral("Coût"), QStringLiteral("cout_consultation"),
-                            enTexte::champ(ligne, "cout_consultation"));
+      dialogueHopital::champ(p, corps, QStringLiteral("Heure du prochain rendez-vous"),
+                             QStringLiteral("heure_prochain"), enTexte::champ(ligne, "heure_prochain"), true);
+  QPointer<QLineEdit> medecin = dialogueHopital::champ(
+      p, corps, QStringLiteral("Medecin"), QStringLiteral("medecin"), enTexte::champ(ligne, "medecin"), true);
+  QPointer<QLineEdit> id =
+      dialogueHopital::champ(p, corps, QStringLiteral("ID Médécin"), QStringLiteral("id_medecin"),
+                             enTexte::champ(ligne, "id_medecin"));
+  QLineEdit* cout =
+      dialogueHopital::champ(p, corps, QStringLiteral("Coût"), QStringLiteral("cout_consultation"),
+                             enTexte::champ(ligne, "cout_consultation"));
   cout->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-  QLineEdit* paye = champHC(p, corps, QStringLiteral("Montant Payé"), QStringLiteral("montant_paye"),
-                            enTexte::champ(ligne, "montant_paye"));
+  QLineEdit* paye =
+      dialogueHopital::champ(p, corps, QStringLiteral("Montant Payé"), QStringLiteral("montant_paye"),
+                             enTexte::champ(ligne, "montant_paye"));
   paye->setEnabled(false);
   corps->addStretch(1);
   QPointer<QDialog> pd(d);
@@ -664,10 +618,8 @@ QDialog* HistoriqueConsulationsScreen::showEditConsultationDialog(QWidget* ecran
                                         });
       },
       true);
-  QPushButton* annuler = boutonHC(d, pied, QStringLiteral("Annuler"), QStringLiteral("annuler"), "discret");
-  QPushButton* modifier = boutonHC(d, pied, QStringLiteral("Modifier"), QStringLiteral("modifier"), "succes");
-  modifier->setDefault(true);
-  connect(annuler, &QPushButton::clicked, d, &QDialog::reject);
+  QPushButton* modifier =
+      dialogueHopital::annulerEt(d, pied, QStringLiteral("Modifier"), QStringLiteral("modifier"));
   connect(modifier, &QPushButton::clicked, d, [this, d, ligne] {
     lancerTache(enregistrerEdition(d, ligne), QStringLiteral("Historique des consultations"));
   });
@@ -707,16 +659,15 @@ QCoro::Task<> HistoriqueConsulationsScreen::enregistrerEdition(QDialog* dialogue
 QCoro::Task<std::optional<QVariantMap>> HistoriqueConsulationsScreen::_selectDateRange() {
   QVBoxLayout* corps = nullptr;
   QHBoxLayout* pied = nullptr;
-  QDialog* d = dialogueHC(this, QStringLiteral("dialoguePeriode"), QStringLiteral("Sélectionnez une période"),
-                          &corps, &pied, 300);
+  QDialog* d = dialogueHopital::cadre(this, QStringLiteral("dialoguePeriode"),
+                                      QStringLiteral("Sélectionnez une période"), &corps, &pied,
+                                      {.hauteurMin = 260, .hauteurMax = 300, .titreCentre = false});
   auto debut = std::make_shared<QDate>(), fin = std::make_shared<QDate>();
   champDateRapportHC(d, corps, QStringLiteral("Date de début"), QStringLiteral("dateDebut"), debut);
   champDateRapportHC(d, corps, QStringLiteral("Date de fin"), QStringLiteral("dateFin"), fin);
   corps->addStretch(1);
-  QPushButton* annuler = boutonHC(d, pied, QStringLiteral("Annuler"), QStringLiteral("annuler"), "discret");
-  QPushButton* valider = boutonHC(d, pied, QStringLiteral("Valider"), QStringLiteral("valider"), "succes");
-  valider->setDefault(true);
-  connect(annuler, &QPushButton::clicked, d, &QDialog::reject);
+  QPushButton* valider =
+      dialogueHopital::annulerEt(d, pied, QStringLiteral("Valider"), QStringLiteral("valider"));
   connect(valider, &QPushButton::clicked, d, &QDialog::accept);
   const int r = co_await dialogueDate::attendre(d);
   if (r != QDialog::Accepted) co_return std::nullopt;
@@ -736,16 +687,17 @@ QCoro::Task<> HistoriqueConsulationsScreen::_openSalesReport(QDate debut, QDate 
 QDialog* HistoriqueConsulationsScreen::_selectDateRangeRDV() {
   QVBoxLayout* corps = nullptr;
   QHBoxLayout* pied = nullptr;
-  QDialog* d = dialogueHC(this, QStringLiteral("dialoguePeriodeMedecin"),
-                          QStringLiteral("Sélectionnez une période et un médecin"), &corps, &pied, 460);
+  QDialog* d = dialogueHopital::cadre(this, QStringLiteral("dialoguePeriodeMedecin"),
+                                      QStringLiteral("Sélectionnez une période et un médecin"), &corps, &pied,
+                                      {.hauteurMin = 260, .hauteurMax = 460, .titreCentre = false});
   auto debut = std::make_shared<QDate>(), fin = std::make_shared<QDate>();
   auto choix = std::make_shared<std::pair<QString, QString>>();  // name, iu
   champDateRapportHC(d, corps, QStringLiteral("Date de début"), QStringLiteral("dateDebut"), debut);
   champDateRapportHC(d, corps, QStringLiteral("Date de fin"), QStringLiteral("dateFin"), fin);
   QPointer<QLineEdit> medecin =
-      champHC(d, corps, QStringLiteral("Médecin"), QStringLiteral("medecin"), {}, true);
+      dialogueHopital::champ(d, corps, QStringLiteral("Médecin"), QStringLiteral("medecin"), {}, true);
   QPointer<QLineEdit> id =
-      champHC(d, corps, QStringLiteral("ID Médecin"), QStringLiteral("idMedecin"), {}, true);
+      dialogueHopital::champ(d, corps, QStringLiteral("ID Médecin"), QStringLiteral("idMedecin"), {}, true);
   // The doctor's code stays with the form: the user knows doctors by name.
   corps->itemAt(corps->count() - 2)->widget()->hide();
   id->hide();
@@ -763,10 +715,8 @@ QDialog* HistoriqueConsulationsScreen::_selectDateRangeRDV() {
                                         });
       },
       true);
-  QPushButton* annuler = boutonHC(d, pied, QStringLiteral("Annuler"), QStringLiteral("annuler"), "discret");
-  QPushButton* valider = boutonHC(d, pied, QStringLiteral("Valider"), QStringLiteral("valider"), "succes");
-  valider->setDefault(true);
-  connect(annuler, &QPushButton::clicked, d, &QDialog::reject);
+  QPushButton* valider =
+      dialogueHopital::annulerEt(d, pied, QStringLiteral("Valider"), QStringLiteral("valider"));
   connect(valider, &QPushButton::clicked, d, [this, d, debut, fin, choix] {
     if (!debut->isValid() || !fin->isValid() || choix->first.isEmpty() || choix->second.isEmpty()) {
       Avis::attention(QStringLiteral("Veuillez remplir tous les champs."), kDureeHC, d);

@@ -1,7 +1,6 @@
 #include "secteurs/hopital/historique_consultations.h"
 
 #include "core/database_service.h"
-#include "core/lecteur_nombre.h"
 #include "core/preference.h"
 #include "core/preferences_store.h"
 #include "secteurs/hopital/soins_patient.h"
@@ -50,13 +49,8 @@ bool supprimer(qint64 id, const QString& role) {
   return true;
 }
 
-double lireMontant(const QString& texte) {
-  if (texte.trimmed().isEmpty()) return 0;
-  const std::optional<double> v = lecteurNombre::lire(texte);
-  if (!v) throw RefusHopital(lecteurNombre::messageInvalide());
-  if (const QString refus = lecteurNombre::refusMontant(*v); !refus.isEmpty()) throw RefusHopital(refus);
-  return *v;
-}
+// The edit's amounts follow the consultation form's rule.
+double lireMontant(const QString& texte) { return soinsPatient::lireMontant(texte); }
 
 int modifier(const QString& iu, const EditionConsultation& e) {
   const double cout = lireMontant(e.cout);

@@ -1,4 +1,5 @@
 #include "secteurs/hopital/litige_hopital_screen.h"
+#include "secteurs/hopital/dialogue_hopital.h"
 
 #include <QDebug>
 #include <QDialog>
@@ -14,7 +15,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QStackedWidget>
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
@@ -58,42 +58,6 @@ void avertissementLH(QPainter& p, const QRectF& r) {
   p.restore();
 }
 
-QDialog* dialogueLH(QWidget* ecran, const QString& nom, const QString& titre, QVBoxLayout** corps,
-                    QHBoxLayout** pied, int hauteur) {
-  auto* d = new QDialog(ecran->window());
-  d->setObjectName(nom);
-  d->setWindowTitle(titre);
-  d->setModal(true);
-  auto* ld = new QVBoxLayout(d);
-  auto* t = libelle::enveloppe(titre, d, "titre");
-  t->setAlignment(Qt::AlignCenter);
-  ld->addWidget(t);
-  auto* defile = new QScrollArea(d);
-  defile->setWidgetResizable(true);
-  defile->setFrameShape(QFrame::NoFrame);
-  defile->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  auto* porteur = new QWidget(defile);
-  porteur->setProperty("role", "transparent");
-  *corps = new QVBoxLayout(porteur);
-  (*corps)->setContentsMargins(4, 0, 14, 0);
-  defile->setWidget(porteur);
-  ld->addWidget(defile, 1);
-  *pied = new QHBoxLayout;
-  (*pied)->addStretch(1);
-  ld->addLayout(*pied);
-  d->resize(qMin(480, ecran->window()->width()), qMin(hauteur, ecran->window()->height() * 9 / 10));
-  return d;
-}
-
-QPushButton* boutonLH(QDialog* d, QHBoxLayout* pied, const QString& libelle, const QString& nom,
-                      const char* role) {
-  auto* b = new QPushButton(libelle, d);
-  b->setObjectName(nom);
-  b->setProperty("role", role);
-  pied->addWidget(b);
-  return b;
-}
-
 // The builder is made by the caller, outside any coroutine frame.
 QCoro::Task<> imprimerLH(QPointer<QWidget> ecran, ConstructeurPdf constructeur) {
   try {
@@ -105,9 +69,6 @@ QCoro::Task<> imprimerLH(QPointer<QWidget> ecran, ConstructeurPdf constructeur) 
   }
 }
 
-void ouvrirLH(QDialog* d, const QString& contexte) {
-  lancerTache([](QDialog* dlg) -> QCoro::Task<> { co_await dialogueDate::attendre(dlg); }(d), contexte);
-}
 }  // namespace
 
 // One card per balance, painted: badge, name with its menu, telephone, the three amounts.
@@ -352,8 +313,9 @@ bool LitigeHopitalScreen::eventFilter(QObject* o, QEvent* e) {
 QDialog* LitigeHopitalScreen::_openPayer(const Row& litige) {
   QVBoxLayout* corps = nullptr;
   QHBoxLayout* pied = nullptr;
-  QDialog* d = dialogueLH(this, QStringLiteral("dialoguePayerLitige"), QStringLiteral("Payer litige "),
-                          &corps, &pied, 300);
+  QDialog* d =
+      dialogueHopital::cadre(this, QStringLiteral("dialoguePayerLitige"), QStringLiteral("Payer litige "),
+                             &corps, &pied, {.largeur = 480, .hauteurMax = 300});
   QWidget* p = corps->parentWidget();
   auto* nom =
       libelle::enveloppe(QStringLiteral("Patient(e): ") + enTexte::champ(litige, "patient"), p, "sous-titre");
@@ -367,10 +329,7 @@ QDialog* LitigeHopitalScreen::_openPayer(const Row& litige) {
   montant->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
   corps->addWidget(montant);
   corps->addStretch(1);
-  auto* annuler = boutonLH(d, pied, QStringLiteral("Annuler"), QStringLiteral("annuler"), "discret");
-  connect(annuler, &QPushButton::clicked, d, &QDialog::reject);
-  auto* valider = boutonLH(d, pied, QStringLiteral("Valider"), QStringLiteral("valider"), "succes");
-  valider->setDefault(true);
+  auto* valider = dialogueHopital::annulerEt(d, pied, QStringLiteral("Valider"), QStringLiteral("valider"));
   QPointer<QDialog> pd(d);
   connect(valider, &QPushButton::clicked, d, [this, pd, litige, montant] {
     PaiementLitige r;
@@ -393,7 +352,7 @@ QDialog* LitigeHopitalScreen::_openPayer(const Row& litige) {
     if (pd) pd->accept();
     if (auto* nav = Navigateur::de(this)) nav->push(QStringLiteral("ImprimerScreen"));
   });
-  ouvrirLH(d, QStringLiteral("Payer litige"));
+  dialogueHopital::ouvrir(d, QStringLiteral("Payer litige"));
   montant->setFocus();
   montant->selectAll();
   return d;
@@ -408,15 +367,18 @@ QCoro::Task<> LitigeHopitalScreen::_openBonsdeSortie(QString idpatient, QString 
 QDialog* LitigeHopitalScreen::_confirmDelete(qint64 id) {
   QVBoxLayout* corps = nullptr;
   QHBoxLayout* pied = nullptr;
-  QDialog* d = dialogueLH(this, QStringLiteral("dialogueSupprimerLitige"), QStringLiteral("Supprimer"),
-                          &corps, &pied, 220);
+  QDialog* d =
+      dialogueHopital::cadre(this, QStringLiteral("dialogueSupprimerLitige"), QStringLiteral("Supprimer"),
+                             &corps, &pied, {.largeur = 480, .hauteurMax = 220});
   corps->addWidget(libelle::enveloppe(QStringLiteral("Voulez-vous vraiment supprimer cet enregistrement ?"),
                                       corps->parentWidget()));
   corps->addStretch(1);
-  auto* annuler = boutonLH(d, pied, QStringLiteral("Annuler"), QStringLiteral("annuler"), "discret");
+  auto* annuler =
+      dialogueHopital::bouton(d, pied, QStringLiteral("Annuler"), QStringLiteral("annuler"), "discret");
   annuler->setDefault(true);
   connect(annuler, &QPushButton::clicked, d, &QDialog::reject);
-  auto* supprimer = boutonLH(d, pied, QStringLiteral("Supprimer"), QStringLiteral("supprimer"), "danger");
+  auto* supprimer =
+      dialogueHopital::bouton(d, pied, QStringLiteral("Supprimer"), QStringLiteral("supprimer"), "danger");
   QPointer<QDialog> pd(d);
   connect(supprimer, &QPushButton::clicked, d, [this, pd, id] {
     bool fait = false;
@@ -435,15 +397,16 @@ QDialog* LitigeHopitalScreen::_confirmDelete(qint64 id) {
     if (pd) pd->accept();
     _initDatabase();
   });
-  ouvrirLH(d, QStringLiteral("Supprimer"));
+  dialogueHopital::ouvrir(d, QStringLiteral("Supprimer"));
   return d;
 }
 
 QDialog* LitigeHopitalScreen::_showDetailDialog(const Row& litige) {
   QVBoxLayout* corps = nullptr;
   QHBoxLayout* pied = nullptr;
-  QDialog* d = dialogueLH(this, QStringLiteral("dialogueDetailLitige"), QStringLiteral("Détails du Litige"),
-                          &corps, &pied, 620);
+  QDialog* d = dialogueHopital::cadre(this, QStringLiteral("dialogueDetailLitige"),
+                                      QStringLiteral("Détails du Litige"), &corps, &pied,
+                                      {.largeur = 480, .hauteurMax = 620});
   QWidget* p = corps->parentWidget();
   auto* grille = new QGridLayout;
   grille->setColumnStretch(1, 1);
@@ -463,10 +426,11 @@ QDialog* LitigeHopitalScreen::_showDetailDialog(const Row& litige) {
   }
   corps->addLayout(grille);
   corps->addStretch(1);
-  auto* fermer = boutonLH(d, pied, QStringLiteral("Fermer"), QStringLiteral("fermer"), "primaire");
+  auto* fermer =
+      dialogueHopital::bouton(d, pied, QStringLiteral("Fermer"), QStringLiteral("fermer"), "primaire");
   fermer->setDefault(true);
   connect(fermer, &QPushButton::clicked, d, &QDialog::accept);
-  ouvrirLH(d, QStringLiteral("Détails du Litige"));
+  dialogueHopital::ouvrir(d, QStringLiteral("Détails du Litige"));
   return d;
 }
 

@@ -12,7 +12,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
@@ -24,6 +23,7 @@
 #include "core/preferences_store.h"
 #include "core/taches.h"
 #include "secteurs/hopital/champ_choix_hopital.h"
+#include "secteurs/hopital/dialogue_hopital.h"
 #include "secteurs/hopital/dialogues_patient.h"
 #include "secteurs/hopital/envoi_hopital.h"
 #include "secteurs/hopital/patients_registre.h"
@@ -176,15 +176,7 @@ QDialog* dialoguePS(QWidget* ecran, const QString& nom, const QString& titre, QV
   f.setBold(true);
   t->setFont(f);
   ld->addWidget(t);
-  auto* defile = new QScrollArea(d);
-  defile->setWidgetResizable(true);
-  defile->setFrameShape(QFrame::NoFrame);
-  defile->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  auto* porteur = new QWidget(defile);
-  *champs = new QVBoxLayout(porteur);
-  (*champs)->setContentsMargins(4, 0, 14, 0);
-  defile->setWidget(porteur);
-  ld->addWidget(defile, 1);
+  *champs = dialogueHopital::corpsDefilant(d, ld);
   auto* boutons = new QHBoxLayout;
   boutons->addStretch(1);
   auto* annuler = new QPushButton(QStringLiteral("Annuler"), d);
@@ -199,16 +191,6 @@ QDialog* dialoguePS(QWidget* ecran, const QString& nom, const QString& titre, QV
   QObject::connect(annuler, &QPushButton::clicked, d, &QDialog::reject);
   d->resize(440, qMin(660, ecran->window()->height() * 9 / 10));
   return d;
-}
-
-QLineEdit* champPS(QVBoxLayout* l, const QString& libelle, const QString& objet, const QString& valeur = {}) {
-  QWidget* p = l->parentWidget();
-  l->addWidget(libelle::simple(libelle, p));
-  auto* e = new QLineEdit(valeur, p);
-  e->setObjectName(objet);
-  e->setAccessibleName(libelle);
-  l->addWidget(e);
-  return e;
 }
 
 QComboBox* listePS(QVBoxLayout* l, const QString& libelle, const QString& objet, const QStringList& valeurs) {
@@ -345,9 +327,11 @@ void PatientsScreen::showAddDialog() {
   QVBoxLayout* l = nullptr;
   QDialog* d =
       dialoguePS(this, QStringLiteral("dialogueAjoutPatient"), QStringLiteral("Ajouter un Patient"), &l);
-  champPS(l, QStringLiteral("Nom"), QStringLiteral("nom"));
-  champPS(l, QStringLiteral("Prénom"), QStringLiteral("prenom"));
-  QLineEdit* naissance = champPS(l, QStringLiteral("Date de naissance"), QStringLiteral("date_naissance"));
+  QWidget* p = l->parentWidget();
+  dialogueHopital::champ(p, l, QStringLiteral("Nom"), QStringLiteral("nom"));
+  dialogueHopital::champ(p, l, QStringLiteral("Prénom"), QStringLiteral("prenom"));
+  QLineEdit* naissance =
+      dialogueHopital::champ(p, l, QStringLiteral("Date de naissance"), QStringLiteral("date_naissance"));
   naissance->setReadOnly(true);
   QPointer<QLineEdit> pn(naissance);
   QPointer<QWidget> self(this);
@@ -355,15 +339,15 @@ void PatientsScreen::showAddDialog() {
       naissance, [self, pn] { lancerTache(choisirDatePS(self, pn), QStringLiteral("Date de naissance")); });
   listePS(l, QStringLiteral("Civilité"), QStringLiteral("genre"),
           {QStringLiteral("Mr."), QStringLiteral("Mme"), QStringLiteral("Mlle")});
-  champPS(l, QStringLiteral("Adresse"), QStringLiteral("adresse"));
-  champPS(l, QStringLiteral("Téléphone"), QStringLiteral("telephone"))
+  dialogueHopital::champ(p, l, QStringLiteral("Adresse"), QStringLiteral("adresse"));
+  dialogueHopital::champ(p, l, QStringLiteral("Téléphone"), QStringLiteral("telephone"))
       ->setInputMethodHints(Qt::ImhDialableCharactersOnly);
-  champPS(l, QStringLiteral("Email"), QStringLiteral("email"))
+  dialogueHopital::champ(p, l, QStringLiteral("Email"), QStringLiteral("email"))
       ->setInputMethodHints(Qt::ImhEmailCharactersOnly);
   listePS(l, QStringLiteral("Groupe sanguin"), QStringLiteral("groupe_sanguin"),
           {"O+", "O-", "A+", "A-", "B+", "B-", "AB+", "AB-", QStringLiteral("Non précisé")});
-  champPS(l, QStringLiteral("Accompagnant(e)"), QStringLiteral("tutaire"));
-  champPS(l, QStringLiteral("Téléphone Accompagnant(e)"), QStringLiteral("tel_tutaire"));
+  dialogueHopital::champ(p, l, QStringLiteral("Accompagnant(e)"), QStringLiteral("tutaire"));
+  dialogueHopital::champ(p, l, QStringLiteral("Téléphone Accompagnant(e)"), QStringLiteral("tel_tutaire"));
   l->addStretch(1);
   QPointer<QDialog> pd(d);
   connect(d->findChild<QPushButton*>(QStringLiteral("enregistrer")), &QPushButton::clicked, this,
@@ -433,7 +417,7 @@ void PatientsScreen::showEditDialog(const Row& ligne) {
       texte = x == double(qint64(x)) ? QString::number(qint64(x)) + QStringLiteral(".0")
                                      : QString::number(x, 'g', 15);
     }
-    champPS(l, c, c, texte);
+    dialogueHopital::champ(l->parentWidget(), l, c, c, texte);
   }
   l->addStretch(1);
   const qint64 id = ligne.value(QStringLiteral("id")).toLongLong();

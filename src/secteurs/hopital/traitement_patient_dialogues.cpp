@@ -12,7 +12,6 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -23,6 +22,7 @@
 #include "core/montants.h"
 #include "core/taches.h"
 #include "secteurs/hopital/champ_choix_hopital.h"
+#include "secteurs/hopital/dialogue_hopital.h"
 #include "secteurs/hopital/dialogues_patient.h"
 #include "secteurs/hopital/envoi_hopital.h"
 #include "secteurs/hopital/soins_patient.h"
@@ -63,47 +63,6 @@ class ModeleSuggestionsTP : public QAbstractListModel {
 
 namespace {
 constexpr int kDureeTPD = 4000;
-
-// A dialog of the file: a bold title, a scrolling body, the buttons at the foot.
-QDialog* dialogueTPD(QWidget* ecran, const QString& nom, const QString& titre, QVBoxLayout** corps,
-                     QHBoxLayout** pied, int hauteurMax = 720) {
-  auto* d = new QDialog(ecran->window());
-  d->setObjectName(nom);
-  d->setWindowTitle(titre);
-  d->setModal(true);
-  auto* ld = new QVBoxLayout(d);
-  auto* t = libelle::enveloppe(titre, d, "titre");
-  t->setAlignment(Qt::AlignCenter);
-  ld->addWidget(t);
-  auto* defile = new QScrollArea(d);
-  defile->setWidgetResizable(true);
-  defile->setFrameShape(QFrame::NoFrame);
-  defile->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  auto* porteur = new QWidget(defile);
-  porteur->setProperty("role", "transparent");
-  *corps = new QVBoxLayout(porteur);
-  (*corps)->setContentsMargins(4, 0, 14, 0);
-  defile->setWidget(porteur);
-  ld->addWidget(defile, 1);
-  *pied = new QHBoxLayout;
-  (*pied)->addStretch(1);
-  ld->addLayout(*pied);
-  const int h = ecran->window()->height();
-  d->resize(qMin(520, ecran->window()->width()), qMax(280, qMin(hauteurMax, h * 9 / 10)));
-  return d;
-}
-
-QLineEdit* champTPD(QWidget* parent, QVBoxLayout* corps, const QString& libelle, const QString& nom,
-                    const QString& texte, bool lectureSeule = false) {
-  corps->addWidget(libelle::enveloppe(libelle, parent));
-  auto* e = new QLineEdit(texte, parent);
-  e->setObjectName(nom);
-  e->setAccessibleName(libelle);
-  e->setReadOnly(lectureSeule);
-  if (lectureSeule) e->setCursor(Qt::PointingHandCursor);
-  corps->addWidget(e);
-  return e;
-}
 
 // Line glyphs of the pickers' buttons, in a 24 box.
 void horlogeTPD(QPainter& p, const QSizeF& t, const QColor& c) {
@@ -158,19 +117,6 @@ QToolButton* boutonChampTPD(QLineEdit* champ, DessinIcone dessin, const QString&
   return b;
 }
 
-QPushButton* boutonTPD(QDialog* d, QHBoxLayout* pied, const QString& libelle, const QString& nom,
-                       const char* role) {
-  auto* b = new QPushButton(libelle, d);
-  b->setObjectName(nom);
-  b->setProperty("role", role);
-  pied->addWidget(b);
-  return b;
-}
-
-void ouvrirTPD(QDialog* d, const QString& contexte) {
-  lancerTache([](QDialog* dlg) -> QCoro::Task<> { co_await dialogueDate::attendre(dlg); }(d), contexte);
-}
-
 // A list to pick from; a tap hands its index over and closes the dialog.
 QDialog* listeChoixTPD(QWidget* sur, const QString& nom, const QString& titre, const QStringList& entrees,
                        std::function<void(int)> choix) {
@@ -191,14 +137,8 @@ QDialog* listeChoixTPD(QWidget* sur, const QString& nom, const QString& titre, c
   QObject::connect(liste, &QListWidget::itemClicked, d, activer);
   QObject::connect(liste, &QListWidget::itemActivated, d, activer);
   d->resize(qMin(420, sur->window()->width()), qMin(520, sur->window()->height() * 9 / 10));
-  ouvrirTPD(d, titre);
+  dialogueHopital::ouvrir(d, titre);
   return d;
-}
-
-QCoro::Task<> choisirDateTPD(QPointer<QWidget> sur, QPointer<QLineEdit> champ) {
-  const std::optional<QDate> d = co_await dialogueDate::choisir(
-      sur, QStringLiteral("Date début"), horloge::maintenant().date(), QDate(2000, 1, 1), QDate(2101, 1, 1));
-  if (d && champ) champ->setText(d->toString(QStringLiteral("yyyy-MM-dd")));
 }
 
 // Each chosen time goes on a line of its own.
@@ -227,15 +167,20 @@ struct ChampsSoinTPD {
 ChampsSoinTPD champsSoinTPD(QWidget* p, QVBoxLayout* corps, const SaisieSoin& s, bool edition,
                             QListView* suggestions) {
   ChampsSoinTPD c;
-  c.description = champTPD(p, corps, QStringLiteral("Méicament ou libellé"), QStringLiteral("description"),
-                           s.description);
+  c.description = dialogueHopital::champLibelleLong(p, corps, QStringLiteral("Méicament ou libellé"),
+                                                    QStringLiteral("description"), s.description);
   if (suggestions) corps->addWidget(suggestions);
-  c.prix = champTPD(p, corps, QStringLiteral("Prix unitaire"), QStringLiteral("prix"), s.prix);
-  c.quantite = champTPD(p, corps, QStringLiteral("Quantité"), QStringLiteral("quantite"), s.quantite);
-  c.jours = champTPD(p, corps, QStringLiteral("Nombre de jours"), QStringLiteral("jours"), s.jours);
+  c.prix = dialogueHopital::champLibelleLong(p, corps, QStringLiteral("Prix unitaire"),
+                                             QStringLiteral("prix"), s.prix);
+  c.quantite = dialogueHopital::champLibelleLong(p, corps, QStringLiteral("Quantité"),
+                                                 QStringLiteral("quantite"), s.quantite);
+  c.jours = dialogueHopital::champLibelleLong(p, corps, QStringLiteral("Nombre de jours"),
+                                              QStringLiteral("jours"), s.jours);
   for (QLineEdit* e : {c.prix, c.quantite, c.jours}) e->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-  c.dosage = champTPD(p, corps, QStringLiteral("Dosage"), QStringLiteral("dosage"), s.dosage);
-  c.posologie = champTPD(p, corps, QStringLiteral("Posologie"), QStringLiteral("posologie"), s.posologie);
+  c.dosage = dialogueHopital::champLibelleLong(p, corps, QStringLiteral("Dosage"), QStringLiteral("dosage"),
+                                               s.dosage);
+  c.posologie = dialogueHopital::champLibelleLong(p, corps, QStringLiteral("Posologie"),
+                                                  QStringLiteral("posologie"), s.posologie);
   corps->addWidget(libelle::enveloppe(QStringLiteral("Heures"), p));
   auto* ligne = new QHBoxLayout;
   c.heures = new QPlainTextEdit(s.heures, p);
@@ -249,29 +194,21 @@ ChampsSoinTPD champsSoinTPD(QWidget* p, QVBoxLayout* corps, const SaisieSoin& s,
   ligne->addWidget(c.horloge, 0, Qt::AlignTop);
   corps->addLayout(ligne);
   const auto date = [&] {
-    c.date =
-        champTPD(p, corps, QStringLiteral("Date début"), QStringLiteral("dateDebut"), s.dateDebut, edition);
+    c.date = dialogueHopital::champLibelleLong(p, corps, QStringLiteral("Date début"),
+                                               QStringLiteral("dateDebut"), s.dateDebut, edition);
   };
   if (edition) date();
-  c.forme =
-      champTPD(p, corps, QStringLiteral("Forme pharmaceutique"), QStringLiteral("forme"), s.forme, true);
+  c.forme = dialogueHopital::champLibelleLong(p, corps, QStringLiteral("Forme pharmaceutique"),
+                                              QStringLiteral("forme"), s.forme, true);
   if (!edition) date();
-  c.infirmier =
-      champTPD(p, corps, QStringLiteral("Infirmier"), QStringLiteral("infirmier"), s.infirmier, edition);
-  c.id = champTPD(p, corps, QStringLiteral("ID Infirmier"), QStringLiteral("idInfirmier"), s.idInfirmier);
+  c.infirmier = dialogueHopital::champLibelleLong(p, corps, QStringLiteral("Infirmier"),
+                                                  QStringLiteral("infirmier"), s.infirmier, edition);
+  c.id = dialogueHopital::champLibelleLong(p, corps, QStringLiteral("ID Infirmier"),
+                                           QStringLiteral("idInfirmier"), s.idInfirmier);
   corps->addStretch(1);
   return c;
 }
 
-// A refusal as the file shows it; anything else with "erreur : " first.
-void signalerTPD(QWidget* sur, const std::exception& e) {
-  if (dynamic_cast<const RefusHopital*>(&e)) {
-    Avis::attention(texteErreur(e), kDureeTPD, sur);
-    return;
-  }
-  qInfo().noquote() << QStringLiteral("erreur : ") + texteErreur(e);
-  Avis::erreur(QStringLiteral("erreur : ") + texteErreur(e), kDureeTPD, sur);
-}
 }  // namespace
 
 const QList<ProduitSoin>& Traitementpatient::suggestions() const {
@@ -317,7 +254,7 @@ void Traitementpatient::choisirInfirmier(QPointer<QLineEdit> nom, QPointer<QLine
   try {
     r = sejourHopital::infirmiers();
   } catch (const std::exception& e) {
-    signalerTPD(window(), e);
+    dialogueHopital::signalerEchec(window(), e);
     return;
   }
   if (r.isEmpty()) {
@@ -341,8 +278,9 @@ void Traitementpatient::choisirInfirmier(QPointer<QLineEdit> nom, QPointer<QLine
 QDialog* Traitementpatient::_showModal() {
   QVBoxLayout* corps = nullptr;
   QHBoxLayout* pied = nullptr;
-  QDialog* d = dialogueTPD(this, QStringLiteral("dialogueAjoutSoin"), QStringLiteral("Ajouter Traitement"),
-                           &corps, &pied);
+  QDialog* d =
+      dialogueHopital::cadre(this, QStringLiteral("dialogueAjoutSoin"), QStringLiteral("Ajouter Traitement"),
+                             &corps, &pied, {.hauteurMin = 280});
   QWidget* p = corps->parentWidget();
   if (!_suggestions) _suggestions = new ModeleSuggestionsTP(this);
   auto* liste = new QListView(p);
@@ -386,14 +324,16 @@ QDialog* Traitementpatient::_showModal() {
   QPointer<QLineEdit> date(c.date), infirmier(c.infirmier), id(c.id);
   connect(
       boutonChampTPD(c.date, calendrierTPD, QStringLiteral("Choisir la date"), QStringLiteral("choisirDate")),
-      &QToolButton::clicked, this,
-      [d, date] { lancerTache(choisirDateTPD(d, date), QStringLiteral("Date début")); });
+      &QToolButton::clicked, this, [d, date] {
+        lancerTache(dialogueHopital::choisirDate(d, date, QStringLiteral("Date début")),
+                    QStringLiteral("Date début"));
+      });
   connect(boutonChampTPD(c.infirmier, personneTPD, QStringLiteral("Choisir l'infirmier"),
                          QStringLiteral("choisirInfirmier")),
           &QToolButton::clicked, this, [this, infirmier, id] { choisirInfirmier(infirmier, id); });
 
-  auto* enregistrer =
-      boutonTPD(d, pied, QStringLiteral("Enregistrer"), QStringLiteral("enregistrer"), "succes");
+  auto* enregistrer = dialogueHopital::bouton(d, pied, QStringLiteral("Enregistrer"),
+                                              QStringLiteral("enregistrer"), "succes");
   enregistrer->setDefault(true);
   QPointer<QDialog> pd(d);
   const ChampsSoinTPD champs = c;
@@ -404,10 +344,10 @@ QDialog* Traitementpatient::_showModal() {
     } catch (const RefusHopital& e) {
       if (e.message() != QLatin1String("Tous les champs sont requis!")) _loadSoins();
       if (e.message() == lecteurNombre::messageInvalide()) erreurChamp::montrer(champs.prix, e.message());
-      signalerTPD(window(), e);
+      dialogueHopital::signalerEchec(window(), e);
       return;
     } catch (const std::exception& e) {
-      signalerTPD(window(), e);
+      dialogueHopital::signalerEchec(window(), e);
       return;
     }
     _loadSoins();
@@ -415,7 +355,7 @@ QDialog* Traitementpatient::_showModal() {
     envoyer({&envoisHopital::kSoins});
     if (pd) pd->accept();
   });
-  ouvrirTPD(d, QStringLiteral("Ajouter Traitement"));
+  dialogueHopital::ouvrir(d, QStringLiteral("Ajouter Traitement"));
   c.description->setFocus();
   return d;
 }
@@ -432,8 +372,9 @@ QDialog* Traitementpatient::_showupdateConfirmationDialog(const Row& soin) {
       t("idmedecin")};
   QVBoxLayout* corps = nullptr;
   QHBoxLayout* pied = nullptr;
-  QDialog* d = dialogueTPD(this, QStringLiteral("dialogueModifSoin"), QStringLiteral("Modifier Traitement"),
-                           &corps, &pied);
+  QDialog* d =
+      dialogueHopital::cadre(this, QStringLiteral("dialogueModifSoin"), QStringLiteral("Modifier Traitement"),
+                             &corps, &pied, {.hauteurMin = 280});
   const ChampsSoinTPD c = champsSoinTPD(corps->parentWidget(), corps, s, true, nullptr);
   _formeEdition = c.forme;
   connect(c.description, &QLineEdit::textChanged, this, [this](const QString& x) { searchClients(x); });
@@ -444,11 +385,16 @@ QDialog* Traitementpatient::_showupdateConfirmationDialog(const Row& soin) {
       c.forme, [this] { _selectForme(); }, true);
   QPointer<QLineEdit> date(c.date), infirmier(c.infirmier), id(c.id);
   new ChampChoixHopital(
-      c.date, [d, date] { lancerTache(choisirDateTPD(d, date), QStringLiteral("Date début")); }, true);
+      c.date,
+      [d, date] {
+        lancerTache(dialogueHopital::choisirDate(d, date, QStringLiteral("Date début")),
+                    QStringLiteral("Date début"));
+      },
+      true);
   new ChampChoixHopital(
       c.infirmier, [this, infirmier, id] { choisirInfirmier(infirmier, id); }, true);
-  auto* enregistrer =
-      boutonTPD(d, pied, QStringLiteral("Enregistrer"), QStringLiteral("enregistrer"), "succes");
+  auto* enregistrer = dialogueHopital::bouton(d, pied, QStringLiteral("Enregistrer"),
+                                              QStringLiteral("enregistrer"), "succes");
   enregistrer->setDefault(true);
   QPointer<QDialog> pd(d);
   // validateAndSubmit10
@@ -458,10 +404,10 @@ QDialog* Traitementpatient::_showupdateConfirmationDialog(const Row& soin) {
     } catch (const RefusHopital& e) {
       if (e.message() != QLatin1String("Tous les champs sont requis!")) _loadSoins();
       if (e.message() == lecteurNombre::messageInvalide()) erreurChamp::montrer(c.prix, e.message());
-      signalerTPD(window(), e);
+      dialogueHopital::signalerEchec(window(), e);
       return;
     } catch (const std::exception& e) {
-      signalerTPD(window(), e);
+      dialogueHopital::signalerEchec(window(), e);
       return;
     }
     _loadSoins();
@@ -469,7 +415,7 @@ QDialog* Traitementpatient::_showupdateConfirmationDialog(const Row& soin) {
     Avis::succes(QStringLiteral("✅ Modification réussie dans soins !"), kDureeTPD, window());
     if (pd) pd->accept();
   });
-  ouvrirTPD(d, QStringLiteral("Modifier Traitement"));
+  dialogueHopital::ouvrir(d, QStringLiteral("Modifier Traitement"));
   c.description->setFocus();
   return d;
 }
@@ -488,7 +434,7 @@ void Traitementpatient::_updateStatusToDeleted(qint64 id) {
   try {
     sejourHopital::supprimerSoin(id);
   } catch (const std::exception& e) {
-    signalerTPD(window(), e);
+    dialogueHopital::signalerEchec(window(), e);
     return;
   }
   _loadSoins();
@@ -509,8 +455,9 @@ QDialog* Traitementpatient::pointer(const Row& soin) {
 
   QVBoxLayout* corps = nullptr;
   QHBoxLayout* pied = nullptr;
-  QDialog* d = dialogueTPD(this, QStringLiteral("dialogueAdministration"),
-                           QStringLiteral("Traitement journalier"), &corps, &pied, 420);
+  QDialog* d = dialogueHopital::cadre(this, QStringLiteral("dialogueAdministration"),
+                                      QStringLiteral("Traitement journalier"), &corps, &pied,
+                                      {.hauteurMin = 280, .hauteurMax = 420});
   QWidget* p = corps->parentWidget();
   auto* titre = libelle::enveloppe(s.description, p, "sous-titre");
   titre->setObjectName(QStringLiteral("description"));
@@ -519,11 +466,11 @@ QDialog* Traitementpatient::pointer(const Row& soin) {
   auto* fraisL = libelle::enveloppe(QStringLiteral("Frais : ") + montants::formatPlain(frais), p);
   fraisL->setObjectName(QStringLiteral("frais"));
   corps->addWidget(fraisL);
-  QLineEdit* montant = champTPD(p, corps, QStringLiteral("Montant à payer"), QStringLiteral("montant"),
-                                montants::formatPlain(frais));
+  QLineEdit* montant = dialogueHopital::champLibelleLong(
+      p, corps, QStringLiteral("Montant à payer"), QStringLiteral("montant"), montants::formatPlain(frais));
   montant->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-  QPointer<QLineEdit> paiement =
-      champTPD(p, corps, QStringLiteral("Paiement"), QStringLiteral("paiement"), QString(), true);
+  QPointer<QLineEdit> paiement = dialogueHopital::champLibelleLong(
+      p, corps, QStringLiteral("Paiement"), QStringLiteral("paiement"), QString(), true);
   corps->addStretch(1);
   new ChampChoixHopital(
       paiement,
@@ -546,11 +493,8 @@ QDialog* Traitementpatient::pointer(const Row& soin) {
         feuillesClients::montrer(f, d);
       },
       true);
-  auto* annuler = boutonTPD(d, pied, QStringLiteral("Annuler"), QStringLiteral("annuler"), "discret");
-  connect(annuler, &QPushButton::clicked, d, &QDialog::reject);
   auto* enregistrer =
-      boutonTPD(d, pied, QStringLiteral("Enregistrer"), QStringLiteral("enregistrer"), "succes");
-  enregistrer->setDefault(true);
+      dialogueHopital::annulerEt(d, pied, QStringLiteral("Enregistrer"), QStringLiteral("enregistrer"));
   QPointer<QDialog> pd(d);
   const QString sejour = _lit.iuHospital;
   connect(enregistrer, &QPushButton::clicked, d, [this, pd, s, sejour, montant, paiement] {
@@ -559,10 +503,10 @@ QDialog* Traitementpatient::pointer(const Row& soin) {
       sejourHopital::administrer(s, sejour, choix, montant->text());
     } catch (const RefusHopital& e) {
       if (e.message() == lecteurNombre::messageInvalide()) erreurChamp::montrer(montant, e.message());
-      signalerTPD(window(), e);
+      dialogueHopital::signalerEchec(window(), e);
       return;
     } catch (const std::exception& e) {
-      signalerTPD(window(), e);
+      dialogueHopital::signalerEchec(window(), e);
       _loadSoins();
       return;
     }
@@ -574,7 +518,7 @@ QDialog* Traitementpatient::pointer(const Row& soin) {
     if (pd) pd->accept();
     _loadSoins();
   });
-  ouvrirTPD(d, QStringLiteral("Traitement journalier"));
+  dialogueHopital::ouvrir(d, QStringLiteral("Traitement journalier"));
   montant->setFocus();
   return d;
 }
@@ -584,8 +528,9 @@ QDialog* Traitementpatient::_openPayer() {
   const ChiffresSejour c = _chiffres;
   QVBoxLayout* corps = nullptr;
   QHBoxLayout* pied = nullptr;
-  QDialog* d = dialogueTPD(this, QStringLiteral("dialoguePayer"), QStringLiteral("Payer les Frais "), &corps,
-                           &pied, 460);
+  QDialog* d =
+      dialogueHopital::cadre(this, QStringLiteral("dialoguePayer"), QStringLiteral("Payer les Frais "),
+                             &corps, &pied, {.hauteurMin = 280, .hauteurMax = 460});
   QWidget* p = corps->parentWidget();
   const QString devise = QLatin1Char(' ') + c.deviseFirme;
   const struct {
@@ -605,14 +550,11 @@ QDialog* Traitementpatient::_openPayer() {
     e->setObjectName(QString::fromLatin1(l.nom));
     corps->addWidget(e);
   }
-  QLineEdit* montant = champTPD(p, corps, QStringLiteral("Montant"), QStringLiteral("montant"),
-                                montants::formatPlain(c.solde));
+  QLineEdit* montant = dialogueHopital::champLibelleLong(
+      p, corps, QStringLiteral("Montant"), QStringLiteral("montant"), montants::formatPlain(c.solde));
   montant->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
   corps->addStretch(1);
-  auto* annuler = boutonTPD(d, pied, QStringLiteral("Annuler"), QStringLiteral("annuler"), "discret");
-  connect(annuler, &QPushButton::clicked, d, &QDialog::reject);
-  auto* valider = boutonTPD(d, pied, QStringLiteral("Valider"), QStringLiteral("valider"), "succes");
-  valider->setDefault(true);
+  auto* valider = dialogueHopital::annulerEt(d, pied, QStringLiteral("Valider"), QStringLiteral("valider"));
   QPointer<QDialog> pd(d);
   connect(valider, &QPushButton::clicked, d, [this, pd, montant] {
     double m = 0;
@@ -620,13 +562,13 @@ QDialog* Traitementpatient::_openPayer() {
       m = sejourHopital::lireMontantPaiement(montant->text());
     } catch (const std::exception& e) {
       if (texteErreur(e) == lecteurNombre::messageInvalide()) erreurChamp::montrer(montant, texteErreur(e));
-      signalerTPD(window(), e);
+      dialogueHopital::signalerEchec(window(), e);
       return;
     }
     lancerTache(_openSalesPaiement(m), QStringLiteral("Paiement hospitalisation"));
     if (pd) pd->accept();
   });
-  ouvrirTPD(d, QStringLiteral("Payer les Frais"));
+  dialogueHopital::ouvrir(d, QStringLiteral("Payer les Frais"));
   montant->setFocus();
   montant->selectAll();
   return d;
@@ -636,7 +578,7 @@ QCoro::Task<> Traitementpatient::_openSalesPaiement(double montant) {
   try {
     sejourHopital::payer(_lit, montant);
   } catch (const std::exception& e) {
-    signalerTPD(window(), e);
+    dialogueHopital::signalerEchec(window(), e);
     co_return;
   }
   _playClickSound();
@@ -648,13 +590,14 @@ QCoro::Task<> Traitementpatient::_openSalesPaiement(double montant) {
 QDialog* Traitementpatient::_selectDateRangeRDV() {
   QVBoxLayout* corps = nullptr;
   QHBoxLayout* pied = nullptr;
-  QDialog* d = dialogueTPD(this, QStringLiteral("dialogueMedecin"), QStringLiteral("Sélectionnez un médecin"),
-                           &corps, &pied, 300);
+  QDialog* d = dialogueHopital::cadre(this, QStringLiteral("dialogueMedecin"),
+                                      QStringLiteral("Sélectionnez un médecin"), &corps, &pied,
+                                      {.hauteurMin = 280, .hauteurMax = 300});
   QWidget* p = corps->parentWidget();
-  QPointer<QLineEdit> medecin =
-      champTPD(p, corps, QStringLiteral("Médecin"), QStringLiteral("medecin"), {}, true);
-  QPointer<QLineEdit> id =
-      champTPD(p, corps, QStringLiteral("ID Médecin"), QStringLiteral("idMedecin"), {}, true);
+  QPointer<QLineEdit> medecin = dialogueHopital::champLibelleLong(p, corps, QStringLiteral("Médecin"),
+                                                                  QStringLiteral("medecin"), {}, true);
+  QPointer<QLineEdit> id = dialogueHopital::champLibelleLong(p, corps, QStringLiteral("ID Médecin"),
+                                                             QStringLiteral("idMedecin"), {}, true);
   // The doctor's code stays with the form: the user knows doctors by name.
   corps->itemAt(corps->count() - 2)->widget()->hide();
   id->hide();
@@ -669,10 +612,7 @@ QDialog* Traitementpatient::_selectDateRangeRDV() {
                                         });
       },
       true);
-  auto* annuler = boutonTPD(d, pied, QStringLiteral("Annuler"), QStringLiteral("annuler"), "discret");
-  connect(annuler, &QPushButton::clicked, d, &QDialog::reject);
-  auto* valider = boutonTPD(d, pied, QStringLiteral("Valider"), QStringLiteral("valider"), "succes");
-  valider->setDefault(true);
+  auto* valider = dialogueHopital::annulerEt(d, pied, QStringLiteral("Valider"), QStringLiteral("valider"));
   QPointer<QDialog> pd(d);
   connect(valider, &QPushButton::clicked, d, [this, pd, id] {
     if (!id || id->text().isEmpty()) {
@@ -682,7 +622,7 @@ QDialog* Traitementpatient::_selectDateRangeRDV() {
     lancerTache(_openSalesReportRDV(id->text()), QStringLiteral("Ordonnance"));
     if (pd) pd->accept();
   });
-  ouvrirTPD(d, QStringLiteral("Ordonnance"));
+  dialogueHopital::ouvrir(d, QStringLiteral("Ordonnance"));
   return d;
 }
 
@@ -691,8 +631,9 @@ QDialog* Traitementpatient::_openSortie() {
   const ChiffresSejour c = _chiffres;
   QVBoxLayout* corps = nullptr;
   QHBoxLayout* pied = nullptr;
-  QDialog* d = dialogueTPD(this, QStringLiteral("dialogueSortie"),
-                           QStringLiteral("Marquer la Sortie du Patient"), &corps, &pied, 460);
+  QDialog* d = dialogueHopital::cadre(this, QStringLiteral("dialogueSortie"),
+                                      QStringLiteral("Marquer la Sortie du Patient"), &corps, &pied,
+                                      {.hauteurMin = 280, .hauteurMax = 460});
   QWidget* p = corps->parentWidget();
   const QString devise = QLatin1Char(' ') + c.deviseFirme;
   const struct {
@@ -714,10 +655,7 @@ QDialog* Traitementpatient::_openSortie() {
     corps->addWidget(e);
   }
   corps->addStretch(1);
-  auto* annuler = boutonTPD(d, pied, QStringLiteral("Annuler"), QStringLiteral("annuler"), "discret");
-  connect(annuler, &QPushButton::clicked, d, &QDialog::reject);
-  auto* valider = boutonTPD(d, pied, QStringLiteral("Valider"), QStringLiteral("valider"), "succes");
-  valider->setDefault(true);
+  auto* valider = dialogueHopital::annulerEt(d, pied, QStringLiteral("Valider"), QStringLiteral("valider"));
   QPointer<QDialog> pd(d);
   QPointer<Traitementpatient> self(this);
   connect(valider, &QPushButton::clicked, d, [self, pd] {
@@ -750,6 +688,6 @@ QDialog* Traitementpatient::_openSortie() {
         }(self, pd),
         QStringLiteral("Sortie"));
   });
-  ouvrirTPD(d, QStringLiteral("Marquer la Sortie"));
+  dialogueHopital::ouvrir(d, QStringLiteral("Marquer la Sortie"));
   return d;
 }

@@ -203,6 +203,10 @@ CommuniquesEcoleScreen::CommuniquesEcoleScreen(QWidget* parent) : QWidget(parent
   col->addStretch();
   racine->addWidget(zone, 1);
 
+  portailVues::auPremierAffichage(this, [this] {
+    lancerTache(_refreshCount(), QStringLiteral("destinataires"));
+    lancerTache(_loadListe(), QStringLiteral("communiqués publiés"));
+  });
   clavier::retour(this);
   clavier::premierFocus(this, _titre);
   _init();
@@ -220,14 +224,6 @@ void CommuniquesEcoleScreen::_init() {
   _interrupteurSms->setChecked(true);
   redessiner();
   redessinerListe();
-}
-
-void CommuniquesEcoleScreen::showEvent(QShowEvent* e) {
-  QWidget::showEvent(e);
-  if (!_premierAffichage) return;
-  _premierAffichage = false;
-  lancerTache(_refreshCount(), QStringLiteral("destinataires"));
-  lancerTache(_loadListe(), QStringLiteral("communiqués publiés"));
 }
 
 bool CommuniquesEcoleScreen::courtDeCredit() const {

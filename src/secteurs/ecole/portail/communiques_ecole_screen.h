@@ -45,9 +45,6 @@ class CommuniquesEcoleScreen : public QWidget {
   QCoro::Task<> _supprimer(QJsonObject row);
   QCoro::Task<> _acheterSms(std::function<QCoro::Task<>()> suite = {});
 
- protected:
-  void showEvent(QShowEvent* e) override;
-
  private:
   void _init();
   QCoro::Task<> _envoyerCommunique();
@@ -70,7 +67,6 @@ class CommuniquesEcoleScreen : public QWidget {
   quint64 _demandeCompte = 0;
   quint64 _demandeListe = 0;
   QList<QJsonObject> _rows;
-  bool _premierAffichage = true;
 
   Minuterie* _countTimer;
   QLabel* _soldeBarre;

@@ -133,6 +133,7 @@ FeuillePaiementFrais::FeuillePaiementFrais(QWidget* ecran, QStringList annees, F
   });
   l->addWidget(_principal);
 
+  portailVues::suivreTheme(this, [this] { redessiner(); });
   connect(_suivi, &SuiviPaiementFrais::change, this, &FeuillePaiementFrais::redessiner);
   redessiner();
 }
@@ -148,16 +149,6 @@ void FeuillePaiementFrais::keyPressEvent(QKeyEvent* e) {
   // The back key does not dismiss a payment under way; only the sheet's own buttons close it.
   if (e->key() == Qt::Key_Escape) return e->accept();
   QDialog::keyPressEvent(e);
-}
-
-void FeuillePaiementFrais::changeEvent(QEvent* e) {
-  QDialog::changeEvent(e);
-  if (e->type() != QEvent::PaletteChange || _redessinPrevu) return;
-  _redessinPrevu = true;
-  QTimer::singleShot(0, this, [this] {
-    _redessinPrevu = false;
-    redessiner();
-  });
 }
 
 void FeuillePaiementFrais::showEvent(QShowEvent* e) {

@@ -29,7 +29,6 @@ class FeuillePaiementFrais : public QDialog {
  protected:
   void showEvent(QShowEvent* e) override;
   void keyPressEvent(QKeyEvent* e) override;
-  void changeEvent(QEvent* e) override;
 
  private:
   void redessiner();
@@ -39,7 +38,6 @@ class FeuillePaiementFrais : public QDialog {
   SuiviPaiementFrais* _suivi;
   QStringList _annees;
   bool _premiereImage = false;
-  bool _redessinPrevu = false;
   QVBoxLayout* _solde;
   QWidget* _soldeVue = nullptr;
   QLabel* _anneeLigne;

@@ -3,7 +3,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QScrollArea>
@@ -27,12 +26,8 @@ namespace {
 QWidget* attenteApprenants() {
   auto* w = new QWidget;
   auto* l = new QVBoxLayout(w);
-  auto* b = new QProgressBar;
-  b->setObjectName(QStringLiteral("chargementEnfants"));
-  b->setRange(0, 0);
-  b->setMaximumWidth(240);
   l->addStretch();
-  l->addWidget(b, 0, Qt::AlignCenter);
+  l->addWidget(portailVues::chargement("chargementEnfants"), 0, Qt::AlignCenter);
   l->addStretch();
   return w;
 }
@@ -42,23 +37,11 @@ ParentApprenantsScreen::ParentApprenantsScreen(const QString& telephone, const Q
                                                QWidget* parent)
     : QWidget(parent), _telephone(telephone), _email(email), _telParent(telephone) {
   setObjectName(QStringLiteral("ParentApprenantsScreen"));
-  auto* racine = new QVBoxLayout(this);
-  racine->setContentsMargins(0, 0, 0, 0);
-  racine->setSpacing(0);
-  racine->addWidget(portailVues::barre(this, QStringLiteral("Mes enfants"), 32));
-  _corps = new QWidget;
-  auto* l = new QVBoxLayout(_corps);
-  l->setContentsMargins(0, 0, 0, 0);
-  racine->addWidget(_corps, 1);
+  _corps = portailVues::page(this, QStringLiteral("Mes enfants"), 32);
+  portailVues::auPremierAffichage(this,
+                                  [this] { lancerTache(_check(), QStringLiteral("enfants du parent")); });
   clavier::retour(this);
   redessiner();
-}
-
-void ParentApprenantsScreen::showEvent(QShowEvent* e) {
-  QWidget::showEvent(e);
-  if (!_premierAffichage) return;
-  _premierAffichage = false;
-  lancerTache(_check(), QStringLiteral("enfants du parent"));
 }
 
 int ParentApprenantsScreen::smsParDollar(double prix) {
@@ -202,12 +185,7 @@ QWidget* ParentApprenantsScreen::_errorView() {
   w->setObjectName(QStringLiteral("vueErreur"));
   auto* l = new QVBoxLayout(w);
   l->addStretch();
-  auto* icone = libelle::enveloppe(QStringLiteral("🔍"), nullptr, "discret");
-  QFont f = icone->font();
-  f.setPixelSize(56);
-  icone->setFont(f);
-  icone->setAlignment(Qt::AlignCenter);
-  l->addWidget(icone);
+  l->addWidget(portailVues::grandSigne(QStringLiteral("🔍")));
   auto* m = libelle::enveloppe(_message, nullptr, "discret");
   m->setObjectName(QStringLiteral("messageEnfants"));
   m->setAlignment(Qt::AlignCenter);

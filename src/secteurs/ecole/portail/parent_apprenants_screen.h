@@ -38,9 +38,6 @@ class ParentApprenantsScreen : public QWidget {
   // The purchase button's " (1 $ = N SMS)": N for the price, 0 when it is not above 0.
   static int smsParDollar(double prix);
 
- protected:
-  void showEvent(QShowEvent* e) override;
-
  private:
   void redessiner();
   void ouvrirAccueil();
@@ -59,7 +56,6 @@ class ParentApprenantsScreen : public QWidget {
   double _prix = 0.05;
   QString _telParent;
   bool _sending = false;
-  bool _premierAffichage = true;
   QWidget* _corps;
   QStackedLayout* _pile;
   QPointer<QWidget> _vue;

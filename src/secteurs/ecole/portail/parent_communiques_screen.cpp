@@ -4,7 +4,6 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QProgressBar>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -18,28 +17,16 @@ ParentCommuniquesScreen::ParentCommuniquesScreen(const QString& telephone, const
                                                  const QString& ecole, QWidget* parent)
     : QWidget(parent), _telephone(telephone), _idm(idm), _ecole(ecole) {
   setObjectName(QStringLiteral("ParentCommuniquesScreen"));
-  auto* racine = new QVBoxLayout(this);
-  racine->setContentsMargins(0, 0, 0, 0);
-  racine->setSpacing(0);
   QHBoxLayout* droite = nullptr;
-  racine->addWidget(portailVues::barre(this, QStringLiteral("Communiqués"), 30, &droite));
+  _corps = portailVues::page(this, QStringLiteral("Communiqués"), 30, &droite);
   auto* rafraichir = portailVues::boutonRafraichir(this, droite);
   _rafraichir = rafraichir;
   connect(rafraichir, &QAbstractButton::clicked, this,
           [this] { lancerTache(_load(), QStringLiteral("communiqués parent")); });
-  _corps = new QWidget;
-  auto* l = new QVBoxLayout(_corps);
-  l->setContentsMargins(0, 0, 0, 0);
-  racine->addWidget(_corps, 1);
+  portailVues::auPremierAffichage(this,
+                                  [this] { lancerTache(_load(), QStringLiteral("communiqués parent")); });
   clavier::retour(this);
   redessiner();
-}
-
-void ParentCommuniquesScreen::showEvent(QShowEvent* e) {
-  QWidget::showEvent(e);
-  if (!_premierAffichage) return;
-  _premierAffichage = false;
-  lancerTache(_load(), QStringLiteral("communiqués parent"));
 }
 
 QCoro::Task<> ParentCommuniquesScreen::_load() {
@@ -54,10 +41,8 @@ QCoro::Task<> ParentCommuniquesScreen::_load() {
   const auto liste = r.succes() ? portail::objets(r.objet, QStringLiteral("data")) : std::nullopt;
   if (liste)
     _communiques = *liste;
-  else if (r.issue == IssuePortail::Refus || r.issue == IssuePortail::PasDeCredit)
-    _message = r.messageOu(QStringLiteral("Erreur."));
   else
-    _message = QStringLiteral("Connexion impossible.");
+    _message = r.messageEchec();
   _loading = false;
   redessiner();
 }
@@ -69,21 +54,12 @@ void ParentCommuniquesScreen::redessiner() {
   QWidget* v = new QWidget;
   if (_loading) {
     auto* l = new QVBoxLayout(v);
-    auto* b = new QProgressBar;
-    b->setObjectName(QStringLiteral("chargementCommuniques"));
-    b->setRange(0, 0);
-    b->setMaximumWidth(240);
-    l->addWidget(b, 0, Qt::AlignCenter);
+    l->addWidget(portailVues::chargement("chargementCommuniques"), 0, Qt::AlignCenter);
   } else if (!_message.isEmpty() || _communiques.isEmpty()) {
     auto* l = new QVBoxLayout(v);
     l->addStretch();
     if (_message.isEmpty()) {
-      auto* icone = libelle::enveloppe(QStringLiteral("📣"), nullptr, "discret");
-      QFont f = icone->font();
-      f.setPixelSize(56);
-      icone->setFont(f);
-      icone->setAlignment(Qt::AlignCenter);
-      l->addWidget(icone);
+      l->addWidget(portailVues::grandSigne(QStringLiteral("📣")));
     }
     auto* m =
         libelle::enveloppe(_message.isEmpty() ? QStringLiteral("Aucun communiqué pour le moment.") : _message,

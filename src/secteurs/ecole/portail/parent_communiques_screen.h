@@ -19,9 +19,6 @@ class ParentCommuniquesScreen : public QWidget {
 
   QCoro::Task<> _load();
 
- protected:
-  void showEvent(QShowEvent* e) override;
-
  private:
   void redessiner();
   QWidget* _card(const QJsonObject& c);
@@ -31,7 +28,6 @@ class ParentCommuniquesScreen : public QWidget {
   QString _message;
   QList<QJsonObject> _communiques;
   quint64 _demande = 0;
-  bool _premierAffichage = true;
   QWidget* _corps;
   QWidget* _rafraichir;
   QPointer<QWidget> _vue;

@@ -20,6 +20,7 @@
 #include "notifications/achat_sms.h"
 #include "notifications/notification_bell.h"
 #include "notifications/push_service.h"
+#include "secteurs/ecole/page_ecole.h"
 #include "secteurs/ecole/portail/portail_parent_client.h"
 #include "secteurs/ecole/portail/portail_vues.h"
 #include "ui/clavier.h"
@@ -87,28 +88,11 @@ QList<GroupeEcoleParent> ParentDashboard::regrouperParEcole(const QList<QJsonObj
 ParentDashboard::ParentDashboard(const QString& telephone, QWidget* parent)
     : QWidget(parent), _telephone(telephone) {
   setObjectName(QStringLiteral("ParentDashboard"));
-  auto* racine = new QVBoxLayout(this);
-  racine->setContentsMargins(0, 0, 0, 0);
-  racine->setSpacing(0);
-
-  auto* barre = new QFrame(this);
-  barre->setObjectName(QStringLiteral("barreTitre"));
-  barre->setProperty("role", "barre");
-  barre->setMinimumHeight(56);
-  auto* ligne = new QHBoxLayout(barre);
-  ligne->setContentsMargins(16, 4, 12, 4);
-  auto* titres = new QVBoxLayout;
-  titres->setSpacing(0);
-  _titre = new QLabel;
-  _titre->setObjectName(QStringLiteral("titreEcran"));
-  _titre->setTextFormat(Qt::PlainText);
-  _titre->setProperty("role", "titre");
-  _sousTitre = new QLabel;
-  _sousTitre->setObjectName(QStringLiteral("sousTitreEcran"));
-  _sousTitre->setTextFormat(Qt::PlainText);
-  titres->addWidget(_titre);
-  titres->addWidget(_sousTitre);
-  ligne->addLayout(titres, 1);
+  _titre = libelle::simple({}, nullptr, "titre", QStringLiteral("titreEcran"));
+  _sousTitre = libelle::simple({}, nullptr, nullptr, QStringLiteral("sousTitreEcran"));
+  QHBoxLayout* ligne = pageEcole::barreAccueil(this, _titre, _sousTitre);
+  QWidget* barre = ligne->parentWidget();
+  auto* racine = static_cast<QVBoxLayout*>(layout());
   auto* rafraichir = portailVues::boutonRafraichir(this, ligne);
   _rafraichir = rafraichir;
   connect(rafraichir, &QAbstractButton::clicked, this,
@@ -151,7 +135,6 @@ ParentDashboard::ParentDashboard(const QString& telephone, QWidget* parent)
           [this, solde] { solde->setText(QStringLiteral("✉ Solde SMS : ") + QString::number(_credit)); });
   _menu->setMenu(menu);
   ligne->addWidget(_menu);
-  racine->addWidget(barre);
 
   _corps = new QWidget;
   auto* l = new QVBoxLayout(_corps);
@@ -333,10 +316,7 @@ void ParentDashboard::redessiner() {
   if (_loading) {
     v = new QWidget;
     auto* l = new QVBoxLayout(v);
-    auto* b = new QProgressBar;
-    b->setObjectName(QStringLiteral("chargementAccueil"));
-    b->setRange(0, 0);
-    b->setMaximumWidth(240);
+    auto* b = portailVues::chargement("chargementAccueil");
     l->addWidget(b, 0, Qt::AlignCenter);
   } else if (!_message.isEmpty()) {
     v = new QWidget;

@@ -7,11 +7,9 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTabWidget>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include "core/horloge.h"
@@ -66,10 +64,7 @@ QWidget* centreEnfant(QWidget* w) {
 }
 
 QWidget* attenteEnfant(const char* nom) {
-  auto* b = new QProgressBar;
-  b->setObjectName(QString::fromLatin1(nom));
-  b->setRange(0, 0);
-  b->setMaximumWidth(240);
+  auto* b = portailVues::chargement(nom);
   return centreEnfant(b);
 }
 
@@ -140,6 +135,12 @@ ParentEnfantScreen::ParentEnfantScreen(const QString& telephone, const QString& 
   _onglets->addTab(_presencePage, QStringLiteral("Présence"));
   _onglets->addTab(_carteTab(), QStringLiteral("Carte"));
   racine->addWidget(_onglets, 1);
+  portailVues::auPremierAffichage(this, [this] { toutCharger(); });
+  // The tinted figures follow the theme.
+  portailVues::suivreTheme(this, [this] {
+    redessinerFrais();
+    redessinerPresences();
+  });
   clavier::retour(this);
   redessinerFrais();
   redessinerPresences();
@@ -152,25 +153,6 @@ QString ParentEnfantScreen::_nom() const {
 
 QString ParentEnfantScreen::_matricule() const {
   return portail::texte(_enfant, QStringLiteral("matricule"));
-}
-
-void ParentEnfantScreen::showEvent(QShowEvent* e) {
-  QWidget::showEvent(e);
-  if (!_premierAffichage) return;
-  _premierAffichage = false;
-  toutCharger();
-}
-
-void ParentEnfantScreen::changeEvent(QEvent* e) {
-  QWidget::changeEvent(e);
-  // The tinted figures follow the theme.
-  if (e->type() != QEvent::PaletteChange || _redessinPrevu) return;
-  _redessinPrevu = true;
-  QTimer::singleShot(0, this, [this] {
-    _redessinPrevu = false;
-    redessinerFrais();
-    redessinerPresences();
-  });
 }
 
 void ParentEnfantScreen::toutCharger() {
@@ -219,10 +201,8 @@ QCoro::Task<> ParentEnfantScreen::_loadSituation() {
       _annees << (a.isString() ? a.toString() : serveur::texte(a));
     if (r.objet.contains(QStringLiteral("annee"))) _annee = portail::texte(r.objet, QStringLiteral("annee"));
     if (!_annee.isEmpty() && !_annees.contains(_annee)) _annees.prepend(_annee);
-  } else if (r.issue == IssuePortail::Refus || r.issue == IssuePortail::PasDeCredit) {
-    _situationMessage = r.messageOu(QStringLiteral("Erreur."));
   } else {
-    _situationMessage = QStringLiteral("Connexion impossible.");
+    _situationMessage = r.messageEchec();
   }
   _situationLoading = false;
   redessinerFrais();
@@ -247,10 +227,8 @@ QCoro::Task<> ParentEnfantScreen::_loadPresences() {
     const QJsonObject resume = r.objet.value(QStringLiteral("resume")).toObject();
     _jours = portail::entier(resume, QStringLiteral("jours"));
     _sorties = portail::entier(resume, QStringLiteral("sorties_prematurees"));
-  } else if (r.issue == IssuePortail::Refus || r.issue == IssuePortail::PasDeCredit) {
-    _presenceMessage = r.messageOu(QStringLiteral("Erreur."));
   } else {
-    _presenceMessage = QStringLiteral("Connexion impossible.");
+    _presenceMessage = r.messageEchec();
   }
   _presenceLoading = false;
   redessinerPresences();

@@ -50,10 +50,6 @@ class ParentEnfantScreen : public QWidget {
   };
   static ChiffresFrais chiffres(const QJsonObject& frais);
 
- protected:
-  void showEvent(QShowEvent* e) override;
-  void changeEvent(QEvent* e) override;
-
  private:
   void redessinerFrais();
   void redessinerPresences();
@@ -81,8 +77,6 @@ class ParentEnfantScreen : public QWidget {
   int _jours = 0, _sorties = 0;
   QDate _debut, _fin;
   quint64 _demandeSituation = 0, _demandePresences = 0;
-  bool _premierAffichage = true;
-  bool _redessinPrevu = false;
   QTabWidget* _onglets;
   QWidget* _fraisPage;
   QWidget* _presencePage;

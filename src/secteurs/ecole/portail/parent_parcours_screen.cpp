@@ -8,7 +8,6 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSet>
-#include <QTimer>
 #include <QVBoxLayout>
 #include <cmath>
 
@@ -109,37 +108,15 @@ ParentParcoursScreen::ParentParcoursScreen(const QString& telephone, const QStri
                                            const QJsonObject& enfant, QWidget* parent)
     : QWidget(parent), _telephone(telephone), _idm(idm), _ecole(ecole), _enfant(enfant) {
   setObjectName(QStringLiteral("ParentParcoursScreen"));
-  auto* racine = new QVBoxLayout(this);
-  racine->setContentsMargins(0, 0, 0, 0);
-  racine->setSpacing(0);
   QHBoxLayout* droite = nullptr;
-  racine->addWidget(portailVues::barre(this, QStringLiteral("Parcours de l'élève"), 30, &droite));
+  _corps = portailVues::page(this, QStringLiteral("Parcours de l'élève"), 30, &droite);
   auto* rafraichir = portailVues::boutonRafraichir(this, droite);
   connect(rafraichir, &QAbstractButton::clicked, this,
           [this] { lancerTache(_load(), QStringLiteral("parcours")); });
-  _corps = new QWidget;
-  auto* l = new QVBoxLayout(_corps);
-  l->setContentsMargins(0, 0, 0, 0);
-  racine->addWidget(_corps, 1);
+  portailVues::auPremierAffichage(this, [this] { lancerTache(_load(), QStringLiteral("parcours")); });
+  portailVues::suivreTheme(this, [this] { redessiner(); });
   clavier::retour(this);
   redessiner();
-}
-
-void ParentParcoursScreen::showEvent(QShowEvent* e) {
-  QWidget::showEvent(e);
-  if (!_premierAffichage) return;
-  _premierAffichage = false;
-  lancerTache(_load(), QStringLiteral("parcours"));
-}
-
-void ParentParcoursScreen::changeEvent(QEvent* e) {
-  QWidget::changeEvent(e);
-  if (e->type() != QEvent::PaletteChange || _redessinPrevu) return;
-  _redessinPrevu = true;
-  QTimer::singleShot(0, this, [this] {
-    _redessinPrevu = false;
-    redessiner();
-  });
 }
 
 QCoro::Task<> ParentParcoursScreen::_load() {
@@ -170,10 +147,8 @@ QCoro::Task<> ParentParcoursScreen::_load() {
       _fraisResume = r.objet.value(QStringLiteral("frais_resume")).toObject();
       _calendrier = PresenceConfig(horaires, feries, vacances, annees);
     }
-  } else if (r.issue == IssuePortail::Refus || r.issue == IssuePortail::PasDeCredit) {
-    _message = r.messageOu(QStringLiteral("Erreur."));
   } else {
-    _message = QStringLiteral("Connexion impossible.");
+    _message = r.messageEchec();
   }
   _loading = false;
   redessiner();
@@ -294,11 +269,7 @@ void ParentParcoursScreen::redessiner() {
   if (_loading) {
     v = new QWidget;
     auto* l = new QVBoxLayout(v);
-    auto* b = new QProgressBar;
-    b->setObjectName(QStringLiteral("chargementParcours"));
-    b->setRange(0, 0);
-    b->setMaximumWidth(240);
-    l->addWidget(b, 0, Qt::AlignCenter);
+    l->addWidget(portailVues::chargement("chargementParcours"), 0, Qt::AlignCenter);
   } else if (!_message.isEmpty()) {
     v = _errView();
   } else {
@@ -343,12 +314,7 @@ QWidget* ParentParcoursScreen::_errView() {
   auto* v = new QWidget;
   auto* l = new QVBoxLayout(v);
   l->addStretch();
-  auto* icone = portailVues::texte(QStringLiteral("📡"), nullptr, "discret");
-  QFont f = icone->font();
-  f.setPixelSize(56);
-  icone->setFont(f);
-  icone->setAlignment(Qt::AlignCenter);
-  l->addWidget(icone);
+  l->addWidget(portailVues::grandSigne(QStringLiteral("📡")));
   auto* m = portailVues::texte(_message, "messageParcours", "discret");
   m->setAlignment(Qt::AlignCenter);
   l->addWidget(m);

@@ -48,10 +48,6 @@ class ParentParcoursScreen : public QWidget {
   QString message() const { return _message; }
   const Rows& inscriptions() const { return _inscriptions; }
 
- protected:
-  void showEvent(QShowEvent* e) override;
-  void changeEvent(QEvent* e) override;
-
  private:
   void redessiner();
   QWidget* _entete();
@@ -68,8 +64,6 @@ class ParentParcoursScreen : public QWidget {
   QJsonObject _fraisResume;
   PresenceConfig _calendrier;
   quint64 _demande = 0;
-  bool _premierAffichage = true;
-  bool _redessinPrevu = false;
   QWidget* _corps;
   QPointer<QWidget> _vue;
 };

@@ -3,7 +3,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedLayout>
@@ -60,10 +59,7 @@ ParentProfilScreen::ParentProfilScreen(const QString& telephone, QWidget* parent
 
   _attente = new QWidget;
   auto* la = new QVBoxLayout(_attente);
-  auto* barre = new QProgressBar;
-  barre->setObjectName(QStringLiteral("chargementProfil"));
-  barre->setRange(0, 0);
-  barre->setMaximumWidth(240);
+  auto* barre = portailVues::chargement("chargementProfil");
   la->addWidget(barre, 0, Qt::AlignCenter);
   _pile->addWidget(_attente);
 
@@ -120,16 +116,10 @@ ParentProfilScreen::ParentProfilScreen(const QString& telephone, QWidget* parent
   _pile->addWidget(_formulaire);
 
   clavier::actionPrincipale(this, _enregistrer);
+  portailVues::auPremierAffichage(this, [this] { lancerTache(_load(), QStringLiteral("profil parent")); });
   clavier::retour(this);
   clavier::premierFocus(this, _nom);
   redessiner();
-}
-
-void ParentProfilScreen::showEvent(QShowEvent* e) {
-  QWidget::showEvent(e);
-  if (!_premierAffichage) return;
-  _premierAffichage = false;
-  lancerTache(_load(), QStringLiteral("profil parent"));
 }
 
 void ParentProfilScreen::redessiner() {

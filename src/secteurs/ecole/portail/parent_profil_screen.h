@@ -24,9 +24,6 @@ class ParentProfilScreen : public QWidget {
   QCoro::Task<> _load();
   QCoro::Task<> _save();
 
- protected:
-  void showEvent(QShowEvent* e) override;
-
  private:
   void redessiner();
 
@@ -34,7 +31,6 @@ class ParentProfilScreen : public QWidget {
   bool _loading = true;
   bool _charge = false;
   bool _saving = false;
-  bool _premierAffichage = true;
   QString _message;
   QColor _couleurMessage;
   QStackedLayout* _pile;

@@ -6,10 +6,8 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include "core/chemins.h"
@@ -49,18 +47,14 @@ ParentRecusScreen::ParentRecusScreen(const QString& telephone, const QString& id
                                      QWidget* parent)
     : QWidget(parent), _telephone(telephone), _idm(idm), _enfant(enfant) {
   setObjectName(QStringLiteral("ParentRecusScreen"));
-  auto* racine = new QVBoxLayout(this);
-  racine->setContentsMargins(0, 0, 0, 0);
-  racine->setSpacing(0);
   QHBoxLayout* droite = nullptr;
-  racine->addWidget(portailVues::barre(this, QStringLiteral("Reçus"), 30, &droite));
+  _corps = portailVues::page(this, QStringLiteral("Reçus"), 30, &droite);
   auto* rafraichir = portailVues::boutonRafraichir(this, droite);
   connect(rafraichir, &QAbstractButton::clicked, this,
           [this] { lancerTache(_load(), QStringLiteral("reçus parent")); });
-  _corps = new QWidget;
-  auto* l = new QVBoxLayout(_corps);
-  l->setContentsMargins(0, 0, 0, 0);
-  racine->addWidget(_corps, 1);
+  portailVues::auPremierAffichage(this, [this] { lancerTache(_load(), QStringLiteral("reçus parent")); });
+  // The totals' green follows the theme.
+  portailVues::suivreTheme(this, [this] { redessiner(); });
   clavier::retour(this);
   redessiner();
 }
@@ -71,24 +65,6 @@ QString ParentRecusScreen::_nom() const {
 }
 
 QString ParentRecusScreen::_classe() const { return portail::texte(_enfant, QStringLiteral("classe_nom")); }
-
-void ParentRecusScreen::changeEvent(QEvent* e) {
-  QWidget::changeEvent(e);
-  // The totals' green follows the theme.
-  if (e->type() != QEvent::PaletteChange || _redessinPrevu) return;
-  _redessinPrevu = true;
-  QTimer::singleShot(0, this, [this] {
-    _redessinPrevu = false;
-    redessiner();
-  });
-}
-
-void ParentRecusScreen::showEvent(QShowEvent* e) {
-  QWidget::showEvent(e);
-  if (!_premierAffichage) return;
-  _premierAffichage = false;
-  lancerTache(_load(), QStringLiteral("reçus parent"));
-}
 
 QCoro::Task<> ParentRecusScreen::_load() {
   QPointer<ParentRecusScreen> self(this);
@@ -110,10 +86,8 @@ QCoro::Task<> ParentRecusScreen::_load() {
     for (const QJsonValue& v : r.objet.value(QStringLiteral("situation")).toArray())
       if (v.isObject()) _situation.append(v.toObject());
     _recus = recuParent::grouper(*data);
-  } else if (r.issue == IssuePortail::Refus || r.issue == IssuePortail::PasDeCredit) {
-    _message = r.messageOu(QStringLiteral("Erreur."));
   } else {
-    _message = QStringLiteral("Connexion impossible.");
+    _message = r.messageEchec();
   }
   _loading = false;
   redessiner();
@@ -128,11 +102,7 @@ void ParentRecusScreen::redessiner() {
   auto* v = new QWidget;
   auto* l = new QVBoxLayout(v);
   if (_loading) {
-    auto* b = new QProgressBar;
-    b->setObjectName(QStringLiteral("chargementRecus"));
-    b->setRange(0, 0);
-    b->setMaximumWidth(240);
-    l->addWidget(b, 0, Qt::AlignCenter);
+    l->addWidget(portailVues::chargement("chargementRecus"), 0, Qt::AlignCenter);
   } else if (!_message.isEmpty() || _recus.isEmpty()) {
     auto* m =
         portailVues::texte(_message.isEmpty() ? QStringLiteral("Aucun reçu pour cet apprenant.") : _message,

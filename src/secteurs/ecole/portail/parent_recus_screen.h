@@ -29,10 +29,6 @@ class ParentRecusScreen : public QWidget {
   QString _nom() const;
   QString _classe() const;
 
- protected:
-  void showEvent(QShowEvent* e) override;
-  void changeEvent(QEvent* e) override;
-
  private:
   void redessiner();
   QWidget* _recuCard(const RecuParent& r);
@@ -47,8 +43,6 @@ class ParentRecusScreen : public QWidget {
   QString _tuteur;
   QList<QJsonObject> _situation;
   quint64 _demande = 0;
-  bool _premierAffichage = true;
-  bool _redessinPrevu = false;
   QWidget* _corps;
   QPointer<QWidget> _vue;
   QPointer<QDialog> _attente;

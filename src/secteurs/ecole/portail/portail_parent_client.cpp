@@ -19,6 +19,12 @@ QString ReponsePortail::messageOu(const QString& defaut) const {
   return defaut;
 }
 
+QString ReponsePortail::messageEchec() const {
+  if (issue == IssuePortail::Refus || issue == IssuePortail::PasDeCredit)
+    return messageOu(QStringLiteral("Erreur."));
+  return QStringLiteral("Connexion impossible.");
+}
+
 int ReponsePortail::entierEcrit(const QString& cle, int defaut) const {
   static const QRegularExpression motif(QStringLiteral("^-?\\d+$"));
   for (const auto& [nom, brut] : jsonBrut::membres(corps.trimmed())) {

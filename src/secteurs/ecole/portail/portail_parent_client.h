@@ -28,6 +28,8 @@ struct ReponsePortail {
   int entierEcrit(const QString& cle, int defaut = 0) const;
   // The answer's `message` as text, or the default given.
   QString messageOu(const QString& defaut) const;
+  // What a screen says when the answer is no success: the server's refusal, else no connection.
+  QString messageEchec() const;
 };
 
 // The one client of the parents' portal endpoint: form posts, `action` first then the fields in

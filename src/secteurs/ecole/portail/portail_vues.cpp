@@ -6,8 +6,10 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "core/montants.h"
@@ -20,7 +22,47 @@
 #include "ui/libelle.h"
 #include "ui/theme.h"
 
+namespace {
+// Reacts to one kind of event of the screen it belongs to.
+class GuetteurPV : public QObject {
+ public:
+  GuetteurPV(QWidget* ecran, QEvent::Type type, std::function<void()> reaction)
+      : QObject(ecran), _type(type), _reaction(std::move(reaction)) {
+    ecran->installEventFilter(this);
+  }
+  bool eventFilter(QObject* o, QEvent* e) override {
+    if (o == parent() && e->type() == _type) _reaction();
+    return false;
+  }
+
+ private:
+  QEvent::Type _type;
+  std::function<void()> _reaction;
+};
+}  // namespace
+
 namespace portailVues {
+void auPremierAffichage(QWidget* ecran, std::function<void()> action) {
+  auto fait = std::make_shared<bool>(false);
+  new GuetteurPV(ecran, QEvent::Show, [fait, action = std::move(action)] {
+    if (*fait) return;
+    *fait = true;
+    action();
+  });
+}
+
+void suivreTheme(QWidget* ecran, std::function<void()> redessiner) {
+  auto prevu = std::make_shared<bool>(false);
+  new GuetteurPV(ecran, QEvent::PaletteChange, [ecran, prevu, redessiner = std::move(redessiner)] {
+    if (*prevu) return;
+    *prevu = true;
+    QTimer::singleShot(0, ecran, [prevu, redessiner] {
+      *prevu = false;
+      redessiner();
+    });
+  });
+}
+
 QColor couleur(Ton ton) {
   switch (ton) {
     case Ton::Succes:
@@ -46,6 +88,35 @@ QFrame* barre(QWidget* ecran, const QString& titre, int hauteurLogo, QHBoxLayout
     if (n.height() > 0) taille.setWidth(std::min(qRound(hauteurLogo * n.width() / n.height()), 120));
   }
   return barreTitre(ecran, titre, droite, taille);
+}
+
+QWidget* page(QWidget* ecran, const QString& titre, int hauteurLogo, QHBoxLayout** droite) {
+  auto* racine = new QVBoxLayout(ecran);
+  racine->setContentsMargins(0, 0, 0, 0);
+  racine->setSpacing(0);
+  racine->addWidget(barre(ecran, titre, hauteurLogo, droite));
+  auto* corps = new QWidget;
+  auto* l = new QVBoxLayout(corps);
+  l->setContentsMargins(0, 0, 0, 0);
+  racine->addWidget(corps, 1);
+  return corps;
+}
+
+QWidget* chargement(const char* nom) {
+  auto* b = new QProgressBar;
+  b->setObjectName(QString::fromLatin1(nom));
+  b->setRange(0, 0);
+  b->setMaximumWidth(240);
+  return b;
+}
+
+QLabel* grandSigne(const QString& signe) {
+  QLabel* l = libelle::enveloppe(signe, nullptr, "discret");
+  QFont f = l->font();
+  f.setPixelSize(56);
+  l->setFont(f);
+  l->setAlignment(Qt::AlignCenter);
+  return l;
 }
 
 QLabel* texte(const QString& t, const char* nom, const char* role) {

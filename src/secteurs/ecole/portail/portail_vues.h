@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QSize>
 #include <QString>
+#include <functional>
 
 class QAbstractButton;
 class QFrame;
@@ -20,6 +21,16 @@ enum class Ton { Succes, Attention, Erreur };
 QColor couleur(Ton ton);
 void snack(QWidget* ecran, const QString& texte, Ton ton);
 QFrame* barre(QWidget* ecran, const QString& titre, int hauteurLogo, QHBoxLayout** droite = nullptr);
+// The screen under its bar: the body, an empty column the screen fills with its view.
+QWidget* page(QWidget* ecran, const QString& titre, int hauteurLogo, QHBoxLayout** droite = nullptr);
+// The running bar of a view that loads.
+QWidget* chargement(const char* nom);
+// The large sign above an empty or failed view's message.
+QLabel* grandSigne(const QString& signe);
+// `action` once, when the screen is first shown (its loading starts there, not at construction).
+void auPremierAffichage(QWidget* ecran, std::function<void()> action);
+// `redessiner` on the next turn after the theme changes, once however many changes come together.
+void suivreTheme(QWidget* ecran, std::function<void()> redessiner);
 // The portal's plain-text label, breaking its lines, with the object name the tests find it by.
 QLabel* texte(const QString& t, const char* nom = nullptr, const char* role = nullptr);
 // A scrolling area whose content is one column, at most `largeur` wide and centred; gives the

@@ -1,0 +1,134 @@
+#include "secteurs/hopital/dialogue_hopital.h"
+
+#include <QDebug>
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include "core/erreur.h"
+#include "core/horloge.h"
+#include "core/taches.h"
+#include "secteurs/hopital/soins_patient.h"
+#include "ui/avis.h"
+#include "ui/bouton_occupe.h"
+#include "ui/dialogue_date.h"
+#include "ui/libelle.h"
+
+namespace dialogueHopital {
+QVBoxLayout* corpsDefilant(QWidget* d, QVBoxLayout* colonne, const char* role) {
+  auto* defile = new QScrollArea(d);
+  defile->setWidgetResizable(true);
+  defile->setFrameShape(QFrame::NoFrame);
+  defile->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  auto* porteur = new QWidget(defile);
+  if (role) porteur->setProperty("role", role);
+  auto* corps = new QVBoxLayout(porteur);
+  corps->setContentsMargins(4, 0, 14, 0);
+  defile->setWidget(porteur);
+  colonne->addWidget(defile, 1);
+  return corps;
+}
+
+QDialog* cadre(QWidget* ecran, const QString& nom, const QString& titre, QVBoxLayout** corps,
+               QHBoxLayout** pied, const Mesures& m) {
+  auto* d = new QDialog(ecran->window());
+  d->setObjectName(nom);
+  d->setWindowTitle(titre);
+  d->setModal(true);
+  auto* ld = new QVBoxLayout(d);
+  auto* t = libelle::enveloppe(titre, d, "titre");
+  if (m.titreCentre) t->setAlignment(Qt::AlignCenter);
+  ld->addWidget(t);
+  *corps = corpsDefilant(d, ld, "transparent");
+  *pied = new QHBoxLayout;
+  (*pied)->addStretch(1);
+  ld->addLayout(*pied);
+  const QWidget* f = ecran->window();
+  d->resize(qMin(m.largeur, f->width()), qMax(m.hauteurMin, qMin(m.hauteurMax, f->height() * 9 / 10)));
+  return d;
+}
+
+namespace {
+QLineEdit* champSousDH(QLabel* titre, QVBoxLayout* corps, const QString& nom, const QString& texte,
+                       bool lectureSeule) {
+  corps->addWidget(titre);
+  auto* e = new QLineEdit(texte, titre->parentWidget());
+  e->setObjectName(nom);
+  e->setAccessibleName(titre->text());
+  e->setReadOnly(lectureSeule);
+  if (lectureSeule) e->setCursor(Qt::PointingHandCursor);
+  corps->addWidget(e);
+  return e;
+}
+}  // namespace
+
+QLineEdit* champ(QWidget* parent, QVBoxLayout* corps, const QString& libelle, const QString& nom,
+                 const QString& texte, bool lectureSeule) {
+  return champSousDH(libelle::simple(libelle, parent), corps, nom, texte, lectureSeule);
+}
+
+QLineEdit* champLibelleLong(QWidget* parent, QVBoxLayout* corps, const QString& libelle, const QString& nom,
+                            const QString& texte, bool lectureSeule) {
+  return champSousDH(libelle::enveloppe(libelle, parent), corps, nom, texte, lectureSeule);
+}
+
+QPushButton* bouton(QWidget* d, QHBoxLayout* pied, const QString& libelle, const QString& nom,
+                    const char* role) {
+  auto* b = new QPushButton(libelle, d);
+  b->setObjectName(nom);
+  b->setProperty("role", role);
+  pied->addWidget(b);
+  return b;
+}
+
+namespace {
+void annulerDH(QDialog* d, QHBoxLayout* pied) {
+  QObject::connect(bouton(d, pied, QStringLiteral("Annuler"), QStringLiteral("annuler"), "discret"),
+                   &QPushButton::clicked, d, &QDialog::reject);
+}
+
+// Made after "Annuler", so that Tab reaches it second.
+template <class B>
+B* principalDH(QHBoxLayout* pied, B* b, const QString& nom) {
+  b->setObjectName(nom);
+  b->setProperty("role", "succes");
+  b->setDefault(true);
+  pied->addWidget(b);
+  return b;
+}
+}  // namespace
+
+QPushButton* annulerEt(QDialog* d, QHBoxLayout* pied, const QString& libelle, const QString& nom) {
+  annulerDH(d, pied);
+  return principalDH(pied, new QPushButton(libelle, d), nom);
+}
+
+BoutonOccupe* annulerEtOccupe(QDialog* d, QHBoxLayout* pied, const QString& libelle, const QString& nom) {
+  annulerDH(d, pied);
+  return principalDH(pied, new BoutonOccupe(libelle, d), nom);
+}
+
+QCoro::Task<> choisirDate(QPointer<QWidget> sur, QPointer<QLineEdit> champ, QString titre) {
+  const std::optional<QDate> d = co_await dialogueDate::choisir(sur, titre, horloge::maintenant().date(),
+                                                                QDate(2000, 1, 1), QDate(2101, 1, 1));
+  if (d && champ) champ->setText(d->toString(QStringLiteral("yyyy-MM-dd")));
+}
+
+void ouvrir(QDialog* d, const QString& contexte) {
+  lancerTache([](QDialog* dlg) -> QCoro::Task<> { co_await dialogueDate::attendre(dlg); }(d), contexte);
+}
+
+void signalerEchec(QWidget* sur, const std::exception& e) {
+  constexpr int duree = 4000;
+  if (dynamic_cast<const RefusHopital*>(&e)) {
+    Avis::attention(texteErreur(e), duree, sur);
+    return;
+  }
+  qInfo().noquote() << QStringLiteral("erreur : ") + texteErreur(e);
+  Avis::erreur(QStringLiteral("erreur : ") + texteErreur(e), duree, sur);
+}
+}  // namespace dialogueHopital
