@@ -23,6 +23,7 @@
 #include "core/preferences_store.h"
 #include "core/serveur_client_suivi.h"
 #include "core/taches.h"
+#include "ecran_caisse_fixture.h"
 #include "paiements/paiement_mobile_screen.h"
 #include "serveur_essai/endpoint_caisse.h"
 #include "serveur_essai/endpoint_session.h"
@@ -48,29 +49,16 @@ void capturerAvecFeuilles(QWidget* fenetre, const QString& nom) {
                 QStringLiteral("caisse_") + nom);
 }
 
-class EcranCaisse : public TestServeurEssai {
+class EcranCaisse : public EcranCaisseEssai {
  protected:
   void SetUp() override {
-    TestServeurEssai::SetUp();
-    ouvrirBasePrete();
-    db = attendre(DatabaseService::instance().database());
-    horloge::fixer(QDateTime(QDate(2025, 3, 14), QTime(9, 30, 5)));
-    // The gateway's 5 s polls every 500 ms; request limits stay long enough for a loaded machine.
-    horloge::setFacteurDelais(0.1);
-    theme::appliquer(false);
+    EcranCaisseEssai::SetUp();
     reglerPreferences({"idm=M1", "idsuc=S1", "id=U1", "nom=Awa", "email=awa@x.cd", "devise=USD", "taux=2500",
                        "iu=T1", "secteur=PHARMACIE"});
     Pages::enregistrer("AppercuVentes", [](const QVariantMap&) { return new AppercuVentes; });
     Pages::enregistrer("PaiementMobileScreen",
                        [](const QVariantMap& a) { return new PaiementMobileScreen(a); });
     nav = ouvrirNavigateur(1000, 720);
-  }
-  void TearDown() override {
-    fermerEcran(nav);
-    TestServeurEssai::TearDown();
-  }
-  void pref(const QString& cle, const QString& valeur) {
-    PreferencesStore::instance().setString(cle, valeur);
   }
   void ligne(double totPv, const QString& devise = "USD", const QVariantMap& plus = {}) {
     Row r{{"produit", "Paracétamol"},
@@ -124,9 +112,6 @@ class EcranCaisse : public TestServeurEssai {
     return l;
   }
   void aucuneLigne() { EXPECT_EQ(n("SELECT COUNT(*) FROM ventes WHERE status = '3'"), 0); }
-
-  Executor* db = nullptr;
-  Navigateur* nav = nullptr;
 };
 
 TEST_F(EcranCaisse, PanierTotauxEtPanierVide) {
