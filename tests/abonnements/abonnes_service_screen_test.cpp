@@ -22,6 +22,7 @@
 #include "core/serveur_client_suivi.h"
 #include "core/taches.h"
 #include "ecrans_abonnements_fixture.h"
+#include "lignes_abonnements.h"
 #include "paiements/action_paiement_mobile.h"
 #include "secteurs/abonnements/abonnes_service.h"
 #include "secteurs/abonnements/abonnes_service_screen.h"
@@ -182,14 +183,7 @@ TEST_F(AbonnesServiceScreenTest, ZonesRechercheEtFormulaire) {
   abonneAST("A2", "awa", "Mme", "ZN");
   abonneAST("A3", "Bob", "Mme", "ZDEL");  // his zone was deleted
   abonneAST("A4", "Mort", "Mme", "ZN", "USD", "1");
-  DatabaseService::instance().insert("prestation_abonnes", {{"iu_client", "A2"},
-                                                            {"montant", 10},
-                                                            {"devise", "USD"},
-                                                            {"idm", "M1"},
-                                                            {"id_suc", "S1"},
-                                                            {"status", "0"},
-                                                            {"status_paie", "pending"},
-                                                            {"iu", "L1"}});
+  essaiAbonnements::prestation("L1", "A2", 10, "USD");
   auto* e = ouvrir();
   EXPECT_EQ(noms(e->tous()), (QStringList{"awa", "Bob", "Zoé Mmeka"}));  // by name, any case
   EXPECT_EQ(e->findChild<QLabel*>("nombreAbonnes")->text(), "3 enregistré·s");
@@ -351,16 +345,8 @@ TEST_F(AbonnesServiceScreenTest, PaiementEspecesPuisMobileMoney) {
   abonneAST("A1", "Zoé", "Mme", "");
   int n = 0;
   for (const double m : {10.0, 20.0, 30.0})
-    DatabaseService::instance().insert("prestation_abonnes", {{"iu_client", "A1"},
-                                                              {"montant", m},
-                                                              {"devise", "USD"},
-                                                              {"idm", "M1"},
-                                                              {"id_suc", "S1"},
-                                                              {"status", "0"},
-                                                              {"status_paie", "pending"},
-                                                              {"iu", QStringLiteral("L%1").arg(++n)},
-                                                              {"date_operation", "2026-12-01"},
-                                                              {"etat", "ok"}});
+    essaiAbonnements::prestation(QStringLiteral("L%1").arg(++n), "A1", m, "USD",
+                                 {{"date_operation", "2026-12-01"}, {"etat", "ok"}});
   auto* e = ouvrir();
   auto statut = [](const QString& iu) {
     return DatabaseService::instance()
@@ -425,20 +411,14 @@ TEST_F(AbonnesServiceScreenTest, PaiementEspecesPuisMobileMoney) {
 namespace {
 void prestationAST(const QString& iu, const QString& client, double montant, const QString& devise,
                    const QString& paie, const QString& date, const QString& observation = {}) {
-  DatabaseService::instance().insert("prestation_abonnes", {{"iu_client", client},
-                                                            {"nom_client", "Zoé"},
-                                                            {"montant", montant},
-                                                            {"devise", devise},
-                                                            {"idm", "M1"},
-                                                            {"id_suc", "S1"},
-                                                            {"status", "0"},
-                                                            {"status_paie", paie},
-                                                            {"iu", iu},
-                                                            {"date_operation", date},
-                                                            {"heure_operation", "09:30"},
-                                                            {"nom_user", "Awa"},
-                                                            {"observation", observation},
-                                                            {"etat", "ok"}});
+  essaiAbonnements::prestation(iu, client, montant, devise,
+                               {{"nom_client", "Zoé"},
+                                {"status_paie", paie},
+                                {"date_operation", date},
+                                {"heure_operation", "09:30"},
+                                {"nom_user", "Awa"},
+                                {"observation", observation},
+                                {"etat", "ok"}});
 }
 
 QStringList textesAST(QWidget* w) {
@@ -764,16 +744,7 @@ TEST_F(AbonnesServiceScreenTest, PaiementSaisiAuClavierEnregistre) {
     return new QWidget;
   });
   abonneAST("A1", "Zoé", "Mme", "", "FC");
-  DatabaseService::instance().insert("prestation_abonnes", {{"iu_client", "A1"},
-                                                            {"montant", 40000},
-                                                            {"devise", "FC"},
-                                                            {"idm", "M1"},
-                                                            {"id_suc", "S1"},
-                                                            {"status", "0"},
-                                                            {"status_paie", "pending"},
-                                                            {"iu", "L1"},
-                                                            {"date_operation", "2026-12-01"},
-                                                            {"etat", "ok"}});
+  essaiAbonnements::prestation("L1", "A1", 40000, "FC", {{"date_operation", "2026-12-01"}, {"etat", "ok"}});
   auto* e = ouvrir();
   const auto payer = [&](const char* texte) {
     e->_onCardMenu(ligne("Zoé"), "Payer");

@@ -15,12 +15,12 @@
 #include "secteurs/abonnements/abonnes_service.h"
 #include "serveur_essai/endpoint_import_branche.h"
 #include "serveur_essai/serveur_essai.h"
+#include "support/chemins_essai.h"
 #include "support/fixtures.h"
 #include "support/serveur_essai_fixture.h"
 
 namespace {
 const QString kSyncAS = QStringLiteral("/meruva/mob/sync_abonnes_service.php");
-const QString kZonesAST = QStringLiteral("/meruva/mob/api_zones.php");
 const QString kApiAST = QStringLiteral("/meruva/mob/api_abonnes.php");
 
 QCoro::Task<> pousserAST(bool* fini) {
@@ -196,13 +196,13 @@ TEST_F(AbonnesServiceTest, PousseeDesZonesAvecLeServeurDEssai) {
        {ComportementEssai{.statut = 500, .corps = "x", .fois = 1},
         ComportementEssai{.statut = 200, .corps = "pas json", .fois = 1},
         ComportementEssai{.statut = 200, .corps = R"({"status":"error"})", .fois = 1}}) {
-    serveurEssai().setComportement(kZonesAST, c);
+    serveurEssai().setComportement(cheminsEssai::kZones, c);
     attendre(AbonnesService::instance().syncZones("M1", "S1"));
     EXPECT_EQ(zone("Z1").value("etat").toString(), "no");
     EXPECT_TRUE(zone("ZA").isEmpty());
   }
   attendre(AbonnesService::instance().syncZones("M1", "S1"));
-  const RequeteHttp r = serveurEssai().requetesRecues(kZonesAST).last();
+  const RequeteHttp r = serveurEssai().requetesRecues(cheminsEssai::kZones).last();
   EXPECT_EQ(r.valeur("action"), "sync_zones");
   EXPECT_EQ(
       r.valeur("zones"),

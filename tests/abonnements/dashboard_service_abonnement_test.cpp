@@ -201,17 +201,7 @@ TEST_F(DashboardServiceAbonnementTest, TelechargementDuLogo) {
   attendre(e->checkAndDownloadLogo());
   EXPECT_TRUE(Avis::dernier().startsWith("Erreur: ")) << Avis::dernier().toStdString();
   EXPECT_EQ(QDir(dossier).entryList(QDir::Files), QStringList{"logo.png"});
-  QByteArray png;
-  QBuffer tampon(&png);
-  tampon.open(QIODevice::WriteOnly);
-  QImage(8, 8, QImage::Format_RGB32).save(&tampon, "PNG");
-  serveurEssai().setIntercepteur([png](const RequeteHttp& r) -> std::optional<ReponseHttp> {
-    if (!r.chemin.endsWith("ping.php")) return std::nullopt;
-    ReponseHttp rep;
-    rep.corps = png;
-    rep.typeContenu = "image/png";
-    return rep;
-  });
+  repondrePng("ping.php");
   PreferencesStore::instance().setString("logo",
                                          serveurEssai().adresse() + "/meruva/mob/ping.php?f=LOGO.JPEG");
   attendre(e->checkAndDownloadLogo());

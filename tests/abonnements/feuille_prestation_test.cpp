@@ -8,6 +8,7 @@
 #include "core/database_service.h"
 #include "core/horloge.h"
 #include "core/serveur_client_suivi.h"
+#include "prestations_fixture.h"
 #include "secteurs/abonnements/abonnes_service.h"
 #include "secteurs/abonnements/feuille_prestation.h"
 #include "support/fixtures.h"
@@ -16,23 +17,12 @@
 #include "ui/theme.h"
 
 namespace {
-class FeuillePrestationTest : public TestServeurEssai {
+class FeuillePrestationTest : public PrestationsTest {
  protected:
-  void SetUp() override {
-    TestServeurEssai::SetUp();
-    ouvrirBasePrete();
-    horloge::fixer(QDateTime(QDate(2026, 12, 18), QTime(10, 20)));
-    c.idm = "M1";
-    c.idSuc = "S1";
-    c.nom = "Awa";
-  }
   void TearDown() override {
-    attendreQue([] { return serveurClientSuivi::requetesEnCours() == 0; });
-    horloge::reinitialiser();
     theme::appliquer(false);
-    TestServeurEssai::TearDown();
+    PrestationsTest::TearDown();
   }
-  paiementsAbonnes::Contexte c;
 };
 
 TEST_F(FeuillePrestationTest, MotDePasseEtMontant) {

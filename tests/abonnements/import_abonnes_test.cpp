@@ -17,6 +17,7 @@
 #include "core/preferences_store.h"
 #include "core/serveur_client_suivi.h"
 #include "documents/selecteur_image.h"
+#include "lignes_abonnements.h"
 #include "secteurs/abonnements/abonnes_service.h"
 #include "secteurs/abonnements/abonnes_service_screen.h"
 #include "secteurs/abonnements/apercu_import_abonnes.h"
@@ -216,12 +217,8 @@ TEST_F(ImportAbonnesTest, DuMenuALApercuPuisLImport) {
          {"Trop", "Mr", "", "", "", "5000", "1", "FC", ""}}));
   }
   AbonnesServiceScreen::setChoixFichier([classeur](QWidget*) { return classeur; });
-  raccorderAbonnements();
   Navigateur nav;
-  nav.resize(900, 700);
-  nav.show();
-  nav.push(QStringLiteral("AbonnesServiceScreen"));
-  auto* e = qobject_cast<AbonnesServiceScreen*>(nav.courant());
+  auto* e = essaiAbonnements::ouvrirRegistre(nav);
   QDialog* choixZone = nullptr;
   ASSERT_TRUE(
       attendreQue([&] { return (choixZone = nav.window()->findChild<QDialog*>("choixZone")) != nullptr; }));

@@ -17,6 +17,7 @@
 #include "secteurs/abonnements/paiement_mobile_abonne.h"
 #include "serveur_essai/endpoint_session.h"
 #include "serveur_essai/serveur_essai.h"
+#include "support/chemins_essai.h"
 #include "support/ecran_essai.h"
 #include "support/fixtures.h"
 #include "support/serveur_essai_fixture.h"
@@ -26,8 +27,6 @@
 #include "ui/theme.h"
 
 namespace {
-const QString kDemandePMA = QStringLiteral("/prelk/mob/process_payment_brivexpos.php");
-const QString kStatutPMA = QStringLiteral("/prelk/mob/transactionid_brivexpos.php");
 
 void capturerPMA(QWidget* w, const QString& nom) {
   const QString dossier = qEnvironmentVariable("MERUVA_CAPTURES");
@@ -85,7 +84,8 @@ class PaiementMobileAbonneTest : public TestServeurEssai {
   static QLineEdit* champ(QWidget* e, const char* nom) { return e->findChild<QLineEdit*>(nom); }
   static QLabel* reste(QWidget* e) { return e->findChild<QLabel*>("resteAPayer"); }
   QJsonObject derniereDemande() {
-    return QJsonDocument::fromJson(serveurEssai().requetesRecues(kDemandePMA).last().corps).object();
+    return QJsonDocument::fromJson(serveurEssai().requetesRecues(cheminsEssai::kPaiementMobile).last().corps)
+        .object();
   }
   // Confirms, then lets the gateway's answer to the request arrive.
   void confirmer(PaiementMobileAbonne* e) {
@@ -167,14 +167,14 @@ TEST_F(PaiementMobileAbonneTest, TelephonesMontantEtCorpsDeLaDemande) {
     EXPECT_EQ(e->message(), "Numéro Mobile Money non pris en charge.");
     EXPECT_EQ(derniereDemande().value("Telephone").toString(), c.envoye);
   }
-  const QByteArray corps = serveurEssai().requetesRecues(kDemandePMA).last().corps;
+  const QByteArray corps = serveurEssai().requetesRecues(cheminsEssai::kPaiementMobile).last().corps;
   EXPECT_EQ(corps, R"({"Amount":12.5,"Telephone":"24381234567","PayType":"1","CurrencyCode":"CDF",)"
                    R"("email":"firme@x.cd","nom":"Zoé Kabila","adresse":"","modePaiement":"Orange Money",)"
                    R"("produit":"FS20261216093005","montantTotal":10.0,"montantPaye":12.5,)"
                    R"("idm":"M1","idsuc":"S1","nomClient":"Zoé Kabila","user":"Awa","soldeLivraison":0})")
       << corps.toStdString();
   // Refused before any request: the phase stays.
-  const qsizetype demandes = serveurEssai().requetesRecues(kDemandePMA).size();
+  const qsizetype demandes = serveurEssai().requetesRecues(cheminsEssai::kPaiementMobile).size();
   for (const auto& [tel, montant, message] :
        {std::tuple{"", "10", "Veuillez remplir tous les champs obligatoires"},
         std::tuple{"0812345678", "0", "Montant invalide"},
@@ -185,10 +185,10 @@ TEST_F(PaiementMobileAbonneTest, TelephonesMontantEtCorpsDeLaDemande) {
     EXPECT_EQ(e->message(), message);
     EXPECT_EQ(e->phase(), "envoi");
   }
-  EXPECT_EQ(serveurEssai().requetesRecues(kDemandePMA).size(), demandes);
+  EXPECT_EQ(serveurEssai().requetesRecues(cheminsEssai::kPaiementMobile).size(), demandes);
 
   // A gateway that never answers gives up at 20 s, on the fake clock.
-  serveurEssai().setComportement(kDemandePMA, {.delaiMs = 120000, .fois = 1});
+  serveurEssai().setComportement(cheminsEssai::kPaiementMobile, {.delaiMs = 120000, .fois = 1});
   champ(e, "telephoneMobile")->setText("0812345678");
   champ(e, "montantMobile")->setText("10");
   e->_confirmerPaiement();
@@ -203,22 +203,23 @@ TEST_F(PaiementMobileAbonneTest, ChaqueReponseDeLaPasserelle) {
   auto* statut = e->findChild<QWidget*>("statutPaiement");
   ASSERT_TRUE(statut);
   // No transaction id: nothing to follow.
-  serveurEssai().setComportement(kDemandePMA, {.statut = 200,
-                                               .corps = R"({"ResponseStatus":"Success"})",
-                                               .typeContenu = "application/json",
-                                               .fois = 1});
+  serveurEssai().setComportement(cheminsEssai::kPaiementMobile, {.statut = 200,
+                                                                 .corps = R"({"ResponseStatus":"Success"})",
+                                                                 .typeContenu = "application/json",
+                                                                 .fois = 1});
   confirmer(e);
   EXPECT_EQ(e->phase(), "pin");
   EXPECT_EQ(e->message(), "TransactionID non reçu");
   EXPECT_FALSE(e->occupe());
-  EXPECT_TRUE(serveurEssai().requetesRecues(kStatutPMA).isEmpty());
+  EXPECT_TRUE(serveurEssai().requetesRecues(cheminsEssai::kStatutPaiement).isEmpty());
 
   // A code that is the number 0 is not "0": still pending.
   scenarioPaiementSms(serveurEssai(), "accepte", 1);
-  serveurEssai().setComportement(kStatutPMA, {.statut = 200,
-                                              .corps = R"({"code":0,"message":"Toujours en cours"})",
-                                              .typeContenu = "application/json",
-                                              .fois = 1});
+  serveurEssai().setComportement(cheminsEssai::kStatutPaiement,
+                                 {.statut = 200,
+                                  .corps = R"({"code":0,"message":"Toujours en cours"})",
+                                  .typeContenu = "application/json",
+                                  .fois = 1});
   confirmer(e);
   EXPECT_EQ(e->phase(), "pin");
   EXPECT_EQ(e->message(), "En attente du PIN — le client doit valider sur son téléphone.");
@@ -241,9 +242,9 @@ TEST_F(PaiementMobileAbonneTest, ChaqueReponseDeLaPasserelle) {
   EXPECT_FALSE(e2->occupe());
   EXPECT_TRUE(e2->findChild<QPushButton*>("confirmerPaiement")->isEnabled());
   capturerPMA(e2, "echec");
-  const qsizetype statuts = serveurEssai().requetesRecues(kStatutPMA).size();
+  const qsizetype statuts = serveurEssai().requetesRecues(cheminsEssai::kStatutPaiement).size();
   avancerHorloge(20000);
-  EXPECT_EQ(serveurEssai().requetesRecues(kStatutPMA).size(), statuts);  // polling over
+  EXPECT_EQ(serveurEssai().requetesRecues(cheminsEssai::kStatutPaiement).size(), statuts);  // polling over
   EXPECT_FALSE(id.isEmpty());
 }
 
@@ -264,27 +265,28 @@ TEST_F(PaiementMobileAbonneTest, DelaiA61SecondesPuisNouvelleVerificationDuMemeI
   EXPECT_FALSE(e->occupe());
   EXPECT_TRUE(e->findChild<QPushButton*>("verifierANouveau")->isVisible());
   capturerPMA(e, "delai");
-  const qsizetype demandes = serveurEssai().requetesRecues(kDemandePMA).size();
-  const qsizetype statuts = serveurEssai().requetesRecues(kStatutPMA).size();
+  const qsizetype demandes = serveurEssai().requetesRecues(cheminsEssai::kPaiementMobile).size();
+  const qsizetype statuts = serveurEssai().requetesRecues(cheminsEssai::kStatutPaiement).size();
   avancerHorloge(10000);
-  EXPECT_EQ(serveurEssai().requetesRecues(kStatutPMA).size(), statuts);
+  EXPECT_EQ(serveurEssai().requetesRecues(cheminsEssai::kStatutPaiement).size(), statuts);
 
   e->findChild<QPushButton*>("verifierANouveau")->click();
   EXPECT_EQ(e->phase(), "reseau");
   EXPECT_EQ(e->message(), "Nouvelle vérification en cours…");
   EXPECT_EQ(e->compteARebours(), 60);
   sonder();
-  EXPECT_EQ(serveurEssai().requetesRecues(kStatutPMA).size(), statuts + 1);
-  EXPECT_EQ(serveurEssai().requetesRecues(kStatutPMA).last().valeur("transactionId"), id);
+  EXPECT_EQ(serveurEssai().requetesRecues(cheminsEssai::kStatutPaiement).size(), statuts + 1);
+  EXPECT_EQ(serveurEssai().requetesRecues(cheminsEssai::kStatutPaiement).last().valeur("transactionId"), id);
   EXPECT_EQ(e->transactionId(), id);
-  EXPECT_EQ(serveurEssai().requetesRecues(kDemandePMA).size(), demandes);  // no new payment request
+  EXPECT_EQ(serveurEssai().requetesRecues(cheminsEssai::kPaiementMobile).size(),
+            demandes);  // no new payment request
 
   // Leaving mid-poll stops both timers; nothing is reported afterwards.
   nav->back();
   const int compte = e->compteARebours();
   avancerHorloge(30000);
   reponsesPMA();
-  EXPECT_EQ(serveurEssai().requetesRecues(kStatutPMA).size(), statuts + 1);
+  EXPECT_EQ(serveurEssai().requetesRecues(cheminsEssai::kStatutPaiement).size(), statuts + 1);
   EXPECT_EQ(e->compteARebours(), compte);
 }
 
@@ -340,13 +342,13 @@ TEST_F(PaiementMobileAbonneTest, EnregistrementEchoueFinaliseUneSeuleFois) {
   EXPECT_EQ(boite->windowTitle(), "Paiement non enregistré");
   EXPECT_TRUE(boite->text().contains("mais il n'a pas été enregistré. Le montant reste dû."));
   capturerPMA(boite, "non_enregistre");
-  const qsizetype demandes = serveurEssai().requetesRecues(kDemandePMA).size();
-  const qsizetype statuts = serveurEssai().requetesRecues(kStatutPMA).size();
+  const qsizetype demandes = serveurEssai().requetesRecues(cheminsEssai::kPaiementMobile).size();
+  const qsizetype statuts = serveurEssai().requetesRecues(cheminsEssai::kStatutPaiement).size();
   e->_confirmerPaiement();  // the payer is charged: no second request
   boite->findChild<QPushButton*>("finaliserANouveau")->click();
   ASSERT_TRUE(attendreQue([&] { return nav->courant() == ouvreur; }));
   EXPECT_EQ(appels, 2);
-  EXPECT_EQ(serveurEssai().requetesRecues(kDemandePMA).size(), demandes);
-  EXPECT_EQ(serveurEssai().requetesRecues(kStatutPMA).size(), statuts);
+  EXPECT_EQ(serveurEssai().requetesRecues(cheminsEssai::kPaiementMobile).size(), demandes);
+  EXPECT_EQ(serveurEssai().requetesRecues(cheminsEssai::kStatutPaiement).size(), statuts);
 }
 }  // namespace

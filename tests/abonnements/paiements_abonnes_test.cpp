@@ -9,6 +9,8 @@
 #include "core/horloge.h"
 #include "core/preferences_store.h"
 #include "core/serveur_client_suivi.h"
+#include "lignes_abonnements.h"
+#include "prestations_fixture.h"
 #include "secteurs/abonnements/abonnes_service.h"
 #include "secteurs/abonnements/paiements_abonnes_service.h"
 #include "serveur_essai/serveur_essai.h"
@@ -22,37 +24,18 @@ Row serviceTPA(qint64 id, double montant, const QString& devise = "USD") {
   return {{"id", id}, {"iu", QStringLiteral("L%1").arg(id)}, {"montant", montant}, {"devise", devise}};
 }
 
-class PaiementsAbonnesTest : public TestServeurEssai {
+class PaiementsAbonnesTest : public PrestationsTest {
  protected:
   void SetUp() override {
-    TestServeurEssai::SetUp();
-    ouvrirBasePrete();
-    horloge::fixer(QDateTime(QDate(2026, 12, 18), QTime(10, 20)));
-    c.idm = "M1";
-    c.idSuc = "S1";
-    c.nom = "Awa";
+    PrestationsTest::SetUp();
     c.email = "awa@x.cd";
-  }
-  void TearDown() override {
-    attendreQue([] { return serveurClientSuivi::requetesEnCours() == 0; });
-    horloge::reinitialiser();
-    TestServeurEssai::TearDown();
   }
   // Lines recorded in that order (ids ascending).
   static void lignes(const QList<QPair<double, QString>>& l) {
     int n = 0;
     for (const auto& [montant, devise] : l)
-      DatabaseService::instance().insert("prestation_abonnes", {{"iu_client", "A1"},
-                                                                {"nom_client", "Zoé"},
-                                                                {"montant", montant},
-                                                                {"devise", devise},
-                                                                {"idm", "M1"},
-                                                                {"id_suc", "S1"},
-                                                                {"status", "0"},
-                                                                {"status_paie", "pending"},
-                                                                {"iu", QStringLiteral("L%1").arg(++n)},
-                                                                {"date_operation", "2026-12-01"},
-                                                                {"etat", "ok"}});
+      essaiAbonnements::prestation(QStringLiteral("L%1").arg(++n), "A1", montant, devise,
+                                   {{"nom_client", "Zoé"}, {"date_operation", "2026-12-01"}, {"etat", "ok"}});
   }
   static Row ligne(const QString& iu) {
     return DatabaseService::instance()
@@ -62,7 +45,6 @@ class PaiementsAbonnesTest : public TestServeurEssai {
   static Rows ventes() { return DatabaseService::instance().rawQuery("SELECT * FROM ventes ORDER BY id"); }
   Rows enAttente() { return attendre(paiementsAbonnes::prestations(c, "A1", true)); }
 
-  Contexte c;
   const Row abonne{{"iu", "A1"}, {"nom", "Zoé"}, {"telephone", "0812"}};
 };
 

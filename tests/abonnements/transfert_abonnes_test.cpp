@@ -16,6 +16,7 @@
 #include "core/horloge.h"
 #include "core/preferences_store.h"
 #include "core/serveur_client_suivi.h"
+#include "lignes_abonnements.h"
 #include "secteurs/abonnements/abonnes_service_screen.h"
 #include "secteurs/abonnements/raccordement_abonnements.h"
 #include "secteurs/abonnements/transfert_abonnes_service.h"
@@ -243,12 +244,8 @@ TEST_F(TransfertAbonnesTest, MenuDuRegistreEtImportParLaPeriode) {
   auto& p = PreferencesStore::instance();
   p.setString("idm", "M1");
   p.setString("idsuc", "S1");
-  raccorderAbonnements();
   Navigateur nav;
-  nav.resize(900, 700);
-  nav.show();
-  nav.push(QStringLiteral("AbonnesServiceScreen"));
-  auto* e = qobject_cast<AbonnesServiceScreen*>(nav.courant());
+  auto* e = essaiAbonnements::ouvrirRegistre(nav);
   ASSERT_TRUE(attendreQue([e] { return !e->chargement(); }));
   auto* menu = e->findChild<QMenu*>("menuEcranAbonnes");
   ASSERT_TRUE(menu);

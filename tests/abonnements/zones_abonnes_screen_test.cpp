@@ -18,6 +18,7 @@
 #include "secteurs/abonnements/zones_abonnes_screen.h"
 #include "serveur_essai/endpoint_import_branche.h"
 #include "serveur_essai/serveur_essai.h"
+#include "support/chemins_essai.h"
 #include "support/ecran_essai.h"
 #include "support/fixtures.h"
 #include "support/serveur_essai_fixture.h"
@@ -26,7 +27,6 @@
 #include "ui/theme.h"
 
 namespace {
-const QString kZonesZT = QStringLiteral("/meruva/mob/api_zones.php");
 
 void capturerZT(QWidget* w, const QString& nom) {
   capturerDeuxThemes(w, QStringLiteral("abonnements_zones_") + nom);
@@ -95,12 +95,12 @@ TEST_F(ZonesAbonnesScreenTest, LocalAjoutRenommageSuppression) {
   EXPECT_TRUE(e->findChild<QWidget*>("aucuneZone")->isVisibleTo(e));
   capturerZT(e, "vide");
   pousseesFinies();
-  EXPECT_EQ(serveurEssai().requetesRecues(kZonesZT).first().valeur("action"), "sync_zones");
+  EXPECT_EQ(serveurEssai().requetesRecues(cheminsEssai::kZones).first().valeur("action"), "sync_zones");
   attendre(e->_charger());
   EXPECT_EQ(noms(e), QStringList{"Autre poste"});
 
   // The server down: what is written stays to send.
-  serveurEssai().setComportement(kZonesZT, {.statut = 500, .corps = "panne"});
+  serveurEssai().setComportement(cheminsEssai::kZones, {.statut = 500, .corps = "panne"});
   saisir(e, {}, "   ");
   pousseesFinies();
   EXPECT_EQ(DatabaseService::instance().rawQuery("SELECT id FROM zones_abonnes").size(), 1);
@@ -128,7 +128,7 @@ TEST_F(ZonesAbonnesScreenTest, LocalAjoutRenommageSuppression) {
   attendre(e->_charger());
   pousseesFinies();
   EXPECT_EQ(ligne("Nord").value("etat").toString(), "ok");
-  serveurEssai().setComportement(kZonesZT, {.statut = 500, .corps = "panne"});
+  serveurEssai().setComportement(cheminsEssai::kZones, {.statut = 500, .corps = "panne"});
   saisir(e, ligne("Nord"), "Nord");
   pousseesFinies();
   EXPECT_EQ(ligne("Nord").value("etat").toString(), "no");
@@ -210,7 +210,7 @@ TEST_F(ZonesAbonnesScreenTest, EnLigneToutPasseParLeServeur) {
   EXPECT_EQ(noms(e), QStringList{"Centre"});
   saisir(e, {}, "Lac");
   ASSERT_TRUE(attendreQue([&] { return noms(e).contains("Lac"); }));
-  RequeteHttp r = serveurEssai().requetesRecues(kZonesZT).at(1);
+  RequeteHttp r = serveurEssai().requetesRecues(cheminsEssai::kZones).at(1);
   QStringList champs;
   for (const auto& c : r.champs) champs << c.first;
   EXPECT_EQ(champs, (QStringList{"action", "idm", "id_suc", "nom", "iu", "date_creation"}));
@@ -219,7 +219,8 @@ TEST_F(ZonesAbonnesScreenTest, EnLigneToutPasseParLeServeur) {
   ASSERT_TRUE(attendreQue([&] { return noms(e).contains("Centre-ville"); }));
   supprimerZT(e, e->zones().first());
   QStringList actions;
-  for (const RequeteHttp& q : serveurEssai().requetesRecues(kZonesZT)) actions << q.valeur("action");
+  for (const RequeteHttp& q : serveurEssai().requetesRecues(cheminsEssai::kZones))
+    actions << q.valeur("action");
   EXPECT_EQ(actions.mid(0, 4), (QStringList{"get_zones", "add_zone", "get_zones", "update_zone"}));
   EXPECT_TRUE(DatabaseService::instance().rawQuery("SELECT id FROM zones_abonnes").isEmpty());
   EXPECT_TRUE(actions.contains("delete_zone"));

@@ -11,6 +11,7 @@
 #include "core/serveur_client_suivi.h"
 #include "serveur_essai/endpoint_session.h"
 #include "serveur_essai/serveur_essai.h"
+#include "support/chemins_essai.h"
 #include "support/fixtures.h"
 #include "support/serveur_essai_fixture.h"
 #include "ui/barre_message.h"
@@ -19,9 +20,6 @@
 void capturerSession(QWidget* w, const QString& nom);
 
 namespace {
-const QString kCheminPaiementSms = QStringLiteral("/meruva/mob/process_payment_sms.php");
-const QString kCheminStatutPaiement = QStringLiteral("/prelk/mob/transactionid_brivexpos.php");
-const QString kCheminRecupSms = QStringLiteral("/meruva/mob/recuperation_mdp.php");
 
 class SessionCreditSms : public TestServeurEssai {
  protected:
@@ -44,7 +42,7 @@ class SessionCreditSms : public TestServeurEssai {
     pomper(20);
     return f;
   }
-  int statuts() { return serveurEssai().requetesRecues(kCheminStatutPaiement).size(); }
+  int statuts() { return serveurEssai().requetesRecues(cheminsEssai::kStatutPaiement).size(); }
   // One second of the countdown at a time, as the sheet lives them.
   static void secondes(int n) {
     for (int i = 0; i < n; ++i) avancerHorloge(1000);
@@ -81,7 +79,8 @@ TEST_F(SessionCreditSms, EnAttentePuisAccepteDeboutEnBout) {
   EXPECT_EQ(statuts(), 3);  // two pending answers, then the confirmation
 
   const QJsonObject paiement =
-      QJsonDocument::fromJson(serveurEssai().requetesRecues(kCheminPaiementSms).first().corps).object();
+      QJsonDocument::fromJson(serveurEssai().requetesRecues(cheminsEssai::kPaiementSms).first().corps)
+          .object();
   EXPECT_EQ(paiement.value("Amount").toDouble(), 1.5);
   EXPECT_EQ(paiement.value("Telephone").toString(), "0970000009");
   EXPECT_EQ(paiement.value("PayType").toString(), "1");
@@ -90,7 +89,8 @@ TEST_F(SessionCreditSms, EnAttentePuisAccepteDeboutEnBout) {
   EXPECT_TRUE(paiement.value("produit").toString().startsWith("SMS"));
   EXPECT_EQ(paiement.value("idm_sms").toString(), "88");
   // The credentials go to the account's number; the pack was credited and one SMS used.
-  EXPECT_EQ(serveurEssai().requetesRecues(kCheminRecupSms).last().champ("telephone"), "0810000002");
+  EXPECT_EQ(serveurEssai().requetesRecues(cheminsEssai::kRecuperation).last().champ("telephone"),
+            "0810000002");
   EXPECT_EQ(soldeSmsSession(serveurEssai(), "88"), 29);
   EXPECT_TRUE(BarreMessage::dernier().startsWith(
       "Achat réussi. Vos identifiants ont été envoyés par SMS au 0810000002."));
@@ -103,7 +103,7 @@ TEST_F(SessionCreditSms, EnAttentePuisAccepteDeboutEnBout) {
   f->payer();
   QTest::keyClick(f->findChild<QLineEdit*>("credit_sms_payeur"), Qt::Key_Return);
   pomper(50);
-  EXPECT_EQ(serveurEssai().requetesRecues(kCheminPaiementSms).size(), 1);
+  EXPECT_EQ(serveurEssai().requetesRecues(cheminsEssai::kPaiementSms).size(), 1);
   EXPECT_TRUE(f->status().startsWith("Paiement réussi."));
 }
 
@@ -119,7 +119,7 @@ TEST_F(SessionCreditSms, RefusEtDemandeRefusee) {
   EXPECT_EQ(f->status(), "Paiement refusé : solde insuffisant.");
   EXPECT_EQ(f->couleurStatus(), theme::kRougeErreur);
   EXPECT_FALSE(f->occupe());
-  EXPECT_TRUE(serveurEssai().requetesRecues(kCheminRecupSms).isEmpty());
+  EXPECT_TRUE(serveurEssai().requetesRecues(cheminsEssai::kRecuperation).isEmpty());
 
   scenarioPaiementSms(serveurEssai(), "demande_refusee");
   f->payer();
@@ -136,38 +136,25 @@ TEST_F(SessionCreditSms, RefusEtDemandeRefusee) {
       {"{\"ResponseStatus\":\"Success\",\"TransactionID\":\"\"}", "Transaction non initialisée."},
       {"<html>", "Erreur réseau. Vérifiez votre connexion puis réessayez."}};
   for (const Cas& c : cas) {
-    serveurEssai().setComportement(kCheminPaiementSms, {0, 200, c.corps, "application/json", 1});
+    serveurEssai().setComportement(cheminsEssai::kPaiementSms, {0, 200, c.corps, "application/json", 1});
     f->payer();
     ASSERT_TRUE(attendreQue([&] { return !f->occupe(); }));
     EXPECT_EQ(f->status(), c.attendu);
     EXPECT_FALSE(f->timersActifs());
   }
   f->findChild<QLineEdit*>("credit_sms_payeur")->clear();
-  const int avant = serveurEssai().requetesRecues(kCheminPaiementSms).size();
+  const int avant = serveurEssai().requetesRecues(cheminsEssai::kPaiementSms).size();
   f->payer();
   EXPECT_EQ(f->status(), "Veuillez saisir votre numéro.");
   pomper(50);
-  EXPECT_EQ(serveurEssai().requetesRecues(kCheminPaiementSms).size(), avant);
+  EXPECT_EQ(serveurEssai().requetesRecues(cheminsEssai::kPaiementSms).size(), avant);
 }
 
 // The stand-in answers each status request "pending" with its number, so every step waits for the
 // very answer it expects.
 TEST_F(SessionCreditSms, SansReponseFinaleLaLimiteDe90sArreteTout) {
   scenarioPaiementSms(serveurEssai(), "silence");
-  struct Script {
-    std::atomic<int> recus{0};
-    std::atomic<bool> retenir{false};
-  };
-  auto script = std::make_shared<Script>();
-  ServeurEssai* serveur = &serveurEssai();
-  serveurEssai().setIntercepteur([script, serveur](const RequeteHttp& r) -> std::optional<ReponseHttp> {
-    if (r.chemin != kCheminStatutPaiement) return std::nullopt;
-    const int n = ++script->recus;
-    while (script->retenir && serveur->http().patienter(5)) {
-    }
-    return ReponseHttp::json(
-        QJsonObject{{"code", "2"}, {"message", QString("Paiement en attente (%1)").arg(n)}});
-  });
+  auto script = repondreEnAttente(cheminsEssai::kStatutPaiement, "Paiement en attente (%1)");
   auto enAttente = [](int n) { return QString("Paiement en attente (%1)").arg(n); };
   theme::appliquer(true);
   _ecran = std::make_unique<MotDePasseOublieScreen>();
@@ -227,7 +214,7 @@ TEST_F(SessionCreditSms, SansReponseFinaleLaLimiteDe90sArreteTout) {
 TEST_F(SessionCreditSms, UnStatutQuiNeRepondPasNeBloquePasLesSuivants) {
   scenarioPaiementSms(serveurEssai(), "accepte", 0);
   // The first status request hangs past its 10 s time-out, the next ones answer.
-  serveurEssai().setComportement(kCheminStatutPaiement, {60000, 0, {}, {}, 1});
+  serveurEssai().setComportement(cheminsEssai::kStatutPaiement, {60000, 0, {}, {}, 1});
   auto* f = ouvrir();
   f->payer();
   ASSERT_TRUE(attendreQue([&] { return f->status().startsWith("En attente du PIN"); }));
@@ -263,7 +250,7 @@ TEST_F(SessionCreditSms, AnnulerPendantLAttenteArreteLesRequetes) {
 TEST_F(SessionCreditSms, EnvoiDesIdentifiantsEchoueApresPaiement) {
   scenarioPaiementSms(serveurEssai(), "accepte", 0);
   serveurEssai().setIntercepteur([](const RequeteHttp& r) -> std::optional<ReponseHttp> {
-    if (r.chemin == kCheminRecupSms) return ReponseHttp::texte("panne", 500);
+    if (r.chemin == cheminsEssai::kRecuperation) return ReponseHttp::texte("panne", 500);
     return std::nullopt;
   });
   auto* f = ouvrir();

@@ -10,6 +10,7 @@
 #include "core/horloge.h"
 #include "serveur_essai/endpoint_session.h"
 #include "serveur_essai/serveur_essai.h"
+#include "support/chemins_essai.h"
 #include "support/fixtures.h"
 #include "support/serveur_essai_fixture.h"
 #include "ui/barre_message.h"
@@ -25,8 +26,6 @@ void capturerSession(QWidget* w, const QString& nom) {
 }
 
 namespace {
-const QString kCheminRecup = QStringLiteral("/meruva/mob/recuperation_mdp.php");
-const QString kCheminStatutSms = QStringLiteral("/prelk/mob/transactionid_brivexpos.php");
 
 class SessionRecuperation : public TestServeurEssai {
  protected:
@@ -71,12 +70,13 @@ TEST_F(SessionRecuperation, OngletEmailSelonLaReponse) {
   email->clear();
   _ecran->recoverEmail();
   EXPECT_EQ(BarreMessage::dernier(), "Veuillez saisir votre email.");
-  EXPECT_EQ(serveurEssai().requetesRecues(kCheminRecup).size(), 0);
+  EXPECT_EQ(serveurEssai().requetesRecues(cheminsEssai::kRecuperation).size(), 0);
 
   email->setText(" gerant@boutique.cd ");
   EXPECT_EQ(action(&MotDePasseOublieScreen::recoverEmail, bouton),
             "Votre mot de passe a été envoyé à gerant@boutique.cd.");
-  EXPECT_EQ(serveurEssai().requetesRecues(kCheminRecup).last().champ("email"), "gerant@boutique.cd");
+  EXPECT_EQ(serveurEssai().requetesRecues(cheminsEssai::kRecuperation).last().champ("email"),
+            "gerant@boutique.cd");
   EXPECT_EQ(BarreMessage::courante(_ecran.get())->text(), BarreMessage::dernier());
   EXPECT_EQ(email->text(), " gerant@boutique.cd ");  // the field keeps its text
 
@@ -96,12 +96,14 @@ TEST_F(SessionRecuperation, OngletEmailSelonLaReponse) {
        "Erreur : Réponse du serveur invalide. Réessayez dans un instant ou contactez le support."},
   };
   for (const Cas& c : cas) {
-    serveurEssai().setComportement(kCheminRecup, {0, c.statut, c.corps, "application/json", 1});
+    serveurEssai().setComportement(cheminsEssai::kRecuperation,
+                                   {0, c.statut, c.corps, "application/json", 1});
     EXPECT_EQ(action(&MotDePasseOublieScreen::recoverEmail, bouton), c.attendu) << c.corps.constData();
   }
   // The server's message is shown as plain text.
   serveurEssai().setComportement(
-      kCheminRecup, {0, 200, "{\"status\":\"error\",\"message\":\"<b>x</b>\"}", "application/json", 1});
+      cheminsEssai::kRecuperation,
+      {0, 200, "{\"status\":\"error\",\"message\":\"<b>x</b>\"}", "application/json", 1});
   action(&MotDePasseOublieScreen::recoverEmail, bouton);
   EXPECT_EQ(BarreMessage::courante(_ecran.get())->textFormat(), Qt::PlainText);
 }
@@ -112,7 +114,7 @@ TEST_F(SessionRecuperation, OngletEmailSelonLaReponse) {
 TEST_F(SessionRecuperation, ServeurLent) {
   auto* bouton = w<BoutonOccupe>("mdp_oublie_bouton_email");
   w<QLineEdit>("mdp_oublie_email")->setText("gerant@boutique.cd");
-  serveurEssai().setComportement(kCheminRecup, {60000, 0, {}});
+  serveurEssai().setComportement(cheminsEssai::kRecuperation, {60000, 0, {}});
   EXPECT_EQ(action(&MotDePasseOublieScreen::recoverEmail, bouton, 25000),
             "Erreur : Délai d’attente de la requête dépassé");
 }
@@ -132,12 +134,13 @@ TEST_F(SessionRecuperation, OngletSmsEtDemande) {
   capturerSession(_ecran.get(), "recuperation_sms_clair");
   EXPECT_EQ(action(&MotDePasseOublieScreen::recoverSms, boutonSms),
             "Vos identifiants ont été envoyés par SMS au 0990000001. Il reste 4 SMS.");
-  serveurEssai().setComportement(kCheminRecup,
+  serveurEssai().setComportement(cheminsEssai::kRecuperation,
                                  {0, 200, "{\"status\":\"success\",\"solde\":12}", "application/json", 1});
   EXPECT_EQ(action(&MotDePasseOublieScreen::recoverSms, boutonSms), "SMS envoyé. Il reste 12 SMS.");
   tel->setText("0000");
   EXPECT_EQ(action(&MotDePasseOublieScreen::recoverSms, boutonSms), "Numéro non reconnu par nos services.");
-  serveurEssai().setComportement(kCheminRecup, {0, 200, "{\"status\":\"error\"}", "application/json", 1});
+  serveurEssai().setComportement(cheminsEssai::kRecuperation,
+                                 {0, 200, "{\"status\":\"error\"}", "application/json", 1});
   EXPECT_EQ(action(&MotDePasseOublieScreen::recoverSms, boutonSms), "Numéro non reconnu.");
 
   w<QTabBar>("mdp_oublie_onglets")->setCurrentIndex(2);
@@ -149,7 +152,7 @@ TEST_F(SessionRecuperation, OngletSmsEtDemande) {
   capturerSession(_ecran.get(), "recuperation_demande_clair");
   EXPECT_EQ(action(&MotDePasseOublieScreen::requestHelp, boutonAide),
             "Votre demande a été enregistrée. Nous vous recontacterons.");
-  const RequeteHttp r = serveurEssai().requetesRecues(kCheminRecup).last();
+  const RequeteHttp r = serveurEssai().requetesRecues(cheminsEssai::kRecuperation).last();
   EXPECT_EQ(r.champs, (ChampsHttp{{"action", "request_help"},
                                   {"nom", "Jean Kabila"},
                                   {"entreprise", ""},
@@ -182,7 +185,8 @@ TEST_F(SessionRecuperation, PrixDuSmsEtQuantiteAnnoncee) {
   }
   // Without `telephone` in the answer, the sheet takes the number typed.
   serveurEssai().setComportement(
-      kCheminRecup, {0, 200, "{\"status\":\"no_credit\",\"idm\":\"88\"}", "application/json", 1});
+      cheminsEssai::kRecuperation,
+      {0, 200, "{\"status\":\"no_credit\",\"idm\":\"88\"}", "application/json", 1});
   tel->setText("0810000002");
   _ecran->recoverSms();
   ASSERT_TRUE(attendreQue([&] { return feuille() != nullptr; }));
@@ -195,11 +199,11 @@ TEST_F(SessionRecuperation, ChampsNulsDeLaReponseSms) {
   auto* tel = w<QLineEdit>("mdp_oublie_telephone_sms");
   auto* bouton = w<BoutonOccupe>("mdp_oublie_bouton_sms");
   tel->setText(" 0810000003 ");
-  serveurEssai().setComportement(kCheminRecup,
+  serveurEssai().setComportement(cheminsEssai::kRecuperation,
                                  {0, 200, "{\"status\":\"success\",\"solde\":null}", "application/json", 1});
   EXPECT_EQ(action(&MotDePasseOublieScreen::recoverSms, bouton), "SMS envoyé.");
   serveurEssai().setComportement(
-      kCheminRecup,
+      cheminsEssai::kRecuperation,
       {0, 200, "{\"status\":\"no_credit\",\"idm\":\"88\",\"telephone\":null}", "application/json", 1});
   _ecran->recoverSms();
   ASSERT_TRUE(attendreQue([&] { return feuille() != nullptr && !bouton->estOccupe(); }));

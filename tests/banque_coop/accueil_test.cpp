@@ -235,17 +235,7 @@ TEST_F(AccueilCoopec, TelechargementDuLogo) {
   ASSERT_TRUE(ancien.open(QIODevice::WriteOnly));
   ancien.write("ancien");
   ancien.close();
-  QByteArray png;
-  QBuffer tampon(&png);
-  tampon.open(QIODevice::WriteOnly);
-  QImage(8, 8, QImage::Format_RGB32).save(&tampon, "PNG");
-  serveurEssai().setIntercepteur([png](const RequeteHttp& r) -> std::optional<ReponseHttp> {
-    if (!r.chemin.endsWith("ping.php")) return std::nullopt;
-    ReponseHttp rep;
-    rep.corps = png;
-    rep.typeContenu = "image/png";
-    return rep;
-  });
+  repondrePng("ping.php");
   PreferencesStore::instance().setString("logo",
                                          serveurEssai().adresse() + "/meruva/mob/ping.php?f=LOGO.JPEG");
   attendre(a->checkAndDownloadLogo());

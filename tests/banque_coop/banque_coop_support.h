@@ -8,11 +8,20 @@
 #include "core/database_service.h"
 #include "core/horloge.h"
 #include "core/preferences_store.h"
+#include "serveur_essai/serveur_essai.h"
 #include "support/ecran_essai.h"
 #include "support/serveur_essai_fixture.h"
 #include "support/spool_impression.h"
 #include "ui/navigateur.h"
 #include "ui/theme.h"
+
+// A fault of the server an exchange meets (at that delay factor), and the text the user then reads.
+struct EchecCoop {
+  const char* nom;
+  ComportementEssai comportement;
+  double facteur;
+  QString texte;
+};
 
 // A bank of firm M1, branch S1, user 12 (an administrator), member 345 with a USD and an FC account.
 class TestBanqueCoop : public TestServeurEssai {
@@ -32,6 +41,12 @@ class TestBanqueCoop : public TestServeurEssai {
                                                       {"idsuc", "S1"}});
     theme::appliquer(false);
     _spool = SpoolImpression::installer();
+  }
+  // That fault alone on `chemin`, the delays at its factor.
+  void preparer(const EchecCoop& c, const QString& chemin) {
+    horloge::setFacteurDelais(c.facteur);
+    serveurEssai().effacerComportements();
+    serveurEssai().setComportement(chemin, c.comportement);
   }
   void TearDown() override {
     fermerDialogues();

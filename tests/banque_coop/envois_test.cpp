@@ -98,13 +98,7 @@ TEST_F(EnvoisCoopec, UnePaireEnvoyeeColonnesDansLOrdre) {
 }
 
 TEST_F(EnvoisCoopec, ChaqueEchecASonTexte) {
-  struct Cas {
-    const char* nom;
-    ComportementEssai comportement;
-    double facteur;
-    QString texte;
-  };
-  const QList<Cas> cas = {
+  const QList<EchecCoop> cas = {
       {"HTTP 500",
        {.statut = 500, .corps = "{\"status\":\"success\"}"},
        1,
@@ -126,11 +120,9 @@ TEST_F(EnvoisCoopec, ChaqueEchecASonTexte) {
       // 15 s shrunk to 0.15 s; the answer would come after 1 s.
       {"sans réponse", {.delaiMs = 1000}, 0.01, texteEchecServeur(EchecServeur::DelaiDepasse)},
   };
-  for (const Cas& c : cas) {
+  for (const EchecCoop& c : cas) {
     SCOPED_TRACE(c.nom);
-    horloge::setFacteurDelais(c.facteur);
-    serveurEssai().effacerComportements();
-    serveurEssai().setComportement(kOpsEV, c.comportement);
+    preparer(c, kOpsEV);
     _statuts.clear();
     CaptureJournal journal;
     const auto issue =

@@ -320,13 +320,7 @@ TEST_F(ProduitsCoopecTest, EchecsDeLEnvoi) {
   EXPECT_EQ(BarreMessage::dernier(), "Erreur : Exception: Aucune donnée à synchroniser !");
   EXPECT_TRUE(serveurEssai().requetesRecues(kEnvoiCreditPT).isEmpty());
   produitPT("credit_produit", {{"nom", "A"}, {"iu", "IUA"}});
-  struct Cas {
-    const char* nom;
-    ComportementEssai comportement;
-    double facteur;
-    QString texte;
-  };
-  const QList<Cas> cas{
+  const QList<EchecCoop> cas{
       {"HTTP 500", {.statut = 500, .corps = "{}"}, 1, "Erreur : Exception: Erreur serveur : 500"},
       {"refus",
        {.statut = 200,
@@ -337,11 +331,9 @@ TEST_F(ProduitsCoopecTest, EchecsDeLEnvoi) {
       {"pas du JSON", {.statut = 200, .corps = "<html>"}, 1, "Erreur : Réponse illisible du serveur"},
       {"sans réponse", {.delaiMs = 1000}, 0.01, "Erreur : " + texteEchecServeur(EchecServeur::DelaiDepasse)},
   };
-  for (const Cas& c : cas) {
+  for (const EchecCoop& c : cas) {
     SCOPED_TRACE(c.nom);
-    horloge::setFacteurDelais(c.facteur);
-    serveurEssai().effacerComportements();
-    serveurEssai().setComportement(kEnvoiCreditPT, c.comportement);
+    preparer(c, kEnvoiCreditPT);
     attendre(e->envoi());
     EXPECT_EQ(BarreMessage::dernier(), c.texte);
     EXPECT_FALSE(e->occupe());
@@ -418,13 +410,7 @@ TEST_F(ProduitsCoopecTest, DeuxReceptionsALaFoisInserentUneFois) {
 }
 
 TEST_F(ProduitsCoopecTest, EchecsDeLaReception) {
-  struct Cas {
-    const char* nom;
-    ComportementEssai comportement;
-    double facteur;
-    QString texte;
-  };
-  const QList<Cas> cas{
+  const QList<EchecCoop> cas{
       {"HTTP 500", {.statut = 500, .corps = "{}"}, 1, "Erreur serveur : 500."},
       {"refus",
        {.statut = 200,
@@ -452,11 +438,9 @@ TEST_F(ProduitsCoopecTest, EchecsDeLaReception) {
        "Erreur lors de la synchronisation : « iu » n'est pas un texte"},
   };
   auto* e = ouvrir<ProduitEpargneCoopecScreen>();
-  for (const Cas& c : cas) {
+  for (const EchecCoop& c : cas) {
     SCOPED_TRACE(c.nom);
-    horloge::setFacteurDelais(c.facteur);
-    serveurEssai().effacerComportements();
-    serveurEssai().setComportement(kRecuEpargnePT, c.comportement);
+    preparer(c, kRecuEpargnePT);
     attendre(e->recevoir());
     EXPECT_EQ(BarreMessage::dernier(), c.texte);
   }

@@ -102,13 +102,7 @@ TEST_F(ReceptionCoopec, UneListeVideLanceQuandMemeLesSoldes) {
 }
 
 TEST_F(ReceptionCoopec, EchecsDuServeur) {
-  struct Cas {
-    const char* nom;
-    ComportementEssai comportement;
-    double facteur;
-    QString texte;
-  };
-  const QList<Cas> cas = {
+  const QList<EchecCoop> cas = {
       {"HTTP 500", {.statut = 500, .corps = "{}"}, 1, "Erreur serveur : 500."},
       {"refus",
        {.statut = 200,
@@ -130,12 +124,10 @@ TEST_F(ReceptionCoopec, EchecsDuServeur) {
        "Erreur lors de la synchronisation : Délai d'attente de la requête dépassé"},
   };
   membreServeur(R"({"id":"1","idm":"M1","idsuc":"S1","nom":"A"})");
-  for (const Cas& c : cas) {
+  for (const EchecCoop& c : cas) {
     SCOPED_TRACE(c.nom);
-    horloge::setFacteurDelais(c.facteur);
-    serveurEssai().effacerComportements();
+    preparer(c, kMembresRM);
     serveurEssai().oublierRequetes();
-    serveurEssai().setComportement(kMembresRM, c.comportement);
     EXPECT_FALSE(pull());
     EXPECT_EQ(Avis::dernier(), c.texte);
     EXPECT_TRUE(lignes("SELECT id FROM membres").isEmpty());

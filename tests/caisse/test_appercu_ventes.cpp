@@ -23,6 +23,8 @@
 #include "core/preferences_store.h"
 #include "core/serveur_client_suivi.h"
 #include "core/taches.h"
+#include "ecran_caisse_fixture.h"
+#include "lignes_caisse.h"
 #include "paiements/paiement_mobile_screen.h"
 #include "serveur_essai/endpoint_caisse.h"
 #include "serveur_essai/endpoint_session.h"
@@ -48,16 +50,10 @@ void capturerAvecFeuilles(QWidget* fenetre, const QString& nom) {
                 QStringLiteral("caisse_") + nom);
 }
 
-class EcranCaisse : public TestServeurEssai {
+class EcranCaisse : public EcranCaisseEssai {
  protected:
   void SetUp() override {
-    TestServeurEssai::SetUp();
-    ouvrirBasePrete();
-    db = attendre(DatabaseService::instance().database());
-    horloge::fixer(QDateTime(QDate(2025, 3, 14), QTime(9, 30, 5)));
-    // The gateway's 5 s polls every 500 ms; request limits stay long enough for a loaded machine.
-    horloge::setFacteurDelais(0.1);
-    theme::appliquer(false);
+    EcranCaisseEssai::SetUp();
     reglerPreferences({"idm=M1", "idsuc=S1", "id=U1", "nom=Awa", "email=awa@x.cd", "devise=USD", "taux=2500",
                        "iu=T1", "secteur=PHARMACIE"});
     Pages::enregistrer("AppercuVentes", [](const QVariantMap&) { return new AppercuVentes; });
@@ -65,27 +61,16 @@ class EcranCaisse : public TestServeurEssai {
                        [](const QVariantMap& a) { return new PaiementMobileScreen(a); });
     nav = ouvrirNavigateur(1000, 720);
   }
-  void TearDown() override {
-    fermerEcran(nav);
-    TestServeurEssai::TearDown();
-  }
-  void pref(const QString& cle, const QString& valeur) {
-    PreferencesStore::instance().setString(cle, valeur);
-  }
   void ligne(double totPv, const QString& devise = "USD", const QVariantMap& plus = {}) {
-    Row r{{"produit", "Paracétamol"},
-          {"qte", 1},
-          {"pv", totPv},
-          {"tot_pv", totPv},
-          {"tva", 0},
-          {"remise", 0},
-          {"devise", devise},
-          {"status", "3"},
-          {"idm", "M1"},
-          {"id_suc", "S1"},
-          {"facture", "U1"},
-          {"tableid", "T1"},
-          {"etat", "ok"}};
+    Row r = essaiCaisse::enAttente({{"produit", "Paracétamol"},
+                                    {"qte", 1},
+                                    {"pv", totPv},
+                                    {"tot_pv", totPv},
+                                    {"tva", 0},
+                                    {"remise", 0},
+                                    {"devise", devise},
+                                    {"tableid", "T1"},
+                                    {"etat", "ok"}});
     for (auto it = plus.begin(); it != plus.end(); ++it) r.insert(it.key(), it.value());
     db->insert("ventes", r);
   }
@@ -124,9 +109,6 @@ class EcranCaisse : public TestServeurEssai {
     return l;
   }
   void aucuneLigne() { EXPECT_EQ(n("SELECT COUNT(*) FROM ventes WHERE status = '3'"), 0); }
-
-  Executor* db = nullptr;
-  Navigateur* nav = nullptr;
 };
 
 TEST_F(EcranCaisse, PanierTotauxEtPanierVide) {
@@ -511,18 +493,13 @@ TEST_F(EcranCaisse, ClientRefuseEtErreurAfficheeSansRienEcrire) {
 TEST_F(EcranCaisse, EnLigneCreditAvecRemiseEtReprise) {
   pref("internet_only", "oui");
   pref("valeur_initial_facture", "FAC");
-  ajouterLigneCaisseEssai(serveurEssai(), {{"iu", "L1"},
-                                           {"produit", "Riz"},
-                                           {"qte", 2},
-                                           {"pv", 50},
-                                           {"tot_pv", 100},
-                                           {"tva", 0},
-                                           {"remise", 0},
-                                           {"devise", "USD"},
-                                           {"status", "3"},
-                                           {"idm", "M1"},
-                                           {"id_suc", "S1"},
-                                           {"facture", "U1"}});
+  ajouterLigneCaisseEssai(serveurEssai(), essaiCaisse::enAttente({{"iu", "L1"},
+                                                                  {"produit", "Riz"},
+                                                                  {"qte", 2},
+                                                                  {"pv", 50},
+                                                                  {"tot_pv", 100},
+                                                                  {"tva", 0},
+                                                                  {"remise", 0}}));
   ajouterLigneCaisseEssai(
       serveurEssai(),
       {{"iu", "V1"}, {"facture", "FAC000011"}, {"status", "0"}, {"idm", "M1"}, {"id_suc", "S1"}});
@@ -583,17 +560,13 @@ TEST_F(EcranCaisse, EnLigneCreditAvecRemiseEtReprise) {
 TEST_F(EcranCaisse, EnLigneTableConsultationEtIgnorer) {
   pref("internet_only", "oui");
   pref("secteur", "RESTAURANT");
-  ajouterLigneCaisseEssai(serveurEssai(), {{"iu", "L1"},
-                                           {"produit", "Poulet"},
-                                           {"tot_pv", 20},
-                                           {"tva", 0},
-                                           {"remise", 0},
-                                           {"devise", "USD"},
-                                           {"status", "3"},
-                                           {"idm", "M1"},
-                                           {"id_suc", "S1"},
-                                           {"facture", "U7"},
-                                           {"tableid", "T1"}});
+  ajouterLigneCaisseEssai(serveurEssai(), essaiCaisse::enAttente({{"iu", "L1"},
+                                                                  {"produit", "Poulet"},
+                                                                  {"tot_pv", 20},
+                                                                  {"tva", 0},
+                                                                  {"remise", 0},
+                                                                  {"facture", "U7"},
+                                                                  {"tableid", "T1"}}));
   auto* e = ouvrir();
   ASSERT_EQ(e->ventes().size(), 1);
   EXPECT_FALSE(requete("get_totals_by_devise").aChamp("facture"));  // the server's rule for tables
@@ -608,14 +581,8 @@ TEST_F(EcranCaisse, EnLigneTableConsultationEtIgnorer) {
   nav->back();
 
   pref("secteur", "HOPITAL");
-  ajouterLigneCaisseEssai(serveurEssai(), {{"iu", "L2"},
-                                           {"produit", "Consultation"},
-                                           {"tot_pv", 15},
-                                           {"devise", "USD"},
-                                           {"status", "3"},
-                                           {"idm", "M1"},
-                                           {"id_suc", "S1"},
-                                           {"facture", "U1"}});
+  ajouterLigneCaisseEssai(
+      serveurEssai(), essaiCaisse::enAttente({{"iu", "L2"}, {"produit", "Consultation"}, {"tot_pv", 15}}));
   e = ouvrir();
   serveurEssai().oublierRequetes();
   e->saisie.montant = "15";
@@ -626,14 +593,8 @@ TEST_F(EcranCaisse, EnLigneTableConsultationEtIgnorer) {
   nav->back();
 
   pref("secteur", "PHARMACIE");
-  ajouterLigneCaisseEssai(serveurEssai(), {{"iu", "L3"},
-                                           {"produit", "Sirop"},
-                                           {"tot_pv", 3},
-                                           {"devise", "USD"},
-                                           {"status", "3"},
-                                           {"idm", "M1"},
-                                           {"id_suc", "S1"},
-                                           {"facture", "U1"}});
+  ajouterLigneCaisseEssai(serveurEssai(),
+                          essaiCaisse::enAttente({{"iu", "L3"}, {"produit", "Sirop"}, {"tot_pv", 3}}));
   e = ouvrir();
   serveurEssai().oublierRequetes();
   e->saisie.client = "Paul ";

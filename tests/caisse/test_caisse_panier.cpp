@@ -17,9 +17,7 @@ class Till : public TestDonnees {
  protected:
   void SetUp() override {
     TestDonnees::SetUp();
-    ouvrirBasePrete();
-    db = attendre(DatabaseService::instance().database());
-    horloge::fixer(QDateTime(QDate(2025, 3, 14), QTime(9, 30, 5)));
+    db = ouvrirBaseAu(QDateTime(QDate(2025, 3, 14), QTime(9, 30, 5)));
     reglerPreferences(
         {"idm=M1", "idsuc=S1", "id=U1", "nom=Awa", "email=awa@x.cd", "devise=FC", "secteur=PHARMACIE"});
   }

@@ -25,6 +25,7 @@
 #include "core/executor.h"
 #include "core/horloge.h"
 #include "core/preferences_store.h"
+#include "ecran_caisse_fixture.h"
 #include "recus/receipt_handover.h"
 #include "serveur_essai/endpoint_caisse_bureau.h"
 #include "serveur_essai/serveur_essai.h"
@@ -48,27 +49,15 @@ void capturerTill(QWidget* fenetre, const QString& nom) {
                 QStringLiteral("till_") + nom + QLatin1Char('_') + QString::number(fenetre->width()), 120);
 }
 
-class EcranTill : public TestServeurEssai {
+class EcranTill : public EcranCaisseEssai {
  protected:
   void SetUp() override {
-    TestServeurEssai::SetUp();
-    ouvrirBasePrete();
-    db = attendre(DatabaseService::instance().database());
-    horloge::fixer(QDateTime(QDate(2025, 3, 14), QTime(9, 30, 5)));
-    horloge::setFacteurDelais(0.1);
-    theme::appliquer(false);
+    EcranCaisseEssai::SetUp();
     reglerPreferences({"idm=M1", "idsuc=S1", "id=U1", "nom=Awa", "email=awa@x.cd", "devise=FC",
                        "entreprise=Pharmacie du Fleuve", "secteur=PHARMACIE"});
     Pages::enregistrer("CaisseScreen", [](const QVariantMap&) { return new CaisseScreen; });
     enregistrerPagesVides({"ImprimerScreen", "Dashboard", "VentesScreen", "HistoriqueVentes"});
     nav = ouvrirNavigateur(1024, 600);
-  }
-  void TearDown() override {
-    fermerEcran(nav);
-    TestServeurEssai::TearDown();
-  }
-  void pref(const QString& cle, const QString& valeur) {
-    PreferencesStore::instance().setString(cle, valeur);
   }
   Row produit(const QString& barcode, double qte, double pv = 1500, const QString& nom = {}) {
     Row p{{"produit", nom.isEmpty() ? "Article " + barcode : nom},
@@ -114,8 +103,6 @@ class EcranTill : public TestServeurEssai {
     return l;
   }
 
-  Executor* db = nullptr;
-  Navigateur* nav = nullptr;
   EnregistreurSons sons;
 };
 

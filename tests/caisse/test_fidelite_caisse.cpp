@@ -22,6 +22,7 @@
 #include "fidelite/fidelite_service.h"
 #include "recus/receipt_handover.h"
 #include "support/ecran_essai.h"
+#include "support/ecran_serveur_essai.h"
 #include "support/fixtures.h"
 #include "support/serveur_essai_fixture.h"
 #include "ui/avis.h"
@@ -51,27 +52,15 @@ void capturerFid(QWidget* fenetre, const QString& nom) {
 
 // Firm M1 in dollars, branch S1, cashier Awa (U1), a supermarket; loyalty on. Products "A" earn 2
 // points a unit (1 to the buyer, 0.5 and 0.25 to the sponsors).
-class FidCaisse : public TestServeurEssai {
+class FidCaisse : public EcranServeurEssai {
  protected:
   void SetUp() override {
     TestServeurEssai::SetUp();
     if (HasFatalFailure()) return;
-    ouvrirBasePrete();
-    horloge::fixer(QDateTime(QDate(2024, 1, 15), QTime(10, 0, 0)));
-    horloge::setFacteurDelais(0.05);
-    theme::appliquer(false);
-    for (const auto& [k, v] : QList<QPair<QString, QString>>{{"idm", "M1"},
-                                                             {"idsuc", "S1"},
-                                                             {"id", "U1"},
-                                                             {"nom", "Awa"},
-                                                             {"devise", "USD"},
-                                                             {"taux", "2500"},
-                                                             {"secteur", "SUPERMARCHE"},
-                                                             {"fidelite_client", "oui"},
-                                                             {"points_fidelite", "1"},
-                                                             {"montant_points", "10"},
-                                                             {"fid_devise_point", "USD"}})
-      pref(k, v);
+    demarrer(QDateTime(QDate(2024, 1, 15), QTime(10, 0, 0)), 0.05);
+    reglerPreferences({"idm=M1", "idsuc=S1", "id=U1", "nom=Awa", "devise=USD", "taux=2500",
+                       "secteur=SUPERMARCHE", "fidelite_client=oui", "points_fidelite=1", "montant_points=10",
+                       "fid_devise_point=USD"});
     reseau(true);
     base().insert("produits", {{"produit", "Riz"},
                                {"barcode", "A"},
@@ -85,11 +74,6 @@ class FidCaisse : public TestServeurEssai {
     Pages::enregistrer("CaisseScreen", [](const QVariantMap&) { return new CaisseScreen; });
     nav = ouvrirNavigateur(1000, 760);
   }
-  void TearDown() override {
-    fermerEcran(nav);
-    TestServeurEssai::TearDown();
-  }
-  static void pref(const QString& k, const QString& v) { PreferencesStore::instance().setString(k, v); }
   static QString lu(const QString& k) { return PreferencesStore::instance().texte(k); }
   static void reseau(bool oui) { pref("fidelite_reseau_active", oui ? "oui" : "non"); }
   static DatabaseService& base() { return DatabaseService::instance(); }
@@ -160,8 +144,6 @@ class FidCaisse : public TestServeurEssai {
         .first()
         .toInt();
   }
-
-  Navigateur* nav = nullptr;
 };
 
 TEST_F(FidCaisse, ReseauBlocPaiementEnPointsEtGrandLivre) {

@@ -17,9 +17,7 @@ class Caisse : public TestDonnees {
  protected:
   void SetUp() override {
     TestDonnees::SetUp();
-    ouvrirBasePrete();
-    db = attendre(DatabaseService::instance().database());
-    horloge::fixer(QDateTime(QDate(2025, 3, 14), QTime(9, 30, 5)));
+    db = ouvrirBaseAu(QDateTime(QDate(2025, 3, 14), QTime(9, 30, 5)));
     p.idm = "M1";
     p.idSuc = "S1";
     p.id = "U1";

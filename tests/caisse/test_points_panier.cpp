@@ -7,6 +7,7 @@
 #include "core/executor.h"
 #include "core/horloge.h"
 #include "core/preferences_store.h"
+#include "lignes_caisse.h"
 #include "serveur_essai/endpoint_caisse.h"
 #include "serveur_essai/endpoint_fidelite_caisse.h"
 #include "serveur_essai/serveur_essai.h"
@@ -188,17 +189,10 @@ class PointsEnLigne : public PointsPanier {
     PointsPanier::SetUp();
     if (HasFatalFailure()) return;
     for (const auto& [bc, qte] : QList<QPair<QString, double>>{{"A", 3}, {"B", 1}})
-      ajouterLigneCaisseEssai(serveurEssai(), {{"iu", "L" + bc},
-                                               {"barcode", bc},
-                                               {"qte", qte},
-                                               {"tot_pv", 20},
-                                               {"tva", 0},
-                                               {"remise", 0},
-                                               {"devise", "USD"},
-                                               {"status", "3"},
-                                               {"idm", "M1"},
-                                               {"id_suc", "S1"},
-                                               {"facture", "U1"}});
+      ajouterLigneCaisseEssai(
+          serveurEssai(),
+          essaiCaisse::enAttente(
+              {{"iu", "L" + bc}, {"barcode", bc}, {"qte", qte}, {"tot_pv", 20}, {"tva", 0}, {"remise", 0}}));
     produitPointsEssai(serveurEssai(), {{"barcode", "A"},
                                         {"idm", "M1"},
                                         {"id_suc", "S1"},

@@ -21,6 +21,7 @@
 #include "core/sector_terms.h"
 #include "documents/fichiers_temporaires.h"
 #include "impression/aide_pdf.h"
+#include "support/autorisations_essai.h"
 #include "support/fixtures.h"
 #include "support/spool_impression.h"
 #include "ui/partage.h"
@@ -268,10 +269,7 @@ TEST_F(PdfCarte, LesActionsDuDialoguePartagentEtSauventSaufRefus) {
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
   EXPECT_EQ(f.readAll(), pdf);
 
-  PlateformeAutorisations refus;
-  refus.lire = [](Permission) -> QCoro::Task<StatutAutorisation> { co_return StatutAutorisation::Refusee; };
-  refus.demander = refus.lire;
-  Autorisations::setPlateforme(refus);
+  refuserAutorisations();
   lancer("sauvegarder");
   EXPECT_TRUE(QDir(chemins::dossierDocuments("Quovane")).entryList(QDir::Files).isEmpty());
   EXPECT_TRUE(messages.isEmpty());

@@ -7,11 +7,10 @@
 #include "core/devise_defaut_service.h"
 #include "core/preferences_store.h"
 #include "serveur_essai/serveur_essai.h"
+#include "support/chemins_essai.h"
 #include "support/serveur_essai_fixture.h"
 
 namespace {
-
-const QString kCheminFactureEssai = QStringLiteral("/meruva/mob/api_facture_reglages.php");
 
 TEST(ConversionDevise, ConversionsEntreDollarsEtFrancs) {
   struct Cas {
@@ -106,7 +105,7 @@ class DeviseConversionTest : public TestServeurEssai {
     c.statut = statut;
     c.corps = corps;
     c.fois = 1;
-    serveurEssai().setComportement(kCheminFactureEssai, c);
+    serveurEssai().setComportement(cheminsEssai::kFactureReglages, c);
   }
 };
 
@@ -138,7 +137,7 @@ TEST_F(DeviseConversionTest, AdministrateurAccepteParLeServeur) {
   EXPECT_TRUE(attendre(DeviseDefautService::enregistrer(QStringLiteral(" euro "))));
   EXPECT_EQ(pref("devise"), QStringLiteral("EURO"));
   EXPECT_EQ(surServeur("devise"), QStringLiteral("EURO"));
-  EXPECT_EQ(serveurEssai().requetesRecues(kCheminFactureEssai).last().champs,
+  EXPECT_EQ(serveurEssai().requetesRecues(cheminsEssai::kFactureReglages).last().champs,
             (ChampsHttp{{QStringLiteral("action"), QStringLiteral("ecrire_devise")},
                         {QStringLiteral("idm"), QStringLiteral("F1")},
                         {QStringLiteral("id"), QStringLiteral("7")},
@@ -186,7 +185,7 @@ TEST_F(DeviseConversionTest, SurCePosteSeulementEtRefus) {
             QStringLiteral(
                 "Devise de travail : USD. Appliqué sur ce poste seulement : seul l'administrateur change la "
                 "devise de l'entreprise."));
-  EXPECT_TRUE(serveurEssai().requetesRecues(kCheminFactureEssai).isEmpty());
+  EXPECT_TRUE(serveurEssai().requetesRecues(cheminsEssai::kFactureReglages).isEmpty());
 
   prefs().remove(QStringLiteral("idm"));
   EXPECT_FALSE(attendre(ConversionFcService::enregistrer(false)));

@@ -8,11 +8,10 @@
 #include "core/migration_service.h"
 #include "core/preferences_store.h"
 #include "serveur_essai/serveur_essai.h"
+#include "support/chemins_essai.h"
 #include "support/serveur_essai_fixture.h"
 
 namespace {
-
-const QString kCheminJourneeEssai = QStringLiteral("/meruva/mob/api_journee_commerciale.php");
 
 QString texteJournee(const QVariant& v) { return v.isNull() ? QStringLiteral("<NULL>") : v.toString(); }
 
@@ -270,12 +269,7 @@ class JourneeEnregistrementTest : public TestServeurEssai {
     return attendre(JourneeCommerciale::enregistrer(actif, &conn, heure));
   }
   void repondre(int statut, const QByteArray& corps) {
-    ComportementEssai c;
-    c.statut = statut;
-    c.corps = corps;
-    c.typeContenu = QByteArrayLiteral("application/json");
-    c.fois = 1;
-    serveurEssai().setComportement(kCheminJourneeEssai, c);
+    repondreJson(cheminsEssai::kJourneeCommerciale, statut, corps, 1);
   }
   ConnexionSqlite conn;
 };
@@ -286,7 +280,7 @@ TEST_F(JourneeEnregistrementTest, AdministrateurAccepteParLeServeur) {
   EXPECT_EQ(pref("jc_heure"), QStringLiteral("5"));
   EXPECT_EQ(pref("jc_depuis"), QStringLiteral("2024-03-11"));
   EXPECT_EQ(meta("jc_actif") + meta("jc_heure") + meta("jc_depuis"), QStringLiteral("oui52024-03-11"));
-  const auto recues = serveurEssai().requetesRecues(kCheminJourneeEssai);
+  const auto recues = serveurEssai().requetesRecues(cheminsEssai::kJourneeCommerciale);
   ASSERT_EQ(recues.size(), 1);
   EXPECT_EQ(recues.first().champs,
             (ChampsHttp{{QStringLiteral("action"), QStringLiteral("ecrire_journee_reglages")},
@@ -354,7 +348,7 @@ TEST_F(JourneeEnregistrementTest, SurCePosteSeulement) {
   EXPECT_FALSE(enregistrer(true, 6));
   EXPECT_EQ(JourneeCommerciale::message(false),
             QStringLiteral("Réglage enregistré. Session incomplète : reconnectez-vous."));
-  EXPECT_TRUE(serveurEssai().requetesRecues(kCheminJourneeEssai).isEmpty());
+  EXPECT_TRUE(serveurEssai().requetesRecues(cheminsEssai::kJourneeCommerciale).isEmpty());
 }
 
 TEST_F(JourneeEnregistrementTest, ReponsesDuServeur) {

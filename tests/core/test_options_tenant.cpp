@@ -34,12 +34,7 @@ class OptionsTenantTest : public TestServeurEssai {
     return _serveurEssai->serveur().requetesRecues(kCheminOptionsEssai).last().champs;
   }
   void repondre(int statut, const QByteArray& corps, int fois = 1) {
-    ComportementEssai c;
-    c.statut = statut;
-    c.corps = corps;
-    c.typeContenu = QByteArrayLiteral("application/json");
-    c.fois = fois;
-    serveurEssai().setComportement(kCheminOptionsEssai, c);
+    repondreJson(kCheminOptionsEssai, statut, corps, fois);
   }
   // No server behind the address any more.
   void couperReseau() { qputenv("MERUVA_SERVEUR", "http://127.0.0.1:9"); }

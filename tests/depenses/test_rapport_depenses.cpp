@@ -17,9 +17,11 @@
 #include "depenses/rapport_depenses.h"
 #include "depenses/rapport_depenses_dialogue.h"
 #include "depenses_fixture.h"
+#include "support/autorisations_essai.h"
 #include "support/ecran_essai.h"
 #include "support/fixtures.h"
 #include "support/page_pdf.h"
+#include "support/partages_essai.h"
 #include "ui/barre_message.h"
 #include "ui/navigateur.h"
 #include "ui/partage.h"
@@ -220,15 +222,9 @@ TEST_F(RapportDepensesTest, OnlineReportAndItsFailures) {
 TEST_F(RapportDepensesTest, MenuPageAsksThePeriodThenOffersTheFile) {
   ajouter(QStringLiteral("M1"), 75, QStringLiteral("USD"), QStringLiteral("2024-03-18"));
   QList<Partage> partages;
-  partage::setAction([&](const Partage& p) {
-    partages << p;
-    return true;
-  });
+  garderPartages(partages);
   StatutAutorisation statut = StatutAutorisation::Refusee;
-  PlateformeAutorisations plateforme;
-  plateforme.lire = [&](Permission) -> QCoro::Task<StatutAutorisation> { co_return statut; };
-  plateforme.demander = plateforme.lire;
-  Autorisations::setPlateforme(plateforme);
+  repondreAutorisations(statut);
   chemins::setDossierDocuments(QDir(dossier()).filePath(QStringLiteral("documents")));
 
   auto fenetre = std::make_unique<QWidget>();

@@ -15,6 +15,7 @@
 #include "documents/surface_pdf.h"
 #include "impression/imprimantes_choisies.h"
 #include "outils_documents.h"
+#include "support/partages_essai.h"
 #include "support/spool_impression.h"
 #include "ui/barre_message.h"
 #include "ui/navigateur.h"
@@ -191,10 +192,7 @@ TEST_F(LirePdf, ImprimerDonneLesOctetsDuFichierEtPartager) {
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
   const QByteArray octets = f.readAll();
   QList<Partage> partages;
-  partage::setAction([&](const Partage& p) {
-    partages << p;
-    return true;
-  });
+  garderPartages(partages);
   auto* l = ouvrir(chemin);
   // No document printer: the system dialog gets the file.
   w(l, "imprimerPdf")->click();

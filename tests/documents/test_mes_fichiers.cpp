@@ -12,6 +12,7 @@
 #include "documents/mes_fichiers.h"
 #include "documents/pages_documents.h"
 #include "outils_documents.h"
+#include "support/partages_essai.h"
 #include "ui/avis.h"
 #include "ui/barre_message.h"
 #include "ui/navigateur.h"
@@ -157,10 +158,7 @@ TEST_F(MesFichiersTest, OuvrirEtPartager) {
   dossierEssai();
   auto* m = ouvrir();
   QList<Partage> partages;
-  partage::setAction([&](const Partage& p) {
-    partages << p;
-    return true;
-  });
+  garderPartages(partages);
   QTest::mouseClick(m->liste()->viewport(), Qt::LeftButton, {}, m->zoneBouton(0, false).center());
   ASSERT_EQ(partages.size(), 1);
   EXPECT_EQ(partages[0].texte, QStringLiteral("Partage du fichier Ventes_du_jour.pdf"));

@@ -46,24 +46,12 @@ QStringList ligneCI(const QString& nom, const QString& postnom, const QString& p
 }
 }  // namespace
 
-class ChercherImport : public TestEcole {
+class ChercherImport : public EcranEcole {
  protected:
-  void SetUp() override {
-    TestEcole::SetUp();
-    theme::appliquer(false);
-    _nav = new Navigateur;
-    Navigateur::setRacine(_nav);
-    _nav->resize(430, 820);
-    _nav->show();
-  }
   void TearDown() override {
-    for (QWidget* w : QApplication::topLevelWidgets())
-      if (auto* d = qobject_cast<QDialog*>(w); d && d->isVisible()) d->close();
     ImportApprenantsScreen::setChoixFichier({});
     ImportApprenantsScreen::setChoixEnregistrement({});
-    Navigateur::setRacine(nullptr);
-    delete _nav;
-    TestEcole::TearDown();
+    EcranEcole::TearDown();
   }
   void semerStructure() {
     semer("sections", {{"code", "SEC"}, {"nom", "Secondaire"}});
@@ -75,7 +63,6 @@ class ChercherImport : public TestEcole {
     for (int i = debut; i < debut + n; ++i) l << ligneCI(QString("Nom%1").arg(i), "P", "Pr");
     return ApprenantsExcelService::parser(l);
   }
-  Navigateur* _nav = nullptr;
 };
 
 TEST_F(ChercherImport, FinderTrouveSupprimeOuServeurEnPanne) {

@@ -1,11 +1,16 @@
 #pragma once
 
+#include <QApplication>
+#include <QDialog>
+
 #include "core/database_service.h"
 #include "core/horloge.h"
 #include "core/preferences_store.h"
 #include "serveur_essai/serveur_essai.h"
 #include "support/ecran_essai.h"
 #include "support/serveur_essai_fixture.h"
+#include "ui/navigateur.h"
+#include "ui/theme.h"
 
 // A school of firm M1, branch S1, current year "2026-2027", with the stand-in server running. Rows are
 // sown in the device's database and in the stand-in's, so that both storage modes read the same data.
@@ -52,4 +57,26 @@ class TestEcole : public TestServeurEssai {
   static Rows lignesLocales(const QString& sql, const QVariantList& args = {}) {
     return DatabaseService::instance().rawQuery(sql, args);
   }
+};
+
+// The same with a phone-sized navigator as the root window, in the light theme.
+class EcranEcole : public TestEcole {
+ protected:
+  void SetUp() override {
+    TestEcole::SetUp();
+    theme::appliquer(false);
+    _nav = new Navigateur;
+    Navigateur::setRacine(_nav);
+    _nav->resize(430, 820);
+    _nav->show();
+  }
+  void TearDown() override {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* d = qobject_cast<QDialog*>(w); d && d->isVisible()) d->close();
+    Navigateur::setRacine(nullptr);
+    delete _nav;
+    TestEcole::TearDown();
+  }
+
+  Navigateur* _nav = nullptr;
 };

@@ -48,23 +48,8 @@ Row eleveLA(const QString& code, const QString& nom, const QString& sexe, const 
 }
 }  // namespace
 
-class ListesApprenants : public TestEcole {
+class ListesApprenants : public EcranEcole {
  protected:
-  void SetUp() override {
-    TestEcole::SetUp();
-    theme::appliquer(false);
-    _nav = new Navigateur;
-    Navigateur::setRacine(_nav);
-    _nav->resize(430, 820);
-    _nav->show();
-  }
-  void TearDown() override {
-    for (QWidget* w : QApplication::topLevelWidgets())
-      if (auto* d = qobject_cast<QDialog*>(w); d && d->isVisible()) d->close();
-    Navigateur::setRacine(nullptr);
-    delete _nav;
-    TestEcole::TearDown();
-  }
   ApprenantsScreen* ouvrir() {
     auto* e = new ApprenantsScreen;
     _nav->push(e);
@@ -94,7 +79,6 @@ class ListesApprenants : public TestEcole {
       EXPECT_FALSE(w->objectName() == "chargementPdf" && w->isVisible()) << "le chargement reste ouvert";
     return lirePdfLA(e->dernierPdf());
   }
-  Navigateur* _nav = nullptr;
 };
 
 TEST_F(ListesApprenants, ListeSansFiltreCompteEtOmetLesFiltresVides) {

@@ -15,17 +15,14 @@
 #include "paiement_scolaire_support.h"
 #include "secteurs/ecole/paiement_mobile_ecole.h"
 #include "secteurs/ecole/raccordement_ecole.h"
+#include "support/chemins_essai.h"
 #include "support/ecran_essai.h"
 #include "support/fixtures.h"
 #include "ui/lecteur_son.h"
 #include "ui/navigateur.h"
 #include "ui/theme.h"
 
-namespace {
-const QString kDemandeMF = QStringLiteral("/prelk/mob/process_payment_brivexpos.php");
-const QString kStatutMF = QStringLiteral("/prelk/mob/transactionid_brivexpos.php");
-
-}  // namespace
+namespace {}  // namespace
 
 // The gateway's answers, scripted per test: the request's body, then each status in turn (the last
 // one repeats). Read on the server's thread.
@@ -48,11 +45,11 @@ class MobileFrais : public TestPaiementEcole {
       QMutexLocker v(&s->verrou);
       ReponseHttp rep;
       rep.typeContenu = "application/json";
-      if (r.chemin == kDemandeMF) {
+      if (r.chemin == cheminsEssai::kPaiementMobile) {
         rep.corps = s->demande;
         return rep;
       }
-      if (r.chemin == kStatutMF) {
+      if (r.chemin == cheminsEssai::kStatutPaiement) {
         rep.corps = s->statuts.value(std::min(s->vus++, int(s->statuts.size()) - 1));
         return rep;
       }
@@ -122,7 +119,8 @@ TEST_F(MobileFrais, EnvoiPinReseauSucces) {
   confirmer(e);
   EXPECT_EQ(e->phase(), "pin");
   const QJsonObject demande =
-      QJsonDocument::fromJson(serveurEssai().requetesRecues(kDemandeMF).last().corps).object();
+      QJsonDocument::fromJson(serveurEssai().requetesRecues(cheminsEssai::kPaiementMobile).last().corps)
+          .object();
   EXPECT_EQ(demande.value("Telephone").toString(), "243812345678");
   EXPECT_EQ(demande.value("CurrencyCode").toString(), "USD");
   capturer(e, "pin");
@@ -180,7 +178,7 @@ TEST_F(MobileFrais, EchecEtDelaiPuisNouvelleVerification) {
   EXPECT_TRUE(lignes().isEmpty());
 
   // The same transaction asked again: confirmed, recorded once.
-  const int demandes = int(serveurEssai().requetesRecues(kDemandeMF).size());
+  const int demandes = int(serveurEssai().requetesRecues(cheminsEssai::kPaiementMobile).size());
   statuts({R"({"code":"0"})"});
   e->_resumeCheck();
   EXPECT_EQ(e->phase(), "reseau");
@@ -188,8 +186,9 @@ TEST_F(MobileFrais, EchecEtDelaiPuisNouvelleVerification) {
   ASSERT_TRUE(
       attendreQue([&] { return nav->courant() && nav->courant()->objectName() == "ImprimerScreen"; }));
   EXPECT_EQ(lignes().size(), 1);
-  EXPECT_EQ(serveurEssai().requetesRecues(kDemandeMF).size(), demandes);
-  EXPECT_EQ(serveurEssai().requetesRecues(kStatutMF).last().champ("transactionId"), "TX1");
+  EXPECT_EQ(serveurEssai().requetesRecues(cheminsEssai::kPaiementMobile).size(), demandes);
+  EXPECT_EQ(serveurEssai().requetesRecues(cheminsEssai::kStatutPaiement).last().champ("transactionId"),
+            "TX1");
 }
 
 TEST_F(MobileFrais, EnregistrementRateRepriseAvecLeMemeIu) {
@@ -270,6 +269,6 @@ TEST_F(MobileFrais, DemandesQuiNAboutissentPas) {
     EXPECT_EQ(e->phase(), c.phase) << c.reponse.constData();
     EXPECT_EQ(e->message(), c.message) << c.reponse.constData();
   }
-  EXPECT_TRUE(serveurEssai().requetesRecues(kStatutMF).isEmpty());
+  EXPECT_TRUE(serveurEssai().requetesRecues(cheminsEssai::kStatutPaiement).isEmpty());
   EXPECT_TRUE(lignes().isEmpty());
 }

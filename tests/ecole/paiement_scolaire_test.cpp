@@ -7,10 +7,10 @@
 #include "secteurs/ecole/ecole_data_service.h"
 #include "secteurs/ecole/inscription_ecole_service.h"
 #include "secteurs/ecole/notif_paiement_ecole.h"
+#include "support/chemins_essai.h"
 #include "support/fixtures.h"
 
 namespace {
-const QString kPushPS = QStringLiteral("/meruva/mob/api_push.php");
 const QString kSmsPS = QStringLiteral("/meruva/mob/sms.php");
 }  // namespace
 
@@ -83,7 +83,7 @@ TEST_F(PaiementScolaireTest, PaiementEnEspecesEcritLesVingtHuitColonnes) {
   EXPECT_TRUE(journal.contient("Barcode existe déjà ou erreur"));
   EXPECT_EQ(lignesLocales("SELECT COUNT(*) AS n FROM produits_attente").value(0).value("n").toInt(), 1);
   // The notice was started and ran on its own.
-  EXPECT_TRUE(attendreQue([&] { return serveurEssai().requetesRecues(kPushPS).size() >= 2; }));
+  EXPECT_TRUE(attendreQue([&] { return serveurEssai().requetesRecues(cheminsEssai::kPush).size() >= 2; }));
 }
 
 TEST_F(PaiementScolaireTest, ClasseEtSectionSelonLAnneeDuPaiement) {
@@ -277,7 +277,7 @@ TEST_F(NoticeParentTest, PushEtSmsEnModeLocal) {
   EXPECT_EQ(p.value("message").toString(),
             "Paiement enregistre pour Ilunga Kabeya Marie. Montant paye: 12.50 USD, le 07/12/2026 a 09:05. "
             "Total a payer: 50.00 USD | Total paye: 32.50 USD | Solde: 17.50 USD.");
-  EXPECT_EQ(serveurEssai().requetesRecues(kPushPS).first().champ("route"), "notifications");
+  EXPECT_EQ(serveurEssai().requetesRecues(cheminsEssai::kPush).first().champ("route"), "notifications");
   ASSERT_EQ(sms().size(), 1);
   EXPECT_EQ(sms().first().value("telephone"), "2430812345678");  // every digit, as typed
   EXPECT_EQ(
@@ -343,14 +343,14 @@ TEST_F(NoticeParentTest, SansSmsLePushPartQuandMeme) {
 TEST_F(NoticeParentTest, PushSansReponsePasDeSms) {
   PreferencesStore::instance().setString("envoyer_sms", "oui");
   horloge::simulerDelais(true);
-  serveurEssai().setComportement(kPushPS, {60000, 0, {}, {}, 1});
+  serveurEssai().setComportement(cheminsEssai::kPush, {60000, 0, {}, {}, 1});
   CaptureJournal journal;
   bool fini = false;
   auto tache = [](AvisPaiementEcole a, bool& f) -> QCoro::Task<> {
     co_await notifierPaiementParentEcole(a);
     f = true;
   }(avis("TEN", 10, "USD"), fini);
-  ASSERT_TRUE(attendreQue([&] { return !serveurEssai().requetesRecues(kPushPS).isEmpty(); }));
+  ASSERT_TRUE(attendreQue([&] { return !serveurEssai().requetesRecues(cheminsEssai::kPush).isEmpty(); }));
   EXPECT_FALSE(fini);
   expirerRequetes(notifPaiementEcole::kDelaiMs + 1);
   ASSERT_TRUE(attendreQue([&] { return fini; }));

@@ -36,11 +36,7 @@ class TestPresenceEcrans : public TestPresence, protected OutilsEcran {
     nav = ouvrirNavigateur(900, 700);
   }
   void TearDown() override {
-    for (QWidget* w : QApplication::topLevelWidgets())
-      if (auto* d = qobject_cast<QDialog*>(w); d && d->isVisible()) d->done(QDialog::Rejected);
-    pomper(20);
-    delete nav;
-    DashboardEntryHook::setEtapes({});
+    fermerSansEtapes(nav);
     theme::appliquer(false);
     TestPresence::TearDown();
   }

@@ -42,14 +42,7 @@ class RapportReinscriptions : public TestStructureEcole {
                                  {"frais_detail", detail}});
   }
   void payer(const QString& m, double pv, const QString& annee = "2026-2027", const QString& code = "REI") {
-    semer("ventes", {{"barcode", m},
-                     {"id_categorie", code},
-                     {"id_produit", code},
-                     {"operation", annee},
-                     {"pv", pv},
-                     {"status", "0"},
-                     {"nature", "PAIEMENT FRAIS"},
-                     {"date_operation", "2026-11-01"}});
+    paiementFrais(m, pv, code, annee);
   }
   RapportReinscriptionsScreen* ouvrirRapport() {
     auto* e = new RapportReinscriptionsScreen;

@@ -52,14 +52,7 @@ class Recouvrement : public TestStructureEcole {
                          {"devise", devise}});
   }
   void payer(const QString& m, double pv, const QString& code = "FRSC", const QString& annee = "2026-2027") {
-    semer("ventes", {{"barcode", m},
-                     {"id_categorie", code},
-                     {"id_produit", code},
-                     {"operation", annee},
-                     {"pv", pv},
-                     {"status", "0"},
-                     {"nature", "PAIEMENT FRAIS"},
-                     {"date_operation", "2026-11-01"}});
+    paiementFrais(m, pv, code, annee);
   }
   void bareme(const QString& m, const QString& classe, const QString& code, double net) {
     semer("inscriptions_ecole",

@@ -59,23 +59,16 @@ void fermerDialoguesRA() {
 }
 }  // namespace
 
-class RegistreApprenants : public TestEcole {
+class RegistreApprenants : public EcranEcole {
  protected:
   void SetUp() override {
-    TestEcole::SetUp();
+    EcranEcole::SetUp();
     PreferencesStore::instance().setString("role", "Admin");
-    theme::appliquer(false);
-    _nav = new Navigateur;
-    Navigateur::setRacine(_nav);
-    _nav->resize(430, 820);
-    _nav->show();
   }
   void TearDown() override {
     fermerDialoguesRA();
-    Navigateur::setRacine(nullptr);
-    delete _nav;
     horloge::simulerDelais(false);
-    TestEcole::TearDown();
+    EcranEcole::TearDown();
   }
   ApprenantsScreen* ouvrir() {
     auto* e = new ApprenantsScreen;
@@ -110,7 +103,6 @@ class RegistreApprenants : public TestEcole {
                                                  {"date_entree", "2026-09-01"}};
     for (const auto& [c, v] : valeurs) f->champ(c)->setText(v);
   }
-  Navigateur* _nav = nullptr;
 };
 
 TEST_F(RegistreApprenants, PagesDeTrentePuisPageVide) {

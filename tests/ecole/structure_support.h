@@ -66,6 +66,17 @@ class TestStructureEcole : public TestEcole {
     return QJsonDocument::fromJson(r.last().valeur(champ).toUtf8()).array();
   }
   int poussees(const QString& chemin) { return int(serveurEssai().requetesRecues(chemin).size()); }
+  // Pupil `m` paid `pv` of fee `code` for that year, on 1 November 2026.
+  void paiementFrais(const QString& m, double pv, const QString& code, const QString& annee) {
+    semer("ventes", {{"barcode", m},
+                     {"id_categorie", code},
+                     {"id_produit", code},
+                     {"operation", annee},
+                     {"pv", pv},
+                     {"status", "0"},
+                     {"nature", "PAIEMENT FRAIS"},
+                     {"date_operation", "2026-11-01"}});
+  }
 
   // PNGs of a widget in both themes under MERUVA_CAPTURES.
   static void capturer(QWidget* w, const QString& nom) {

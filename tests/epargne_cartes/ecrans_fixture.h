@@ -34,11 +34,7 @@ class EpargneEcrans : public EpargneTest, protected OutilsEcran {
     nav = ouvrirNavigateur(900, 700);
   }
   void TearDown() override {
-    for (QWidget* w : QApplication::topLevelWidgets())
-      if (auto* d = qobject_cast<QDialog*>(w); d && d->isVisible()) d->done(QDialog::Rejected);
-    pomper(20);
-    delete nav;
-    DashboardEntryHook::setEtapes({});
+    fermerSansEtapes(nav);
     EpargneTest::TearDown();
   }
 

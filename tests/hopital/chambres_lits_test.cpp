@@ -14,6 +14,7 @@
 #include "core/lecteur_nombre.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
+#include "ecran_hopital_fixture.h"
 #include "secteurs/hopital/chambres_lits.h"
 #include "secteurs/hopital/chambres_lits_screen.h"
 #include "secteurs/hopital/detail_lit.h"
@@ -40,18 +41,11 @@ void glisserCLT(QListView* v, int dx, int y = 40) {
 }
 }  // namespace
 
-class ChambresLitsHopital : public TestServeurEssai {
+class ChambresLitsHopital : public EcranHopitalTest {
  protected:
-  void SetUp() override {
-    TestServeurEssai::SetUp();
-    ouvrirBasePrete();
-    reglerPreferences({"idm=M1", "idsuc=S1", "role=Admin", "auto_sync_active=non"});
-    theme::appliquer(false);
-    _nav = ouvrirNavigateur(430, 820);
-  }
+  void SetUp() override { ouvrirEcrans({"idm=M1", "idsuc=S1", "role=Admin", "auto_sync_active=non"}); }
   void TearDown() override {
-    fermerDialogues();
-    delete _nav;
+    fermer();
     Pages::retirer("Traitementpatient");
     TestServeurEssai::TearDown();
   }
@@ -74,7 +68,6 @@ class ChambresLitsHopital : public TestServeurEssai {
     e->findChild<QPushButton*>("ajouter")->click();
     return dialogueNomme("dialogueAjout");
   }
-  Navigateur* _nav = nullptr;
 };
 
 TEST_F(ChambresLitsHopital, AjoutDeChambreChampsTarifLimiteEtCode) {

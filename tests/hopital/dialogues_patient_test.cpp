@@ -62,22 +62,10 @@ class DialoguesPatient : public TestServeurEssai {
                            {"idm", "M1"},
                            {"id_suc", "S1"},
                            {"status", "0"}});
-    for (const char* code : {"C1", "C2"})
-      db.insert("chambresHopital", {{"code", code},
-                                    {"description", QString("Salle ") + code},
-                                    {"idm", "M1"},
-                                    {"id_suc", "S1"},
-                                    {"tarif", 25},
-                                    {"status", "0"}});
+    for (const char* code : {"C1", "C2"}) essaiHopital::chambre(code, QString("Salle ") + code, 25);
     for (const auto& [code, chambre, occupant] :
          {std::tuple{"L1", "C1", "no"}, std::tuple{"L2", "C1", "P9"}, std::tuple{"L3", "C2", "no"}})
-      db.insert("admissionHopital", {{"code", code},
-                                     {"description", QString("Lit ") + code},
-                                     {"codechambre", chambre},
-                                     {"codepatient", occupant},
-                                     {"idm", "M1"},
-                                     {"id_suc", "S1"},
-                                     {"status", "0"}});
+      essaiHopital::lit(code, chambre, occupant, {{"description", QString("Lit ") + code}});
     theme::appliquer(false);
     _nav = ouvrirNavigateur(430, 820);
     _nav->push("PatientsScreen");

@@ -51,4 +51,22 @@ inline void marie(Row autres = {}) {
   DatabaseService::instance().insert("patients", autres);
 }
 
+// A row of firm M1 in branch S1, in use, with the columns given over those.
+inline void insererActif(const QString& table, const Row& colonnes) {
+  Row r{{"idm", "M1"}, {"id_suc", "S1"}, {"status", "0"}};
+  r.insert(colonnes);
+  DatabaseService::instance().insert(table, r);
+}
+
+// Room `code`, with the other columns given.
+inline void chambre(const QString& code, const QString& description, double tarif) {
+  insererActif("chambresHopital", {{"code", code}, {"description", description}, {"tarif", tarif}});
+}
+
+// Bed `code` of room `chambreLit`, held by `occupant` ("no": free), with the other columns given.
+inline void lit(const QString& code, const QString& chambreLit, const QString& occupant, Row autres = {}) {
+  autres.insert(Row{{"code", code}, {"codechambre", chambreLit}, {"codepatient", occupant}});
+  insererActif("admissionHopital", autres);
+}
+
 }  // namespace essaiHopital

@@ -18,6 +18,7 @@
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
 #include "core/preferences_store.h"
+#include "dossier_lit_fixture.h"
 #include "impression/imprimantes_choisies.h"
 #include "lignes_hopital.h"
 #include "pdf_hopital.h"
@@ -76,54 +77,19 @@ QAction* entreeLHT(QMenu* m, const QString& texte) {
 
 // Marie admitted to bed L1 of room C1 (50 a day) on 7 March by the admission itself, then everything
 // on 10 March at 10:00 through the screens.
-class LitigeHopitalTest : public TestServeurEssai {
+class LitigeHopitalTest : public DossierLitTest {
  protected:
   void SetUp() override {
-    TestServeurEssai::SetUp();
-    ouvrirBasePrete();
-    reglerPreferences({"idm=M1", "idsuc=S1", "nom=Agent", "email=agent@x.cd", "devise=USD", "role=Admin",
-                       "secteur=HOPITAL", "entreprise=Clinique Espoir", "auto_sync_active=non"});
-    raccorderHopital();
-    _spool = SpoolImpression::installer();
-    _sons = std::make_unique<EnregistreurSons>();
-    auto& db = DatabaseService::instance();
+    DossierLitTest::SetUp();
+    reglerPreferences({"role=Admin"});
+    raccorder();
     essaiHopital::marie({{"historique", ""}});
-    db.insert("chambresHopital", {{"code", "C1"},
-                                  {"description", "Salle A"},
-                                  {"tarif", 50},
-                                  {"idm", "M1"},
-                                  {"id_suc", "S1"},
-                                  {"status", "0"}});
-    db.insert("admissionHopital", {{"code", "L1"},
-                                   {"description", "Lit 1"},
-                                   {"codechambre", "C1"},
-                                   {"codepatient", "no"},
-                                   {"idm", "M1"},
-                                   {"id_suc", "S1"},
-                                   {"status", "0"}});
+    essaiHopital::lit("L1", "C1", "no", {{"description", "Lit 1"}});
     horloge::fixer(QDateTime(QDate(2025, 3, 7), QTime(9, 0, 0)));
     soinsPatient::admettre({"P1", "Kabila", "Marie", "C1", "L1", "5", "2025-03-07"});
     horloge::fixer(QDateTime(QDate(2025, 3, 10), QTime(10, 0, 0)));
     theme::appliquer(false);
     _nav = ouvrirNavigateur(430, 820);
-  }
-  void TearDown() override {
-    for (QWidget* w : QApplication::topLevelWidgets())
-      if (qobject_cast<QDialog*>(w) || qobject_cast<QMenu*>(w)) w->close();
-    delete _nav;
-    _sons.reset();
-    _spool.reset();
-    ImprimantesChoisies::choisirDocument({});
-    horloge::reinitialiser();
-    TestServeurEssai::TearDown();
-  }
-  Traitementpatient* ouvrirDossier() {
-    _nav->push("DetailLit",
-               {{"descriptionChambre", "Salle A"}, {"tarifJournalier", 50.0}, {"codeChambre", "C1"}});
-    auto* detail = qobject_cast<DetailLit*>(_nav->courant());
-    for (const Row& l : detail->lits())
-      if (l.value("code") == "L1") detail->toucher(l);
-    return qobject_cast<Traitementpatient*>(_nav->courant());
   }
   static qint64 autreLitige(double montant, double paye, const QString& patient) {
     return DatabaseService::instance().insert("litigeHopital", {{"patient", patient},
@@ -136,9 +102,6 @@ class LitigeHopitalTest : public TestServeurEssai {
                                                                 {"id_suc", "S1"},
                                                                 {"iu", "BS7"}});
   }
-  Navigateur* _nav = nullptr;
-  std::shared_ptr<SpoolImpression> _spool;
-  std::unique_ptr<EnregistreurSons> _sons;
 };
 
 // Administer, pay, discharge (a dismissed confirmation writes nothing), then collect the balance on

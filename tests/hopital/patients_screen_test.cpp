@@ -15,6 +15,7 @@
 #include "core/database_service.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
+#include "ecran_hopital_fixture.h"
 #include "pdf_hopital.h"
 #include "secteurs/hopital/patients_registre.h"
 #include "secteurs/hopital/patients_screen.h"
@@ -33,20 +34,9 @@ QStringList nomsPST(const Rows& r) {
 }
 }  // namespace
 
-class PatientsHopital : public TestServeurEssai {
+class PatientsHopital : public EcranHopitalTest {
  protected:
-  void SetUp() override {
-    TestServeurEssai::SetUp();
-    ouvrirBasePrete();
-    reglerPreferences({"idm=M1", "idsuc=S1", "secteur=HOPITAL", "auto_sync_active=non"});
-    theme::appliquer(false);
-    _nav = ouvrirNavigateur(430, 820);
-  }
-  void TearDown() override {
-    fermerDialogues();
-    delete _nav;
-    TestServeurEssai::TearDown();
-  }
+  void SetUp() override { ouvrirEcrans({"idm=M1", "idsuc=S1", "secteur=HOPITAL", "auto_sync_active=non"}); }
   static void semer(Row r) {
     for (const char* c : {"idm", "id_suc"})
       if (!r.contains(c)) r.insert(c, QString(c) == "idm" ? "M1" : "S1");
@@ -71,7 +61,6 @@ class PatientsHopital : public TestServeurEssai {
     d->findChild<QPushButton*>("enregistrer")->click();
     pomper(30);
   }
-  Navigateur* _nav = nullptr;
 };
 
 // By name or first name only, the firm's branch and live rows, plain letters in any case.

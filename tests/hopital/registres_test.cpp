@@ -17,6 +17,7 @@
 #include "core/lecteur_nombre.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
+#include "ecran_hopital_fixture.h"
 #include "secteurs/hopital/registre_hopital.h"
 #include "secteurs/hopital/registre_hopital_screen.h"
 #include "serveur_essai/serveur_essai.h"
@@ -31,19 +32,10 @@ void capturerRH(QWidget* w, const QString& nom) { capturerWidget(w, QStringLiter
 
 }  // namespace
 
-class RegistresHopital : public TestServeurEssai {
+class RegistresHopital : public EcranHopitalTest {
  protected:
   void SetUp() override {
-    TestServeurEssai::SetUp();
-    ouvrirBasePrete();
-    reglerPreferences({"idm=M1", "idsuc=S1", "role=Admin", "secteur=HOPITAL", "auto_sync_active=non"});
-    theme::appliquer(false);
-    _nav = ouvrirNavigateur(430, 820);
-  }
-  void TearDown() override {
-    fermerDialogues();
-    delete _nav;
-    TestServeurEssai::TearDown();
+    ouvrirEcrans({"idm=M1", "idsuc=S1", "role=Admin", "secteur=HOPITAL", "auto_sync_active=non"});
   }
   template <typename T>
   T* ouvrir() {
@@ -86,7 +78,6 @@ class RegistresHopital : public TestServeurEssai {
     EXPECT_TRUE(d);
     return d;
   }
-  Navigateur* _nav = nullptr;
 };
 
 TEST_F(RegistresHopital, AjoutDUnMedecinChampsRequisSalaireEtEnvoi) {

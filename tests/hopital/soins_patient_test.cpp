@@ -20,25 +20,13 @@ class SoinsPatientTest : public TestDonnees {
     ouvrirBasePrete();
     reglerPreferences({"idm=M1", "idsuc=S1", "nom=Agent", "email=agent@x.cd", "auto_sync_active=non"});
     horloge::fixer(QDateTime(QDate(2025, 1, 30), QTime(10, 0, 0)));
-    auto& db = DatabaseService::instance();
     essaiHopital::marie({{"historique", ""}});
     for (const auto& [code, desc] : {std::pair{"C1", "Salle A"}, std::pair{"C2", "Salle B"}})
-      db.insert("chambresHopital", {{"code", code},
-                                    {"description", desc},
-                                    {"idm", "M1"},
-                                    {"id_suc", "S1"},
-                                    {"tarif", 25},
-                                    {"status", "0"}});
+      essaiHopital::chambre(code, desc, 25);
     for (const auto& [code, chambre, occupant, suc] :
          {std::tuple{"L1", "C1", "no", "S1"}, std::tuple{"L2", "C1", "P9", "S1"},
           std::tuple{"L3", "C2", "no", "S1"}, std::tuple{"L4", "C1", "no", "S2"}})
-      db.insert("admissionHopital", {{"code", code},
-                                     {"description", QString("Lit ") + code},
-                                     {"codechambre", chambre},
-                                     {"codepatient", occupant},
-                                     {"idm", "M1"},
-                                     {"id_suc", suc},
-                                     {"status", "0"}});
+      essaiHopital::lit(code, chambre, occupant, {{"description", QString("Lit ") + code}, {"id_suc", suc}});
   }
   void TearDown() override {
     horloge::reinitialiser();

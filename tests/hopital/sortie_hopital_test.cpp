@@ -12,39 +12,24 @@
 #include "pdf_hopital.h"
 #include "secteurs/hopital/soins_patient.h"
 #include "secteurs/hopital/sortie_hopital.h"
+#include "sejour_marie_fixture.h"
 #include "support/ecran_essai.h"
 #include "support/fixtures.h"
 
 // Marie lies in bed L1 of room C1 (50 a day) since 7 March, stay UH1, seen on 10 March at 10:00; she
 // also has a bed row in room C2, and care and bill lines of an older stay in another branch.
-class SortieHopitalTest : public TestDonnees {
+class SortieHopitalTest : public SejourMarieTest {
  protected:
   void SetUp() override {
-    TestDonnees::SetUp();
-    ouvrirBasePrete();
-    reglerPreferences({"idm=M1", "idsuc=S1", "nom=Agent", "email=agent@x.cd", "devise=USD",
-                       "entreprise=Clinique Espoir", "adresse=Av. du Fleuve 12", "telephone=0810000000",
-                       "meruva=oui", "auto_sync_active=non"});
-    horloge::fixer(QDateTime(QDate(2025, 3, 10), QTime(10, 0, 0)));
+    SejourMarieTest::SetUp();
+    reglerPreferences({"meruva=oui"});
     auto& db = DatabaseService::instance();
-    essaiHopital::marie({{"genre", "Mme"},
-                         {"date_naissance", "1990-05-04"},
-                         {"date_debut", "2025-03-07"},
-                         {"code_chambre", "C1"},
-                         {"code_lit", "L1"},
-                         {"iu_hospital", "UH1"},
-                         {"historique", ""}});
     for (const auto& [code, chambre] : {std::pair{"L1", "C1"}, std::pair{"L5", "C2"}})
-      db.insert("admissionHopital", {{"code", code},
-                                     {"codechambre", chambre},
-                                     {"codepatient", "P1"},
-                                     {"nompatient", "Kabila Marie"},
-                                     {"date_debut", "2025-03-07"},
-                                     {"nombrejour", 5},
-                                     {"iu_hospital", "UH1"},
-                                     {"idm", "M1"},
-                                     {"id_suc", "S1"},
-                                     {"status", "0"}});
+      essaiHopital::lit(code, chambre, "P1",
+                        {{"nompatient", "Kabila Marie"},
+                         {"date_debut", "2025-03-07"},
+                         {"nombrejour", 5},
+                         {"iu_hospital", "UH1"}});
     for (const auto& [suc, etat] : {std::pair{"S1", "no"}, std::pair{"S1", "ok"}, std::pair{"S2", "no"}})
       db.insert("soins", {{"description", "Perfusion"},
                           {"idpatient", "P1"},
@@ -62,11 +47,6 @@ class SortieHopitalTest : public TestDonnees {
                                    {"id_suc", suc},
                                    {"designation", "Perfusion"}});
   }
-  void TearDown() override {
-    horloge::reinitialiser();
-    TestDonnees::TearDown();
-  }
-  static LitSejour lit() { return {"L1", "C1", 50, "P1", "Kabila Marie", "UH1"}; }
   static void paiement(double pv, const QString& sejour = "UH1", const QString& status = "0") {
     DatabaseService::instance().insert("ventes", {{"produit", sejourHopital::kProduitPaiement},
                                                   {"id_produit", sejour},

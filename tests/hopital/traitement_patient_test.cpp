@@ -20,6 +20,7 @@
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
 #include "core/preferences_store.h"
+#include "dossier_lit_fixture.h"
 #include "impression/imprimantes_choisies.h"
 #include "lignes_hopital.h"
 #include "pdf_hopital.h"
@@ -70,34 +71,17 @@ void saisirTPT(QWidget* d, const char* nom, const QString& texte) {
 
 // The stay of Marie in bed L1 of room C1 (50 a day) since 7 March, seen on 10 March at 10:00,
 // opened from the room detail as a user does.
-class TraitementPatientTest : public TestServeurEssai {
+class TraitementPatientTest : public DossierLitTest {
  protected:
   void SetUp() override {
-    TestServeurEssai::SetUp();
-    ouvrirBasePrete();
-    reglerPreferences({"idm=M1", "idsuc=S1", "nom=Agent", "email=agent@x.cd", "devise=USD", "secteur=HOPITAL",
-                       "entreprise=Clinique Espoir", "meruva=oui", "auto_sync_active=non"});
+    DossierLitTest::SetUp();
+    reglerPreferences({"meruva=oui"});
     horloge::fixer(QDateTime(QDate(2025, 3, 10), QTime(10, 0, 0)));
-    raccorderHopital();
-    _spool = SpoolImpression::installer();
-    _sons = std::make_unique<EnregistreurSons>();
+    raccorder();
     auto& db = DatabaseService::instance();
     essaiHopital::marie({{"date_debut", "2025-03-07"}, {"iu_hospital", "UH1"}, {"historique", ""}});
-    db.insert("chambresHopital", {{"code", "C1"},
-                                  {"description", "Salle A"},
-                                  {"tarif", 50},
-                                  {"idm", "M1"},
-                                  {"id_suc", "S1"},
-                                  {"status", "0"}});
-    db.insert("admissionHopital", {{"code", "L1"},
-                                   {"description", "Lit 1"},
-                                   {"codechambre", "C1"},
-                                   {"codepatient", "P1"},
-                                   {"nompatient", "Kabila Marie"},
-                                   {"iu_hospital", "UH1"},
-                                   {"idm", "M1"},
-                                   {"id_suc", "S1"},
-                                   {"status", "0"}});
+    essaiHopital::lit("L1", "C1", "P1",
+                      {{"description", "Lit 1"}, {"nompatient", "Kabila Marie"}, {"iu_hospital", "UH1"}});
     db.insert("soins", {{"description", "Perfusion"},
                         {"codechambre", "C1"},
                         {"codelit", "L1"},
@@ -121,33 +105,14 @@ class TraitementPatientTest : public TestServeurEssai {
     DatabaseService::viderCacheColonnes();
     theme::appliquer(false);
     _nav = ouvrirNavigateur(430, 820);
-    _nav->push("DetailLit",
-               {{"descriptionChambre", "Salle A"}, {"tarifJournalier", 50.0}, {"codeChambre", "C1"}});
-    auto* detail = qobject_cast<DetailLit*>(_nav->courant());
-    EXPECT_TRUE(detail);
-    for (const Row& l : detail->lits())
-      if (l.value("code") == "L1") detail->toucher(l);
-    _ecran = qobject_cast<Traitementpatient*>(_nav->courant());
+    _ecran = ouvrirDossier();
     EXPECT_TRUE(_ecran);
     pomper(50);
-  }
-  void TearDown() override {
-    for (QWidget* w : QApplication::topLevelWidgets())
-      if (qobject_cast<QDialog*>(w) || qobject_cast<QMenu*>(w)) w->close();
-    delete _nav;
-    _sons.reset();
-    _spool.reset();
-    ImprimantesChoisies::choisirDocument({});
-    horloge::reinitialiser();
-    TestServeurEssai::TearDown();
   }
   bool envoye(const QString& chemin) {
     return attendreQue([&] { return !serveurEssai().requetesRecues("/meruva/mob/" + chemin).isEmpty(); });
   }
-  Navigateur* _nav = nullptr;
   Traitementpatient* _ecran = nullptr;
-  std::shared_ptr<SpoolImpression> _spool;
-  std::unique_ptr<EnregistreurSons> _sons;
 };
 
 // The room detail opens the bed's file with its six values; the file lists the bed's line, makes the

@@ -8,9 +8,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 
 #include "accueil/dashboard_entry_hook.h"
+#include "core/chemins.h"
 #include "core/database_service.h"
 #include "core/horloge.h"
 #include "core/preferences_store.h"
@@ -59,12 +61,7 @@ class HotelTest : public TestServeurEssai, protected AccesBase {
     return serveurEssai().requetesRecues(QStringLiteral("/meruva/mob/api_hotel_mobile.php"));
   }
   void comportement(int statut, const QByteArray& corps, int delaiMs = 0) {
-    ComportementEssai c;
-    c.statut = statut;
-    c.corps = corps;
-    c.delaiMs = delaiMs;
-    c.typeContenu = QByteArrayLiteral("application/json");
-    serveurEssai().setComportement(QStringLiteral("/meruva/mob/api_hotel_mobile.php"), c);
+    repondreJson(QStringLiteral("/meruva/mob/api_hotel_mobile.php"), statut, corps, -1, delaiMs);
   }
 };
 
@@ -99,6 +96,44 @@ class HotelEcrans : public HotelTest, protected OutilsEcran {
     capturerImageDeuxThemes([&] { return imageAvec(nav, feuille, 90); }, QStringLiteral("hotel_") + nom);
   }
 
+  // Closing the window takes `ecran` with it, and nothing is logged as an error.
+  void fermerAvec(QWidget* ecran) {
+    QPointer<QWidget> reste(ecran);
+    CaptureJournal journal;
+    delete nav;
+    nav = nullptr;
+    pomper(30);
+    EXPECT_TRUE(reste.isNull());
+    EXPECT_FALSE(journal.contient("❌")) << journal.lignes().join('\n').toStdString();
+  }
+
   Navigateur* nav = nullptr;
   QStringList etapes;
+};
+
+// The same over a blank first page, saved copies and the firm logo kept inside this test's data folder.
+class HotelDocuments : public HotelEcrans {
+ protected:
+  void SetUp() override {
+    HotelEcrans::SetUp();
+    if (HasFatalFailure()) return;
+    chemins::setDossierDocuments(QDir(chemins::dossierDonnees()).filePath(QStringLiteral("Documents")));
+    nav->push(new QWidget);
+  }
+  void TearDown() override {
+    chemins::setDossierDocuments({});
+    HotelEcrans::TearDown();
+  }
+};
+
+// Money rows written by Aline, each write's notice kept.
+class HotelNotices : public HotelTest {
+ protected:
+  void SetUp() override {
+    HotelTest::SetUp();
+    if (HasFatalFailure()) return;
+    pref("nom", "Aline");
+    base().setNotifieurEcriture([this](const QString& t) { notices << t; });
+  }
+  QStringList notices;
 };

@@ -3,10 +3,6 @@
 #include "secteurs/hotel/hotel_service.h"
 
 namespace {
-Row ligneHA(const QString& table, const QString& where, const QVariantList& args = {}) {
-  const Rows r = DatabaseService::instance().rawQuery("SELECT * FROM " + table + " WHERE " + where, args);
-  return r.isEmpty() ? Row() : r.first();
-}
 
 Row reservationHA(const QString& chambre = "12", const QVariant& acompte = 50.0) {
   return {{"chambre_numero", chambre},
@@ -35,16 +31,13 @@ OptionsRemboursementHotel rembHA(const QString& chambre, const QString& borderea
 }  // namespace
 
 // Money rows as the cash report reads them, written and notified once, or not at all.
-class HotelArgent : public HotelTest {
+class HotelArgent : public HotelNotices {
  protected:
   void SetUp() override {
-    HotelTest::SetUp();
+    HotelNotices::SetUp();
     if (HasFatalFailure()) return;
-    pref("nom", "Aline");
     horloge::fixer(QDateTime(QDate(2025, 3, 1), QTime(9, 5, 7)));
-    base().setNotifieurEcriture([this](const QString& t) { notices << t; });
   }
-  QStringList notices;
 };
 
 TEST_F(HotelArgent, LignesDeVenteEtDeDepenseExactes) {
@@ -52,7 +45,7 @@ TEST_F(HotelArgent, LignesDeVenteEtDeDepenseExactes) {
   const QString iu =
       attendre(s.enregistrerPaiementSejour("12", "Kabila", "0811", "USD", "Virement", 40, " BK 77 ", "HSE1"));
   EXPECT_TRUE(iu.startsWith("HAC")) << iu.toStdString();
-  Row v = ligneHA("ventes", "iu = ?", {iu});
+  Row v = ligne("ventes", "iu = ?", {iu});
   const QList<std::pair<const char*, QVariant>> attendu{{"produit", "Séjour Ch. 12 - Kabila"},
                                                         {"id_produit", ""},
                                                         {"facture", "HSE1"},
@@ -79,12 +72,12 @@ TEST_F(HotelArgent, LignesDeVenteEtDeDepenseExactes) {
 
   // Without a room and without a reference.
   const QString iu2 = attendre(s.enregistrerPaiementSejour("", "Kabila", "", "FC", "Cash", 10, "", "HSE1"));
-  v = ligneHA("ventes", "iu = ?", {iu2});
+  v = ligne("ventes", "iu = ?", {iu2});
   EXPECT_EQ(v.value("produit"), "Séjour - Kabila");
   EXPECT_TRUE(v.value("num_bordereau").isNull() || v.value("num_bordereau").toString().isEmpty());
 
   attendre(s.enregistrerRemboursement("Kabila", "USD", 15.5, rembHA("12", "CH-1")));
-  Row d = ligneHA("depenses", "beneficiaire = 'Kabila'");
+  Row d = ligne("depenses", "beneficiaire = 'Kabila'");
   EXPECT_TRUE(d.value("iu").toString().startsWith("HRB"));
   EXPECT_EQ(d.value("motif"), "Remboursement séjour Ch. 12 - Kabila (départ anticipé)");
   EXPECT_EQ(d.value("categorie"), "Remboursement hôtel");
@@ -99,7 +92,7 @@ TEST_F(HotelArgent, LignesDeVenteEtDeDepenseExactes) {
   propre.categorie = "Restitution garantie";
   propre.motifPerso = QString("Caution rendue");
   attendre(s.enregistrerRemboursement("Mado", "FC", 200, propre));
-  d = ligneHA("depenses", "beneficiaire = 'Mado'");
+  d = ligne("depenses", "beneficiaire = 'Mado'");
   EXPECT_EQ(d.value("motif"), "Caution rendue");
   EXPECT_EQ(d.value("categorie"), "Restitution garantie");
 }
@@ -153,12 +146,12 @@ TEST_F(HotelArgent, ReservationUpsertChambreEtAcompte) {
   Row r = reservationHA();
   r.remove("statut");
   const QString iu = attendre(s.reserver(r, acompteHA(50)));
-  const Row enr = ligneHA("hotel_reservations", "client_nom = 'Kabila Jean'");
+  const Row enr = ligne("hotel_reservations", "client_nom = 'Kabila Jean'");
   const QString iuRes = enr.value("iu").toString();
   EXPECT_TRUE(iuRes.startsWith("HRE"));
   EXPECT_EQ(enr.value("statut"), "reservee");
   EXPECT_EQ(valeur("SELECT statut FROM hotel_chambres WHERE numero = '12'"), "reservee");
-  const Row v = ligneHA("ventes", "iu = ?", {iu});
+  const Row v = ligne("ventes", "iu = ?", {iu});
   EXPECT_EQ(v.value("produit"), "Acompte réservation Ch. 12 - Kabila Jean");
   EXPECT_EQ(v.value("facture"), iuRes);
   EXPECT_EQ(v.value("nature"), "ACOMPTE HOTEL");
@@ -175,7 +168,7 @@ TEST_F(HotelArgent, ReservationUpsertChambreEtAcompte) {
   maj.insert("chambre_iu", "HCH14S1");
   attendre(s.saveReservation(maj));
   EXPECT_EQ(valeur("SELECT COUNT(*) FROM hotel_reservations").toInt(), 1);
-  EXPECT_EQ(ligneHA("hotel_reservations", "iu = ?", {iuRes}).value("id").toLongLong(), id);
+  EXPECT_EQ(ligne("hotel_reservations", "iu = ?", {iuRes}).value("id").toLongLong(), id);
   // Another state leaves its room alone; so does a reservation without a room key.
   EXPECT_EQ(valeur("SELECT statut FROM hotel_chambres WHERE numero = '14'"), "libre");
   Row sansChambre = reservationHA("14");
@@ -388,7 +381,7 @@ TEST_F(HotelArgent, ProlongationEtAnnulationDeSejour) {
                                        {"statut", "reservee"},
                                        {"idm", "M1"},
                                        {"id_suc", "S1"}});
-  Row sejour = ligneHA("hotel_sejours", "iu = 'HSE1'");
+  Row sejour = ligne("hotel_sejours", "iu = 'HSE1'");
   EXPECT_EQ(attendre(s.prolongerSejour(&sejour, 2)), QString("Réservation Mado du 2025-03-10 au 2025-03-11"));
   EXPECT_EQ(sejour.value("date_sortie_prevue"), "2025-03-08T12:00:00.000");
   EXPECT_EQ(valeur("SELECT etat FROM hotel_sejours WHERE iu = 'HSE1'"), "ok");

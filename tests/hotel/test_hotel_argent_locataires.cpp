@@ -11,9 +11,9 @@
 #include "core/montants.h"
 #include "core/taches.h"
 #include "documents/fichiers_temporaires.h"
-#include "hotel_fixture.h"
 #include "impression/document_pdf.h"
 #include "impression/imprimantes_choisies.h"
+#include "locataires_fixture.h"
 #include "secteurs/hotel/encaissement_loyer.h"
 #include "secteurs/hotel/hotel_locataire_detail_screen.h"
 #include "secteurs/hotel/hotel_locataires_screen.h"
@@ -49,16 +49,16 @@ qint64 cAL(const QVariant& v) { return montants::centimes(v.toDouble()); }
 }  // namespace
 
 // A tenant's money on its file, over the local database (the clock on 7 March 2025) unless told.
-class HotelArgentLocataires : public HotelEcrans {
+class HotelArgentLocataires : public EcransLocataires {
  protected:
   void SetUp() override {
-    HotelEcrans::SetUp();
+    EcransLocataires::SetUp();
     if (HasFatalFailure()) return;
     saisieLocataires::raccorder();
   }
   void TearDown() override {
     serveurEssai().effacerComportements();
-    HotelEcrans::TearDown();
+    EcransLocataires::TearDown();
   }
   QString locataire(const QString& nom, double loyer, const QString& debut, double garantie = 0,
                     const QString& bien = {}) {
@@ -70,15 +70,6 @@ class HotelArgentLocataires : public HotelEcrans {
                                      {"bien", bien},
                                      {"devise", "USD"}},
                                     garantie));
-  }
-  HotelLocataireDetailScreen* fiche(const QString& iu) {
-    Row ligne;
-    HotelService s;
-    for (const Row& r : attendre(s.getLocataires()))
-      if (r.value("iu") == iu) ligne = r;
-    auto* e = montrer(new HotelLocataireDetailScreen(ligne));
-    attendreQue([e] { return !e->enChargement(); });
-    return e;
   }
   QDialog* ouvrir(HotelLocataireDetailScreen* e, const char* bouton, const QString& feuille) {
     auto* b = enfant<QAbstractButton>(e, bouton);

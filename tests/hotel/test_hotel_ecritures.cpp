@@ -2,17 +2,10 @@
 #include "hotel_fixture.h"
 #include "secteurs/hotel/hotel_service.h"
 
-namespace {
-Row ligneHT(const QString& table, const QString& where, const QVariantList& args = {}) {
-  const Rows r = DatabaseService::instance().rawQuery("SELECT * FROM " + table + " WHERE " + where, args);
-  return r.isEmpty() ? Row() : r.first();
-}
-}  // namespace
-
 TEST_F(HotelTest, ChambresEnregistreesLocalement) {
   HotelService s;
   attendre(s.saveChambre({{"iu", ""}, {"numero", "12"}, {"capacite", 3}}));
-  Row r = ligneHT("hotel_chambres", "numero = '12'");
+  Row r = ligne("hotel_chambres", "numero = '12'");
   const QString iu = r.value("iu").toString();
   EXPECT_TRUE(iu.startsWith("HCH")) << iu.toStdString();
   EXPECT_EQ(r.value("type"), "chambre");
@@ -27,7 +20,7 @@ TEST_F(HotelTest, ChambresEnregistreesLocalement) {
   horloge::avancer(60000);
   attendre(s.saveChambre({{"iu", iu}, {"numero", "12B"}, {"id_tarif_defaut", 4}, {"statut", "maintenance"}}));
   EXPECT_EQ(valeur("SELECT COUNT(*) FROM hotel_chambres").toInt(), 1);
-  r = ligneHT("hotel_chambres", "iu = ?", {iu});
+  r = ligne("hotel_chambres", "iu = ?", {iu});
   EXPECT_EQ(r.value("numero"), "12B");
   EXPECT_EQ(r.value("id_tarif_defaut").toInt(), 4);
   EXPECT_EQ(r.value("etat"), "no");
@@ -50,12 +43,12 @@ TEST_F(HotelTest, ChambresEnregistreesLocalement) {
   attendre(s.saveChambre({{"numero", "14"}}));
 
   attendre(s.setChambreStatut(iu, "occupee"));
-  EXPECT_EQ(ligneHT("hotel_chambres", "iu = ?", {iu}).value("statut"), "occupee");
+  EXPECT_EQ(ligne("hotel_chambres", "iu = ?", {iu}).value("statut"), "occupee");
   attendre(s.setChambreStatut("", "libre"));
   EXPECT_EQ(valeur("SELECT COUNT(*) FROM hotel_chambres WHERE statut = 'libre'").toInt(), 1);
   // An occupied room is deleted as any other: marked, not removed.
   attendre(s.deleteChambre(iu));
-  EXPECT_EQ(ligneHT("hotel_chambres", "iu = ?", {iu}).value("status"), "1");
+  EXPECT_EQ(ligne("hotel_chambres", "iu = ?", {iu}).value("status"), "1");
   EXPECT_EQ(attendre(s.getChambres()).size(), 1);
 }
 
@@ -74,7 +67,7 @@ TEST_F(HotelTest, ConfigurationEtTarifsLocaux) {
   EXPECT_EQ(attendre(s.getConfig()).value("nuitee_type"), "24h");
 
   attendre(s.saveTarif({{"libelle", "Standard"}, {"prix", 25}, {"mode", "heure"}}));
-  const Row t = ligneHT("hotel_tarifs", "libelle = 'Standard'");
+  const Row t = ligne("hotel_tarifs", "libelle = 'Standard'");
   EXPECT_DOUBLE_EQ(t.value("prix").toDouble(), 25);
   EXPECT_EQ(t.value("devise"), "FC");
   attendre(s.deleteTarif(t.value("iu").toString()));

@@ -22,24 +22,21 @@
 #include "secteurs/hotel/hotel_factures_screen.h"
 #include "secteurs/hotel/raccordement_hotel.h"
 #include "support/page_pdf.h"
+#include "support/partages_essai.h"
 #include "ui/avis.h"
 #include "ui/partage.h"
 
 // The invoices screen and the invoice detail, with the real pages registered.
-class HotelFacturesEcrans : public HotelEcrans {
+class HotelFacturesEcrans : public HotelDocuments {
  protected:
   void SetUp() override {
-    HotelEcrans::SetUp();
+    HotelDocuments::SetUp();
     if (HasFatalFailure()) return;
-    // Saved copies and the firm logo stay inside this test's data folder.
-    chemins::setDossierDocuments(QDir(chemins::dossierDonnees()).filePath(QStringLiteral("Documents")));
     raccorderHotel();
-    nav->push(new QWidget);
   }
   void TearDown() override {
-    chemins::setDossierDocuments({});
     LargeurTicket::choisir(std::nullopt);
-    HotelEcrans::TearDown();
+    HotelDocuments::TearDown();
   }
   static void facture(const QString& iu, const QString& numero, const QString& client, const Row& plus = {}) {
     Row r{{"iu", iu},
@@ -407,10 +404,7 @@ TEST_F(HotelFacturesEcrans, ExportNomsEtDialogue) {
   pomper(20);
 
   QList<Partage> partages;
-  partage::setAction([&](const Partage& p) {
-    partages << p;
-    return true;
-  });
+  garderPartages(partages);
   declencher(d, "actionImprimerA4");
   x = attendreDialogue("dialogueExportFacture");
   EXPECT_EQ(texte(x, "titreDialogue"), "Facture A4");
@@ -459,11 +453,5 @@ TEST_F(HotelFacturesEcrans, RetourDuDetailRechargeUneFoisEtFenetreFermeeSansSuit
 
   lancerTache(e->_ouvrir(e->factures().first()), "test");
   ASSERT_TRUE(detailOuvert());
-  QPointer<HotelFacturesScreen> ecran(e);
-  CaptureJournal journal;
-  delete nav;
-  nav = nullptr;
-  pomper(30);
-  EXPECT_TRUE(ecran.isNull());
-  EXPECT_FALSE(journal.contient("❌")) << journal.lignes().join('\n').toStdString();
+  fermerAvec(e);
 }

@@ -10,23 +10,13 @@
 #include "profil/logo_profil.h"
 #include "secteurs/hotel/hotel_fiche_client_screen.h"
 #include "support/page_pdf.h"
+#include "support/partages_essai.h"
 #include "ui/avis.h"
 #include "ui/partage.h"
 
 // The client file of stays of firm M1, opened on its own page.
-class HotelFicheClient : public HotelEcrans {
+class HotelFicheClient : public HotelDocuments {
  protected:
-  void SetUp() override {
-    HotelEcrans::SetUp();
-    if (HasFatalFailure()) return;
-    // Saved copies and the firm logo stay inside this test's data folder.
-    chemins::setDossierDocuments(QDir(chemins::dossierDonnees()).filePath(QStringLiteral("Documents")));
-    nav->push(new QWidget);
-  }
-  void TearDown() override {
-    chemins::setDossierDocuments({});
-    HotelEcrans::TearDown();
-  }
   static Row sejour(const Row& plus) {
     Row r{{"iu", "HSE1"},
           {"chambre_numero", "12"},
@@ -190,10 +180,7 @@ TEST_F(HotelFicheClient, ExportPartageSauvegardeEtEchecs) {
   HotelFicheClientScreen* f = ouvrir(sejour({}));
   EXPECT_EQ(f->nomEntreprise(), "Entreprise");
   QList<Partage> partages;
-  partage::setAction([&](const Partage& p) {
-    partages << p;
-    return true;
-  });
+  garderPartages(partages);
   cliquer(f, "boutonGenererPdf");
   QDialog* d = attendreDialogue("dialogueFicheGeneree");
   ASSERT_TRUE(d);

@@ -7,16 +7,17 @@
 #include "core/montants.h"
 #include "core/taches.h"
 #include "documents/fichiers_temporaires.h"
-#include "hotel_fixture.h"
 #include "impression/document_pdf.h"
 #include "impression/imprimantes_choisies.h"
 #include "impression/largeur_ticket.h"
+#include "locataires_fixture.h"
 #include "secteurs/hotel/elements_hotel.h"
 #include "secteurs/hotel/hotel_locataire_detail_screen.h"
 #include "secteurs/hotel/hotel_locataires_screen.h"
 #include "secteurs/hotel/raccordement_hotel.h"
 #include "secteurs/hotel/recus_locataires.h"
 #include "support/page_pdf.h"
+#include "support/partages_essai.h"
 #include "support/spool_impression.h"
 #include "ui/avis.h"
 #include "ui/erreur_champ.h"
@@ -30,7 +31,7 @@ QString texteLE(QWidget* w, const QString& nom) {
 }  // namespace
 
 // The tenants list, its editor and the tenant's file over the local database (the clock on 7 March 2025).
-class HotelLocatairesEcrans : public HotelEcrans {
+class HotelLocatairesEcrans : public EcransLocataires {
  protected:
   QString locataire(const QString& nom, double loyer, const QString& debut, const QVariant& idChambre = 0,
                     const QString& bien = {}, double garantie = 0) {
@@ -59,15 +60,6 @@ class HotelLocatairesEcrans : public HotelEcrans {
   }
   HotelLocatairesScreen* liste() {
     auto* e = montrer(new HotelLocatairesScreen);
-    attendreQue([e] { return !e->enChargement(); });
-    return e;
-  }
-  HotelLocataireDetailScreen* fiche(const QString& iu) {
-    Row ligne;
-    HotelService s;
-    for (const Row& r : attendre(s.getLocataires()))
-      if (r.value("iu") == iu) ligne = r;
-    auto* e = montrer(new HotelLocataireDetailScreen(ligne));
     attendreQue([e] { return !e->enChargement(); });
     return e;
   }
@@ -392,10 +384,7 @@ TEST_F(HotelLocatairesEcrans, RecusLignesFormatsEtActions) {
   ASSERT_TRUE(attendreQue([&] { return nav->courant() && nav->courant()->objectName() == "LirePDF"; }));
   nav->back();
   QList<Partage> partages;
-  partage::setAction([&](const Partage& p) {
-    partages << p;
-    return true;
-  });
+  garderPartages(partages);
   lancerTache(e->_recuLoyer("", "2025-03", "payé", 0, 100, 100, 0), "test");
   cliquer(attendreDialogue("dialogueFormatRecu"), "formatA4");
   cliquer(attendreDialogue("dialogueDocument"), "documentPartager");
@@ -462,11 +451,5 @@ TEST_F(HotelLocatairesEcrans, RetourDeLaFicheRechargeUneFoisEtFenetreFermeeSansS
   EXPECT_EQ(e->chargements(), avant + 1);
 
   ASSERT_TRUE(ouvrirFiche());
-  QPointer<HotelLocatairesScreen> ecran(e);
-  CaptureJournal journal;
-  delete nav;
-  nav = nullptr;
-  pomper(30);
-  EXPECT_TRUE(ecran.isNull());
-  EXPECT_FALSE(journal.contient("❌")) << journal.lignes().join('\n').toStdString();
+  fermerAvec(e);
 }

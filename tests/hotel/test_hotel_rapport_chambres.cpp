@@ -6,18 +6,17 @@
 #include "impression/aide_pdf.h"
 #include "secteurs/hotel/hotel_rapport_chambres_screen.h"
 #include "support/page_pdf.h"
+#include "support/partages_essai.h"
 #include "tableur/export_excel_service.h"
 #include "tableur/spreadsheet_reader.h"
 #include "ui/partage.h"
 
 // The room status report over rooms of firm M1, branch S1 (the clock stands at 07/03/2025 11:00).
-class HotelRapportChambres : public HotelEcrans {
+class HotelRapportChambres : public HotelDocuments {
  protected:
   void SetUp() override {
-    HotelEcrans::SetUp();
+    HotelDocuments::SetUp();
     if (HasFatalFailure()) return;
-    chemins::setDossierDocuments(QDir(chemins::dossierDonnees()).filePath(QStringLiteral("Documents")));
-    nav->push(new QWidget);
     for (const char* n : {"10", "2", "A2", "Suite"}) chambre(QString::fromLatin1(n));
     chambre("1", "maintenance");
     base().insert("hotel_sejours", {{"iu", "HSE1"},
@@ -45,8 +44,7 @@ class HotelRapportChambres : public HotelEcrans {
   void TearDown() override {
     ExportExcelService::definirChoixChemin({});
     ExportExcelService::definirOuverture({});
-    chemins::setDossierDocuments({});
-    HotelEcrans::TearDown();
+    HotelDocuments::TearDown();
   }
   static QString texte(QWidget* w, const char* nom) {
     for (QLabel* l : w->findChildren<QLabel*>(QString::fromLatin1(nom)))
@@ -146,10 +144,7 @@ TEST_F(HotelRapportChambres, FeuilleDuRapportGenere) {
   pref("entreprise", "Hôtel du Lac");
   HotelRapportChambresScreen* e = ouvrir();
   QList<Partage> partages;
-  partage::setAction([&](const Partage& p) {
-    partages << p;
-    return true;
-  });
+  garderPartages(partages);
   attendre(e->_pdf());
   QDialog* d = attendreDialogue("dialogueRapportGenere");
   ASSERT_TRUE(d);

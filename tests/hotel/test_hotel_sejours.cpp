@@ -3,10 +3,6 @@
 #include "secteurs/hotel/hotel_service.h"
 
 namespace {
-Row ligneHSJ(const QString& table, const QString& where, const QVariantList& args = {}) {
-  const Rows r = DatabaseService::instance().rawQuery("SELECT * FROM " + table + " WHERE " + where, args);
-  return r.isEmpty() ? Row() : r.first();
-}
 qint64 cHSJ(const QVariant& v) { return montants::centimes(v.toDouble()); }
 
 Row valeursHSJ(const QString& chambre = "12") {
@@ -32,14 +28,8 @@ PaiementCheckinHotel paiementHSJ(double montant) {
 }  // namespace
 
 // Stays, their consumptions and their check-out on the local database and through the stand-in server.
-class HotelSejours : public HotelTest {
+class HotelSejours : public HotelNotices {
  protected:
-  void SetUp() override {
-    HotelTest::SetUp();
-    if (HasFatalFailure()) return;
-    pref("nom", "Aline");
-    base().setNotifieurEcriture([this](const QString& t) { notices << t; });
-  }
   static void reservation(const QString& iu = "HRE1") {
     base().insert("hotel_reservations", {{"iu", iu},
                                          {"chambre_numero", "12"},
@@ -83,7 +73,6 @@ class HotelSejours : public HotelTest {
                                           {"id_suc", "S1"},
                                           {"status", "0"}});
   }
-  QStringList notices;
 };
 
 TEST_F(HotelSejours, CheckinEcritLeSejourLaChambreLaReservationEtLePaiementEnsemble) {
@@ -92,7 +81,7 @@ TEST_F(HotelSejours, CheckinEcritLeSejourLaChambreLaReservationEtLePaiementEnsem
   HotelService s;
   const CheckinHotel c = attendre(s.checkin(valeursHSJ(), "HCH12S1", "HRE1", paiementHSJ(40)));
   ASSERT_TRUE(c.iuSejour.startsWith("HSE"));
-  const Row r = ligneHSJ("hotel_sejours", "iu = ?", {c.iuSejour});
+  const Row r = ligne("hotel_sejours", "iu = ?", {c.iuSejour});
   EXPECT_EQ(r.value("statut"), "en_cours");
   EXPECT_EQ(cHSJ(r.value("montant_paye")), 9000);
   EXPECT_EQ(cHSJ(r.value("acompte")), 5000);
@@ -101,7 +90,7 @@ TEST_F(HotelSejours, CheckinEcritLeSejourLaChambreLaReservationEtLePaiementEnsem
   EXPECT_EQ(r.value("id_suc"), "S1");
   EXPECT_EQ(valeur("SELECT statut FROM hotel_chambres WHERE numero = '12'"), "occupee");
   EXPECT_EQ(valeur("SELECT statut FROM hotel_reservations WHERE iu = 'HRE1'"), "honoree");
-  const Row v = ligneHSJ("ventes", "iu = ?", {c.iuPaiement});
+  const Row v = ligne("ventes", "iu = ?", {c.iuPaiement});
   EXPECT_EQ(v.value("produit"), "Séjour Ch. 12 - Dupont");
   EXPECT_EQ(v.value("facture"), c.iuSejour);
   EXPECT_EQ(v.value("nature"), "PAIEMENT SEJOUR HOTEL");
@@ -163,7 +152,7 @@ TEST_F(HotelSejours, ConsommationLibreEtProduitDuStockAvecSaSortie) {
   sejour("USD");
   HotelService s;
   attendre(s.ajouterConsommation("USD", 0, "HSE1", "Blanchisserie", "service", 5, 2));
-  Row c = ligneHSJ("hotel_consommations", "libelle = 'Blanchisserie'");
+  Row c = ligne("hotel_consommations", "libelle = 'Blanchisserie'");
   EXPECT_EQ(c.value("source"), "service");
   EXPECT_EQ(c.value("id_produit").toInt(), 0);
   EXPECT_EQ(cHSJ(c.value("montant")), 1000);
@@ -175,9 +164,9 @@ TEST_F(HotelSejours, ConsommationLibreEtProduitDuStockAvecSaSortie) {
   const qint64 id = produit("B1", 10);
   notices.clear();
   attendre(s.ajouterConsommation("USD", id, "HSE1", "Bière B1", "restaurant", 5, 3));
-  c = ligneHSJ("hotel_consommations", "id_produit = ?", {id});
+  c = ligne("hotel_consommations", "id_produit = ?", {id});
   const QString num = "HCONS_" + c.value("iu").toString();
-  const Row m = ligneHSJ("entre_sorties", "operation = 'Sortie'");
+  const Row m = ligne("entre_sorties", "operation = 'Sortie'");
   EXPECT_EQ(m.value("num"), num);
   EXPECT_EQ(m.value("iu"), num);
   EXPECT_DOUBLE_EQ(m.value("qte").toDouble(), 3);
@@ -245,12 +234,12 @@ TEST_F(HotelSejours, ReglementParDeviseUneDeviseEnEchec) {
   base().execute(
       "CREATE TRIGGER refus_usd BEFORE INSERT ON ventes WHEN NEW.devise = 'USD' BEGIN SELECT RAISE(ABORT, "
       "'non'); END");
-  Row sej = ligneHSJ("hotel_sejours", "iu = 'HSE1'");
+  Row sej = ligne("hotel_sejours", "iu = 'HSE1'");
   const ReglementConsoHotel r = attendre(s.payerConsommations("Cash", {}, sej));
   ASSERT_EQ(r.encaisse.size(), 1);
   EXPECT_EQ(r.encaisse.first().first, "FC");
   EXPECT_EQ(montants::centimes(r.encaisse.first().second), 500000);
-  const Row v = ligneHSJ("ventes", "devise = 'FC'");
+  const Row v = ligne("ventes", "devise = 'FC'");
   EXPECT_EQ(v.value("nature"), "PAIEMENT CONSO HOTEL");
   EXPECT_EQ(v.value("produit"), "Consommations Ch. 12 - Dupont");
   EXPECT_EQ(valeur("SELECT paiement_iu FROM hotel_consommations WHERE iu = 'HCOb'"), v.value("iu"));
@@ -355,13 +344,13 @@ TEST_F(HotelSejours, DepartFermeLibereEtEncaisseEnUneFois) {
   chambre("12");
   sejour("FC");
   HotelService s;
-  Row sej = ligneHSJ("hotel_sejours", "iu = 'HSE1'");
+  Row sej = ligne("hotel_sejours", "iu = 'HSE1'");
   ArgentCheckoutHotel argent;
   argent.paiements = {{"FC", 60.0}, {"USD", 10.0}};
   argent.remboursement = 5;
   notices.clear();
   const Row r = attendre(s.cloturerSejour(sej, "HCH12S1", 30, argent));
-  sej = ligneHSJ("hotel_sejours", "iu = 'HSE1'");
+  sej = ligne("hotel_sejours", "iu = 'HSE1'");
   EXPECT_EQ(sej.value("statut"), "cloture");
   EXPECT_EQ(sej.value("date_sortie_reelle").toString().left(16), "2025-03-07T11:00");
   EXPECT_DOUBLE_EQ(sej.value("nb_unites").toDouble(), 3);
@@ -372,7 +361,7 @@ TEST_F(HotelSejours, DepartFermeLibereEtEncaisseEnUneFois) {
                 .toInt(),
             2);
   EXPECT_EQ(r.value("reference"), valeur("SELECT iu FROM ventes WHERE devise = 'USD'"));
-  const Row d = ligneHSJ("depenses", "1");
+  const Row d = ligne("depenses", "1");
   EXPECT_EQ(d.value("motif"), "Remboursement séjour Ch. 12 - Dupont (départ anticipé)");
   EXPECT_EQ(d.value("categorie"), "Remboursement hôtel");
   for (const char* t : {"hotel_sejours", "hotel_chambres", "ventes", "depenses"})
@@ -387,15 +376,15 @@ TEST_F(HotelSejours, EncaisseAuDepartCompteCommePaye) {
   HotelService s;
   ArgentCheckoutHotel argent;
   argent.paiements = {{"USD", 40.0}};
-  const Row r = attendre(s.cloturerSejour(ligneHSJ("hotel_sejours", "iu = 'HSE1'"), "HCH12S1", 0, argent));
+  const Row r = attendre(s.cloturerSejour(ligne("hotel_sejours", "iu = 'HSE1'"), "HCH12S1", 0, argent));
   EXPECT_EQ(cHSJ(r.value("montant")), 9000);
-  const Row sej = ligneHSJ("hotel_sejours", "iu = 'HSE1'");
+  const Row sej = ligne("hotel_sejours", "iu = 'HSE1'");
   EXPECT_EQ(cHSJ(sej.value("montant_paye")), 9000);
   const ActiviteSejourHotel a = attendre(s.activiteSejour(sej));
   EXPECT_EQ(montants::centimes(a.dejaPaye), 9000);
   EXPECT_TRUE(a.resteParDevise.isEmpty());
   const QString iu = attendre(s.genererFactureSejour(sej, 0));
-  const Row f = ligneHSJ("hotel_factures", "iu = '" + iu + "'");
+  const Row f = ligne("hotel_factures", "iu = '" + iu + "'");
   EXPECT_TRUE(f.value("lignes_json")
                   .toString()
                   .contains(R"J({"libelle":"Encaissé au check-out","montant":-40.0,"devise":"USD"})J"))
@@ -414,7 +403,7 @@ TEST_F(HotelSejours, UnEchecDArgentLaisseLeSejourOuvert) {
   ArgentCheckoutHotel argent;
   argent.paiements = {{"FC", 60.0}};
   argent.remboursement = 5;
-  EXPECT_THROW(attendre(s.cloturerSejour(ligneHSJ("hotel_sejours", "iu = 'HSE1'"), "HCH12S1", 0, argent)),
+  EXPECT_THROW(attendre(s.cloturerSejour(ligne("hotel_sejours", "iu = 'HSE1'"), "HCH12S1", 0, argent)),
                std::exception);
   EXPECT_EQ(valeur("SELECT statut FROM hotel_sejours WHERE iu = 'HSE1'"), "en_cours");
   EXPECT_EQ(valeur("SELECT statut FROM hotel_chambres WHERE numero = '12'"), "occupee");

@@ -16,14 +16,13 @@
 #include "notifications/achat_sms.h"
 #include "serveur_essai/endpoint_session.h"
 #include "serveur_essai/serveur_essai.h"
+#include "support/chemins_essai.h"
 #include "support/ecran_essai.h"
 #include "support/fixtures.h"
 #include "support/serveur_essai_fixture.h"
 #include "ui/theme.h"
 
 namespace {
-const QString kPaiementAchat = QStringLiteral("/meruva/mob/process_payment_sms.php");
-const QString kStatutAchat = QStringLiteral("/prelk/mob/transactionid_brivexpos.php");
 
 class AchatSms : public TestServeurEssai {
  protected:
@@ -53,12 +52,12 @@ class AchatSms : public TestServeurEssai {
   QLineEdit* champ(const char* nom) { return feuille->findChild<QLineEdit*>(QString::fromLatin1(nom)); }
   QString texte(const char* nom) { return feuille->findChild<QLabel*>(QString::fromLatin1(nom))->text(); }
   QPushButton* bouton() { return feuille->findChild<QPushButton*>(QStringLiteral("achatSmsPayer")); }
-  int statuts() { return serveurEssai().requetesRecues(kStatutAchat).size(); }
+  int statuts() { return serveurEssai().requetesRecues(cheminsEssai::kStatutPaiement).size(); }
   // One second of the countdown at a time, as the sheet lives them.
   static void secondes(int n) {
     for (int i = 0; i < n; ++i) avancerHorloge(1000);
   }
-  int demandes() { return serveurEssai().requetesRecues(kPaiementAchat).size(); }
+  int demandes() { return serveurEssai().requetesRecues(cheminsEssai::kPaiementSms).size(); }
   void capturer(const QString& nom) { capturerWidget(feuille, nom, 40); }
 
   std::unique_ptr<QWidget> fenetre;
@@ -153,7 +152,8 @@ TEST_F(AchatSms, EnAttentePuisPayeUneSeuleFois) {
     EXPECT_EQ(statuts(), 2);  // "2" then "0"
 
     const QJsonObject corps =
-        QJsonDocument::fromJson(serveurEssai().requetesRecues(kPaiementAchat).first().corps).object();
+        QJsonDocument::fromJson(serveurEssai().requetesRecues(cheminsEssai::kPaiementSms).first().corps)
+            .object();
     EXPECT_EQ(corps.value("Amount").toDouble(), 2.0);
     EXPECT_EQ(corps.value("Telephone").toString(), "0970000009");
     EXPECT_EQ(corps.value("PayType").toString(), "1");
@@ -209,7 +209,7 @@ TEST_F(AchatSms, RefusEtEchecsDeLaDemande) {
   ouvrir(2, 0.05);
   for (const Cas& c : cas) {
     serveurEssai().oublierRequetes();
-    serveurEssai().setComportement(kPaiementAchat, c.comportement);
+    serveurEssai().setComportement(cheminsEssai::kPaiementSms, c.comportement);
     bouton()->click();
     if (c.comportement.delaiMs > 0) {
       ASSERT_TRUE(expirerRequetes(30000));
@@ -224,7 +224,7 @@ TEST_F(AchatSms, RefusEtEchecsDeLaDemande) {
     EXPECT_EQ(statuts(), 0) << c.attendu;
   }
   // "sans_id" of the stand-in itself.
-  serveurEssai().setComportement(kPaiementAchat, {});
+  serveurEssai().setComportement(cheminsEssai::kPaiementSms, {});
   scenarioPaiementSms(serveurEssai(), "sans_id");
   bouton()->click();
   ASSERT_TRUE(attendreQue([&] { return !feuille->occupe(); }));
@@ -235,19 +235,7 @@ TEST_F(AchatSms, RefusEtEchecsDeLaDemande) {
 // expects.
 TEST_F(AchatSms, UnStatutALaFoisPuisLaLimiteDe90s) {
   scenarioPaiementSms(serveurEssai(), "silence");
-  struct Script {
-    std::atomic<int> recus{0};
-    std::atomic<bool> retenir{false};
-  };
-  auto script = std::make_shared<Script>();
-  ServeurEssai* serveur = &serveurEssai();
-  serveurEssai().setIntercepteur([script, serveur](const RequeteHttp& r) -> std::optional<ReponseHttp> {
-    if (r.chemin != kStatutAchat) return std::nullopt;
-    const int n = ++script->recus;
-    while (script->retenir && serveur->http().patienter(5)) {
-    }
-    return ReponseHttp::json(QJsonObject{{"code", "2"}, {"message", QString("Attente %1").arg(n)}});
-  });
+  auto script = repondreEnAttente(cheminsEssai::kStatutPaiement, "Attente %1");
   ouvrir(2, 0.05);
   bouton()->click();
   ASSERT_TRUE(attendreQue([&] { return feuille->status().startsWith("En attente du PIN"); }));

@@ -14,13 +14,13 @@
 #include "notifications/notifications_screen.h"
 #include "notifications/push_service.h"
 #include "serveur_essai/serveur_essai.h"
+#include "support/chemins_essai.h"
 #include "support/ecran_essai.h"
 #include "support/serveur_essai_fixture.h"
 #include "ui/navigateur.h"
 #include "ui/theme.h"
 
 namespace {
-const QString kApiPushEcran = QStringLiteral("/meruva/mob/api_push.php");
 
 QString entreeJson(const QJsonObject& o) {
   return QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact));
@@ -53,8 +53,8 @@ class NotificationsScreenTest : public TestServeurEssai {
     // Wait for the pull the screen starts.
     const int avant = nombreRequetes;
     EXPECT_TRUE(
-        attendreQue([&] { return int(serveurEssai().requetesRecues(kApiPushEcran).size()) > avant; }));
-    nombreRequetes = int(serveurEssai().requetesRecues(kApiPushEcran).size());
+        attendreQue([&] { return int(serveurEssai().requetesRecues(cheminsEssai::kPush).size()) > avant; }));
+    nombreRequetes = int(serveurEssai().requetesRecues(cheminsEssai::kPush).size());
     pomper(100);
     return e;
   }
@@ -168,9 +168,9 @@ TEST_F(NotificationsScreenTest, ToutEffacerPuisUnPullNeRameneRien) {
   EXPECT_FALSE(prefs().containsKey(QStringLiteral("notif_inbox")));
   EXPECT_EQ(e->findChild<QStackedWidget*>()->currentWidget()->objectName(), QStringLiteral("vide"));
   QTest::mouseClick(e->findChild<QToolButton*>(QStringLiteral("actualiser")), Qt::LeftButton);
-  ASSERT_TRUE(attendreQue([&] { return serveurEssai().requetesRecues(kApiPushEcran).size() == 2; }));
+  ASSERT_TRUE(attendreQue([&] { return serveurEssai().requetesRecues(cheminsEssai::kPush).size() == 2; }));
   pomper(200);
-  EXPECT_EQ(serveurEssai().requetesRecues(kApiPushEcran).last().valeur(QStringLiteral("since_id")),
+  EXPECT_EQ(serveurEssai().requetesRecues(cheminsEssai::kPush).last().valeur(QStringLiteral("since_id")),
             QStringLiteral("6"));
   EXPECT_TRUE(titres(e).isEmpty());
   EXPECT_EQ(prefs().getInt(QStringLiteral("notif_last_sid")), 6);
@@ -186,13 +186,13 @@ TEST_F(NotificationsScreenTest, ClocheBadgePullEtOuverture) {
   auto* cloche = new NotificationBell(barre);
   barre->show();
   EXPECT_EQ(cloche->badge(), QStringLiteral("2"));
-  ASSERT_TRUE(attendreQue([&] { return serveurEssai().requetesRecues(kApiPushEcran).size() == 1; }));
+  ASSERT_TRUE(attendreQue([&] { return serveurEssai().requetesRecues(cheminsEssai::kPush).size() == 1; }));
   PushService::setEmailWarning(true);
   EXPECT_EQ(cloche->badge(), QStringLiteral("3"));
 
   QTest::mouseClick(cloche, Qt::LeftButton);
   ASSERT_TRUE(qobject_cast<NotificationsScreen*>(nav->courant()));
-  ASSERT_TRUE(attendreQue([&] { return serveurEssai().requetesRecues(kApiPushEcran).size() == 2; }));
+  ASSERT_TRUE(attendreQue([&] { return serveurEssai().requetesRecues(cheminsEssai::kPush).size() == 2; }));
   pomper(100);
   EXPECT_EQ(cloche->badge(), QStringLiteral("1"));
   nav->back();

@@ -8,10 +8,10 @@
 #include "core/signal_stock.h"
 #include "notifications/push_service.h"
 #include "serveur_essai/serveur_essai.h"
+#include "support/chemins_essai.h"
 #include "support/serveur_essai_fixture.h"
 
 namespace {
-const QString kApiPush = QStringLiteral("/meruva/mob/api_push.php");
 
 class PushServiceTest : public TestServeurEssai {
  protected:
@@ -51,7 +51,7 @@ class PushServiceTest : public TestServeurEssai {
           QJsonDocument::fromJson(t.toUtf8()).object().value(QStringLiteral("sid")).toInteger());
     return s;
   }
-  int requetes() { return int(serveurEssai().requetesRecues(kApiPush).size()); }
+  int requetes() { return int(serveurEssai().requetesRecues(cheminsEssai::kPush).size()); }
 };
 
 TEST_F(PushServiceTest, EspacementDUneMinuteHeureStockeeAvantToutEtSansDestinataireRienNEstDemande) {
@@ -66,7 +66,7 @@ TEST_F(PushServiceTest, EspacementDUneMinuteHeureStockeeAvantToutEtSansDestinata
 
   // A failed request still counts as the minute's pull.
   horloge::avancer(61'000);
-  serveurEssai().setComportement(kApiPush, ComportementEssai{.statut = 500, .corps = "panne"});
+  serveurEssai().setComportement(cheminsEssai::kPush, ComportementEssai{.statut = 500, .corps = "panne"});
   attendre(PushService::syncInbox());
   EXPECT_EQ(requetes(), 3);
   EXPECT_EQ(prefs().getInt(QStringLiteral("notif_last_sync_ms")), horloge::epochMs());
@@ -83,7 +83,7 @@ TEST_F(PushServiceTest, EspacementDUneMinuteHeureStockeeAvantToutEtSansDestinata
   prefs().setString(QStringLiteral("parent_tel"), QStringLiteral("243990000001"));
   attendre(PushService::syncInbox(true));
   ASSERT_EQ(requetes(), 4);
-  const RequeteHttp r = serveurEssai().requetesRecues(kApiPush).last();
+  const RequeteHttp r = serveurEssai().requetesRecues(cheminsEssai::kPush).last();
   EXPECT_EQ(r.valeur(QStringLiteral("id_user")), QStringLiteral("a@b.cd"));
   EXPECT_EQ(r.valeur(QStringLiteral("tel")), QStringLiteral("243990000001"));
   EXPECT_EQ(r.valeur(QStringLiteral("since_id")), QStringLiteral("0"));
@@ -118,7 +118,7 @@ TEST_F(PushServiceTest, IdentifiantsIllisiblesEcartesDoublonsIgnoresEtMaximumRet
             (QJsonObject{{QStringLiteral("idm"), QStringLiteral("M1")}}));
 
   attendre(PushService::syncInbox(true));
-  EXPECT_EQ(serveurEssai().requetesRecues(kApiPush).last().valeur(QStringLiteral("since_id")),
+  EXPECT_EQ(serveurEssai().requetesRecues(cheminsEssai::kPush).last().valeur(QStringLiteral("since_id")),
             QStringLiteral("15"));
   EXPECT_EQ(sids().size(), 4);
 }
@@ -144,7 +144,7 @@ TEST_F(PushServiceTest, CentEntreesAuPlusEtUneSeuleVerificationPourPlusieursMaj)
 TEST_F(PushServiceTest, DeuxPullsForcesQuiSeChevauchentStockentUneFois) {
   message(5, QStringLiteral("5"));
   message(6, QStringLiteral("6"));
-  serveurEssai().setComportement(kApiPush, ComportementEssai{.delaiMs = 300, .fois = 1});
+  serveurEssai().setComportement(cheminsEssai::kPush, ComportementEssai{.delaiMs = 300, .fois = 1});
   bool premier = false;
   bool second = false;
   auto lancer = [](bool& fini) -> QCoro::Task<> {
@@ -156,7 +156,7 @@ TEST_F(PushServiceTest, DeuxPullsForcesQuiSeChevauchentStockentUneFois) {
   ASSERT_TRUE(attendreQue([&] { return premier && second; }, 10000));
   EXPECT_EQ(sids(), (QStringList{"5", "6"}));
   EXPECT_EQ(prefs().getInt(QStringLiteral("notif_unread")), 2);
-  const auto r = serveurEssai().requetesRecues(kApiPush);
+  const auto r = serveurEssai().requetesRecues(cheminsEssai::kPush);
   ASSERT_EQ(r.size(), 2);
   EXPECT_EQ(r.last().valeur(QStringLiteral("since_id")), QStringLiteral("6"));
 }
@@ -165,7 +165,7 @@ TEST_F(PushServiceTest, UnPullQuiDepasseSonDelaiNeStockeRien) {
   message(5, QStringLiteral("5"));
   // The 20 s limit shrunk to 200 ms, the server answering after a second.
   horloge::setFacteurDelais(0.01);
-  serveurEssai().setComportement(kApiPush, ComportementEssai{.delaiMs = 1000, .fois = 1});
+  serveurEssai().setComportement(cheminsEssai::kPush, ComportementEssai{.delaiMs = 1000, .fois = 1});
   attendre(PushService::syncInbox(true));
   EXPECT_TRUE(sids().isEmpty());
   EXPECT_FALSE(prefs().containsKey(QStringLiteral("notif_last_sid")));
@@ -232,7 +232,7 @@ TEST_F(PushServiceTest, DesinscriptionDuJeton) {
   prefs().setString(QStringLiteral("fcm_token"), QStringLiteral("jeton-7"));
   attendre(PushService::unregister());
   ASSERT_EQ(requetes(), 1);
-  EXPECT_EQ(serveurEssai().requetesRecues(kApiPush).last().valeur(QStringLiteral("action")),
+  EXPECT_EQ(serveurEssai().requetesRecues(cheminsEssai::kPush).last().valeur(QStringLiteral("action")),
             QStringLiteral("delete_token"));
   const QString enregistre = serveurEssai().avecBase([](ConnexionSqlite& b) {
     return b.rawQuery(QStringLiteral("SELECT token FROM push_jetons_essai"))

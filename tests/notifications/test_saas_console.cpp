@@ -26,6 +26,7 @@
 #include "notifications/saas_feuilles.h"
 #include "notifications/saas_notifications_screen.h"
 #include "serveur_essai/serveur_essai.h"
+#include "support/chemins_essai.h"
 #include "support/serveur_essai_fixture.h"
 #include "ui/barre_message.h"
 #include "ui/navigateur.h"
@@ -33,7 +34,6 @@
 
 namespace {
 const QString kApiSaas = QStringLiteral("/meruva/mob/api_saas_notifications.php");
-const QString kApiPushSaas = QStringLiteral("/meruva/mob/api_push.php");
 const QString kEditeur = QStringLiteral("804426158");
 
 QStringList clesSaas(const RequeteHttp& r) {
@@ -205,10 +205,10 @@ TEST_F(SaasConsoleTest, ServeurRefuseUnAutreIdmAdmin) {
   } pousses[] = {{"push_tel", "idm"}, {"push_all_parents", "idm_admin"}};
   for (const auto& p : pousses) {
     ReponseServeur r = attendre(ServeurClient::instance().postFormulaire(
-        kApiPushSaas, {{QStringLiteral("action"), QString::fromLatin1(p.action)},
-                       {QString::fromLatin1(p.idm), QStringLiteral("111111111")},
-                       {QStringLiteral("tel"), QStringLiteral("0990000001")},
-                       {QStringLiteral("message"), QStringLiteral("Bonjour")}}));
+        cheminsEssai::kPush, {{QStringLiteral("action"), QString::fromLatin1(p.action)},
+                              {QString::fromLatin1(p.idm), QStringLiteral("111111111")},
+                              {QStringLiteral("tel"), QStringLiteral("0990000001")},
+                              {QStringLiteral("message"), QStringLiteral("Bonjour")}}));
     ASSERT_TRUE(r.lireJson());
     EXPECT_EQ(serveur::message(r.json), QStringLiteral("Accès refusé.")) << p.action;
   }
@@ -600,7 +600,7 @@ TEST_F(SaasConsoleTest, MessageAuxParents) {
   taper(f, "titre", QString());
   bouton(f, "envoyer")->click();
   ASSERT_TRUE(attendreQue([&] { return ouverte<FeuilleParentsSaas>(e) == nullptr; }));
-  RequeteHttp envoi = serveurEssai().requetesRecues(kApiPushSaas).last();
+  RequeteHttp envoi = serveurEssai().requetesRecues(cheminsEssai::kPush).last();
   EXPECT_EQ(clesSaas(envoi), (QStringList{"action", "idm", "tel", "titre", "message", "route"}));
   EXPECT_EQ(envoi.champ(QStringLiteral("action")), QStringLiteral("push_tel"));
   EXPECT_EQ(envoi.champ(QStringLiteral("idm")), kEditeur);
@@ -629,7 +629,7 @@ TEST_F(SaasConsoleTest, MessageAuxParents) {
   taper(f, "message", QStringLiteral("Rentrée lundi."));
   taper(f, "titre", QStringLiteral(" "));
   capturer(QStringLiteral("parents_tous"), f);
-  const int pousses = serveurEssai().requetesRecues(kApiPushSaas).size();
+  const int pousses = serveurEssai().requetesRecues(cheminsEssai::kPush).size();
   for (const char* reponse : {"annuler", "confirmer"}) {
     bouton(f, "envoyer")->click();
     QMessageBox* boite = nullptr;
@@ -643,12 +643,12 @@ TEST_F(SaasConsoleTest, MessageAuxParents) {
     boite->findChild<QPushButton*>(QString::fromLatin1(reponse))->click();
     pomper(200);
     if (QLatin1String(reponse) == QLatin1String("annuler")) {
-      EXPECT_EQ(serveurEssai().requetesRecues(kApiPushSaas).size(), pousses);
+      EXPECT_EQ(serveurEssai().requetesRecues(cheminsEssai::kPush).size(), pousses);
       EXPECT_TRUE(f->isVisible());
     }
   }
   ASSERT_TRUE(attendreQue([&] { return ouverte<FeuilleParentsSaas>(e) == nullptr; }));
-  envoi = serveurEssai().requetesRecues(kApiPushSaas).last();
+  envoi = serveurEssai().requetesRecues(cheminsEssai::kPush).last();
   EXPECT_EQ(clesSaas(envoi), (QStringList{"action", "idm_admin", "titre", "message"}));
   EXPECT_EQ(envoi.champ(QStringLiteral("action")), QStringLiteral("push_all_parents"));
   EXPECT_EQ(envoi.champ(QStringLiteral("titre")), QStringLiteral("MERUVA"));

@@ -15,6 +15,7 @@
 #include "paiements/passerelle_mobile_money.h"
 #include "serveur_essai/endpoint_session.h"
 #include "serveur_essai/serveur_essai.h"
+#include "support/chemins_essai.h"
 #include "support/ecran_essai.h"
 #include "support/fixtures.h"
 #include "support/serveur_essai_fixture.h"
@@ -23,9 +24,6 @@
 #include "ui/theme.h"
 
 namespace {
-
-const QString kPaiement = QStringLiteral("/prelk/mob/process_payment_brivexpos.php");
-const QString kStatut = QStringLiteral("/prelk/mob/transactionid_brivexpos.php");
 
 void capturerMobile(QWidget* w, const QString& nom) {
   if (w) capturerWidget(w->window(), QStringLiteral("mobile_money_") + nom);
@@ -93,7 +91,8 @@ class PaiementMobile : public TestServeurEssai {
   }
   QLineEdit* champ(QWidget* e, const char* nom) { return e->findChild<QLineEdit*>(nom); }
   QJsonObject derniereDemande() {
-    return QJsonDocument::fromJson(serveurEssai().requetesRecues(kPaiement).last().corps).object();
+    return QJsonDocument::fromJson(serveurEssai().requetesRecues(cheminsEssai::kPaiementMobile).last().corps)
+        .object();
   }
 
   std::unique_ptr<Navigateur> nav;
@@ -141,12 +140,12 @@ TEST_F(PaiementMobile, RefusAvantEnvoiEtCorpsDeLaDemande) {
     SCOPED_TRACE(c.telephone.toStdString());
     champ(e, "telephoneMobile")->setText(c.telephone);
     champ(e, "montantMobile")->setText(c.montant);
-    const int avant = serveurEssai().requetesRecues(kPaiement).size();
+    const int avant = serveurEssai().requetesRecues(cheminsEssai::kPaiementMobile).size();
     e->_confirmerPaiement();
     if (!c.message.isEmpty()) {
       EXPECT_EQ(e->message(), c.message);
       EXPECT_EQ(e->phase(), "idle");
-      EXPECT_EQ(serveurEssai().requetesRecues(kPaiement).size(), avant);
+      EXPECT_EQ(serveurEssai().requetesRecues(cheminsEssai::kPaiementMobile).size(), avant);
       continue;
     }
     ASSERT_TRUE(attendreQue([&] { return !e->occupe(); }));
@@ -155,25 +154,26 @@ TEST_F(PaiementMobile, RefusAvantEnvoiEtCorpsDeLaDemande) {
   }
   capturerMobile(e, "refus");
   // The gateway reads the members in its own order; 10 stays a real.
-  const QByteArray corps = serveurEssai().requetesRecues(kPaiement).last().corps;
+  const QByteArray corps = serveurEssai().requetesRecues(cheminsEssai::kPaiementMobile).last().corps;
   EXPECT_TRUE(
       corps.startsWith(R"({"Amount":10.0,"Telephone":"24381234","PayType":"1","CurrencyCode":"USD",)"
                        R"("email":"firme@x.cd","nom":"Jean","adresse":"","modePaiement":"MPESA",)"
                        R"("produit":"FS20261216093005","montantTotal":10.0,"montantPaye":10.0,)"
                        R"("idm":"M1","idsuc":"S1","nomClient":"Jean","user":"Awa","soldeLivraison":0})"))
       << corps.toStdString();
-  EXPECT_EQ(QString::fromUtf8(serveurEssai().requetesRecues(kPaiement).last().entete("Content-Type")),
+  EXPECT_EQ(QString::fromUtf8(
+                serveurEssai().requetesRecues(cheminsEssai::kPaiementMobile).last().entete("Content-Type")),
             "application/json");
 
   // Francs go as CDF; an answer that is no JSON object, or none at all.
   scenarioPaiementSms(serveurEssai(), "accepte", 99);
   e->findChild<QComboBox*>("deviseMobile")->setCurrentText("FC");
-  serveurEssai().setComportement(kPaiement, {.statut = 200, .corps = "[]", .fois = 1});
+  serveurEssai().setComportement(cheminsEssai::kPaiementMobile, {.statut = 200, .corps = "[]", .fois = 1});
   e->_confirmerPaiement();
   ASSERT_TRUE(attendreQue([&] { return !e->occupe(); }));
   EXPECT_EQ(e->message(), "Format de réponse invalide");
   EXPECT_EQ(derniereDemande().value("CurrencyCode").toString(), "CDF");
-  serveurEssai().setComportement(kPaiement, {.statut = 500, .corps = "panne", .fois = 1});
+  serveurEssai().setComportement(cheminsEssai::kPaiementMobile, {.statut = 500, .corps = "panne", .fois = 1});
   e->_confirmerPaiement();
   ASSERT_TRUE(attendreQue([&] { return !e->occupe(); }));
   EXPECT_EQ(e->message(), "Erreur! Veuillez vérifier votre connexion internet, puis réessayez.");
@@ -211,12 +211,13 @@ TEST_F(PaiementMobile, PhasesJusquAuDelaiPuisNouvelleVerification) {
     EXPECT_EQ(e->message(), "Délai dépassé. Le paiement a peut-être abouti — vérifiez à nouveau.");
     EXPECT_TRUE(e->findChild<QPushButton*>("verifierANouveau")->isVisible());
     capturerMobile(e, "delai");
-    const int demandes = serveurEssai().requetesRecues(kPaiement).size();
+    const int demandes = serveurEssai().requetesRecues(cheminsEssai::kPaiementMobile).size();
     e->_resumeCheck();
     EXPECT_EQ(e->message(), "Nouvelle vérification en cours…");
     EXPECT_EQ(e->compteARebours(), 60);
     EXPECT_EQ(secondesJusqua("delai"), 61);
-    EXPECT_EQ(serveurEssai().requetesRecues(kPaiement).size(), demandes);  // the same transaction
+    EXPECT_EQ(serveurEssai().requetesRecues(cheminsEssai::kPaiementMobile).size(),
+              demandes);  // the same transaction
     nav->back();
   }
 }
@@ -266,17 +267,17 @@ TEST_F(PaiementMobile, ApresLeSuccesSeuleLaVenteSeReenregistre) {
   EXPECT_EQ(actions, 1);
   EXPECT_FALSE(actifPendantEnregistrement);
   EXPECT_FALSE(confirmer->isEnabled());
-  const qsizetype demandes = serveurEssai().requetesRecues(kPaiement).size();
+  const qsizetype demandes = serveurEssai().requetesRecues(cheminsEssai::kPaiementMobile).size();
   confirmer->click();
   e->_confirmerPaiement();
   pomper(300);
-  EXPECT_EQ(serveurEssai().requetesRecues(kPaiement).size(), demandes);
+  EXPECT_EQ(serveurEssai().requetesRecues(cheminsEssai::kPaiementMobile).size(), demandes);
   EXPECT_EQ(e->phase(), "succes");
 
   e->findChild<QMessageBox*>("venteNonEnregistree")->findChild<QPushButton*>("finaliserANouveau")->click();
   ASSERT_TRUE(attendreQue([&] { return nav->courant()->objectName() == "ImprimerScreen"; }));
   EXPECT_EQ(actions, 2);
-  EXPECT_EQ(serveurEssai().requetesRecues(kPaiement).size(), demandes);
+  EXPECT_EQ(serveurEssai().requetesRecues(cheminsEssai::kPaiementMobile).size(), demandes);
 }
 
 TEST_F(PaiementMobile, QuitterPendantLeSondageArreteTout) {
@@ -300,9 +301,9 @@ TEST_F(PaiementMobile, QuitterPendantLeSondageArreteTout) {
   nav->back();
   laisserPasser(30);  // six polls' worth: the gateway accepts at the third
   EXPECT_FALSE(appele);
-  const int statuts = serveurEssai().requetesRecues(kStatut).size();
+  const int statuts = serveurEssai().requetesRecues(cheminsEssai::kStatutPaiement).size();
   laisserPasser(12);
-  EXPECT_EQ(serveurEssai().requetesRecues(kStatut).size(), statuts);
+  EXPECT_EQ(serveurEssai().requetesRecues(cheminsEssai::kStatutPaiement).size(), statuts);
 }
 
 // A parking exit runs its opener's finisher with what the gateway took, then goes back.
@@ -355,16 +356,16 @@ TEST_F(PaiementMobile, ParkingFinaliseurEnEchecPuisFinaliserANouveau) {
   EXPECT_TRUE(
       boite->text().contains("la sortie du parking n'a pas été enregistrée. Le ticket reste ouvert."));
   capturerMobile(e, "parking_echec");
-  const qsizetype demandes = serveurEssai().requetesRecues(kPaiement).size();
-  const qsizetype statuts = serveurEssai().requetesRecues(kStatut).size();
+  const qsizetype demandes = serveurEssai().requetesRecues(cheminsEssai::kPaiementMobile).size();
+  const qsizetype statuts = serveurEssai().requetesRecues(cheminsEssai::kStatutPaiement).size();
   e->_confirmerPaiement();  // the payer is charged: confirming again sends nothing
   pomper(100);
-  EXPECT_EQ(serveurEssai().requetesRecues(kPaiement).size(), demandes);
+  EXPECT_EQ(serveurEssai().requetesRecues(cheminsEssai::kPaiementMobile).size(), demandes);
   boite->findChild<QPushButton*>("finaliserANouveau")->click();
   ASSERT_TRUE(attendreQue([&] { return nav->courant() == opener; }));
   EXPECT_EQ(appels, 2);
-  EXPECT_EQ(serveurEssai().requetesRecues(kPaiement).size(), demandes);
-  EXPECT_EQ(serveurEssai().requetesRecues(kStatut).size(), statuts);
+  EXPECT_EQ(serveurEssai().requetesRecues(cheminsEssai::kPaiementMobile).size(), demandes);
+  EXPECT_EQ(serveurEssai().requetesRecues(cheminsEssai::kStatutPaiement).size(), statuts);
 }
 
 TEST_F(PaiementMobile, ParkingSansFinaliseurRefuseAvantToutEnvoi) {
@@ -377,7 +378,7 @@ TEST_F(PaiementMobile, ParkingSansFinaliseurRefuseAvantToutEnvoi) {
         "Paiement impossible : la sortie du parking ne pourrait pas être enregistrée."));
     capturerMobile(e, "parking_sans_finaliseur");
     pomper(100);
-    EXPECT_TRUE(serveurEssai().requetesRecues(kPaiement).isEmpty());
+    EXPECT_TRUE(serveurEssai().requetesRecues(cheminsEssai::kPaiementMobile).isEmpty());
     nav->back();
   }
 }

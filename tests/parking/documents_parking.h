@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDir>
 #include <QImage>
 #include <QSizeF>
 #include <QStringList>
@@ -25,4 +26,13 @@ inline PdfParking lirePdfParking(const QByteArray& pdf, int dpi = 200) {
     r.pages.push_back(lu.image(i, dpi / 72.0));
   }
   return r;
+}
+
+// Its pages saved as parking_<nom>_<n>.png in the folder MERUVA_CAPTURES names, for review.
+inline void enregistrerPng(const PdfParking& pdf, const QString& nom) {
+  const QString dossier = qEnvironmentVariable("MERUVA_CAPTURES");
+  if (dossier.isEmpty()) return;
+  QDir().mkpath(dossier);
+  for (size_t i = 0; i < pdf.pages.size(); ++i)
+    pdf.pages[i].save(dossier + QStringLiteral("/parking_") + nom + QStringLiteral("_%1.png").arg(i + 1));
 }

@@ -41,6 +41,14 @@ class ParkingTest : public TestServeurEssai, protected AccesBase {
     TestServeurEssai::TearDown();
   }
 
+  // A tariff of firm M1 (branch S1 unless told), with the other columns given.
+  static void tarif(const QString& libelle, Row r = {}) {
+    r.insert("libelle", libelle);
+    if (!r.contains("id_suc")) r.insert("id_suc", "S1");
+    r.insert("idm", "M1");
+    r.insert("iu", "PKT" + libelle);
+    base().insert("parking_tarifs", r);
+  }
   // Rows of a parking table on the device, or on the stand-in in online mode.
   Rows lignes(const QString& table, bool serveur) {
     const QString sql = QStringLiteral("SELECT * FROM ") + (serveur ? QStringLiteral("essai_") : QString()) +
@@ -67,12 +75,7 @@ class ParkingTest : public TestServeurEssai, protected AccesBase {
     return serveurEssai().requetesRecues(QStringLiteral("/meruva/mob/api_parking_mobile.php"));
   }
   void comportement(int statut, const QByteArray& corps, int delaiMs = 0) {
-    ComportementEssai c;
-    c.statut = statut;
-    c.corps = corps;
-    c.delaiMs = delaiMs;
-    c.typeContenu = QByteArrayLiteral("application/json");
-    serveurEssai().setComportement(QStringLiteral("/meruva/mob/api_parking_mobile.php"), c);
+    repondreJson(QStringLiteral("/meruva/mob/api_parking_mobile.php"), statut, corps, -1, delaiMs);
   }
   static QString echec(const std::function<void()>& f) {
     try {

@@ -81,13 +81,6 @@ class ParkingBureau : public ParkingTest {
   static T* enfant(QWidget* w, const QString& nom) {
     return w ? w->findChild<T*>(nom) : nullptr;
   }
-  static void tarif(const QString& libelle, Row r = {}) {
-    r.insert("libelle", libelle);
-    if (!r.contains("id_suc")) r.insert("id_suc", "S1");
-    r.insert("idm", "M1");
-    r.insert("iu", "PKT" + libelle);
-    base().insert("parking_tarifs", r);
-  }
   static qint64 ticket(const QString& plaque, Row r = {}) {
     r.insert("plaque", plaque);
     r.insert("code_ticket", r.value("code_ticket", "PK" + plaque).toString());

@@ -22,14 +22,6 @@ Row ticketDP(const QVariant& paye, const QString& place = {}, const QString& age
   return t;
 }
 
-void enregistrerPng(const PdfParking& pdf, const QString& nom) {
-  const QString dossier = qEnvironmentVariable("MERUVA_CAPTURES");
-  if (dossier.isEmpty()) return;
-  QDir().mkpath(dossier);
-  for (size_t i = 0; i < pdf.pages.size(); ++i)
-    pdf.pages[i].save(dossier + QStringLiteral("/parking_") + nom + QStringLiteral("_%1.png").arg(i + 1));
-}
-
 }  // namespace
 
 TEST_F(ParkingTest, TicketEntreeEnteteQrEtBlocPrepaye) {

@@ -15,18 +15,6 @@
 #include "support/spool_impression.h"
 #include "ui/avis.h"
 
-namespace {
-
-void enregistrerPngRapport(const PdfParking& pdf, const QString& nom) {
-  const QString dossier = qEnvironmentVariable("MERUVA_CAPTURES");
-  if (dossier.isEmpty()) return;
-  QDir().mkpath(dossier);
-  for (size_t i = 0; i < pdf.pages.size(); ++i)
-    pdf.pages[i].save(dossier + QStringLiteral("/parking_") + nom + QStringLiteral("_%1.png").arg(i + 1));
-}
-
-}  // namespace
-
 // The parking screens in a window of their own.
 class ParkingEcrans : public ParkingTest, protected OutilsEcran {
  protected:
@@ -46,13 +34,6 @@ class ParkingEcrans : public ParkingTest, protected OutilsEcran {
     nav->push(ecran);
     pomper(20);
     return ecran;
-  }
-  static void tarif(const QString& libelle, Row r = {}) {
-    r.insert("libelle", libelle);
-    if (!r.contains("id_suc")) r.insert("id_suc", "S1");
-    r.insert("idm", "M1");
-    r.insert("iu", "PKT" + libelle);
-    base().insert("parking_tarifs", r);
   }
   static Row tarifEnBase(const QString& libelle) {
     return base().rawQuery("SELECT * FROM parking_tarifs WHERE libelle = ?", {libelle}).value(0);
@@ -316,7 +297,7 @@ TEST_F(ParkingRapport, AgentDeSaSuccursaleDevisesSoldesEtLibellesParDefaut) {
   // An unreadable amount counts 0 and the line stays.
   EXPECT_TRUE(t.contains("Carburant"));
   EXPECT_TRUE(t.contains("TOTAUX"));
-  enregistrerPngRapport(pdf, "rapport_pdf");
+  enregistrerPng(pdf, "rapport_pdf");
 
   // A start after the end moves the end; an end before the start moves the start.
   e->choisirDate(false, QDate(2025, 3, 5));
@@ -345,7 +326,7 @@ TEST_F(ParkingRapport, AdministrateurToutesSuccursalesPeriodeVideEtEchec) {
   EXPECT_TRUE(vide.texte().contains("Aucune opération sur la période"));
   EXPECT_TRUE(vide.texte().contains("Succursale : Toutes les succursales"));
   EXPECT_FALSE(vide.texte().contains("TOTAUX"));
-  enregistrerPngRapport(vide, "rapport_vide");
+  enregistrerPng(vide, "rapport_vide");
 
   enLigne(true);
   comportement(500, "{}");
@@ -375,7 +356,7 @@ TEST(ParkingRapportPdf, QuatreDevisesLisibles) {
       lirePdfParking(rapportCaisseParking::_buildPdf(
                          rapport, {"PARKING", "", "", "2025-03-01", "2025-03-31", "Ma succursale"}),
                      110);
-  enregistrerPngRapport(pdf, "rapport_quatre_devises");
+  enregistrerPng(pdf, "rapport_quatre_devises");
   ASSERT_FALSE(pdf.pages.empty());
   const QString t = QString(pdf.texte()).replace(QChar(0x202f), u' ');
   // Amounts stay on one line, every column title whole.

@@ -13,10 +13,9 @@
 #include "secteurs/ecole/portail/frais_payment.h"
 #include "secteurs/ecole/portail/suivi_paiement_frais.h"
 #include "serveur_essai/endpoint_session.h"
+#include "support/chemins_essai.h"
 
 namespace {
-const QString kCheminDemande = QStringLiteral("/prelk/mob/process_payment_brivexpos.php");
-const QString kCheminStatut = QStringLiteral("/prelk/mob/transactionid_brivexpos.php");
 using Etat = SuiviPaiementFrais::Etat;
 
 // Status answers chosen per transaction, some held until released.
@@ -76,7 +75,7 @@ class PaiementFrais : public TestPortail {
     auto s = std::make_shared<ScriptPasserelle>();
     ServeurEssai* serveur = &serveurEssai();
     serveurEssai().setIntercepteur([s, serveur](const RequeteHttp& r) -> std::optional<ReponseHttp> {
-      if (r.chemin != kCheminStatut) return std::nullopt;
+      if (r.chemin != cheminsEssai::kStatutPaiement) return std::nullopt;
       const QString id = r.valeur(QStringLiteral("transactionId"));
       ++s->recus;
       for (;;) {
@@ -99,7 +98,7 @@ class PaiementFrais : public TestPortail {
     return attendreQue([] { return serveurClientSuivi::requetesEnCours() == 0; });
   }
   QJsonObject derniereDemande() {
-    const auto l = serveurEssai().requetesRecues(kCheminDemande);
+    const auto l = serveurEssai().requetesRecues(cheminsEssai::kPaiementMobile);
     return l.isEmpty() ? QJsonObject() : QJsonDocument::fromJson(l.last().corps).object();
   }
   bool attendre(SuiviPaiementFrais* s, Etat e) {
@@ -150,7 +149,7 @@ TEST_F(PaiementFrais, ChampsRefusesSansRienEnvoyer) {
     EXPECT_EQ(s->couleurStatut(), QColor(0xFF, 0x98, 0x00));
     EXPECT_EQ(s->etat(), Etat::Pret);
   }
-  EXPECT_TRUE(serveurEssai().requetesRecues(kCheminDemande).isEmpty());
+  EXPECT_TRUE(serveurEssai().requetesRecues(cheminsEssai::kPaiementMobile).isEmpty());
 }
 
 TEST_F(PaiementFrais, PayeEnregistreDeboutEnBout) {
@@ -167,7 +166,7 @@ TEST_F(PaiementFrais, PayeEnregistreDeboutEnBout) {
   EXPECT_EQ(s->statut(), "En attente du PIN — validez le paiement sur le téléphone.");
   const QJsonObject d = derniereDemande();
   EXPECT_EQ(d.keys().size(), 16);
-  const QByteArray brut = serveurEssai().requetesRecues(kCheminDemande).last().corps;
+  const QByteArray brut = serveurEssai().requetesRecues(cheminsEssai::kPaiementMobile).last().corps;
   EXPECT_TRUE(
       brut.startsWith(R"({"Amount":10.01,"Telephone":"243812345678","PayType":"1","CurrencyCode":"CDF",)"
                       R"("email":"","nom":"Amani Kabila","adresse":"","modePaiement":"Orange Money",)"
@@ -202,7 +201,8 @@ TEST_F(PaiementFrais, PayeEnregistreDeboutEnBout) {
   EXPECT_EQ(recs[0].valeur("facture"), "FS20250305090407");
   EXPECT_EQ(paiementsFraisPortail(serveurEssai(), "FS20250305090407"), 1);
   secondes(10);
-  EXPECT_EQ(serveurEssai().requetesRecues(kCheminStatut).size(), 3);  // nothing asked once paid
+  EXPECT_EQ(serveurEssai().requetesRecues(cheminsEssai::kStatutPaiement).size(),
+            3);  // nothing asked once paid
 }
 
 TEST_F(PaiementFrais, ReponsesDeLaDemande) {
@@ -221,7 +221,7 @@ TEST_F(PaiementFrais, ReponsesDeLaDemande) {
       {R"(["Success"])", 200, "Connexion impossible. Réessayez."},
   };
   for (const Cas& c : cas) {
-    repondre(kCheminDemande, c.corps, c.http);
+    repondre(cheminsEssai::kPaiementMobile, c.corps, c.http);
     SuiviPaiementFrais* s = suivi(10);
     s->payer();
     ASSERT_TRUE(attendre(s, Etat::Pret)) << c.corps.toStdString();
@@ -230,7 +230,7 @@ TEST_F(PaiementFrais, ReponsesDeLaDemande) {
     EXPECT_FALSE(s->timersActifs());
   }
   secondes(10);
-  EXPECT_TRUE(serveurEssai().requetesRecues(kCheminStatut).isEmpty());
+  EXPECT_TRUE(serveurEssai().requetesRecues(cheminsEssai::kStatutPaiement).isEmpty());
 }
 
 // The number 0 is still pending; "1" ends the sheet with the gateway's message or its own.
@@ -289,7 +289,7 @@ TEST_F(PaiementFrais, SondageLentPuisDelaiPuisNouveauPaiement) {
   EXPECT_NE(s->facture(), f1);
   EXPECT_NE(s->transactionId(), t1);
   EXPECT_EQ(s->secondes(), 90);
-  EXPECT_EQ(serveurEssai().requetesRecues(kCheminDemande).size(), 2);
+  EXPECT_EQ(serveurEssai().requetesRecues(cheminsEssai::kPaiementMobile).size(), 2);
 }
 
 // A late "0" for an earlier transaction records that transaction's own invoice and amount, and

@@ -99,13 +99,7 @@ class TestPortail : public TestServeurEssai {
   // One answer of the stand-in in place of the endpoint's.
   void repondre(const QString& chemin, const QByteArray& corps, int statut = 200, int fois = 1,
                 int delaiMs = 0) {
-    ComportementEssai c;
-    c.statut = statut;
-    c.corps = corps;
-    c.typeContenu = QByteArrayLiteral("application/json");
-    c.fois = fois;
-    c.delaiMs = delaiMs;
-    serveurEssai().setComportement(chemin, c);
+    repondreJson(chemin, statut, corps, fois, delaiMs);
   }
 
   template <typename T = QWidget>

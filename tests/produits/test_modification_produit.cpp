@@ -10,13 +10,12 @@
 #include "produits/modification_produit.h"
 #include "produits/produit_propagation_service.h"
 #include "serveur_essai/serveur_essai.h"
+#include "support/chemins_essai.h"
 #include "support/fixtures.h"
 #include "support/serveur_essai_fixture.h"
 #include "sync/auto_sync_service.h"
 
 namespace {
-
-const QString kCheminMaj = QStringLiteral("/meruva/mob/api_produit_update.php");
 
 // Product 111 "Savon" in branches S1 (edited) and S2, and a deleted one in S3; product 999 elsewhere;
 // the journal and sales of 111 in two branches.
@@ -138,7 +137,7 @@ TEST_F(ModificationProduitTest, ChangementDeCodeBarresEnCascade) {
 }
 
 TEST_F(ModificationProduitTest, EnvoiSuspenduPendantLeChangement) {
-  serveurEssai().setComportement(kCheminMaj, {.delaiMs = 300, .fois = 1});
+  serveurEssai().setComportement(cheminsEssai::kMajProduit, {.delaiMs = 300, .fois = 1});
   bool fini = false;
   auto t = [](DemandeModification d, bool& f) -> QCoro::Task<> {
     co_await ModificationProduit::enregistrerLocal(d);
@@ -175,7 +174,7 @@ TEST_F(ModificationProduitTest, LeServeurRefuseOuNeRepondPas) {
   for (const auto& c : cas) {
     SCOPED_TRACE(c.cas);
     AutoSyncService::instance().reinitialiser();
-    serveurEssai().setComportement(kCheminMaj, c.comportement);
+    serveurEssai().setComportement(cheminsEssai::kMajProduit, c.comportement);
     EXPECT_EQ(echec(demande(QStringLiteral("222"))), c.message);
     rienNaChange();
     EXPECT_TRUE(AutoSyncService::instance().estDemarre()) << "sending resumed";
@@ -187,7 +186,7 @@ TEST_F(ModificationProduitTest, UnProduitSansCodeEnRecoitUn) {
   DemandeModification d = demande(QStringLiteral("555"));
   d.ancienBarcode.clear();
   attendre(ModificationProduit::enregistrerLocal(d));
-  EXPECT_TRUE(serveurEssai().requetesRecues(kCheminMaj).isEmpty()) << "no server change";
+  EXPECT_TRUE(serveurEssai().requetesRecues(cheminsEssai::kMajProduit).isEmpty()) << "no server change";
   EXPECT_EQ(compte(QStringLiteral("produits WHERE id = ? AND barcode = '555'"), {_id}), 1);
   EXPECT_EQ(compte(QStringLiteral("entre_sorties WHERE barcode = '111'")), 2) << "no cascade";
   EXPECT_FALSE(AutoSyncService::instance().estDemarre()) << "no pause";
@@ -195,7 +194,8 @@ TEST_F(ModificationProduitTest, UnProduitSansCodeEnRecoitUn) {
 
 TEST_F(ModificationProduitTest, CodeDejaTenuParUnAutreProduit) {
   EXPECT_EQ(echec(demande(QStringLiteral("999"))), QStringLiteral("Code-barres déjà utilisé"));
-  EXPECT_TRUE(serveurEssai().requetesRecues(kCheminMaj).isEmpty()) << "refused before any server call";
+  EXPECT_TRUE(serveurEssai().requetesRecues(cheminsEssai::kMajProduit).isEmpty())
+      << "refused before any server call";
   rienNaChange();
   EXPECT_FALSE(AutoSyncService::instance().estDemarre()) << "no pause was taken";
 }
@@ -233,13 +233,13 @@ TEST_F(ModificationProduitTest, UnNomChangeVaAuxCopiesEtAuServeur) {
       << "deleted copy";
   EXPECT_EQ(compte(QStringLiteral("produits WHERE id_suc = 'S1' AND barcode = '999' AND produit = 'Savon'")),
             1);
-  const auto recues = serveurEssai().requetesRecues(kCheminMaj);
+  const auto recues = serveurEssai().requetesRecues(cheminsEssai::kMajProduit);
   ASSERT_EQ(recues.size(), 1);
   EXPECT_EQ(recues[0].valeur(QStringLiteral("action")), QStringLiteral("propager_champs"));
   EXPECT_EQ(recues[0].valeur(QStringLiteral("champs")), QStringLiteral("{\"produit\":\"Savon Or\"}"));
   EXPECT_FALSE(AutoSyncService::instance().estDemarre()) << "no barcode change, no pause";
 
-  serveurEssai().setComportement(kCheminMaj, {.statut = 500, .corps = "x"});
+  serveurEssai().setComportement(cheminsEssai::kMajProduit, {.statut = 500, .corps = "x"});
   d.data = {{"produit", "Savon Roi"}};
   d.champsToutes = {{"produit", "Savon Roi"}};
   attendre(ModificationProduit::enregistrerLocal(d));
@@ -251,7 +251,7 @@ TEST_F(ModificationProduitTest, EnregistrementEnLigne) {
   CaptureJournal journal;
   DemandeModification d = demande(QStringLiteral("333"), {{"produit", "Savon Or"}});
   EXPECT_EQ(attendre(ModificationProduit::enregistrerEnLigne(d)), QStringLiteral("update+barcode"));
-  const auto r = serveurEssai().requetesRecues(kCheminMaj);
+  const auto r = serveurEssai().requetesRecues(cheminsEssai::kMajProduit);
   ASSERT_EQ(r.size(), 1);
   EXPECT_EQ(r[0].valeur(QStringLiteral("data")),
             QStringLiteral("{\"produit\":\"Savon Or\",\"pv\":150.0,\"barcode\":\"333\"}"));
@@ -268,7 +268,7 @@ TEST_F(ModificationProduitTest, EnregistrementEnLigne) {
       {{.statut = 200, .corps = "{\"status\":\"error\",\"message\":\"Refusé\"}"}, QStringLiteral("Refusé")},
       {{.statut = 500, .corps = "{}"}, QStringLiteral("HTTP 500")}};
   for (const auto& e : echecs) {
-    serveurEssai().setComportement(kCheminMaj, e.c);
+    serveurEssai().setComportement(cheminsEssai::kMajProduit, e.c);
     QString message;
     try {
       attendre(ModificationProduit::enregistrerEnLigne(d));

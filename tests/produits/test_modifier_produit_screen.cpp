@@ -16,6 +16,7 @@
 #include "core/preferences_store.h"
 #include "produits/modifier_produit_screen.h"
 #include "serveur_essai/serveur_essai.h"
+#include "support/chemins_essai.h"
 #include "support/ecran_essai.h"
 #include "support/serveur_essai_fixture.h"
 #include "sync/auto_sync_service.h"
@@ -25,8 +26,6 @@
 #include "ui/navigateur.h"
 
 namespace {
-
-const QString kCheminMajEcran = QStringLiteral("/meruva/mob/api_produit_update.php");
 
 QDialog* dialogueMP(const char* nom) {
   for (QWidget* w : QApplication::topLevelWidgets())
@@ -167,7 +166,8 @@ TEST_F(ModifierProduitEcran, UneSuccursaleNeDemandeRien) {
   EXPECT_EQ(s1.value(QStringLiteral("id_categorie")).toString(), QStringLiteral("A1"));
   EXPECT_EQ(s1.value(QStringLiteral("barcode")).toString(), QStringLiteral("123"));
   EXPECT_DOUBLE_EQ(copie("S2").value(QStringLiteral("pv")).toDouble(), 100) << "this branch only";
-  EXPECT_TRUE(serveurEssai().requetesRecues(kCheminMajEcran).isEmpty()) << "123.0 and 123: no barcode change";
+  EXPECT_TRUE(serveurEssai().requetesRecues(cheminsEssai::kMajProduit).isEmpty())
+      << "123.0 and 123: no barcode change";
   EXPECT_EQ(Avis::dernier(), QStringLiteral("✅ Produit modifié avec succès"));
   EXPECT_EQ(_nav->courant()->objectName(), QStringLiteral("ProduitsScreen"));
 }
@@ -199,7 +199,7 @@ TEST_F(ModifierProduitEcran, PorteeDuPrixEtNom) {
   const Row s2 = copie("S2");
   EXPECT_DOUBLE_EQ(s2.value(QStringLiteral("pv")).toDouble(), 150);
   EXPECT_EQ(s2.value(QStringLiteral("produit")).toString(), QStringLiteral("Savon Or"));
-  const auto r = serveurEssai().requetesRecues(kCheminMajEcran);
+  const auto r = serveurEssai().requetesRecues(cheminsEssai::kMajProduit);
   ASSERT_EQ(r.size(), 1);
   EXPECT_EQ(r[0].valeur(QStringLiteral("champs")),
             QStringLiteral(
@@ -214,13 +214,13 @@ TEST_F(ModifierProduitEcran, UnNomSeulVaPartoutSansQuestion) {
   ASSERT_TRUE(modifier(e));
   EXPECT_EQ(copie("S2").value(QStringLiteral("produit")).toString(), QStringLiteral("Savon Or"));
   EXPECT_DOUBLE_EQ(copie("S2").value(QStringLiteral("pv")).toDouble(), 100);
-  const auto r = serveurEssai().requetesRecues(kCheminMajEcran);
+  const auto r = serveurEssai().requetesRecues(cheminsEssai::kMajProduit);
   ASSERT_EQ(r.size(), 1);
   EXPECT_EQ(r[0].valeur(QStringLiteral("champs")), QStringLiteral("{\"produit\":\"Savon Or\"}"));
 }
 
 TEST_F(ModifierProduitEcran, CodeBarresRefuseGardeLeFormulaire) {
-  serveurEssai().setComportement(kCheminMajEcran,
+  serveurEssai().setComportement(cheminsEssai::kMajProduit,
                                  {.statut = 200, .corps = "{\"status\":\"error\",\"message\":\"Refusé\"}"});
   auto* e = ouvrir();
   champ(e, "champCodeBarres")->setText(QString());
@@ -267,7 +267,7 @@ TEST_F(ModifierProduitEcran, EnLigneSeulement) {
   champ(e, "champCategorie")->setText(QStringLiteral("Hygiène"));
   ASSERT_TRUE(modifier(e));
   EXPECT_EQ(Avis::dernier(), QStringLiteral("✅ Produit modifié avec succès"));
-  const auto r = serveurEssai().requetesRecues(kCheminMajEcran);
+  const auto r = serveurEssai().requetesRecues(cheminsEssai::kMajProduit);
   ASSERT_FALSE(r.isEmpty());
   EXPECT_EQ(r.last().valeur(QStringLiteral("action")), QStringLiteral("update_produit_v2"));
   EXPECT_EQ(r.last().valeur(QStringLiteral("champs_toutes")), QStringLiteral("{\"produit\":\"Savon Or\"}"));

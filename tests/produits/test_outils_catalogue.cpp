@@ -26,6 +26,7 @@
 #include "serveur_essai/serveur_essai.h"
 #include "support/ecran_essai.h"
 #include "support/page_pdf.h"
+#include "support/partages_essai.h"
 #include "support/serveur_essai_fixture.h"
 #include "tableur/export_excel_service.h"
 #include "ui/avis.h"
@@ -167,10 +168,7 @@ TEST_F(OutilsCatalogue, ExportDuReleveEtSesActions) {
   EXPECT_EQ(releves(), avant);
 
   QList<Partage> partages;
-  partage::setAction([&](const Partage& p) {
-    partages << p;
-    return true;
-  });
+  garderPartages(partages);
   const ExportReleve x{QStringLiteral("B1"),
                        QStringLiteral("Riz"),
                        QStringLiteral("2026-01-01"),

@@ -8,12 +8,11 @@
 #include "core/preferences_store.h"
 #include "produits/produit_propagation_service.h"
 #include "serveur_essai/serveur_essai.h"
+#include "support/chemins_essai.h"
 #include "support/fixtures.h"
 #include "support/serveur_essai_fixture.h"
 
 namespace {
-
-const QString kCheminPropagation = QStringLiteral("/meruva/mob/api_produit_update.php");
 
 class PropagationTest : public TestServeurEssai {
  protected:
@@ -62,7 +61,7 @@ class PropagationTest : public TestServeurEssai {
     });
   }
   void couperServeur() {
-    serveurEssai().setComportement(kCheminPropagation, {.statut = 500, .corps = "<html>"});
+    serveurEssai().setComportement(cheminsEssai::kMajProduit, {.statut = 500, .corps = "<html>"});
   }
 };
 
@@ -71,7 +70,7 @@ TEST_F(PropagationTest, EnvoieLesChampsAuxAutresSuccursales) {
   EXPECT_TRUE(propager(champs));
   EXPECT_EQ(nomsServeur(), (QStringList{"Savon", "Savon Or", "Savon Or"}))
       << "the origin branch is left alone";
-  const QList<RequeteHttp> recues = serveurEssai().requetesRecues(kCheminPropagation);
+  const QList<RequeteHttp> recues = serveurEssai().requetesRecues(cheminsEssai::kMajProduit);
   ASSERT_EQ(recues.size(), 1);
   EXPECT_EQ(recues[0].valeur(QStringLiteral("champs")),
             QStringLiteral("{\"produit\":\"Savon Or\",\"pv\":150.5}"));
@@ -82,7 +81,7 @@ TEST_F(PropagationTest, EnvoieLesChampsAuxAutresSuccursales) {
 TEST_F(PropagationTest, RienAEnvoyer) {
   EXPECT_TRUE(propager({}));
   EXPECT_TRUE(propager(nom(QStringLiteral("X")), QString()));
-  EXPECT_TRUE(serveurEssai().requetesRecues(kCheminPropagation).isEmpty());
+  EXPECT_TRUE(serveurEssai().requetesRecues(cheminsEssai::kMajProduit).isEmpty());
 }
 
 TEST_F(PropagationTest, EnAttenteHorsLigneEtRenvoyeeDansLOrdre) {
@@ -96,14 +95,14 @@ TEST_F(PropagationTest, EnAttenteHorsLigneEtRenvoyeeDansLOrdre) {
   for (const auto& p : pannes) {
     SCOPED_TRACE(p.panne);
     PreferencesStore::instance().remove(ProduitPropagationService::kCleAttente);
-    serveurEssai().setComportement(kCheminPropagation, p.comportement);
+    serveurEssai().setComportement(cheminsEssai::kMajProduit, p.comportement);
     for (const char* n : {"A", "B", "C"}) EXPECT_FALSE(propager(nom(QString::fromLatin1(n))));
     EXPECT_EQ(nomsEnAttente(), (QStringList{"A", "B", "C"}));
     serveurEssai().effacerComportements();
     serveurEssai().oublierRequetes();
     EXPECT_EQ(attendre(ProduitPropagationService::vider()), 3);
     QStringList envoyes;
-    for (const RequeteHttp& r : serveurEssai().requetesRecues(kCheminPropagation))
+    for (const RequeteHttp& r : serveurEssai().requetesRecues(cheminsEssai::kMajProduit))
       envoyes << QJsonDocument::fromJson(r.valeur(QStringLiteral("champs")).toUtf8())
                      .object()
                      .value(QStringLiteral("produit"))
@@ -167,7 +166,7 @@ TEST_F(PropagationTest, UnEnvoiPendantLeViderResteEnFile) {
   propager(nom(QStringLiteral("B")));
   serveurEssai().effacerComportements();
   // The first item of the run hangs; meanwhile an edit fails and queues, and a second run is started.
-  serveurEssai().setComportement(kCheminPropagation, {.delaiMs = 400, .fois = 1});
+  serveurEssai().setComportement(cheminsEssai::kMajProduit, {.delaiMs = 400, .fois = 1});
   bool fini = false;
   int envoyes = -1;
   auto run = [](bool& f, int& n) -> QCoro::Task<> {

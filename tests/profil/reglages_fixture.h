@@ -92,6 +92,31 @@ class TestReglagesEntreprise : public TestProfil {
     NonAdmin,
     SansIdm
   };
+  // What the notice says after the setting's name in each case; `objet`: what only the
+  // administrator applies to every device.
+  struct Reponse {
+    Cas cas;
+    QString fin;
+    Ton ton;
+  };
+  static QList<Reponse> reponses(const QString& objet) {
+    const QString ici =
+        " enregistré. Enregistré sur ce poste. Les autres postes l'auront dès que la connexion revient.";
+    return {
+        {Cas::Acceptee,
+         " enregistré pour toute l'entreprise. Les autres postes l'appliqueront à leur prochaine connexion.",
+         Ton::Succes},
+        {Cas::RefuseeMessage, " enregistré. Refusé ici.", Ton::Attention},
+        {Cas::RefuseeSansMessage, " enregistré. Réponse inattendue du serveur.", Ton::Attention},
+        {Cas::AutreStatut, " enregistré. Le serveur a répondu 503.", Ton::Attention},
+        {Cas::NonJson, ici, Ton::Attention},
+        {Cas::Injoignable, ici, Ton::Attention},
+        {Cas::NonAdmin,
+         " enregistré. Enregistré sur ce poste seulement : seul l'administrateur applique " + objet +
+             " à tous les postes.",
+         Ton::Attention},
+        {Cas::SansIdm, " enregistré. Session incomplète : reconnectez-vous.", Ton::Attention}};
+  }
   void preparer(Cas c, const QString& chemin) {
     serveurJoignable();
     serveurEssai().effacerComportements();

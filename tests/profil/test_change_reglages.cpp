@@ -108,29 +108,7 @@ TEST_F(Change, UneSeuleDeviseDonneLaNoteSinonLaListeCommenceParLaMonnaieDuPays) 
 TEST_F(Change, ChaqueRegleParleDeChaqueReponse) {
   auto* s = ouvrirChange(QStringLiteral("Admin"));
   ASSERT_NE(s, nullptr);
-  struct {
-    Cas cas;
-    QString fin;
-    Ton ton;
-  } const cas[] = {
-      {Cas::Acceptee,
-       " enregistré pour toute l'entreprise. Les autres postes l'appliqueront à leur prochaine connexion.",
-       Ton::Succes},
-      {Cas::RefuseeMessage, " enregistré. Refusé ici.", Ton::Attention},
-      {Cas::RefuseeSansMessage, " enregistré. Réponse inattendue du serveur.", Ton::Attention},
-      {Cas::AutreStatut, " enregistré. Le serveur a répondu 503.", Ton::Attention},
-      {Cas::NonJson,
-       " enregistré. Enregistré sur ce poste. Les autres postes l'auront dès que la connexion revient.",
-       Ton::Attention},
-      {Cas::Injoignable,
-       " enregistré. Enregistré sur ce poste. Les autres postes l'auront dès que la connexion revient.",
-       Ton::Attention},
-      {Cas::NonAdmin,
-       " enregistré. Enregistré sur ce poste seulement : seul l'administrateur applique ces règles à tous "
-       "les "
-       "postes.",
-       Ton::Attention},
-      {Cas::SansIdm, " enregistré. Session incomplète : reconnectez-vous.", Ton::Attention}};
+  const auto cas = reponses(QStringLiteral("ces règles"));
   bool on = false;
   for (const auto& c : cas) {
     SCOPED_TRACE(static_cast<int>(c.cas));

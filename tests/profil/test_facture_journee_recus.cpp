@@ -17,11 +17,9 @@
 #include "profil/section_journee_exploitation.h"
 #include "profil/section_recus_comptabilite.h"
 #include "reglages_fixture.h"
+#include "support/chemins_essai.h"
 
 namespace {
-
-const QString kFacture = QStringLiteral("/meruva/mob/api_facture_reglages.php");
-const QString kJournee = QStringLiteral("/meruva/mob/api_journee_commerciale.php");
 
 class FactureRecu : public TestReglagesEntreprise {};
 
@@ -29,30 +27,7 @@ TEST_F(FactureRecu, LeQrCodeParleDeChaqueReponseEtResteSurLePoste) {
   auto* s = ouvrirSection<SectionFactureRecu>(QStringLiteral("Facture et reçu"));
   ASSERT_NE(s, nullptr);
   capturerSection(QStringLiteral("facture_recu"));
-  const QString session = QStringLiteral("Session incomplète : reconnectez-vous.");
-  struct {
-    Cas cas;
-    QString fin;
-    Ton ton;
-  } const cas[] = {
-      {Cas::Acceptee,
-       " enregistré pour toute l'entreprise. Les autres postes l'appliqueront à leur prochaine connexion.",
-       Ton::Succes},
-      {Cas::RefuseeMessage, " enregistré. Refusé ici.", Ton::Attention},
-      {Cas::RefuseeSansMessage, " enregistré. Réponse inattendue du serveur.", Ton::Attention},
-      {Cas::AutreStatut, " enregistré. Le serveur a répondu 503.", Ton::Attention},
-      {Cas::NonJson,
-       " enregistré. Enregistré sur ce poste. Les autres postes l'auront dès que la connexion revient.",
-       Ton::Attention},
-      {Cas::Injoignable,
-       " enregistré. Enregistré sur ce poste. Les autres postes l'auront dès que la connexion revient.",
-       Ton::Attention},
-      {Cas::NonAdmin,
-       " enregistré. Enregistré sur ce poste seulement : seul l'administrateur applique un réglage à tous "
-       "les "
-       "postes.",
-       Ton::Attention},
-      {Cas::SansIdm, QStringLiteral(" enregistré. ") + session, Ton::Attention}};
+  const auto cas = reponses(QStringLiteral("un réglage"));
   bool on = false;
   for (const auto& c : cas) {
     SCOPED_TRACE(static_cast<int>(c.cas));
@@ -108,7 +83,9 @@ TEST_F(FactureRecu, LaDeviseDeTravailSeConfirmeEtAvertitSansTaux) {
     if (!c.confirme) {
       pomper(100);
       EXPECT_EQ(pref(QStringLiteral("devise")), avant);
-      EXPECT_TRUE(serveurEssai().requetesRecues(kFacture).isEmpty());  // "Annuler" calls no service
+      EXPECT_TRUE(serveurEssai()
+                      .requetesRecues(cheminsEssai::kFactureReglages)
+                      .isEmpty());  // "Annuler" calls no service
       continue;
     }
     ASSERT_TRUE(attendreQue([&] { return !fin.isEmpty(); }, 30000));
@@ -251,13 +228,13 @@ TEST_F(Journee, ActivationConfirmeeAnnuleeEtGardee) {
   capturerSection(QStringLiteral("journee_on"));
 
   // The hour dialog: the same hour saves nothing; 3 writes "3", tomorrow, and the triggers' copy.
-  const int requetes = serveurEssai().requetesRecues(kJournee).size();
+  const int requetes = serveurEssai().requetesRecues(cheminsEssai::kJourneeCommerciale).size();
   lancerTache(s->choisirHeureBascule(), QStringLiteral("essai"));
   ASSERT_TRUE(attendreQue([&] { return (d = dialogue(QStringLiteral("dialogueFinJournee"))) != nullptr; }));
   capturer(QStringLiteral("dialogue_fin_journee"), d);
   d->findChild<QRadioButton*>(QStringLiteral("heure_6"))->click();
   ASSERT_TRUE(attendreQue([&] { return fin.size() == 3; }));
-  EXPECT_EQ(serveurEssai().requetesRecues(kJournee).size(), requetes);
+  EXPECT_EQ(serveurEssai().requetesRecues(cheminsEssai::kJourneeCommerciale).size(), requetes);
   horloge::fixer(QDateTime(QDate(2026, 3, 20), QTime(9, 0)));
   serveurInjoignable();
   lancerTache(s->choisirHeureBascule(), QStringLiteral("essai"));
@@ -292,7 +269,7 @@ TEST_F(Journee, LaGardeAnnuleeLaisseToutEnPlace) {
   ASSERT_TRUE(attendreQue([&] { return !fin.isEmpty(); }));
   EXPECT_TRUE(w(QStringLiteral("interrupteur_jc_actif"))->isChecked());
   EXPECT_EQ(pref(QStringLiteral("jc_actif")), QStringLiteral("oui"));
-  EXPECT_TRUE(serveurEssai().requetesRecues(kJournee).isEmpty());
+  EXPECT_TRUE(serveurEssai().requetesRecues(cheminsEssai::kJourneeCommerciale).isEmpty());
 }
 
 TEST_F(Journee, UnUtilisateurVoitLaSectionVide) {

@@ -27,6 +27,7 @@
 #include "proforma/pages_proforma.h"
 #include "proforma/proforma_screen.h"
 #include "support/ecran_essai.h"
+#include "support/partages_essai.h"
 #include "support/spool_impression.h"
 #include "ui/erreur_champ.h"
 #include "ui/lecteur_son.h"
@@ -177,10 +178,7 @@ TEST_F(EcransProforma, DuPanierAuDocument) {
   PreferencesStore::instance().setString("adresse", "Av. du Port 3");
   ImprimantesChoisies::choisirDocument("Bureau D-A5");
   QList<Partage> partages;
-  partage::setAction([&](const Partage& p) {
-    partages << p;
-    return true;
-  });
+  garderPartages(partages);
 
   Navigateur nav;
   ProformaScreen* e = ouvrir(nav);

@@ -19,9 +19,11 @@
 #include "rapports/rapport_genere.h"
 #include "rapports/rapport_ventes_dialog.h"
 #include "rapports/sales_report_service.h"
+#include "support/autorisations_essai.h"
 #include "support/ecran_essai.h"
 #include "support/fixtures.h"
 #include "support/page_pdf.h"
+#include "support/partages_essai.h"
 #include "tableur/export_excel_service.h"
 #include "tableur/spreadsheet_reader.h"
 #include "ui/avis.h"
@@ -172,15 +174,9 @@ TEST_F(RapportVentesTest, LongueperiodeSurPlusieursPagesSansRepeterLEntete) {
 
 TEST_F(RapportVentesTest, RouteDuPdfEtFeuilleDeSortie) {
   QList<Partage> partages;
-  partage::setAction([&](const Partage& p) {
-    partages << p;
-    return true;
-  });
+  garderPartages(partages);
   StatutAutorisation statut = StatutAutorisation::Refusee;
-  PlateformeAutorisations plateforme;
-  plateforme.lire = [&](Permission) -> QCoro::Task<StatutAutorisation> { co_return statut; };
-  plateforme.demander = plateforme.lire;
-  Autorisations::setPlateforme(plateforme);
+  repondreAutorisations(statut);
 
   QWidget ecran;
   ecran.resize(1100, 720);

@@ -12,6 +12,7 @@
 #include "core/taches.h"
 #include "impression/aide_pdf.h"
 #include "recus/facture_service.h"
+#include "support/autorisations_essai.h"
 #include "support/fixtures.h"
 #include "support/spool_impression.h"
 #include "ui/barre_message.h"
@@ -126,10 +127,7 @@ TEST_F(FactureServiceTest, QuatreActionsDuDialogue) {
   nav.back();
   nav.back();
 
-  PlateformeAutorisations refus;
-  refus.lire = [](Permission) -> QCoro::Task<StatutAutorisation> { co_return StatutAutorisation::Refusee; };
-  refus.demander = refus.lire;
-  Autorisations::setPlateforme(refus);
+  refuserAutorisations();
   horloge::fixer(QDateTime(QDate(2026, 12, 17), QTime(9, 6)));
   choisir("sauvegarder");
   EXPECT_EQ(BarreMessage::dernier(), "Permission de stockage refusée");

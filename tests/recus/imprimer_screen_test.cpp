@@ -20,6 +20,7 @@
 #include "recus/imprimer_screen.h"
 #include "serveur_essai/endpoint_envois_recu.h"
 #include "serveur_essai/serveur_essai.h"
+#include "support/autorisations_essai.h"
 #include "support/ecran_essai.h"
 #include "support/fixtures.h"
 #include "support/serveur_essai_fixture.h"
@@ -313,10 +314,7 @@ TEST_F(ImprimerScreenTest, SauvegardePartageEtRetour) {
   ImprimerScreen* ecran = ouvrir(nav);
   const QString quovane = QDir(dossier()).filePath("docs/Quovane");
 
-  PlateformeAutorisations refus;
-  refus.lire = [](Permission) -> QCoro::Task<StatutAutorisation> { co_return StatutAutorisation::Refusee; };
-  refus.demander = refus.lire;
-  Autorisations::setPlateforme(refus);
+  refuserAutorisations();
   attendre(ecran->_savePdf());
   EXPECT_EQ(BarreMessage::dernier(), "Permission de stockage refusee");
   EXPECT_TRUE(QDir(quovane).isEmpty());

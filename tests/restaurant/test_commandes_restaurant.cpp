@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <QRegularExpression>
 
+#include "chez_mama.h"
 #include "core/database_service.h"
 #include "core/executor.h"
 #include "core/horloge.h"
@@ -18,6 +19,7 @@
 #include "serveur_essai/endpoint_restaurant.h"
 #include "serveur_essai/endpoint_restaurant_commandes.h"
 #include "serveur_essai/serveur_essai.h"
+#include "support/chemins_essai.h"
 #include "support/ecran_essai.h"
 #include "support/fixtures.h"
 #include "support/page_pdf.h"
@@ -27,26 +29,15 @@
 
 namespace {
 
-const QString kCheminRired = QStringLiteral("/meruva/mob/api_caisse_rired.php");
-
 class CommandesTable : public TestServeurEssai {
  protected:
   void SetUp() override {
     TestServeurEssai::SetUp();
-    ouvrirBasePrete();
-    db = attendre(DatabaseService::instance().database());
-    horloge::fixer(QDateTime(QDate(2026, 3, 4), QTime(9, 5, 7)));
+    db = ouvrirBaseAu(QDateTime(QDate(2026, 3, 4), QTime(9, 5, 7)));
     horloge::setFacteurDelais(0.05);
-    reglerPreferences({"idm=M1", "idsuc=S1", "id=12", "nom=Awa", "email=awa@ex.cd", "devise=FC"});
-    db->insert("categories", Row{{"categorie", "CUISINE"}, {"id_enligne", 7}, {"idm", "M1"}});
-    db->insert("categories", Row{{"categorie", "BOISSON"}, {"id_enligne", 8}, {"idm", "M1"}});
-    db->insert("tbl", Row{{"nom_tbl", "Terrasse"},
-                          {"idm", "M1"},
-                          {"id_suc", "S1"},
-                          {"status", "0"},
-                          {"etat", "ok"},
-                          {"serveur", "Marc"},
-                          {"iu", "T1"}});
+    chezMama::caissiere();
+    chezMama::categories(db);
+    chezMama::terrasse(db, "T1");
   }
   void TearDown() override {
     horloge::reinitialiser();
@@ -375,7 +366,7 @@ TEST_F(CommandesTable, EnLigneUnRenvoiAvecLeMemeIuCompteUneFois) {
   ASSERT_TRUE(attendre(commandes.ajouter(eau, contexte())).ecrit);
 
   // The server writes the unit but its answer comes too late: the device keeps the iu.
-  serveurEssai().setComportement(kCheminRired, ComportementEssai{3000, 0, {}, {}, 1});
+  serveurEssai().setComportement(cheminsEssai::kCaisseRired, ComportementEssai{3000, 0, {}, {}, 1});
   IssueCommande r = attendre(commandes.ajouter(plat, contexte()));
   EXPECT_TRUE(r.connexion);
   const QString iu = commandes.enAttente("5");
@@ -384,7 +375,7 @@ TEST_F(CommandesTable, EnLigneUnRenvoiAvecLeMemeIuCompteUneFois) {
 
   r = attendre(commandes.ajouter(plat, contexte()));
   EXPECT_TRUE(r.ecrit) << r.message.toStdString() << r.connexion;
-  const auto requetes = serveurEssai().requetesRecues(kCheminRired);
+  const auto requetes = serveurEssai().requetesRecues(cheminsEssai::kCaisseRired);
   QStringList ius;
   int categories = 0;
   for (const auto& q : requetes) {
@@ -402,10 +393,10 @@ TEST_F(CommandesTable, EnLigneUnRenvoiAvecLeMemeIuCompteUneFois) {
   EXPECT_EQ(derniere.valeur("vente_stock_insuffisant"), "non");
 
   // A refusal shows the server's reason; a body that is no JSON counts as no answer.
-  serveurEssai().setComportement(kCheminRired,
+  serveurEssai().setComportement(cheminsEssai::kCaisseRired,
                                  ComportementEssai{0, 200, "<html>panne</html>", "text/html", 1});
   EXPECT_TRUE(attendre(commandes.ajouter(plat, contexte())).connexion);
-  serveurEssai().setComportement(kCheminRired, ComportementEssai{0, 500, "panne", {}, 1});
+  serveurEssai().setComportement(cheminsEssai::kCaisseRired, ComportementEssai{0, 500, "panne", {}, 1});
   EXPECT_TRUE(attendre(commandes.ajouter(plat, contexte())).connexion);
   r = attendre(commandes.ajouter(plat, contexte()));
   EXPECT_TRUE(r.ecrit);
@@ -427,7 +418,7 @@ TEST_F(CommandesTable, EnLigneUnRenvoiAvecLeMemeIuCompteUneFois) {
       restaurant_essai::lignes(serveurEssai(), "restaurant_produits", "M1").last().value("id").toString();
   const EditionLigneTable enGros{idBiere, true, 2, 0, 18000};
   EXPECT_TRUE(attendre(commandes.modifier(enGros, contexte())).ecrit);
-  const auto m = serveurEssai().requetesRecues(kCheminRired).last();
+  const auto m = serveurEssai().requetesRecues(cheminsEssai::kCaisseRired).last();
   EXPECT_EQ(m.valeur("action"), "modifier_vente");
   EXPECT_EQ(m.valeur("qte_converti"), "24.0");
   EXPECT_EQ(m.valeur("qte_controller"), "2.0");
@@ -572,7 +563,7 @@ TEST_F(ClotureTable, LignePointsEtEnLigneSoixanteDixEtTrente) {
   d.enLigne = true;
   const IssueCloture enLigne = attendre(clotureRestaurant::cloturer(d, f));
   EXPECT_TRUE(enLigne.clos) << enLigne.message.toStdString();
-  const auto q = serveurEssai().requetesRecues(kCheminRired).last();
+  const auto q = serveurEssai().requetesRecues(cheminsEssai::kCaisseRired).last();
   EXPECT_EQ(q.valeur("action"), "valider_commande");
   EXPECT_EQ(q.valeur("total"), "70.0");
   EXPECT_EQ(q.valeur("remise"), "30.0");
@@ -583,7 +574,7 @@ TEST_F(ClotureTable, LignePointsEtEnLigneSoixanteDixEtTrente) {
   for (const Row& l : restaurant_essai::lignes(serveurEssai(), "restaurant_ventes", "M1"))
     if (l.value("facture").toString() == enLigne.facture) ++ecrites;
   EXPECT_EQ(ecrites, 2);  // the closed line and its points line
-  serveurEssai().setComportement(kCheminRired, ComportementEssai{0, 500, "panne", {}, 1});
+  serveurEssai().setComportement(cheminsEssai::kCaisseRired, ComportementEssai{0, 500, "panne", {}, 1});
   const IssueCloture panne = attendre(clotureRestaurant::cloturer(d, f));
   EXPECT_FALSE(panne.clos);
   EXPECT_TRUE(panne.connexion);
@@ -1161,7 +1152,7 @@ TEST_F(TicketsTable, EnLigneMarqueSeulementApresUneImpression) {
   attendre(ticketsRestaurant::imprimerTicket(SorteTicket::cuisine, c));
   const auto actions = [&] {
     QStringList a;
-    for (const auto& q : serveurEssai().requetesRecues(kCheminRired)) a << q.valeur("action");
+    for (const auto& q : serveurEssai().requetesRecues(cheminsEssai::kCaisseRired)) a << q.valeur("action");
     return a;
   };
   EXPECT_EQ(actions(), QStringList{QStringLiteral("get_commandes_categorie")});

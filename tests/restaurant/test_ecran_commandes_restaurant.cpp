@@ -14,6 +14,7 @@
 #include "auth/preferences_protegees.h"
 #include "bureau_restaurant_fixture.h"
 #include "caisse/fidelite_vente.h"
+#include "chez_mama.h"
 #include "core/database_service.h"
 #include "core/executor.h"
 #include "core/horloge.h"
@@ -51,13 +52,7 @@ class EcranCommandes : public EcranRestaurantEssai {
                        "nomtab=Terrasse", "serveur=Marc"});
     raccorderRestaurant({});
     enregistrerPagesVides({"Dashboard", "TablesScreen", "ImprimerScreen"});
-    db->insert("tbl", Row{{"nom_tbl", "Terrasse"},
-                          {"idm", "M1"},
-                          {"id_suc", "S1"},
-                          {"status", "0"},
-                          {"etat", "ok"},
-                          {"serveur", "Marc"},
-                          {"iu", "A1"}});
+    chezMama::terrasse(db, "A1");
     const QList<QPair<QString, double>> plats{{"Poulet braisé", 12000},
                                               {"Poisson salé", 9000},
                                               {"Fanta", 1500},

@@ -18,9 +18,7 @@ class ProduitsBureau : public TestServeurEssai {
  protected:
   void SetUp() override {
     TestServeurEssai::SetUp();
-    ouvrirBasePrete();
-    db = attendre(DatabaseService::instance().database());
-    horloge::fixer(QDateTime(QDate(2025, 3, 14), QTime(9, 30, 0)));
+    db = ouvrirBaseAu(QDateTime(QDate(2025, 3, 14), QTime(9, 30, 0)));
     horloge::setFacteurDelais(0.05);
     PreferencesStore::instance().setString("idm", "M1");
     PreferencesStore::instance().setString("idsuc", "S1");

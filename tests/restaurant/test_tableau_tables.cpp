@@ -29,6 +29,7 @@
 #include "serveur_essai/endpoint_restaurant.h"
 #include "serveur_essai/endpoint_ventes_rired_mobile.h"
 #include "serveur_essai/serveur_essai.h"
+#include "support/chemins_essai.h"
 #include "support/ecran_essai.h"
 #include "support/fixtures.h"
 #include "support/serveur_essai_fixture.h"
@@ -44,8 +45,6 @@ qint64 centimesTuileTT(const SommesDevises& s) {
   EXPECT_LE(s.size(), 1);
   return s.isEmpty() ? 0 : montants::centimes(s.first().second);
 }
-
-const QString kBoard = QStringLiteral("/meruva/mob/api_ventes_rired_mobile.php");
 
 // The window as the user sees it: the page and the dialogs over it.
 void capturerTT(QWidget* fenetre, const QString& nom) {
@@ -125,7 +124,8 @@ class TableauTablesTest : public EcranRestaurantEssai {
     auto reste = std::make_shared<std::atomic<int>>(1);
     ServeurEssai* s = &serveurEssai();
     s->setIntercepteur([=](const RequeteHttp& r) -> std::optional<ReponseHttp> {
-      if (r.chemin != kBoard || r.valeur("action") != action || reste->fetch_sub(1) <= 0) return std::nullopt;
+      if (r.chemin != cheminsEssai::kVentesRired || r.valeur("action") != action || reste->fetch_sub(1) <= 0)
+        return std::nullopt;
       if (pauseMs) s->http().patienter(pauseMs);
       ReponseHttp h;
       h.statut = statut;
@@ -136,7 +136,7 @@ class TableauTablesTest : public EcranRestaurantEssai {
   }
   int requetes(const QString& action) {
     int n = 0;
-    for (const RequeteHttp& r : serveurEssai().requetesRecues(kBoard))
+    for (const RequeteHttp& r : serveurEssai().requetesRecues(cheminsEssai::kVentesRired))
       if (r.valeur("action") == action) ++n;
     return n;
   }

@@ -12,20 +12,17 @@
 #include "serveur_essai/endpoint_envois_recu.h"
 #include "serveur_essai/endpoint_restaurant.h"
 #include "serveur_essai/serveur_essai.h"
+#include "support/chemins_essai.h"
 #include "support/fixtures.h"
 #include "support/serveur_essai_fixture.h"
 
 namespace {
 
-const QString kRired = QStringLiteral("/meruva/mob/api_caisse_rired.php");
-
 class TablesRestaurant : public TestServeurEssai {
  protected:
   void SetUp() override {
     TestServeurEssai::SetUp();
-    ouvrirBasePrete();
-    db = attendre(DatabaseService::instance().database());
-    horloge::fixer(QDateTime(QDate(2025, 3, 14), QTime(9, 30, 5)));
+    db = ouvrirBaseAu(QDateTime(QDate(2025, 3, 14), QTime(9, 30, 5)));
     horloge::setFacteurDelais(0.05);
     pref("idm", "M1");
     pref("idsuc", "S1");
@@ -143,14 +140,14 @@ TEST_F(TablesRestaurant, EnLigneLesActionsPassentParLeServeur) {
 
   // No answer: the connection text, for every action; the lists stay as they are.
   for (const auto& [statut, corps] : QList<QPair<int, QByteArray>>{{500, "erreur"}, {200, "pas du json"}}) {
-    panne(kRired, statut, corps);
+    panne(cheminsEssai::kCaisseRired, statut, corps);
     EXPECT_EQ(attendre(tablesRestaurant::ajouterTable("X")).texte, tablesRestaurant::kConnexionImpossible);
     EXPECT_EQ(attendre(tablesRestaurant::supprimerTable(id)).texte, tablesRestaurant::kConnexionImpossible);
     EXPECT_FALSE(attendre(tablesRestaurant::chargerTables()).has_value());
   }
   serveurEssai().effacerComportements();
   // A refusal without a message.
-  panne(kRired, 200, R"({"status":"error"})");
+  panne(cheminsEssai::kCaisseRired, 200, R"({"status":"error"})");
   EXPECT_EQ(attendre(tablesRestaurant::ajouterTable("Y")).texte, "Erreur serveur");
 }
 
@@ -164,13 +161,13 @@ TEST_F(TablesRestaurant, ServeursEnLigneGardesDeuxMinutes) {
                             Row{{"nom", "Awa"}, {"idm", "M1"}, {"id_suc", "S1"}});
   horloge::avancer(119'000);
   EXPECT_EQ(attendre(tablesRestaurant::chargerServeurs(cache)).size(), 1);
-  EXPECT_EQ(postes(kRired), 1);
+  EXPECT_EQ(postes(cheminsEssai::kCaisseRired), 1);
   horloge::avancer(1000);
   EXPECT_EQ(attendre(tablesRestaurant::chargerServeurs(cache)).size(), 2);
-  EXPECT_EQ(postes(kRired), 2);
+  EXPECT_EQ(postes(cheminsEssai::kCaisseRired), 2);
   // A failed fetch is not cached, and an older list is not served.
   horloge::avancer(121'000);
-  panne(kRired, 500);
+  panne(cheminsEssai::kCaisseRired, 500);
   EXPECT_TRUE(attendre(tablesRestaurant::chargerServeurs(cache)).isEmpty());
 }
 
@@ -397,7 +394,7 @@ TEST_F(TablesRestaurant, ApiRiredChampsEtReponses) {
   for (const Cas& c : QList<Cas>{
            {500, "{}", 0, false}, {200, "[1]", 0, false}, {200, "pas json", 0, true}, {0, {}, 3000, true}}) {
     SCOPED_TRACE(c.corps.toStdString());
-    panne(kRired, c.statut, c.corps, c.delaiMs);
+    panne(cheminsEssai::kCaisseRired, c.statut, c.corps, c.delaiMs);
     CaptureJournal journal;
     EXPECT_FALSE(attendre(apiRired::poster({{"action", "get_tables"}})).has_value());
     EXPECT_EQ(journal.contient("apiRired get_tables: "), c.journal);

@@ -25,6 +25,7 @@
 
 #include "auth/admin_guard.h"
 #include "auth/preferences_protegees.h"
+#include "chez_mama.h"
 #include "core/database_service.h"
 #include "core/executor.h"
 #include "core/horloge.h"
@@ -89,19 +90,15 @@ class TerminalRired : public TestDonnees {
  protected:
   void SetUp() override {
     TestDonnees::SetUp();
-    ouvrirBasePrete();
-    db = attendre(DatabaseService::instance().database());
+    db = ouvrirBaseAu(QDateTime(QDate(2026, 3, 4), QTime(9, 5, 7)));
     SchemaVentes::verifier(DatabaseService::instance());
     DatabaseService::viderCacheColonnes();
-    horloge::fixer(QDateTime(QDate(2026, 3, 4), QTime(9, 5, 7)));
     horloge::setFacteurDelais(0.05);
     theme::appliquer(false);
-    reglerPreferences({"idm=M1", "idsuc=S1", "id=12", "nom=Awa", "email=awa@ex.cd", "devise=FC",
-                       "entreprise=Chez Mama", "nomsuccursale=Gombe", "adresse=Av. du Port 4",
-                       "telephone=0810000000", "secteur=RESTAURANT"});
+    chezMama::caissiere();
+    chezMama::enseigne();
     sons = std::make_unique<EnregistreurSons>();
-    db->insert("categories", Row{{"categorie", "CUISINE"}, {"id_enligne", 7}, {"idm", "M1"}});
-    db->insert("categories", Row{{"categorie", "BOISSON"}, {"id_enligne", 8}, {"idm", "M1"}});
+    chezMama::categories(db);
   }
   void TearDown() override {
     fermerDialogues();

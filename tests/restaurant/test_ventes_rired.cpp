@@ -19,6 +19,7 @@
 #include "auth/admin_guard.h"
 #include "auth/admin_guard_dialog.h"
 #include "auth/preferences_protegees.h"
+#include "chez_mama.h"
 #include "core/database_service.h"
 #include "core/erreur.h"
 #include "core/executor.h"
@@ -33,6 +34,7 @@
 #include "secteurs/restaurant/tickets_restaurant.h"
 #include "secteurs/restaurant/ventes_rired_screen.h"
 #include "serveur_essai/serveur_essai.h"
+#include "support/chemins_essai.h"
 #include "support/ecran_essai.h"
 #include "support/fixtures.h"
 #include "support/page_pdf.h"
@@ -46,8 +48,6 @@
 #include "ui/theme.h"
 
 namespace {
-
-const QString kCheminVR = QStringLiteral("/meruva/mob/api_ventes_rired_mobile.php");
 
 // A scanner that answers the codes it is given, one per opening; an empty code closes it without one.
 class ScannerVR : public PageReponse {
@@ -81,17 +81,13 @@ class TableRired : public TestServeurEssai {
  protected:
   void SetUp() override {
     TestServeurEssai::SetUp();
-    ouvrirBasePrete();
-    db = attendre(DatabaseService::instance().database());
-    horloge::fixer(QDateTime(QDate(2026, 3, 4), QTime(9, 5, 7)));
+    db = ouvrirBaseAu(QDateTime(QDate(2026, 3, 4), QTime(9, 5, 7)));
     horloge::setFacteurDelais(0.05);
     theme::appliquer(false);
-    reglerPreferences({"idm=M1", "idsuc=S1", "id=12", "nom=Awa", "email=awa@ex.cd", "devise=FC",
-                       "entreprise=Chez Mama", "nomsuccursale=Gombe", "adresse=Av. du Port 4",
-                       "telephone=0810000000", "secteur=RESTAURANT"});
+    chezMama::caissiere();
+    chezMama::enseigne();
     sons = std::make_unique<EnregistreurSons>();
-    db->insert("categories", Row{{"categorie", "CUISINE"}, {"id_enligne", 7}, {"idm", "M1"}});
-    db->insert("categories", Row{{"categorie", "BOISSON"}, {"id_enligne", 8}, {"idm", "M1"}});
+    chezMama::categories(db);
   }
   void TearDown() override {
     fermerDialogues();
@@ -398,13 +394,13 @@ TEST_F(TableRired, AppelEnvoieDuTexteEtNommeChaqueEchec) {
   auto& s = serveurEssai();
   attendre(
       tableRired::appeler("get_ventes_count", {{"table_iu", "T+1"}, {"vide", QVariant()}, {"reel", 2.5}}));
-  const RequeteHttp r = s.requetesRecues(kCheminVR).last();
+  const RequeteHttp r = s.requetesRecues(cheminsEssai::kVentesRired).last();
   EXPECT_EQ(r.valeur("table_iu"), "T+1");
   EXPECT_EQ(r.valeur("vide"), "null");
   EXPECT_EQ(r.valeur("reel"), "2.5");
 
   const auto message = [&](const ComportementEssai& c) -> QString {
-    s.setComportement(kCheminVR, c);
+    s.setComportement(cheminsEssai::kVentesRired, c);
     try {
       attendre(tableRired::appeler("get_ventes_count", {}));
     } catch (const ErreurMeruva& e) {
@@ -438,7 +434,7 @@ TEST_F(TableRired, AppelEnvoieDuTexteEtNommeChaqueEchec) {
   horloge::simulerDelais(true);
   ComportementEssai pend;
   pend.delaiMs = 60000;
-  s.setComportement(kCheminVR, pend);
+  s.setComportement(cheminsEssai::kVentesRired, pend);
   bool fini = false;
   QString erreur;
   auto t = [](bool& f, QString& err) -> QCoro::Task<> {
@@ -791,7 +787,7 @@ TEST_F(TableRired, EnLigneEnregistreEditeEtImprime) {
   // A first page that fails says so, not that the branch has no product.
   ComportementEssai coupe;
   coupe.statut = 500;
-  s.setComportement(kCheminVR, coupe);
+  s.setComportement(cheminsEssai::kVentesRired, coupe);
   auto* e = ouvrir();
   EXPECT_EQ(e->findChild<QLabel*>("messageListeRired")->text(),
             "Erreur lors de la récupération des produits");
@@ -812,14 +808,15 @@ TEST_F(TableRired, EnLigneEnregistreEditeEtImprime) {
   panne.statut = 500;
   panne.corps = "oups";
   panne.fois = 1;
-  s.setComportement(kCheminVR, panne);
+  s.setComportement(cheminsEssai::kVentesRired, panne);
   attendre(e->_enregistrerVente(poulet));
   EXPECT_EQ(dernierToast(), "Erreur : Exception: HTTP 500");
   const QString iu = e->iuEnAttente(41);
   ASSERT_FALSE(iu.isEmpty());
   attendre(e->_enregistrerVente(poulet));
   const QJsonObject envoye =
-      QJsonDocument::fromJson(s.requetesRecues(kCheminVR).last().valeur("data").toUtf8()).object();
+      QJsonDocument::fromJson(s.requetesRecues(cheminsEssai::kVentesRired).last().valeur("data").toUtf8())
+          .object();
   EXPECT_EQ(envoye.value("iu").toString(), iu);
   EXPECT_EQ(envoye.value("produit").toString(), "Poulet+");
   EXPECT_EQ(envoye.value("table_iu").toString(), "");
@@ -838,7 +835,7 @@ TEST_F(TableRired, EnLigneEnregistreEditeEtImprime) {
   EXPECT_EQ(e->_statsFor(41).totalCount, 3);
   EXPECT_EQ(e->_statsFor(41).totalMontant, 15000);
   EXPECT_EQ(e->produits()[rang(41)].value("qte").toDouble(), 7);
-  EXPECT_EQ(s.requetesRecues(kCheminVR).last().valeur("apply_gros"), "0");
+  EXPECT_EQ(s.requetesRecues(cheminsEssai::kVentesRired).last().valeur("apply_gros"), "0");
 
   // Kitchen ticket: printed, the server marks it; then nothing is left to send.
   auto spool = SpoolImpression::installer();
@@ -851,7 +848,7 @@ TEST_F(TableRired, EnLigneEnregistreEditeEtImprime) {
   EXPECT_TRUE(t.contains("COMMANDESCUISINE")) << t.toStdString();
   EXPECT_TRUE(t.contains("Pondu2.02000.004000.00")) << t.toStdString();
   EXPECT_TRUE(t.contains("Poulet+3.05000.0015000.00")) << t.toStdString();  // sent with a total of 0
-  EXPECT_EQ(s.requetesRecues(kCheminVR).last().valeur("action"), "update_print_rired");
+  EXPECT_EQ(s.requetesRecues(cheminsEssai::kVentesRired).last().valeur("action"), "update_print_rired");
   attendre(e->_printCommande("CUISINE", "CUISINE"));
   EXPECT_EQ(BarreMessage::dernier(), "Aucune commande CUISINE");
   EXPECT_EQ(spool->travaux().size(), 1u);

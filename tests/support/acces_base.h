@@ -18,6 +18,10 @@ struct AccesBase {
     pref("internet_only", oui ? QStringLiteral("oui") : QStringLiteral("non"));
   }
   static DatabaseService& base() { return DatabaseService::instance(); }
+  // The first row that matches, or an empty row.
+  static Row ligne(const QString& table, const QString& where, const QVariantList& args = {}) {
+    return base().rawQuery("SELECT * FROM " + table + " WHERE " + where, args).value(0);
+  }
   static QVariant valeur(const QString& sql, const QVariantList& args = {}) {
     const Rows r = base().rawQuery(sql, args);
     return r.isEmpty() ? QVariant() : r.first().first();

@@ -1,11 +1,14 @@
 #pragma once
 
+#include <QApplication>
+#include <QDialog>
 #include <QPointer>
 #include <QStringList>
 #include <QWidget>
 #include <functional>
 
 #include "accueil/dashboard_entry_hook.h"
+#include "support/fixtures.h"
 
 // The home's entry steps put aside for a screen test: each only writes its name in `journal` when
 // one is given; `synchro`, when given, runs in place of the first.
@@ -21,4 +24,14 @@ inline void remplacerEtapesAccueil(QStringList* journal = nullptr, std::function
   e.email = [note](QPointer<QWidget>) { note("email"); };
   e.ecarts = [note](QPointer<QWidget>) { note("ecarts"); };
   DashboardEntryHook::setEtapes(e);
+}
+
+// At such a test's end: the visible dialogs answered "rejected", the window deleted, the home's own
+// steps back.
+inline void fermerSansEtapes(QWidget* fenetre) {
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (auto* d = qobject_cast<QDialog*>(w); d && d->isVisible()) d->done(QDialog::Rejected);
+  pomper(20);
+  delete fenetre;
+  DashboardEntryHook::setEtapes({});
 }

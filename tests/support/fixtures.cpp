@@ -122,6 +122,13 @@ void TestDonnees::TearDown() {
 
 void TestDonnees::ouvrirBase() { attendre(DatabaseService::instance().init()); }
 
+Executor* TestDonnees::ouvrirBaseAu(const QDateTime& moment) {
+  ouvrirBasePrete();
+  Executor* db = attendre(DatabaseService::instance().database());
+  horloge::fixer(moment);
+  return db;
+}
+
 void TestDonnees::ouvrirBasePrete() {
   static QTemporaryDir modele;
   static bool pret = false;

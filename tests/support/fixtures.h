@@ -97,6 +97,9 @@ class CaptureJournal {
 
 // Every test gets a new empty data folder (MERUVA_DONNEES), an open preference store in it, a
 // closed database service, the real clock and real delays.
+class Executor;
+class QDateTime;
+
 class TestDonnees : public ::testing::Test {
  protected:
   void SetUp() override;
@@ -104,6 +107,8 @@ class TestDonnees : public ::testing::Test {
   QString dossier() const { return _dossier.path(); }
   // Opens the database at the schema of this build, copied from one migrated once per run.
   void ouvrirBasePrete();
+  // The same with the clock fixed at `moment`; gives the database's executor.
+  Executor* ouvrirBaseAu(const QDateTime& moment);
   // Opens the database through the service, running the migration like a real start.
   void ouvrirBase();
 

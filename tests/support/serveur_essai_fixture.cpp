@@ -1,5 +1,9 @@
 #include "support/serveur_essai_fixture.h"
 
+#include <QBuffer>
+#include <QImage>
+#include <QJsonObject>
+
 #include "core/serveur_client.h"
 #include "core/serveur_client_suivi.h"
 #include "serveur_essai/serveur_essai.h"
@@ -34,6 +38,46 @@ void TestServeurEssai::SetUp() {
   TestDonnees::SetUp();
   if (HasFatalFailure()) return;
   _serveurEssai = std::make_unique<ServeurEssaiLocal>();
+}
+
+void TestServeurEssai::repondreJson(const QString& chemin, int statut, const QByteArray& corps, int fois,
+                                    int delaiMs) {
+  ComportementEssai c;
+  c.statut = statut;
+  c.corps = corps;
+  c.typeContenu = QByteArrayLiteral("application/json");
+  c.fois = fois;
+  c.delaiMs = delaiMs;
+  serveurEssai().setComportement(chemin, c);
+}
+
+void TestServeurEssai::repondrePng(const QString& fin) {
+  QByteArray png;
+  QBuffer tampon(&png);
+  tampon.open(QIODevice::WriteOnly);
+  QImage(8, 8, QImage::Format_RGB32).save(&tampon, "PNG");
+  serveurEssai().setIntercepteur([png, fin](const RequeteHttp& r) -> std::optional<ReponseHttp> {
+    if (!r.chemin.endsWith(fin)) return std::nullopt;
+    ReponseHttp rep;
+    rep.corps = png;
+    rep.typeContenu = "image/png";
+    return rep;
+  });
+}
+
+std::shared_ptr<StatutsEnAttente> TestServeurEssai::repondreEnAttente(const QString& chemin,
+                                                                      const QString& message) {
+  auto script = std::make_shared<StatutsEnAttente>();
+  ServeurEssai* serveur = &serveurEssai();
+  serveurEssai().setIntercepteur(
+      [script, serveur, chemin, message](const RequeteHttp& r) -> std::optional<ReponseHttp> {
+        if (r.chemin != chemin) return std::nullopt;
+        const int n = ++script->recus;
+        while (script->retenir && serveur->http().patienter(5)) {
+        }
+        return ReponseHttp::json(QJsonObject{{"code", "2"}, {"message", message.arg(n)}});
+      });
+  return script;
 }
 
 void TestServeurEssai::TearDown() {

@@ -3,11 +3,18 @@
 #include <QByteArray>
 #include <QString>
 #include <QTemporaryDir>
+#include <atomic>
 #include <memory>
 
 #include "support/fixtures.h"
 
 class ServeurEssai;
+
+// How many status requests came, and whether the next answers are held back.
+struct StatutsEnAttente {
+  std::atomic<int> recus{0};
+  std::atomic<bool> retenir{false};
+};
 
 // The stand-in server started in-process on a free loopback port, with its database in a
 // temporary folder of its own. While it lives MERUVA_SERVEUR holds its address; the former value
@@ -35,6 +42,14 @@ class TestServeurEssai : public TestDonnees {
   void SetUp() override;
   void TearDown() override;
   ServeurEssai& serveurEssai() { return _serveurEssai->serveur(); }
+  // The next `fois` requests to `chemin` (-1: until cleared) answered `corps` as JSON with that
+  // status, after `delaiMs`.
+  void repondreJson(const QString& chemin, int statut, const QByteArray& corps, int fois = -1,
+                    int delaiMs = 0);
+  // Requests whose path ends with `fin` answered with an 8-by-8 PNG image.
+  void repondrePng(const QString& fin);
+  // Each request to `chemin` answered "pending" (code 2) with `message`, its %1 the request's number.
+  std::shared_ptr<StatutsEnAttente> repondreEnAttente(const QString& chemin, const QString& message);
 
   std::unique_ptr<ServeurEssaiLocal> _serveurEssai;
 };

@@ -1,12 +1,11 @@
 #include <QCoreApplication>
 
 #include "serveur_essai/endpoint_entretien_stock.h"
+#include "support/chemins_essai.h"
 #include "sync_fixture.h"
 
 namespace {
 const QString kCheminReancrage = QStringLiteral("/meruva/mob/reancrer_baseline.php");
-const QString kCheminCache = QStringLiteral("/meruva/mob/recalc_cache_stock.php");
-const QString kCheminEntretien = QStringLiteral("/meruva/mob/maintenance_coherence.php");
 // Keys of this test run only: the stand-in accepts what it was configured with.
 const QString kCleBaselineTest = QStringLiteral("ESSAI-CLE-BASELINE-0001");
 const QString kCleCacheTest = QStringLiteral("ESSAI-CLE-CACHE-000002");
@@ -169,10 +168,11 @@ TEST_F(EntretienServeurTest, ReancrageSansCleOuServeurInjoignableLaisseLeDrapeau
 
 TEST_F(EntretienServeurTest, RealignementDuCacheUneFoisParEntreprise) {
   entretien_essai::definirRealignes(serveurEssai(), 7);
-  serveurEssai().setComportement(kCheminCache, {.statut = 200,
-                                                .corps = R"({"status":"error","message":"Clé invalide"})",
-                                                .typeContenu = "application/json",
-                                                .fois = 1});
+  serveurEssai().setComportement(cheminsEssai::kRecalculStock,
+                                 {.statut = 200,
+                                  .corps = R"({"status":"error","message":"Clé invalide"})",
+                                  .typeContenu = "application/json",
+                                  .fois = 1});
   {
     CaptureJournal journal;
     attendre(moteur()._reconcilierCacheServeur(nullptr));
@@ -185,10 +185,11 @@ TEST_F(EntretienServeurTest, RealignementDuCacheUneFoisParEntreprise) {
     attendre(moteur()._reconcilierCacheServeur(nullptr));
     EXPECT_TRUE(drapeau(kDrapeauCache));
     EXPECT_TRUE(journal.contient(QStringLiteral("cache stock serveur réaligné : 7 produit(s)")));
-    EXPECT_EQ(serveurEssai().requetesRecues(kCheminCache).last().champ(QStringLiteral("cle")), kCleCacheTest);
+    EXPECT_EQ(serveurEssai().requetesRecues(cheminsEssai::kRecalculStock).last().champ(QStringLiteral("cle")),
+              kCleCacheTest);
   }
   attendre(moteur()._reconcilierCacheServeur(nullptr));
-  EXPECT_EQ(serveurEssai().requetesRecues(kCheminCache).size(), 2);
+  EXPECT_EQ(serveurEssai().requetesRecues(cheminsEssai::kRecalculStock).size(), 2);
 }
 
 TEST_F(EntretienServeurTest, DemandeEntretienSelonLaReponse) {
@@ -233,7 +234,7 @@ TEST_F(EntretienServeurTest, DemandeEntretienSelonLaReponse) {
     SCOPED_TRACE(c.nom);
     entretien_essai::definirReponseEntretien(serveurEssai(), c.script);
     serveurEssai().effacerComportements();
-    if (c.comportement.statut) serveurEssai().setComportement(kCheminEntretien, c.comportement);
+    if (c.comportement.statut) serveurEssai().setComportement(cheminsEssai::kMaintenance, c.comportement);
     CaptureJournal journal;
     EXPECT_EQ(attendre(moteur().demanderEntretienServeur(QStringLiteral("M1"), QStringLiteral("S1"))),
               c.attendu);
@@ -244,7 +245,7 @@ TEST_F(EntretienServeurTest, DemandeEntretienSelonLaReponse) {
       EXPECT_EQ(journal.compte(QStringLiteral("] serveur")), 0);
   }
   // Posted without any key, as the peer expects.
-  const RequeteHttp r = serveurEssai().requetesRecues(kCheminEntretien).first();
+  const RequeteHttp r = serveurEssai().requetesRecues(cheminsEssai::kMaintenance).first();
   EXPECT_FALSE(r.aChamp(QStringLiteral("cle")));
   EXPECT_EQ(r.champ(QStringLiteral("budget")), QStringLiteral("20"));
 }
@@ -258,7 +259,7 @@ TEST_F(EntretienServeurTest, EntretienQuotidienParSuccursaleEtParBuild) {
   p.setString(QStringLiteral("entretien_serveur_412_2026-10-03b_M1_1"), jour);
   const auto demandes = [this] {
     QStringList s;
-    for (const RequeteHttp& r : serveurEssai().requetesRecues(kCheminEntretien))
+    for (const RequeteHttp& r : serveurEssai().requetesRecues(cheminsEssai::kMaintenance))
       s << r.champ(QStringLiteral("id_suc"));
     serveurEssai().oublierRequetes();
     return s;
@@ -301,7 +302,7 @@ TEST_F(EntretienServeurTest, ReponseLueDansSonJeuDeCaracteres) {
     const QString json = QStringLiteral(R"({"status":"error","message":"Budget épuisé"})");
     const QByteArray corps = QByteArray(jeu) == "utf-8" ? json.toUtf8() : json.toLatin1();
     serveurEssai().setIntercepteur([&](const RequeteHttp& r) -> std::optional<ReponseHttp> {
-      if (r.chemin != kCheminEntretien) return std::nullopt;
+      if (r.chemin != cheminsEssai::kMaintenance) return std::nullopt;
       return ReponseHttp{200, "application/json; charset=" + QByteArray(jeu), corps, {}};
     });
     CaptureJournal journal;
@@ -318,10 +319,10 @@ TEST_F(EntretienServeurTest, ReportsNegatifsSignalesParSuccursale) {
                      {{QStringLiteral("id_suc"), QString()}},
                      {{QStringLiteral("id_suc"), QStringLiteral("2")}}};
   attendre(moteur().signalerReportsNegatifsAuServeur(QString(), repares));
-  EXPECT_TRUE(serveurEssai().requetesRecues(kCheminEntretien).isEmpty());
+  EXPECT_TRUE(serveurEssai().requetesRecues(cheminsEssai::kMaintenance).isEmpty());
   attendre(moteur().signalerReportsNegatifsAuServeur(QStringLiteral("M1"), repares));
   QStringList s;
-  for (const RequeteHttp& r : serveurEssai().requetesRecues(kCheminEntretien))
+  for (const RequeteHttp& r : serveurEssai().requetesRecues(cheminsEssai::kMaintenance))
     s << r.champ(QStringLiteral("id_suc"));
   EXPECT_EQ(s, (QStringList{QStringLiteral("2"), QStringLiteral("1")}));
 }

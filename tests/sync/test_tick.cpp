@@ -7,6 +7,7 @@
 #include "produits/produit_propagation_service.h"
 #include "serveur_essai/endpoint_entretien_stock.h"
 #include "stock/stock_reconciliation_service.h"
+#include "support/chemins_essai.h"
 #include "sync/journal_pull_service.h"
 #include "sync/mirror_service.h"
 #include "sync/refs_pull_service.h"
@@ -15,11 +16,8 @@
 #include "ui/navigateur.h"
 
 namespace {
-const QString kCheminPropagation = QStringLiteral("/meruva/mob/api_produit_update.php");
 const QString kCheminImport = QStringLiteral("/meruva/mob/api_dashboard_import.php");
 const QString kCheminRefs = QStringLiteral("/meruva/mob/api_refs_sync.php");
-const QString kCheminCacheTick = QStringLiteral("/meruva/mob/recalc_cache_stock.php");
-const QString kCheminEntretienTick = QStringLiteral("/meruva/mob/maintenance_coherence.php");
 const QString kMessageBascule = QStringLiteral(
     "Mode hors ligne activé : vous travaillez sur la copie locale. Réactivez « Dépendre à 100% d'internet » "
     "dans "
@@ -89,7 +87,7 @@ TEST_F(TickTest, TickLocalPousseDAbordPuisLanceLesTravaux) {
   ASSERT_TRUE(attendreQue(
       [&] {
         return journal.contient(QStringLiteral("réconciliation stock : ")) &&
-               !serveurEssai().requetesRecues(kCheminPropagation).isEmpty() &&
+               !serveurEssai().requetesRecues(cheminsEssai::kMajProduit).isEmpty() &&
                !serveurEssai().requetesRecues(kCheminRefs).isEmpty();
       },
       15000))
@@ -105,7 +103,7 @@ TEST_F(TickTest, TickLocalPousseDAbordPuisLanceLesTravaux) {
                                StockReconciliationService::dernierMessage()));
   EXPECT_FALSE(journal.contient(QStringLiteral("reportée (serveur injoignable)")));
   EXPECT_EQ(p.texte(QStringLiteral("propagation_produits_attente")), QStringLiteral("[]"));
-  EXPECT_EQ(serveurEssai().requetesRecues(kCheminPropagation).first().champ(QStringLiteral("champs")),
+  EXPECT_EQ(serveurEssai().requetesRecues(cheminsEssai::kMajProduit).first().champ(QStringLiteral("champs")),
             QStringLiteral(R"({"pv":600})"));
 }
 
@@ -133,7 +131,8 @@ TEST_F(TickTest, ServeurInjoignableLancePourtantLesReceptions) {
   EXPECT_FALSE(serveurEssai().requetesRecues(kCheminImport).isEmpty());
   EXPECT_TRUE(p.getBool(QStringLiteral("stock_rebase_requis")).value_or(false));
   // The refused second edit stops the queue: it stays with the one after it.
-  ASSERT_TRUE(attendreQue([&] { return serveurEssai().requetesRecues(kCheminPropagation).size() == 2; }));
+  ASSERT_TRUE(
+      attendreQue([&] { return serveurEssai().requetesRecues(cheminsEssai::kMajProduit).size() == 2; }));
   pomper(100);
   EXPECT_EQ(QJsonDocument::fromJson(p.texte(QStringLiteral("propagation_produits_attente")).toUtf8())
                 .array()
@@ -147,7 +146,7 @@ TEST_F(TickTest, EnLigneSeulementServeurJoignableMiroirEtCache) {
   CaptureJournal journal;
   attendre(moteur()._tick());
   EXPECT_TRUE(journal.contient(QStringLiteral("_tick déclenché · mode=100% en ligne · idm=M1 · idsuc=S1")));
-  EXPECT_EQ(serveurEssai().requetesRecues(kCheminCacheTick).size(), 1);
+  EXPECT_EQ(serveurEssai().requetesRecues(cheminsEssai::kRecalculStock).size(), 1);
   EXPECT_TRUE(
       PreferencesStore::instance().getBool(QStringLiteral("recalc_cache_serveur_v1_M1")).value_or(false));
   ASSERT_TRUE(attendreQue([&] { return !serveurEssai().requetesRecues(kCheminImport).isEmpty(); }));
@@ -260,7 +259,7 @@ class ReparationTest : public TickTest {
   }
   QStringList succursalesEntretien() {
     QStringList s;
-    for (const RequeteHttp& r : serveurEssai().requetesRecues(kCheminEntretienTick))
+    for (const RequeteHttp& r : serveurEssai().requetesRecues(cheminsEssai::kMaintenance))
       s << r.champ(QStringLiteral("id_suc"));
     return s;
   }
@@ -327,7 +326,7 @@ TEST_F(ReparationTest, RienSurUnAppareilEnLigneOuSansEntreprise) {
     pomper(100);
     EXPECT_TRUE(journal.lignes().isEmpty()) << journal.lignes().join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(qte(QStringLiteral("1"), QStringLiteral("A")), 99);
-    EXPECT_TRUE(serveurEssai().requetesRecues(kCheminEntretienTick).isEmpty());
+    EXPECT_TRUE(serveurEssai().requetesRecues(cheminsEssai::kMaintenance).isEmpty());
   }
 }
 

@@ -339,13 +339,10 @@ TEST_F(RapportFinancesTest, PdfOpeningRowFirstModeLineAndHeadingsOnce) {
 }
 
 TEST_F(RapportFinancesTest, SaveCopiesWithoutAskingAndSaysSo) {
-  chemins::setDossierDocuments(QDir(dossier()).filePath("docs"));
-  QFile src(QDir(dossier()).filePath("r.pdf"));
-  ASSERT_TRUE(src.open(QIODevice::WriteOnly));
-  src.write("%PDF-1.4");
-  src.close();
+  QString src;
+  ASSERT_NO_FATAL_FAILURE(rapportASauver(src));
   auto e = ouvrir();
-  attendre(e->_savePdfToAppDirectory(src.fileName()));
+  attendre(e->_savePdfToAppDirectory(src));
   EXPECT_EQ(Avis::dernier(), "PDF sauvegardé dans Quovane");
   EXPECT_EQ(QDir(QDir(dossier()).filePath("docs/Quovane")).entryList({"rapport_caisse_*.pdf"}).size(), 1);
 }

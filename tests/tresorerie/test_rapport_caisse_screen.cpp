@@ -12,6 +12,7 @@
 
 #include "core/autorisations.h"
 #include "core/chemins.h"
+#include "support/autorisations_essai.h"
 #include "support/ecran_essai.h"
 #include "support/fixtures.h"
 #include "support/page_pdf.h"
@@ -243,23 +244,17 @@ TEST_F(RapportCaisseScreenTest, WorkbookRowsAreTenCellsWideAndReadBack) {
 }
 
 TEST_F(RapportCaisseScreenTest, RefusedStoragePermissionSavesNothing) {
-  PlateformeAutorisations refus;
-  refus.lire = [](Permission) -> QCoro::Task<StatutAutorisation> { co_return StatutAutorisation::Refusee; };
-  refus.demander = refus.lire;
-  Autorisations::setPlateforme(refus);
-  chemins::setDossierDocuments(QDir(dossier()).filePath("docs"));
-  QFile src(QDir(dossier()).filePath("r.pdf"));
-  ASSERT_TRUE(src.open(QIODevice::WriteOnly));
-  src.write("%PDF-1.4");
-  src.close();
+  refuserAutorisations();
+  QString src;
+  ASSERT_NO_FATAL_FAILURE(rapportASauver(src));
   auto e = ouvrir();
-  attendre(e->_savePdfToAppDirectory(src.fileName()));
+  attendre(e->_savePdfToAppDirectory(src));
   EXPECT_EQ(Avis::dernier(), "Permission de stockage refusée");
   EXPECT_FALSE(QDir(QDir(dossier()).filePath("docs/Quovane")).exists() &&
                !QDir(QDir(dossier()).filePath("docs/Quovane")).isEmpty());
 
   Autorisations::setPlateforme({});
-  attendre(e->_savePdfToAppDirectory(src.fileName()));
+  attendre(e->_savePdfToAppDirectory(src));
   const QStringList copies =
       QDir(QDir(dossier()).filePath("docs/Quovane")).entryList({"rapport_caisse_*.pdf"});
   EXPECT_EQ(copies.size(), 1);

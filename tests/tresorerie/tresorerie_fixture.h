@@ -1,7 +1,10 @@
 #pragma once
 
 #include <QDateTime>
+#include <QDir>
+#include <QFile>
 
+#include "core/chemins.h"
 #include "core/database_service.h"
 #include "core/horloge.h"
 #include "core/preferences_store.h"
@@ -31,6 +34,14 @@ class TresoTest : public TestServeurEssai {
                                            oui ? QStringLiteral("oui") : QStringLiteral("non"));
   }
   static DatabaseService& base() { return DatabaseService::instance(); }
+  // A report file to save, written in this test's folder, the documents folder beside it.
+  void rapportASauver(QString& chemin) {
+    chemins::setDossierDocuments(QDir(dossier()).filePath("docs"));
+    QFile f(QDir(dossier()).filePath("r.pdf"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("%PDF-1.4");
+    chemin = f.fileName();
+  }
   static int entier(const QString& sql, const QVariantList& args = {}) {
     const Rows r = base().rawQuery(sql, args);
     return r.isEmpty() ? 0 : r.first().first().toInt();
