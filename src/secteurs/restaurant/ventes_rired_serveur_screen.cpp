@@ -405,7 +405,8 @@ QCoro::Task<> VentesRiredServeurScreen::afficherArticlesVentes() {
 
 QCoro::Task<> VentesRiredServeurScreen::_supprimerArticle(QPointer<QDialog> panneau, Row ligne) {
   QPointer<VentesRiredServeurScreen> self(this);
-  const bool confirme = co_await PanneauTerminal::confirmerSuppression(panneau, ligne);
+  const bool confirme =
+      co_await PanneauTerminal::confirmerSuppression(panneau, ligne, QStringLiteral("Terminal"));
   if (!self || !confirme || !panneau) co_return;
   try {
     co_await DatabaseService::instance().database();
