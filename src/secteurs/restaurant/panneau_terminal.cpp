@@ -4,6 +4,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QTableWidget>
@@ -87,11 +88,12 @@ QDialog* ouvrir(QWidget* ecran, const Rows& lignes, const Options& o) {
     auto* article = new QPushButton(ligne.value(QStringLiteral("produit")).toString(), table);
     article->setObjectName(QStringLiteral("article") + o.nom + QLatin1Char('_') + id);
     article->setProperty("role", "lien");
-    const auto surArticle = o.article;
-    QObject::connect(article, &QPushButton::clicked, panneau, [surArticle, p, ligne] {
-      if (surArticle) surArticle(ligne);
-      if (p) p->close();
-    });
+    QObject::connect(article, &QPushButton::clicked, panneau,
+                     [recherche = QPointer<QLineEdit>(o.recherche), p, ligne] {
+                       const QString code = ligne.value(QStringLiteral("barcode")).toString();
+                       if (recherche) recherche->setText(code.isEmpty() ? QStringLiteral("N/A") : code);
+                       if (p) p->close();
+                     });
     table->setCellWidget(i, d, article);
     const double total = totalPT(ligne);
     const QStringList cellules{quantite(lecteurNombre::champ(ligne, "qte")),

@@ -8,6 +8,7 @@
 #include "core/types.h"
 
 class QDialog;
+class QLineEdit;
 class QMenu;
 class QWidget;
 
@@ -18,7 +19,8 @@ struct Options {
   QString nom;  // suffix of the object names
   bool suppression = false;
   std::function<void(QPointer<QDialog> panneau, const Row& ligne)> supprimer;
-  std::function<void(const Row& ligne)> article;  // a tap on a line's name; the sheet then closes
+  // A tap on a line's name puts its code ("N/A" without one) in this search field; the sheet then closes.
+  QLineEdit* recherche = nullptr;
   // How amounts and quantities are written; French figures when unset.
   std::function<QString(double)> montant;
   std::function<QString(double)> quantite;

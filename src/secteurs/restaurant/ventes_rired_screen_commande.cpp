@@ -1,7 +1,6 @@
 // The table order screen's panel, line editor and removal, bill and tickets.
 #include <QDebug>
 #include <QDialog>
-#include <QLineEdit>
 #include <memory>
 
 #include "auth/admin_guard.h"
@@ -67,10 +66,7 @@ QCoro::Task<> VentesRiredScreen::afficherArticlesVentes() {
   o.supprimer = [this](QPointer<QDialog> p, const Row& ligne) {
     lancerTache(_supprimerArticle(p, ligne), QStringLiteral("Retrait d'une ligne"));
   };
-  o.article = [this](const Row& ligne) {
-    const QString code = ligne.value(QStringLiteral("barcode")).toString();
-    _searchController->setText(code.isEmpty() ? QStringLiteral("N/A") : code);
-  };
+  o.recherche = _searchController;
   o.montant = deuxVRC;
   o.quantite = [](double q) { return QString::number(q, 'f', 3); };
   o.titreGras = true;

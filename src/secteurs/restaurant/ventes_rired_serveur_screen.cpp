@@ -395,10 +395,7 @@ QCoro::Task<> VentesRiredServeurScreen::afficherArticlesVentes() {
   o.supprimer = [this](QPointer<QDialog> p, const Row& l) {
     lancerTache(_supprimerArticle(p, l), QStringLiteral("Retrait d'une ligne"));
   };
-  o.article = [this](const Row& l) {
-    const QString code = l.value(QStringLiteral("barcode")).toString();
-    _searchController->setText(code.isEmpty() ? QStringLiteral("N/A") : code);
-  };
+  o.recherche = _searchController;
   QDialog* p = PanneauTerminal::ouvrir(this, lignes, o);
   Q_EMIT panneauOuvert(p);
 }
