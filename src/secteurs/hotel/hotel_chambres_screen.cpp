@@ -26,14 +26,8 @@
 #include "ui/navigateur.h"
 
 namespace {
-QString statutHC(const Row& c) {
-  const QString s = enTexte::champ(c, "statut");
-  return s.isEmpty() ? QStringLiteral("libre") : s;
-}
-QString etageHC(const Row& c) {
-  const QString e = enTexte::champ(c, "etage");
-  return e.isEmpty() ? QStringLiteral("-") : e;
-}
+QString statutHC(const Row& c) { return enTexte::champOu(c, "statut", QStringLiteral("libre")); }
+QString etageHC(const Row& c) { return enTexte::champOu(c, "etage", QStringLiteral("-")); }
 
 // A round state badge: the room glyph on the state's colour.
 QLabel* pastilleHC(const QString& statut, QWidget* parent) {

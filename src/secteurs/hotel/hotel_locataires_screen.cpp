@@ -45,14 +45,8 @@ HotelLocatairesScreen::Rapport& rapportLS() {
   return r;
 }
 
-QString deviseLS(const Row& l) {
-  const QString d = enTexte::champ(l, "devise");
-  return d.isEmpty() ? QStringLiteral("FC") : d;
-}
-QString bienLS(const Row& l) {
-  const QString b = enTexte::champ(l, "bien");
-  return b.isEmpty() ? QStringLiteral("-") : b;
-}
+QString deviseLS(const Row& l) { return enTexte::champOu(l, "devise", QStringLiteral("FC")); }
+QString bienLS(const Row& l) { return enTexte::champOu(l, "bien", QStringLiteral("-")); }
 bool actifLS(const Row& l) {
   const QVariant s = l.value(QStringLiteral("statut"));
   return s.isNull() || !s.isValid() || s.toString() == QLatin1String("actif");
