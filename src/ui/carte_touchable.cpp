@@ -3,8 +3,8 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 
-CarteTouchable::CarteTouchable(std::function<void()> action, QWidget* parent)
-    : QFrame(parent), _action(std::move(action)) {
+CarteTouchable::CarteTouchable(std::function<void()> action, QWidget* parent, Touches touches)
+    : QFrame(parent), _action(std::move(action)), _touches(touches) {
   setProperty("role", "carte");
   if (_action) {
     setFocusPolicy(Qt::StrongFocus);
@@ -19,7 +19,8 @@ void CarteTouchable::mouseReleaseEvent(QMouseEvent* e) {
 }
 
 void CarteTouchable::keyPressEvent(QKeyEvent* e) {
-  if (_action && (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter))
+  const bool espace = _touches == Touches::EntreeEtEspace && e->key() == Qt::Key_Space;
+  if (_action && (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter || espace))
     _action();
   else
     QFrame::keyPressEvent(e);

@@ -7,7 +7,10 @@
 // is a plain card that takes no focus.
 class CarteTouchable : public QFrame {
  public:
-  CarteTouchable(std::function<void()> action, QWidget* parent = nullptr);
+  // The keys that act once the card has the focus: Enter, or Enter and Space as a button would.
+  enum class Touches { Entree, EntreeEtEspace };
+
+  CarteTouchable(std::function<void()> action, QWidget* parent = nullptr, Touches touches = Touches::Entree);
 
  protected:
   void mousePressEvent(QMouseEvent* e) override;
@@ -16,4 +19,5 @@ class CarteTouchable : public QFrame {
 
  private:
   std::function<void()> _action;
+  Touches _touches;
 };

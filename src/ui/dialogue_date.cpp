@@ -156,26 +156,35 @@ QHBoxLayout* boutonsDialogueDate(QDialog* d, QPushButton** ok) {
   clavier::retour(d);
   return rangee;
 }
+// The dialog's result code once it closes; nothing when it goes first, with its window.
+QCoro::Task<std::optional<int>> finDialogueDate(QPointer<QDialog> d) {
+  if (!d) co_return std::nullopt;
+  // The token dies when the dialog closes, or with the dialog and its window: either ends the wait.
+  QPointer<QObject> jeton = new QObject(d);
+  auto code = std::make_shared<std::optional<int>>();
+  QObject::connect(d, &QDialog::finished, d, [jeton, code](int r) {
+    *code = r;
+    delete jeton.data();
+  });
+  co_await attendreTantQueVit(jeton, std::chrono::milliseconds(-1));
+  co_return *code;
+}
 }  // namespace
 
 namespace dialogueDate {
 
+QCoro::Task<int> attendreOuvert(QPointer<QDialog> d) {
+  const std::optional<int> code = co_await finDialogueDate(d);
+  co_return code.value_or(QDialog::Rejected);
+}
+
 QCoro::Task<int> attendre(QDialog* dialogue) {
-  QPointer<QDialog> d(dialogue);
-  // The token dies when the dialog closes, or with the dialog and its window: either ends the wait.
-  QPointer<QObject> jeton = new QObject(dialogue);
-  auto code = std::make_shared<int>(QDialog::Rejected);
-  auto ferme = std::make_shared<bool>(false);
-  QObject::connect(dialogue, &QDialog::finished, dialogue, [jeton, code, ferme](int r) {
-    *code = r;
-    *ferme = true;
-    delete jeton.data();
-  });
   poserVoile(dialogue);
   dialogue->open();
-  co_await attendreTantQueVit(jeton, std::chrono::milliseconds(-1));
-  if (*ferme && d) d->deleteLater();
-  co_return *code;
+  const std::optional<int> code = co_await finDialogueDate(dialogue);
+  // Only a dialog that closed is still whole: one going with its window is not touched.
+  if (code) dialogue->deleteLater();
+  co_return code.value_or(QDialog::Rejected);
 }
 
 QCoro::Task<std::optional<QDate>> choisir(QWidget* parent, QString titre, QDate initiale, QDate min,

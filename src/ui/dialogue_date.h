@@ -2,6 +2,7 @@
 
 #include <qcoro/qcorotask.h>
 #include <QDate>
+#include <QPointer>
 #include <QString>
 #include <optional>
 #include <utility>
@@ -16,6 +17,9 @@ namespace dialogueDate {
 // Opens the dialog under its veil and completes when it closes, with its result code (Rejected too
 // when it goes with its window).
 QCoro::Task<int> attendre(QDialog* dialogue);
+// Waits for a dialog the caller opened and lets it live, so its fields can still be read: its result
+// code, Rejected when it went with its window.
+QCoro::Task<int> attendreOuvert(QPointer<QDialog> dialogue);
 
 // Where the picker opens: on the month's days, or on the list of years (a year chosen there shows
 // its days), for dates picked far from today.

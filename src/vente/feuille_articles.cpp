@@ -131,21 +131,21 @@ QDialog* ouvrir(QWidget* ecran, const Rows& lignes, const Options& o) {
   return feuille;
 }
 
-QCoro::Task<bool> confirmerSuppression(QWidget* parent, QString produit) {
+QCoro::Task<bool> confirmerSuppression(QWidget* parent, QString produit, NomsSuppression noms, bool aere) {
   QPointer<QDialog> dlg = new QDialog(parent);
-  dlg->setObjectName(QStringLiteral("confirmerSuppression"));
+  dlg->setObjectName(noms.dialogue);
   dlg->setWindowTitle(QStringLiteral("Confirmer suppression"));
   auto* l = new QVBoxLayout(dlg);
-  l->setContentsMargins(22, 18, 22, 18);
+  if (aere) l->setContentsMargins(22, 18, 22, 18);
   l->addWidget(libelle::simple(QStringLiteral("Confirmer suppression"), dlg, "titre"));
   l->addWidget(libelle::simple(QStringLiteral("Supprimer \"") + produit + QStringLiteral("\" ?"), dlg));
   auto* boutons = new QHBoxLayout;
   boutons->addStretch(1);
   auto* annuler = new QPushButton(QStringLiteral("Annuler"), dlg);
-  annuler->setObjectName(QStringLiteral("annulerSuppression"));
+  annuler->setObjectName(noms.annuler);
   annuler->setProperty("role", "discret");
   auto* supprimer = new QPushButton(QStringLiteral("Supprimer"), dlg);
-  supprimer->setObjectName(QStringLiteral("confirmerSuppressionBouton"));
+  supprimer->setObjectName(noms.supprimer);
   supprimer->setProperty("role", "danger");
   QObject::connect(annuler, &QPushButton::clicked, dlg, &QDialog::reject);
   QObject::connect(supprimer, &QPushButton::clicked, dlg, &QDialog::accept);

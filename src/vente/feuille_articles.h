@@ -25,6 +25,13 @@ QDialog* ouvrir(QWidget* ecran, const Rows& lignes, const Options& options);
 // Totals per currency in the order met; a line without currency counts under the empty code.
 QList<QPair<QString, double>> totauxParDevise(const Rows& lignes,
                                               const std::function<double(const Row&)>& total);
-// "Confirmer suppression": true only when "Supprimer" was pressed.
-QCoro::Task<bool> confirmerSuppression(QWidget* parent, QString produit);
+// The confirmation's object names: the shop's, unless a screen keeps its own.
+struct NomsSuppression {
+  QString dialogue = QStringLiteral("confirmerSuppression");
+  QString annuler = QStringLiteral("annulerSuppression");
+  QString supprimer = QStringLiteral("confirmerSuppressionBouton");
+};
+// "Confirmer suppression": true only when "Supprimer" was pressed; `aere` gives it the sheets' margins.
+QCoro::Task<bool> confirmerSuppression(QWidget* parent, QString produit, NomsSuppression noms = {},
+                                       bool aere = true);
 }  // namespace feuilleArticles

@@ -38,6 +38,7 @@
 #include "ui/navigateur.h"
 #include "ui/theme.h"
 #include "ui/voile.h"
+#include "vente/dialogue_adresse_serveur.h"
 #include "vente/elements_ventes.h"
 #include "vente/modify_product_dialog.h"
 #include "vente/schema_ventes.h"
@@ -248,53 +249,21 @@ QCoro::Task<> VentesClientScreen::inittt() {
 QCoro::Task<> VentesClientScreen::_showServerUrlDialog() {
   QPointer<VentesClientScreen> self(this);
   if (_dialogueAdresse) co_return;
-  QPointer<QDialog> d = new QDialog(this);
+  QPointer<QDialog> d = dialogueAdresseServeur::nouveau(
+      this, {.suffixe = QStringLiteral("Client"),
+             .enregistree =
+                 [self](const QString& adresse) {
+                   if (!self) return;
+                   self->_adresse = adresse;
+                   self->_configure = true;
+                   self->dessinerListe();
+                 },
+             .apres =
+                 [self](const QString& adresse) {
+                   if (self)
+                     lancerTache(self->checkServer(adresse), QStringLiteral("Vérification du serveur local"));
+                 }});
   _dialogueAdresse = d;
-  d->setObjectName(QStringLiteral("dialogueServeurClient"));
-  d->setWindowTitle(QStringLiteral("Configuration du serveur"));
-  d->setModal(true);
-  d->setMinimumWidth(420);
-  auto* l = new QVBoxLayout(d);
-  l->setContentsMargins(24, 20, 24, 16);
-  l->setSpacing(12);
-  auto* titre = libelle::simple(QStringLiteral("Configuration du serveur"), d, "titre");
-  l->addWidget(titre);
-  l->addWidget(libelle::simple(QStringLiteral("Veuillez entrer l'URL du serveur local:"), d));
-  auto* champ = new QLineEdit(d);
-  champ->setObjectName(QStringLiteral("adresseServeurClient"));
-  champ->setPlaceholderText(QStringLiteral("http://192.168.x.x:8080"));
-  champ->setText(preference::texte("server_url"));
-  champ->setInputMethodHints(Qt::ImhUrlCharactersOnly);
-  l->addWidget(champ);
-  auto* boutons = new QHBoxLayout;
-  boutons->addStretch(1);
-  auto* annuler = new QPushButton(QStringLiteral("Annuler"), d);
-  annuler->setObjectName(QStringLiteral("annulerServeurClient"));
-  annuler->setProperty("role", "lien");
-  auto* enregistrer = new QPushButton(QStringLiteral("Enregistrer"), d);
-  enregistrer->setObjectName(QStringLiteral("enregistrerServeurClient"));
-  enregistrer->setProperty("role", "primaire");
-  boutons->addWidget(annuler);
-  boutons->addWidget(enregistrer);
-  l->addLayout(boutons);
-  connect(annuler, &QPushButton::clicked, d, &QDialog::reject);
-  connect(enregistrer, &QPushButton::clicked, d, [self, d, champ] {
-    const QString texte = champ->text();
-    if (texte.isEmpty()) {
-      Avis::info(QStringLiteral("Veuillez entrer une URL valide"), 3000, d);
-      return;
-    }
-    PreferencesStore::instance().setString(QStringLiteral("server_url"), texte);
-    if (self) {
-      self->_adresse = texte;
-      self->_configure = true;
-      self->dessinerListe();
-    }
-    d->accept();
-    if (self) lancerTache(self->checkServer(texte), QStringLiteral("Vérification du serveur local"));
-  });
-  clavier::premierFocus(d, champ);
-  clavier::actionPrincipale(d, enregistrer);
   poserVoile(d);
   d->open();
   co_await qCoro(d.data(), &QDialog::finished);

@@ -1,6 +1,5 @@
 #include "vente/ventes_screen.h"
 
-#include <qcoro/qcorosignal.h>
 #include <QDate>
 #include <QDebug>
 #include <QDialog>
@@ -45,6 +44,7 @@
 #include "ui/theme.h"
 #include "ui/voile.h"
 #include "vente/elements_ventes.h"
+#include "vente/feuille_articles.h"
 #include "vente/modify_product_dialog.h"
 #include "vente/schema_ventes.h"
 #include "vente/vente_par_total_sheet.h"
@@ -994,32 +994,9 @@ QCoro::Task<bool> VentesScreen::_supprimerArticle(Row ligne) {
   QPointer<VentesScreen> self(this);
   const bool autorise = co_await AdminGuard::autoriser(this, QStringLiteral("retirer un article du panier"));
   if (!self || !autorise) co_return false;
-  QPointer<QDialog> dlg = new QDialog(this);
-  dlg->setObjectName(QStringLiteral("confirmerSuppression"));
-  dlg->setWindowTitle(QStringLiteral("Confirmer suppression"));
-  auto* l = new QVBoxLayout(dlg);
-  l->addWidget(libelle::simple(QStringLiteral("Confirmer suppression"), dlg, "titre"));
-  l->addWidget(libelle::simple(QStringLiteral("Supprimer \"") +
-                                   ligne.value(QStringLiteral("produit")).toString() + QStringLiteral("\" ?"),
-                               dlg));
-  auto* boutons = new QHBoxLayout;
-  boutons->addStretch(1);
-  auto* annuler = new QPushButton(QStringLiteral("Annuler"), dlg);
-  annuler->setObjectName(QStringLiteral("annulerSuppression"));
-  annuler->setProperty("role", "discret");
-  auto* supprimer = new QPushButton(QStringLiteral("Supprimer"), dlg);
-  supprimer->setObjectName(QStringLiteral("confirmerSuppressionBouton"));
-  supprimer->setProperty("role", "danger");
-  connect(annuler, &QPushButton::clicked, dlg, &QDialog::reject);
-  connect(supprimer, &QPushButton::clicked, dlg, &QDialog::accept);
-  boutons->addWidget(annuler);
-  boutons->addWidget(supprimer);
-  l->addLayout(boutons);
-  clavier::retour(dlg);
-  dlg->open();
-  const int reponse = co_await qCoro(dlg.data(), &QDialog::finished);
-  if (dlg) dlg->deleteLater();
-  if (!self || reponse != QDialog::Accepted || _panier->occupe()) co_return false;
+  const bool confirme = co_await feuilleArticles::confirmerSuppression(
+      this, ligne.value(QStringLiteral("produit")).toString(), {}, false);
+  if (!self || !confirme || _panier->occupe()) co_return false;
 
   std::shared_ptr<PanierVentes> panier = _panier;
   auto ecriture = panier->_supprimerArticle(ligne);

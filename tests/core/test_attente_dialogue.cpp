@@ -59,3 +59,41 @@ TEST(AttenteDialogue, FinitQuandLeDialogueSeDetruit) {
   delete autre;
   EXPECT_EQ(code, QDialog::Rejected);
 }
+
+// A sheet whose fields are read after it closes: the wait gives the code and leaves the dialog to its
+// caller; a dialog that goes with its window, or is already gone, reads as Rejected.
+TEST(AttenteDialogue, OuvertResteAuxMainsDeLAppelant) {
+  QWidget fenetre;
+  fenetre.show();
+  for (const int attendu : {int(QDialog::Accepted), int(QDialog::Rejected)}) {
+    QPointer<QDialog> d = new QDialog(&fenetre);
+    d->open();
+    std::optional<int> code;
+    auto t = [](QPointer<QDialog> dlg, std::optional<int>* c) -> QCoro::Task<> {
+      *c = co_await dialogueDate::attendreOuvert(dlg);
+    }(d, &code);
+    EXPECT_FALSE(code);
+    d->done(attendu);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(code, attendu);
+    ASSERT_TRUE(d);
+    delete d.data();
+  }
+
+  auto* autre = new QWidget;
+  autre->show();
+  auto* d = new QDialog(autre);
+  d->open();
+  std::optional<int> code;
+  auto t = [](QPointer<QDialog> dlg, std::optional<int>* c) -> QCoro::Task<> {
+    *c = co_await dialogueDate::attendreOuvert(dlg);
+  }(d, &code);
+  delete autre;
+  EXPECT_EQ(code, QDialog::Rejected);
+
+  std::optional<int> sansDialogue;
+  auto vide = [](std::optional<int>* c) -> QCoro::Task<> {
+    *c = co_await dialogueDate::attendreOuvert(QPointer<QDialog>());
+  }(&sansDialogue);
+  EXPECT_EQ(sansDialogue, QDialog::Rejected);
+}

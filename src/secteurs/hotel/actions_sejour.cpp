@@ -16,6 +16,7 @@
 #include "secteurs/hotel/recus_hotel.h"
 #include "ui/avis.h"
 #include "ui/clavier.h"
+#include "ui/dialogue_date.h"
 #include "ui/voile.h"
 
 namespace {
@@ -163,7 +164,7 @@ QCoro::Task<bool> _prolonger(QPointer<QWidget> ecran, Row sejour) {
   QPointer<QDialog> d = new DialogueProlongation(ecran, sejour);
   poserVoile(d);
   d->open();
-  const bool accepte = co_await elementsHotel::attendreFeuille(d);
+  const bool accepte = co_await dialogueDate::attendreOuvert(d) == QDialog::Accepted;
   const int quantite = d ? static_cast<DialogueProlongation*>(d.data())->quantite() : 1;
   if (d) d->deleteLater();
   if (!accepte || !ecran) co_return false;

@@ -48,18 +48,6 @@ QFrame* filetDC(QWidget* parent) {
   return f;
 }
 
-// Out of sight at once, deleted once the click that may be running on it is over.
-void videDC(QLayout* l) {
-  while (QLayoutItem* it = l->takeAt(0)) {
-    if (QWidget* w = it->widget()) {
-      w->hide();
-      w->deleteLater();
-    }
-    if (QLayout* sous = it->layout()) videDC(sous);
-    delete it;
-  }
-}
-
 QColor vertDC() { return theme::couleurs().succes; }
 QColor rougeDC() { return theme::couleurs().erreur; }
 QColor orangeDC() { return theme::kOrangeAvertissement; }
@@ -211,7 +199,7 @@ void DialogueCheckout::_repondre(const QString& reponse) {
 
 void DialogueCheckout::maj() {
   QWidget* parent = _variable->parentWidget();
-  videDC(_variable);
+  elementsHotel::vider(_variable);
   const auto montant = [](double v, const QString& d) { return recusHotel::fmt(v) + QLatin1Char(' ') + d; };
   if (_champRemise && !_champRemise->text().trimmed().isEmpty() &&
       !lecteurNombre::lire(_champRemise->text())) {

@@ -6,6 +6,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
@@ -17,11 +18,11 @@
 #include "core/erreur.h"
 #include "core/horloge.h"
 #include "core/preferences_store.h"
-#include "core/taches.h"
 #include "profil/logo_profil.h"
 #include "ui/avis.h"
 #include "ui/bouton_action.h"
 #include "ui/clavier.h"
+#include "ui/dialogue_date.h"
 #include "ui/libelle.h"
 #include "ui/navigateur.h"
 #include "ui/partage.h"
@@ -166,23 +167,8 @@ QCoro::Task<bool> confirmer(QPointer<QWidget> ecran, QString nom, QString titreT
   rangee->addWidget(supprimer);
   l->addLayout(rangee);
   clavier::premierFocus(d, annuler);
-  poserVoile(d);
-  d->open();
-  const bool accepte = co_await attendreFeuille(d);
-  if (d) d->deleteLater();
-  co_return accepte;
-}
-
-QCoro::Task<bool> attendreFeuille(QPointer<QDialog> d) {
-  if (!d) co_return false;
-  bool accepte = false;
-  QPointer<QObject> jeton = new QObject(d);
-  QObject::connect(d, &QDialog::finished, d, [jeton, &accepte](int r) {
-    accepte = r == QDialog::Accepted;
-    delete jeton.data();
-  });
-  co_await attendreTantQueVit(jeton, std::chrono::milliseconds(-1));
-  co_return d&& accepte;
+  const int code = co_await dialogueDate::attendre(d);
+  co_return code == QDialog::Accepted;
 }
 
 QCoro::Task<bool> ecrire(QPointer<QWidget> ecran, QCoro::Task<> ecriture) {
@@ -216,11 +202,36 @@ void placer(QPushButton* b, QWidget* ecran) {
   b->raise();
 }
 
-void vider(QLayout* liste) {
-  while (QLayoutItem* it = liste->takeAt(0)) {
-    if (QWidget* w = it->widget()) w->deleteLater();
+void vider(QLayout* liste, int garder) {
+  while (liste->count() > garder) {
+    QLayoutItem* it = liste->takeAt(0);
+    if (QWidget* w = it->widget()) {
+      w->hide();
+      w->setParent(nullptr);
+      w->deleteLater();
+    }
+    if (QLayout* sous = it->layout()) vider(sous);
     delete it;
   }
+}
+
+QLineEdit* champRecherche(const QString& aide, QWidget* parent) {
+  const qreal ratio = 2;
+  QPixmap loupe(QSize(18, 18) * ratio);
+  loupe.setDevicePixelRatio(ratio);
+  loupe.fill(Qt::transparent);
+  QPainter g(&loupe);
+  g.setRenderHint(QPainter::Antialiasing);
+  g.setPen(QPen(QColor(0x80, 0x80, 0x80), 2));
+  g.drawEllipse(QRectF(2.5, 2.5, 9, 9));
+  g.drawLine(QPointF(10.5, 10.5), QPointF(15.5, 15.5));
+  g.end();
+  auto* champ = new QLineEdit(parent);
+  champ->setObjectName(QStringLiteral("champRecherche"));
+  champ->setPlaceholderText(aide);
+  champ->setAccessibleName(aide);
+  champ->addAction(QIcon(loupe), QLineEdit::LeadingPosition);
+  return champ;
 }
 
 QColor couleurStatut(const QString& statut) {

@@ -12,6 +12,7 @@ class QBoxLayout;
 class QDialog;
 class QLabel;
 class QLayout;
+class QLineEdit;
 class QPushButton;
 class QScrollArea;
 class QVBoxLayout;
@@ -52,9 +53,6 @@ void ouvrir(QDialog* feuille, QWidget* ecran);
 // A label above its field.
 QWidget* avecLibelle(const QString& libelle, QWidget* champ, QWidget* parent);
 
-// Waits for a dialog the caller opened: true when it was accepted, false when it was closed otherwise
-// or went with its window. The caller reads its fields, then lets it go (deleteLater).
-QCoro::Task<bool> attendreFeuille(QPointer<QDialog> dialogue);
 // Awaits a save or a deletion; a failure shows over the screen. Gives whether it went through.
 QCoro::Task<bool> ecrire(QPointer<QWidget> ecran, QCoro::Task<> ecriture);
 
@@ -67,8 +65,12 @@ QCoro::Task<bool> confirmer(QPointer<QWidget> ecran, QString nom, QString titre,
 // The floating main button of a list screen ("+  <texte>"), kept at the bottom right by `placer`.
 QPushButton* boutonFlottant(QWidget* ecran, const QString& texte, const QString& nom);
 void placer(QPushButton* bouton, QWidget* ecran);
-// Empties a list's layout; its widgets go at the next turn of the event loop.
-void vider(QLayout* liste);
+// Empties a list's layout but for its last `garder` items (a closing stretch): its widgets leave the
+// screen at once and are deleted once the click that may be running on one is over.
+void vider(QLayout* liste, int garder = 0);
+
+// A search field ("champRecherche") with its magnifier; `aide` is its placeholder and accessible name.
+QLineEdit* champRecherche(const QString& aide, QWidget* parent);
 
 // A room state's colour: free green, occupied red, reserved orange, maintenance grey; other green.
 QColor couleurStatut(const QString& statut);

@@ -29,6 +29,7 @@
 #include "ui/avis.h"
 #include "ui/champ_bordereau.h"
 #include "ui/clavier.h"
+#include "ui/dialogue_date.h"
 
 namespace {
 const QString kTacheEL = QStringLiteral("Encaissement loyer");
@@ -365,7 +366,7 @@ QCoro::Task<> encaisserEL(QPointer<HotelLocataireDetailScreen> ecran) {
   if (!ecran) co_return;
   const std::shared_ptr<FeuilleEL> f = feuilleEL(ecran);
   QPointer<QDialog> d = f->d;
-  const bool accepte = co_await elementsHotel::attendreFeuille(d);
+  const bool accepte = co_await dialogueDate::attendreOuvert(d) == QDialog::Accepted;
   if (!accepte || !ecran || !d) {
     if (d) d->deleteLater();
     co_return;
@@ -434,7 +435,7 @@ QCoro::Task<> regulariserEL(QPointer<HotelLocataireDetailScreen> ecran) {
   for (const QString& m : loyersMois::moisJusquaCourant(debut))
     mois->append(MoisER{m, encaissementLoyer::estPaye(parPeriode.value(m), loyer), nullptr});
   QPointer<QDialog> d = feuilleRegularisationEL(ecran, loyer, mois);
-  const bool accepte = co_await elementsHotel::attendreFeuille(d);
+  const bool accepte = co_await dialogueDate::attendreOuvert(d) == QDialog::Accepted;
   if (!accepte || !ecran || !d) {
     if (d) d->deleteLater();
     co_return;

@@ -244,39 +244,16 @@ FeuilleCheckin::FeuilleCheckin(QWidget* ecran, Rows chambres, Rows tarifs, QStri
   lp->addWidget(_dispo);
   c->addWidget(periode);
 
-  _recap = new QFrame(corps);
-  _recap->setObjectName(QStringLiteral("boiteRecap"));
-  _recap->setProperty("role", "carte");
-  auto* lr = new QVBoxLayout(_recap);
-  lr->addWidget(
-      elementsHotel::ligneRecap(QStringLiteral("Total à payer"), &_total, "texteTotal", true, _recap));
-  _ligneAcompte = elementsHotel::ligneRecap(QStringLiteral("Acompte versé"), &_acompte, "texteAcompteRecap",
-                                            false, _recap);
-  lr->addWidget(_ligneAcompte);
-  _ligneReste = elementsHotel::ligneRecap(QStringLiteral("Reste à payer"), &_reste, "texteReste", true,
-                                          _recap, "accent");
-  lr->addWidget(_ligneReste);
-  c->addWidget(_recap);
+  _recap = recapPaiement::recap(QStringLiteral("Acompte versé"), corps);
+  c->addWidget(_recap.boite);
 
   _timing = new QComboBox(corps);
   _timing->setObjectName(QStringLiteral("choixPaiement"));
   _timing->addItem(QStringLiteral("À la sortie"), QStringLiteral("checkout"));
   _timing->addItem(QStringLiteral("À l'arrivée"), QStringLiteral("checkin"));
   c->addWidget(elementsHotel::avecLibelle(QStringLiteral("Paiement"), _timing, corps));
-  _paiement = new QWidget(corps);
-  _paiement->setProperty("role", "transparent");
-  auto* lpa = new QVBoxLayout(_paiement);
-  lpa->setContentsMargins(0, 0, 0, 0);
-  _mode = new QComboBox(_paiement);
-  _mode->setObjectName(QStringLiteral("choixMode"));
-  _mode->addItems(modes);
-  _mode->setCurrentIndex(std::max(0, int(modes.indexOf(QStringLiteral("Cash")))));
-  lpa->addWidget(elementsHotel::avecLibelle(QStringLiteral("Mode de paiement"), _mode, _paiement));
-  _bordereau = new ChampBordereau(true, true, _paiement);
-  _bordereau->setObjectName(QStringLiteral("champBordereau"));
-  _bordereau->setMode(_mode->currentText());
-  lpa->addWidget(_bordereau);
-  c->addWidget(_paiement);
+  _paiement = recapPaiement::paiement(QStringLiteral("Mode de paiement"), modes, corps);
+  c->addWidget(_paiement.bloc);
   c->addStretch();
 
   _valider = new QPushButton(this);
@@ -285,9 +262,8 @@ FeuilleCheckin::FeuilleCheckin(QWidget* ecran, Rows chambres, Rows tarifs, QStri
   _valider->setMinimumHeight(46);
   l->addWidget(_valider);
 
-  for (QComboBox* x : {_chambre, _tarif, _type, _timing, _mode})
+  for (QComboBox* x : {_chambre, _tarif, _type, _timing, _paiement.mode})
     connect(x, &QComboBox::currentIndexChanged, this, &FeuilleCheckin::maj);
-  connect(_mode, &QComboBox::currentTextChanged, _bordereau, &ChampBordereau::setMode);
   connect(_deplier, &QToolButton::toggled, this, &FeuilleCheckin::maj);
   connect(_moins, &QPushButton::clicked, this, [this] {
     if (_quantite >= 2) --_quantite;
@@ -318,9 +294,10 @@ QString FeuilleCheckin::unite() const {
   return m.isEmpty() ? QStringLiteral("nuitee") : m;
 }
 QString FeuilleCheckin::timing() const { return _timing->currentData().toString(); }
-QString FeuilleCheckin::modePaiement() const { return _mode->currentText(); }
+QString FeuilleCheckin::modePaiement() const { return _paiement.mode->currentText(); }
 QString FeuilleCheckin::numBordereau() const {
-  return Bordereau::pertinent(modePaiement()) ? Bordereau::propre(_bordereau->champ()->text()) : QString();
+  return Bordereau::pertinent(modePaiement()) ? Bordereau::propre(_paiement.bordereau->champ()->text())
+                                              : QString();
 }
 QString FeuilleCheckin::clientType() const { return _type->currentData().toString(); }
 QString FeuilleCheckin::nom() const { return _nom->texte().trimmed(); }
@@ -381,14 +358,14 @@ void FeuilleCheckin::maj() {
   const QString dev = QLatin1Char(' ') + d;
   const double base = _quantite * prix;
   const double acompte = hotelCalculs::nombre(_reservation.value(QStringLiteral("acompte")));
-  _recap->setVisible(montants::centimes(prix) > 0);
-  _total->setText(recusHotel::fmt(base) + dev);
-  _ligneAcompte->setVisible(montants::centimes(acompte) > 0);
-  _ligneReste->setVisible(montants::centimes(acompte) > 0);
-  _acompte->setText(recusHotel::fmt(acompte) + dev);
-  _reste->setText(recusHotel::fmt(std::max(0.0, base - acompte)) + dev);
+  _recap.boite->setVisible(montants::centimes(prix) > 0);
+  _recap.total->setText(recusHotel::fmt(base) + dev);
+  _recap.ligneAcompte->setVisible(montants::centimes(acompte) > 0);
+  _recap.ligneReste->setVisible(montants::centimes(acompte) > 0);
+  _recap.acompte->setText(recusHotel::fmt(acompte) + dev);
+  _recap.reste->setText(recusHotel::fmt(std::max(0.0, base - acompte)) + dev);
   const bool arrivee = timing() == QLatin1String("checkin");
-  _paiement->setVisible(arrivee);
+  _paiement.bloc->setVisible(arrivee);
   _valider->setEnabled(!pris);
   _valider->setText(pris      ? QStringLiteral("Chambre déjà occupée")
                     : arrivee ? QStringLiteral("Check-in + encaisser")

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "core/types.h"
+#include "secteurs/hotel/recap_paiement.h"
 
 class ChampBordereau;
 class HotelClientAutocomplete;
@@ -78,15 +79,8 @@ class FeuilleCheckin : public QDialog {
   QLabel* _quantiteTexte;
   QLabel* _fin;
   QLabel* _dispo;
-  QFrame* _recap;
-  QLabel* _total;
-  QWidget* _ligneAcompte;
-  QLabel* _acompte;
-  QWidget* _ligneReste;
-  QLabel* _reste;
+  recapPaiement::Recap _recap;
   QComboBox* _timing;
-  QWidget* _paiement;
-  QComboBox* _mode;
-  ChampBordereau* _bordereau;
+  recapPaiement::Paiement _paiement;
   QPushButton* _valider;
 };

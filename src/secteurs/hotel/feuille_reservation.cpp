@@ -147,35 +147,11 @@ FeuilleReservation::FeuilleReservation(QWidget* ecran, Rows chambres, Rows tarif
   _erreurAcompte->hide();
   c->addWidget(_erreurAcompte);
 
-  _recap = new QFrame(corps);
-  _recap->setObjectName(QStringLiteral("boiteRecap"));
-  _recap->setProperty("role", "carte");
-  auto* lr = new QVBoxLayout(_recap);
-  lr->addWidget(
-      elementsHotel::ligneRecap(QStringLiteral("Total à payer"), &_total, "texteTotal", true, _recap));
-  _ligneAcompte = elementsHotel::ligneRecap(QStringLiteral("Acompte"), &_acompteRecap, "texteAcompteRecap",
-                                            false, _recap);
-  lr->addWidget(_ligneAcompte);
-  _ligneReste = elementsHotel::ligneRecap(QStringLiteral("Reste à payer"), &_reste, "texteReste", true,
-                                          _recap, "accent");
-  lr->addWidget(_ligneReste);
-  c->addWidget(_recap);
+  _recap = recapPaiement::recap(QStringLiteral("Acompte"), corps);
+  c->addWidget(_recap.boite);
 
-  _paiement = new QWidget(corps);
-  _paiement->setProperty("role", "transparent");
-  auto* lpa = new QVBoxLayout(_paiement);
-  lpa->setContentsMargins(0, 0, 0, 0);
-  _mode = new QComboBox(_paiement);
-  _mode->setObjectName(QStringLiteral("choixMode"));
-  _mode->addItems(modes);
-  _mode->setCurrentIndex(std::max(0, int(modes.indexOf(QStringLiteral("Cash")))));
-  lpa->addWidget(elementsHotel::avecLibelle(QStringLiteral("Mode de paiement (acompte)"), _mode, _paiement));
-  _bordereau = new ChampBordereau(true, true, _paiement);
-  _bordereau->setObjectName(QStringLiteral("champBordereau"));
-  _bordereau->setMode(_mode->currentText());
-  lpa->addWidget(_bordereau);
-  c->addWidget(_paiement);
-  connect(_mode, &QComboBox::currentTextChanged, _bordereau, &ChampBordereau::setMode);
+  _paiement = recapPaiement::paiement(QStringLiteral("Mode de paiement (acompte)"), modes, corps);
+  c->addWidget(_paiement.bloc);
 
   _note = new QLineEdit(corps);
   _note->setObjectName(QStringLiteral("champNote"));
@@ -241,9 +217,10 @@ QString FeuilleReservation::client() const { return _nom->texte().trimmed(); }
 QString FeuilleReservation::telephone() const { return _tel->text().trimmed(); }
 QString FeuilleReservation::devise() const { return _devise->currentText(); }
 QString FeuilleReservation::note() const { return _note->text().trimmed(); }
-QString FeuilleReservation::modePaiement() const { return _mode->currentText(); }
+QString FeuilleReservation::modePaiement() const { return _paiement.mode->currentText(); }
 QString FeuilleReservation::numBordereau() const {
-  return Bordereau::pertinent(modePaiement()) ? Bordereau::propre(_bordereau->champ()->text()) : QString();
+  return Bordereau::pertinent(modePaiement()) ? Bordereau::propre(_paiement.bordereau->champ()->text())
+                                              : QString();
 }
 
 void FeuilleReservation::setJour(const QDate& jour) {
@@ -288,13 +265,13 @@ void FeuilleReservation::maj() {
   const double a = montant.value_or(0);
   const QString dev = QLatin1Char(' ') + devise();
   const double base = _quantite * prix;
-  _recap->setVisible(montants::centimes(prix) > 0);
-  _total->setText(recusHotel::fmt(base) + dev);
-  _ligneAcompte->setVisible(montants::centimes(a) > 0);
-  _ligneReste->setVisible(montants::centimes(a) > 0);
-  _acompteRecap->setText(recusHotel::fmt(a) + dev);
-  _reste->setText(recusHotel::fmt(std::max(0.0, base - a)) + dev);
-  _paiement->setVisible(montants::centimes(a) > 0);
+  _recap.boite->setVisible(montants::centimes(prix) > 0);
+  _recap.total->setText(recusHotel::fmt(base) + dev);
+  _recap.ligneAcompte->setVisible(montants::centimes(a) > 0);
+  _recap.ligneReste->setVisible(montants::centimes(a) > 0);
+  _recap.acompte->setText(recusHotel::fmt(a) + dev);
+  _recap.reste->setText(recusHotel::fmt(std::max(0.0, base - a)) + dev);
+  _paiement.bloc->setVisible(montants::centimes(a) > 0);
   if (montant) _erreurAcompte->hide();
   _valider->setEnabled(!pris);
   _valider->setText(pris ? QStringLiteral("⛔  Créneau déjà pris") : QStringLiteral("Réserver"));

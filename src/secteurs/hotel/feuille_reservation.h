@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "core/types.h"
+#include "secteurs/hotel/recap_paiement.h"
 
 class ChampBordereau;
 class HotelClientAutocomplete;
@@ -75,15 +76,8 @@ class FeuilleReservation : public QDialog {
   QLineEdit* _acompte;
   QComboBox* _devise;
   QLabel* _erreurAcompte;
-  QFrame* _recap;
-  QLabel* _total;
-  QLabel* _acompteRecap;
-  QLabel* _reste;
-  QWidget* _ligneAcompte;
-  QWidget* _ligneReste;
-  QWidget* _paiement;
-  QComboBox* _mode;
-  ChampBordereau* _bordereau;
+  recapPaiement::Recap _recap;
+  recapPaiement::Paiement _paiement;
   QLineEdit* _note;
   QPushButton* _valider;
 };

@@ -21,18 +21,13 @@
 #include "secteurs/hotel/elements_hotel.h"
 #include "ui/barre_titre.h"
 #include "ui/clavier.h"
+#include "ui/dialogue_date.h"
 #include "ui/erreur_champ.h"
 #include "ui/navigateur.h"
 
 namespace {
-QString statutHC(const Row& c) {
-  const QString s = enTexte::champ(c, "statut");
-  return s.isEmpty() ? QStringLiteral("libre") : s;
-}
-QString etageHC(const Row& c) {
-  const QString e = enTexte::champ(c, "etage");
-  return e.isEmpty() ? QStringLiteral("-") : e;
-}
+QString statutHC(const Row& c) { return enTexte::champOu(c, "statut", QStringLiteral("libre")); }
+QString etageHC(const Row& c) { return enTexte::champOu(c, "etage", QStringLiteral("-")); }
 
 // A round state badge: the room glyph on the state's colour.
 QLabel* pastilleHC(const QString& statut, QWidget* parent) {
@@ -65,98 +60,34 @@ QLabel* puceHC(const QString& statut, QWidget* parent) {
 }
 }  // namespace
 
-HotelChambresScreen::HotelChambresScreen(QWidget* parent) : QWidget(parent) {
-  setObjectName(QStringLiteral("HotelChambresScreen"));
-  auto* racine = new QVBoxLayout(this);
-  racine->setContentsMargins(0, 0, 0, 0);
-  racine->setSpacing(0);
-  QHBoxLayout* droite = nullptr;
-  racine->addWidget(barreTitre(this, QStringLiteral("Chambres & biens"), &droite));
-  auto* rapport = new QToolButton(this);
-  rapport->setObjectName(QStringLiteral("boutonRapportChambres"));
-  rapport->setText(QStringLiteral("📊"));
-  rapport->setToolTip(QStringLiteral("État des chambres (PDF / Excel)"));
-  rapport->setAccessibleName(rapport->toolTip());
-  rapport->setAutoRaise(true);
-  connect(rapport, &QToolButton::clicked, this, [this] {
+HotelChambresScreen::HotelChambresScreen(QWidget* parent)
+    : RegistreHotel(
+          {.nom = QStringLiteral("HotelChambresScreen"),
+           .titre = QStringLiteral("Chambres & biens"),
+           .nomOutil = QStringLiteral("boutonRapportChambres"),
+           .texteOutil = QStringLiteral("📊"),
+           .aideOutil = QStringLiteral("État des chambres (PDF / Excel)"),
+           .texteVide = QStringLiteral("Aucune chambre. Touchez « Ajouter »."),
+           .nomTable = QStringLiteral("tableChambres"),
+           .entetes = {QStringLiteral("Numéro"), QStringLiteral("Type"), QStringLiteral("Étage"),
+                       QStringLiteral("Capacité"), QStringLiteral("Statut"), QStringLiteral("Actions")},
+           .tache = QStringLiteral("Chambres")},
+          parent) {
+  connect(_outil, &QToolButton::clicked, this, [this] {
     if (auto* nav = Navigateur::de(this)) nav->push(QStringLiteral("HotelRapportChambresScreen"));
   });
-  droite->addWidget(rapport);
-
-  _vues = new QStackedWidget;
-  _vide = new QLabel(QStringLiteral("Aucune chambre. Touchez « Ajouter »."));
-  _vide->setObjectName(QStringLiteral("texteVide"));
-  _vide->setAlignment(Qt::AlignCenter);
-  _vide->setProperty("role", "discret");
-  auto* defile = new QScrollArea;
-  defile->setObjectName(QStringLiteral("defileCartes"));
-  defile->setWidgetResizable(true);
-  defile->setFrameShape(QFrame::NoFrame);
-  _cartes = new QWidget;
-  _cartes->setProperty("role", "transparent");
-  _listeCartes = new QVBoxLayout(_cartes);
-  _listeCartes->setContentsMargins(12, 12, 12, 80);
-  _listeCartes->setSpacing(8);
-  defile->setWidget(_cartes);
-  _table = new QTableWidget(0, 6);
-  _table->setObjectName(QStringLiteral("tableChambres"));
-  _table->setHorizontalHeaderLabels({QStringLiteral("Numéro"), QStringLiteral("Type"),
-                                     QStringLiteral("Étage"), QStringLiteral("Capacité"),
-                                     QStringLiteral("Statut"), QStringLiteral("Actions")});
-  _table->verticalHeader()->hide();
-  _table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  _table->setSelectionMode(QAbstractItemView::NoSelection);
   _table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
-  _table->verticalHeader()->setDefaultSectionSize(48);
-  _vues->addWidget(_vide);
-  _vues->addWidget(defile);
-  _vues->addWidget(_table);
-
-  _pile = new elementsHotel::PileChargement(_vues, this);
-  connect(_pile, &elementsHotel::PileChargement::reessayer, this,
-          [this] { lancerTache(_load(), QStringLiteral("Chambres")); });
-  racine->addWidget(_pile, 1);
-
-  _ajouter = elementsHotel::boutonFlottant(this, QStringLiteral("Ajouter"), QStringLiteral("boutonAjouter"));
   connect(_ajouter, &QPushButton::clicked, this,
           [this] { lancerTache(_editer({}), QStringLiteral("Chambre")); });
-  clavier::retour(this);
-  clavier::premierFocus(this, _ajouter);
   lancerTache(_load(), QStringLiteral("Chambres"));
 }
 
-bool HotelChambresScreen::enTable() const { return _vues->currentWidget() == _table; }
-
-void HotelChambresScreen::resizeEvent(QResizeEvent* e) {
-  QWidget::resizeEvent(e);
-  _placerVue();
-  elementsHotel::placer(_ajouter, this);
-}
-
-void HotelChambresScreen::_placerVue() {
-  if (_chambres.isEmpty())
-    _vues->setCurrentWidget(_vide);
-  else
-    _vues->setCurrentIndex(width() >= kLargeurTable ? 2 : 1);
-}
-
-QCoro::Task<> HotelChambresScreen::_load() {
+QCoro::Task<bool> HotelChambresScreen::_lire(int demande) {
   QPointer<HotelChambresScreen> self(this);
-  const int demande = ++_demande;
-  _loading = true;
-  _pile->chargement();
-  try {
-    Rows r = co_await _service.getChambres();
-    if (!self || demande != _demande) co_return;
-    _chambres = std::move(r);
-    _loading = false;
-    _afficher();
-    _pile->contenu();
-  } catch (const std::exception& e) {
-    if (!self || demande != _demande) co_return;
-    _loading = false;
-    _pile->erreur(texteErreur(e));
-  }
+  Rows r = co_await _service.getChambres();
+  if (!self || demande != _demande) co_return false;
+  _chambres = std::move(r);
+  co_return true;
 }
 
 QWidget* HotelChambresScreen::_carte(const Row& c) {
@@ -276,7 +207,7 @@ QCoro::Task<> HotelChambresScreen::_editer(Row chambre) {
   clavier::premierFocus(d, numero);
   elementsHotel::ouvrir(d, this);
 
-  const bool accepte = co_await elementsHotel::attendreFeuille(d);
+  const bool accepte = co_await dialogueDate::attendreOuvert(d) == QDialog::Accepted;
   if (d) d->deleteLater();
   if (!accepte || !self) co_return;
   bool ok = false;

@@ -4,8 +4,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMouseEvent>
-#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
@@ -17,6 +15,7 @@
 #include "core/taches.h"
 #include "secteurs/hotel/elements_hotel.h"
 #include "ui/barre_titre.h"
+#include "ui/carte_touchable.h"
 #include "ui/clavier.h"
 #include "ui/dialogue_date.h"
 #include "ui/navigateur.h"
@@ -26,48 +25,6 @@ const QString kTacheHCS = QStringLiteral("Historique clients");
 constexpr qint64 kTrenteJoursHCS = 2592000;
 constexpr qint64 kUnAnHCS = 31536000;
 
-void viderHCS(QLayout* l) {
-  while (QLayoutItem* it = l->takeAt(0)) {
-    if (QWidget* w = it->widget()) {
-      w->hide();
-      w->deleteLater();
-    }
-    delete it;
-  }
-}
-
-QPixmap loupeHCS() {
-  const qreal ratio = 2;
-  QPixmap p(QSize(18, 18) * ratio);
-  p.setDevicePixelRatio(ratio);
-  p.fill(Qt::transparent);
-  QPainter g(&p);
-  g.setRenderHint(QPainter::Antialiasing);
-  g.setPen(QPen(QColor(0x80, 0x80, 0x80), 2));
-  g.drawEllipse(QRectF(2.5, 2.5, 9, 9));
-  g.drawLine(QPointF(10.5, 10.5), QPointF(15.5, 15.5));
-  return p;
-}
-
-// A card that opens the stay's file when tapped.
-class CarteHCS : public QFrame {
- public:
-  std::function<void()> clic;
-
- protected:
-  void mousePressEvent(QMouseEvent* e) override { e->accept(); }
-  void mouseReleaseEvent(QMouseEvent* e) override {
-    QFrame::mouseReleaseEvent(e);
-    if (clic && rect().contains(e->pos())) clic();
-  }
-  void keyPressEvent(QKeyEvent* e) override {
-    if (clic && (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter || e->key() == Qt::Key_Space)) {
-      clic();
-      return;
-    }
-    QFrame::keyPressEvent(e);
-  }
-};
 }  // namespace
 
 HotelClientsScreen::HotelClientsScreen(QWidget* parent) : QWidget(parent) {
@@ -85,11 +42,7 @@ HotelClientsScreen::HotelClientsScreen(QWidget* parent) : QWidget(parent) {
   lh->setContentsMargins(12, 12, 12, 4);
   lh->setSpacing(8);
   auto* ligne = new QHBoxLayout;
-  _recherche = new QLineEdit(haut);
-  _recherche->setObjectName(QStringLiteral("champRecherche"));
-  _recherche->setPlaceholderText(QStringLiteral("Rechercher (nom, société, tél, chambre)"));
-  _recherche->setAccessibleName(_recherche->placeholderText());
-  _recherche->addAction(QIcon(loupeHCS()), QLineEdit::LeadingPosition);
+  _recherche = elementsHotel::champRecherche(QStringLiteral("Rechercher (nom, société, tél, chambre)"), haut);
   connect(_recherche, &QLineEdit::returnPressed, this, [this] { lancerTache(_load(), kTacheHCS); });
   ligne->addWidget(_recherche, 1);
   auto* chercher = new QPushButton(QStringLiteral("→"), haut);
@@ -170,17 +123,15 @@ QCoro::Task<> HotelClientsScreen::_pickDate(bool debut) {
 }
 
 void HotelClientsScreen::_afficher() {
-  viderHCS(_cartes);
+  elementsHotel::vider(_cartes);
   for (const Row& s : _sejours) {
-    auto* carte = new CarteHCS;
+    auto* carte = new CarteTouchable(
+        [this, s] {
+          if (auto* nav = Navigateur::de(this))
+            nav->push(QStringLiteral("HotelFicheClientScreen"), {{QStringLiteral("sejour"), s}});
+        },
+        nullptr, CarteTouchable::Touches::EntreeEtEspace);
     carte->setObjectName(QStringLiteral("carteClient"));
-    carte->setProperty("role", "carte");
-    carte->setFocusPolicy(Qt::StrongFocus);
-    carte->setCursor(Qt::PointingHandCursor);
-    carte->clic = [this, s] {
-      if (auto* nav = Navigateur::de(this))
-        nav->push(QStringLiteral("HotelFicheClientScreen"), {{QStringLiteral("sejour"), s}});
-    };
     auto* l = new QHBoxLayout(carte);
     l->setContentsMargins(12, 8, 12, 8);
     const bool clos = enTexte::champ(s, "statut") == QLatin1String("cloture");

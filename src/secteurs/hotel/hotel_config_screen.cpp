@@ -24,6 +24,7 @@
 #include "ui/avis.h"
 #include "ui/barre_titre.h"
 #include "ui/clavier.h"
+#include "ui/dialogue_date.h"
 #include "ui/erreur_champ.h"
 #include "ui/libelle.h"
 #include "ui/voile.h"
@@ -253,7 +254,7 @@ QCoro::Task<> HotelConfigScreen::_choisirHeureCoupure() {
   clavier::premierFocus(d, heure);
   poserVoile(d);
   d->open();
-  const bool accepte = co_await elementsHotel::attendreFeuille(d);
+  const bool accepte = co_await dialogueDate::attendreOuvert(d) == QDialog::Accepted;
   if (d) d->deleteLater();
   if (!accepte || !self) co_return;
   _cutoff = heure->time().toString(QStringLiteral("HH:mm"));
@@ -332,7 +333,7 @@ QCoro::Task<> HotelConfigScreen::_editerTarif(Row tarif) {
   clavier::actionPrincipale(d, enregistrer);
   clavier::premierFocus(d, libelle);
   elementsHotel::ouvrir(d, this);
-  const bool accepte = co_await elementsHotel::attendreFeuille(d);
+  const bool accepte = co_await dialogueDate::attendreOuvert(d) == QDialog::Accepted;
   if (d) d->deleteLater();
   if (!accepte || !self) co_return;
   const Row valeurs{{QStringLiteral("iu"), enTexte::champ(tarif, "iu")},

@@ -22,22 +22,12 @@
 #include "secteurs/hotel/recus_hotel.h"
 #include "ui/barre_titre.h"
 #include "ui/clavier.h"
+#include "ui/dialogue_date.h"
 #include "ui/navigateur.h"
 
 namespace {
 const QString kTacheCNS = QStringLiteral("Consommations");
 
-// Out of sight at once, deleted once the click that may be running on it is over.
-void viderCNS(QLayout* l) {
-  while (QLayoutItem* it = l->takeAt(0)) {
-    if (QWidget* w = it->widget()) {
-      w->hide();
-      w->setParent(nullptr);
-      w->deleteLater();
-    }
-    delete it;
-  }
-}
 QString montantCNS(double v, const QString& d) { return recusHotel::fmt(v) + QLatin1Char(' ') + d; }
 QString libelleProduitCNS(const Row& p) {
   return QStringLiteral("PU ") +
@@ -329,12 +319,12 @@ QCoro::Task<> HotelConsommationsScreen::_load() {
 }
 
 void HotelConsommationsScreen::_afficher() {
-  viderCNS(_cartes);
+  elementsHotel::vider(_cartes);
   for (const Row& c : _liste) _cartes->addWidget(_carte(c));
   _cartes->addStretch();
   _vide->setVisible(_liste.isEmpty());
   _defile->setVisible(!_liste.isEmpty());
-  viderCNS(_totaux);
+  elementsHotel::vider(_totaux);
   const auto totaux = _totauxParDevise();
   const auto ligne = [this](const QString& t) {
     auto* l = elementsHotel::texte(t, "texteTotalDevise", _totaux->parentWidget());
@@ -406,7 +396,7 @@ QCoro::Task<> HotelConsommationsScreen::_ajouter() {
         kTacheCNS);
   });
   elementsHotel::ouvrir(d, this);
-  const bool oui = co_await elementsHotel::attendreFeuille(QPointer<QDialog>(d.data()));
+  const bool oui = co_await dialogueDate::attendreOuvert(QPointer<QDialog>(d.data())) == QDialog::Accepted;
   if (!oui || !self || !d) {
     if (d) d->deleteLater();
     co_return;

@@ -29,19 +29,10 @@
 #include "ui/barre_titre.h"
 #include "ui/champ_bordereau.h"
 #include "ui/clavier.h"
+#include "ui/dialogue_date.h"
 #include "ui/theme.h"
 
 namespace {
-// Out of sight at once, deleted once the click that may be running on it is over.
-void viderFD(QLayout* l) {
-  while (QLayoutItem* it = l->takeAt(0)) {
-    if (QWidget* w = it->widget()) {
-      w->hide();
-      w->deleteLater();
-    }
-    delete it;
-  }
-}
 const QString kTacheFD = QStringLiteral("Facture");
 
 QString montantFD(double v, const QString& d) { return montants::formatFr(v) + QLatin1Char(' ') + d; }
@@ -190,7 +181,7 @@ QCoro::Task<> HotelFactureDetailScreen::_load() {
 }
 
 void HotelFactureDetailScreen::_afficher() {
-  viderFD(_contenu);
+  elementsHotel::vider(_contenu);
   if (_titre) _titre->setText(QStringLiteral("Facture ") + enTexte::champ(_f, "numero"));
   const QString statut = enTexte::champ(_f, "statut");
   QVBoxLayout* c = nullptr;
@@ -380,7 +371,7 @@ QCoro::Task<> HotelFactureDetailScreen::_encaisser() {
   clavier::actionPrincipale(d, bouton);
   clavier::premierFocus(d, montant);
   elementsHotel::ouvrir(d, this);
-  const bool oui = co_await elementsHotel::attendreFeuille(d);
+  const bool oui = co_await dialogueDate::attendreOuvert(d) == QDialog::Accepted;
   if (!d) co_return;
   const double x = lecteurNombre::lire(montant->text().trimmed()).value_or(0);
   const QString m = mode->currentText().isEmpty() ? QStringLiteral("Cash") : mode->currentText();

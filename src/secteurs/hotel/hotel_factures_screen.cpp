@@ -6,7 +6,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
@@ -26,22 +25,13 @@
 #include "ui/attente_page.h"
 #include "ui/avis.h"
 #include "ui/barre_titre.h"
+#include "ui/carte_touchable.h"
 #include "ui/clavier.h"
 #include "ui/dialogue_date.h"
 #include "ui/navigateur.h"
 #include "ui/voile.h"
 
 namespace {
-// Out of sight at once, deleted once the click that may be running on it is over.
-void viderHFS(QLayout* l) {
-  while (QLayoutItem* it = l->takeAt(0)) {
-    if (QWidget* w = it->widget()) {
-      w->hide();
-      w->deleteLater();
-    }
-    delete it;
-  }
-}
 const QString kTacheHFS = QStringLiteral("Factures");
 constexpr int kDureeMessageHFS = 4000;
 constexpr qint64 kTrenteJoursHFS = 2592000;
@@ -80,40 +70,6 @@ QPixmap iconeRecuHFS(const QColor& c) {
   return p;
 }
 
-// The search field's magnifier, in the secondary text colour.
-QPixmap iconeLoupeHFS() {
-  const qreal ratio = 2;
-  QPixmap p(QSize(18, 18) * ratio);
-  p.setDevicePixelRatio(ratio);
-  p.fill(Qt::transparent);
-  QPainter g(&p);
-  g.setRenderHint(QPainter::Antialiasing);
-  g.setPen(QPen(QColor(0x80, 0x80, 0x80), 2));
-  g.drawEllipse(QRectF(2.5, 2.5, 9, 9));
-  g.drawLine(QPointF(10.5, 10.5), QPointF(15.5, 15.5));
-  return p;
-}
-
-// A card that runs its action when tapped.
-class CarteHFS : public QFrame {
- public:
-  std::function<void()> clic;
-
- protected:
-  void mousePressEvent(QMouseEvent* e) override { e->accept(); }
-  void mouseReleaseEvent(QMouseEvent* e) override {
-    QFrame::mouseReleaseEvent(e);
-    if (clic && rect().contains(e->pos())) clic();
-  }
-  void keyPressEvent(QKeyEvent* e) override {
-    if (clic && (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter || e->key() == Qt::Key_Space)) {
-      clic();
-      return;
-    }
-    QFrame::keyPressEvent(e);
-  }
-};
-
 QString avantTHFS(const QString& t) { return t.section(QLatin1Char('T'), 0, 0); }
 }  // namespace
 
@@ -130,12 +86,9 @@ HotelFacturesScreen::HotelFacturesScreen(Row sejour, QWidget* parent)
   auto* lc = new QVBoxLayout(contenu);
   lc->setContentsMargins(12, 12, 12, 0);
   lc->setSpacing(8);
-  _recherche = new QLineEdit(contenu);
-  _recherche->setObjectName(QStringLiteral("champRecherche"));
-  _recherche->setPlaceholderText(QStringLiteral("Rechercher (n°, client, société, statut)"));
-  _recherche->setAccessibleName(_recherche->placeholderText());
+  _recherche =
+      elementsHotel::champRecherche(QStringLiteral("Rechercher (n°, client, société, statut)"), contenu);
   _recherche->setClearButtonEnabled(true);
-  _recherche->addAction(QIcon(iconeLoupeHFS()), QLineEdit::LeadingPosition);
   connect(_recherche, &QLineEdit::textChanged, this, [this] { _afficher(); });
   lc->addWidget(_recherche);
   _vide = elementsHotel::texte(QStringLiteral("Aucune facture."), "texteVide", contenu, "discret");
@@ -228,7 +181,7 @@ Rows HotelFacturesScreen::_facturesFiltrees() const {
 }
 
 void HotelFacturesScreen::_afficher() {
-  viderHFS(_cartes);
+  elementsHotel::vider(_cartes);
   const Rows liste = _facturesFiltrees();
   for (const Row& f : liste) _cartes->addWidget(_carte(f));
   _cartes->addStretch();
@@ -237,12 +190,9 @@ void HotelFacturesScreen::_afficher() {
 }
 
 QWidget* HotelFacturesScreen::_carte(const Row& f) {
-  auto* carte = new CarteHFS;
+  auto* carte = new CarteTouchable([this, f] { lancerTache(_ouvrir(f), kTacheHFS); }, nullptr,
+                                   CarteTouchable::Touches::EntreeEtEspace);
   carte->setObjectName(QStringLiteral("carteFacture"));
-  carte->setProperty("role", "carte");
-  carte->setFocusPolicy(Qt::StrongFocus);
-  carte->setCursor(Qt::PointingHandCursor);
-  carte->clic = [this, f] { lancerTache(_ouvrir(f), kTacheHFS); };
   auto* l = new QHBoxLayout(carte);
   l->setContentsMargins(12, 8, 12, 8);
   auto* icone = new QLabel(carte);
@@ -351,7 +301,7 @@ QCoro::Task<> HotelFacturesScreen::_choisirSejour() {
   defile->setMinimumHeight(std::min<int>(int(sejours.size()) * 56, 360));
   col->addWidget(defile, 1);
   elementsHotel::ouvrir(d, this);
-  const bool oui = co_await elementsHotel::attendreFeuille(d);
+  const bool oui = co_await dialogueDate::attendreOuvert(d) == QDialog::Accepted;
   if (d) d->deleteLater();
   if (!oui || !self || *choisi < 0) co_return;
   co_await _facturerSejour(sejours.at(*choisi));
@@ -398,7 +348,7 @@ QCoro::Task<std::optional<double>> HotelFacturesScreen::_demanderRemise() {
   champ->selectAll();
   poserVoile(d);
   d->open();
-  const bool oui = co_await elementsHotel::attendreFeuille(d);
+  const bool oui = co_await dialogueDate::attendreOuvert(d) == QDialog::Accepted;
   std::optional<double> r;
   if (oui && d) r = std::max(0.0, lecteurNombre::lire(champ->text().trimmed()).value_or(0));
   if (d) d->deleteLater();
@@ -503,7 +453,7 @@ QCoro::Task<> HotelFacturesScreen::_factureSociete() {
   clavier::actionPrincipale(d, generer);
   clavier::premierFocus(d, choix);
   elementsHotel::ouvrir(d, this);
-  const bool oui = co_await elementsHotel::attendreFeuille(d);
+  const bool oui = co_await dialogueDate::attendreOuvert(d) == QDialog::Accepted;
   const QString societe = d ? choix->currentText() : QString();
   const double remise = d ? std::max(0.0, lecteurNombre::lire(remiseChamp->text().trimmed()).value_or(0)) : 0;
   if (d) d->deleteLater();

@@ -405,13 +405,7 @@ QCoro::Task<> HotelFicheClientScreen::_load() {
 }
 
 void HotelFicheClientScreen::_afficher() {
-  while (QLayoutItem* it = _contenu->takeAt(0)) {
-    if (QWidget* w = it->widget()) {
-      w->hide();
-      w->deleteLater();
-    }
-    delete it;
-  }
+  elementsHotel::vider(_contenu);
   const QString devise = _devise();
   QVBoxLayout* c = nullptr;
   QFrame* client = carteFCE(QStringLiteral("Client"), QStringLiteral("👤"), "carteClient", &c);

@@ -5,7 +5,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
@@ -24,6 +23,7 @@
 #include "tresorerie/payment_mode_service.h"
 #include "ui/avis.h"
 #include "ui/barre_titre.h"
+#include "ui/carte_touchable.h"
 #include "ui/clavier.h"
 #include "ui/theme.h"
 
@@ -89,19 +89,6 @@ QPushButton* actionLD(const QString& texte, const char* nom, const char* role, Q
   return b;
 }
 
-// A clickable row of a list: the sign, the title and its lines, then the row's own buttons.
-class LigneLD : public QFrame {
- public:
-  std::function<void()> clic;
-
- protected:
-  // Taken, so that the release comes back here.
-  void mousePressEvent(QMouseEvent* e) override { e->accept(); }
-  void mouseReleaseEvent(QMouseEvent* e) override {
-    QFrame::mouseReleaseEvent(e);
-    if (clic) clic();
-  }
-};
 }  // namespace
 
 void HotelLocataireDetailScreen::setEntrees(Entrees e) { entreesLD() = std::move(e); }
@@ -243,9 +230,15 @@ QCoro::Task<> HotelLocataireDetailScreen::_load() {
 }
 
 QWidget* HotelLocataireDetailScreen::_ligneLoyer(const Row& m) {
-  auto* ligne = new LigneLD;
+  // A month with payments opens their detail.
+  const int n = tranchesLD(m);
+  std::function<void()> detail;
+  if (n > 0)
+    detail = [this, m] {
+      if (entreesLD().detailTranches) entreesLD().detailTranches(this, m);
+    };
+  auto* ligne = new CarteTouchable(std::move(detail));
   ligne->setObjectName(QStringLiteral("ligneLoyer"));
-  ligne->setProperty("role", "carte");
   auto* h = new QHBoxLayout(ligne);
   h->setContentsMargins(12, 8, 8, 8);
   const QString statut = enTexte::champ(m, "statut");
@@ -278,7 +271,6 @@ QWidget* HotelLocataireDetailScreen::_ligneLoyer(const Row& m) {
   const double reste = std::max(0.0, du - paye);
   if (montants::centimes(reste) > 0)
     l2 << QStringLiteral("Reste ") + fmtLD(reste) + QLatin1Char(' ') + devise;
-  const int n = tranchesLD(m);
   if (n > 1) l2 << QString::number(n) + QStringLiteral(" versements");
   if (!l2.isEmpty()) {
     QLabel* l = elementsHotel::texte(l2.join(QStringLiteral(" · ")), "detailLoyer", ligne);
@@ -287,12 +279,6 @@ QWidget* HotelLocataireDetailScreen::_ligneLoyer(const Row& m) {
   }
   h->addLayout(textes, 1);
   ligne->setProperty("tappable", n > 0);
-  if (n > 0) {
-    ligne->setCursor(Qt::PointingHandCursor);
-    ligne->clic = [this, m] {
-      if (entreesLD().detailTranches) entreesLD().detailTranches(this, m);
-    };
-  }
   if (_isAdmin()) {
     auto* annuler = new QToolButton(ligne);
     annuler->setObjectName(QStringLiteral("boutonAnnulerLoyer"));

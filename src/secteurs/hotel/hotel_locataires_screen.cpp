@@ -6,7 +6,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -31,6 +30,7 @@
 #include "ui/attente_page.h"
 #include "ui/avis.h"
 #include "ui/barre_titre.h"
+#include "ui/carte_touchable.h"
 #include "ui/clavier.h"
 #include "ui/dialogue_date.h"
 #include "ui/erreur_champ.h"
@@ -45,14 +45,8 @@ HotelLocatairesScreen::Rapport& rapportLS() {
   return r;
 }
 
-QString deviseLS(const Row& l) {
-  const QString d = enTexte::champ(l, "devise");
-  return d.isEmpty() ? QStringLiteral("FC") : d;
-}
-QString bienLS(const Row& l) {
-  const QString b = enTexte::champ(l, "bien");
-  return b.isEmpty() ? QStringLiteral("-") : b;
-}
+QString deviseLS(const Row& l) { return enTexte::champOu(l, "devise", QStringLiteral("FC")); }
+QString bienLS(const Row& l) { return enTexte::champOu(l, "bien", QStringLiteral("-")); }
 bool actifLS(const Row& l) {
   const QVariant s = l.value(QStringLiteral("statut"));
   return s.isNull() || !s.isValid() || s.toString() == QLatin1String("actif");
@@ -79,20 +73,6 @@ class DefileLS : public QScrollArea {
  public:
   QSize sizeHint() const override {
     return widget() ? widget()->sizeHint() + QSize(0, 2 * frameWidth()) : QScrollArea::sizeHint();
-  }
-};
-
-// A card that opens the tenant's file when tapped.
-class CarteLS : public QFrame {
- public:
-  std::function<void()> clic;
-
- protected:
-  // Taken, so that the release comes back here.
-  void mousePressEvent(QMouseEvent* e) override { e->accept(); }
-  void mouseReleaseEvent(QMouseEvent* e) override {
-    QFrame::mouseReleaseEvent(e);
-    if (clic && rect().contains(e->pos())) clic();
   }
 };
 
@@ -135,120 +115,56 @@ QLabel* aideLS(const QString& t, const char* nom, QWidget* parent) {
 
 void HotelLocatairesScreen::setRapport(Rapport rapport) { rapportLS() = std::move(rapport); }
 
-HotelLocatairesScreen::HotelLocatairesScreen(QWidget* parent) : QWidget(parent) {
-  setObjectName(QStringLiteral("HotelLocatairesScreen"));
-  auto* racine = new QVBoxLayout(this);
-  racine->setContentsMargins(0, 0, 0, 0);
-  racine->setSpacing(0);
-  QHBoxLayout* droite = nullptr;
-  racine->addWidget(barreTitre(this, QStringLiteral("Locataires"), &droite));
-  _rapport = new QToolButton(this);
-  _rapport->setObjectName(QStringLiteral("boutonRapportSituation"));
-  _rapport->setText(QStringLiteral("PDF"));
-  _rapport->setToolTip(QStringLiteral("Rapport situation"));
-  _rapport->setAccessibleName(_rapport->toolTip());
-  _rapport->setAutoRaise(true);
-  _rapport->setEnabled(false);
-  connect(_rapport, &QToolButton::clicked, this, [this] { _rapportSituation(); });
-  droite->addWidget(_rapport);
-
-  _vues = new QStackedWidget;
-  _vide = new QLabel(QStringLiteral("Aucun locataire. Touchez « Ajouter »."));
-  _vide->setObjectName(QStringLiteral("texteVide"));
-  _vide->setAlignment(Qt::AlignCenter);
-  _vide->setProperty("role", "discret");
-  auto* defile = new QScrollArea;
-  defile->setObjectName(QStringLiteral("defileCartes"));
-  defile->setWidgetResizable(true);
-  defile->setFrameShape(QFrame::NoFrame);
-  _cartes = new QWidget;
-  _cartes->setProperty("role", "transparent");
-  _listeCartes = new QVBoxLayout(_cartes);
-  _listeCartes->setContentsMargins(12, 12, 12, 80);
-  _listeCartes->setSpacing(8);
-  defile->setWidget(_cartes);
-  _table = new QTableWidget(0, 7);
-  _table->setObjectName(QStringLiteral("tableLocataires"));
-  _table->setHorizontalHeaderLabels({QStringLiteral("Nom"), QStringLiteral("Bien"), QStringLiteral("Loyer"),
-                                     QStringLiteral("Garantie"), QStringLiteral("Mois impayés"),
-                                     QStringLiteral("Statut"), QString()});
-  _table->verticalHeader()->hide();
-  _table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  _table->setSelectionMode(QAbstractItemView::NoSelection);
+HotelLocatairesScreen::HotelLocatairesScreen(QWidget* parent)
+    : RegistreHotel({.nom = QStringLiteral("HotelLocatairesScreen"),
+                     .titre = QStringLiteral("Locataires"),
+                     .nomOutil = QStringLiteral("boutonRapportSituation"),
+                     .texteOutil = QStringLiteral("PDF"),
+                     .aideOutil = QStringLiteral("Rapport situation"),
+                     .texteVide = QStringLiteral("Aucun locataire. Touchez « Ajouter »."),
+                     .nomTable = QStringLiteral("tableLocataires"),
+                     .entetes = {QStringLiteral("Nom"), QStringLiteral("Bien"), QStringLiteral("Loyer"),
+                                 QStringLiteral("Garantie"), QStringLiteral("Mois impayés"),
+                                 QStringLiteral("Statut"), QString()},
+                     .tache = kTacheLS},
+                    parent) {
+  _outil->setEnabled(false);
+  connect(_outil, &QToolButton::clicked, this, [this] { _rapportSituation(); });
   _table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
   _table->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
-  _table->verticalHeader()->setDefaultSectionSize(48);
-  _vues->addWidget(_vide);
-  _vues->addWidget(defile);
-  _vues->addWidget(_table);
-
-  _pile = new elementsHotel::PileChargement(_vues, this);
-  connect(_pile, &elementsHotel::PileChargement::reessayer, this, [this] { lancerTache(_load(), kTacheLS); });
-  racine->addWidget(_pile, 1);
-
-  _ajouter = elementsHotel::boutonFlottant(this, QStringLiteral("Ajouter"), QStringLiteral("boutonAjouter"));
   connect(_ajouter, &QPushButton::clicked, this, [this] { lancerTache(_editer({}), kTacheLS); });
-  clavier::retour(this);
-  clavier::premierFocus(this, _ajouter);
   lancerTache(_load(), kTacheLS);
 }
 
-bool HotelLocatairesScreen::enTable() const { return _vues->currentWidget() == _table; }
 bool HotelLocatairesScreen::_isAdmin() const { return _role.toLower() == QLatin1String("admin"); }
 
-void HotelLocatairesScreen::resizeEvent(QResizeEvent* e) {
-  QWidget::resizeEvent(e);
-  _placerVue();
-  elementsHotel::placer(_ajouter, this);
-}
-
-void HotelLocatairesScreen::_placerVue() {
-  if (_locataires.isEmpty())
-    _vues->setCurrentWidget(_vide);
-  else
-    _vues->setCurrentIndex(width() >= kLargeurTable ? 2 : 1);
-}
-
-QCoro::Task<> HotelLocatairesScreen::_load() {
+QCoro::Task<bool> HotelLocatairesScreen::_lire(int demande) {
   QPointer<HotelLocatairesScreen> self(this);
-  const int demande = ++_demande;
-  _loading = true;
-  _pile->chargement();
-  try {
-    Rows liste = co_await _service.getLocataires();
-    if (!self || demande != _demande) co_return;
-    QHash<QString, double> soldes;
-    QHash<QString, int> impayes;
-    // One tenant after the other: each read waits for the previous one.
-    for (const Row& l : liste) {
-      const QString iu = enTexte::champ(l, "iu");
-      if (iu.isEmpty()) continue;
-      soldes.insert(iu, co_await _service.soldeGarantie(iu));
-      if (!self || demande != _demande) co_return;
-      const Rows loyers = co_await _service.getLoyers(iu);
-      if (!self || demande != _demande) co_return;
-      impayes.insert(iu, int(loyersMois::moisImpayesReels(l, loyers).size()));
-    }
-    _role = PreferencesStore::instance().texte(QStringLiteral("role"));
-    _locataires = std::move(liste);
-    _soldes = std::move(soldes);
-    _impayes = std::move(impayes);
-    _loading = false;
-    _afficher();
-    _pile->contenu();
-  } catch (const std::exception& e) {
-    if (!self || demande != _demande) co_return;
-    _loading = false;
-    _pile->erreur(texteErreur(e));
+  Rows liste = co_await _service.getLocataires();
+  if (!self || demande != _demande) co_return false;
+  QHash<QString, double> soldes;
+  QHash<QString, int> impayes;
+  // One tenant after the other: each read waits for the previous one.
+  for (const Row& l : liste) {
+    const QString iu = enTexte::champ(l, "iu");
+    if (iu.isEmpty()) continue;
+    soldes.insert(iu, co_await _service.soldeGarantie(iu));
+    if (!self || demande != _demande) co_return false;
+    const Rows loyers = co_await _service.getLoyers(iu);
+    if (!self || demande != _demande) co_return false;
+    impayes.insert(iu, int(loyersMois::moisImpayesReels(l, loyers).size()));
   }
+  _role = PreferencesStore::instance().texte(QStringLiteral("role"));
+  _locataires = std::move(liste);
+  _soldes = std::move(soldes);
+  _impayes = std::move(impayes);
+  co_return true;
 }
 
 QWidget* HotelLocatairesScreen::_carte(const Row& l) {
   const QString iu = enTexte::champ(l, "iu");
-  auto* carte = new CarteLS;
+  auto* carte = new CarteTouchable([this, l] { lancerTache(_ouvrirDetail(l), kTacheLS); });
   carte->setObjectName(QStringLiteral("carteLocataire"));
-  carte->setProperty("role", "carte");
-  carte->setCursor(Qt::PointingHandCursor);
   auto* h = new QHBoxLayout(carte);
   h->setContentsMargins(12, 8, 8, 8);
   const QString nomCarte = enTexte::champ(l, "nom").trimmed();
@@ -287,12 +203,11 @@ QWidget* HotelLocatairesScreen::_carte(const Row& l) {
   actions->setAutoRaise(true);
   connect(actions, &QToolButton::clicked, this, [this, l] { lancerTache(_menuLocataire(l), kTacheLS); });
   h->addWidget(actions);
-  carte->clic = [this, l] { lancerTache(_ouvrirDetail(l), kTacheLS); };
   return carte;
 }
 
 void HotelLocatairesScreen::_afficher() {
-  _rapport->setEnabled(!_locataires.isEmpty());
+  _outil->setEnabled(!_locataires.isEmpty());
   elementsHotel::vider(_listeCartes);
   for (const Row& l : _locataires) _listeCartes->addWidget(_carte(l));
   _listeCartes->addStretch();
@@ -364,7 +279,7 @@ QCoro::Task<> HotelLocatairesScreen::_menuLocataire(Row l) {
   QPointer<HotelLocatairesScreen> self(this);
   auto choix = std::make_shared<int>(0);
   QPointer<QDialog> d = _feuilleMenu(l, choix);
-  const bool accepte = co_await elementsHotel::attendreFeuille(d);
+  const bool accepte = co_await dialogueDate::attendreOuvert(d) == QDialog::Accepted;
   if (d) d->deleteLater();
   if (!accepte || !self) co_return;
   if (*choix == 1) co_await _ouvrirDetail(l);
@@ -430,7 +345,7 @@ QCoro::Task<> HotelLocatairesScreen::_editer(Row loc) {
   if (!self) co_return;
   std::function<Saisie()> lire;
   QPointer<QDialog> d = _feuilleEditeur(loc, chambres, tarifs, &lire);
-  const bool accepte = co_await elementsHotel::attendreFeuille(d);
+  const bool accepte = co_await dialogueDate::attendreOuvert(d) == QDialog::Accepted;
   if (!accepte || !self || !d) {
     if (d) d->deleteLater();
     co_return;

@@ -167,15 +167,6 @@ class BandeRCP : public BlocPdf {
   QList<QPair<QString, StylePdf>> _items;
 };
 
-void viderRCE(QLayout* l) {
-  while (QLayoutItem* it = l->takeAt(0)) {
-    if (QWidget* w = it->widget()) {
-      w->hide();
-      w->deleteLater();
-    }
-    delete it;
-  }
-}
 }  // namespace
 
 HotelRapportChambresScreen::HotelRapportChambresScreen(QWidget* parent) : QWidget(parent) {
@@ -336,7 +327,7 @@ QCoro::Task<> HotelRapportChambresScreen::_load() {
 
 void HotelRapportChambresScreen::_afficher() {
   for (QPushButton* b : _puces) b->setChecked(b->objectName() == QStringLiteral("vue_") + _vueCle);
-  viderRCE(_compteurs);
+  elementsHotel::vider(_compteurs);
   auto* bande = new QWidget;
   bande->setProperty("role", "transparent");
   auto* lb = new QHBoxLayout(bande);
@@ -378,7 +369,7 @@ void HotelRapportChambresScreen::_afficher() {
   _vues->setVisible(!vue.isEmpty());
   _vues->setCurrentIndex(enTableau() ? 0 : 1);
   _table->setRowCount(int(vue.size()));
-  viderRCE(_cartes);
+  elementsHotel::vider(_cartes);
   for (int i = 0; i < vue.size(); ++i) {
     const Row& e = vue.at(i);
     const QString statut = enTexte::champ(e, "statut");

@@ -31,6 +31,7 @@
 #include "ui/avis.h"
 #include "ui/barre_titre.h"
 #include "ui/clavier.h"
+#include "ui/dialogue_date.h"
 #include "ui/navigateur.h"
 
 namespace {
@@ -210,16 +211,7 @@ Rows HotelReservationsScreen::_reservationsFiltrees() const {
 
 void HotelReservationsScreen::_afficher() {
   // Everything but the closing stretch goes.
-  while (_listeCartes->count() > 1) {
-    QLayoutItem* it = _listeCartes->takeAt(0);
-    // Out of the list at once; deleted once the slot that may be running on it is over.
-    if (QWidget* w = it->widget()) {
-      w->hide();
-      w->setParent(nullptr);
-      w->deleteLater();
-    }
-    delete it;
-  }
+  elementsHotel::vider(_listeCartes, 1);
   _filtrees = _reservationsFiltrees();
   _affichees = 0;
   _vide->setVisible(_filtrees.isEmpty());
@@ -375,7 +367,8 @@ QCoro::Task<> HotelReservationsScreen::_ajouter() {
         return self ? self->_collision(numero, debut, fin) : std::nullopt;
       });
   elementsHotel::ouvrir(d, this);
-  const bool accepte = co_await elementsHotel::attendreFeuille(QPointer<QDialog>(d.data()));
+  const bool accepte =
+      co_await dialogueDate::attendreOuvert(QPointer<QDialog>(d.data())) == QDialog::Accepted;
   if (!accepte || !self || !d) {
     if (d) d->deleteLater();
     co_return;

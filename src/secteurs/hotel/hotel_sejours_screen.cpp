@@ -37,6 +37,7 @@
 #include "ui/barre_titre.h"
 #include "ui/champ_bordereau.h"
 #include "ui/clavier.h"
+#include "ui/dialogue_date.h"
 #include "ui/navigateur.h"
 #include "ui/theme.h"
 #include "ui/voile.h"
@@ -242,15 +243,7 @@ double HotelSejoursScreen::_montantCloture(const Row& s) {
 }
 
 void HotelSejoursScreen::_afficher() {
-  while (_listeCartes->count() > 1) {
-    QLayoutItem* it = _listeCartes->takeAt(0);
-    if (QWidget* w = it->widget()) {
-      w->hide();
-      w->setParent(nullptr);
-      w->deleteLater();
-    }
-    delete it;
-  }
+  elementsHotel::vider(_listeCartes, 1);
   _ongletEnCours->setText(QStringLiteral("En cours (") + QString::number(_enCours.size()) + QLatin1Char(')'));
   _ongletClotures->setText(QStringLiteral("Clôturés (") + QString::number(_clotures.size()) +
                            QLatin1Char(')'));
@@ -465,7 +458,8 @@ QCoro::Task<> HotelSejoursScreen::_checkin(Row reservation) {
                            return self ? self->_collision(numero, debut, fin, iuRes) : std::nullopt;
                          });
   elementsHotel::ouvrir(d, this);
-  const bool accepte = co_await elementsHotel::attendreFeuille(QPointer<QDialog>(d.data()));
+  const bool accepte =
+      co_await dialogueDate::attendreOuvert(QPointer<QDialog>(d.data())) == QDialog::Accepted;
   if (!accepte || !self || !d) {
     if (d) d->deleteLater();
     co_return;
@@ -581,7 +575,8 @@ QCoro::Task<> HotelSejoursScreen::_checkout(Row s) {
   QPointer<DialogueCheckout> d = new DialogueCheckout(this, s, info, _modes, _isAdmin());
   poserVoile(d);
   d->open();
-  const bool accepte = co_await elementsHotel::attendreFeuille(QPointer<QDialog>(d.data()));
+  const bool accepte =
+      co_await dialogueDate::attendreOuvert(QPointer<QDialog>(d.data())) == QDialog::Accepted;
   if (!accepte || !self || !d) {
     if (d) d->deleteLater();
     co_return;
@@ -789,7 +784,7 @@ QCoro::Task<> HotelSejoursScreen::_payerConso(Row s) {
   clavier::premierFocus(d, mode);
   poserVoile(d);
   d->open();
-  const bool oui = co_await elementsHotel::attendreFeuille(d);
+  const bool oui = co_await dialogueDate::attendreOuvert(d) == QDialog::Accepted;
   const QString modeChoisi =
       d ? (mode->currentText().isEmpty() ? QStringLiteral("Cash") : mode->currentText()) : QString();
   const QString ref = d ? bordereau->numero() : QString();

@@ -17,6 +17,7 @@
 #include "secteurs/hotel/saisie_locataires.h"
 #include "ui/champ_bordereau.h"
 #include "ui/clavier.h"
+#include "ui/dialogue_date.h"
 
 namespace {
 const QString kTacheMG = QStringLiteral("Mouvement de garantie");
@@ -132,7 +133,7 @@ QCoro::Task<> mouvementMG(QPointer<HotelLocataireDetailScreen> ecran) {
   if (!ecran) co_return;
   const std::shared_ptr<FeuilleMG> f = feuilleMG(ecran);
   QPointer<QDialog> d = f->d;
-  const bool accepte = co_await elementsHotel::attendreFeuille(d);
+  const bool accepte = co_await dialogueDate::attendreOuvert(d) == QDialog::Accepted;
   if (!accepte || !ecran || !d) {
     if (d) d->deleteLater();
     co_return;

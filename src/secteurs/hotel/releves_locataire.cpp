@@ -308,7 +308,7 @@ QCoro::Task<> detailTranchesRV(QPointer<HotelLocataireDetailScreen> ecran, Row m
   QObject::connect(recu, &QPushButton::clicked, d, &QDialog::accept);
   clavier::premierFocus(d, recu);
   elementsHotel::ouvrir(d, ecran);
-  const bool imprimer = co_await elementsHotel::attendreFeuille(d);
+  const bool imprimer = co_await dialogueDate::attendreOuvert(d) == QDialog::Accepted;
   if (d) d->deleteLater();
   if (!imprimer || !ecran) co_return;
   // Named first: GCC 12 destroys the temporaries of an awaited call twice.
@@ -374,7 +374,7 @@ QCoro::Task<> historiqueRV(QPointer<HotelLocataireDetailScreen> ecran) {
   clavier::premierFocus(d, generer);
   poserVoile(d);
   d->open();
-  const bool oui = co_await elementsHotel::attendreFeuille(d);
+  const bool oui = co_await dialogueDate::attendreOuvert(d) == QDialog::Accepted;
   if (d) d->deleteLater();
   if (!oui || !ecran) co_return;
   std::unique_ptr<DocumentPdf> doc = relevesLocataire::documentHistorique(

@@ -1,10 +1,10 @@
 #include "secteurs/restaurant/panneau_terminal.h"
 
-#include <qcoro/qcorosignal.h>
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QTableWidget>
@@ -42,6 +42,11 @@ QDialog* ouvrir(QWidget* ecran, const Rows& lignes, const Options& o) {
   l->setContentsMargins(20, 14, 20, 16);
   auto* entete = new QHBoxLayout;
   auto* titre = elementsVentes::etiquette(QStringLiteral("Liste des Articles"), panneau, "titre");
+  if (o.titreGras) {
+    QFont ft = titre->font();
+    ft.setBold(true);
+    titre->setFont(ft);
+  }
   entete->addWidget(titre, 1);
   auto* fermer = new QToolButton(panneau);
   fermer->setObjectName(QStringLiteral("fermerArticles") + o.nom);
@@ -63,6 +68,8 @@ QDialog* ouvrir(QWidget* ecran, const Rows& lignes, const Options& o) {
   if (o.suppression) table->setColumnWidth(0, 48);
   table->setEditTriggers(QAbstractItemView::NoEditTriggers);
   table->setSelectionMode(QAbstractItemView::NoSelection);
+  const auto montant = o.montant ? o.montant : [](double v) { return montants::formatFr(v); };
+  const auto quantite = o.quantite ? o.quantite : [](double v) { return montants::formatQuantite(v); };
   QPointer<QDialog> p(panneau);
   for (int i = 0; i < int(lignes.size()); ++i) {
     const Row& ligne = lignes[i];
@@ -81,16 +88,16 @@ QDialog* ouvrir(QWidget* ecran, const Rows& lignes, const Options& o) {
     auto* article = new QPushButton(ligne.value(QStringLiteral("produit")).toString(), table);
     article->setObjectName(QStringLiteral("article") + o.nom + QLatin1Char('_') + id);
     article->setProperty("role", "lien");
-    const auto surArticle = o.article;
-    QObject::connect(article, &QPushButton::clicked, panneau, [surArticle, p, ligne] {
-      if (surArticle) surArticle(ligne);
-      if (p) p->close();
-    });
+    QObject::connect(article, &QPushButton::clicked, panneau,
+                     [recherche = QPointer<QLineEdit>(o.recherche), p, ligne] {
+                       const QString code = ligne.value(QStringLiteral("barcode")).toString();
+                       if (recherche) recherche->setText(code.isEmpty() ? QStringLiteral("N/A") : code);
+                       if (p) p->close();
+                     });
     table->setCellWidget(i, d, article);
     const double total = totalPT(ligne);
-    const QStringList cellules{montants::formatQuantite(lecteurNombre::champ(ligne, "qte")),
-                               montants::formatFr(lecteurNombre::champ(ligne, "pv")),
-                               montants::formatFr(total)};
+    const QStringList cellules{quantite(lecteurNombre::champ(ligne, "qte")),
+                               montant(lecteurNombre::champ(ligne, "pv")), montant(total)};
     for (int c = 0; c < 3; ++c) {
       auto* it = new QTableWidgetItem(cellules[c]);
       it->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -99,6 +106,7 @@ QDialog* ouvrir(QWidget* ecran, const Rows& lignes, const Options& o) {
   }
   l->addWidget(table, 1);
   auto* pied = new QFrame(panneau);
+  pied->setObjectName(QStringLiteral("piedArticles") + o.nom);
   pied->setProperty("role", "carte");
   auto* lp = new QHBoxLayout(pied);
   auto* libelle = elementsVentes::etiquette(QStringLiteral("TOTAL GÉNÉRAL"), pied);
@@ -110,12 +118,12 @@ QDialog* ouvrir(QWidget* ecran, const Rows& lignes, const Options& o) {
   const auto totaux = feuilleArticles::totauxParDevise(lignes, totalPT);
   QStringList generaux;
   for (const auto& [devise, v] : totaux)
-    generaux << montants::formatFr(v) +
-                    (totaux.size() > 1 && !devise.isEmpty() ? QLatin1Char(' ') + devise : QString());
-  auto* valeur = elementsVentes::etiquette(
-      generaux.isEmpty() ? montants::formatFr(0) : generaux.join(QLatin1Char('\n')), pied);
+    generaux << montant(v) + (totaux.size() > 1 && !devise.isEmpty() ? QLatin1Char(' ') + devise : QString());
+  auto* valeur =
+      elementsVentes::etiquette(generaux.isEmpty() ? montant(0) : generaux.join(QLatin1Char('\n')), pied);
   valeur->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   valeur->setObjectName(QStringLiteral("totalGeneral") + o.nom);
+  fg.setPointSizeF(fg.pointSizeF() * o.tailleTotal);
   valeur->setFont(fg);
   lp->addWidget(valeur);
   l->addWidget(pied);
@@ -130,35 +138,15 @@ QDialog* ouvrir(QWidget* ecran, const Rows& lignes, const Options& o) {
   return panneau;
 }
 
-QCoro::Task<bool> confirmerSuppression(QPointer<QDialog> panneau, Row ligne) {
+QCoro::Task<bool> confirmerSuppression(QPointer<QDialog> panneau, Row ligne, QString nom) {
   if (!panneau) co_return false;
-  QPointer<QDialog> dlg = new QDialog(panneau);
-  dlg->setObjectName(QStringLiteral("confirmerSuppressionTerminal"));
-  dlg->setWindowTitle(QStringLiteral("Confirmer suppression"));
-  auto* l = new QVBoxLayout(dlg);
-  l->addWidget(elementsVentes::etiquette(QStringLiteral("Confirmer suppression"), dlg, "titre"));
-  l->addWidget(elementsVentes::etiquette(QStringLiteral("Supprimer \"") +
-                                             ligne.value(QStringLiteral("produit")).toString() +
-                                             QStringLiteral("\" ?"),
-                                         dlg));
-  auto* boutons = new QHBoxLayout;
-  boutons->addStretch(1);
-  auto* annuler = new QPushButton(QStringLiteral("Annuler"), dlg);
-  annuler->setObjectName(QStringLiteral("annulerSuppressionTerminal"));
-  annuler->setProperty("role", "discret");
-  auto* supprimer = new QPushButton(QStringLiteral("Supprimer"), dlg);
-  supprimer->setObjectName(QStringLiteral("supprimerTerminal"));
-  supprimer->setProperty("role", "danger");
-  QObject::connect(annuler, &QPushButton::clicked, dlg, &QDialog::reject);
-  QObject::connect(supprimer, &QPushButton::clicked, dlg, &QDialog::accept);
-  boutons->addWidget(annuler);
-  boutons->addWidget(supprimer);
-  l->addLayout(boutons);
-  clavier::retour(dlg);
-  dlg->open();
-  const int reponse = co_await qCoro(dlg.data(), &QDialog::finished);
-  if (dlg) dlg->deleteLater();
-  co_return reponse == QDialog::Accepted;
+  const bool confirme = co_await feuilleArticles::confirmerSuppression(
+      panneau, ligne.value(QStringLiteral("produit")).toString(),
+      {.dialogue = QStringLiteral("confirmerSuppression") + nom,
+       .annuler = QStringLiteral("annulerSuppression") + nom,
+       .supprimer = QStringLiteral("supprimer") + nom},
+      false);
+  co_return confirme;
 }
 
 }  // namespace PanneauTerminal

@@ -8,6 +8,7 @@
 #include "core/types.h"
 
 class QDialog;
+class QLineEdit;
 class QMenu;
 class QWidget;
 
@@ -18,11 +19,17 @@ struct Options {
   QString nom;  // suffix of the object names
   bool suppression = false;
   std::function<void(QPointer<QDialog> panneau, const Row& ligne)> supprimer;
-  std::function<void(const Row& ligne)> article;  // a tap on a line's name; the sheet then closes
+  // A tap on a line's name puts its code ("N/A" without one) in this search field; the sheet then closes.
+  QLineEdit* recherche = nullptr;
+  // How amounts and quantities are written; French figures when unset.
+  std::function<QString(double)> montant;
+  std::function<QString(double)> quantite;
+  bool titreGras = false;
+  qreal tailleTotal = 1;  // the general total's size against its label's
 };
 QDialog* ouvrir(QWidget* ecran, const Rows& lignes, const Options& o);
-// "Supprimer "<produit>" ?": true only for "Supprimer".
-QCoro::Task<bool> confirmerSuppression(QPointer<QDialog> panneau, Row ligne);
+// "Supprimer "<produit>" ?": true only for "Supprimer". `nom` ends the dialog's object names.
+QCoro::Task<bool> confirmerSuppression(QPointer<QDialog> panneau, Row ligne, QString nom);
 // The two terminals' menu: the restaurant's tickets and bill, then the sales exchange.
 void remplirMenu(QMenu* menu, const QString& secteur);
 // Runs a shared entry: a ticket of a kind ("CUISINE"...), the bill, or the exchange; false for another value.

@@ -43,6 +43,7 @@
 #include "ui/navigateur.h"
 #include "ui/theme.h"
 #include "ui/voile.h"
+#include "vente/dialogue_adresse_serveur.h"
 #include "vente/schema_ventes.h"
 #include "vente/service_produit_en_attente.h"
 #include "vente/ventes_client_service.h"
@@ -326,45 +327,21 @@ QCoro::Task<> VentesRiredClientScreen::_initializeRealTimeUpdates() {
 QCoro::Task<> VentesRiredClientScreen::_showServerUrlDialog() {
   QPointer<VentesRiredClientScreen> self(this);
   if (_dialogueAdresse) co_return;
-  QPointer<QDialog> d = new QDialog(this);
+  QPointer<QDialog> d = dialogueAdresseServeur::nouveau(
+      this, {.suffixe = QStringLiteral("RiredClient"),
+             .exemple = true,
+             .enregistree =
+                 [self](const QString& url) {
+                   if (!self) return;
+                   self->_serverUrl = url;
+                   self->_isServerUrlSet = true;
+                 },
+             .apres =
+                 [self](const QString& url) {
+                   if (self)
+                     lancerTache(self->checkServer(url), QStringLiteral("Vérification du poste serveur"));
+                 }});
   _dialogueAdresse = d;
-  d->setObjectName(QStringLiteral("dialogueServeurRiredClient"));
-  d->setWindowTitle(QStringLiteral("Configuration du serveur"));
-  d->setModal(true);
-  d->setMinimumWidth(420);
-  auto* l = new QVBoxLayout(d);
-  l->setContentsMargins(24, 20, 24, 16);
-  l->setSpacing(12);
-  l->addWidget(elementsVentes::etiquette(QStringLiteral("Configuration du serveur"), d, "titre"));
-  l->addWidget(elementsVentes::etiquette(QStringLiteral("Veuillez entrer l'URL du serveur local:"), d));
-  auto* exemple = elementsVentes::etiquette(QStringLiteral("http://192.168.x.x:8080"), d, "discret");
-  l->addWidget(exemple);
-  auto* champ = new QLineEdit(d);
-  champ->setObjectName(QStringLiteral("adresseServeurRiredClient"));
-  champ->setPlaceholderText(QStringLiteral("http://192.168.x.x:8080"));
-  champ->setText(preference::texte(QStringLiteral("server_url")));
-  champ->setInputMethodHints(Qt::ImhUrlCharactersOnly);
-  exemple->setBuddy(champ);
-  l->addWidget(champ);
-  auto* enregistrer = boutonsVRCl(d, l, "annulerServeurRiredClient", QStringLiteral("Enregistrer"),
-                                  "enregistrerServeurRiredClient");
-  connect(enregistrer, &QPushButton::clicked, d, [self, d, champ] {
-    // Stored as typed: the address is the user's, the client only refuses one that is not http(s).
-    const QString texte = champ->text();
-    if (texte.isEmpty()) {
-      Avis::info(QStringLiteral("Veuillez entrer une URL valide"), 3000, d);
-      return;
-    }
-    PreferencesStore::instance().setString(QStringLiteral("server_url"), texte);
-    if (self) {
-      self->_serverUrl = texte;
-      self->_isServerUrlSet = true;
-    }
-    d->accept();
-    if (self) lancerTache(self->checkServer(texte), QStringLiteral("Vérification du poste serveur"));
-  });
-  clavier::premierFocus(d, champ);
-  clavier::actionPrincipale(d, enregistrer);
   poserVoile(d);
   d->open();
   co_await qCoro(d.data(), &QDialog::finished);

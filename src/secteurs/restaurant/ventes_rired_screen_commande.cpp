@@ -1,15 +1,6 @@
 // The table order screen's panel, line editor and removal, bill and tickets.
-#include <qcoro/qcorosignal.h>
 #include <QDebug>
 #include <QDialog>
-#include <QHBoxLayout>
-#include <QHeaderView>
-#include <QLabel>
-#include <QLineEdit>
-#include <QPushButton>
-#include <QTableWidget>
-#include <QToolButton>
-#include <QVBoxLayout>
 #include <memory>
 
 #include "auth/admin_guard.h"
@@ -23,27 +14,18 @@
 #include "core/preferences_store.h"
 #include "core/taches.h"
 #include "impression/impression_routee.h"
+#include "secteurs/restaurant/panneau_terminal.h"
 #include "secteurs/restaurant/tickets_restaurant.h"
 #include "secteurs/restaurant/ventes_rired_screen.h"
 #include "ui/avis.h"
 #include "ui/barre_message.h"
-#include "ui/clavier.h"
 #include "ui/theme.h"
 #include "ui/voile.h"
-#include "vente/feuille_articles.h"
 #include "vente/modify_product_dialog.h"
 
 namespace {
 
 QString deuxVRC(double v) { return QString::number(v, 'f', 2); }
-
-// A panel line's total: its own when it has one, tax added, discount taken off.
-double totalLigneVRC(const Row& l) {
-  const auto n = [&](const char* cle) { return lecteurNombre::champ(l, cle); };
-  const QVariant totPv = l.value(QStringLiteral("tot_pv"));
-  const double base = totPv.isValid() && !totPv.isNull() ? n("tot_pv") : n("qte") * n("pv");
-  return base + n("tva") - n("remise");
-}
 
 }  // namespace
 
@@ -78,104 +60,18 @@ QCoro::Task<> VentesRiredScreen::afficherArticlesVentes() {
   }
   if (!self) co_return;
 
-  auto* panneau = new QDialog(this);
-  panneau->setObjectName(QStringLiteral("panneauArticlesRired"));
-  panneau->setAttribute(Qt::WA_DeleteOnClose);
-  panneau->setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
-  panneau->setProperty("role", "feuille");
-  auto* l = new QVBoxLayout(panneau);
-  l->setContentsMargins(20, 14, 20, 16);
-  auto* entete = new QHBoxLayout;
-  auto* titre = elementsVentes::etiquette(QStringLiteral("Liste des Articles"), panneau, "titre");
-  QFont ft = titre->font();
-  ft.setBold(true);
-  titre->setFont(ft);
-  entete->addWidget(titre, 1);
-  auto* fermer = new QToolButton(panneau);
-  fermer->setObjectName(QStringLiteral("fermerArticlesRired"));
-  fermer->setText(QStringLiteral("✕"));
-  fermer->setToolTip(QStringLiteral("Fermer"));
-  connect(fermer, &QToolButton::clicked, panneau, &QDialog::close);
-  entete->addWidget(fermer);
-  l->addLayout(entete);
-
-  const bool colonneSuppression = _conditionnerSuppression == QLatin1String("non");
-  const int d = colonneSuppression ? 1 : 0;
-  auto* table = new QTableWidget(int(lignes.size()), 4 + d, panneau);
-  table->setObjectName(QStringLiteral("tableArticlesRired"));
-  QStringList titres{QStringLiteral("Article"), QStringLiteral("Qté"), QStringLiteral("P.U"),
-                     QStringLiteral("Total")};
-  if (colonneSuppression) titres.prepend(QStringLiteral(" "));
-  table->setHorizontalHeaderLabels(titres);
-  table->verticalHeader()->hide();
-  table->horizontalHeader()->setSectionResizeMode(d, QHeaderView::Stretch);
-  if (colonneSuppression) table->setColumnWidth(0, 48);
-  table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  table->setSelectionMode(QAbstractItemView::NoSelection);
-  QPointer<QDialog> p(panneau);
-  for (int i = 0; i < lignes.size(); ++i) {
-    const Row& ligne = lignes[i];
-    const QString idLigne = ligne.value(QStringLiteral("id")).toString();
-    if (colonneSuppression) {
-      auto* x = new QPushButton(table);
-      x->setObjectName(QStringLiteral("supprimerLigneRired_") + idLigne);
-      x->setText(QStringLiteral("✕"));
-      x->setToolTip(QStringLiteral("Supprimer"));
-      x->setProperty("role", "danger");
-      connect(x, &QPushButton::clicked, this, [this, p, ligne] {
-        lancerTache(_supprimerArticle(p, ligne), QStringLiteral("Retrait d'une ligne"));
-      });
-      table->setCellWidget(i, 0, x);
-    }
-    auto* article = new QPushButton(ligne.value(QStringLiteral("produit")).toString(), table);
-    article->setObjectName(QStringLiteral("articleRired_") + idLigne);
-    article->setProperty("role", "lien");
-    connect(article, &QPushButton::clicked, this, [this, p, ligne] {
-      const QString code = ligne.value(QStringLiteral("barcode")).toString();
-      _searchController->setText(code.isEmpty() ? QStringLiteral("N/A") : code);
-      if (p) p->close();
-    });
-    table->setCellWidget(i, d, article);
-    const double total = totalLigneVRC(ligne);
-    const QStringList cellules{QString::number(lecteurNombre::champ(ligne, QStringLiteral("qte")), 'f', 3),
-                               deuxVRC(lecteurNombre::champ(ligne, QStringLiteral("pv"))), deuxVRC(total)};
-    for (int c = 0; c < 3; ++c) {
-      auto* it = new QTableWidgetItem(cellules[c]);
-      it->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-      table->setItem(i, d + 1 + c, it);
-    }
-  }
-  l->addWidget(table, 1);
-  auto* pied = new QFrame(panneau);
-  pied->setObjectName(QStringLiteral("piedArticlesRired"));
-  pied->setProperty("role", "carte");
-  auto* lp = new QHBoxLayout(pied);
-  auto* libelle = elementsVentes::etiquette(QStringLiteral("TOTAL GÉNÉRAL"), pied);
-  QFont fg = libelle->font();
-  fg.setBold(true);
-  libelle->setFont(fg);
-  lp->addWidget(libelle, 1);
-  // One total per currency: amounts of two currencies are never added.
-  const auto totaux = feuilleArticles::totauxParDevise(lignes, totalLigneVRC);
-  QStringList generaux;
-  for (const auto& [devise, v] : totaux)
-    generaux << deuxVRC(v) + (totaux.size() > 1 && !devise.isEmpty() ? QLatin1Char(' ') + devise : QString());
-  auto* valeur =
-      elementsVentes::etiquette(generaux.isEmpty() ? deuxVRC(0) : generaux.join(QLatin1Char('\n')), pied);
-  valeur->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-  valeur->setObjectName(QStringLiteral("totalGeneralRired"));
-  fg.setPointSizeF(fg.pointSizeF() * 1.3);
-  valeur->setFont(fg);
-  lp->addWidget(valeur);
-  l->addWidget(pied);
-  clavier::retour(panneau);
-
-  const QWidget* fen = window();
-  const int largeur = std::min(fen->width(), 720);
-  panneau->resize(largeur, int(fen->height() * 0.8));
-  panneau->move(fen->mapToGlobal(QPoint((fen->width() - largeur) / 2, fen->height() - panneau->height())));
-  poserVoile(panneau);
-  panneau->open();
+  PanneauTerminal::Options o;
+  o.nom = QStringLiteral("Rired");
+  o.suppression = _conditionnerSuppression == QLatin1String("non");
+  o.supprimer = [this](QPointer<QDialog> p, const Row& ligne) {
+    lancerTache(_supprimerArticle(p, ligne), QStringLiteral("Retrait d'une ligne"));
+  };
+  o.recherche = _searchController;
+  o.montant = deuxVRC;
+  o.quantite = [](double q) { return QString::number(q, 'f', 3); };
+  o.titreGras = true;
+  o.tailleTotal = 1.3;
+  QDialog* panneau = PanneauTerminal::ouvrir(this, lignes, o);
   Q_EMIT panneauOuvert(panneau);
 }
 
@@ -184,33 +80,9 @@ QCoro::Task<> VentesRiredScreen::_supprimerArticle(QPointer<QDialog> panneau, Ro
   const bool autorise =
       co_await AdminGuard::autoriser(this, QStringLiteral("retirer un article de la commande"));
   if (!self || !autorise || !panneau) co_return;
-  QPointer<QDialog> dlg = new QDialog(panneau);
-  dlg->setObjectName(QStringLiteral("confirmerSuppressionRired"));
-  dlg->setWindowTitle(QStringLiteral("Confirmer suppression"));
-  auto* l = new QVBoxLayout(dlg);
-  l->addWidget(elementsVentes::etiquette(QStringLiteral("Confirmer suppression"), dlg, "titre"));
-  l->addWidget(elementsVentes::etiquette(QStringLiteral("Supprimer \"") +
-                                             ligne.value(QStringLiteral("produit")).toString() +
-                                             QStringLiteral("\" ?"),
-                                         dlg));
-  auto* boutons = new QHBoxLayout;
-  boutons->addStretch(1);
-  auto* annuler = new QPushButton(QStringLiteral("Annuler"), dlg);
-  annuler->setObjectName(QStringLiteral("annulerSuppressionRired"));
-  annuler->setProperty("role", "discret");
-  auto* supprimer = new QPushButton(QStringLiteral("Supprimer"), dlg);
-  supprimer->setObjectName(QStringLiteral("supprimerRired"));
-  supprimer->setProperty("role", "danger");
-  connect(annuler, &QPushButton::clicked, dlg, &QDialog::reject);
-  connect(supprimer, &QPushButton::clicked, dlg, &QDialog::accept);
-  boutons->addWidget(annuler);
-  boutons->addWidget(supprimer);
-  l->addLayout(boutons);
-  clavier::retour(dlg);
-  dlg->open();
-  const int reponse = co_await qCoro(dlg.data(), &QDialog::finished);
-  if (dlg) dlg->deleteLater();
-  if (!self || reponse != QDialog::Accepted) co_return;
+  const bool confirme =
+      co_await PanneauTerminal::confirmerSuppression(panneau, ligne, QStringLiteral("Rired"));
+  if (!self || !confirme) co_return;
   try {
     if (_internetOnly == QLatin1String("oui")) {
       const tableRired::Champs champs2{

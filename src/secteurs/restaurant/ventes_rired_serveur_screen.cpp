@@ -395,17 +395,15 @@ QCoro::Task<> VentesRiredServeurScreen::afficherArticlesVentes() {
   o.supprimer = [this](QPointer<QDialog> p, const Row& l) {
     lancerTache(_supprimerArticle(p, l), QStringLiteral("Retrait d'une ligne"));
   };
-  o.article = [this](const Row& l) {
-    const QString code = l.value(QStringLiteral("barcode")).toString();
-    _searchController->setText(code.isEmpty() ? QStringLiteral("N/A") : code);
-  };
+  o.recherche = _searchController;
   QDialog* p = PanneauTerminal::ouvrir(this, lignes, o);
   Q_EMIT panneauOuvert(p);
 }
 
 QCoro::Task<> VentesRiredServeurScreen::_supprimerArticle(QPointer<QDialog> panneau, Row ligne) {
   QPointer<VentesRiredServeurScreen> self(this);
-  const bool confirme = co_await PanneauTerminal::confirmerSuppression(panneau, ligne);
+  const bool confirme =
+      co_await PanneauTerminal::confirmerSuppression(panneau, ligne, QStringLiteral("Terminal"));
   if (!self || !confirme || !panneau) co_return;
   try {
     co_await DatabaseService::instance().database();

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+
+class QDialog;
+class QWidget;
+
+// "Configuration du serveur" of the client terminals: the local server's address, the stored
+// "server_url" to start from. "Enregistrer" refuses an empty field with a message; else it stores the
+// address as typed, hands it to `enregistree`, closes, then hands it to `apres`.
+namespace dialogueAdresseServeur {
+struct Options {
+  QString suffixe;       // ends the object names: "Client", "RiredClient"
+  bool exemple = false;  // the address's form shown above the field
+  std::function<void(const QString& adresse)> enregistree;
+  std::function<void(const QString& adresse)> apres;
+};
+// The dialog, not yet opened (`dialogueDate::attendre` opens it and waits for it).
+QDialog* nouveau(QWidget* ecran, Options o);
+}  // namespace dialogueAdresseServeur
