@@ -18,7 +18,7 @@
 
 #include "accueil/dashboard_entry_hook.h"
 #include "accueil/logo_entreprise.h"
-#include "auth/logout_service.h"
+#include "accueil/menu_accueil.h"
 #include "core/autorisations.h"
 #include "core/database_service.h"
 #include "core/en_texte.h"
@@ -30,8 +30,6 @@
 #include "core/preferences_store.h"
 #include "core/serveur_client.h"
 #include "core/taches.h"
-#include "guide/liens_meruva.h"
-#include "guide/menu_decrit.h"
 #include "secteurs/cooperative/operations_cooperative.h"
 #include "succursales/succursale_switcher.h"
 #include "ui/anneau.h"
@@ -111,6 +109,20 @@ const QList<EntreeMenuDP>& entreesDP() {
 }
 
 bool adminDP(const QString& role) { return role.toLower() == QLatin1String("admin"); }
+
+const QString kDeconnexionDP = QStringLiteral("Déconnexion");
+
+// An NGO calls its products contributions and loans.
+QList<EntreeMenuAccueil> menuDP(bool ong) {
+  QList<EntreeMenuAccueil> l;
+  for (const EntreeMenuDP& e : entreesDP()) {
+    const bool autre = ong && e.labelOng;
+    l << EntreeMenuAccueil{
+        e.valeur, autre ? e.labelOng : e.label, autre ? e.descriptionOng : e.description, e.icone, nullptr,
+        e.admin};
+  }
+  return l;
+}
 
 // The firm's logo into the documents' img folder, with this home's messages.
 QCoro::Task<> telechargerLogoDP(QPointer<QWidget> ecran) {
@@ -493,30 +505,16 @@ QStringList DashboardPage::valeursMenu(const QString& role) {
 }
 
 QMenu* DashboardPage::ouvrirMenu() {
-  auto* menu = new QMenu(this);
-  menu->setObjectName(QStringLiteral("menuAccueilOuvert"));
-  menu->setAttribute(Qt::WA_DeleteOnClose);
-  const bool ong = _controleur->secteur == QLatin1String("ONG");
-  for (const EntreeMenuDP& e : entreesDP()) {
-    if (e.admin && !adminDP(_controleur->role)) continue;
-    const bool autre = ong && e.labelOng;
-    itemMenuDecrit(menu, QString::fromUtf8(autre ? e.descriptionOng : e.description),
-                   QString::fromUtf8(e.icone), QString::fromUtf8(autre ? e.labelOng : e.label),
-                   QString::fromUtf8(e.valeur));
-  }
-  itemsCommunsDashboard(menu);
-  itemMenuDecrit(menu, QStringLiteral("Ferme la session sur cet appareil."), QStringLiteral("⎋"),
-                 QStringLiteral("Déconnexion"), QStringLiteral("Déconnexion"));
-  connect(menu, &QMenu::triggered, this, [this](QAction* a) {
-    const QString v = a->data().toString();
-    if (!v.isEmpty()) onMenu(v);
-  });
-  const QPoint bas = _boutonMenu->mapToGlobal(QPoint(_boutonMenu->width(), _boutonMenu->height()));
-  menu->popup(QPoint(bas.x() - menu->sizeHint().width(), bas.y()));
-  return menu;
+  return menuAccueil::ouvrir(this, _boutonMenu,
+                             {.nom = QStringLiteral("menuAccueilOuvert"),
+                              .entrees = menuDP(_controleur->secteur == QLatin1String("ONG")),
+                              .admin = adminDP(_controleur->role),
+                              .cleDeconnexion = kDeconnexionDP},
+                             [this](const QString& cle) { onMenu(cle); });
 }
 
 void DashboardPage::onMenu(const QString& v) {
+  if (menuAccueil::commune(this, v, _controleur->secteur, kDeconnexionDP)) return;
   Navigateur* nav = Navigateur::de(this);
   if (!nav) return;
   const auto remplacer = [nav](const char* page) { nav->replace(Pages::creer(QString::fromLatin1(page))); };
@@ -552,14 +550,4 @@ void DashboardPage::onMenu(const QString& v) {
     ouvrir("MesFichiers");
   else if (v == u"Télécharger")
     lancerTache(telechargerLogoDP(this), QStringLiteral("Logo de l'entreprise"));
-  else if (v == u"BoutiqueVorsa")
-    LiensMeruva::ouvrir(this);
-  else if (v == u"ManuelSecteur")
-    LiensMeruva::ouvrirManuel(this, _controleur->secteur);
-  else if (v == u"DemandeAssistance")
-    LiensMeruva::ouvrirDemande(this);
-  else if (v == u"NotreEquipe")
-    LiensMeruva::ouvrirEquipe(this);
-  else if (v == u"Déconnexion")
-    LogoutService::logout(this);
 }

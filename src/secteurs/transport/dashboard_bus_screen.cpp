@@ -1,6 +1,5 @@
 #include "secteurs/transport/dashboard_bus_screen.h"
 
-#include <QAction>
 #include <QDebug>
 #include <QDialogButtonBox>
 #include <QEvent>
@@ -26,14 +25,12 @@
 #include <cmath>
 
 #include "accueil/dashboard_entry_hook.h"
-#include "auth/logout_service.h"
+#include "accueil/menu_accueil.h"
 #include "core/erreur.h"
 #include "core/horloge.h"
 #include "core/montants.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
-#include "guide/liens_meruva.h"
-#include "guide/menu_decrit.h"
 #include "notifications/notification_bell.h"
 #include "secteurs/transport/elements_transport.h"
 #include "secteurs/transport/entree_form.h"
@@ -45,38 +42,31 @@
 #include "ui/navigateur.h"
 
 namespace {
-struct EntreeDBS {
-  const char* label;
-  const char* description;
-  const char* icone;
-  const char* cle;
-  const char* page;
-  bool admin;
-};
-
-const QList<EntreeDBS>& entreesDBS() {
-  static const QList<EntreeDBS> e{
-      {"Profil", "Informations de l'entreprise, réglages et options.", "👤", "Profil", "ProfileScreen", false},
-      {"Succursales", "Points de vente de l'entreprise et leurs utilisateurs.", "🏬", "Succursales",
+const QList<EntreeMenuAccueil>& entreesDBS() {
+  static const QList<EntreeMenuAccueil> e{
+      {"Profil", "Profil", "Informations de l'entreprise, réglages et options.", "👤", "ProfileScreen", false},
+      {"Succursales", "Succursales", "Points de vente de l'entreprise et leurs utilisateurs.", "🏬",
        "SuccursalPage", true},
-      {"Dépenses", "Charges payées, par catégorie et par période.", "🗂", "Dépenses", "DepensesScreen",
+      {"Dépenses", "Dépenses", "Charges payées, par catégorie et par période.", "🗂", "DepensesScreen",
        false},
-      {"Travailleurs", "Fiches du personnel, présences, salaires et avances.", "👥", "Travailleurs",
+      {"Travailleurs", "Travailleurs", "Fiches du personnel, présences, salaires et avances.", "👥",
        "GestionPersonnel", false},
-      {"Comptes de Trésorerie", "Caisses et comptes bancaires de l'entreprise.", "💼", "Comptes de Trésorerie",
+      {"Comptes de Trésorerie", "Comptes de Trésorerie", "Caisses et comptes bancaires de l'entreprise.", "💼",
        "GestionCompteScreen", false},
-      {"Entrées / Sorties Stock", "Entrées, sorties, transferts et inventaires.", "💱", "Entree",
+      {"Entree", "Entrées / Sorties Stock", "Entrées, sorties, transferts et inventaires.", "💱",
        "EntreesScreen", false},
-      {"Transactions Mobile Money", "Paiements reçus par Mobile Money et leur statut.", "📱",
-       "Transactions Mobile Money", "TransactionMobileMoneyScreen", true},
-      {"Annonces", "Nouveautés et informations de l'éditeur.", "📣", "Annonces", "AnnoncesScreen", false},
-      {"Fichiers Sauvegardés", "Documents PDF et Excel produits depuis l'application.", "📁",
-       "Fichiers Sauvegardés", "MesFichiers", false},
+      {"Transactions Mobile Money", "Transactions Mobile Money",
+       "Paiements reçus par Mobile Money et leur statut.", "📱", "TransactionMobileMoneyScreen", true},
+      {"Annonces", "Annonces", "Nouveautés et informations de l'éditeur.", "📣", "AnnoncesScreen", false},
+      {"Fichiers Sauvegardés", "Fichiers Sauvegardés",
+       "Documents PDF et Excel produits depuis l'application.", "📁", "MesFichiers", false},
   };
   return e;
 }
 
 bool estAdminDBS(const QString& role) { return role.toLower() == QLatin1String("admin"); }
+
+const QString kDeconnexionDBS = QStringLiteral("Déconnexion");
 
 // The pixels of a pull past the top that reload the figures.
 constexpr int kTirageDBS = 240;
@@ -194,18 +184,11 @@ int DashboardBusScreen::colonnes(int largeur) {
 double DashboardBusScreen::rapport(int colonnes) { return colonnes == 4 ? 1.45 : colonnes == 3 ? 1.3 : 1.2; }
 
 QStringList DashboardBusScreen::clesMenu(const QString& role) {
-  QStringList c;
-  for (const EntreeDBS& e : entreesDBS())
-    if (!e.admin || estAdminDBS(role)) c << QString::fromUtf8(e.cle);
-  c << QStringLiteral("BasculerTheme") << QStringLiteral("BoutiqueVorsa") << QStringLiteral("ManuelSecteur")
-    << QStringLiteral("DemandeAssistance") << QStringLiteral("NotreEquipe") << QStringLiteral("Déconnexion");
-  return c;
+  return menuAccueil::cles(entreesDBS(), estAdminDBS(role), kDeconnexionDBS);
 }
 
 QString DashboardBusScreen::pageMenu(const QString& cle) {
-  for (const EntreeDBS& e : entreesDBS())
-    if (cle == QString::fromUtf8(e.cle)) return QString::fromLatin1(e.page);
-  return {};
+  return menuAccueil::page(entreesDBS(), cle, true);
 }
 
 DashboardBusScreen::DashboardBusScreen(QWidget* parent) : QWidget(parent) {
@@ -704,38 +687,15 @@ FeuilleLocationBus* DashboardBusScreen::_showFacturesBottomSheet() {
 }
 
 QMenu* DashboardBusScreen::ouvrirMenu() {
-  auto* menu = new QMenu(this);
-  menu->setObjectName(QStringLiteral("menuLocationBusOuvert"));
-  menu->setAttribute(Qt::WA_DeleteOnClose);
-  for (const EntreeDBS& e : entreesDBS()) {
-    if (e.admin && !estAdminDBS(_role)) continue;
-    itemMenuDecrit(menu, QString::fromUtf8(e.description), QString::fromUtf8(e.icone),
-                   QString::fromUtf8(e.label), QString::fromUtf8(e.cle));
-  }
-  itemsCommunsDashboard(menu);
-  itemMenuDecrit(menu, QStringLiteral("Ferme la session sur cet appareil."), QStringLiteral("⎋"),
-                 QStringLiteral("Déconnexion"), QStringLiteral("Déconnexion"));
-  connect(menu, &QMenu::triggered, this, [this](QAction* a) {
-    const QString v = a->data().toString();
-    if (!v.isEmpty()) _onMenu(v);
-  });
-  const QPoint bas = _boutonMenu->mapToGlobal(QPoint(_boutonMenu->width(), _boutonMenu->height()));
-  menu->popup(QPoint(bas.x() - menu->sizeHint().width(), bas.y()));
-  return menu;
+  return menuAccueil::ouvrir(this, _boutonMenu,
+                             {.nom = QStringLiteral("menuLocationBusOuvert"),
+                              .entrees = entreesDBS(),
+                              .admin = estAdminDBS(_role),
+                              .cleDeconnexion = kDeconnexionDBS},
+                             [this](const QString& cle) { _onMenu(cle); });
 }
 
 void DashboardBusScreen::_onMenu(const QString& cle) {
-  if (cle == QLatin1String("BoutiqueVorsa")) {
-    LiensMeruva::ouvrir(this);
-  } else if (cle == QLatin1String("ManuelSecteur")) {
-    LiensMeruva::ouvrirManuel(this, PreferencesStore::instance().texte(QStringLiteral("secteur")));
-  } else if (cle == QLatin1String("DemandeAssistance")) {
-    LiensMeruva::ouvrirDemande(this);
-  } else if (cle == QLatin1String("NotreEquipe")) {
-    LiensMeruva::ouvrirEquipe(this);
-  } else if (cle == QStringLiteral("Déconnexion")) {
-    LogoutService::logout(this);
-  } else if (clesMenu(_role).contains(cle)) {
-    ouvrirPage(pageMenu(cle));
-  }
+  if (menuAccueil::commune(this, cle, {}, kDeconnexionDBS)) return;
+  if (clesMenu(_role).contains(cle)) ouvrirPage(pageMenu(cle));
 }
