@@ -193,36 +193,14 @@ QString DashboardBusScreen::pageMenu(const QString& cle) {
 
 DashboardBusScreen::DashboardBusScreen(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("DashboardBusScreen"));
-  auto* racine = new QVBoxLayout(this);
-  racine->setContentsMargins(0, 0, 0, 0);
-  racine->setSpacing(0);
-
-  QHBoxLayout* lb = nullptr;
-  QFrame* barre = elementsTransport::barreAccueil(this, QStringLiteral("LocationBus"), &_titre, &lb);
-  lb->addWidget(new SuccursaleSwitcher([this](const QString&, const QString&) { relancer(); }));
-  lb->addWidget(new NotificationBell(barre, Qt::white));
-  auto* logo = new QLabel(barre);
-  logo->setObjectName(QStringLiteral("logoProduit"));
-  logo->setPixmap(QIcon(QStringLiteral(":/images/logomeruva_sombre.svg")).pixmap(QSize(120, 40)));
-  logo->setContentsMargins(8, 0, 8, 0);
-  lb->addWidget(logo);
-  _boutonMenu = boutonMenu(barre, QStringLiteral("menuLocationBus"));
+  const elementsTransport::CadreAccueil cadre = elementsTransport::cadreAccueil(
+      this, QStringLiteral("LocationBus"), [this] { relancer(); }, 80);
+  _titre = cadre.titre;
+  _boutonMenu = cadre.menu;
   connect(_boutonMenu, &QToolButton::clicked, this, [this] { ouvrirMenu(); });
-  lb->addWidget(_boutonMenu);
-  racine->addWidget(barre);
-
-  _defile = new QScrollArea(this);
-  _defile->setObjectName(QStringLiteral("defileLocationBus"));
-  _defile->setWidgetResizable(true);
-  _defile->setFrameShape(QFrame::NoFrame);
-  auto* contenu = new QWidget(_defile);
-  contenu->setProperty("role", QStringLiteral("transparent"));
-  auto* col = new QVBoxLayout(contenu);
-  col->setContentsMargins(16, 16, 16, 80);
-  col->setSpacing(14);
-  _defile->setWidget(contenu);
-  _defile->viewport()->installEventFilter(this);
-  racine->addWidget(_defile, 1);
+  _defile = cadre.defile;
+  QWidget* contenu = cadre.contenu;
+  QVBoxLayout* col = cadre.colonne;
 
   QLabel* entete = elementsTransport::libelleNomme(QStringLiteral("Location de bus"), contenu,
                                                    QStringLiteral("enteteLocationBus"));
@@ -255,7 +233,7 @@ DashboardBusScreen::DashboardBusScreen(QWidget* parent) : QWidget(parent) {
   basLigne->setContentsMargins(16, 8, 16, 12);
   basLigne->addStretch();
   basLigne->addWidget(nouvelle);
-  racine->addLayout(basLigne);
+  cadre.racine->addLayout(basLigne);
 
   auto* actualiser = new QShortcut(QKeySequence::Refresh, this);
   connect(actualiser, &QShortcut::activated, this, [this] { relancer(); });

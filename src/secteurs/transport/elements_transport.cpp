@@ -4,6 +4,7 @@
 #include <QDialog>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -11,15 +12,19 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include "core/horloge.h"
 #include "core/montants.h"
 #include "core/taches.h"
+#include "notifications/notification_bell.h"
+#include "succursales/succursale_switcher.h"
 #include "sync/periode_dialogs.h"
 #include "ui/anneau.h"
 #include "ui/avis.h"
 #include "ui/barre_message.h"
+#include "ui/barre_titre.h"
 #include "ui/clavier.h"
 #include "ui/dialogue_date.h"
 #include "ui/icone_theme.h"
@@ -284,7 +289,12 @@ VueVide vueVide(QWidget* parent, const QString& glyphe, QLineEdit* recherche) {
   return {vide, icone, texte, effacer};
 }
 
-QFrame* barreAccueil(QWidget* ecran, const QString& suffixe, QLabel** titre, QHBoxLayout** ligne) {
+CadreAccueil cadreAccueil(QWidget* ecran, const QString& suffixe, std::function<void()> succursaleChangee,
+                          int margeBas) {
+  CadreAccueil c{};
+  auto* racine = c.racine = new QVBoxLayout(ecran);
+  racine->setContentsMargins(0, 0, 0, 0);
+  racine->setSpacing(0);
   auto* barre = new QFrame(ecran);
   barre->setObjectName(QStringLiteral("barre") + suffixe);
   barre->setProperty("role", QStringLiteral("barre"));
@@ -298,18 +308,41 @@ QFrame* barreAccueil(QWidget* ecran, const QString& suffixe, QLabel** titre, QHB
     l->setTextFormat(Qt::PlainText);
     return l;
   };
-  *titre = texte({}, QStringLiteral("titre") + suffixe);
-  QFont ft = (*titre)->font();
+  c.titre = texte({}, QStringLiteral("titre") + suffixe);
+  QFont ft = c.titre->font();
   ft.setBold(true);
   ft.setPointSizeF(ft.pointSizeF() * 1.2);
-  (*titre)->setFont(ft);
-  titres->addWidget(*titre);
+  c.titre->setFont(ft);
+  titres->addWidget(c.titre);
   QLabel* sous = texte(QStringLiteral("Tableau de bord"), QStringLiteral("sousTitre") + suffixe);
   sous->setProperty("role", QStringLiteral("petit"));
   titres->addWidget(sous);
   lb->addLayout(titres, 1);
-  *ligne = lb;
-  return barre;
+  lb->addWidget(new SuccursaleSwitcher([succursaleChangee = std::move(succursaleChangee)](
+                                           const QString&, const QString&) { succursaleChangee(); }));
+  lb->addWidget(new NotificationBell(barre, Qt::white));
+  auto* logo = new QLabel(barre);
+  logo->setObjectName(QStringLiteral("logoProduit"));
+  logo->setPixmap(QIcon(QStringLiteral(":/images/logomeruva_sombre.svg")).pixmap(QSize(120, 40)));
+  logo->setContentsMargins(8, 0, 8, 0);
+  lb->addWidget(logo);
+  c.menu = boutonMenu(barre, QStringLiteral("menu") + suffixe);
+  lb->addWidget(c.menu);
+  racine->addWidget(barre);
+
+  c.defile = new QScrollArea(ecran);
+  c.defile->setObjectName(QStringLiteral("defile") + suffixe);
+  c.defile->setWidgetResizable(true);
+  c.defile->setFrameShape(QFrame::NoFrame);
+  c.contenu = new QWidget(c.defile);
+  c.contenu->setProperty("role", QStringLiteral("transparent"));
+  c.colonne = new QVBoxLayout(c.contenu);
+  c.colonne->setContentsMargins(16, 16, 16, margeBas);
+  c.colonne->setSpacing(14);
+  c.defile->setWidget(c.contenu);
+  c.defile->viewport()->installEventFilter(ecran);
+  racine->addWidget(c.defile, 1);
+  return c;
 }
 
 QString formatDate(const QVariant& valeur) {

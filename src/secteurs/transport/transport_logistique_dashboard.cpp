@@ -119,38 +119,15 @@ TransportLogistiqueDashboard::Cible TransportLogistiqueDashboard::cibleMenu(cons
 
 TransportLogistiqueDashboard::TransportLogistiqueDashboard(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("TransportLogistiqueDashboard"));
-  auto* racine = new QVBoxLayout(this);
-  racine->setContentsMargins(0, 0, 0, 0);
-  racine->setSpacing(0);
-
-  QHBoxLayout* lb = nullptr;
-  QFrame* barre = elementsTransport::barreAccueil(this, QStringLiteral("Transport"), &_titre, &lb);
-  lb->addWidget(new SuccursaleSwitcher([this](const QString&, const QString&) {
-    lancerTache(_loadDashboardData(), QStringLiteral("Accueil transport"));
-  }));
-  lb->addWidget(new NotificationBell(barre, Qt::white));
-  auto* logo = new QLabel(barre);
-  logo->setObjectName(QStringLiteral("logoProduit"));
-  logo->setPixmap(QIcon(QStringLiteral(":/images/logomeruva_sombre.svg")).pixmap(QSize(120, 40)));
-  logo->setContentsMargins(8, 0, 8, 0);
-  lb->addWidget(logo);
-  _boutonMenu = boutonMenu(barre, QStringLiteral("menuTransport"));
+  const elementsTransport::CadreAccueil cadre = elementsTransport::cadreAccueil(
+      this, QStringLiteral("Transport"),
+      [this] { lancerTache(_loadDashboardData(), QStringLiteral("Accueil transport")); }, 24);
+  _titre = cadre.titre;
+  _boutonMenu = cadre.menu;
   connect(_boutonMenu, &QToolButton::clicked, this, [this] { ouvrirMenu(); });
-  lb->addWidget(_boutonMenu);
-  racine->addWidget(barre);
-
-  _defile = new QScrollArea(this);
-  _defile->setObjectName(QStringLiteral("defileTransport"));
-  _defile->setWidgetResizable(true);
-  _defile->setFrameShape(QFrame::NoFrame);
-  auto* contenu = new QWidget(_defile);
-  contenu->setProperty("role", QStringLiteral("transparent"));
-  auto* col = new QVBoxLayout(contenu);
-  col->setContentsMargins(16, 16, 16, 24);
-  col->setSpacing(14);
-  _defile->setWidget(contenu);
-  _defile->viewport()->installEventFilter(this);
-  racine->addWidget(_defile, 1);
+  _defile = cadre.defile;
+  QWidget* contenu = cadre.contenu;
+  QVBoxLayout* col = cadre.colonne;
 
   auto* grille = new QWidget(contenu);
   grille->setObjectName(QStringLiteral("grilleCompteurs"));
