@@ -14,6 +14,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "accueil/barre_accueil.h"
 #include "accueil/dashboard_entry_hook.h"
 #include "accueil/logo_entreprise.h"
 #include "accueil/menu_accueil.h"
@@ -121,29 +122,21 @@ DashboardCoopecScreen::DashboardCoopecScreen(QWidget* parent)
   racine->setContentsMargins(0, 0, 0, 0);
   racine->setSpacing(0);
 
-  auto* barre = new QFrame(this);
-  barre->setObjectName(QStringLiteral("barreTitre"));
-  barre->setProperty("role", "barre");
-  auto* lb = new QHBoxLayout(barre);
-  lb->setContentsMargins(16, 8, 8, 8);
-  auto* titres = new QVBoxLayout;
-  titres->setSpacing(0);
-  _titre = feuilleCoopec::libelleNomme(_nomEntreprise, QStringLiteral("nomEntreprise"), barre);
-  QFont ft = _titre->font();
-  ft.setBold(true);
-  ft.setPointSizeF(ft.pointSizeF() * 1.25);
-  _titre->setFont(ft);
-  titres->addWidget(_titre);
-  titres->addWidget(
-      feuilleCoopec::libelleNomme(QStringLiteral("Tableau de bord"), QStringLiteral("sousTitre"), barre));
-  lb->addLayout(titres, 1);
-  lb->addWidget(new SuccursaleSwitcher([this](const QString&, const QString&) { refresh(); }, barre));
-  lb->addWidget(new NotificationBell(barre, Qt::white));
-  lb->addWidget(new ImageTheme(QStringLiteral("assets/images/logomeruva.png"), QSize(46, 40), barre));
-  _boutonMenu = boutonMenu(barre, QStringLiteral("menuAccueil"));
+  const BarreAccueil barre = barreAccueil::creer(
+      this, {.nom = QStringLiteral("barreTitre"),
+             .titre = _nomEntreprise,
+             .nomTitre = QStringLiteral("nomEntreprise"),
+             .nomSousTitre = QStringLiteral("sousTitre"),
+             .succursaleChangee = [this] { refresh(); },
+             .logo =
+                 [](QWidget* b) {
+                   return new ImageTheme(QStringLiteral("assets/images/logomeruva.png"), QSize(46, 40), b);
+                 },
+             .nomMenu = QStringLiteral("menuAccueil")});
+  _titre = barre.titre;
+  _boutonMenu = barre.menu;
   connect(_boutonMenu, &QToolButton::clicked, this, [this] { ouvrirMenu(); });
-  lb->addWidget(_boutonMenu);
-  racine->addWidget(barre);
+  racine->addWidget(barre.barre);
 
   _corps = new QStackedWidget(this);
   auto* attente = new QWidget(_corps);

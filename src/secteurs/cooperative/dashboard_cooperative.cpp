@@ -16,6 +16,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "accueil/barre_accueil.h"
 #include "accueil/dashboard_entry_hook.h"
 #include "accueil/logo_entreprise.h"
 #include "accueil/menu_accueil.h"
@@ -342,28 +343,20 @@ DashboardPage::DashboardPage(QWidget* parent)
   auto* racine = new QVBoxLayout(this);
   racine->setContentsMargins(0, 0, 0, 0);
   racine->setSpacing(0);
-  auto* barre = new QFrame(this);
-  barre->setObjectName(QStringLiteral("barreTitre"));
-  barre->setProperty("role", "barre");
-  auto* lb = new QHBoxLayout(barre);
-  lb->setContentsMargins(16, 8, 8, 8);
-  auto* titres = new QVBoxLayout;
-  titres->setSpacing(0);
-  _titre = libelle::simple(_controleur->entreprise, barre);
-  _titre->setObjectName(QStringLiteral("nomEntreprise"));
-  QFont ft = _titre->font();
-  ft.setBold(true);
-  ft.setPointSizeF(ft.pointSizeF() * 1.25);
-  _titre->setFont(ft);
-  titres->addWidget(_titre);
-  titres->addWidget(libelle::simple(QStringLiteral("Tableau de bord"), barre));
-  lb->addLayout(titres, 1);
-  lb->addWidget(new SuccursaleSwitcher([](const QString&, const QString&) {}, barre));
-  lb->addWidget(new ImageTheme(QStringLiteral("assets/images/logomeruva.png"), QSize(46, 40), barre));
-  _boutonMenu = boutonMenu(barre, QStringLiteral("menuAccueil"));
+  const BarreAccueil barre = barreAccueil::creer(
+      this, {.nom = QStringLiteral("barreTitre"),
+             .titre = _controleur->entreprise,
+             .nomTitre = QStringLiteral("nomEntreprise"),
+             .cloche = false,
+             .logo =
+                 [](QWidget* b) {
+                   return new ImageTheme(QStringLiteral("assets/images/logomeruva.png"), QSize(46, 40), b);
+                 },
+             .nomMenu = QStringLiteral("menuAccueil")});
+  _titre = barre.titre;
+  _boutonMenu = barre.menu;
   connect(_boutonMenu, &QToolButton::clicked, this, [this] { ouvrirMenu(); });
-  lb->addWidget(_boutonMenu);
-  racine->addWidget(barre);
+  racine->addWidget(barre.barre);
 
   _pile = new QStackedWidget(this);
   auto* attente = new QWidget(_pile);

@@ -15,16 +15,14 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "accueil/barre_accueil.h"
 #include "core/horloge.h"
 #include "core/montants.h"
 #include "core/taches.h"
-#include "notifications/notification_bell.h"
-#include "succursales/succursale_switcher.h"
 #include "sync/periode_dialogs.h"
 #include "ui/anneau.h"
 #include "ui/avis.h"
 #include "ui/barre_message.h"
-#include "ui/barre_titre.h"
 #include "ui/clavier.h"
 #include "ui/dialogue_date.h"
 #include "ui/icone_theme.h"
@@ -295,40 +293,27 @@ CadreAccueil cadreAccueil(QWidget* ecran, const QString& suffixe, std::function<
   auto* racine = c.racine = new QVBoxLayout(ecran);
   racine->setContentsMargins(0, 0, 0, 0);
   racine->setSpacing(0);
-  auto* barre = new QFrame(ecran);
-  barre->setObjectName(QStringLiteral("barre") + suffixe);
-  barre->setProperty("role", QStringLiteral("barre"));
-  auto* lb = new QHBoxLayout(barre);
-  lb->setContentsMargins(16, 8, 12, 8);
-  auto* titres = new QVBoxLayout;
-  titres->setSpacing(0);
-  const auto texte = [barre](const QString& t, const QString& nom) {
-    auto* l = new QLabel(t, barre);
-    l->setObjectName(nom);
-    l->setTextFormat(Qt::PlainText);
-    return l;
-  };
-  c.titre = texte({}, QStringLiteral("titre") + suffixe);
-  QFont ft = c.titre->font();
-  ft.setBold(true);
-  ft.setPointSizeF(ft.pointSizeF() * 1.2);
-  c.titre->setFont(ft);
-  titres->addWidget(c.titre);
-  QLabel* sous = texte(QStringLiteral("Tableau de bord"), QStringLiteral("sousTitre") + suffixe);
-  sous->setProperty("role", QStringLiteral("petit"));
-  titres->addWidget(sous);
-  lb->addLayout(titres, 1);
-  lb->addWidget(new SuccursaleSwitcher([succursaleChangee = std::move(succursaleChangee)](
-                                           const QString&, const QString&) { succursaleChangee(); }));
-  lb->addWidget(new NotificationBell(barre, Qt::white));
-  auto* logo = new QLabel(barre);
-  logo->setObjectName(QStringLiteral("logoProduit"));
-  logo->setPixmap(QIcon(QStringLiteral(":/images/logomeruva_sombre.svg")).pixmap(QSize(120, 40)));
-  logo->setContentsMargins(8, 0, 8, 0);
-  lb->addWidget(logo);
-  c.menu = boutonMenu(barre, QStringLiteral("menu") + suffixe);
-  lb->addWidget(c.menu);
-  racine->addWidget(barre);
+  const BarreAccueil barre = barreAccueil::creer(
+      ecran,
+      {.nom = QStringLiteral("barre") + suffixe,
+       .nomTitre = QStringLiteral("titre") + suffixe,
+       .echelleTitre = 1.2,
+       .nomSousTitre = QStringLiteral("sousTitre") + suffixe,
+       .roleSousTitre = "petit",
+       .marges = {16, 8, 12, 8},
+       .succursaleChangee = std::move(succursaleChangee),
+       .logo =
+           [](QWidget* b) {
+             auto* logo = new QLabel(b);
+             logo->setObjectName(QStringLiteral("logoProduit"));
+             logo->setPixmap(QIcon(QStringLiteral(":/images/logomeruva_sombre.svg")).pixmap(QSize(120, 40)));
+             logo->setContentsMargins(8, 0, 8, 0);
+             return logo;
+           },
+       .nomMenu = QStringLiteral("menu") + suffixe});
+  c.titre = barre.titre;
+  c.menu = barre.menu;
+  racine->addWidget(barre.barre);
 
   c.defile = new QScrollArea(ecran);
   c.defile->setObjectName(QStringLiteral("defile") + suffixe);
