@@ -9,11 +9,12 @@
 #include "notifications/notification_bell.h"
 #include "succursales/succursale_switcher.h"
 #include "ui/barre_titre.h"
+#include "ui/images.h"
 #include "ui/libelle.h"
 
 namespace barreAccueil {
 
-BarreAccueil creer(QWidget* ecran, const OptionsBarreAccueil& o) {
+BarreAccueil creer(QWidget* ecran, QBoxLayout* racine, const OptionsBarreAccueil& o) {
   BarreAccueil b{};
   b.barre = new QFrame(ecran);
   b.barre->setObjectName(o.nom);
@@ -36,9 +37,13 @@ BarreAccueil creer(QWidget* ecran, const OptionsBarreAccueil& o) {
       },
       b.barre));
   if (o.cloche) lb->addWidget(new NotificationBell(b.barre, Qt::white));
-  if (o.logo) lb->addWidget(o.logo(b.barre));
+  lb->addWidget(o.logo
+                    ? o.logo(b.barre)
+                    : new ImageTheme(QStringLiteral("assets/images/logomeruva.png"), QSize(46, 40), b.barre));
   b.menu = boutonMenu(b.barre, o.nomMenu);
+  if (o.menuTouche) QObject::connect(b.menu, &QToolButton::clicked, b.barre, o.menuTouche);
   lb->addWidget(b.menu);
+  racine->addWidget(b.barre);
   return b;
 }
 

@@ -4,6 +4,7 @@
 #include <QString>
 #include <functional>
 
+class QBoxLayout;
 class QFrame;
 class QHBoxLayout;
 class QLabel;
@@ -12,9 +13,9 @@ class QWidget;
 
 // What the bar over a sector home shows.
 struct OptionsBarreAccueil {
-  QString nom{};  // the bar's object name
+  QString nom = QStringLiteral("barreTitre");  // the bar's object name
   QString titre{};
-  QString nomTitre{};
+  QString nomTitre = QStringLiteral("nomEntreprise");
   double echelleTitre = 1.25;  // the bold title's size against the bar's font
   QString sousTitre = QStringLiteral("Tableau de bord");
   QString nomSousTitre{};
@@ -22,8 +23,9 @@ struct OptionsBarreAccueil {
   QMargins marges{16, 8, 8, 8};
   std::function<void()> succursaleChangee{};  // after a switch of branch; none: the bar only shows it
   bool cloche = true;
-  std::function<QWidget*(QWidget* barre)> logo{};  // the product's logo, made for the bar
-  QString nomMenu{};
+  std::function<QWidget*(QWidget* barre)> logo{};  // the product's logo; none: its themed image, 46 x 40
+  QString nomMenu = QStringLiteral("menuAccueil");
+  std::function<void()> menuTouche{};
 };
 
 // The bar's parts a home fills or listens to.
@@ -34,6 +36,7 @@ struct BarreAccueil {
 };
 
 namespace barreAccueil {
-// The bar: the title over its line, then the branch switcher, the bell, the logo and the menu button.
-BarreAccueil creer(QWidget* ecran, const OptionsBarreAccueil& o);
+// The bar, added to `racine`: the title over its line, then the branch switcher, the bell, the logo and
+// the menu button.
+BarreAccueil creer(QWidget* ecran, QBoxLayout* racine, const OptionsBarreAccueil& o);
 }  // namespace barreAccueil

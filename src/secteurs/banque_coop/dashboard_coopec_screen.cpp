@@ -33,7 +33,6 @@
 #include "ui/barre_titre.h"
 #include "ui/carte_touchable.h"
 #include "ui/clavier.h"
-#include "ui/images.h"
 #include "ui/navigateur.h"
 #include "ui/theme.h"
 
@@ -122,21 +121,13 @@ DashboardCoopecScreen::DashboardCoopecScreen(QWidget* parent)
   racine->setContentsMargins(0, 0, 0, 0);
   racine->setSpacing(0);
 
-  const BarreAccueil barre = barreAccueil::creer(
-      this, {.nom = QStringLiteral("barreTitre"),
-             .titre = _nomEntreprise,
-             .nomTitre = QStringLiteral("nomEntreprise"),
-             .nomSousTitre = QStringLiteral("sousTitre"),
-             .succursaleChangee = [this] { refresh(); },
-             .logo =
-                 [](QWidget* b) {
-                   return new ImageTheme(QStringLiteral("assets/images/logomeruva.png"), QSize(46, 40), b);
-                 },
-             .nomMenu = QStringLiteral("menuAccueil")});
+  const BarreAccueil barre = barreAccueil::creer(this, racine,
+                                                 {.titre = _nomEntreprise,
+                                                  .nomSousTitre = QStringLiteral("sousTitre"),
+                                                  .succursaleChangee = [this] { refresh(); },
+                                                  .menuTouche = [this] { ouvrirMenu(); }});
   _titre = barre.titre;
   _boutonMenu = barre.menu;
-  connect(_boutonMenu, &QToolButton::clicked, this, [this] { ouvrirMenu(); });
-  racine->addWidget(barre.barre);
 
   _corps = new QStackedWidget(this);
   auto* attente = new QWidget(_corps);

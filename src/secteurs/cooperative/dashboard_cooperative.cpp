@@ -37,7 +37,6 @@
 #include "ui/avis.h"
 #include "ui/barre_titre.h"
 #include "ui/carte_touchable.h"
-#include "ui/images.h"
 #include "ui/libelle.h"
 #include "ui/navigateur.h"
 #include "ui/theme_provider.h"
@@ -344,19 +343,10 @@ DashboardPage::DashboardPage(QWidget* parent)
   racine->setContentsMargins(0, 0, 0, 0);
   racine->setSpacing(0);
   const BarreAccueil barre = barreAccueil::creer(
-      this, {.nom = QStringLiteral("barreTitre"),
-             .titre = _controleur->entreprise,
-             .nomTitre = QStringLiteral("nomEntreprise"),
-             .cloche = false,
-             .logo =
-                 [](QWidget* b) {
-                   return new ImageTheme(QStringLiteral("assets/images/logomeruva.png"), QSize(46, 40), b);
-                 },
-             .nomMenu = QStringLiteral("menuAccueil")});
+      this, racine,
+      {.titre = _controleur->entreprise, .cloche = false, .menuTouche = [this] { ouvrirMenu(); }});
   _titre = barre.titre;
   _boutonMenu = barre.menu;
-  connect(_boutonMenu, &QToolButton::clicked, this, [this] { ouvrirMenu(); });
-  racine->addWidget(barre.barre);
 
   _pile = new QStackedWidget(this);
   auto* attente = new QWidget(_pile);

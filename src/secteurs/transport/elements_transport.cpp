@@ -294,7 +294,7 @@ CadreAccueil cadreAccueil(QWidget* ecran, const QString& suffixe, std::function<
   racine->setContentsMargins(0, 0, 0, 0);
   racine->setSpacing(0);
   const BarreAccueil barre = barreAccueil::creer(
-      ecran,
+      ecran, racine,
       {.nom = QStringLiteral("barre") + suffixe,
        .nomTitre = QStringLiteral("titre") + suffixe,
        .echelleTitre = 1.2,
@@ -313,7 +313,6 @@ CadreAccueil cadreAccueil(QWidget* ecran, const QString& suffixe, std::function<
        .nomMenu = QStringLiteral("menu") + suffixe});
   c.titre = barre.titre;
   c.menu = barre.menu;
-  racine->addWidget(barre.barre);
 
   c.defile = new QScrollArea(ecran);
   c.defile->setObjectName(QStringLiteral("defile") + suffixe);
