@@ -390,28 +390,12 @@ QCoro::Task<> DashboardBusScreen::_loadDepensesMois() {
 
 QFrame* DashboardBusScreen::_buildModernCard(const QString& nom, const QColor& couleur, const QString& icone,
                                              const QString& titre) {
-  auto* carte = new QFrame(_grille->parentWidget());
-  carte->setObjectName(nom);
-  carte->setProperty("role", QStringLiteral("carte"));
-  carte->setCursor(Qt::PointingHandCursor);
-  carte->setFocusPolicy(Qt::StrongFocus);
-  carte->setAccessibleName(titre);
-  carte->setStyleSheet(
-      QStringLiteral("QFrame#%1 { border-top: 4px solid %2; } QFrame#%1:focus { border: 2px solid "
-                     "palette(highlight); border-top: 4px solid %2; }")
-          .arg(nom, couleur.name()));
+  QFrame* carte = elementsTransport::carteAccent(_grille->parentWidget(), nom, titre, couleur, "top");
   auto* l = new QVBoxLayout(carte);
   l->setContentsMargins(14, 12, 14, 12);
   l->setSpacing(4);
   auto* haut = new QHBoxLayout;
-  QLabel* i = elementsTransport::libelleNomme(icone, carte, QStringLiteral("icone"));
-  i->setFixedSize(38, 38);
-  i->setAlignment(Qt::AlignCenter);
-  i->setStyleSheet(
-      QStringLiteral("QLabel { background: rgba(%1, %2, %3, 46); border-radius: 10px; font-size: 18px; }")
-          .arg(couleur.red())
-          .arg(couleur.green())
-          .arg(couleur.blue()));
+  QLabel* i = elementsTransport::iconeCarte(carte, icone, couleur, QStringLiteral("icone"));
   haut->addWidget(i);
   auto* anneau = new Anneau(20, carte);
   anneau->setObjectName(QStringLiteral("anneauCarte"));

@@ -287,6 +287,33 @@ VueVide vueVide(QWidget* parent, const QString& glyphe, QLineEdit* recherche) {
   return {vide, icone, texte, effacer};
 }
 
+QFrame* carteAccent(QWidget* parent, const QString& nom, const QString& titre, const QColor& couleur,
+                    const char* bord) {
+  auto* carte = new QFrame(parent);
+  carte->setObjectName(nom);
+  carte->setProperty("role", QStringLiteral("carte"));
+  carte->setCursor(Qt::PointingHandCursor);
+  carte->setFocusPolicy(Qt::StrongFocus);
+  carte->setAccessibleName(titre);
+  carte->setStyleSheet(
+      QStringLiteral("QFrame#%1 { border-%3: 4px solid %2; } QFrame#%1:focus { border: 2px solid "
+                     "palette(highlight); border-%3: 4px solid %2; }")
+          .arg(nom, couleur.name(), QLatin1String(bord)));
+  return carte;
+}
+
+QLabel* iconeCarte(QWidget* carte, const QString& icone, const QColor& couleur, const QString& nom) {
+  QLabel* i = libelleNomme(icone, carte, nom);
+  i->setFixedSize(38, 38);
+  i->setAlignment(Qt::AlignCenter);
+  i->setStyleSheet(
+      QStringLiteral("QLabel { background: rgba(%1, %2, %3, 46); border-radius: 10px; font-size: 18px; }")
+          .arg(couleur.red())
+          .arg(couleur.green())
+          .arg(couleur.blue()));
+  return i;
+}
+
 CadreAccueil cadreAccueil(QWidget* ecran, const QString& suffixe, std::function<void()> succursaleChangee,
                           int margeBas) {
   CadreAccueil c{};

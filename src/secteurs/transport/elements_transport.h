@@ -50,6 +50,13 @@ struct VueVide {
 };
 VueVide vueVide(QWidget* parent, const QString& glyphe, QLineEdit* recherche);
 
+// A figure card of a transport home, named `nom`, `titre` read out for it, focusable and tapped: its
+// accent `couleur` on its `bord` ("top" or "left"), the highlight around it while it has the focus.
+QFrame* carteAccent(QWidget* parent, const QString& nom, const QString& titre, const QColor& couleur,
+                    const char* bord);
+// The card's icon: the glyph on a tint of `couleur`, 38 x 38.
+QLabel* iconeCarte(QWidget* carte, const QString& icone, const QColor& couleur, const QString& nom = {});
+
 // A transport home laid out on `ecran`: its title bar, named "barre" + `suffixe` (the bold title, text
 // set later, over "Tableau de bord"; the branch switcher, the bell, the product logo and the menu
 // button "menu" + `suffixe`), then the page scrolling under it, "defile" + `suffixe`, whose viewport

@@ -187,26 +187,13 @@ QString TransportLogistiqueDashboard::titre() const { return _titre->text(); }
 QFrame* TransportLogistiqueDashboard::carteCompteur(const QString& nom, const QString& titre,
                                                     const QString& icone, const QColor& couleur,
                                                     const QString& page) {
-  auto* carte = new QFrame(_grille->parentWidget());
-  carte->setObjectName(nom);
-  carte->setProperty("role", QStringLiteral("carte"));
-  carte->setCursor(Qt::PointingHandCursor);
-  carte->setFocusPolicy(Qt::StrongFocus);
-  carte->setAccessibleName(titre);
+  QFrame* carte = elementsTransport::carteAccent(_grille->parentWidget(), nom, titre, couleur, "left");
   carte->setProperty("page", page);
-  carte->setStyleSheet(
-      QStringLiteral("QFrame#%1 { border-left: 4px solid %2; } QFrame#%1:focus { border: 2px solid "
-                     "palette(highlight); border-left: 4px solid %2; }")
-          .arg(nom, couleur.name()));
   auto* l = new QVBoxLayout(carte);
   l->setContentsMargins(14, 12, 14, 12);
   l->setSpacing(6);
   auto* haut = new QHBoxLayout;
-  QLabel* i = elementsTransport::libelleNomme(icone, carte);
-  i->setFixedSize(38, 38);
-  i->setAlignment(Qt::AlignCenter);
-  i->setStyleSheet(QStringLiteral("QLabel { background: %1; border-radius: 10px; font-size: 18px; }")
-                       .arg(teinteTLD(couleur, 46)));
+  QLabel* i = elementsTransport::iconeCarte(carte, icone, couleur);
   haut->addWidget(i);
   haut->addStretch();
   auto* anneau = new Anneau(22, carte);
