@@ -28,6 +28,7 @@
 #include "ui/anneau.h"
 #include "ui/attente_page.h"
 #include "ui/barre_titre.h"
+#include "ui/carte.h"
 #include "ui/clavier.h"
 #include "ui/graphiques/graphique_anneau.h"
 #include "ui/graphiques/graphique_series.h"
@@ -72,13 +73,6 @@ const QList<EntreeMenuAccueil>& entreesDPS() {
        "Documents PDF et Excel produits depuis l'application.", "📁", "MesFichiers", false, false},
   };
   return e;
-}
-
-QFrame* carteDPS(QWidget* parent, const QString& nom) {
-  auto* c = new QFrame(parent);
-  c->setObjectName(nom);
-  c->setProperty("role", "carte");
-  return c;
 }
 
 }  // namespace
@@ -148,7 +142,7 @@ DashboardParkingScreen::DashboardParkingScreen(QWidget* parent) : QWidget(parent
   col->addWidget(_header(contenu));
   col->addWidget(_countsGrid(contenu));
 
-  _banniere = carteDPS(contenu, QStringLiteral("banniereRecette"));
+  _banniere = carte::cadre(contenu, QStringLiteral("banniereRecette"));
   _banniere->setStyleSheet(
       QStringLiteral("#banniereRecette { background: rgba(34,197,94,0.14); border: 1px solid "
                      "rgba(34,197,94,0.45); border-radius: 12px; }"));
@@ -244,7 +238,7 @@ void DashboardParkingScreen::resizeEvent(QResizeEvent* e) {
 }
 
 QWidget* DashboardParkingScreen::_carteGraphique(QWidget* parent, const QString& nom) {
-  QFrame* c = carteDPS(parent, nom);
+  QFrame* c = carte::cadre(parent, nom);
   c->setFixedHeight(220);
   auto* l = new QVBoxLayout(c);
   l->setContentsMargins(12, 12, 12, 8);
@@ -294,7 +288,7 @@ QWidget* DashboardParkingScreen::_countsGrid(QWidget* parent) {
                 {"carteTicketsJour", "Tickets/jour", "🎫", kCielDPS},
                 {"carteAbonnes", "Abonnés", "🪪", kVertDPS}};
   for (const auto& k : cartes) {
-    QFrame* c = carteDPS(w, QLatin1String(k.nom));
+    QFrame* c = carte::cadre(w, QLatin1String(k.nom));
     c->setMinimumHeight(88);
     auto* v = new QVBoxLayout(c);
     v->setContentsMargins(8, 10, 8, 10);

@@ -30,6 +30,7 @@
 #include "ui/attente_page.h"
 #include "ui/avis.h"
 #include "ui/barre_titre.h"
+#include "ui/carte.h"
 #include "ui/clavier.h"
 #include "ui/dialogue_date.h"
 #include "ui/images.h"
@@ -72,13 +73,6 @@ const QList<EntreeMenuAccueil>& entreesDSS() {
        "Documents PDF et Excel produits depuis l'application.", "📁", "MesFichiers", false, false},
   };
   return e;
-}
-
-QFrame* carteDSS(QWidget* parent, const QString& nom) {
-  auto* c = new QFrame(parent);
-  c->setObjectName(nom);
-  c->setProperty("role", "carte");
-  return c;
 }
 
 void viderDSS(QVBoxLayout* l) {
@@ -206,7 +200,7 @@ DashboardSalleSportScreen::DashboardSalleSportScreen(QWidget* parent)
                  {"carteCoachs", "Coachs présents", "🏅", "#7B1FA2"},
                  {"carteRenouvellements", "Renouvellements ≤ 7j", "⟳", "#C62828"}};
   for (const auto& k : comptes) {
-    QFrame* c = carteDSS(_colonne, QString::fromLatin1(k.nom));
+    QFrame* c = carte::cadre(_colonne, QString::fromLatin1(k.nom));
     auto* lc = new QHBoxLayout(c);
     lc->setContentsMargins(12, 12, 12, 12);
     auto* icone = libelle::enveloppe(QString::fromUtf8(k.icone), c);
@@ -258,7 +252,7 @@ DashboardSalleSportScreen::DashboardSalleSportScreen(QWidget* parent)
                           "Abonnés dormants (≥ 14 j sans venue)", "Revenus par devise"};
   const char* noms[] = {"heuresPointe", "assidus", "dormants", "revenus"};
   for (int i = 0; i < 4; ++i) {
-    QFrame* s = carteDSS(_colonne, QString::fromLatin1(noms[i]));
+    QFrame* s = carte::cadre(_colonne, QString::fromLatin1(noms[i]));
     auto* l = new QVBoxLayout(s);
     l->setContentsMargins(14, 12, 14, 12);
     auto* tete = new QHBoxLayout;
