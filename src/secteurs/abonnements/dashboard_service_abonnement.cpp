@@ -19,15 +19,13 @@
 
 #include "accueil/dashboard_entry_hook.h"
 #include "accueil/logo_entreprise.h"
-#include "auth/logout_service.h"
+#include "accueil/menu_accueil.h"
 #include "core/database_service.h"
 #include "core/erreur.h"
 #include "core/executor.h"
 #include "core/preference.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
-#include "guide/liens_meruva.h"
-#include "guide/menu_decrit.h"
 #include "notifications/notification_bell.h"
 #include "secteurs/abonnements/abonnes_service.h"
 #include "succursales/succursale_switcher.h"
@@ -43,54 +41,45 @@
 namespace {
 const QString kTacheDSA = QStringLiteral("Accueil abonnements");
 
-struct EntreeDSA {
-  const char* cle;
-  const char* label;
-  const char* description;
-  const char* icone;
-  const char* page;  // nullptr: an action of its own
-  bool admin;
-  bool horsLigne;  // only on a device that is not online-only
-  int onglet;      // the synchronisation screen's tab, -1 otherwise
-};
-
-const QList<EntreeDSA>& entreesDSA() {
-  static const QList<EntreeDSA> e{
-      {"Profil", "Profil", "Informations de l'entreprise, réglages et options.", "👤", "ProfileScreen", false,
-       false, -1},
+const QList<EntreeMenuAccueil>& entreesDSA() {
+  static const QList<EntreeMenuAccueil> e{
+      {"Profil", "Profil", "Informations de l'entreprise, réglages et options.", "👤", "ProfileScreen", false},
       {"Travailleurs", "Travailleurs", "Fiches du personnel, présences, salaires et avances.", "👥",
-       "GestionPersonnel", false, false, -1},
+       "GestionPersonnel", false},
       {"Transactions Mobile Money", "Transactions Mobile Money",
-       "Paiements reçus par Mobile Money et leur statut.", "📱", "TransactionMobileMoneyScreen", true, false,
-       -1},
+       "Paiements reçus par Mobile Money et leur statut.", "📱", "TransactionMobileMoneyScreen", true},
       {"Succursales", "Succursales", "Points de vente de l'entreprise et leurs utilisateurs.", "🏬",
-       "SuccursalPage", true, false, -1},
+       "SuccursalPage", true},
       {"Comptes de Trésorerie", "Comptes de Trésorerie", "Caisses et comptes bancaires de l'entreprise.", "🏦",
-       "GestionCompteScreen", false, false, -1},
+       "GestionCompteScreen", false},
       {"Exporter", "Exporter les abonnés en ligne", "Envoie vos données locales vers le serveur.", "☁",
-       "SyncStatsScreen", false, true, 0},
+       "SyncStatsScreen", false},
       {"Importer", "Importer les abonnés en local", "Récupère les données du serveur sur cet appareil.", "⬇",
-       "SyncStatsScreen", false, true, 1},
+       "SyncStatsScreen", false},
       {"Télécharger", "Télécharger le logo", "Récupère le logo de l'entreprise pour vos documents.", "🖼",
-       nullptr, false, false, -1},
-      {"Annonces", "Annonces", "Nouveautés et informations de l'éditeur.", "📣", "AnnoncesScreen", false,
-       false, -1},
+       nullptr, false},
+      {"Annonces", "Annonces", "Nouveautés et informations de l'éditeur.", "📣", "AnnoncesScreen", false},
       {"Fichiers Sauvegardés", "Fichiers Sauvegardés",
-       "Documents PDF et Excel produits depuis l'application.", "📁", "MesFichiers", false, false, -1},
+       "Documents PDF et Excel produits depuis l'application.", "📁", "MesFichiers", false},
   };
   return e;
 }
 
-bool visibleDSA(const EntreeDSA& e, bool admin, bool enLigne) {
-  return (admin || !e.admin) && (!enLigne || !e.horsLigne);
+// The entries of the menu on that device: an online-only one has nothing to send or fetch.
+QList<EntreeMenuAccueil> menuDSA(bool enLigne) {
+  QList<EntreeMenuAccueil> l;
+  for (const EntreeMenuAccueil& e : entreesDSA())
+    if (!enLigne || menuAccueil::ongletSynchro(QString::fromUtf8(e.cle)) < 0) l << e;
+  return l;
 }
+
+const QString kDeconnexionDSA = QStringLiteral("Déconnexion");
 
 // The page a menu key opens for that user, with the synchronisation screen's tab (-1: none).
 std::optional<std::pair<QString, int>> pageDSA(const QString& cle, bool admin, bool enLigne) {
-  for (const EntreeDSA& e : entreesDSA())
-    if (cle == QString::fromUtf8(e.cle) && e.page && visibleDSA(e, admin, enLigne))
-      return std::make_pair(QString::fromLatin1(e.page), e.onglet);
-  return std::nullopt;
+  const QString page = menuAccueil::page(menuDSA(enLigne), cle, admin);
+  if (page.isEmpty()) return std::nullopt;
+  return std::make_pair(page, menuAccueil::ongletSynchro(cle));
 }
 
 // A click released on the card opens its screen.
@@ -125,12 +114,7 @@ int DashboardServiceAbonnement::largeurGrille(int largeurPage) { return std::min
 int DashboardServiceAbonnement::colonnes(int largeur) { return largeur < 600 ? 2 : largeur < 900 ? 3 : 4; }
 
 QStringList DashboardServiceAbonnement::clesMenu(bool admin, bool enLigne) {
-  QStringList c;
-  for (const EntreeDSA& e : entreesDSA())
-    if (visibleDSA(e, admin, enLigne)) c << QString::fromUtf8(e.cle);
-  c << QStringLiteral("BasculerTheme") << QStringLiteral("BoutiqueVorsa") << QStringLiteral("ManuelSecteur")
-    << QStringLiteral("DemandeAssistance") << QStringLiteral("NotreEquipe") << QStringLiteral("Déconnexion");
-  return c;
+  return menuAccueil::cles(menuDSA(enLigne), admin, kDeconnexionDSA);
 }
 
 DashboardServiceAbonnement::DashboardServiceAbonnement(QWidget* parent)
@@ -360,41 +344,18 @@ QCoro::Task<> DashboardServiceAbonnement::_go(QString page, QVariantMap args) {
 }
 
 QMenu* DashboardServiceAbonnement::ouvrirMenu() {
-  auto* menu = new QMenu(this);
-  menu->setObjectName(QStringLiteral("menuAbonnementsOuvert"));
-  menu->setAttribute(Qt::WA_DeleteOnClose);
-  QAction* tete = menu->addAction(QStringLiteral("🏠  ") + _secteur);
-  tete->setEnabled(false);
-  tete->setObjectName(QStringLiteral("enteteSecteur"));
-  menu->addSeparator();
-  for (const EntreeDSA& e : entreesDSA())
-    if (visibleDSA(e, admin(), _enLigne))
-      itemMenuDecrit(menu, QString::fromUtf8(e.description), QString::fromUtf8(e.icone),
-                     QString::fromUtf8(e.label), QString::fromUtf8(e.cle));
-  itemsCommunsDashboard(menu);
-  itemMenuDecrit(menu, QStringLiteral("Ferme la session sur cet appareil."), QStringLiteral("⎋"),
-                 QStringLiteral("Déconnexion"), QStringLiteral("Déconnexion"));
-  connect(menu, &QMenu::triggered, this, [this](QAction* a) {
-    const QString v = a->data().toString();
-    if (!v.isEmpty()) lancerTache(_onMenuSelected(v), kTacheDSA);
-  });
-  const QPoint bas = _boutonMenu->mapToGlobal(QPoint(_boutonMenu->width(), _boutonMenu->height()));
-  menu->popup(QPoint(bas.x() - menu->sizeHint().width(), bas.y()));
-  return menu;
+  return menuAccueil::ouvrir(this, _boutonMenu,
+                             {.nom = QStringLiteral("menuAbonnementsOuvert"),
+                              .tete = QStringLiteral("🏠  ") + _secteur,
+                              .entrees = menuDSA(_enLigne),
+                              .admin = admin(),
+                              .cleDeconnexion = kDeconnexionDSA},
+                             [this](const QString& cle) { lancerTache(_onMenuSelected(cle), kTacheDSA); });
 }
 
 QCoro::Task<> DashboardServiceAbonnement::_onMenuSelected(QString cle) {
-  if (cle == QLatin1String("BoutiqueVorsa")) {
-    LiensMeruva::ouvrir(this);
-  } else if (cle == QLatin1String("ManuelSecteur")) {
-    LiensMeruva::ouvrirManuel(this, _secteur);
-  } else if (cle == QLatin1String("DemandeAssistance")) {
-    LiensMeruva::ouvrirDemande(this);
-  } else if (cle == QLatin1String("NotreEquipe")) {
-    LiensMeruva::ouvrirEquipe(this);
-  } else if (cle == QStringLiteral("Déconnexion")) {
-    LogoutService::logout(this);
-  } else if (cle == QStringLiteral("Télécharger")) {
+  if (menuAccueil::commune(this, cle, _secteur, kDeconnexionDSA)) co_return;
+  if (cle == QStringLiteral("Télécharger")) {
     co_await checkAndDownloadLogo();
   } else if (const auto page = pageDSA(cle, admin(), _enLigne)) {
     QVariantMap args;

@@ -14,17 +14,16 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "accueil/barre_accueil.h"
 #include "accueil/dashboard_entry_hook.h"
 #include "accueil/logo_entreprise.h"
-#include "auth/logout_service.h"
+#include "accueil/menu_accueil.h"
 #include "core/database_service.h"
 #include "core/erreur.h"
 #include "core/horloge.h"
 #include "core/montants.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
-#include "guide/liens_meruva.h"
-#include "guide/menu_decrit.h"
 #include "notifications/notification_bell.h"
 #include "secteurs/banque_coop/accueil_banque_coop.h"
 #include "secteurs/banque_coop/feuille_coopec.h"
@@ -34,39 +33,36 @@
 #include "ui/barre_titre.h"
 #include "ui/carte_touchable.h"
 #include "ui/clavier.h"
-#include "ui/images.h"
 #include "ui/navigateur.h"
 #include "ui/theme.h"
 
 namespace {
 const QString kContexteDC = QStringLiteral("Accueil banque");
 
-struct EntreeMenuDC {
-  const char* label;
-  const char* cle;
-  const char* description;
-  const char* icone;
-  bool admin;
-};
-
-const QList<EntreeMenuDC>& entreesDC() {
-  static const QList<EntreeMenuDC> e{
-      {"Produit Epargne", "Produit Epargne", "Produits d'épargne proposés et leurs conditions.", "☰", false},
+const QList<EntreeMenuAccueil>& entreesDC() {
+  static const QList<EntreeMenuAccueil> e{
+      {"Produit Epargne", "Produit Epargne", "Produits d'épargne proposés et leurs conditions.", "☰", nullptr,
+       false},
       // The credit products have no other way in.
-      {"Produit Crédit", "Produit Crédit", "Produits de crédit proposés, taux et durées.", "💳", false},
-      {"Profil", "Profil", "Informations de l'entreprise, réglages et options.", "👤", false},
-      {"Exporter les opérations", "Exporter", "Envoie vos données locales vers le serveur.", "⬆", false},
+      {"Produit Crédit", "Produit Crédit", "Produits de crédit proposés, taux et durées.", "💳", nullptr,
+       false},
+      {"Profil", "Profil", "Informations de l'entreprise, réglages et options.", "👤", nullptr, false},
+      {"Exporter", "Exporter les opérations", "Envoie vos données locales vers le serveur.", "⬆", nullptr,
+       false},
       {"Rapport de Trésorerie", "Rapport de Trésorerie", "Mouvements et solde d'une caisse sur une période.",
-       "📊", false},
-      {"Historique", "Historique", "Opérations passées, avec leur date et leur auteur.", "🕘", false},
-      {"Succursales", "Succursales", "Points de vente de l'entreprise et leurs utilisateurs.", "🏬", true},
-      {"Travailleurs", "Travailleurs", "Fiches du personnel, présences, salaires et avances.", "👥", true},
+       "📊", nullptr, false},
+      {"Historique", "Historique", "Opérations passées, avec leur date et leur auteur.", "🕘", nullptr, false},
+      {"Succursales", "Succursales", "Points de vente de l'entreprise et leurs utilisateurs.", "🏬", nullptr,
+       true},
+      {"Travailleurs", "Travailleurs", "Fiches du personnel, présences, salaires et avances.", "👥", nullptr,
+       true},
       {"Transactions Mobile Money", "Transactions Mobile Money",
-       "Paiements reçus par Mobile Money et leur statut.", "📱", true},
+       "Paiements reçus par Mobile Money et leur statut.", "📱", nullptr, true},
       {"Fichiers Sauvegardés", "Fichiers Sauvegardés",
-       "Documents PDF et Excel produits depuis l'application.", "📁", false},
-      {"Télécharger logo", "Télécharger", "Récupère le logo de l'entreprise pour vos documents.", "⬇", false},
-      {"Annonces", "Annonces", "Nouveautés et informations de l'éditeur.", "📣", false},
+       "Documents PDF et Excel produits depuis l'application.", "📁", nullptr, false},
+      {"Télécharger", "Télécharger logo", "Récupère le logo de l'entreprise pour vos documents.", "⬇",
+       nullptr, false},
+      {"Annonces", "Annonces", "Nouveautés et informations de l'éditeur.", "📣", nullptr, false},
   };
   return e;
 }
@@ -76,6 +72,8 @@ void pousserDC(Navigateur* nav, const char* page, const QVariantMap& args = {}) 
 }
 
 bool adminDC(const QString& role) { return role.toLower() == QLatin1String("admin"); }
+
+const QString kDeconnexionDC = QStringLiteral("Déconnexion");
 }  // namespace
 
 bool DashboardCoopecScreen::estHomme(const QString& civilite) {
@@ -84,12 +82,7 @@ bool DashboardCoopecScreen::estHomme(const QString& civilite) {
 }
 
 QStringList DashboardCoopecScreen::clesMenu(const QString& role) {
-  QStringList c;
-  for (const EntreeMenuDC& e : entreesDC())
-    if (!e.admin || adminDC(role)) c << QString::fromUtf8(e.cle);
-  c << QStringLiteral("BasculerTheme") << QStringLiteral("BoutiqueVorsa") << QStringLiteral("ManuelSecteur")
-    << QStringLiteral("DemandeAssistance") << QStringLiteral("NotreEquipe") << QStringLiteral("Déconnexion");
-  return c;
+  return menuAccueil::cles(entreesDC(), adminDC(role), kDeconnexionDC);
 }
 
 DashboardCoopecScreen::Chiffres DashboardCoopecScreen::loadDashboardData(const QString& dateJour) {
@@ -128,29 +121,13 @@ DashboardCoopecScreen::DashboardCoopecScreen(QWidget* parent)
   racine->setContentsMargins(0, 0, 0, 0);
   racine->setSpacing(0);
 
-  auto* barre = new QFrame(this);
-  barre->setObjectName(QStringLiteral("barreTitre"));
-  barre->setProperty("role", "barre");
-  auto* lb = new QHBoxLayout(barre);
-  lb->setContentsMargins(16, 8, 8, 8);
-  auto* titres = new QVBoxLayout;
-  titres->setSpacing(0);
-  _titre = feuilleCoopec::libelleNomme(_nomEntreprise, QStringLiteral("nomEntreprise"), barre);
-  QFont ft = _titre->font();
-  ft.setBold(true);
-  ft.setPointSizeF(ft.pointSizeF() * 1.25);
-  _titre->setFont(ft);
-  titres->addWidget(_titre);
-  titres->addWidget(
-      feuilleCoopec::libelleNomme(QStringLiteral("Tableau de bord"), QStringLiteral("sousTitre"), barre));
-  lb->addLayout(titres, 1);
-  lb->addWidget(new SuccursaleSwitcher([this](const QString&, const QString&) { refresh(); }, barre));
-  lb->addWidget(new NotificationBell(barre, Qt::white));
-  lb->addWidget(new ImageTheme(QStringLiteral("assets/images/logomeruva.png"), QSize(46, 40), barre));
-  _boutonMenu = boutonMenu(barre, QStringLiteral("menuAccueil"));
-  connect(_boutonMenu, &QToolButton::clicked, this, [this] { ouvrirMenu(); });
-  lb->addWidget(_boutonMenu);
-  racine->addWidget(barre);
+  const BarreAccueil barre = barreAccueil::creer(this, racine,
+                                                 {.titre = _nomEntreprise,
+                                                  .nomSousTitre = QStringLiteral("sousTitre"),
+                                                  .succursaleChangee = [this] { refresh(); },
+                                                  .menuTouche = [this] { ouvrirMenu(); }});
+  _titre = barre.titre;
+  _boutonMenu = barre.menu;
 
   _corps = new QStackedWidget(this);
   auto* attente = new QWidget(_corps);
@@ -319,27 +296,16 @@ void DashboardCoopecScreen::setMessageEnvoi(const QString& texte) {
 
 QMenu* DashboardCoopecScreen::ouvrirMenu() {
   loadEntreprise();
-  auto* menu = new QMenu(this);
-  menu->setObjectName(QStringLiteral("menuAccueilOuvert"));
-  menu->setAttribute(Qt::WA_DeleteOnClose);
-  for (const EntreeMenuDC& e : entreesDC()) {
-    if (e.admin && !adminDC(_role)) continue;
-    itemMenuDecrit(menu, QString::fromUtf8(e.description), QString::fromUtf8(e.icone),
-                   QString::fromUtf8(e.label), QString::fromUtf8(e.cle));
-  }
-  itemsCommunsDashboard(menu);
-  itemMenuDecrit(menu, QStringLiteral("Ferme la session sur cet appareil."), QStringLiteral("⎋"),
-                 QStringLiteral("Déconnexion"), QStringLiteral("Déconnexion"));
-  connect(menu, &QMenu::triggered, this, [this](QAction* a) {
-    const QString v = a->data().toString();
-    if (!v.isEmpty()) lancerTache(onMenu(v), kContexteDC);
-  });
-  const QPoint bas = _boutonMenu->mapToGlobal(QPoint(_boutonMenu->width(), _boutonMenu->height()));
-  menu->popup(QPoint(bas.x() - menu->sizeHint().width(), bas.y()));
-  return menu;
+  return menuAccueil::ouvrir(this, _boutonMenu,
+                             {.nom = QStringLiteral("menuAccueilOuvert"),
+                              .entrees = entreesDC(),
+                              .admin = adminDC(_role),
+                              .cleDeconnexion = kDeconnexionDC},
+                             [this](const QString& cle) { lancerTache(onMenu(cle), kContexteDC); });
 }
 
 QCoro::Task<> DashboardCoopecScreen::onMenu(QString cle) {
+  if (menuAccueil::commune(this, cle, {}, kDeconnexionDC)) co_return;
   QPointer<DashboardCoopecScreen> self(this);
   Navigateur* nav = Navigateur::de(this);
   if (cle == QStringLiteral("Produit Epargne")) {
@@ -374,16 +340,6 @@ QCoro::Task<> DashboardCoopecScreen::onMenu(QString cle) {
     co_await checkAndDownloadLogo();
   } else if (cle == QStringLiteral("Annonces")) {
     pousserDC(nav, "AnnoncesScreen");
-  } else if (cle == QStringLiteral("BoutiqueVorsa")) {
-    LiensMeruva::ouvrir(this);
-  } else if (cle == QStringLiteral("ManuelSecteur")) {
-    LiensMeruva::ouvrirManuel(this, PreferencesStore::instance().texte(QStringLiteral("secteur")));
-  } else if (cle == QStringLiteral("DemandeAssistance")) {
-    LiensMeruva::ouvrirDemande(this);
-  } else if (cle == QStringLiteral("NotreEquipe")) {
-    LiensMeruva::ouvrirEquipe(this);
-  } else if (cle == QStringLiteral("Déconnexion")) {
-    LogoutService::logout(this);
   }
 }
 

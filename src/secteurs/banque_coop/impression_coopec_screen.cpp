@@ -7,7 +7,6 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QSaveFile>
 #include <QScrollArea>
 #include <QStackedWidget>
@@ -18,8 +17,7 @@
 #include "core/erreur.h"
 #include "core/horloge.h"
 #include "core/taches.h"
-#include "impression/impression_routee.h"
-#include "impression/largeur_ticket.h"
+#include "impression/impression_recu.h"
 #include "ui/anneau.h"
 #include "ui/barre_message.h"
 #include "ui/barre_titre.h"
@@ -173,67 +171,23 @@ void ImpressionCoopecScreen::majBoutons() {
 }
 
 QCoro::Task<> ImpressionCoopecScreen::imprimer() {
-  if (_impressionEnCours) co_return;
-  _impressionEnCours = true;
-  majBoutons();
-  QPointer<ImpressionCoopecScreen> self(this);
-  try {
-    const QByteArray pdf = document();
-    OptionsImpression options;
-    options.nom = QStringLiteral("Reçu_") + _transaction.value(QStringLiteral("idtrans")).toString();
-    if (_format == QLatin1String("thermique"))
-      options.format = FormatPdf::rouleau(LargeurTicket::largeurPdfOu(58 * kPointsParMm));
-    ConstructeurPdf constructeur = [pdf](FormatPdf) -> QCoro::Task<QByteArray> { co_return pdf; };
-    co_await ImpressionRoutee::layoutPdf(std::move(constructeur), UsageImpression::recu, options);
-  } catch (const std::exception& e) {
-    const QString texte = QStringLiteral("Erreur impression: ") + texteErreur(e);
-    qInfo().noquote() << texte;
-    if (self) BarreMessage::montrer(self, texte, 4000);
-  }
-  if (!self) co_return;
-  _impressionEnCours = false;
-  majBoutons();
+  return impressionRecu::imprimer(
+      this,
+      {[this] { return document(); },
+       QStringLiteral("Reçu_") + _transaction.value(QStringLiteral("idtrans")).toString(),
+       _format == QLatin1String("thermique"), _impressionEnCours},
+      [this](bool oui) {
+        _impressionEnCours = oui;
+        majBoutons();
+      });
 }
 
 void ImpressionCoopecScreen::showFormatDialog() {
   if (_impressionEnCours) return;
-  auto* d = new QDialog(window());
-  d->setObjectName(QStringLiteral("formatImpression"));
-  d->setWindowTitle(QStringLiteral("Format d'impression"));
-  d->setAttribute(Qt::WA_DeleteOnClose);
-  auto* l = new QVBoxLayout(d);
-  l->setContentsMargins(24, 20, 24, 20);
-  auto* titre = libelle::simple(QStringLiteral("Format d'impression"), d, "titre");
-  l->addWidget(titre);
-  const std::pair<const char*, const char*> choix[] = {{"thermique", "Format Thermique (58mm)"},
-                                                       {"a4", "Format A4"}};
-  for (const auto& [valeur, libelle] : choix) {
-    auto* radio = new QRadioButton(QString::fromUtf8(libelle), d);
-    radio->setObjectName(QStringLiteral("format_") + QString::fromLatin1(valeur));
-    radio->setChecked(_format == QLatin1String(valeur));
-    connect(radio, &QRadioButton::toggled, this, [this, v = QString::fromLatin1(valeur)](bool oui) {
-      if (oui) _format = v;
-    });
-    l->addWidget(radio);
-  }
-  auto* boutons = new QHBoxLayout;
-  boutons->addStretch(1);
-  auto* annuler = new QPushButton(QStringLiteral("Annuler"), d);
-  annuler->setObjectName(QStringLiteral("annulerFormat"));
-  annuler->setProperty("role", "discret");
-  connect(annuler, &QPushButton::clicked, d, &QDialog::reject);
-  auto* imprimerB = new QPushButton(QStringLiteral("Imprimer"), d);
-  imprimerB->setObjectName(QStringLiteral("imprimerFormat"));
-  imprimerB->setProperty("role", "primaire");
-  connect(imprimerB, &QPushButton::clicked, d, [this, d] {
-    d->accept();
-    lancerTache(imprimer(), QStringLiteral("impression reçu coopec"));
-  });
-  boutons->addWidget(annuler);
-  boutons->addWidget(imprimerB);
-  l->addLayout(boutons);
-  poserVoile(d);
-  d->open();
+  impressionRecu::dialogueFormat(
+      this, {.format = _format, .choix = impressionRecu::choixRouleauA4("Format Thermique (58mm)")},
+      [this](const QString& v) { _format = v; },
+      [this] { lancerTache(imprimer(), QStringLiteral("impression reçu coopec")); });
 }
 
 void ImpressionCoopecScreen::partagerRecu() {

@@ -14,9 +14,9 @@
 #include "impression/blocs_pdf.h"
 #include "impression/blocs_recu_pdf.h"
 #include "impression/codes_barres_pdf.h"
-#include "impression/largeur_ticket.h"
 #include "impression/police_recu.h"
 #include "impression/polices_pdf.h"
+#include "recus/etat_cadre_impression.h"
 
 namespace {
 const QColor kBleuRC(0x19, 0x76, 0xD2);
@@ -197,11 +197,7 @@ QByteArray pdfA4(const RecuCoopec& r) {
 
 QByteArray pdfThermique(const RecuCoopec& r) {
   const QVariantMap& t = r.transaction;
-  const double largeur = LargeurTicket::largeurPdfOu(58 * kPointsParMm);
-  FormatPdf format;
-  format.largeur = largeur;
-  format.hauteur = 80 * kPointsParMm;
-  DocumentPdf doc(format.avecMarge(2));
+  DocumentPdf doc(cadreImpression::formatRouleau());
   doc.setTitre(QStringLiteral("REÇU DE DÉPÔT"));
   const auto centre = [](double taille, bool gras = false, QColor c = Qt::black, bool italique = false) {
     return styleRC(taille, gras, c, AlignementPdf::centre, italique);

@@ -4,16 +4,12 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMenu>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "auth/logout_service.h"
+#include "accueil/menu_accueil.h"
 #include "core/preferences_store.h"
-#include "core/taches.h"
-#include "guide/liens_meruva.h"
-#include "guide/menu_decrit.h"
 #include "ui/barre_titre.h"
 #include "ui/navigateur.h"
 
@@ -96,37 +92,18 @@ DashboardMobileMoney::DashboardMobileMoney(QWidget* parent) : QWidget(parent) {
 }
 
 QMenu* DashboardMobileMoney::ouvrirMenu() {
-  auto* menu = new QMenu(this);
-  menu->setObjectName(QStringLiteral("menuChangeOuvert"));
-  menu->setAttribute(Qt::WA_DeleteOnClose);
-  itemMenuDecrit(menu, QStringLiteral("Informations de l'entreprise, réglages et options."),
-                 QStringLiteral("👤"), QStringLiteral("Profil"), QStringLiteral("profil"));
-  menu->addSeparator();
-  itemsCommunsDashboard(menu);
-  itemMenuDecrit(menu, QStringLiteral("Ferme la session sur cet appareil."), QStringLiteral("⎋"),
-                 QStringLiteral("Déconnexion"), QStringLiteral("logout"));
-  connect(menu, &QMenu::triggered, this, [this](QAction* a) { surMenu(a->data().toString()); });
-  const QPoint bas = _boutonMenu->mapToGlobal(QPoint(_boutonMenu->width(), _boutonMenu->height()));
-  menu->popup(QPoint(bas.x() - menu->sizeHint().width(), bas.y()));
-  return menu;
+  return menuAccueil::ouvrir(
+      this, _boutonMenu,
+      {.nom = QStringLiteral("menuChangeOuvert"),
+       .entrees = {{"profil", "Profil", "Informations de l'entreprise, réglages et options.", "👤"}},
+       .separateurCommuns = true},
+      [this](const QString& cle) { surMenu(cle); });
 }
 
 void DashboardMobileMoney::surMenu(const QString& cle) {
-  if (cle == QLatin1String("profil")) {
+  if (menuAccueil::commune(this, cle)) return;
+  if (cle == QLatin1String("profil"))
     if (auto* nav = Navigateur::de(this)) nav->push(QStringLiteral("ProfileScreen"));
-  } else if (cle == QLatin1String("BoutiqueVorsa")) {
-    lancerTache(LiensMeruva::ouvrir(this), QStringLiteral("Boutique"));
-  } else if (cle == QLatin1String("ManuelSecteur")) {
-    lancerTache(
-        LiensMeruva::ouvrirManuel(this, PreferencesStore::instance().texte(QStringLiteral("secteur"))),
-        QStringLiteral("Guide"));
-  } else if (cle == QLatin1String("DemandeAssistance")) {
-    lancerTache(LiensMeruva::ouvrirDemande(this), QStringLiteral("Assistance"));
-  } else if (cle == QLatin1String("NotreEquipe")) {
-    lancerTache(LiensMeruva::ouvrirEquipe(this), QStringLiteral("Équipe"));
-  } else if (cle == QLatin1String("logout")) {
-    LogoutService::logout(this);
-  }
 }
 
 void DashboardMobileMoney::ouvrir(const QString& cle) {

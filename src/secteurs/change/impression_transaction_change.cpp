@@ -9,7 +9,6 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QSaveFile>
 #include <QScrollArea>
 #include <QTimer>
@@ -25,8 +24,7 @@
 #include "impression/blocs_recu_pdf.h"
 #include "impression/cachet_recu.h"
 #include "impression/codes_barres_pdf.h"
-#include "impression/impression_routee.h"
-#include "impression/largeur_ticket.h"
+#include "impression/impression_recu.h"
 #include "impression/police_recu.h"
 #include "recus/blocs_recu.h"
 #include "recus/etat_cadre_impression.h"
@@ -139,11 +137,9 @@ QByteArray ImpressionTransactionChange::pdfA4(const QVariantMap& op, const Entet
 
 QByteArray ImpressionTransactionChange::pdfThermique(const QVariantMap& op, const Entete& e,
                                                      const QDateTime& moment) {
-  const double largeur = LargeurTicket::largeurPdfOu(58 * kPointsParMm);
-  FormatPdf format;
-  format.largeur = largeur;
-  format.hauteur = 80 * kPointsParMm;
-  DocumentPdf doc(format.avecMarge(2));
+  const FormatPdf format = cadreImpression::formatRouleau();
+  const double largeur = format.largeur;
+  DocumentPdf doc(format);
   doc.setTitre(QStringLiteral("OPÉRATION DE CHANGE"));
   if (auto calque = CachetRecu::calque(largeur)) doc.setPremierPlan(std::move(*calque));
   const auto centre = [](double taille, bool gras = false, bool italique = false) {
@@ -310,71 +306,28 @@ QString ImpressionTransactionChange::textePartage(const QDateTime& moment) const
 void ImpressionTransactionChange::majBoutons() { _reimprimer->setEnabled(!_impressionEnCours); }
 
 QCoro::Task<> ImpressionTransactionChange::imprimer() {
-  if (_impressionEnCours) co_return;
-  _impressionEnCours = true;
-  majBoutons();
-  QPointer<ImpressionTransactionChange> self(this);
-  try {
-    const QByteArray pdf = document(horloge::maintenant());
-    OptionsImpression options;
-    options.nom =
-        QStringLiteral("Operation_Change_") + QString::number(horloge::maintenant().toMSecsSinceEpoch());
-    if (_format == QLatin1String("thermique"))
-      options.format = FormatPdf::rouleau(LargeurTicket::largeurPdfOu(58 * kPointsParMm));
-    ConstructeurPdf constructeur = [pdf](FormatPdf) -> QCoro::Task<QByteArray> { co_return pdf; };
-    co_await ImpressionRoutee::layoutPdf(std::move(constructeur), UsageImpression::recu, options);
-  } catch (const std::exception& e) {
-    const QString texte = QStringLiteral("Erreur impression: ") + texteErreur(e);
-    qInfo().noquote() << texte;
-    if (self) BarreMessage::montrer(self, texte, 4000);
-  }
-  if (!self) co_return;
-  _impressionEnCours = false;
-  majBoutons();
+  return impressionRecu::imprimer(
+      this,
+      {[this] { return document(horloge::maintenant()); },
+       QStringLiteral("Operation_Change_") + QString::number(horloge::maintenant().toMSecsSinceEpoch()),
+       _format == QLatin1String("thermique"), _impressionEnCours},
+      [this](bool oui) {
+        _impressionEnCours = oui;
+        majBoutons();
+      });
 }
 
 void ImpressionTransactionChange::ouvrirFormat() {
-  auto* d = new QDialog(window());
-  d->setObjectName(QStringLiteral("formatImpression"));
-  d->setWindowTitle(QStringLiteral("Format d'impression"));
-  d->setAttribute(Qt::WA_DeleteOnClose);
-  auto* l = new QVBoxLayout(d);
-  l->setContentsMargins(24, 20, 24, 20);
-  l->addWidget(libelle::simple(QStringLiteral("Format d'impression"), d, "titre"));
-  const std::pair<const char*, const char*> choix[] = {{"thermique", "Format Thermique (80mm)"},
-                                                       {"a4", "Format A4"}};
-  auto* choisi = new QString(_format);
-  connect(d, &QObject::destroyed, d, [choisi] { delete choisi; });
-  for (const auto& [valeur, libelle] : choix) {
-    auto* radio = new QRadioButton(QString::fromUtf8(libelle), d);
-    radio->setObjectName(QStringLiteral("format_") + QString::fromLatin1(valeur));
-    radio->setChecked(_format == QLatin1String(valeur));
-    connect(radio, &QRadioButton::toggled, d, [choisi, v = QString::fromLatin1(valeur)](bool oui) {
-      if (oui) *choisi = v;
-    });
-    l->addWidget(radio);
-  }
-  auto* boutons = new QHBoxLayout;
-  boutons->addStretch(1);
-  auto* annuler = new QPushButton(QStringLiteral("Annuler"), d);
-  annuler->setObjectName(QStringLiteral("annulerFormat"));
-  annuler->setProperty("role", "discret");
-  connect(annuler, &QPushButton::clicked, d, &QDialog::reject);
-  auto* imprimerB = new QPushButton(QStringLiteral("Imprimer"), d);
-  imprimerB->setObjectName(QStringLiteral("imprimerFormat"));
-  imprimerB->setProperty("role", "primaire");
-  connect(imprimerB, &QPushButton::clicked, d, [this, d, choisi] {
-    d->accept();
-    // A print under way takes no other request.
-    if (_impressionEnCours) return;
-    _format = *choisi;
-    lancerTache(imprimer(), QStringLiteral("Reçu de change"));
-  });
-  boutons->addWidget(annuler);
-  boutons->addWidget(imprimerB);
-  l->addLayout(boutons);
-  poserVoile(d);
-  d->open();
+  impressionRecu::dialogueFormat(
+      this,
+      {.format = _format,
+       .choix = impressionRecu::choixRouleauA4("Format Thermique (80mm)"),
+       .choixImmediat = false},
+      [this](const QString& v) {
+        // A print under way takes no other request.
+        if (!_impressionEnCours) _format = v;
+      },
+      [this] { lancerTache(imprimer(), QStringLiteral("Reçu de change")); });
 }
 
 void ImpressionTransactionChange::partager() {

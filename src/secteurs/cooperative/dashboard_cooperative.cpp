@@ -16,9 +16,10 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "accueil/barre_accueil.h"
 #include "accueil/dashboard_entry_hook.h"
 #include "accueil/logo_entreprise.h"
-#include "auth/logout_service.h"
+#include "accueil/menu_accueil.h"
 #include "core/autorisations.h"
 #include "core/database_service.h"
 #include "core/en_texte.h"
@@ -30,15 +31,12 @@
 #include "core/preferences_store.h"
 #include "core/serveur_client.h"
 #include "core/taches.h"
-#include "guide/liens_meruva.h"
-#include "guide/menu_decrit.h"
 #include "secteurs/cooperative/operations_cooperative.h"
 #include "succursales/succursale_switcher.h"
 #include "ui/anneau.h"
 #include "ui/avis.h"
 #include "ui/barre_titre.h"
 #include "ui/carte_touchable.h"
-#include "ui/images.h"
 #include "ui/libelle.h"
 #include "ui/navigateur.h"
 #include "ui/theme_provider.h"
@@ -111,6 +109,20 @@ const QList<EntreeMenuDP>& entreesDP() {
 }
 
 bool adminDP(const QString& role) { return role.toLower() == QLatin1String("admin"); }
+
+const QString kDeconnexionDP = QStringLiteral("Déconnexion");
+
+// An NGO calls its products contributions and loans.
+QList<EntreeMenuAccueil> menuDP(bool ong) {
+  QList<EntreeMenuAccueil> l;
+  for (const EntreeMenuDP& e : entreesDP()) {
+    const bool autre = ong && e.labelOng;
+    l << EntreeMenuAccueil{
+        e.valeur, autre ? e.labelOng : e.label, autre ? e.descriptionOng : e.description, e.icone, nullptr,
+        e.admin};
+  }
+  return l;
+}
 
 // The firm's logo into the documents' img folder, with this home's messages.
 QCoro::Task<> telechargerLogoDP(QPointer<QWidget> ecran) {
@@ -330,28 +342,11 @@ DashboardPage::DashboardPage(QWidget* parent)
   auto* racine = new QVBoxLayout(this);
   racine->setContentsMargins(0, 0, 0, 0);
   racine->setSpacing(0);
-  auto* barre = new QFrame(this);
-  barre->setObjectName(QStringLiteral("barreTitre"));
-  barre->setProperty("role", "barre");
-  auto* lb = new QHBoxLayout(barre);
-  lb->setContentsMargins(16, 8, 8, 8);
-  auto* titres = new QVBoxLayout;
-  titres->setSpacing(0);
-  _titre = libelle::simple(_controleur->entreprise, barre);
-  _titre->setObjectName(QStringLiteral("nomEntreprise"));
-  QFont ft = _titre->font();
-  ft.setBold(true);
-  ft.setPointSizeF(ft.pointSizeF() * 1.25);
-  _titre->setFont(ft);
-  titres->addWidget(_titre);
-  titres->addWidget(libelle::simple(QStringLiteral("Tableau de bord"), barre));
-  lb->addLayout(titres, 1);
-  lb->addWidget(new SuccursaleSwitcher([](const QString&, const QString&) {}, barre));
-  lb->addWidget(new ImageTheme(QStringLiteral("assets/images/logomeruva.png"), QSize(46, 40), barre));
-  _boutonMenu = boutonMenu(barre, QStringLiteral("menuAccueil"));
-  connect(_boutonMenu, &QToolButton::clicked, this, [this] { ouvrirMenu(); });
-  lb->addWidget(_boutonMenu);
-  racine->addWidget(barre);
+  const BarreAccueil barre = barreAccueil::creer(
+      this, racine,
+      {.titre = _controleur->entreprise, .cloche = false, .menuTouche = [this] { ouvrirMenu(); }});
+  _titre = barre.titre;
+  _boutonMenu = barre.menu;
 
   _pile = new QStackedWidget(this);
   auto* attente = new QWidget(_pile);
@@ -493,30 +488,16 @@ QStringList DashboardPage::valeursMenu(const QString& role) {
 }
 
 QMenu* DashboardPage::ouvrirMenu() {
-  auto* menu = new QMenu(this);
-  menu->setObjectName(QStringLiteral("menuAccueilOuvert"));
-  menu->setAttribute(Qt::WA_DeleteOnClose);
-  const bool ong = _controleur->secteur == QLatin1String("ONG");
-  for (const EntreeMenuDP& e : entreesDP()) {
-    if (e.admin && !adminDP(_controleur->role)) continue;
-    const bool autre = ong && e.labelOng;
-    itemMenuDecrit(menu, QString::fromUtf8(autre ? e.descriptionOng : e.description),
-                   QString::fromUtf8(e.icone), QString::fromUtf8(autre ? e.labelOng : e.label),
-                   QString::fromUtf8(e.valeur));
-  }
-  itemsCommunsDashboard(menu);
-  itemMenuDecrit(menu, QStringLiteral("Ferme la session sur cet appareil."), QStringLiteral("⎋"),
-                 QStringLiteral("Déconnexion"), QStringLiteral("Déconnexion"));
-  connect(menu, &QMenu::triggered, this, [this](QAction* a) {
-    const QString v = a->data().toString();
-    if (!v.isEmpty()) onMenu(v);
-  });
-  const QPoint bas = _boutonMenu->mapToGlobal(QPoint(_boutonMenu->width(), _boutonMenu->height()));
-  menu->popup(QPoint(bas.x() - menu->sizeHint().width(), bas.y()));
-  return menu;
+  return menuAccueil::ouvrir(this, _boutonMenu,
+                             {.nom = QStringLiteral("menuAccueilOuvert"),
+                              .entrees = menuDP(_controleur->secteur == QLatin1String("ONG")),
+                              .admin = adminDP(_controleur->role),
+                              .cleDeconnexion = kDeconnexionDP},
+                             [this](const QString& cle) { onMenu(cle); });
 }
 
 void DashboardPage::onMenu(const QString& v) {
+  if (menuAccueil::commune(this, v, _controleur->secteur, kDeconnexionDP)) return;
   Navigateur* nav = Navigateur::de(this);
   if (!nav) return;
   const auto remplacer = [nav](const char* page) { nav->replace(Pages::creer(QString::fromLatin1(page))); };
@@ -552,14 +533,4 @@ void DashboardPage::onMenu(const QString& v) {
     ouvrir("MesFichiers");
   else if (v == u"Télécharger")
     lancerTache(telechargerLogoDP(this), QStringLiteral("Logo de l'entreprise"));
-  else if (v == u"BoutiqueVorsa")
-    LiensMeruva::ouvrir(this);
-  else if (v == u"ManuelSecteur")
-    LiensMeruva::ouvrirManuel(this, _controleur->secteur);
-  else if (v == u"DemandeAssistance")
-    LiensMeruva::ouvrirDemande(this);
-  else if (v == u"NotreEquipe")
-    LiensMeruva::ouvrirEquipe(this);
-  else if (v == u"Déconnexion")
-    LogoutService::logout(this);
 }

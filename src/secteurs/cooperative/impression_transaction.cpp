@@ -7,7 +7,6 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -23,9 +22,9 @@
 #include "impression/blocs_recu_pdf.h"
 #include "impression/cachet_recu.h"
 #include "impression/codes_barres_pdf.h"
-#include "impression/impression_routee.h"
-#include "impression/largeur_ticket.h"
+#include "impression/impression_recu.h"
 #include "impression/police_recu.h"
+#include "recus/etat_cadre_impression.h"
 #include "secteurs/cooperative/operations_cooperative.h"
 #include "secteurs/cooperative/suivi_operations.h"
 #include "ui/avis.h"
@@ -248,11 +247,9 @@ QByteArray pdfA4(const RecuTransaction& r) {
 
 QByteArray pdfThermique(const RecuTransaction& r) {
   const QVariantMap& t = r.transaction;
-  const double largeur = LargeurTicket::largeurPdfOu(58 * kPointsParMm);
-  FormatPdf format;
-  format.largeur = largeur;
-  format.hauteur = 80 * kPointsParMm;
-  DocumentPdf doc(format.avecMarge(2));
+  const FormatPdf format = cadreImpression::formatRouleau();
+  const double largeur = format.largeur;
+  DocumentPdf doc(format);
   doc.setTitre(QStringLiteral("REÇU DE PAIEMENT"));
   if (auto calque = CachetRecu::calque(largeur)) doc.setPremierPlan(std::move(*calque));
   const auto centre = [](double taille, bool gras = false, bool italique = false) {
@@ -406,84 +403,37 @@ void ImpressionTransaction::majBoutons() {
 }
 
 QCoro::Task<> ImpressionTransaction::_imprimer() {
-  if (_impressionEnCours) co_return;
-  _impressionEnCours = true;
-  majBoutons();
-  QPointer<ImpressionTransaction> self(this);
-  try {
-    RecuTransaction r = _recu;
-    r.moment = horloge::maintenant();
-    const bool thermique = _format == QLatin1String("thermique");
-    const QByteArray pdf = thermique ? recuTransaction::pdfThermique(r) : recuTransaction::pdfA4(r);
-    OptionsImpression options;
-    options.nom = QStringLiteral("Reçu_Transaction_") + r.numero();
-    if (thermique) options.format = FormatPdf::rouleau(LargeurTicket::largeurPdfOu(58 * kPointsParMm));
-    ConstructeurPdf constructeur = [pdf](FormatPdf) -> QCoro::Task<QByteArray> { co_return pdf; };
-    co_await ImpressionRoutee::layoutPdf(std::move(constructeur), UsageImpression::recu, options);
-  } catch (const std::exception& e) {
-    const QString texte = texteErreur(e);
-    qInfo().noquote() << QStringLiteral("Erreur impression: ") + texte;
-    if (self) {
-      auto* m =
-          new QMessageBox(QMessageBox::Warning, QStringLiteral("Erreur d'impression"),
-                          QStringLiteral("Impossible d'imprimer: ") + texte, QMessageBox::Ok, self->window());
-      m->setObjectName(QStringLiteral("ErreurImpression"));
-      m->setTextFormat(Qt::PlainText);
-      m->setAttribute(Qt::WA_DeleteOnClose);
-      m->open();
-    }
-  }
-  if (!self) co_return;
-  _impressionEnCours = false;
-  majBoutons();
+  const bool thermique = _format == QLatin1String("thermique");
+  return impressionRecu::imprimer(
+      this,
+      {[this, thermique] {
+         RecuTransaction r = _recu;
+         r.moment = horloge::maintenant();
+         return thermique ? recuTransaction::pdfThermique(r) : recuTransaction::pdfA4(r);
+       },
+       QStringLiteral("Reçu_Transaction_") + _recu.numero(), thermique, _impressionEnCours},
+      [this](bool oui) {
+        _impressionEnCours = oui;
+        majBoutons();
+      },
+      [](QWidget* ecran, const QString& erreur) {
+        auto* m = new QMessageBox(QMessageBox::Warning, QStringLiteral("Erreur d'impression"),
+                                  QStringLiteral("Impossible d'imprimer: ") + erreur, QMessageBox::Ok,
+                                  ecran->window());
+        m->setObjectName(QStringLiteral("ErreurImpression"));
+        m->setTextFormat(Qt::PlainText);
+        m->setAttribute(Qt::WA_DeleteOnClose);
+        m->open();
+      });
 }
 
 void ImpressionTransaction::_showFormatDialog() {
   if (_impressionEnCours) return;
-  auto* d = new QDialog(window());
-  d->setObjectName(QStringLiteral("formatImpression"));
-  d->setWindowTitle(QStringLiteral("Format d'impression"));
-  d->setAttribute(Qt::WA_DeleteOnClose);
-  auto* l = new QVBoxLayout(d);
-  l->setContentsMargins(24, 20, 24, 20);
-  auto* titre = new QLabel(QStringLiteral("Format d'impression"), d);
-  titre->setProperty("role", "titre");
-  l->addWidget(titre);
-  const struct {
-    const char* valeur;
-    const char* libelle;
-    const char* ligne;
-  } choix[] = {{"thermique", "Format Thermique (80mm)", "Pour imprimantes thermiques"},
-               {"a4", "Format A4", "Pour imprimantes standards"}};
-  for (const auto& c : choix) {
-    auto* radio = new QRadioButton(QString::fromUtf8(c.libelle), d);
-    radio->setObjectName(QStringLiteral("format_") + QString::fromLatin1(c.valeur));
-    radio->setChecked(_format == QLatin1String(c.valeur));
-    connect(radio, &QRadioButton::toggled, this, [this, v = QString::fromLatin1(c.valeur)](bool oui) {
-      if (oui) _format = v;
-    });
-    l->addWidget(radio);
-    auto* sous = new QLabel(QString::fromUtf8(c.ligne), d);
-    sous->setProperty("role", "discret");
-    sous->setContentsMargins(26, 0, 0, 6);
-    l->addWidget(sous);
-  }
-  auto* boutons = new QHBoxLayout;
-  boutons->addStretch(1);
-  auto* annuler = new QPushButton(QStringLiteral("Annuler"), d);
-  annuler->setObjectName(QStringLiteral("annulerFormat"));
-  annuler->setProperty("role", "discret");
-  connect(annuler, &QPushButton::clicked, d, &QDialog::reject);
-  auto* imprimer = new QPushButton(QStringLiteral("Imprimer"), d);
-  imprimer->setObjectName(QStringLiteral("imprimerFormat"));
-  imprimer->setProperty("role", "primaire");
-  connect(imprimer, &QPushButton::clicked, d, [this, d] {
-    d->accept();
-    lancerTache(_imprimer(), QStringLiteral("Impression du reçu"));
-  });
-  boutons->addWidget(annuler);
-  boutons->addWidget(imprimer);
-  l->addLayout(boutons);
-  poserVoile(d);
-  d->open();
+  impressionRecu::dialogueFormat(
+      this,
+      {.format = _format,
+       .choix = {{"thermique", "Format Thermique (80mm)", "Pour imprimantes thermiques"},
+                 {"a4", "Format A4", "Pour imprimantes standards"}}},
+      [this](const QString& v) { _format = v; },
+      [this] { lancerTache(_imprimer(), QStringLiteral("Impression du reçu")); });
 }

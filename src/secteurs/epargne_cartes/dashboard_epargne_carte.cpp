@@ -6,7 +6,6 @@
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
-#include <QMenu>
 #include <QPointer>
 #include <QPushButton>
 #include <QResizeEvent>
@@ -16,14 +15,12 @@
 
 #include "accueil/dashboard_entry_hook.h"
 #include "accueil/logo_entreprise.h"
-#include "auth/logout_service.h"
+#include "accueil/menu_accueil.h"
 #include "core/erreur.h"
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
-#include "guide/liens_meruva.h"
-#include "guide/menu_decrit.h"
 #include "notifications/notification_bell.h"
 #include "secteurs/epargne_cartes/epargne_carte_service.h"
 #include "secteurs/epargne_cartes/epargne_permissions.h"
@@ -38,45 +35,28 @@
 #include "ui/theme.h"
 
 namespace {
-struct EntreeMenuDEC {
-  const char* label;
-  const char* description;
-  const char* cle;
-  const char* icone;
-  const char* page;  // pushed and awaited; nullptr: an action of its own
-  bool admin;
-  bool separateurAvant;
-};
-
-const QList<EntreeMenuDEC>& entreesMenuDEC() {
-  static const QList<EntreeMenuDEC> e{
-      {"Membres", "Membres inscrits, leurs cartes et leurs soldes.", "membres", "👥",
+const QList<EntreeMenuAccueil>& entreesMenuDEC() {
+  static const QList<EntreeMenuAccueil> e{
+      {"membres", "Membres", "Membres inscrits, leurs cartes et leurs soldes.", "👥",
        "MembresEpargneCarteScreen", false, false},
-      {"Dépenses", "Charges payées, par catégorie et par période.", "depenses", "💸", "DepensesScreen", false,
+      {"depenses", "Dépenses", "Charges payées, par catégorie et par période.", "💸", "DepensesScreen", false,
        true},
-      {"Succursales", "Points de vente de l'entreprise et leurs utilisateurs.", "Succursales", "🏬",
+      {"Succursales", "Succursales", "Points de vente de l'entreprise et leurs utilisateurs.", "🏬",
        "SuccursalPage", true, false},
-      {"Travailleurs", "Fiches du personnel, présences, salaires et avances.", "travailleurs", "👥",
+      {"travailleurs", "Travailleurs", "Fiches du personnel, présences, salaires et avances.", "👥",
        "GestionPersonnel", true, false},
-      {"Transactions Mobile Money", "Paiements reçus par Mobile Money et leur statut.", "transactions_mm",
+      {"transactions_mm", "Transactions Mobile Money", "Paiements reçus par Mobile Money et leur statut.",
        "📱", "TransactionMobileMoneyScreen", true, false},
-      {"Profil", "Informations de l'entreprise, réglages et options.", "profil", "👤", "ProfileScreen", false,
+      {"profil", "Profil", "Informations de l'entreprise, réglages et options.", "👤", "ProfileScreen", false,
        true},
-      {"Télécharger le logo", "Récupère le logo de l'entreprise pour vos documents.", "logo", "⬇", nullptr,
+      {"logo", "Télécharger le logo", "Récupère le logo de l'entreprise pour vos documents.", "⬇", nullptr,
        false, false},
-      {"Annonces", "Nouveautés et informations de l'éditeur.", "Annonces", "📣", "AnnoncesScreen", false,
+      {"Annonces", "Annonces", "Nouveautés et informations de l'éditeur.", "📣", "AnnoncesScreen", false,
        false},
-      {"Fichiers Sauvegardés", "Documents PDF et Excel produits depuis l'application.",
-       "Fichiers Sauvegardés", "📁", "MesFichiers", false, false},
+      {"Fichiers Sauvegardés", "Fichiers Sauvegardés",
+       "Documents PDF et Excel produits depuis l'application.", "📁", "MesFichiers", false, false},
   };
   return e;
-}
-
-// The page a menu key opens for that user; empty when none.
-QString pageMenuDEC(const QString& cle, bool admin) {
-  for (const EntreeMenuDEC& e : entreesMenuDEC())
-    if (cle == QString::fromUtf8(e.cle) && e.page && (admin || !e.admin)) return QString::fromLatin1(e.page);
-  return {};
 }
 
 // A count as the server or the database gives it: a number, text read as one, else 0; cut to whole.
@@ -104,12 +84,7 @@ QLabel* etiquetteDEC(const QString& texte, QWidget* parent, const QString& nom =
 int DashboardEpargneCarteScreen::colonnes(int largeur) { return largeur >= 720 ? 4 : 2; }
 
 QStringList DashboardEpargneCarteScreen::clesMenu(bool admin) {
-  QStringList c;
-  for (const EntreeMenuDEC& e : entreesMenuDEC())
-    if (admin || !e.admin) c << QString::fromUtf8(e.cle);
-  c << QStringLiteral("BasculerTheme") << QStringLiteral("BoutiqueVorsa") << QStringLiteral("ManuelSecteur")
-    << QStringLiteral("DemandeAssistance") << QStringLiteral("NotreEquipe") << QStringLiteral("logout");
-  return c;
+  return menuAccueil::cles(entreesMenuDEC(), admin);
 }
 
 QString DashboardEpargneCarteScreen::libelleDevise(const QString& devise) {
@@ -403,43 +378,17 @@ QCoro::Task<> DashboardEpargneCarteScreen::_go(QString page) {
 }
 
 QMenu* DashboardEpargneCarteScreen::ouvrirMenu() {
-  auto* menu = new QMenu(this);
-  menu->setObjectName(QStringLiteral("menuEpargneOuvert"));
-  menu->setAttribute(Qt::WA_DeleteOnClose);
-  const bool admin = _isAdmin();
-  for (const EntreeMenuDEC& e : entreesMenuDEC()) {
-    if (e.admin && !admin) continue;
-    if (e.separateurAvant) menu->addSeparator();
-    itemMenuDecrit(menu, QString::fromUtf8(e.description), QString::fromUtf8(e.icone),
-                   QString::fromUtf8(e.label), QString::fromUtf8(e.cle));
-  }
-  itemsCommunsDashboard(menu);
-  itemMenuDecrit(menu, QStringLiteral("Ferme la session sur cet appareil."), QStringLiteral("⎋"),
-                 QStringLiteral("Déconnexion"), QStringLiteral("logout"));
-  connect(menu, &QMenu::triggered, this, [this](QAction* a) {
-    const QString v = a->data().toString();
-    if (!v.isEmpty()) lancerTache(_onMenu(v), QStringLiteral("Menu épargne"));
-  });
-  const QPoint bas = _boutonMenu->mapToGlobal(QPoint(_boutonMenu->width(), _boutonMenu->height()));
-  menu->popup(QPoint(bas.x() - menu->sizeHint().width(), bas.y()));
-  return menu;
+  return menuAccueil::ouvrir(
+      this, _boutonMenu,
+      {.nom = QStringLiteral("menuEpargneOuvert"), .entrees = entreesMenuDEC(), .admin = _isAdmin()},
+      [this](const QString& cle) { lancerTache(_onMenu(cle), QStringLiteral("Menu épargne")); });
 }
 
 QCoro::Task<> DashboardEpargneCarteScreen::_onMenu(QString cle) {
-  QPointer<DashboardEpargneCarteScreen> self(this);
-  if (cle == QLatin1String("BoutiqueVorsa")) {
-    LiensMeruva::ouvrir(this);
-  } else if (cle == QLatin1String("ManuelSecteur")) {
-    LiensMeruva::ouvrirManuel(this, PreferencesStore::instance().texte(QStringLiteral("secteur")));
-  } else if (cle == QLatin1String("DemandeAssistance")) {
-    LiensMeruva::ouvrirDemande(this);
-  } else if (cle == QLatin1String("NotreEquipe")) {
-    LiensMeruva::ouvrirEquipe(this);
-  } else if (cle == QLatin1String("logout")) {
-    LogoutService::logout(this);
-  } else if (cle == QLatin1String("logo")) {
+  if (menuAccueil::commune(this, cle)) co_return;
+  if (cle == QLatin1String("logo")) {
     co_await _checkAndDownloadLogo();
-  } else if (const QString page = pageMenuDEC(cle, _isAdmin()); !page.isEmpty()) {
+  } else if (const QString page = menuAccueil::page(entreesMenuDEC(), cle, _isAdmin()); !page.isEmpty()) {
     // The announcements and the saved files change no figure.
     if (cle == QLatin1String("Annonces") || cle == QStringLiteral("Fichiers Sauvegardés")) {
       Navigateur::de(this)->push(page);

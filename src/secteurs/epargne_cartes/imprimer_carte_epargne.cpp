@@ -11,7 +11,6 @@
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QSaveFile>
 #include <QScrollArea>
 #include <QTimer>
@@ -31,6 +30,7 @@
 #include "impression/blocs_recu_pdf.h"
 #include "impression/cachet_recu.h"
 #include "impression/codes_barres_pdf.h"
+#include "impression/impression_recu.h"
 #include "impression/impression_routee.h"
 #include "impression/largeur_ticket.h"
 #include "impression/police_recu.h"
@@ -365,45 +365,19 @@ QCoro::Task<> ImprimerCarteEpargne::_imprimer() {
 }
 
 void ImprimerCarteEpargne::_showFormatDialog() {
-  auto* d = new QDialog(window());
-  d->setObjectName(QStringLiteral("formatImpression"));
-  d->setWindowTitle(QStringLiteral("Format d'impression"));
-  d->setAttribute(Qt::WA_DeleteOnClose);
-  auto* l = new QVBoxLayout(d);
-  l->setContentsMargins(24, 20, 24, 20);
-  l->addWidget(libelle::simple(QStringLiteral("Format d'impression"), d, "titre"));
-  const std::pair<const char*, const char*> choix[] = {{"thermique", "Format Thermique (58mm)"},
-                                                       {"a4", "Format A4"}};
   QPointer<ImprimerCarteEpargne> self(this);
-  for (const auto& [valeur, libelle] : choix) {
-    auto* radio = new QRadioButton(QString::fromUtf8(libelle), d);
-    radio->setObjectName(QStringLiteral("format_") + QString::fromLatin1(valeur));
-    radio->setChecked(_format == QLatin1String(valeur));
-    // A choice stays the current format even when the dialog is then cancelled.
-    connect(radio, &QRadioButton::toggled, d, [self, v = QString::fromLatin1(valeur)](bool oui) {
-      if (oui && self) self->_format = v;
-    });
-    l->addWidget(radio);
-  }
-  auto* boutons = new QHBoxLayout;
-  boutons->addStretch(1);
-  auto* annuler = new QPushButton(QStringLiteral("Annuler"), d);
-  annuler->setObjectName(QStringLiteral("annulerFormat"));
-  annuler->setProperty("role", "discret");
-  connect(annuler, &QPushButton::clicked, d, &QDialog::reject);
-  auto* imprimer = new QPushButton(QStringLiteral("Imprimer"), d);
-  imprimer->setObjectName(QStringLiteral("imprimerFormat"));
-  imprimer->setProperty("role", "primaire");
-  connect(imprimer, &QPushButton::clicked, d, [self, d] {
-    d->accept();
-    if (self) lancerTache(self->_imprimer(), QStringLiteral("Reçu épargne"));
-  });
-  boutons->addWidget(annuler);
-  boutons->addWidget(imprimer);
-  l->addLayout(boutons);
-  clavier::actionPrincipale(d, imprimer);
-  poserVoile(d);
-  d->open();
+  // A choice stays the current format even when the dialog is then cancelled.
+  impressionRecu::dialogueFormat(
+      this,
+      {.format = _format,
+       .choix = impressionRecu::choixRouleauA4("Format Thermique (58mm)"),
+       .entreeImprime = true},
+      [self](const QString& v) {
+        if (self) self->_format = v;
+      },
+      [self] {
+        if (self) lancerTache(self->_imprimer(), QStringLiteral("Reçu épargne"));
+      });
 }
 
 void ImprimerCarteEpargne::_partager() {

@@ -1,12 +1,10 @@
 #include "secteurs/parking/dashboard_parking_screen.h"
 
-#include <QAction>
 #include <QComboBox>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMenu>
 #include <QPointer>
 #include <QPushButton>
 #include <QResizeEvent>
@@ -18,21 +16,19 @@
 #include "core/preference.h"
 
 #include "accueil/dashboard_entry_hook.h"
-#include "auth/logout_service.h"
+#include "accueil/menu_accueil.h"
 #include "core/devises_entreprise.h"
 #include "core/en_texte.h"
 #include "core/horloge.h"
 #include "core/montants.h"
-#include "core/preferences_store.h"
 #include "core/taches.h"
-#include "guide/liens_meruva.h"
-#include "guide/menu_decrit.h"
 #include "notifications/notification_bell.h"
 #include "secteurs/parking/elements_parking.h"
 #include "succursales/succursale_switcher.h"
 #include "ui/anneau.h"
 #include "ui/attente_page.h"
 #include "ui/barre_titre.h"
+#include "ui/carte.h"
 #include "ui/clavier.h"
 #include "ui/graphiques/graphique_anneau.h"
 #include "ui/graphiques/graphique_series.h"
@@ -47,18 +43,8 @@ const QColor kBleuDPS(0x00, 0x20, 0x60);
 const QColor kCielDPS(0x0E, 0xA5, 0xE9);
 const QColor kVertDPS(0x22, 0xC5, 0x5E);
 
-struct EntreeDPS {
-  const char* cle;
-  const char* label;
-  const char* description;
-  const char* icone;
-  const char* page;
-  bool admin;
-  bool separateurAvant;
-};
-
-const QList<EntreeDPS>& entreesDPS() {
-  static const QList<EntreeDPS> e{
+const QList<EntreeMenuAccueil>& entreesDPS() {
+  static const QList<EntreeMenuAccueil> e{
       {"live", "Parking en direct", "Véhicules présents, entrées et sorties en cours.", "🚗",
        "ParkingLiveScreen", false, false},
       {"tarifs", "Grille tarifaire", "Tarifs appliqués selon la durée et le type de véhicule.", "🏷",
@@ -87,20 +73,6 @@ const QList<EntreeDPS>& entreesDPS() {
        "Documents PDF et Excel produits depuis l'application.", "📁", "MesFichiers", false, false},
   };
   return e;
-}
-
-// The page a menu key opens; empty for an unknown key or an entry the user may not see.
-QString pageDPS(const QString& cle, bool admin) {
-  for (const EntreeDPS& e : entreesDPS())
-    if (cle == QString::fromUtf8(e.cle)) return e.admin && !admin ? QString() : QString::fromLatin1(e.page);
-  return {};
-}
-
-QFrame* carteDPS(QWidget* parent, const QString& nom) {
-  auto* c = new QFrame(parent);
-  c->setObjectName(nom);
-  c->setProperty("role", "carte");
-  return c;
 }
 
 }  // namespace
@@ -170,7 +142,7 @@ DashboardParkingScreen::DashboardParkingScreen(QWidget* parent) : QWidget(parent
   col->addWidget(_header(contenu));
   col->addWidget(_countsGrid(contenu));
 
-  _banniere = carteDPS(contenu, QStringLiteral("banniereRecette"));
+  _banniere = carte::cadre(contenu, QStringLiteral("banniereRecette"));
   _banniere->setStyleSheet(
       QStringLiteral("#banniereRecette { background: rgba(34,197,94,0.14); border: 1px solid "
                      "rgba(34,197,94,0.45); border-radius: 12px; }"));
@@ -266,7 +238,7 @@ void DashboardParkingScreen::resizeEvent(QResizeEvent* e) {
 }
 
 QWidget* DashboardParkingScreen::_carteGraphique(QWidget* parent, const QString& nom) {
-  QFrame* c = carteDPS(parent, nom);
+  QFrame* c = carte::cadre(parent, nom);
   c->setFixedHeight(220);
   auto* l = new QVBoxLayout(c);
   l->setContentsMargins(12, 12, 12, 8);
@@ -316,7 +288,7 @@ QWidget* DashboardParkingScreen::_countsGrid(QWidget* parent) {
                 {"carteTicketsJour", "Tickets/jour", "🎫", kCielDPS},
                 {"carteAbonnes", "Abonnés", "🪪", kVertDPS}};
   for (const auto& k : cartes) {
-    QFrame* c = carteDPS(w, QLatin1String(k.nom));
+    QFrame* c = carte::cadre(w, QLatin1String(k.nom));
     c->setMinimumHeight(88);
     auto* v = new QVBoxLayout(c);
     v->setContentsMargins(8, 10, 8, 10);
@@ -563,41 +535,14 @@ QCoro::Task<> DashboardParkingScreen::_go(QString page) {
 }
 
 QMenu* DashboardParkingScreen::ouvrirMenu() {
-  auto* menu = new QMenu(this);
-  menu->setObjectName(QStringLiteral("menuParkingOuvert"));
-  menu->setAttribute(Qt::WA_DeleteOnClose);
-  const bool admin = _service.isAdmin();
-  for (const EntreeDPS& e : entreesDPS()) {
-    if (e.admin && !admin) continue;
-    if (e.separateurAvant) menu->addSeparator();
-    itemMenuDecrit(menu, QString::fromUtf8(e.description), QString::fromUtf8(e.icone),
-                   QString::fromUtf8(e.label), QString::fromUtf8(e.cle));
-  }
-  itemsCommunsDashboard(menu);
-  itemMenuDecrit(menu, QStringLiteral("Ferme la session sur cet appareil."), QStringLiteral("⎋"),
-                 QStringLiteral("Déconnexion"), QStringLiteral("logout"));
-  connect(menu, &QMenu::triggered, this, [this](QAction* a) {
-    const QString v = a->data().toString();
-    if (!v.isEmpty()) lancerTache(_onMenu(v), QString::fromUtf8(kTacheDPS));
-  });
-  const QPoint bas = _menu->mapToGlobal(QPoint(_menu->width(), _menu->height()));
-  menu->popup(QPoint(bas.x() - menu->sizeHint().width(), bas.y()));
-  return menu;
+  return menuAccueil::ouvrir(
+      this, _menu,
+      {.nom = QStringLiteral("menuParkingOuvert"), .entrees = entreesDPS(), .admin = _service.isAdmin()},
+      [this](const QString& cle) { lancerTache(_onMenu(cle), QString::fromUtf8(kTacheDPS)); });
 }
 
 QCoro::Task<> DashboardParkingScreen::_onMenu(QString cle) {
-  if (cle == QLatin1String("BoutiqueVorsa")) {
-    co_await LiensMeruva::ouvrir(this);
-  } else if (cle == QLatin1String("ManuelSecteur")) {
-    co_await LiensMeruva::ouvrirManuel(this, PreferencesStore::instance().texte(QStringLiteral("secteur")));
-  } else if (cle == QLatin1String("DemandeAssistance")) {
-    co_await LiensMeruva::ouvrirDemande(this);
-  } else if (cle == QLatin1String("NotreEquipe")) {
-    co_await LiensMeruva::ouvrirEquipe(this);
-  } else if (cle == QLatin1String("logout")) {
-    LogoutService::logout(this);
-  } else {
-    const QString page = pageDPS(cle, _service.isAdmin());
-    if (!page.isEmpty()) co_await _go(page);
-  }
+  if (menuAccueil::commune(this, cle)) co_return;
+  const QString page = menuAccueil::page(entreesDPS(), cle, _service.isAdmin());
+  if (!page.isEmpty()) co_await _go(page);
 }

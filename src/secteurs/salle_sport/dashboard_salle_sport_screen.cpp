@@ -5,7 +5,6 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMenu>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
@@ -16,15 +15,13 @@
 
 #include "accueil/dashboard_entry_hook.h"
 #include "accueil/logo_entreprise.h"
-#include "auth/logout_service.h"
+#include "accueil/menu_accueil.h"
 #include "core/database_service.h"
 #include "core/en_texte.h"
 #include "core/erreur.h"
 #include "core/horloge.h"
 #include "core/montants.h"
 #include "core/taches.h"
-#include "guide/liens_meruva.h"
-#include "guide/menu_decrit.h"
 #include "notifications/notification_bell.h"
 #include "secteurs/salle_sport/regles_salle.h"
 #include "succursales/succursale_picker.h"
@@ -33,6 +30,7 @@
 #include "ui/attente_page.h"
 #include "ui/avis.h"
 #include "ui/barre_titre.h"
+#include "ui/carte.h"
 #include "ui/clavier.h"
 #include "ui/dialogue_date.h"
 #include "ui/images.h"
@@ -43,18 +41,8 @@
 namespace {
 const QString kTacheDSS = QStringLiteral("Accueil salle de sport");
 
-struct EntreeDSS {
-  const char* cle;
-  const char* label;
-  const char* description;
-  const char* icone;
-  const char* page;
-  bool admin;
-  bool separateurAvant;
-};
-
-const QList<EntreeDSS>& entreesDSS() {
-  static const QList<EntreeDSS> e{
+const QList<EntreeMenuAccueil>& entreesDSS() {
+  static const QList<EntreeMenuAccueil> e{
       {"abonnes", "Abonnés", "Clients au forfait, échéances et renouvellements.", "🪪",
        "AbonnesSalleScreen", false, false},
       {"presences", "Pointage / Présences", "Pointages des membres, par jour et par créneau.", "✔",
@@ -85,20 +73,6 @@ const QList<EntreeDSS>& entreesDSS() {
        "Documents PDF et Excel produits depuis l'application.", "📁", "MesFichiers", false, false},
   };
   return e;
-}
-
-// The page a menu key opens; empty for an unknown key or an entry the user may not see.
-QString pageDSS(const QString& cle, bool admin) {
-  for (const EntreeDSS& e : entreesDSS())
-    if (cle == QString::fromUtf8(e.cle)) return e.admin && !admin ? QString() : QString::fromLatin1(e.page);
-  return {};
-}
-
-QFrame* carteDSS(QWidget* parent, const QString& nom) {
-  auto* c = new QFrame(parent);
-  c->setObjectName(nom);
-  c->setProperty("role", "carte");
-  return c;
 }
 
 void viderDSS(QVBoxLayout* l) {
@@ -226,7 +200,7 @@ DashboardSalleSportScreen::DashboardSalleSportScreen(QWidget* parent)
                  {"carteCoachs", "Coachs présents", "🏅", "#7B1FA2"},
                  {"carteRenouvellements", "Renouvellements ≤ 7j", "⟳", "#C62828"}};
   for (const auto& k : comptes) {
-    QFrame* c = carteDSS(_colonne, QString::fromLatin1(k.nom));
+    QFrame* c = carte::cadre(_colonne, QString::fromLatin1(k.nom));
     auto* lc = new QHBoxLayout(c);
     lc->setContentsMargins(12, 12, 12, 12);
     auto* icone = libelle::enveloppe(QString::fromUtf8(k.icone), c);
@@ -278,7 +252,7 @@ DashboardSalleSportScreen::DashboardSalleSportScreen(QWidget* parent)
                           "Abonnés dormants (≥ 14 j sans venue)", "Revenus par devise"};
   const char* noms[] = {"heuresPointe", "assidus", "dormants", "revenus"};
   for (int i = 0; i < 4; ++i) {
-    QFrame* s = carteDSS(_colonne, QString::fromLatin1(noms[i]));
+    QFrame* s = carte::cadre(_colonne, QString::fromLatin1(noms[i]));
     auto* l = new QVBoxLayout(s);
     l->setContentsMargins(14, 12, 14, 12);
     auto* tete = new QHBoxLayout;
@@ -557,44 +531,19 @@ QCoro::Task<> DashboardSalleSportScreen::_go(QString page, QVariantMap args) {
 }
 
 QMenu* DashboardSalleSportScreen::ouvrirMenu() {
-  auto* menu = new QMenu(this);
-  menu->setObjectName(QStringLiteral("menuSalleOuvert"));
-  menu->setAttribute(Qt::WA_DeleteOnClose);
-  for (const EntreeDSS& e : entreesDSS()) {
-    if (e.admin && !_c.admin()) continue;
-    if (e.separateurAvant) menu->addSeparator();
-    itemMenuDecrit(menu, QString::fromUtf8(e.description), QString::fromUtf8(e.icone),
-                   QString::fromUtf8(e.label), QString::fromUtf8(e.cle));
-  }
-  itemsCommunsDashboard(menu);
-  itemMenuDecrit(menu, QStringLiteral("Ferme la session sur cet appareil."), QStringLiteral("⎋"),
-                 QStringLiteral("Déconnexion"), QStringLiteral("logout"));
-  connect(menu, &QMenu::triggered, this, [this](QAction* a) {
-    const QString v = a->data().toString();
-    if (!v.isEmpty()) lancerTache(_onMenu(v), kTacheDSS);
-  });
-  const QPoint bas = _menu->mapToGlobal(QPoint(_menu->width(), _menu->height()));
-  menu->popup(QPoint(bas.x() - menu->sizeHint().width(), bas.y()));
-  return menu;
+  return menuAccueil::ouvrir(
+      this, _menu, {.nom = QStringLiteral("menuSalleOuvert"), .entrees = entreesDSS(), .admin = _c.admin()},
+      [this](const QString& cle) { lancerTache(_onMenu(cle), kTacheDSS); });
 }
 
 QCoro::Task<> DashboardSalleSportScreen::_onMenu(QString cle) {
-  if (cle == QLatin1String("BoutiqueVorsa")) {
-    co_await LiensMeruva::ouvrir(this);
-  } else if (cle == QLatin1String("ManuelSecteur")) {
-    co_await LiensMeruva::ouvrirManuel(this);
-  } else if (cle == QLatin1String("DemandeAssistance")) {
-    co_await LiensMeruva::ouvrirDemande(this);
-  } else if (cle == QLatin1String("NotreEquipe")) {
-    co_await LiensMeruva::ouvrirEquipe(this);
-  } else if (cle == QLatin1String("logout")) {
-    LogoutService::logout(this);
-  } else if (cle == QLatin1String("logo")) {
+  if (menuAccueil::commune(this, cle)) co_return;
+  if (cle == QLatin1String("logo")) {
     co_await checkAndDownloadLogo(this);
   } else if (cle == QLatin1String("coaching")) {
     co_await _go(QStringLiteral("AbonnesSalleScreen"), argumentsCoachingDSS());
   } else {
-    const QString page = pageDSS(cle, _c.admin());
+    const QString page = menuAccueil::page(entreesDSS(), cle, _c.admin());
     if (!page.isEmpty()) co_await _go(page);
   }
 }

@@ -22,6 +22,7 @@
 #include "ui/anneau.h"
 #include "ui/avis.h"
 #include "ui/barre_titre.h"
+#include "ui/carte.h"
 #include "ui/clavier.h"
 #include "ui/dialogue_date.h"
 #include "ui/graphiques/graphique_series.h"
@@ -33,13 +34,6 @@ namespace {
 const QString kTacheTN = QStringLiteral("Tests de niveau");
 
 QString unDecimalTN(double v) { return QString::number(v, 'f', 1); }
-
-QFrame* carteTN(QWidget* parent, const char* nom) {
-  auto* c = new QFrame(parent);
-  c->setObjectName(QString::fromLatin1(nom));
-  c->setProperty("role", "carte");
-  return c;
-}
 
 // Opens the member's detail from a card of the list.
 class TapTN : public QObject {
@@ -198,7 +192,7 @@ void TestsNiveauSalleScreen::dessiner() {
     }
     QPointer<TestsNiveauSalleScreen> self(this);
     for (const Row& a : _abonnes) {
-      QFrame* c = carteTN(p, "carteAbonne");
+      QFrame* c = carte::cadre(p, QStringLiteral("carteAbonne"));
       c->setCursor(Qt::PointingHandCursor);
       auto* l = new QHBoxLayout(c);
       l->setContentsMargins(14, 10, 14, 10);
@@ -232,7 +226,7 @@ void TestsNiveauSalleScreen::dessiner() {
     return;
   }
   // The evolution card.
-  QFrame* evolution = carteTN(p, "evolution");
+  QFrame* evolution = carte::cadre(p, QStringLiteral("evolution"));
   auto* le = new QVBoxLayout(evolution);
   le->setContentsMargins(14, 12, 14, 12);
   auto* tete = new QHBoxLayout;
@@ -278,7 +272,7 @@ void TestsNiveauSalleScreen::dessiner() {
   }
   _contenu->addWidget(evolution);
   // The history card, newest first.
-  QFrame* historique = carteTN(p, "historique");
+  QFrame* historique = carte::cadre(p, QStringLiteral("historique"));
   auto* lh = new QVBoxLayout(historique);
   lh->setContentsMargins(14, 12, 14, 12);
   auto* th = libelle::enveloppe(QStringLiteral("Historique des tests"), historique);

@@ -1,6 +1,5 @@
 #include "secteurs/transport/dashboard_bus_screen.h"
 
-#include <QAction>
 #include <QDebug>
 #include <QDialogButtonBox>
 #include <QEvent>
@@ -26,14 +25,12 @@
 #include <cmath>
 
 #include "accueil/dashboard_entry_hook.h"
-#include "auth/logout_service.h"
+#include "accueil/menu_accueil.h"
 #include "core/erreur.h"
 #include "core/horloge.h"
 #include "core/montants.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
-#include "guide/liens_meruva.h"
-#include "guide/menu_decrit.h"
 #include "notifications/notification_bell.h"
 #include "secteurs/transport/elements_transport.h"
 #include "secteurs/transport/entree_form.h"
@@ -45,38 +42,31 @@
 #include "ui/navigateur.h"
 
 namespace {
-struct EntreeDBS {
-  const char* label;
-  const char* description;
-  const char* icone;
-  const char* cle;
-  const char* page;
-  bool admin;
-};
-
-const QList<EntreeDBS>& entreesDBS() {
-  static const QList<EntreeDBS> e{
-      {"Profil", "Informations de l'entreprise, réglages et options.", "👤", "Profil", "ProfileScreen", false},
-      {"Succursales", "Points de vente de l'entreprise et leurs utilisateurs.", "🏬", "Succursales",
+const QList<EntreeMenuAccueil>& entreesDBS() {
+  static const QList<EntreeMenuAccueil> e{
+      {"Profil", "Profil", "Informations de l'entreprise, réglages et options.", "👤", "ProfileScreen", false},
+      {"Succursales", "Succursales", "Points de vente de l'entreprise et leurs utilisateurs.", "🏬",
        "SuccursalPage", true},
-      {"Dépenses", "Charges payées, par catégorie et par période.", "🗂", "Dépenses", "DepensesScreen",
+      {"Dépenses", "Dépenses", "Charges payées, par catégorie et par période.", "🗂", "DepensesScreen",
        false},
-      {"Travailleurs", "Fiches du personnel, présences, salaires et avances.", "👥", "Travailleurs",
+      {"Travailleurs", "Travailleurs", "Fiches du personnel, présences, salaires et avances.", "👥",
        "GestionPersonnel", false},
-      {"Comptes de Trésorerie", "Caisses et comptes bancaires de l'entreprise.", "💼", "Comptes de Trésorerie",
+      {"Comptes de Trésorerie", "Comptes de Trésorerie", "Caisses et comptes bancaires de l'entreprise.", "💼",
        "GestionCompteScreen", false},
-      {"Entrées / Sorties Stock", "Entrées, sorties, transferts et inventaires.", "💱", "Entree",
+      {"Entree", "Entrées / Sorties Stock", "Entrées, sorties, transferts et inventaires.", "💱",
        "EntreesScreen", false},
-      {"Transactions Mobile Money", "Paiements reçus par Mobile Money et leur statut.", "📱",
-       "Transactions Mobile Money", "TransactionMobileMoneyScreen", true},
-      {"Annonces", "Nouveautés et informations de l'éditeur.", "📣", "Annonces", "AnnoncesScreen", false},
-      {"Fichiers Sauvegardés", "Documents PDF et Excel produits depuis l'application.", "📁",
-       "Fichiers Sauvegardés", "MesFichiers", false},
+      {"Transactions Mobile Money", "Transactions Mobile Money",
+       "Paiements reçus par Mobile Money et leur statut.", "📱", "TransactionMobileMoneyScreen", true},
+      {"Annonces", "Annonces", "Nouveautés et informations de l'éditeur.", "📣", "AnnoncesScreen", false},
+      {"Fichiers Sauvegardés", "Fichiers Sauvegardés",
+       "Documents PDF et Excel produits depuis l'application.", "📁", "MesFichiers", false},
   };
   return e;
 }
 
 bool estAdminDBS(const QString& role) { return role.toLower() == QLatin1String("admin"); }
+
+const QString kDeconnexionDBS = QStringLiteral("Déconnexion");
 
 // The pixels of a pull past the top that reload the figures.
 constexpr int kTirageDBS = 240;
@@ -194,52 +184,23 @@ int DashboardBusScreen::colonnes(int largeur) {
 double DashboardBusScreen::rapport(int colonnes) { return colonnes == 4 ? 1.45 : colonnes == 3 ? 1.3 : 1.2; }
 
 QStringList DashboardBusScreen::clesMenu(const QString& role) {
-  QStringList c;
-  for (const EntreeDBS& e : entreesDBS())
-    if (!e.admin || estAdminDBS(role)) c << QString::fromUtf8(e.cle);
-  c << QStringLiteral("BasculerTheme") << QStringLiteral("BoutiqueVorsa") << QStringLiteral("ManuelSecteur")
-    << QStringLiteral("DemandeAssistance") << QStringLiteral("NotreEquipe") << QStringLiteral("Déconnexion");
-  return c;
+  return menuAccueil::cles(entreesDBS(), estAdminDBS(role), kDeconnexionDBS);
 }
 
 QString DashboardBusScreen::pageMenu(const QString& cle) {
-  for (const EntreeDBS& e : entreesDBS())
-    if (cle == QString::fromUtf8(e.cle)) return QString::fromLatin1(e.page);
-  return {};
+  return menuAccueil::page(entreesDBS(), cle, true);
 }
 
 DashboardBusScreen::DashboardBusScreen(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("DashboardBusScreen"));
-  auto* racine = new QVBoxLayout(this);
-  racine->setContentsMargins(0, 0, 0, 0);
-  racine->setSpacing(0);
-
-  QHBoxLayout* lb = nullptr;
-  QFrame* barre = elementsTransport::barreAccueil(this, QStringLiteral("LocationBus"), &_titre, &lb);
-  lb->addWidget(new SuccursaleSwitcher([this](const QString&, const QString&) { relancer(); }));
-  lb->addWidget(new NotificationBell(barre, Qt::white));
-  auto* logo = new QLabel(barre);
-  logo->setObjectName(QStringLiteral("logoProduit"));
-  logo->setPixmap(QIcon(QStringLiteral(":/images/logomeruva_sombre.svg")).pixmap(QSize(120, 40)));
-  logo->setContentsMargins(8, 0, 8, 0);
-  lb->addWidget(logo);
-  _boutonMenu = boutonMenu(barre, QStringLiteral("menuLocationBus"));
+  const elementsTransport::CadreAccueil cadre = elementsTransport::cadreAccueil(
+      this, QStringLiteral("LocationBus"), [this] { relancer(); }, 80);
+  _titre = cadre.titre;
+  _boutonMenu = cadre.menu;
   connect(_boutonMenu, &QToolButton::clicked, this, [this] { ouvrirMenu(); });
-  lb->addWidget(_boutonMenu);
-  racine->addWidget(barre);
-
-  _defile = new QScrollArea(this);
-  _defile->setObjectName(QStringLiteral("defileLocationBus"));
-  _defile->setWidgetResizable(true);
-  _defile->setFrameShape(QFrame::NoFrame);
-  auto* contenu = new QWidget(_defile);
-  contenu->setProperty("role", QStringLiteral("transparent"));
-  auto* col = new QVBoxLayout(contenu);
-  col->setContentsMargins(16, 16, 16, 80);
-  col->setSpacing(14);
-  _defile->setWidget(contenu);
-  _defile->viewport()->installEventFilter(this);
-  racine->addWidget(_defile, 1);
+  _defile = cadre.defile;
+  QWidget* contenu = cadre.contenu;
+  QVBoxLayout* col = cadre.colonne;
 
   QLabel* entete = elementsTransport::libelleNomme(QStringLiteral("Location de bus"), contenu,
                                                    QStringLiteral("enteteLocationBus"));
@@ -272,7 +233,7 @@ DashboardBusScreen::DashboardBusScreen(QWidget* parent) : QWidget(parent) {
   basLigne->setContentsMargins(16, 8, 16, 12);
   basLigne->addStretch();
   basLigne->addWidget(nouvelle);
-  racine->addLayout(basLigne);
+  cadre.racine->addLayout(basLigne);
 
   auto* actualiser = new QShortcut(QKeySequence::Refresh, this);
   connect(actualiser, &QShortcut::activated, this, [this] { relancer(); });
@@ -429,28 +390,12 @@ QCoro::Task<> DashboardBusScreen::_loadDepensesMois() {
 
 QFrame* DashboardBusScreen::_buildModernCard(const QString& nom, const QColor& couleur, const QString& icone,
                                              const QString& titre) {
-  auto* carte = new QFrame(_grille->parentWidget());
-  carte->setObjectName(nom);
-  carte->setProperty("role", QStringLiteral("carte"));
-  carte->setCursor(Qt::PointingHandCursor);
-  carte->setFocusPolicy(Qt::StrongFocus);
-  carte->setAccessibleName(titre);
-  carte->setStyleSheet(
-      QStringLiteral("QFrame#%1 { border-top: 4px solid %2; } QFrame#%1:focus { border: 2px solid "
-                     "palette(highlight); border-top: 4px solid %2; }")
-          .arg(nom, couleur.name()));
+  QFrame* carte = elementsTransport::carteAccent(_grille->parentWidget(), nom, titre, couleur, "top");
   auto* l = new QVBoxLayout(carte);
   l->setContentsMargins(14, 12, 14, 12);
   l->setSpacing(4);
   auto* haut = new QHBoxLayout;
-  QLabel* i = elementsTransport::libelleNomme(icone, carte, QStringLiteral("icone"));
-  i->setFixedSize(38, 38);
-  i->setAlignment(Qt::AlignCenter);
-  i->setStyleSheet(
-      QStringLiteral("QLabel { background: rgba(%1, %2, %3, 46); border-radius: 10px; font-size: 18px; }")
-          .arg(couleur.red())
-          .arg(couleur.green())
-          .arg(couleur.blue()));
+  QLabel* i = elementsTransport::iconeCarte(carte, icone, couleur, QStringLiteral("icone"));
   haut->addWidget(i);
   auto* anneau = new Anneau(20, carte);
   anneau->setObjectName(QStringLiteral("anneauCarte"));
@@ -704,38 +649,15 @@ FeuilleLocationBus* DashboardBusScreen::_showFacturesBottomSheet() {
 }
 
 QMenu* DashboardBusScreen::ouvrirMenu() {
-  auto* menu = new QMenu(this);
-  menu->setObjectName(QStringLiteral("menuLocationBusOuvert"));
-  menu->setAttribute(Qt::WA_DeleteOnClose);
-  for (const EntreeDBS& e : entreesDBS()) {
-    if (e.admin && !estAdminDBS(_role)) continue;
-    itemMenuDecrit(menu, QString::fromUtf8(e.description), QString::fromUtf8(e.icone),
-                   QString::fromUtf8(e.label), QString::fromUtf8(e.cle));
-  }
-  itemsCommunsDashboard(menu);
-  itemMenuDecrit(menu, QStringLiteral("Ferme la session sur cet appareil."), QStringLiteral("⎋"),
-                 QStringLiteral("Déconnexion"), QStringLiteral("Déconnexion"));
-  connect(menu, &QMenu::triggered, this, [this](QAction* a) {
-    const QString v = a->data().toString();
-    if (!v.isEmpty()) _onMenu(v);
-  });
-  const QPoint bas = _boutonMenu->mapToGlobal(QPoint(_boutonMenu->width(), _boutonMenu->height()));
-  menu->popup(QPoint(bas.x() - menu->sizeHint().width(), bas.y()));
-  return menu;
+  return menuAccueil::ouvrir(this, _boutonMenu,
+                             {.nom = QStringLiteral("menuLocationBusOuvert"),
+                              .entrees = entreesDBS(),
+                              .admin = estAdminDBS(_role),
+                              .cleDeconnexion = kDeconnexionDBS},
+                             [this](const QString& cle) { _onMenu(cle); });
 }
 
 void DashboardBusScreen::_onMenu(const QString& cle) {
-  if (cle == QLatin1String("BoutiqueVorsa")) {
-    LiensMeruva::ouvrir(this);
-  } else if (cle == QLatin1String("ManuelSecteur")) {
-    LiensMeruva::ouvrirManuel(this, PreferencesStore::instance().texte(QStringLiteral("secteur")));
-  } else if (cle == QLatin1String("DemandeAssistance")) {
-    LiensMeruva::ouvrirDemande(this);
-  } else if (cle == QLatin1String("NotreEquipe")) {
-    LiensMeruva::ouvrirEquipe(this);
-  } else if (cle == QStringLiteral("Déconnexion")) {
-    LogoutService::logout(this);
-  } else if (clesMenu(_role).contains(cle)) {
-    ouvrirPage(pageMenu(cle));
-  }
+  if (menuAccueil::commune(this, cle, {}, kDeconnexionDBS)) return;
+  if (clesMenu(_role).contains(cle)) ouvrirPage(pageMenu(cle));
 }

@@ -4,6 +4,7 @@
 #include <QDialog>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -11,8 +12,10 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QToolButton>
 #include <QVBoxLayout>
 
+#include "accueil/barre_accueil.h"
 #include "core/horloge.h"
 #include "core/montants.h"
 #include "core/taches.h"
@@ -284,32 +287,73 @@ VueVide vueVide(QWidget* parent, const QString& glyphe, QLineEdit* recherche) {
   return {vide, icone, texte, effacer};
 }
 
-QFrame* barreAccueil(QWidget* ecran, const QString& suffixe, QLabel** titre, QHBoxLayout** ligne) {
-  auto* barre = new QFrame(ecran);
-  barre->setObjectName(QStringLiteral("barre") + suffixe);
-  barre->setProperty("role", QStringLiteral("barre"));
-  auto* lb = new QHBoxLayout(barre);
-  lb->setContentsMargins(16, 8, 12, 8);
-  auto* titres = new QVBoxLayout;
-  titres->setSpacing(0);
-  const auto texte = [barre](const QString& t, const QString& nom) {
-    auto* l = new QLabel(t, barre);
-    l->setObjectName(nom);
-    l->setTextFormat(Qt::PlainText);
-    return l;
-  };
-  *titre = texte({}, QStringLiteral("titre") + suffixe);
-  QFont ft = (*titre)->font();
-  ft.setBold(true);
-  ft.setPointSizeF(ft.pointSizeF() * 1.2);
-  (*titre)->setFont(ft);
-  titres->addWidget(*titre);
-  QLabel* sous = texte(QStringLiteral("Tableau de bord"), QStringLiteral("sousTitre") + suffixe);
-  sous->setProperty("role", QStringLiteral("petit"));
-  titres->addWidget(sous);
-  lb->addLayout(titres, 1);
-  *ligne = lb;
-  return barre;
+QFrame* carteAccent(QWidget* parent, const QString& nom, const QString& titre, const QColor& couleur,
+                    const char* bord) {
+  auto* carte = new QFrame(parent);
+  carte->setObjectName(nom);
+  carte->setProperty("role", QStringLiteral("carte"));
+  carte->setCursor(Qt::PointingHandCursor);
+  carte->setFocusPolicy(Qt::StrongFocus);
+  carte->setAccessibleName(titre);
+  carte->setStyleSheet(
+      QStringLiteral("QFrame#%1 { border-%3: 4px solid %2; } QFrame#%1:focus { border: 2px solid "
+                     "palette(highlight); border-%3: 4px solid %2; }")
+          .arg(nom, couleur.name(), QLatin1String(bord)));
+  return carte;
+}
+
+QLabel* iconeCarte(QWidget* carte, const QString& icone, const QColor& couleur, const QString& nom) {
+  QLabel* i = libelleNomme(icone, carte, nom);
+  i->setFixedSize(38, 38);
+  i->setAlignment(Qt::AlignCenter);
+  i->setStyleSheet(
+      QStringLiteral("QLabel { background: rgba(%1, %2, %3, 46); border-radius: 10px; font-size: 18px; }")
+          .arg(couleur.red())
+          .arg(couleur.green())
+          .arg(couleur.blue()));
+  return i;
+}
+
+CadreAccueil cadreAccueil(QWidget* ecran, const QString& suffixe, std::function<void()> succursaleChangee,
+                          int margeBas) {
+  CadreAccueil c{};
+  auto* racine = c.racine = new QVBoxLayout(ecran);
+  racine->setContentsMargins(0, 0, 0, 0);
+  racine->setSpacing(0);
+  const BarreAccueil barre = barreAccueil::creer(
+      ecran, racine,
+      {.nom = QStringLiteral("barre") + suffixe,
+       .nomTitre = QStringLiteral("titre") + suffixe,
+       .echelleTitre = 1.2,
+       .nomSousTitre = QStringLiteral("sousTitre") + suffixe,
+       .roleSousTitre = "petit",
+       .marges = {16, 8, 12, 8},
+       .succursaleChangee = std::move(succursaleChangee),
+       .logo =
+           [](QWidget* b) {
+             auto* logo = new QLabel(b);
+             logo->setObjectName(QStringLiteral("logoProduit"));
+             logo->setPixmap(QIcon(QStringLiteral(":/images/logomeruva_sombre.svg")).pixmap(QSize(120, 40)));
+             logo->setContentsMargins(8, 0, 8, 0);
+             return logo;
+           },
+       .nomMenu = QStringLiteral("menu") + suffixe});
+  c.titre = barre.titre;
+  c.menu = barre.menu;
+
+  c.defile = new QScrollArea(ecran);
+  c.defile->setObjectName(QStringLiteral("defile") + suffixe);
+  c.defile->setWidgetResizable(true);
+  c.defile->setFrameShape(QFrame::NoFrame);
+  c.contenu = new QWidget(c.defile);
+  c.contenu->setProperty("role", QStringLiteral("transparent"));
+  c.colonne = new QVBoxLayout(c.contenu);
+  c.colonne->setContentsMargins(16, 16, 16, margeBas);
+  c.colonne->setSpacing(14);
+  c.defile->setWidget(c.contenu);
+  c.defile->viewport()->installEventFilter(ecran);
+  racine->addWidget(c.defile, 1);
+  return c;
 }
 
 QString formatDate(const QVariant& valeur) {

@@ -4,6 +4,7 @@
 #include <QColor>
 #include <QDate>
 #include <QString>
+#include <functional>
 #include <optional>
 #include <utility>
 
@@ -15,6 +16,8 @@ class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QScrollArea;
+class QToolButton;
 class QVBoxLayout;
 class QWidget;
 
@@ -47,9 +50,27 @@ struct VueVide {
 };
 VueVide vueVide(QWidget* parent, const QString& glyphe, QLineEdit* recherche);
 
-// A sector home's title bar: the bold title (text set later) over "Tableau de bord", named
-// "barre" + `suffixe`, "titre" + `suffixe`, "sousTitre" + `suffixe`; the caller adds its buttons to `ligne`.
-QFrame* barreAccueil(QWidget* ecran, const QString& suffixe, QLabel** titre, QHBoxLayout** ligne);
+// A figure card of a transport home, named `nom`, `titre` read out for it, focusable and tapped: its
+// accent `couleur` on its `bord` ("top" or "left"), the highlight around it while it has the focus.
+QFrame* carteAccent(QWidget* parent, const QString& nom, const QString& titre, const QColor& couleur,
+                    const char* bord);
+// The card's icon: the glyph on a tint of `couleur`, 38 x 38.
+QLabel* iconeCarte(QWidget* carte, const QString& icone, const QColor& couleur, const QString& nom = {});
+
+// A transport home laid out on `ecran`: its title bar, named "barre" + `suffixe` (the bold title, text
+// set later, over "Tableau de bord"; the branch switcher, the bell, the product logo and the menu
+// button "menu" + `suffixe`), then the page scrolling under it, "defile" + `suffixe`, whose viewport
+// `ecran` filters, its column `margeBas` above the bottom.
+struct CadreAccueil {
+  QVBoxLayout* racine;  // the bar, the page, and what the home adds under them
+  QLabel* titre;
+  QToolButton* menu;
+  QScrollArea* defile;
+  QWidget* contenu;
+  QVBoxLayout* colonne;
+};
+CadreAccueil cadreAccueil(QWidget* ecran, const QString& suffixe, std::function<void()> succursaleChangee,
+                          int margeBas);
 
 // A stored timestamp as "dd/MM/yyyy HH:mm", as stored (no zone conversion); unreadable: unchanged.
 QString formatDate(const QVariant& valeur);

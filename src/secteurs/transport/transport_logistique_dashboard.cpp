@@ -1,6 +1,5 @@
 #include "secteurs/transport/transport_logistique_dashboard.h"
 
-#include <QAction>
 #include <QDebug>
 #include <QEvent>
 #include <QFrame>
@@ -22,14 +21,12 @@
 
 #include "accueil/dashboard_entry_hook.h"
 #include "accueil/logo_entreprise.h"
-#include "auth/logout_service.h"
+#include "accueil/menu_accueil.h"
 #include "core/autorisations.h"
 #include "core/erreur.h"
 #include "core/horloge.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
-#include "guide/liens_meruva.h"
-#include "guide/menu_decrit.h"
 #include "notifications/notification_bell.h"
 #include "secteurs/transport/course_en_cours.h"
 #include "secteurs/transport/elements_transport.h"
@@ -48,53 +45,46 @@
 namespace et = elementsTransport;
 
 namespace {
-struct EntreeTLD {
-  const char* label;
-  const char* description;
-  const char* cle;
-  const char* icone;
-  const char* page;  // nullptr: an action of its own
-  bool remplace;
-  bool admin;
-  int onglet;  // the synchronisation screen's first tab; -1 for the others
-};
-
-const QList<EntreeTLD>& entreesTLD() {
-  static const QList<EntreeTLD> e{
-      {"Comptes de Trésorerie", "Caisses et comptes bancaires de l'entreprise.", "Comptes de Trésorerie", "🏦",
-       "GestionCompteScreen", false, false, -1},
-      {"Bus", "Véhicules de la flotte et leur affectation.", "Bus", "🚌", "BusScreen", false, false, -1},
-      {"Services supplémentaires", "Prestations facturées en plus du billet.", "Services supplémentaires",
-       "🧳", "ServicesTransportScreen", false, false, -1},
-      {"Chauffeurs", "Chauffeurs, permis et courses réalisées.", "Chauffeurs", "🚕", "ChauffeursPage", true,
-       false, -1},
-      {"Importer les opérations", "Récupère les données du serveur sur cet appareil.", "Importer", "⬇",
-       "SyncStatsScreen", false, false, 1},
-      {"Profil", "Informations de l'entreprise, réglages et options.", "Profil", "👤", "ProfileScreen", false,
-       false, -1},
-      {"Exporter les opérations", "Envoie vos données locales vers le serveur.", "Exporter", "⬆",
-       "SyncStatsScreen", false, false, 0},
-      {"Journal de course", "Courses effectuées, recettes et dépenses liées.", "Journal de course", "📒",
-       "JournalCourseScreen", false, false, -1},
-      {"Rapport de Trésorerie", "Mouvements et solde d'une caisse sur une période.", "Rapport de Trésorerie",
-       "📊", "RapportCaisseScreen", true, false, -1},
-      {"Dépenses", "Charges payées, par catégorie et par période.", "Dépenses", "💸", "DepensesScreen", true,
-       false, -1},
-      {"Succursales", "Points de vente de l'entreprise et leurs utilisateurs.", "Succursales", "🏬",
-       "SuccursalPage", false, true, -1},
-      {"Travailleurs", "Fiches du personnel, présences, salaires et avances.", "Travailleurs", "👥",
-       "GestionPersonnel", false, true, -1},
-      {"Transactions Mobile Money", "Paiements reçus par Mobile Money et leur statut.",
-       "Transactions Mobile Money", "📱", "TransactionMobileMoneyScreen", false, true, -1},
-      {"Fichiers Sauvegardés", "Documents PDF et Excel produits depuis l'application.",
-       "Fichiers Sauvegardés", "📁", "MesFichiers", false, false, -1},
-      {"Télécharger logo", "Récupère le logo de l'entreprise pour vos documents.", "Télécharger", "🖼",
-       nullptr, false, false, -1},
-      {"Annonces", "Nouveautés et informations de l'éditeur.", "Annonces", "📣", "AnnoncesScreen", false,
-       false, -1},
+const QList<EntreeMenuAccueil>& entreesTLD() {
+  static const QList<EntreeMenuAccueil> e{
+      {"Comptes de Trésorerie", "Comptes de Trésorerie", "Caisses et comptes bancaires de l'entreprise.", "🏦",
+       "GestionCompteScreen", false},
+      {"Bus", "Bus", "Véhicules de la flotte et leur affectation.", "🚌", "BusScreen", false},
+      {"Services supplémentaires", "Services supplémentaires", "Prestations facturées en plus du billet.",
+       "🧳", "ServicesTransportScreen", false},
+      {"Chauffeurs", "Chauffeurs", "Chauffeurs, permis et courses réalisées.", "🚕", "ChauffeursPage", false},
+      {"Importer", "Importer les opérations", "Récupère les données du serveur sur cet appareil.", "⬇",
+       "SyncStatsScreen", false},
+      {"Profil", "Profil", "Informations de l'entreprise, réglages et options.", "👤", "ProfileScreen", false},
+      {"Exporter", "Exporter les opérations", "Envoie vos données locales vers le serveur.", "⬆",
+       "SyncStatsScreen", false},
+      {"Journal de course", "Journal de course", "Courses effectuées, recettes et dépenses liées.", "📒",
+       "JournalCourseScreen", false},
+      {"Rapport de Trésorerie", "Rapport de Trésorerie", "Mouvements et solde d'une caisse sur une période.",
+       "📊", "RapportCaisseScreen", false},
+      {"Dépenses", "Dépenses", "Charges payées, par catégorie et par période.", "💸", "DepensesScreen", false},
+      {"Succursales", "Succursales", "Points de vente de l'entreprise et leurs utilisateurs.", "🏬",
+       "SuccursalPage", true},
+      {"Travailleurs", "Travailleurs", "Fiches du personnel, présences, salaires et avances.", "👥",
+       "GestionPersonnel", true},
+      {"Transactions Mobile Money", "Transactions Mobile Money",
+       "Paiements reçus par Mobile Money et leur statut.", "📱", "TransactionMobileMoneyScreen", true},
+      {"Fichiers Sauvegardés", "Fichiers Sauvegardés",
+       "Documents PDF et Excel produits depuis l'application.", "📁", "MesFichiers", false},
+      {"Télécharger", "Télécharger logo", "Récupère le logo de l'entreprise pour vos documents.", "🖼",
+       nullptr, false},
+      {"Annonces", "Annonces", "Nouveautés et informations de l'éditeur.", "📣", "AnnoncesScreen", false},
   };
   return e;
 }
+
+// The pages that take the home's place; the others open over it.
+bool remplaceTLD(const QString& cle) {
+  return cle == QStringLiteral("Chauffeurs") || cle == QStringLiteral("Rapport de Trésorerie") ||
+         cle == QStringLiteral("Dépenses");
+}
+
+const QString kDeconnexionTLD = QStringLiteral("Déconnexion");
 
 QString teinteTLD(const QColor& c, int alpha) {
   return QStringLiteral("rgba(%1, %2, %3, %4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(alpha);
@@ -115,58 +105,29 @@ double TransportLogistiqueDashboard::rapportCellule(int colonnes) {
 }
 
 QStringList TransportLogistiqueDashboard::clesMenu(bool admin) {
-  QStringList c;
-  for (const EntreeTLD& e : entreesTLD())
-    if (admin || !e.admin) c << QString::fromUtf8(e.cle);
-  c << QStringLiteral("BasculerTheme") << QStringLiteral("BoutiqueVorsa") << QStringLiteral("ManuelSecteur")
-    << QStringLiteral("DemandeAssistance") << QStringLiteral("NotreEquipe") << QStringLiteral("Déconnexion");
-  return c;
+  return menuAccueil::cles(entreesTLD(), admin, kDeconnexionTLD);
 }
 
 TransportLogistiqueDashboard::Cible TransportLogistiqueDashboard::cibleMenu(const QString& cle, bool admin) {
-  for (const EntreeTLD& e : entreesTLD()) {
-    if (cle != QString::fromUtf8(e.cle) || !e.page || (e.admin && !admin)) continue;
-    Cible c{QString::fromLatin1(e.page), e.remplace, {}};
-    if (e.onglet >= 0) c.args.insert(QStringLiteral("initialTab"), e.onglet);
-    return c;
-  }
-  return {};
+  const QString page = menuAccueil::page(entreesTLD(), cle, admin);
+  if (page.isEmpty()) return {};
+  Cible c{page, remplaceTLD(cle), {}};
+  if (const int onglet = menuAccueil::ongletSynchro(cle); onglet >= 0)
+    c.args.insert(QStringLiteral("initialTab"), onglet);
+  return c;
 }
 
 TransportLogistiqueDashboard::TransportLogistiqueDashboard(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("TransportLogistiqueDashboard"));
-  auto* racine = new QVBoxLayout(this);
-  racine->setContentsMargins(0, 0, 0, 0);
-  racine->setSpacing(0);
-
-  QHBoxLayout* lb = nullptr;
-  QFrame* barre = elementsTransport::barreAccueil(this, QStringLiteral("Transport"), &_titre, &lb);
-  lb->addWidget(new SuccursaleSwitcher([this](const QString&, const QString&) {
-    lancerTache(_loadDashboardData(), QStringLiteral("Accueil transport"));
-  }));
-  lb->addWidget(new NotificationBell(barre, Qt::white));
-  auto* logo = new QLabel(barre);
-  logo->setObjectName(QStringLiteral("logoProduit"));
-  logo->setPixmap(QIcon(QStringLiteral(":/images/logomeruva_sombre.svg")).pixmap(QSize(120, 40)));
-  logo->setContentsMargins(8, 0, 8, 0);
-  lb->addWidget(logo);
-  _boutonMenu = boutonMenu(barre, QStringLiteral("menuTransport"));
+  const elementsTransport::CadreAccueil cadre = elementsTransport::cadreAccueil(
+      this, QStringLiteral("Transport"),
+      [this] { lancerTache(_loadDashboardData(), QStringLiteral("Accueil transport")); }, 24);
+  _titre = cadre.titre;
+  _boutonMenu = cadre.menu;
   connect(_boutonMenu, &QToolButton::clicked, this, [this] { ouvrirMenu(); });
-  lb->addWidget(_boutonMenu);
-  racine->addWidget(barre);
-
-  _defile = new QScrollArea(this);
-  _defile->setObjectName(QStringLiteral("defileTransport"));
-  _defile->setWidgetResizable(true);
-  _defile->setFrameShape(QFrame::NoFrame);
-  auto* contenu = new QWidget(_defile);
-  contenu->setProperty("role", QStringLiteral("transparent"));
-  auto* col = new QVBoxLayout(contenu);
-  col->setContentsMargins(16, 16, 16, 24);
-  col->setSpacing(14);
-  _defile->setWidget(contenu);
-  _defile->viewport()->installEventFilter(this);
-  racine->addWidget(_defile, 1);
+  _defile = cadre.defile;
+  QWidget* contenu = cadre.contenu;
+  QVBoxLayout* col = cadre.colonne;
 
   auto* grille = new QWidget(contenu);
   grille->setObjectName(QStringLiteral("grilleCompteurs"));
@@ -226,26 +187,13 @@ QString TransportLogistiqueDashboard::titre() const { return _titre->text(); }
 QFrame* TransportLogistiqueDashboard::carteCompteur(const QString& nom, const QString& titre,
                                                     const QString& icone, const QColor& couleur,
                                                     const QString& page) {
-  auto* carte = new QFrame(_grille->parentWidget());
-  carte->setObjectName(nom);
-  carte->setProperty("role", QStringLiteral("carte"));
-  carte->setCursor(Qt::PointingHandCursor);
-  carte->setFocusPolicy(Qt::StrongFocus);
-  carte->setAccessibleName(titre);
+  QFrame* carte = elementsTransport::carteAccent(_grille->parentWidget(), nom, titre, couleur, "left");
   carte->setProperty("page", page);
-  carte->setStyleSheet(
-      QStringLiteral("QFrame#%1 { border-left: 4px solid %2; } QFrame#%1:focus { border: 2px solid "
-                     "palette(highlight); border-left: 4px solid %2; }")
-          .arg(nom, couleur.name()));
   auto* l = new QVBoxLayout(carte);
   l->setContentsMargins(14, 12, 14, 12);
   l->setSpacing(6);
   auto* haut = new QHBoxLayout;
-  QLabel* i = elementsTransport::libelleNomme(icone, carte);
-  i->setFixedSize(38, 38);
-  i->setAlignment(Qt::AlignCenter);
-  i->setStyleSheet(QStringLiteral("QLabel { background: %1; border-radius: 10px; font-size: 18px; }")
-                       .arg(teinteTLD(couleur, 46)));
+  QLabel* i = elementsTransport::iconeCarte(carte, icone, couleur);
   haut->addWidget(i);
   haut->addStretch();
   auto* anneau = new Anneau(22, carte);
@@ -537,43 +485,21 @@ QCoro::Task<> TransportLogistiqueDashboard::_showCreateCourseSheet() {
 }
 
 QMenu* TransportLogistiqueDashboard::ouvrirMenu() {
-  auto* menu = new QMenu(this);
-  menu->setObjectName(QStringLiteral("menuTransportOuvert"));
-  menu->setAttribute(Qt::WA_DeleteOnClose);
-  const bool admin = _role.toLower() == QLatin1String("admin");
-  for (const EntreeTLD& e : entreesTLD()) {
-    if (e.admin && !admin) continue;
-    itemMenuDecrit(menu, QString::fromUtf8(e.description), QString::fromUtf8(e.icone),
-                   QString::fromUtf8(e.label), QString::fromUtf8(e.cle));
-  }
-  itemsCommunsDashboard(menu);
-  itemMenuDecrit(menu, QStringLiteral("Ferme la session sur cet appareil."), QStringLiteral("⎋"),
-                 QStringLiteral("Déconnexion"), QStringLiteral("Déconnexion"));
-  connect(menu, &QMenu::triggered, this, [this](QAction* a) {
-    const QString v = a->data().toString();
-    if (!v.isEmpty()) lancerTache(_onMenu(v), QStringLiteral("Menu transport"));
-  });
-  const QPoint bas = _boutonMenu->mapToGlobal(QPoint(_boutonMenu->width(), _boutonMenu->height()));
-  menu->popup(QPoint(bas.x() - menu->sizeHint().width(), bas.y()));
-  return menu;
+  return menuAccueil::ouvrir(
+      this, _boutonMenu,
+      {.nom = QStringLiteral("menuTransportOuvert"),
+       .entrees = entreesTLD(),
+       .admin = _role.toLower() == QLatin1String("admin"),
+       .cleDeconnexion = kDeconnexionTLD},
+      [this](const QString& cle) { lancerTache(_onMenu(cle), QStringLiteral("Menu transport")); });
 }
 
 QCoro::Task<> TransportLogistiqueDashboard::_onMenu(QString cle) {
-  if (cle == QLatin1String("BoutiqueVorsa")) {
-    LiensMeruva::ouvrir(this);
-  } else if (cle == QLatin1String("ManuelSecteur")) {
-    LiensMeruva::ouvrirManuel(this, PreferencesStore::instance().texte(QStringLiteral("secteur")));
-  } else if (cle == QLatin1String("DemandeAssistance")) {
-    LiensMeruva::ouvrirDemande(this);
-  } else if (cle == QLatin1String("NotreEquipe")) {
-    LiensMeruva::ouvrirEquipe(this);
-  } else if (cle == QStringLiteral("Déconnexion")) {
-    LogoutService::logout(this);
-  } else if (cle == QStringLiteral("Télécharger")) {
+  if (menuAccueil::commune(this, cle, {}, kDeconnexionTLD)) co_return;
+  if (cle == QStringLiteral("Télécharger"))
     co_await checkAndDownloadLogo();
-  } else {
+  else
     ouvrir(cibleMenu(cle, _role.toLower() == QLatin1String("admin")));
-  }
 }
 
 QCoro::Task<> TransportLogistiqueDashboard::checkAndDownloadLogo() {
