@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QString>
+#include <Qt>
+#include <functional>
+
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QScrollArea;
+class QStackedWidget;
+class QVBoxLayout;
+class QWidget;
+
+// The frame of the register screens: a search, a list of cards, an add button.
+namespace cadreRegistre {
+// The brand bar: back to `accueil` (the home dashboard unless told), the search field, the logo and a
+// "⋮" menu the caller fills.
+QFrame* barre(QWidget* ecran, const QString& indication, QLineEdit** recherche, QMenu** menu,
+              const QString& accueil = QStringLiteral("Dashboard"));
+// The same bar with the title over a second line in place of the search field.
+QFrame* barreTitre(QWidget* ecran, const QString& titre, QLabel** sousTitre, QMenu** menu);
+// The search field the bar holds, for a screen that places it under its bar.
+QLineEdit* champRecherche(QWidget* parent, const QString& indication);
+
+// A page stack whose first page is the waiting ring.
+QStackedWidget* pileAttente(QWidget* parent);
+
+struct Liste {
+  QStackedWidget* pile;  // the waiting ring, then the scrolled cards
+  QScrollArea* defile;
+  QVBoxLayout* cartes;
+  QWidget* vide;
+};
+// `vide` builds the notice placed under the cards, for when there are none.
+Liste liste(QWidget* ecran, const std::function<QWidget*(QWidget* porteur)>& vide,
+            Qt::Alignment placementVide);
+// The notice under the cards as a plain "discret" label named `nom`.
+Liste liste(QWidget* ecran, const QString& vide, const QString& nom);
+// Every card leaves the tree at once; each is deleted once the event that may come from it is over.
+void vider(QVBoxLayout* cartes);
+// The notice when there are no cards; the ring while the register waits on the server.
+void montrer(const Liste& l, bool aucune, bool occupe);
+// The round add button in the bottom right corner, over the list.
+void placerAjouter(QPushButton* ajouter, const QWidget* ecran);
+}  // namespace cadreRegistre
