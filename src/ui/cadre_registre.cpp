@@ -146,8 +146,8 @@ void montrer(const Liste& l, bool aucune, bool occupe) {
   l.pile->setCurrentIndex(occupe ? 0 : 1);
 }
 
-void placerAjouter(QPushButton* ajouter, const QWidget* ecran) {
-  ajouter->setGeometry(ecran->width() - 52 - 24, ecran->height() - 52 - 24, 52, 52);
+void placerAjouter(QWidget* ajouter, const QWidget* ecran, int marge) {
+  ajouter->setGeometry(ecran->width() - 52 - marge, ecran->height() - 52 - marge, 52, 52);
   ajouter->raise();
 }
 

@@ -44,5 +44,5 @@ void vider(QVBoxLayout* cartes);
 // The notice when there are no cards; the ring while the register waits on the server.
 void montrer(const Liste& l, bool aucune, bool occupe);
 // The round add button in the bottom right corner, over the list.
-void placerAjouter(QPushButton* ajouter, const QWidget* ecran);
+void placerAjouter(QWidget* ajouter, const QWidget* ecran, int marge = 24);
 }  // namespace cadreRegistre

@@ -16,6 +16,7 @@
 #include "tresorerie/elements_tresorerie.h"
 #include "ui/bouton_ajouter.h"
 #include "ui/bouton_occupe.h"
+#include "ui/cadre_registre.h"
 #include "ui/clavier.h"
 
 EcranParking::EcranParking(const QString& titre, QString tache, QWidget* parent, QString nomSuc)
@@ -56,10 +57,7 @@ void EcranParking::finir(const QString& ajout, std::function<QCoro::Task<>()> ou
 
 void EcranParking::resizeEvent(QResizeEvent* e) {
   QWidget::resizeEvent(e);
-  if (_ajouter) {
-    _ajouter->move(width() - _ajouter->width() - 20, height() - _ajouter->height() - 20);
-    _ajouter->raise();
-  }
+  if (_ajouter) cadreRegistre::placerAjouter(_ajouter, this, 20);
   if (!_loading) _afficher();
 }
 
