@@ -51,6 +51,15 @@ QFrame* barreAutour(QWidget* ecran, const QString& accueil, const std::function<
 }
 }  // namespace
 
+std::pair<QAction*, QAction*> echanges(QMenu* menu, const QString& pluriel, QObject* contexte,
+                                       std::function<void()> importer, std::function<void()> exporter) {
+  QAction* i = menu->addAction(QStringLiteral("Importer les ") + pluriel, contexte, std::move(importer));
+  i->setObjectName(QStringLiteral("importer"));
+  QAction* e = menu->addAction(QStringLiteral("Exporter les ") + pluriel, contexte, std::move(exporter));
+  e->setObjectName(QStringLiteral("exporter"));
+  return {i, e};
+}
+
 QLineEdit* champRecherche(QWidget* parent, const QString& indication) {
   auto* champ = new QLineEdit(parent);
   champ->setObjectName(QStringLiteral("recherche"));
@@ -144,6 +153,13 @@ void vider(QVBoxLayout* cartes) {
 void montrer(const Liste& l, bool aucune, bool occupe) {
   l.vide->setVisible(aucune);
   l.pile->setCurrentIndex(occupe ? 0 : 1);
+}
+
+void remplir(const Liste& l, const Rows& lignes, const std::function<QWidget*(const Row&)>& carte,
+             bool occupe) {
+  vider(l.cartes);
+  for (const Row& r : lignes) l.cartes->addWidget(carte(r));
+  montrer(l, lignes.isEmpty(), occupe);
 }
 
 void placerAjouter(QWidget* ajouter, const QWidget* ecran, int marge) {

@@ -3,11 +3,16 @@
 #include <QString>
 #include <Qt>
 #include <functional>
+#include <utility>
+
+#include "core/types.h"
 
 class QFrame;
 class QLabel;
+class QAction;
 class QLineEdit;
 class QMenu;
+class QObject;
 class QPushButton;
 class QScrollArea;
 class QStackedWidget;
@@ -22,6 +27,9 @@ QFrame* barre(QWidget* ecran, const QString& indication, QLineEdit** recherche, 
               const QString& accueil = QStringLiteral("Dashboard"));
 // The same bar with the title over a second line in place of the search field.
 QFrame* barreTitre(QWidget* ecran, const QString& titre, QLabel** sousTitre, QMenu** menu);
+// The menu's "Importer les …" and "Exporter les …" ("importer", "exporter").
+std::pair<QAction*, QAction*> echanges(QMenu* menu, const QString& pluriel, QObject* contexte,
+                                       std::function<void()> importer, std::function<void()> exporter);
 // The search field the bar holds, for a screen that places it under its bar.
 QLineEdit* champRecherche(QWidget* parent, const QString& indication);
 
@@ -43,6 +51,9 @@ Liste liste(QWidget* ecran, const QString& vide, const QString& nom);
 void vider(QVBoxLayout* cartes);
 // The notice when there are no cards; the ring while the register waits on the server.
 void montrer(const Liste& l, bool aucune, bool occupe);
+// The cards `carte` builds for `lignes` in place of the old ones, then what montrer shows.
+void remplir(const Liste& l, const Rows& lignes, const std::function<QWidget*(const Row&)>& carte,
+             bool occupe);
 // The round add button in the bottom right corner, over the list.
 void placerAjouter(QWidget* ajouter, const QWidget* ecran, int marge = 24);
 }  // namespace cadreRegistre

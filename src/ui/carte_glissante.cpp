@@ -45,8 +45,10 @@ QMenu* CarteGlissante::ouvrirMenu(const QPoint& global) {
 // The band behind the card: blue for the edit, red for the deletion.
 void CarteGlissante::decaler(int dx) {
   if (dx == _dx) return;
+  // The style gave the card its margins at rest: the drag adds to them and gives them back.
+  if (_dx == 0) _repos = contentsMargins();
   _dx = dx;
-  setContentsMargins(qMax(dx, 0), 0, qMax(-dx, 0), 0);
+  setContentsMargins(_repos + QMargins(qMax(dx, 0), 0, qMax(-dx, 0), 0));
   setProperty("genre", dx > 0 ? "info" : dx < 0 ? "erreur" : "");
   setProperty("role", dx == 0 ? "carte" : "etat");
   style()->unpolish(this);

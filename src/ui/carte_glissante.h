@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QFrame>
+#include <QMargins>
 
 class QMenu;
 
@@ -30,4 +31,5 @@ class CarteGlissante : public QFrame {
   bool _menuAuClic;
   int _depart = -1;
   int _dx = 0;
+  QMargins _repos;
 };

@@ -33,10 +33,11 @@ TEST(CarteGlissante, LeGlissementDemandeSonActionAuDelaDuSeuil) {
     carte.show();
     QSignalSpy modifier(&carte, &CarteGlissante::modifier);
     QSignalSpy supprimer(&carte, &CarteGlissante::supprimer);
+    const QMargins enPlace = carte.contentsMargins();
     glisserCG(carte, c.dx);
     EXPECT_EQ(modifier.count(), c.modifier) << c.dx;
     EXPECT_EQ(supprimer.count(), c.supprimer) << c.dx;
-    EXPECT_EQ(carte.contentsMargins(), QMargins()) << c.dx;
+    EXPECT_EQ(carte.contentsMargins(), enPlace) << c.dx;
     EXPECT_EQ(carte.property("role").toString(), QStringLiteral("carte")) << c.dx;
   }
 }

@@ -11,6 +11,7 @@
 #include <QShortcut>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+#include <tuple>
 
 #include "core/en_texte.h"
 #include "core/erreur.h"
@@ -50,23 +51,16 @@ ProduitCoopecScreen::ProduitCoopecScreen(const DescripteurProduitCoopec& d, QWid
   clavier::retour(this, [this, accueil] {
     if (auto* nav = Navigateur::de(this)) nav->replace(accueil);
   });
-  _importer = menu->addAction(QStringLiteral("Importer les Produits"), this,
-                              [this] { lancerTache(recevoir(), kContextePCS); });
-  _importer->setObjectName(QStringLiteral("importer"));
-  _exporter = menu->addAction(QStringLiteral("Exporter les Produits"), this,
-                              [this] { lancerTache(envoi(), kContextePCS); });
-  _exporter->setObjectName(QStringLiteral("exporter"));
+  std::tie(_importer, _exporter) = cadreRegistre::echanges(
+      menu, QStringLiteral("Produits"), this, [this] { lancerTache(recevoir(), kContextePCS); },
+      [this] { lancerTache(envoi(), kContextePCS); });
   connect(_recherche, &QLineEdit::textChanged, this, [this](const QString& t) {
     _recherche_texte = t;
     refreshProduits();
   });
 
-  const cadreRegistre::Liste liste =
-      cadreRegistre::liste(this, QStringLiteral("Aucun produit trouvé"), QStringLiteral("aucunProduit"));
-  _pile = liste.pile;
-  _cartes = liste.cartes;
-  _vide = liste.vide;
-  racine->addWidget(_pile, 1);
+  _liste = cadreRegistre::liste(this, QStringLiteral("Aucun produit trouvé"), QStringLiteral("aucunProduit"));
+  racine->addWidget(_liste.pile, 1);
   _ajouter = creerBoutonAjouter(this, QStringLiteral("Nouveau produit"));
   connect(_ajouter, &QPushButton::clicked, this, [this] { showForm(); });
   connect(new QShortcut(QKeySequence::Refresh, this), &QShortcut::activated, this,
@@ -97,7 +91,7 @@ void ProduitCoopecScreen::setOccupe(bool oui) {
   // One exchange at a time.
   _importer->setEnabled(!oui);
   _exporter->setEnabled(!oui);
-  _pile->setCurrentIndex(oui ? 0 : 1);
+  _liste.pile->setCurrentIndex(oui ? 0 : 1);
 }
 
 void ProduitCoopecScreen::refreshProduits() {
@@ -110,10 +104,9 @@ void ProduitCoopecScreen::refreshProduits() {
 }
 
 void ProduitCoopecScreen::dessiner() {
-  cadreRegistre::vider(_cartes);
-  for (const Row& p : _produits) _cartes->addWidget(carte(p));
-  _vide->setVisible(_produits.isEmpty());
-  if (!_occupe) _pile->setCurrentIndex(1);
+  // While an exchange runs, the ring stays.
+  cadreRegistre::remplir(
+      _liste, _produits, [this](const Row& p) { return carte(p); }, _occupe);
   _ajouter->raise();
 }
 

@@ -4,6 +4,7 @@
 #include <QWidget>
 
 #include "core/types.h"
+#include "ui/cadre_registre.h"
 
 struct DescripteurProduitCoopec;
 class Anneau;
@@ -48,9 +49,7 @@ class ProduitCoopecScreen : public QWidget {
   Rows _produits;
   bool _occupe = false;
   QLineEdit* _recherche = nullptr;
-  QStackedWidget* _pile = nullptr;
-  QVBoxLayout* _cartes = nullptr;
-  QWidget* _vide = nullptr;
+  cadreRegistre::Liste _liste{};
   QPushButton* _ajouter = nullptr;
   QAction* _importer = nullptr;
   QAction* _exporter = nullptr;

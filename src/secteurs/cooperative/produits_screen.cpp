@@ -106,23 +106,16 @@ ProduitsCoopScreen::ProduitsCoopScreen(const DescripteurProduits& d, QWidget* pa
   // The co-operative's own home, not the shop's dashboard.
   racine->addWidget(cadreRegistre::barre(this, QStringLiteral("Rechercher un produit..."), &_champRecherche,
                                          &menu, QStringLiteral("DashboardPage")));
-  QAction* importer = menu->addAction(QStringLiteral("Importer les Produits"), this,
-                                      [this] { lancerTache(recevoir(), kContextePS); });
-  importer->setObjectName(QStringLiteral("importer"));
-  QAction* exporter = menu->addAction(QStringLiteral("Exporter les Produits"), this,
-                                      [this] { lancerTache(envoyer(), kContextePS); });
-  exporter->setObjectName(QStringLiteral("exporter"));
+  cadreRegistre::echanges(
+      menu, QStringLiteral("Produits"), this, [this] { lancerTache(recevoir(), kContextePS); },
+      [this] { lancerTache(envoyer(), kContextePS); });
   connect(_champRecherche, &QLineEdit::textChanged, this, [this](const QString& t) {
     _recherche = t;
     refreshProduits();
   });
 
-  const cadreRegistre::Liste liste =
-      cadreRegistre::liste(this, QStringLiteral("Aucun produit trouvé"), QStringLiteral("aucunProduit"));
-  _pile = liste.pile;
-  _cartes = liste.cartes;
-  _vide = liste.vide;
-  racine->addWidget(_pile, 1);
+  _liste = cadreRegistre::liste(this, QStringLiteral("Aucun produit trouvé"), QStringLiteral("aucunProduit"));
+  racine->addWidget(_liste.pile, 1);
 
   _anneau = new Anneau(36, this);
   _anneau->setObjectName(QStringLiteral("occupe"));
@@ -172,10 +165,9 @@ void ProduitsCoopScreen::refreshProduits() {
 }
 
 void ProduitsCoopScreen::dessiner() {
-  cadreRegistre::vider(_cartes);
-  for (const Row& l : _lignes) _cartes->addWidget(carte(l));
-  _vide->setVisible(_lignes.isEmpty());
-  _pile->setCurrentIndex(1);
+  // The busy ring floats over the list instead of taking its place.
+  cadreRegistre::remplir(
+      _liste, _lignes, [this](const Row& l) { return carte(l); }, false);
   _ajouter->raise();
 }
 

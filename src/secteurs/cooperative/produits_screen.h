@@ -5,6 +5,7 @@
 #include <QWidget>
 
 #include "core/types.h"
+#include "ui/cadre_registre.h"
 
 struct DescripteurProduits;
 class Anneau;
@@ -47,9 +48,7 @@ class ProduitsCoopScreen : public QWidget {
   Rows _lignes;
   int _occupe = 0;
   QLineEdit* _champRecherche = nullptr;
-  QStackedWidget* _pile = nullptr;
-  QVBoxLayout* _cartes = nullptr;
-  QWidget* _vide = nullptr;
+  cadreRegistre::Liste _liste{};
   Anneau* _anneau = nullptr;
   QPushButton* _ajouter = nullptr;
 };

@@ -23,10 +23,9 @@ RegistreSalon::RegistreSalon(Forme forme, QWidget* parent) : QWidget(parent), _f
   racine->setSpacing(0);
   QMenu* menu = nullptr;
   racine->addWidget(cadreRegistre::barreTitre(this, _forme.titre, &_succursale, &menu));
-  menu->addAction(QStringLiteral("Importer les ") + _forme.pluriel, this,
-                  [this] { lancerTache(importer(), _forme.tache); });
-  menu->addAction(QStringLiteral("Exporter les ") + _forme.pluriel, this,
-                  [this] { lancerTache(exporter(), _forme.tache); });
+  cadreRegistre::echanges(
+      menu, _forme.pluriel, this, [this] { lancerTache(importer(), _forme.tache); },
+      [this] { lancerTache(exporter(), _forme.tache); });
   auto* zone = new QWidget(this);
   auto* lz = new QVBoxLayout(zone);
   lz->setContentsMargins(16, 10, 16, 0);
@@ -57,9 +56,7 @@ bool RegistreSalon::essayer(const std::function<void()>& f) const {
 }
 
 void RegistreSalon::dessinerCartes(const Rows& lignes, const std::function<QWidget*(const Row&)>& carte) {
-  cadreRegistre::vider(_liste.cartes);
-  for (const Row& l : lignes) _liste.cartes->addWidget(carte(l));
-  cadreRegistre::montrer(_liste, lignes.isEmpty(), _occupe);
+  cadreRegistre::remplir(_liste, lignes, carte, _occupe);
 }
 
 QLabel* RegistreSalon::nomCarte(const QString& nom, QWidget* carte) {
