@@ -24,7 +24,6 @@
 #include <optional>
 
 #include "clients/bordereau_client.h"
-#include "clients/cadre_registre.h"
 #include "clients/credit_documents.h"
 #include "clients/credit_service.h"
 #include "clients/feuilles_clients.h"
@@ -42,6 +41,7 @@
 #include "ui/attente_page.h"
 #include "ui/barre_message.h"
 #include "ui/bouton_ajouter.h"
+#include "ui/cadre_registre.h"
 #include "ui/clavier.h"
 #include "ui/libelle.h"
 #include "ui/navigateur.h"

@@ -12,7 +12,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "clients/cadre_registre.h"
 #include "clients/feuilles_clients.h"
 #include "core/database_service.h"
 #include "core/en_texte.h"
@@ -23,6 +22,7 @@
 #include "ui/avis.h"
 #include "ui/bouton_ajouter.h"
 #include "ui/bouton_occupe.h"
+#include "ui/cadre_registre.h"
 #include "ui/clavier.h"
 #include "ui/libelle.h"
 #include "ui/navigateur.h"

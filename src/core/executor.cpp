@@ -19,6 +19,14 @@ const QString& verifierIdentifiant(const QString& nom) {
   return nom;
 }
 
+Row LignesBrutes::ligne(qsizetype i) const {
+  Row r;
+  if (i < 0 || i >= lignes.size()) return r;
+  const QVariantList& v = lignes.at(i);
+  for (qsizetype c = 0; c < colonnes.size() && c < v.size(); ++c) r.insert(colonnes.at(c), v.at(c));
+  return r;
+}
+
 LignesBrutes Executor::rawQueryListes(const QString& sql, const QVariantList& args) {
   const Rows rows = rawQuery(sql, args);
   LignesBrutes brut;

@@ -25,6 +25,8 @@ enum class Conflit { Aucun, Replace, Ignore };
 struct LignesBrutes {
   QStringList colonnes;
   QList<QVariantList> lignes;
+  // One row as a map, for the one a screen acts on.
+  Row ligne(qsizetype i) const;
 };
 
 // Many rows written into one table with the same columns (pulls, imports, mirrors): the statement is

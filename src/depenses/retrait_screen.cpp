@@ -166,7 +166,7 @@ QVariant RetraitsModele::data(const QModelIndex& index, int role) const {
 
 Row RetraitsModele::ligne(int rang) const {
   if (rang < 0 || rang >= _visibles.size()) return {};
-  return rs::ligne(_lignes, _visibles.at(rang));
+  return _lignes.ligne(_visibles.at(rang));
 }
 
 // ---- card

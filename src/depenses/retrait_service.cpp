@@ -62,14 +62,6 @@ LignesBrutes fetchDepenses(const QString& idm, const QString& idSuc) {
   });
 }
 
-Row ligne(const LignesBrutes& lignes, qsizetype i) {
-  Row r;
-  const QVariantList& v = lignes.lignes.at(i);
-  for (qsizetype c = 0; c < lignes.colonnes.size() && c < v.size(); ++c)
-    r.insert(lignes.colonnes.at(c), v.at(c));
-  return r;
-}
-
 bool correspond(const QString& motif, const QString& reseau, const QString& recherche) {
   if (recherche.isEmpty()) return true;
   if (!motif.isEmpty()) return motif.contains(recherche, Qt::CaseInsensitive);

@@ -25,7 +25,6 @@ const QStringList& reseaux();
 // Every live row of the branch, newest first; no period, no limit. Only the columns the card and
 // the voucher show, kept as lists: a branch holds tens of thousands. Throws on a database failure.
 LignesBrutes fetchDepenses(const QString& idm, const QString& idSuc);
-Row ligne(const LignesBrutes& lignes, qsizetype i);
 // `recherche` is already in lower case; the network counts only for a row without a motif.
 bool correspond(const QString& motif, const QString& reseau, const QString& recherche);
 

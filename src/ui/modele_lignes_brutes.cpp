@@ -30,12 +30,7 @@ void ModeleLignesBrutes::choisir(const Filtre& filtre) {
 }
 
 Row ModeleLignesBrutes::ligne(int rang) const {
-  Row r;
-  if (rang < 0 || rang >= _visibles.size()) return r;
-  const QVariantList& v = valeurs(rang);
-  for (qsizetype c = 0; c < _lignes.colonnes.size() && c < v.size(); ++c)
-    r.insert(_lignes.colonnes.at(c), v.at(c));
-  return r;
+  return rang < 0 || rang >= _visibles.size() ? Row() : _lignes.ligne(_visibles.at(rang));
 }
 
 int ModeleLignesBrutes::rowCount(const QModelIndex& parent) const {

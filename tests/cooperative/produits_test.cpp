@@ -23,6 +23,7 @@
 #include "support/ecran_essai.h"
 #include "support/fixtures.h"
 #include "ui/avis.h"
+#include "ui/carte_glissante.h"
 #include "ui/navigateur.h"
 #include "ui/theme.h"
 
@@ -380,7 +381,7 @@ TEST_F(EcransProduits, EpargneAjoutParDialogueEtCaptures) {
       "INSERT INTO produit_epargne (produit, iu, categorie, idm, id_suc, status) VALUES ('Ancien', 'X', "
       "'HORS LISTE', 'M1', 'S1', '0')");
   ecran->refreshProduits();
-  EXPECT_EQ(ecran->findChildren<CarteProduit*>().size(), 4);
+  EXPECT_EQ(ecran->findChildren<CarteGlissante*>().size(), 4);
   for (bool sombre : {false, true}) {
     theme::appliquer(sombre);
     capturerPT(_nav, "produits_epargne");
@@ -405,7 +406,7 @@ TEST_F(EcransProduits, CreditCartesEtSuppressionRefusee) {
   pomper(50);
   auto* ecran = _nav->findChild<ProduitCreditScreen*>();
   ASSERT_TRUE(ecran);
-  auto* carte = ecran->findChild<CarteProduit*>();
+  auto* carte = ecran->findChild<CarteGlissante*>();
   ASSERT_TRUE(carte);
   EXPECT_TRUE(carte->findChild<QLabel*>("sousTitre")->text().endsWith("Taux: 5.0%"));
   EXPECT_EQ(carte->findChild<QLabel*>("penalite")->text(), "Pénalité: 2.5%\nDEGRESSIF");

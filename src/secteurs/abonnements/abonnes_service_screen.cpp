@@ -26,7 +26,6 @@
 #include <memory>
 #include <tuple>
 
-#include "clients/cadre_registre.h"
 #include "core/chemins.h"
 #include "core/database_service.h"
 #include "core/en_texte.h"
@@ -55,6 +54,7 @@
 #include "ui/avis.h"
 #include "ui/barre_titre.h"
 #include "ui/bouton_ajouter.h"
+#include "ui/cadre_registre.h"
 #include "ui/clavier.h"
 #include "ui/dialogue_date.h"
 #include "ui/libelle.h"

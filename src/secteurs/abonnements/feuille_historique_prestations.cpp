@@ -10,13 +10,13 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "clients/cadre_registre.h"
 #include "core/en_texte.h"
 #include "core/erreur.h"
 #include "core/montants.h"
 #include "core/taches.h"
 #include "ui/anneau.h"
 #include "ui/avis.h"
+#include "ui/cadre_registre.h"
 #include "ui/clavier.h"
 #include "ui/libelle.h"
 #include "ui/question_confirmation.h"

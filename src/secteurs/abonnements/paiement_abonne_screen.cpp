@@ -22,7 +22,6 @@
 #include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
 
-#include "clients/cadre_registre.h"
 #include "core/chemins.h"
 #include "core/database_service.h"
 #include "core/entete_entreprise.h"
@@ -42,6 +41,7 @@
 #include "ui/avis.h"
 #include "ui/barre_titre.h"
 #include "ui/bouton_ajouter.h"
+#include "ui/cadre_registre.h"
 #include "ui/clavier.h"
 #include "ui/dialogue_date.h"
 #include "ui/libelle.h"

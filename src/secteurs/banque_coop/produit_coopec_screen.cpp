@@ -1,22 +1,18 @@
 #include "secteurs/banque_coop/produit_coopec_screen.h"
 
 #include <QComboBox>
-#include <QContextMenuEvent>
 #include <QDebug>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QShortcut>
 #include <QStackedWidget>
-#include <QStyle>
-#include <QToolButton>
 #include <QVBoxLayout>
+#include <tuple>
 
-#include "clients/cadre_registre.h"
 #include "core/en_texte.h"
 #include "core/erreur.h"
 #include "core/preferences_store.h"
@@ -27,6 +23,8 @@
 #include "ui/avis.h"
 #include "ui/barre_message.h"
 #include "ui/bouton_ajouter.h"
+#include "ui/cadre_registre.h"
+#include "ui/carte_glissante.h"
 #include "ui/clavier.h"
 #include "ui/erreur_champ.h"
 #include "ui/navigateur.h"
@@ -38,47 +36,6 @@ constexpr int kDureePCS = 4000;
 const QString kContextePCS = QStringLiteral("Produits coopec");
 }  // namespace
 
-// ---- card ----
-
-CarteProduitCoopec::CarteProduitCoopec(QWidget* parent) : QFrame(parent) { setProperty("role", "carte"); }
-
-void CarteProduitCoopec::mousePressEvent(QMouseEvent* e) {
-  if (e->button() == Qt::LeftButton) _depart = int(e->position().x());
-  QFrame::mousePressEvent(e);
-}
-
-void CarteProduitCoopec::mouseMoveEvent(QMouseEvent* e) {
-  if (_depart >= 0) decaler(int(e->position().x()) - _depart);
-  QFrame::mouseMoveEvent(e);
-}
-
-void CarteProduitCoopec::mouseReleaseEvent(QMouseEvent* e) {
-  const int dx = _depart >= 0 ? int(e->position().x()) - _depart : 0;
-  _depart = -1;
-  decaler(0);
-  if (dx >= kSeuil) Q_EMIT modifier();
-  if (dx <= -kSeuil) Q_EMIT supprimer();
-  QFrame::mouseReleaseEvent(e);
-}
-
-void CarteProduitCoopec::contextMenuEvent(QContextMenuEvent* e) {
-  QMenu m(this);
-  m.addAction(QStringLiteral("Modifier"), this, &CarteProduitCoopec::modifier);
-  m.addAction(QStringLiteral("Supprimer"), this, &CarteProduitCoopec::supprimer);
-  m.exec(e->globalPos());
-}
-
-// The band behind the card: blue for the edit, red for the deletion.
-void CarteProduitCoopec::decaler(int dx) {
-  if (dx == _dx) return;
-  _dx = dx;
-  setContentsMargins(qMax(dx, 0), 0, qMax(-dx, 0), 0);
-  setProperty("genre", dx > 0 ? "info" : dx < 0 ? "erreur" : "");
-  setProperty("role", dx == 0 ? "carte" : "etat");
-  style()->unpolish(this);
-  style()->polish(this);
-}
-
 // ---- screen ----
 
 ProduitCoopecScreen::ProduitCoopecScreen(const DescripteurProduitCoopec& d, QWidget* parent)
@@ -87,41 +44,23 @@ ProduitCoopecScreen::ProduitCoopecScreen(const DescripteurProduitCoopec& d, QWid
   racine->setContentsMargins(0, 0, 0, 0);
   racine->setSpacing(0);
   QMenu* menu = nullptr;
+  // Back lands on a fresh bank home, not the shop's dashboard.
+  const QString accueil = QStringLiteral("DashboardCoopecScreen");
   racine->addWidget(
-      cadreRegistre::barre(this, QStringLiteral("Rechercher un produit..."), &_recherche, &menu));
-  // Back lands on a fresh bank home, not the shop's dashboard the shared bar returns to.
-  const auto retour = [this] {
-    if (auto* nav = Navigateur::de(this)) nav->replace(Pages::creer(QStringLiteral("DashboardCoopecScreen")));
-  };
-  if (auto* b = findChild<QToolButton*>(QStringLiteral("retour"))) {
-    b->disconnect(this);
-    connect(b, &QToolButton::clicked, this, retour);
-  }
-  clavier::retour(this, retour);
-  _importer = menu->addAction(QStringLiteral("Importer les Produits"), this,
-                              [this] { lancerTache(recevoir(), kContextePCS); });
-  _importer->setObjectName(QStringLiteral("importer"));
-  _exporter = menu->addAction(QStringLiteral("Exporter les Produits"), this,
-                              [this] { lancerTache(envoi(), kContextePCS); });
-  _exporter->setObjectName(QStringLiteral("exporter"));
+      cadreRegistre::barre(this, QStringLiteral("Rechercher un produit..."), &_recherche, &menu, accueil));
+  clavier::retour(this, [this, accueil] {
+    if (auto* nav = Navigateur::de(this)) nav->replace(accueil);
+  });
+  std::tie(_importer, _exporter) = cadreRegistre::echanges(
+      menu, QStringLiteral("Produits"), this, [this] { lancerTache(recevoir(), kContextePCS); },
+      [this] { lancerTache(envoi(), kContextePCS); });
   connect(_recherche, &QLineEdit::textChanged, this, [this](const QString& t) {
     _recherche_texte = t;
     refreshProduits();
   });
 
-  const cadreRegistre::Liste liste = cadreRegistre::liste(
-      this,
-      [](QWidget* porteur) {
-        auto* vide = feuilleCoopec::libelleNomme(QStringLiteral("Aucun produit trouvé"),
-                                                 QStringLiteral("aucunProduit"), porteur);
-        vide->setProperty("role", "discret");
-        return vide;
-      },
-      Qt::AlignHCenter);
-  _pile = liste.pile;
-  _cartes = liste.cartes;
-  _vide = liste.vide;
-  racine->addWidget(_pile, 1);
+  _liste = cadreRegistre::liste(this, QStringLiteral("Aucun produit trouvé"), QStringLiteral("aucunProduit"));
+  racine->addWidget(_liste.pile, 1);
   _ajouter = creerBoutonAjouter(this, QStringLiteral("Nouveau produit"));
   connect(_ajouter, &QPushButton::clicked, this, [this] { showForm(); });
   connect(new QShortcut(QKeySequence::Refresh, this), &QShortcut::activated, this,
@@ -152,7 +91,7 @@ void ProduitCoopecScreen::setOccupe(bool oui) {
   // One exchange at a time.
   _importer->setEnabled(!oui);
   _exporter->setEnabled(!oui);
-  _pile->setCurrentIndex(oui ? 0 : 1);
+  _liste.pile->setCurrentIndex(oui ? 0 : 1);
 }
 
 void ProduitCoopecScreen::refreshProduits() {
@@ -165,15 +104,14 @@ void ProduitCoopecScreen::refreshProduits() {
 }
 
 void ProduitCoopecScreen::dessiner() {
-  cadreRegistre::vider(_cartes);
-  for (const Row& p : _produits) _cartes->addWidget(carte(p));
-  _vide->setVisible(_produits.isEmpty());
-  if (!_occupe) _pile->setCurrentIndex(1);
+  // While an exchange runs, the ring stays.
+  cadreRegistre::remplir(
+      _liste, _produits, [this](const Row& p) { return carte(p); }, _occupe);
   _ajouter->raise();
 }
 
 QWidget* ProduitCoopecScreen::carte(const Row& p) {
-  auto* c = new CarteProduitCoopec;
+  auto* c = new CarteGlissante;
   c->setObjectName(QStringLiteral("produit_") + enTexte::champ(p, "id"));
   auto* lc = new QHBoxLayout(c);
   lc->setContentsMargins(12, 10, 12, 10);
@@ -212,9 +150,9 @@ QWidget* ProduitCoopecScreen::carte(const Row& p) {
   droite->setProperty("role", "petit");
   droite->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   lc->addWidget(droite);
-  connect(c, &CarteProduitCoopec::modifier, this, [this, p] { showForm(p); });
+  connect(c, &CarteGlissante::modifier, this, [this, p] { showForm(p); });
   const qint64 id = p.value(QStringLiteral("id")).toLongLong();
-  connect(c, &CarteProduitCoopec::supprimer, this,
+  connect(c, &CarteGlissante::supprimer, this,
           [this, id] { lancerTache(supprimerProduit(id), kContextePCS); });
   return c;
 }

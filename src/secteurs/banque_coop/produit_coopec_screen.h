@@ -1,10 +1,10 @@
 #pragma once
 
 #include <qcoro/qcorotask.h>
-#include <QFrame>
 #include <QWidget>
 
 #include "core/types.h"
+#include "ui/cadre_registre.h"
 
 struct DescripteurProduitCoopec;
 class Anneau;
@@ -14,30 +14,6 @@ class QLineEdit;
 class QPushButton;
 class QStackedWidget;
 class QVBoxLayout;
-
-// A product card: dragged to the right it asks for its edit, to the left for its deletion, and comes
-// back to its place either way; its context menu offers the same two actions.
-class CarteProduitCoopec : public QFrame {
-  Q_OBJECT
- public:
-  explicit CarteProduitCoopec(QWidget* parent = nullptr);
-  static constexpr int kSeuil = 80;
-
- Q_SIGNALS:
-  void modifier();
-  void supprimer();
-
- protected:
-  void mousePressEvent(QMouseEvent* e) override;
-  void mouseMoveEvent(QMouseEvent* e) override;
-  void mouseReleaseEvent(QMouseEvent* e) override;
-  void contextMenuEvent(QContextMenuEvent* e) override;
-
- private:
-  void decaler(int dx);
-  int _depart = -1;
-  int _dx = 0;
-};
 
 // The bank's savings or credit products of the firm: search, cards, the form and the exchanges.
 class ProduitCoopecScreen : public QWidget {
@@ -73,9 +49,7 @@ class ProduitCoopecScreen : public QWidget {
   Rows _produits;
   bool _occupe = false;
   QLineEdit* _recherche = nullptr;
-  QStackedWidget* _pile = nullptr;
-  QVBoxLayout* _cartes = nullptr;
-  QWidget* _vide = nullptr;
+  cadreRegistre::Liste _liste{};
   QPushButton* _ajouter = nullptr;
   QAction* _importer = nullptr;
   QAction* _exporter = nullptr;

@@ -16,7 +16,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "clients/cadre_registre.h"
 #include "clients/feuilles_clients.h"
 #include "core/database_service.h"
 #include "core/en_texte.h"
@@ -32,6 +31,7 @@
 #include "ui/anneau.h"
 #include "ui/avis.h"
 #include "ui/bouton_ajouter.h"
+#include "ui/cadre_registre.h"
 #include "ui/carte_touchable.h"
 #include "ui/clavier.h"
 #include "ui/dialogue_date.h"

@@ -2,23 +2,18 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QContextMenuEvent>
 #include <QDebug>
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
 #include <QStackedWidget>
-#include <QStyle>
-#include <QToolButton>
 #include <QVBoxLayout>
 
-#include "clients/cadre_registre.h"
 #include "clients/feuilles_clients.h"
 #include "core/en_texte.h"
 #include "core/erreur.h"
@@ -27,8 +22,9 @@
 #include "ui/anneau.h"
 #include "ui/avis.h"
 #include "ui/bouton_ajouter.h"
+#include "ui/cadre_registre.h"
+#include "ui/carte_glissante.h"
 #include "ui/libelle.h"
-#include "ui/navigateur.h"
 #include "ui/theme.h"
 
 namespace {
@@ -99,47 +95,6 @@ QComboBox* listePS(const QString& nom, const QStringList& valeurs, const QString
 }
 }  // namespace
 
-// ---- card ----
-
-CarteProduit::CarteProduit(QWidget* parent) : QFrame(parent) { setProperty("role", "carte"); }
-
-void CarteProduit::mousePressEvent(QMouseEvent* e) {
-  if (e->button() == Qt::LeftButton) _depart = int(e->position().x());
-  QFrame::mousePressEvent(e);
-}
-
-void CarteProduit::mouseMoveEvent(QMouseEvent* e) {
-  if (_depart >= 0) decaler(int(e->position().x()) - _depart);
-  QFrame::mouseMoveEvent(e);
-}
-
-void CarteProduit::mouseReleaseEvent(QMouseEvent* e) {
-  const int dx = _depart >= 0 ? int(e->position().x()) - _depart : 0;
-  _depart = -1;
-  decaler(0);
-  if (dx >= kSeuil) Q_EMIT modifier();
-  if (dx <= -kSeuil) Q_EMIT supprimer();
-  QFrame::mouseReleaseEvent(e);
-}
-
-void CarteProduit::contextMenuEvent(QContextMenuEvent* e) {
-  QMenu m(this);
-  m.addAction(QStringLiteral("Modifier"), this, &CarteProduit::modifier);
-  m.addAction(QStringLiteral("Supprimer"), this, &CarteProduit::supprimer);
-  m.exec(e->globalPos());
-}
-
-// The band behind the card: blue for the edit, red for the deletion.
-void CarteProduit::decaler(int dx) {
-  if (dx == _dx) return;
-  _dx = dx;
-  setContentsMargins(qMax(dx, 0), 0, qMax(-dx, 0), 0);
-  setProperty("genre", dx > 0 ? "info" : dx < 0 ? "erreur" : "");
-  setProperty("role", dx == 0 ? "carte" : "etat");
-  style()->unpolish(this);
-  style()->polish(this);
-}
-
 // ---- screen ----
 
 ProduitsCoopScreen::ProduitsCoopScreen(const DescripteurProduits& d, QWidget* parent)
@@ -148,37 +103,19 @@ ProduitsCoopScreen::ProduitsCoopScreen(const DescripteurProduits& d, QWidget* pa
   racine->setContentsMargins(0, 0, 0, 0);
   racine->setSpacing(0);
   QMenu* menu = nullptr;
-  racine->addWidget(
-      cadreRegistre::barre(this, QStringLiteral("Rechercher un produit..."), &_champRecherche, &menu));
-  // The co-operative's own home, not the shop's dashboard the shared bar returns to.
-  if (auto* retour = findChild<QToolButton*>(QStringLiteral("retour"))) {
-    retour->disconnect(this);
-    connect(retour, &QToolButton::clicked, this,
-            [this] { Navigateur::de(this)->replace(QStringLiteral("DashboardPage")); });
-  }
-  QAction* importer = menu->addAction(QStringLiteral("Importer les Produits"), this,
-                                      [this] { lancerTache(recevoir(), kContextePS); });
-  importer->setObjectName(QStringLiteral("importer"));
-  QAction* exporter = menu->addAction(QStringLiteral("Exporter les Produits"), this,
-                                      [this] { lancerTache(envoyer(), kContextePS); });
-  exporter->setObjectName(QStringLiteral("exporter"));
+  // The co-operative's own home, not the shop's dashboard.
+  racine->addWidget(cadreRegistre::barre(this, QStringLiteral("Rechercher un produit..."), &_champRecherche,
+                                         &menu, QStringLiteral("DashboardPage")));
+  cadreRegistre::echanges(
+      menu, QStringLiteral("Produits"), this, [this] { lancerTache(recevoir(), kContextePS); },
+      [this] { lancerTache(envoyer(), kContextePS); });
   connect(_champRecherche, &QLineEdit::textChanged, this, [this](const QString& t) {
     _recherche = t;
     refreshProduits();
   });
 
-  const cadreRegistre::Liste liste = cadreRegistre::liste(
-      this,
-      [](QWidget* porteur) {
-        auto* vide = libelle::simple(QStringLiteral("Aucun produit trouvé"), porteur, "discret");
-        vide->setObjectName(QStringLiteral("aucunProduit"));
-        return vide;
-      },
-      Qt::AlignHCenter);
-  _pile = liste.pile;
-  _cartes = liste.cartes;
-  _vide = liste.vide;
-  racine->addWidget(_pile, 1);
+  _liste = cadreRegistre::liste(this, QStringLiteral("Aucun produit trouvé"), QStringLiteral("aucunProduit"));
+  racine->addWidget(_liste.pile, 1);
 
   _anneau = new Anneau(36, this);
   _anneau->setObjectName(QStringLiteral("occupe"));
@@ -228,15 +165,14 @@ void ProduitsCoopScreen::refreshProduits() {
 }
 
 void ProduitsCoopScreen::dessiner() {
-  cadreRegistre::vider(_cartes);
-  for (const Row& l : _lignes) _cartes->addWidget(carte(l));
-  _vide->setVisible(_lignes.isEmpty());
-  _pile->setCurrentIndex(1);
+  // The busy ring floats over the list instead of taking its place.
+  cadreRegistre::remplir(
+      _liste, _lignes, [this](const Row& l) { return carte(l); }, false);
   _ajouter->raise();
 }
 
 QWidget* ProduitsCoopScreen::carte(const Row& l) {
-  auto* c = new CarteProduit;
+  auto* c = new CarteGlissante;
   c->setObjectName(QStringLiteral("carte") + enTexte::champ(l, "id"));
   const QString categorie = enTexte::champ(l, "categorie");
   const QColor couleur(_d.epargne ? produitsCooperative::getCategoryColor(categorie)
@@ -244,7 +180,7 @@ QWidget* ProduitsCoopScreen::carte(const Row& l) {
   if (_d.epargne) {
     QColor bord = couleur;
     bord.setAlpha(110);
-    c->setStyleSheet(QStringLiteral("CarteProduit[role=\"carte\"] { border: 1px solid %1; }")
+    c->setStyleSheet(QStringLiteral("CarteGlissante[role=\"carte\"] { border: 1px solid %1; }")
                          .arg(bord.name(QColor::HexArgb)));
   }
   auto* lc = new QHBoxLayout(c);
@@ -293,10 +229,10 @@ QWidget* ProduitsCoopScreen::carte(const Row& l) {
     droite->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     lc->addWidget(droite);
   }
-  connect(c, &CarteProduit::modifier, this, [this, l] { showEditDialog(l); });
+  connect(c, &CarteGlissante::modifier, this, [this, l] { showEditDialog(l); });
   const qint64 id = l.value(QStringLiteral("id")).toLongLong();
   const QString nom = enTexte::champ(l, "produit");
-  connect(c, &CarteProduit::supprimer, this,
+  connect(c, &CarteGlissante::supprimer, this,
           [this, id, nom] { lancerTache(showDeleteDialog(id, nom), kContextePS); });
   return c;
 }

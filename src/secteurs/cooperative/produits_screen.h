@@ -1,11 +1,11 @@
 #pragma once
 
 #include <qcoro/qcorotask.h>
-#include <QFrame>
 #include <QPointer>
 #include <QWidget>
 
 #include "core/types.h"
+#include "ui/cadre_registre.h"
 
 struct DescripteurProduits;
 class Anneau;
@@ -15,30 +15,6 @@ class QLineEdit;
 class QPushButton;
 class QStackedWidget;
 class QVBoxLayout;
-
-// A product card: dragged to the right it asks for its edit, to the left for its deletion, and
-// comes back to its place either way; the context menu offers the same two actions.
-class CarteProduit : public QFrame {
-  Q_OBJECT
- public:
-  explicit CarteProduit(QWidget* parent = nullptr);
-  static constexpr int kSeuil = 80;
-
- Q_SIGNALS:
-  void modifier();
-  void supprimer();
-
- protected:
-  void mousePressEvent(QMouseEvent* e) override;
-  void mouseMoveEvent(QMouseEvent* e) override;
-  void mouseReleaseEvent(QMouseEvent* e) override;
-  void contextMenuEvent(QContextMenuEvent* e) override;
-
- private:
-  void decaler(int dx);
-  int _depart = -1;
-  int _dx = 0;
-};
 
 // The savings or credit catalogue of the branch: search, cards, the dialogs and the exchanges.
 class ProduitsCoopScreen : public QWidget {
@@ -72,9 +48,7 @@ class ProduitsCoopScreen : public QWidget {
   Rows _lignes;
   int _occupe = 0;
   QLineEdit* _champRecherche = nullptr;
-  QStackedWidget* _pile = nullptr;
-  QVBoxLayout* _cartes = nullptr;
-  QWidget* _vide = nullptr;
+  cadreRegistre::Liste _liste{};
   Anneau* _anneau = nullptr;
   QPushButton* _ajouter = nullptr;
 };

@@ -22,7 +22,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "clients/cadre_registre.h"
 #include "clients/feuilles_clients.h"
 #include "core/database_service.h"
 #include "core/en_texte.h"
@@ -32,6 +31,7 @@
 #include "ui/anneau.h"
 #include "ui/avis.h"
 #include "ui/bouton_ajouter.h"
+#include "ui/cadre_registre.h"
 #include "ui/clavier.h"
 #include "ui/icone_theme.h"
 #include "ui/libelle.h"

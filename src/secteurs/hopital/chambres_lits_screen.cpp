@@ -16,7 +16,6 @@
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
-#include "clients/cadre_registre.h"
 #include "clients/feuilles_clients.h"
 #include "core/en_texte.h"
 #include "core/erreur.h"
@@ -29,6 +28,7 @@
 #include "ui/anneau.h"
 #include "ui/avis.h"
 #include "ui/bouton_ajouter.h"
+#include "ui/cadre_registre.h"
 #include "ui/liste_vide.h"
 #include "ui/navigateur.h"
 #include "ui/theme.h"

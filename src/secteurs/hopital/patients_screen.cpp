@@ -15,7 +15,6 @@
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
-#include "clients/cadre_registre.h"
 #include "clients/feuilles_clients.h"
 #include "core/en_texte.h"
 #include "core/erreur.h"
@@ -31,6 +30,7 @@
 #include "ui/anneau.h"
 #include "ui/avis.h"
 #include "ui/bouton_ajouter.h"
+#include "ui/cadre_registre.h"
 #include "ui/dialogue_date.h"
 #include "ui/libelle.h"
 #include "ui/liste_vide.h"

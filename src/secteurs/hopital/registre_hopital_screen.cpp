@@ -2,7 +2,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QContextMenuEvent>
 #include <QDebug>
 #include <QDialog>
 #include <QHBoxLayout>
@@ -11,7 +10,6 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
@@ -19,7 +17,6 @@
 #include <QUrlQuery>
 #include <QVBoxLayout>
 
-#include "clients/cadre_registre.h"
 #include "clients/feuilles_clients.h"
 #include "core/en_texte.h"
 #include "core/erreur.h"
@@ -34,6 +31,7 @@
 #include "ui/anneau.h"
 #include "ui/avis.h"
 #include "ui/bouton_ajouter.h"
+#include "ui/cadre_registre.h"
 #include "ui/libelle.h"
 #include "ui/navigateur.h"
 #include "ui/theme.h"
@@ -69,55 +67,6 @@ QCoro::Task<> envoyerRH(const EnvoiHopital* e, QPointer<QWidget> ecran, std::fun
   co_await envoisHopital::envoyer(*e, ecran, std::move(occupe));
 }
 }  // namespace
-
-// ---- card ----
-
-CarteGlissable::CarteGlissable(QWidget* parent) : QFrame(parent) { setProperty("role", "carte"); }
-
-void CarteGlissable::mousePressEvent(QMouseEvent* e) {
-  if (e->button() == Qt::LeftButton) _depart = int(e->position().x());
-  QFrame::mousePressEvent(e);
-}
-
-void CarteGlissable::mouseMoveEvent(QMouseEvent* e) {
-  if (_depart >= 0) decaler(int(e->position().x()) - _depart);
-  QFrame::mouseMoveEvent(e);
-}
-
-void CarteGlissable::mouseReleaseEvent(QMouseEvent* e) {
-  const int dx = _depart >= 0 ? int(e->position().x()) - _depart : 0;
-  _depart = -1;
-  decaler(0);
-  if (dx >= kSeuil) Q_EMIT modifier();
-  if (dx <= -kSeuil) Q_EMIT supprimer();
-  // A plain click reaches the same actions as the swipe, for a mouse user.
-  if (e->button() == Qt::LeftButton && qAbs(dx) < 6) ouvrirMenu(e->globalPosition().toPoint());
-  QFrame::mouseReleaseEvent(e);
-}
-
-void CarteGlissable::contextMenuEvent(QContextMenuEvent* e) { ouvrirMenu(e->globalPos()); }
-
-QMenu* CarteGlissable::ouvrirMenu(const QPoint& global) {
-  auto* m = new QMenu(this);
-  m->setObjectName(QStringLiteral("menuCarte"));
-  m->setAttribute(Qt::WA_DeleteOnClose);
-  m->setProperty("role", "suppression");
-  m->addAction(QStringLiteral("Modifier"), this, &CarteGlissable::modifier);
-  m->addAction(QStringLiteral("Supprimer"), this, &CarteGlissable::supprimer);
-  m->popup(global);
-  return m;
-}
-
-// The band behind the card: blue for the edit, red for the deletion.
-void CarteGlissable::decaler(int dx) {
-  if (dx == _dx) return;
-  _dx = dx;
-  setContentsMargins(qMax(dx, 0), 0, qMax(-dx, 0), 0);
-  setProperty("genre", dx > 0 ? "info" : dx < 0 ? "erreur" : "");
-  setProperty("role", dx == 0 ? "carte" : "etat");
-  style()->unpolish(this);
-  style()->polish(this);
-}
 
 // ---- screen ----
 

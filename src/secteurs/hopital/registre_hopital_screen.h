@@ -1,7 +1,7 @@
 #pragma once
 
 #include <qcoro/qcorotask.h>
-#include <QFrame>
+
 #include <QPointer>
 #include <QUrl>
 #include <QWidget>
@@ -9,6 +9,7 @@
 
 #include "core/types.h"
 #include "secteurs/hopital/registre_hopital.h"
+#include "ui/carte_glissante.h"
 
 class Anneau;
 class QDialog;
@@ -17,32 +18,11 @@ class QPushButton;
 class QStackedWidget;
 class QVBoxLayout;
 
-// A register card: dragged to the right it asks for its edit, to the left for its deletion, and
-// comes back to its place either way; the context menu offers the same two actions.
-class QMenu;
-
-class CarteGlissable : public QFrame {
+// The register's card: a plain click opens its menu too.
+class CarteGlissable : public CarteGlissante {
   Q_OBJECT
  public:
-  explicit CarteGlissable(QWidget* parent = nullptr);
-  static constexpr int kSeuil = 80;  // pixels of drag that trigger
-  // The card's two actions as a menu at `global`, for a click or a right click ("menuCarte").
-  QMenu* ouvrirMenu(const QPoint& global);
-
- Q_SIGNALS:
-  void modifier();
-  void supprimer();
-
- protected:
-  void mousePressEvent(QMouseEvent* e) override;
-  void mouseMoveEvent(QMouseEvent* e) override;
-  void mouseReleaseEvent(QMouseEvent* e) override;
-  void contextMenuEvent(QContextMenuEvent* e) override;
-
- private:
-  void decaler(int dx);
-  int _depart = -1;
-  int _dx = 0;
+  explicit CarteGlissable(QWidget* parent = nullptr) : CarteGlissante(parent, true) {}
 };
 
 // What a hospital register screen shows and says; the rules are in RegistreHopital.

@@ -2,11 +2,14 @@
 
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
+#include <QScrollArea>
+#include <QTableWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include "core/preference.h"
 
+#include "core/preference.h"
 #include "succursales/succursale_picker.h"
 #include "ui/avis.h"
 #include "ui/barre_titre.h"
@@ -65,6 +68,57 @@ void message(QWidget* ecran, const QString& texte, bool erreur) {
     Avis::erreur(texte, 4000, ecran->window());
   else
     Avis::info(texte, 4000, ecran->window());
+}
+
+QLabel* vide(const QString& t, const QString& nom, QWidget* parent) {
+  QLabel* l = texte(t, parent);
+  l->setObjectName(nom);
+  l->setAlignment(Qt::AlignCenter);
+  return l;
+}
+
+QWidget* avecLibelle(const QString& libelle, QWidget* champ, QWidget* parent) {
+  auto* w = new QWidget(parent);
+  w->setProperty("role", "transparent");
+  auto* v = new QVBoxLayout(w);
+  v->setContentsMargins(0, 0, 0, 0);
+  v->setSpacing(3);
+  v->addWidget(texte(libelle, w));
+  v->addWidget(champ);
+  return w;
+}
+
+QScrollArea* defilement(const QString& nom, QWidget* parent) {
+  auto* d = new QScrollArea(parent);
+  d->setObjectName(nom);
+  d->setWidgetResizable(true);
+  d->setFrameShape(QFrame::NoFrame);
+  return d;
+}
+
+QVBoxLayout* colonneCartes(QScrollArea* defile, const QMargins& marges) {
+  auto* interieur = new QWidget;
+  interieur->setProperty("role", "transparent");
+  auto* cartes = new QVBoxLayout(interieur);
+  cartes->setContentsMargins(marges);
+  cartes->setSpacing(8);
+  cartes->addStretch(1);
+  defile->setWidget(interieur);
+  return cartes;
+}
+
+QTableWidget* tableau(const QString& nom, const QStringList& entetes, int largeurActions) {
+  const int actions = int(entetes.size()) - 1;
+  auto* t = new QTableWidget(0, actions + 1);
+  t->setObjectName(nom);
+  t->setHorizontalHeaderLabels(entetes);
+  t->verticalHeader()->hide();
+  t->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  t->setSelectionMode(QAbstractItemView::NoSelection);
+  t->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+  t->horizontalHeader()->setSectionResizeMode(actions, QHeaderView::Fixed);
+  t->setColumnWidth(actions, largeurActions);
+  return t;
 }
 
 }  // namespace elementsParking

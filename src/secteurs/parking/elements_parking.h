@@ -2,9 +2,15 @@
 
 #include <QString>
 
+#include <QStringList>
+
 class QFrame;
 class QLabel;
+class QMargins;
+class QScrollArea;
+class QTableWidget;
 class QToolButton;
+class QVBoxLayout;
 class QWidget;
 
 // Pieces the parking screens share.
@@ -17,6 +23,16 @@ QFrame* barre(QWidget* ecran, const QString& titre, QToolButton** ligneSuccursal
 // given for its id); an administrator's line ends with the drop-down arrow.
 void montrerSuccursale(QToolButton* ligne, const QString& idSuc, const QString& nom, bool admin);
 QLabel* texte(const QString& texte, QWidget* parent, double taille = 0, bool gras = false);
+// The centred notice of a list with nothing to show.
+QLabel* vide(const QString& texte, const QString& nom, QWidget* parent);
+// A form field under its label.
+QWidget* avecLibelle(const QString& libelle, QWidget* champ, QWidget* parent);
+// A frameless scroll area whose content follows its width.
+QScrollArea* defilement(const QString& nom, QWidget* parent);
+// The cards' column inside `defile`, the stretch after the last card.
+QVBoxLayout* colonneCartes(QScrollArea* defile, const QMargins& marges);
+// A read-only table without selection; its last column, `largeurActions` wide, holds the row's buttons.
+QTableWidget* tableau(const QString& nom, const QStringList& entetes, int largeurActions);
 // A short message at the bottom of the screen for four seconds.
 void message(QWidget* ecran, const QString& texte, bool erreur = false);
 

@@ -26,12 +26,10 @@
 #include "secteurs/parking/elements_parking.h"
 #include "secteurs/parking/feuille_document_parking.h"
 #include "secteurs/parking/parking_pdf.h"
-#include "succursales/succursale_picker.h"
 #include "tresorerie/elements_tresorerie.h"
-#include "ui/anneau.h"
 #include "ui/bouton_action.h"
-#include "ui/bouton_ajouter.h"
 #include "ui/bouton_occupe.h"
+#include "ui/cadre_registre.h"
 #include "ui/clavier.h"
 #include "ui/dialogue_date.h"
 #include "ui/erreur_champ.h"
@@ -45,17 +43,6 @@ const auto kFormatPAS = "yyyy-MM-dd";
 
 QDate parseDatePAS(const QString& t) { return QDate::fromString(t, QLatin1String(kFormatPAS)); }
 
-QWidget* avecLibellePAS(const QString& libelle, QWidget* champ, QWidget* parent) {
-  auto* w = new QWidget(parent);
-  w->setProperty("role", "transparent");
-  auto* v = new QVBoxLayout(w);
-  v->setContentsMargins(0, 0, 0, 0);
-  v->setSpacing(3);
-  v->addWidget(elementsParking::texte(libelle, w));
-  v->addWidget(champ);
-  return w;
-}
-
 }  // namespace
 
 QDate ParkingAbonnesScreen::finParDefaut(const QDate& j) {
@@ -63,74 +50,27 @@ QDate ParkingAbonnesScreen::finParDefaut(const QDate& j) {
   return premier.addDays(j.day() - 1);
 }
 
-ParkingAbonnesScreen::ParkingAbonnesScreen(QWidget* parent) : QWidget(parent) {
+ParkingAbonnesScreen::ParkingAbonnesScreen(QWidget* parent)
+    : EcranParking(QStringLiteral("Abonnés"), QString::fromUtf8(kTachePAS), parent) {
   setObjectName(QStringLiteral("ParkingAbonnesScreen"));
-  _service.refresh();
-  _idSuc = _service.idSuc();
-  auto* racine = new QVBoxLayout(this);
-  racine->setContentsMargins(0, 0, 0, 0);
-  racine->setSpacing(0);
-  racine->addWidget(elementsParking::barre(this, QStringLiteral("Abonnés"), &_ligneSuc));
-  elementsParking::montrerSuccursale(_ligneSuc, _idSuc, _nomSuc, _service.isAdmin());
-  connect(_ligneSuc, &QToolButton::clicked, this, [this] {
-    if (_service.isAdmin()) lancerTache(_chooseSuccursale(), QString::fromUtf8(kTachePAS));
-  });
+  _racine->addWidget(_barre);
 
-  _pile = new QStackedWidget(this);
-  auto* attente = new QWidget(_pile);
-  auto* la = new QVBoxLayout(attente);
-  la->addWidget(new Anneau(36, attente), 0, Qt::AlignCenter);
-  _pile->addWidget(attente);
-  auto* vide = elementsParking::texte(QStringLiteral("Aucun abonné enregistré"), _pile);
-  vide->setObjectName(QStringLiteral("aucunAbonne"));
-  vide->setAlignment(Qt::AlignCenter);
+  _pile = cadreRegistre::pileAttente(this);
+  auto* vide =
+      elementsParking::vide(QStringLiteral("Aucun abonné enregistré"), QStringLiteral("aucunAbonne"), _pile);
   _pile->addWidget(vide);
-  _tableau = new QTableWidget(0, 7);
-  _tableau->setObjectName(QStringLiteral("tableauAbonnes"));
-  _tableau->setHorizontalHeaderLabels(
-      {"Nom", "Téléphone", "Plaque", "Véhicule", "Validité", "Badge", "Actions"});
-  _tableau->verticalHeader()->hide();
-  _tableau->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  _tableau->setSelectionMode(QAbstractItemView::NoSelection);
-  _tableau->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
-  _tableau->horizontalHeader()->setSectionResizeMode(6, QHeaderView::Fixed);
-  _tableau->setColumnWidth(6, 90);
+  _tableau = elementsParking::tableau(
+      QStringLiteral("tableauAbonnes"),
+      {"Nom", "Téléphone", "Plaque", "Véhicule", "Validité", "Badge", "Actions"}, 90);
   _tableau->setMinimumWidth(900);
-  auto* defileTableau = new QScrollArea(_pile);
-  defileTableau->setObjectName(QStringLiteral("defileTableau"));
-  defileTableau->setWidgetResizable(true);
-  defileTableau->setFrameShape(QFrame::NoFrame);
+  auto* defileTableau = elementsParking::defilement(QStringLiteral("defileTableau"), _pile);
   defileTableau->setWidget(_tableau);
   _pile->addWidget(defileTableau);
-  auto* defileCartes = new QScrollArea(_pile);
-  defileCartes->setObjectName(QStringLiteral("listeCartes"));
-  defileCartes->setWidgetResizable(true);
-  defileCartes->setFrameShape(QFrame::NoFrame);
-  auto* interieur = new QWidget;
-  interieur->setProperty("role", "transparent");
-  _cartes = new QVBoxLayout(interieur);
-  _cartes->setContentsMargins(12, 12, 12, 80);
-  _cartes->setSpacing(8);
-  _cartes->addStretch(1);
-  defileCartes->setWidget(interieur);
+  auto* defileCartes = elementsParking::defilement(QStringLiteral("listeCartes"), _pile);
+  _cartes = elementsParking::colonneCartes(defileCartes, QMargins(12, 12, 12, 80));
   _pile->addWidget(defileCartes);
-  racine->addWidget(_pile, 1);
-
-  auto* ajouter = creerBoutonAjouter(this, QStringLiteral("Abonné"));
-  connect(ajouter, &QPushButton::clicked, this,
-          [this] { lancerTache(_openForm(), QString::fromUtf8(kTachePAS)); });
-  _ajouter = ajouter;
-  clavier::retour(this);
-  clavier::premierFocus(this, ajouter);
-  _afficher();
-  lancerTache(_load(), QString::fromUtf8(kTachePAS));
-}
-
-void ParkingAbonnesScreen::resizeEvent(QResizeEvent* e) {
-  QWidget::resizeEvent(e);
-  _ajouter->move(width() - _ajouter->width() - 20, height() - _ajouter->height() - 20);
-  _ajouter->raise();
-  if (!_loading) _afficher();
+  _racine->addWidget(_pile, 1);
+  finir(QStringLiteral("Abonné"), [this] { return _openForm(); });
 }
 
 Rows ParkingAbonnesScreen::_tarifsAbonnement() const {
@@ -278,31 +218,11 @@ QWidget* ParkingAbonnesScreen::_card(const Row& a) {
   return carte;
 }
 
-QCoro::Task<> ParkingAbonnesScreen::_chooseSuccursale() {
-  QPointer<ParkingAbonnesScreen> self(this);
-  const auto choix = co_await showSuccursalePicker(QPointer<QWidget>(this), &DatabaseService::instance(),
-                                                   _service.idm(), _service.online());
-  if (!self || !choix) co_return;
-  _idSuc = choix->id;
-  _nomSuc = choix->nom;
-  elementsParking::montrerSuccursale(_ligneSuc, _idSuc, _nomSuc, _service.isAdmin());
-  co_await _load();
-}
-
 QCoro::Task<> ParkingAbonnesScreen::_confirmDelete(Row a) {
-  QPointer<ParkingAbonnesScreen> self(this);
-  const bool oui = co_await elementsTreso::confirmer(
-      this, QStringLiteral("confirmationSuppression"), QStringLiteral("Confirmation"),
+  const qint64 id = ParkingService::_i(a.value(QStringLiteral("id")));
+  return supprimerApres(
       QStringLiteral("Supprimer l'abonné « ") + enTexte::lisible(a, "nom") + QStringLiteral(" » ?"),
-      QStringLiteral("Annuler"), QStringLiteral("Supprimer"));
-  if (!self || !oui) co_return;
-  try {
-    co_await _service.deleteAbonne(ParkingService::_i(a.value(QStringLiteral("id"))));
-  } catch (const std::exception& e) {
-    if (self) elementsParking::message(this, QStringLiteral("Erreur suppression : ") + texteErreur(e), true);
-    co_return;
-  }
-  if (self) co_await _load();
+      [this, id] { return _service.deleteAbonne(id); }, QStringLiteral("Erreur suppression : "));
 }
 
 QCoro::Task<> ParkingAbonnesScreen::_openForm(std::optional<Row> abonne) {
@@ -323,17 +243,17 @@ QDialog* ParkingAbonnesScreen::_formulaire(std::optional<Row> abonne) {
     return e;
   };
   auto* nom = ligne(QStringLiteral("champNom"), enTexte::lisible(a, "nom"));
-  ajouter(avecLibellePAS(QStringLiteral("Nom *"), nom, d));
+  ajouter(elementsParking::avecLibelle(QStringLiteral("Nom *"), nom, d));
   auto* telephone = ligne(QStringLiteral("champTelephone"), enTexte::lisible(a, "telephone"));
   telephone->setInputMethodHints(Qt::ImhDialableCharactersOnly);
-  ajouter(avecLibellePAS(QStringLiteral("Téléphone"), telephone, d));
+  ajouter(elementsParking::avecLibelle(QStringLiteral("Téléphone"), telephone, d));
   auto* plaque = ligne(QStringLiteral("champPlaque"), enTexte::lisible(a, "plaque"));
   connect(plaque, &QLineEdit::textEdited, plaque, [plaque](const QString& t) {
     const int pos = plaque->cursorPosition();
     plaque->setText(t.toUpper());
     plaque->setCursorPosition(pos);
   });
-  ajouter(avecLibellePAS(QStringLiteral("Plaque"), plaque, d));
+  ajouter(elementsParking::avecLibelle(QStringLiteral("Plaque"), plaque, d));
   auto* vehicule = new QComboBox(d);
   vehicule->setObjectName(QStringLiteral("choixVehicule"));
   vehicule->addItems(kVehiculesPAS);
@@ -341,7 +261,7 @@ QDialog* ParkingAbonnesScreen::_formulaire(std::optional<Row> abonne) {
   vehicule->setCurrentText(v.isEmpty()                 ? QStringLiteral("Voiture")
                            : kVehiculesPAS.contains(v) ? v
                                                        : QStringLiteral("Autre"));
-  ajouter(avecLibellePAS(QStringLiteral("Type de véhicule"), vehicule, d));
+  ajouter(elementsParking::avecLibelle(QStringLiteral("Type de véhicule"), vehicule, d));
   auto* tarif = new QComboBox(d);
   tarif->setObjectName(QStringLiteral("choixTarif"));
   for (const Row& t : _tarifsAbonnement()) {
@@ -356,7 +276,7 @@ QDialog* ParkingAbonnesScreen::_formulaire(std::optional<Row> abonne) {
   for (int i = 0; i < tarif->count(); ++i)
     if (!tarifId.isEmpty() && enTexte::lisible(tarif->itemData(i).toMap(), "id") == tarifId) choisi = i;
   tarif->setCurrentIndex(choisi);
-  ajouter(avecLibellePAS(QStringLiteral("Tarif d'abonnement"), tarif, d));
+  ajouter(elementsParking::avecLibelle(QStringLiteral("Tarif d'abonnement"), tarif, d));
 
   const QDate aujourdhui = horloge::maintenant().date();
   const QDate debut0 = parseDatePAS(enTexte::lisible(a, "date_debut"));
@@ -412,8 +332,8 @@ QDialog* ParkingAbonnesScreen::_formulaire(std::optional<Row> abonne) {
     devise->setCurrentText(dv);
   };
   choisirDevise(enTexte::lisible(a, "devise"));
-  lr->addWidget(avecLibellePAS(QStringLiteral("Montant"), montant, rangee), 1);
-  lr->addWidget(avecLibellePAS(QStringLiteral("Devise"), devise, rangee));
+  lr->addWidget(elementsParking::avecLibelle(QStringLiteral("Montant"), montant, rangee), 1);
+  lr->addWidget(elementsParking::avecLibelle(QStringLiteral("Devise"), devise, rangee));
   ajouter(rangee);
   connect(tarif, &QComboBox::activated, d, [tarif, montant, choisirDevise] {
     const Row t = tarif->currentData().toMap();
@@ -425,11 +345,11 @@ QDialog* ParkingAbonnesScreen::_formulaire(std::optional<Row> abonne) {
   statut->addItem(QStringLiteral("Actif"), QStringLiteral("actif"));
   statut->addItem(QStringLiteral("Suspendu"), QStringLiteral("suspendu"));
   statut->setCurrentIndex(enTexte::lisible(a, "statut") == QLatin1String("suspendu") ? 1 : 0);
-  ajouter(avecLibellePAS(QStringLiteral("Statut"), statut, d));
+  ajouter(elementsParking::avecLibelle(QStringLiteral("Statut"), statut, d));
   if (abonne && !enTexte::lisible(a, "badge").isEmpty()) {
     auto* badge = ligne(QStringLiteral("champBadge"), enTexte::lisible(a, "badge"));
     badge->setReadOnly(true);
-    ajouter(avecLibellePAS(QStringLiteral("Badge (QR)"), badge, d));
+    ajouter(elementsParking::avecLibelle(QStringLiteral("Badge (QR)"), badge, d));
   }
   auto* enregistrer = new BoutonOccupe(QStringLiteral("Enregistrer"), d);
   enregistrer->setObjectName(QStringLiteral("enregistrerAbonne"));

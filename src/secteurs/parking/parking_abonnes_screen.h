@@ -7,7 +7,7 @@
 #include <optional>
 
 #include "core/types.h"
-#include "secteurs/parking/parking_service.h"
+#include "secteurs/parking/ecran_parking.h"
 
 class QDialog;
 class QLabel;
@@ -19,7 +19,7 @@ class QVBoxLayout;
 
 // "Abonnés": the car park's subscribers with their validity, created with the cash-in of a paid
 // subscription and its receipt, edited and deleted.
-class ParkingAbonnesScreen : public QWidget {
+class ParkingAbonnesScreen : public EcranParking {
   Q_OBJECT
  public:
   static constexpr int kLargeurTableau = 820;
@@ -28,8 +28,6 @@ class ParkingAbonnesScreen : public QWidget {
 
   const Rows& abonnes() const { return _abonnes; }
   const Rows& tarifs() const { return _tarifs; }
-  const QString& idSuc() const { return _idSuc; }
-  bool enChargement() const { return _loading; }
   Rows _tarifsAbonnement() const;
   // The same day of the next month; a day that month lacks runs on into the following one.
   static QDate finParDefaut(const QDate& aujourdhui);
@@ -37,13 +35,10 @@ class ParkingAbonnesScreen : public QWidget {
   QCoro::Task<> _load();
   QCoro::Task<> _openForm(std::optional<Row> abonne = std::nullopt);
   QCoro::Task<> _confirmDelete(Row abonne);
-  QCoro::Task<> _chooseSuccursale();
-
- protected:
-  void resizeEvent(QResizeEvent* e) override;
 
  private:
-  void _afficher();
+  QCoro::Task<> recharger() override { return _load(); }
+  void _afficher() override;
   void _table();
   QWidget* _card(const Row& abonne);
   QWidget* _validiteChip(const Row& abonne, QWidget* parent);
@@ -52,17 +47,10 @@ class ParkingAbonnesScreen : public QWidget {
   QCoro::Task<> _enregistrer(QPointer<QDialog> feuille, std::optional<qint64> id, Row row);
   QCoro::Task<> _recu(QString nom, QString plaque, QString devise, double montant);
 
-  ParkingService _service;
-  bool _loading = true;
   Rows _abonnes;
   Rows _tarifs;
-  QString _idSuc;
-  QString _nomSuc;
-  int _demande = 0;
 
-  QToolButton* _ligneSuc = nullptr;
   QStackedWidget* _pile = nullptr;
   QTableWidget* _tableau = nullptr;
   QVBoxLayout* _cartes = nullptr;
-  QWidget* _ajouter = nullptr;
 };

@@ -29,12 +29,11 @@
 #include "secteurs/parking/feuille_document_parking.h"
 #include "secteurs/parking/parking_pdf.h"
 #include "secteurs/parking/sortie_mobile_money_parking.h"
-#include "succursales/succursale_picker.h"
 #include "tresorerie/elements_tresorerie.h"
-#include "ui/anneau.h"
 #include "ui/attente_page.h"
 #include "ui/barre_titre.h"
 #include "ui/bouton_occupe.h"
+#include "ui/cadre_registre.h"
 #include "ui/clavier.h"
 #include "ui/dialogue_date.h"
 #include "ui/navigateur.h"
@@ -50,17 +49,6 @@ QString maintenantPLS() { return horloge::maintenant().toString(QStringLiteral("
 bool abonnePLS(const Row& t) { return !enTexte::lisible(t, "abonne_id").isEmpty(); }
 bool forfaitPayePLS(const Row& t) {
   return !abonnePLS(t) && montants::centimes(ParkingService::_d(t.value(QStringLiteral("montant_paye")))) > 0;
-}
-
-QWidget* avecLibellePLS(const QString& libelle, QWidget* champ, QWidget* parent) {
-  auto* w = new QWidget(parent);
-  w->setProperty("role", "transparent");
-  auto* v = new QVBoxLayout(w);
-  v->setContentsMargins(0, 0, 0, 0);
-  v->setSpacing(3);
-  v->addWidget(elementsParking::texte(libelle, w));
-  v->addWidget(champ);
-  return w;
 }
 
 QComboBox* listeComptesPLS(const QStringList& comptes, const QString& nom, QWidget* parent) {
@@ -107,34 +95,16 @@ const QStringList& ParkingLiveScreen::modesMobileMoney() {
   return m;
 }
 
-ParkingLiveScreen::ParkingLiveScreen(QWidget* parent) : QWidget(parent) {
+ParkingLiveScreen::ParkingLiveScreen(QWidget* parent)
+    : EcranParking(QStringLiteral("Parking en direct"), QString::fromUtf8(kTachePLS), parent,
+                   preference::nomSuccursale()) {
   setObjectName(QStringLiteral("ParkingLiveScreen"));
-  _service.refresh();
-  _idSuc = _service.idSuc();
-  _nomSuc = preference::nomSuccursale();
-  auto* racine = new QVBoxLayout(this);
-  racine->setContentsMargins(0, 0, 0, 0);
-  racine->setSpacing(0);
-  QFrame* barre = elementsParking::barre(this, QStringLiteral("Parking en direct"), &_ligneSuc);
-  elementsParking::montrerSuccursale(_ligneSuc, _idSuc, _nomSuc, _service.isAdmin());
-  connect(_ligneSuc, &QToolButton::clicked, this, [this] {
-    if (_service.isAdmin()) lancerTache(_chooseSuccursale(), QString::fromUtf8(kTachePLS));
-  });
-  auto* lb = qobject_cast<QHBoxLayout*>(barre->layout());
-  auto* actualiser = new QToolButton(barre);
-  actualiser->setObjectName(QStringLiteral("actualiser"));
-  actualiser->setText(QStringLiteral("⟳"));
-  actualiser->setToolTip(QStringLiteral("Actualiser"));
-  actualiser->setAccessibleName(actualiser->toolTip());
-  actualiser->setAutoRaise(true);
-  connect(actualiser, &QToolButton::clicked, this,
-          [this] { lancerTache(_loadAll(), QString::fromUtf8(kTachePLS)); });
   // Refresh before the logo, the menu after it.
-  lb->insertWidget(lb->count() - 1, actualiser);
-  _menu = boutonMenu(barre, QStringLiteral("menuLive"));
+  boutonRecharger(QStringLiteral("actualiser"), QStringLiteral("Actualiser"), _barre->layout()->count() - 1);
+  _menu = boutonMenu(_barre, QStringLiteral("menuLive"));
   connect(_menu, &QToolButton::clicked, this, [this] { ouvrirMenu(); });
-  lb->addWidget(_menu);
-  racine->addWidget(barre);
+  _barre->layout()->addWidget(_menu);
+  _racine->addWidget(_barre);
 
   auto* contenu = new QWidget(this);
   contenu->setProperty("role", "transparent");
@@ -175,24 +145,12 @@ ParkingLiveScreen::ParkingLiveScreen(QWidget* parent) : QWidget(parent) {
   _compte->setObjectName(QStringLiteral("compteVehicules"));
   col->addWidget(_compte);
 
-  _pile = new QStackedWidget(contenu);
-  auto* attente = new QWidget(_pile);
-  auto* la = new QVBoxLayout(attente);
-  la->addWidget(new Anneau(36, attente), 0, Qt::AlignCenter);
-  _pile->addWidget(attente);
-  auto* vide = elementsParking::texte(QStringLiteral("Aucun véhicule en stationnement."), _pile);
-  vide->setObjectName(QStringLiteral("aucunVehicule"));
-  vide->setAlignment(Qt::AlignCenter);
+  _pile = cadreRegistre::pileAttente(contenu);
+  auto* vide = elementsParking::vide(QStringLiteral("Aucun véhicule en stationnement."),
+                                     QStringLiteral("aucunVehicule"), _pile);
   _pile->addWidget(vide);
-  _tableau = new QTableWidget(0, 6);
-  _tableau->setObjectName(QStringLiteral("tableauLive"));
-  _tableau->setHorizontalHeaderLabels({"Plaque", "Véhicule", "Ticket", "Entrée", "Durée", "Action"});
-  _tableau->verticalHeader()->hide();
-  _tableau->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  _tableau->setSelectionMode(QAbstractItemView::NoSelection);
-  _tableau->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
-  _tableau->horizontalHeader()->setSectionResizeMode(5, QHeaderView::Fixed);
-  _tableau->setColumnWidth(5, 110);
+  _tableau = elementsParking::tableau(QStringLiteral("tableauLive"),
+                                      {"Plaque", "Véhicule", "Ticket", "Entrée", "Durée", "Action"}, 110);
   // Rows of one height: measuring 300 rows with their buttons costs more than the whole read.
   _tableau->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
   _tableau->verticalHeader()->setDefaultSectionSize(40);
@@ -202,26 +160,14 @@ ParkingLiveScreen::ParkingLiveScreen(QWidget* parent) : QWidget(parent) {
     if (colonne == 5 && rang >= 0 && rang < _lignesTableau.size())
       lancerTache(_sortie(_lignesTableau[rang]), QString::fromUtf8(kTachePLS));
   });
-  auto* defileTableau = new QScrollArea(_pile);
-  defileTableau->setObjectName(QStringLiteral("defileTableau"));
-  defileTableau->setWidgetResizable(true);
-  defileTableau->setFrameShape(QFrame::NoFrame);
+  auto* defileTableau = elementsParking::defilement(QStringLiteral("defileTableau"), _pile);
   defileTableau->setWidget(_tableau);
   _pile->addWidget(defileTableau);
-  _defileCartes = new QScrollArea(_pile);
-  _defileCartes->setObjectName(QStringLiteral("listeCartes"));
-  _defileCartes->setWidgetResizable(true);
-  _defileCartes->setFrameShape(QFrame::NoFrame);
-  auto* interieur = new QWidget;
-  interieur->setProperty("role", "transparent");
-  _cartes = new QVBoxLayout(interieur);
-  _cartes->setContentsMargins(0, 0, 0, 16);
-  _cartes->setSpacing(8);
-  _cartes->addStretch(1);
-  _defileCartes->setWidget(interieur);
+  _defileCartes = elementsParking::defilement(QStringLiteral("listeCartes"), _pile);
+  _cartes = elementsParking::colonneCartes(_defileCartes, QMargins(0, 0, 0, 16));
   _pile->addWidget(_defileCartes);
   col->addWidget(_pile, 1);
-  racine->addWidget(contenu, 1);
+  _racine->addWidget(contenu, 1);
 
   clavier::retour(this);
   clavier::premierFocus(this, entree);
@@ -436,17 +382,6 @@ QMenu* ParkingLiveScreen::ouvrirMenu() {
   return menu;
 }
 
-QCoro::Task<> ParkingLiveScreen::_chooseSuccursale() {
-  QPointer<ParkingLiveScreen> self(this);
-  const auto choix = co_await showSuccursalePicker(QPointer<QWidget>(this), &DatabaseService::instance(),
-                                                   _service.idm(), _service.online());
-  if (!self || !choix) co_return;
-  _idSuc = choix->id;
-  _nomSuc = choix->nom;
-  elementsParking::montrerSuccursale(_ligneSuc, _idSuc, _nomSuc, _service.isAdmin());
-  co_await _loadAll();
-}
-
 // ---- entry --------------------------------------------------------------------------------------
 
 QCoro::Task<> ParkingLiveScreen::_nouvelleEntree() { co_await dialogueDate::attendre(_feuilleEntree()); }
@@ -460,11 +395,11 @@ QDialog* ParkingLiveScreen::_feuilleEntree() {
   auto* plaque = new QLineEdit(d);
   plaque->setObjectName(QStringLiteral("champPlaque"));
   majusculesPLS(plaque);
-  ajouter(avecLibellePLS(QStringLiteral("Plaque / Immatriculation"), plaque, d));
+  ajouter(elementsParking::avecLibelle(QStringLiteral("Plaque / Immatriculation"), plaque, d));
   auto* vehicule = new QComboBox(d);
   vehicule->setObjectName(QStringLiteral("choixVehicule"));
   vehicule->addItems(kVehiculesPLS);
-  ajouter(avecLibellePLS(QStringLiteral("Type de véhicule"), vehicule, d));
+  ajouter(elementsParking::avecLibelle(QStringLiteral("Type de véhicule"), vehicule, d));
   auto* tarif = new QComboBox(d);
   tarif->setObjectName(QStringLiteral("choixTarif"));
   // A car is never billed the motorbike rate: the list follows the vehicle chosen.
@@ -480,10 +415,10 @@ QDialog* ParkingLiveScreen::_feuilleEntree() {
     tarif->setCurrentIndex(tarif->count() > 1 ? 1 : 0);
   };
   remplirTarifs(vehicule->currentText());
-  ajouter(avecLibellePLS(QStringLiteral("Tarif appliqué"), tarif, d));
+  ajouter(elementsParking::avecLibelle(QStringLiteral("Tarif appliqué"), tarif, d));
   auto* place = new QLineEdit(d);
   place->setObjectName(QStringLiteral("champPlace"));
-  ajouter(avecLibellePLS(QStringLiteral("Place (facultatif)"), place, d));
+  ajouter(elementsParking::avecLibelle(QStringLiteral("Place (facultatif)"), place, d));
   auto* forfait = new QCheckBox(QStringLiteral("Encaisser maintenant (forfait)"), d);
   forfait->setObjectName(QStringLiteral("interrupteurForfait"));
   ajouter(forfait);
@@ -500,10 +435,10 @@ QDialog* ParkingLiveScreen::_feuilleEntree() {
   lz->setContentsMargins(0, 0, 0, 0);
   auto* montant = new QLineEdit(zone);
   montant->setObjectName(QStringLiteral("champForfait"));
-  lz->addWidget(
-      avecLibellePLS(QStringLiteral("Montant du forfait"), champMontantPLS(montant, {}, zone), zone));
+  lz->addWidget(elementsParking::avecLibelle(QStringLiteral("Montant du forfait"),
+                                             champMontantPLS(montant, {}, zone), zone));
   auto* mode = listeComptesPLS(_comptes, QStringLiteral("choixMode"), zone);
-  lz->addWidget(avecLibellePLS(QStringLiteral("Moyen de paiement"), mode, zone));
+  lz->addWidget(elementsParking::avecLibelle(QStringLiteral("Moyen de paiement"), mode, zone));
   ajouter(zone);
   auto* valider = new BoutonOccupe(QStringLiteral("Valider l'entrée && imprimer le ticket"), d);
   valider->setObjectName(QStringLiteral("validerEntree"));
@@ -698,9 +633,10 @@ QDialog* ParkingLiveScreen::_dialogueSortie(const Row& ticket, int minutes, cons
   } else {
     auto* champ = new QLineEdit(montants::formatFixe(montant), d);
     champ->setObjectName(QStringLiteral("champMontantSortie"));
-    ajouter(avecLibellePLS(QStringLiteral("Montant à payer"), champMontantPLS(champ, devise, d), d));
-    ajouter(avecLibellePLS(QStringLiteral("Moyen de paiement"),
-                           listeComptesPLS(_comptes, QStringLiteral("choixModeSortie"), d), d));
+    ajouter(elementsParking::avecLibelle(QStringLiteral("Montant à payer"), champMontantPLS(champ, devise, d),
+                                         d));
+    ajouter(elementsParking::avecLibelle(QStringLiteral("Moyen de paiement"),
+                                         listeComptesPLS(_comptes, QStringLiteral("choixModeSortie"), d), d));
   }
   auto* rangee = new QWidget(d);
   rangee->setProperty("role", "transparent");
@@ -870,12 +806,13 @@ QDialog* ParkingLiveScreen::_dialoguePenalite() {
   auto* plaque = new QLineEdit(d);
   plaque->setObjectName(QStringLiteral("champPlaquePerdu"));
   majusculesPLS(plaque);
-  ajouter(avecLibellePLS(QStringLiteral("Plaque"), plaque, d));
+  ajouter(elementsParking::avecLibelle(QStringLiteral("Plaque"), plaque, d));
   auto* penalite = new QLineEdit(montants::formatFixe(_penaliteDefaut()), d);
   penalite->setObjectName(QStringLiteral("champPenalite"));
-  ajouter(avecLibellePLS(QStringLiteral("Pénalité"), champMontantPLS(penalite, _service.devise(), d), d));
-  ajouter(avecLibellePLS(QStringLiteral("Moyen de paiement"),
-                         listeComptesPLS(_comptes, QStringLiteral("choixModePenalite"), d), d));
+  ajouter(elementsParking::avecLibelle(QStringLiteral("Pénalité"),
+                                       champMontantPLS(penalite, _service.devise(), d), d));
+  ajouter(elementsParking::avecLibelle(QStringLiteral("Moyen de paiement"),
+                                       listeComptesPLS(_comptes, QStringLiteral("choixModePenalite"), d), d));
   auto* rangee = new QWidget(d);
   rangee->setProperty("role", "transparent");
   auto* lr = new QHBoxLayout(rangee);

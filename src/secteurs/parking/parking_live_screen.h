@@ -7,7 +7,7 @@
 #include <optional>
 
 #include "core/types.h"
-#include "secteurs/parking/parking_service.h"
+#include "secteurs/parking/ecran_parking.h"
 
 class QDialog;
 class QLabel;
@@ -21,7 +21,7 @@ class QVBoxLayout;
 
 // "Parking en direct": the desk of the car park. The vehicles inside, entries with their ticket,
 // exits paid at the desk or by mobile money, scanned tickets and the lost-ticket penalty.
-class ParkingLiveScreen : public QWidget {
+class ParkingLiveScreen : public EcranParking {
   Q_OBJECT
  public:
   static constexpr int kLargeurTableau = 820;
@@ -32,8 +32,6 @@ class ParkingLiveScreen : public QWidget {
   const Rows& tickets() const { return _tickets; }
   const Rows& tarifs() const { return _tarifs; }
   const QStringList& comptes() const { return _comptes; }
-  const QString& idSuc() const { return _idSuc; }
-  bool enChargement() const { return _loading; }
 
   Rows _filtered() const;
   // The tariffs offered at the entry of that vehicle type (all types when empty); a tariff that
@@ -48,7 +46,6 @@ class ParkingLiveScreen : public QWidget {
   QCoro::Task<> _sortie(Row ticket);
   QCoro::Task<> _scannerSortie();
   QCoro::Task<> _ticketPerdu();
-  QCoro::Task<> _chooseSuccursale();
   QMenu* ouvrirMenu();
 
  protected:
@@ -56,7 +53,8 @@ class ParkingLiveScreen : public QWidget {
   void showEvent(QShowEvent* e) override;
 
  private:
-  void _afficher();
+  QCoro::Task<> recharger() override { return _loadAll(); }
+  void _afficher() override;
   void _table(const Rows& lignes);
   QWidget* _card(const Row& ticket);
   QString _elapsed(const Row& ticket) const;
@@ -70,19 +68,13 @@ class ParkingLiveScreen : public QWidget {
   QDialog* _dialoguePenalite();
   QCoro::Task<> _encaisserPenalite(QPointer<QDialog> dialogue);
 
-  ParkingService _service;
-  bool _loading = true;
   Rows _tickets;
   Rows _tarifs;
   QStringList _comptes{QStringLiteral("Cash")};
-  QString _idSuc;
-  QString _nomSuc;
   QString _recherche;
   Rows _lignesTableau;
-  int _demande = 0;
   int _mode = -1;  // the page of the list last drawn; -1: not drawn
 
-  QToolButton* _ligneSuc = nullptr;
   QToolButton* _menu = nullptr;
   QLineEdit* _champRecherche = nullptr;
   QLabel* _compte = nullptr;

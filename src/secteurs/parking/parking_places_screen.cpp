@@ -13,17 +13,14 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "core/database_service.h"
 #include "core/en_texte.h"
 #include "core/erreur.h"
 #include "core/taches.h"
 #include "documents/icones_documents.h"
 #include "secteurs/parking/elements_parking.h"
-#include "succursales/succursale_picker.h"
 #include "tresorerie/elements_tresorerie.h"
-#include "ui/anneau.h"
-#include "ui/bouton_ajouter.h"
 #include "ui/bouton_occupe.h"
+#include "ui/cadre_registre.h"
 #include "ui/clavier.h"
 #include "ui/dialogue_date.h"
 
@@ -36,17 +33,6 @@ const auto kTachePPS = "Emplacements";
 QString statutPPS(const Row& p) {
   const QVariant v = p.value(QStringLiteral("statut"));
   return v.isNull() ? QStringLiteral("libre") : enTexte::lisible(v);
-}
-
-QWidget* avecLibellePPS(const QString& libelle, QWidget* champ, QWidget* parent) {
-  auto* w = new QWidget(parent);
-  w->setProperty("role", "transparent");
-  auto* v = new QVBoxLayout(w);
-  v->setContentsMargins(0, 0, 0, 0);
-  v->setSpacing(3);
-  v->addWidget(elementsParking::texte(libelle, w));
-  v->addWidget(champ);
-  return w;
 }
 
 }  // namespace
@@ -73,35 +59,13 @@ QColor ParkingPlacesScreen::couleurStatut(const QString& statut) {
 
 int ParkingPlacesScreen::colonnes(int largeur) { return std::clamp(largeur / 150, 2, 8); }
 
-ParkingPlacesScreen::ParkingPlacesScreen(QWidget* parent) : QWidget(parent) {
+ParkingPlacesScreen::ParkingPlacesScreen(QWidget* parent)
+    : EcranParking(QStringLiteral("Emplacements"), QString::fromUtf8(kTachePPS), parent) {
   setObjectName(QStringLiteral("ParkingPlacesScreen"));
-  _service.refresh();
-  _idSuc = _service.idSuc();
-  auto* racine = new QVBoxLayout(this);
-  racine->setContentsMargins(0, 0, 0, 0);
-  racine->setSpacing(0);
-  QFrame* barre = elementsParking::barre(this, QStringLiteral("Emplacements"), &_ligneSuc);
-  elementsParking::montrerSuccursale(_ligneSuc, _idSuc, _nomSuc, _service.isAdmin());
-  connect(_ligneSuc, &QToolButton::clicked, this, [this] {
-    if (_service.isAdmin()) lancerTache(_chooseSuccursale(), QString::fromUtf8(kTachePPS));
-  });
-  auto* lb = qobject_cast<QHBoxLayout*>(barre->layout());
-  auto* rafraichir = new QToolButton(barre);
-  rafraichir->setObjectName(QStringLiteral("rafraichir"));
-  rafraichir->setText(QStringLiteral("⟳"));
-  rafraichir->setToolTip(QStringLiteral("Rafraîchir"));
-  rafraichir->setAccessibleName(rafraichir->toolTip());
-  rafraichir->setAutoRaise(true);
-  connect(rafraichir, &QToolButton::clicked, this,
-          [this] { lancerTache(_load(), QString::fromUtf8(kTachePPS)); });
-  lb->addWidget(rafraichir);
-  racine->addWidget(barre);
+  boutonRecharger(QStringLiteral("rafraichir"), QStringLiteral("Rafraîchir"));
+  _racine->addWidget(_barre);
 
-  _pile = new QStackedWidget(this);
-  auto* attente = new QWidget(_pile);
-  auto* la = new QVBoxLayout(attente);
-  la->addWidget(new Anneau(36, attente), 0, Qt::AlignCenter);
-  _pile->addWidget(attente);
+  _pile = cadreRegistre::pileAttente(this);
   auto* contenu = new QWidget(_pile);
   auto* lc = new QVBoxLayout(contenu);
   lc->setContentsMargins(12, 12, 12, 0);
@@ -133,14 +97,10 @@ ParkingPlacesScreen::ParkingPlacesScreen(QWidget* parent) : QWidget(parent) {
   _puces->addStretch();
   defilePuces->setWidget(puces);
   lc->addWidget(defilePuces);
-  _vide = elementsParking::texte(QStringLiteral("Aucun emplacement enregistré"), contenu);
-  _vide->setObjectName(QStringLiteral("aucunEmplacement"));
-  _vide->setAlignment(Qt::AlignCenter);
+  _vide = elementsParking::vide(QStringLiteral("Aucun emplacement enregistré"),
+                                QStringLiteral("aucunEmplacement"), contenu);
   lc->addWidget(_vide, 1);
-  _defile = new QScrollArea(contenu);
-  _defile->setObjectName(QStringLiteral("grillePlaces"));
-  _defile->setWidgetResizable(true);
-  _defile->setFrameShape(QFrame::NoFrame);
+  _defile = elementsParking::defilement(QStringLiteral("grillePlaces"), contenu);
   auto* interieur = new QWidget;
   interieur->setProperty("role", "transparent");
   auto* vi = new QVBoxLayout(interieur);
@@ -152,23 +112,8 @@ ParkingPlacesScreen::ParkingPlacesScreen(QWidget* parent) : QWidget(parent) {
   _defile->setWidget(interieur);
   lc->addWidget(_defile, 1);
   _pile->addWidget(contenu);
-  racine->addWidget(_pile, 1);
-
-  auto* ajouter = creerBoutonAjouter(this, QStringLiteral("Emplacement"));
-  connect(ajouter, &QPushButton::clicked, this,
-          [this] { lancerTache(_openForm(), QString::fromUtf8(kTachePPS)); });
-  _ajouter = ajouter;
-  clavier::retour(this);
-  clavier::premierFocus(this, ajouter);
-  _afficher();
-  lancerTache(_load(), QString::fromUtf8(kTachePPS));
-}
-
-void ParkingPlacesScreen::resizeEvent(QResizeEvent* e) {
-  QWidget::resizeEvent(e);
-  _ajouter->move(width() - _ajouter->width() - 20, height() - _ajouter->height() - 20);
-  _ajouter->raise();
-  if (!_loading) _afficher();
+  _racine->addWidget(_pile, 1);
+  finir(QStringLiteral("Emplacement"), [this] { return _openForm(); });
 }
 
 int ParkingPlacesScreen::_count(const QString& statut) const {
@@ -177,20 +122,7 @@ int ParkingPlacesScreen::_count(const QString& statut) const {
 }
 
 QCoro::Task<> ParkingPlacesScreen::_load() {
-  QPointer<ParkingPlacesScreen> self(this);
-  const int demande = ++_demande;
-  _loading = true;
-  _afficher();
-  try {
-    Rows places = co_await _service.getPlaces(_idSuc);
-    if (!self || demande != _demande) co_return;
-    _places = std::move(places);
-  } catch (const std::exception& e) {
-    if (!self || demande != _demande) co_return;
-    elementsParking::message(this, QStringLiteral("Erreur de chargement : ") + texteErreur(e), true);
-  }
-  _loading = false;
-  _afficher();
+  return charger([this] { return _service.getPlaces(_idSuc); }, &_places);
 }
 
 void ParkingPlacesScreen::_statsBar() {
@@ -323,31 +255,11 @@ QCoro::Task<> ParkingPlacesScreen::_changerStatut(Row place, QString statut) {
 }
 
 QCoro::Task<> ParkingPlacesScreen::_confirmDelete(Row place) {
-  QPointer<ParkingPlacesScreen> self(this);
-  const bool oui = co_await elementsTreso::confirmer(
-      this, QStringLiteral("confirmationSuppression"), QStringLiteral("Confirmation"),
+  const qint64 id = ParkingService::_i(place.value(QStringLiteral("id")));
+  return supprimerApres(
       QStringLiteral("Supprimer l'emplacement « ") + enTexte::lisible(place, "code_place") +
           QStringLiteral(" » ?"),
-      QStringLiteral("Annuler"), QStringLiteral("Supprimer"));
-  if (!self || !oui) co_return;
-  try {
-    co_await _service.deletePlace(ParkingService::_i(place.value(QStringLiteral("id"))));
-  } catch (const std::exception& e) {
-    if (self) elementsParking::message(this, QStringLiteral("Erreur : ") + texteErreur(e), true);
-    co_return;
-  }
-  if (self) co_await _load();
-}
-
-QCoro::Task<> ParkingPlacesScreen::_chooseSuccursale() {
-  QPointer<ParkingPlacesScreen> self(this);
-  const auto choix = co_await showSuccursalePicker(QPointer<QWidget>(this), &DatabaseService::instance(),
-                                                   _service.idm(), _service.online());
-  if (!self || !choix) co_return;
-  _idSuc = choix->id;
-  _nomSuc = choix->nom;
-  elementsParking::montrerSuccursale(_ligneSuc, _idSuc, _nomSuc, _service.isAdmin());
-  co_await _load();
+      [this, id] { return _service.deletePlace(id); }, QStringLiteral("Erreur : "));
 }
 
 QCoro::Task<> ParkingPlacesScreen::_openForm(std::optional<Row> place) {
@@ -363,7 +275,7 @@ QDialog* ParkingPlacesScreen::_formulaire(std::optional<Row> place) {
   const Row p = place.value_or(Row());
   auto* code = new QLineEdit(enTexte::lisible(p, "code_place"), d);
   code->setObjectName(QStringLiteral("champCode"));
-  champs->insertWidget(rang++, avecLibellePPS(QStringLiteral("Code (ex: A-01) *"), code, d));
+  champs->insertWidget(rang++, elementsParking::avecLibelle(QStringLiteral("Code (ex: A-01) *"), code, d));
   auto* rangee = new QWidget(d);
   rangee->setProperty("role", "transparent");
   auto* lr = new QHBoxLayout(rangee);
@@ -372,21 +284,21 @@ QDialog* ParkingPlacesScreen::_formulaire(std::optional<Row> place) {
   zone->setObjectName(QStringLiteral("champZone"));
   auto* niveau = new QLineEdit(enTexte::lisible(p, "niveau"), rangee);
   niveau->setObjectName(QStringLiteral("champNiveau"));
-  lr->addWidget(avecLibellePPS(QStringLiteral("Zone"), zone, rangee));
-  lr->addWidget(avecLibellePPS(QStringLiteral("Niveau"), niveau, rangee));
+  lr->addWidget(elementsParking::avecLibelle(QStringLiteral("Zone"), zone, rangee));
+  lr->addWidget(elementsParking::avecLibelle(QStringLiteral("Niveau"), niveau, rangee));
   champs->insertWidget(rang++, rangee);
   auto* vehicule = new QComboBox(d);
   vehicule->setObjectName(QStringLiteral("choixVehicule"));
   vehicule->addItems(kVehiculesPPS);
   const QString v = enTexte::lisible(p, "type_vehicule");
   vehicule->setCurrentText(kVehiculesPPS.contains(v) ? v : QStringLiteral("Voiture"));
-  champs->insertWidget(rang++, avecLibellePPS(QStringLiteral("Type de véhicule"), vehicule, d));
+  champs->insertWidget(rang++, elementsParking::avecLibelle(QStringLiteral("Type de véhicule"), vehicule, d));
   auto* statut = new QComboBox(d);
   statut->setObjectName(QStringLiteral("choixStatut"));
   for (const QString& s : statuts()) statut->addItem(libelleStatut(s), s);
   const QString st = enTexte::lisible(p, "statut");
   statut->setCurrentIndex(std::max<int>(0, int(statuts().indexOf(st))));
-  champs->insertWidget(rang++, avecLibellePPS(QStringLiteral("Statut"), statut, d));
+  champs->insertWidget(rang++, elementsParking::avecLibelle(QStringLiteral("Statut"), statut, d));
   auto* enregistrer = new BoutonOccupe(QStringLiteral("Enregistrer"), d);
   enregistrer->setObjectName(QStringLiteral("enregistrerPlace"));
   enregistrer->setIcon(iconeDocumentBlanche(IconeDocument::pdf));
@@ -417,16 +329,6 @@ QDialog* ParkingPlacesScreen::_formulaire(std::optional<Row> place) {
 
 QCoro::Task<> ParkingPlacesScreen::_enregistrer(QPointer<QWidget> feuille, std::optional<qint64> id,
                                                 Row row) {
-  QPointer<ParkingPlacesScreen> self(this);
-  try {
-    co_await _service.savePlace(std::move(row), id);
-  } catch (const std::exception& e) {
-    if (feuille)
-      if (auto* b = feuille->findChild<BoutonOccupe*>(QStringLiteral("enregistrerPlace")))
-        b->setOccupe(false);
-    if (self) elementsParking::message(this, QStringLiteral("Erreur : ") + texteErreur(e), true);
-    co_return;
-  }
-  if (auto* d = qobject_cast<QDialog*>(feuille.data())) d->accept();
-  if (self) co_await _load();
+  return enregistrerPuis(feuille, QStringLiteral("enregistrerPlace"),
+                         [this, row, id] { return _service.savePlace(row, id); });
 }

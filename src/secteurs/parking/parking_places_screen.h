@@ -7,7 +7,7 @@
 #include <optional>
 
 #include "core/types.h"
-#include "secteurs/parking/parking_service.h"
+#include "secteurs/parking/ecran_parking.h"
 
 class QDialog;
 class QGridLayout;
@@ -19,7 +19,7 @@ class QToolButton;
 
 // "Emplacements": the car park's places as tiles coloured by status, their status set by hand, and
 // places created, edited and deleted.
-class ParkingPlacesScreen : public QWidget {
+class ParkingPlacesScreen : public EcranParking {
   Q_OBJECT
  public:
   static const QStringList& statuts();
@@ -31,8 +31,6 @@ class ParkingPlacesScreen : public QWidget {
   explicit ParkingPlacesScreen(QWidget* parent = nullptr);
 
   const Rows& places() const { return _places; }
-  const QString& idSuc() const { return _idSuc; }
-  bool enChargement() const { return _loading; }
   int _count(const QString& statut) const;
 
   QCoro::Task<> _load();
@@ -40,32 +38,22 @@ class ParkingPlacesScreen : public QWidget {
   QCoro::Task<> _tileActions(Row place);
   QCoro::Task<> _changerStatut(Row place, QString statut);
   QCoro::Task<> _confirmDelete(Row place);
-  QCoro::Task<> _chooseSuccursale();
-
- protected:
-  void resizeEvent(QResizeEvent* e) override;
 
  private:
-  void _afficher();
+  QCoro::Task<> recharger() override { return _load(); }
+  void _afficher() override;
   void _statsBar();
   QWidget* _placeTile(const Row& place);
   QDialog* _formulaire(std::optional<Row> place);
   QDialog* _feuilleActions(const Row& place, QString* choix);
   QCoro::Task<> _enregistrer(QPointer<QWidget> feuille, std::optional<qint64> id, Row row);
 
-  ParkingService _service;
-  bool _loading = true;
   Rows _places;
-  QString _idSuc;
-  QString _nomSuc;
-  int _demande = 0;
   int _colonnes = 0;
 
-  QToolButton* _ligneSuc = nullptr;
   QStackedWidget* _pile = nullptr;
   QHBoxLayout* _puces = nullptr;
   QLabel* _vide = nullptr;
   QScrollArea* _defile = nullptr;
   QGridLayout* _grille = nullptr;
-  QWidget* _ajouter = nullptr;
 };

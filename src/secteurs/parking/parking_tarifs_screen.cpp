@@ -24,12 +24,10 @@
 #include "core/montants.h"
 #include "core/taches.h"
 #include "secteurs/parking/elements_parking.h"
-#include "succursales/succursale_picker.h"
 #include "tresorerie/elements_tresorerie.h"
-#include "ui/anneau.h"
 #include "ui/bouton_action.h"
-#include "ui/bouton_ajouter.h"
 #include "ui/bouton_occupe.h"
+#include "ui/cadre_registre.h"
 #include "ui/clavier.h"
 #include "ui/dialogue_date.h"
 #include "ui/erreur_champ.h"
@@ -56,17 +54,6 @@ QString minutesPTS(const Row& r, const char* cle) {
   return QString::number(ParkingService::_i(r.value(QLatin1String(cle)))) + QStringLiteral(" min");
 }
 
-QWidget* avecLibellePTS(const QString& libelle, QWidget* champ, QWidget* parent) {
-  auto* w = new QWidget(parent);
-  w->setProperty("role", "transparent");
-  auto* v = new QVBoxLayout(w);
-  v->setContentsMargins(0, 0, 0, 0);
-  v->setSpacing(3);
-  v->addWidget(elementsParking::texte(libelle, w));
-  v->addWidget(champ);
-  return w;
-}
-
 }  // namespace
 
 QString ParkingTarifsScreen::libelleMode(const QString& mode) {
@@ -75,24 +62,12 @@ QString ParkingTarifsScreen::libelleMode(const QString& mode) {
   return QStringLiteral("Horaire");
 }
 
-ParkingTarifsScreen::ParkingTarifsScreen(QWidget* parent) : QWidget(parent) {
+ParkingTarifsScreen::ParkingTarifsScreen(QWidget* parent)
+    : EcranParking(QStringLiteral("Grille tarifaire"), QStringLiteral("Grille tarifaire"), parent) {
   setObjectName(QStringLiteral("ParkingTarifsScreen"));
-  _service.refresh();
-  _idSuc = _service.idSuc();
-  auto* racine = new QVBoxLayout(this);
-  racine->setContentsMargins(0, 0, 0, 0);
-  racine->setSpacing(0);
-  racine->addWidget(elementsParking::barre(this, QStringLiteral("Grille tarifaire"), &_ligneSuc));
-  elementsParking::montrerSuccursale(_ligneSuc, _idSuc, _nomSuc, _service.isAdmin());
-  connect(_ligneSuc, &QToolButton::clicked, this, [this] {
-    if (_service.isAdmin()) lancerTache(_chooseSuccursale(), QStringLiteral("Grille tarifaire"));
-  });
+  _racine->addWidget(_barre);
 
-  _pile = new QStackedWidget(this);
-  auto* attente = new QWidget(_pile);
-  auto* la = new QVBoxLayout(attente);
-  la->addWidget(new Anneau(36, attente), 0, Qt::AlignCenter);
-  _pile->addWidget(attente);
+  _pile = cadreRegistre::pileAttente(this);
 
   auto* contenu = new QWidget(_pile);
   auto* lc = new QVBoxLayout(contenu);
@@ -107,75 +82,29 @@ ParkingTarifsScreen::ParkingTarifsScreen(QWidget* parent) : QWidget(parent) {
   banniere->setProperty("role", "encadre");
   banniere->setContentsMargins(10, 8, 10, 8);
   lc->addWidget(banniere);
-  _vide = elementsParking::texte(QStringLiteral("Aucun tarif enregistré"), contenu);
-  _vide->setObjectName(QStringLiteral("aucunTarif"));
-  _vide->setAlignment(Qt::AlignCenter);
+  _vide =
+      elementsParking::vide(QStringLiteral("Aucun tarif enregistré"), QStringLiteral("aucunTarif"), contenu);
   lc->addWidget(_vide, 1);
 
-  _tableau = new QTableWidget(0, 9);
-  _tableau->setObjectName(QStringLiteral("tableauTarifs"));
-  _tableau->setHorizontalHeaderLabels(
-      {"Libellé", "Véhicule", "Mode", "Prix", "Unité", "Tranche", "Franchise", "Plafond/jour", "Actions"});
-  _tableau->verticalHeader()->hide();
-  _tableau->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  _tableau->setSelectionMode(QAbstractItemView::NoSelection);
-  _tableau->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
-  _tableau->horizontalHeader()->setSectionResizeMode(8, QHeaderView::Fixed);
-  _tableau->setColumnWidth(8, 90);
+  _tableau = elementsParking::tableau(
+      QStringLiteral("tableauTarifs"),
+      {"Libellé", "Véhicule", "Mode", "Prix", "Unité", "Tranche", "Franchise", "Plafond/jour", "Actions"},
+      90);
   _tableau->setMinimumWidth(900);
-  _defileTableau = new QScrollArea(contenu);
-  _defileTableau->setObjectName(QStringLiteral("defileTableau"));
-  _defileTableau->setWidgetResizable(true);
-  _defileTableau->setFrameShape(QFrame::NoFrame);
+  _defileTableau = elementsParking::defilement(QStringLiteral("defileTableau"), contenu);
   _defileTableau->setWidget(_tableau);
   lc->addWidget(_defileTableau, 1);
 
-  _defileCartes = new QScrollArea(contenu);
-  _defileCartes->setObjectName(QStringLiteral("listeCartes"));
-  _defileCartes->setWidgetResizable(true);
-  _defileCartes->setFrameShape(QFrame::NoFrame);
-  auto* interieur = new QWidget;
-  interieur->setProperty("role", "transparent");
-  _cartes = new QVBoxLayout(interieur);
-  _cartes->setContentsMargins(0, 0, 0, 80);
-  _cartes->setSpacing(8);
-  _cartes->addStretch(1);
-  _defileCartes->setWidget(interieur);
+  _defileCartes = elementsParking::defilement(QStringLiteral("listeCartes"), contenu);
+  _cartes = elementsParking::colonneCartes(_defileCartes, QMargins(0, 0, 0, 80));
   lc->addWidget(_defileCartes, 1);
   _pile->addWidget(contenu);
-  racine->addWidget(_pile, 1);
-
-  _ajouter = creerBoutonAjouter(this, QStringLiteral("Nouveau tarif"));
-  connect(_ajouter, &QPushButton::clicked, this,
-          [this] { lancerTache(_openForm(), QStringLiteral("Grille tarifaire")); });
-  clavier::retour(this);
-  clavier::premierFocus(this, _ajouter);
-  _afficher();
-  lancerTache(_load(), QStringLiteral("Grille tarifaire"));
-}
-
-void ParkingTarifsScreen::resizeEvent(QResizeEvent* e) {
-  QWidget::resizeEvent(e);
-  _ajouter->move(width() - _ajouter->width() - 20, height() - _ajouter->height() - 20);
-  _ajouter->raise();
-  if (!_loading && !_tarifs.isEmpty()) _afficher();
+  _racine->addWidget(_pile, 1);
+  finir(QStringLiteral("Nouveau tarif"), [this] { return _openForm(); });
 }
 
 QCoro::Task<> ParkingTarifsScreen::_load() {
-  QPointer<ParkingTarifsScreen> self(this);
-  const int demande = ++_demande;
-  _loading = true;
-  _afficher();
-  try {
-    Rows tarifs = co_await _service.getTarifs(_idSuc);
-    if (!self || demande != _demande) co_return;
-    _tarifs = std::move(tarifs);
-  } catch (const std::exception& e) {
-    if (!self || demande != _demande) co_return;
-    elementsParking::message(this, QStringLiteral("Erreur de chargement : ") + texteErreur(e), true);
-  }
-  _loading = false;
-  _afficher();
+  return charger([this] { return _service.getTarifs(_idSuc); }, &_tarifs);
 }
 
 void ParkingTarifsScreen::_afficher() {
@@ -292,17 +221,6 @@ QWidget* ParkingTarifsScreen::_tarifCard(const Row& t) {
   return carte;
 }
 
-QCoro::Task<> ParkingTarifsScreen::_chooseSuccursale() {
-  QPointer<ParkingTarifsScreen> self(this);
-  const auto choix = co_await showSuccursalePicker(QPointer<QWidget>(this), &DatabaseService::instance(),
-                                                   _service.idm(), _service.online());
-  if (!self || !choix) co_return;
-  _idSuc = choix->id;
-  _nomSuc = choix->nom;
-  elementsParking::montrerSuccursale(_ligneSuc, _idSuc, _nomSuc, _service.isAdmin());
-  co_await _load();
-}
-
 QCoro::Task<> ParkingTarifsScreen::_openForm(std::optional<Row> tarif) {
   co_await dialogueDate::attendre(_formulaire(std::move(tarif)));
 }
@@ -339,13 +257,13 @@ QDialog* ParkingTarifsScreen::_formulaire(std::optional<Row> tarif) {
       kUnitesPTS.contains(enTexte::champ(t, "unite")) ? enTexte::champ(t, "unite") : QStringLiteral("heure");
 
   auto* libelle = ligneTexte(QStringLiteral("champLibelle"), enTexte::champ(t, "libelle"));
-  ajouter(avecLibellePTS(QStringLiteral("Libellé *"), libelle, d));
+  ajouter(elementsParking::avecLibelle(QStringLiteral("Libellé *"), libelle, d));
   auto* typeVehicule = liste(QStringLiteral("choixVehicule"), kVehiculesPTS, kVehiculesPTS, vehicule);
-  ajouter(avecLibellePTS(QStringLiteral("Type de véhicule"), typeVehicule, d));
+  ajouter(elementsParking::avecLibelle(QStringLiteral("Type de véhicule"), typeVehicule, d));
   QStringList libellesModes;
   for (const QString& m : kModesPTS) libellesModes << libelleMode(m);
   auto* mode = liste(QStringLiteral("choixMode"), kModesPTS, libellesModes, tarif ? modePTS(t) : QString());
-  ajouter(avecLibellePTS(QStringLiteral("Mode de facturation"), mode, d));
+  ajouter(elementsParking::avecLibelle(QStringLiteral("Mode de facturation"), mode, d));
   auto* rangPrix = new QWidget(d);
   auto* lp = new QHBoxLayout(rangPrix);
   lp->setContentsMargins(0, 0, 0, 0);
@@ -359,11 +277,11 @@ QDialog* ParkingTarifsScreen::_formulaire(std::optional<Row> tarif) {
   const QString deviseTarif = devisesEntreprise::normaliser(enTexte::champ(t, "devise"));
   if (!deviseTarif.isEmpty() && devise->findText(deviseTarif) < 0) devise->addItem(deviseTarif);
   if (!deviseTarif.isEmpty()) devise->setCurrentText(deviseTarif);
-  lp->addWidget(avecLibellePTS(QStringLiteral("Prix *"), prix, rangPrix), 2);
-  lp->addWidget(avecLibellePTS(QStringLiteral("Devise"), devise, rangPrix), 1);
+  lp->addWidget(elementsParking::avecLibelle(QStringLiteral("Prix *"), prix, rangPrix), 2);
+  lp->addWidget(elementsParking::avecLibelle(QStringLiteral("Devise"), devise, rangPrix), 1);
   ajouter(rangPrix);
   auto* choixUnite = liste(QStringLiteral("choixUnite"), kUnitesPTS, kUnitesPTS, unite);
-  ajouter(avecLibellePTS(QStringLiteral("Unité"), choixUnite, d));
+  ajouter(elementsParking::avecLibelle(QStringLiteral("Unité"), choixUnite, d));
   auto* zoneHoraire = new QWidget(d);
   zoneHoraire->setObjectName(QStringLiteral("zoneHoraire"));
   auto* lh = new QVBoxLayout(zoneHoraire);
@@ -374,14 +292,16 @@ QDialog* ParkingTarifsScreen::_formulaire(std::optional<Row> tarif) {
   auto* franchise =
       ligneTexte(QStringLiteral("champFranchise"),
                  tarif ? QString::number(ParkingService::_i(t.value("franchise_minutes"))) : "0");
-  rangTranche->addWidget(avecLibellePTS(QStringLiteral("Tranche (min)"), tranche, zoneHoraire));
-  rangTranche->addWidget(avecLibellePTS(QStringLiteral("Franchise (min)"), franchise, zoneHoraire));
+  rangTranche->addWidget(elementsParking::avecLibelle(QStringLiteral("Tranche (min)"), tranche, zoneHoraire));
+  rangTranche->addWidget(
+      elementsParking::avecLibelle(QStringLiteral("Franchise (min)"), franchise, zoneHoraire));
   lh->addLayout(rangTranche);
   auto* plafond = ligneTexte(QStringLiteral("champPlafond"), tarif ? nombre("plafond_jour") : "0");
-  lh->addWidget(avecLibellePTS(QStringLiteral("Plafond par jour (0 = aucun)"), plafond, zoneHoraire));
+  lh->addWidget(
+      elementsParking::avecLibelle(QStringLiteral("Plafond par jour (0 = aucun)"), plafond, zoneHoraire));
   ajouter(zoneHoraire);
   auto* penalite = ligneTexte(QStringLiteral("champPenalite"), tarif ? nombre("penalite_perte") : "0");
-  ajouter(avecLibellePTS(QStringLiteral("Pénalité perte de ticket (0 = aucune)"), penalite, d));
+  ajouter(elementsParking::avecLibelle(QStringLiteral("Pénalité perte de ticket (0 = aucune)"), penalite, d));
   auto* enregistrer = new BoutonOccupe(QStringLiteral("Enregistrer"), d);
   enregistrer->setObjectName(QStringLiteral("enregistrerTarif"));
   enregistrer->setProperty("role", "primaire");
@@ -461,32 +381,13 @@ QDialog* ParkingTarifsScreen::_formulaire(std::optional<Row> tarif) {
 
 QCoro::Task<> ParkingTarifsScreen::_enregistrer(QPointer<QWidget> feuille, std::optional<qint64> id,
                                                 Row row) {
-  QPointer<ParkingTarifsScreen> self(this);
-  try {
-    co_await _service.saveTarif(std::move(row), id);
-  } catch (const std::exception& e) {
-    if (feuille)
-      if (auto* b = feuille->findChild<BoutonOccupe*>(QStringLiteral("enregistrerTarif")))
-        b->setOccupe(false);
-    if (self) elementsParking::message(this, QStringLiteral("Erreur : ") + texteErreur(e), true);
-    co_return;
-  }
-  if (auto* d = qobject_cast<QDialog*>(feuille.data())) d->accept();
-  if (self) co_await _load();
+  return enregistrerPuis(feuille, QStringLiteral("enregistrerTarif"),
+                         [this, row, id] { return _service.saveTarif(row, id); });
 }
 
 QCoro::Task<> ParkingTarifsScreen::_confirmDelete(Row tarif) {
-  QPointer<ParkingTarifsScreen> self(this);
-  const bool oui = co_await elementsTreso::confirmer(
-      this, QStringLiteral("confirmationSuppression"), QStringLiteral("Confirmation"),
+  const qint64 id = ParkingService::_i(tarif.value(QStringLiteral("id")));
+  return supprimerApres(
       QStringLiteral("Supprimer le tarif « ") + enTexte::champ(tarif, "libelle") + QStringLiteral(" » ?"),
-      QStringLiteral("Annuler"), QStringLiteral("Supprimer"));
-  if (!self || !oui) co_return;
-  try {
-    co_await _service.deleteTarif(ParkingService::_i(tarif.value(QStringLiteral("id"))));
-  } catch (const std::exception& e) {
-    if (self) elementsParking::message(this, QStringLiteral("Erreur : ") + texteErreur(e), true);
-    co_return;
-  }
-  if (self) co_await _load();
+      [this, id] { return _service.deleteTarif(id); }, QStringLiteral("Erreur : "));
 }

@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "core/types.h"
-#include "secteurs/parking/parking_service.h"
+#include "secteurs/parking/ecran_parking.h"
 
 class QDialog;
 class QLabel;
@@ -18,7 +18,7 @@ class QToolButton;
 class QVBoxLayout;
 
 // "Grille tarifaire": the car park's tariffs of one branch or of all, created, edited and deleted.
-class ParkingTarifsScreen : public QWidget {
+class ParkingTarifsScreen : public EcranParking {
   Q_OBJECT
  public:
   static constexpr int kLargeurTableau = 820;
@@ -26,39 +26,27 @@ class ParkingTarifsScreen : public QWidget {
   explicit ParkingTarifsScreen(QWidget* parent = nullptr);
 
   const Rows& tarifs() const { return _tarifs; }
-  const QString& idSuc() const { return _idSuc; }
-  bool enChargement() const { return _loading; }
   // "Horaire", "Forfait / jour", "Abonnement"; any other mode reads "Horaire".
   static QString libelleMode(const QString& mode);
 
   QCoro::Task<> _load();
   QCoro::Task<> _openForm(std::optional<Row> tarif = std::nullopt);
   QCoro::Task<> _confirmDelete(Row tarif);
-  QCoro::Task<> _chooseSuccursale();
-
- protected:
-  void resizeEvent(QResizeEvent* e) override;
 
  private:
-  void _afficher();
+  QCoro::Task<> recharger() override { return _load(); }
+  void _afficher() override;
   void _buildTable();
   QDialog* _formulaire(std::optional<Row> tarif);
   QWidget* _tarifCard(const Row& tarif);
   QCoro::Task<> _enregistrer(QPointer<QWidget> feuille, std::optional<qint64> id, Row row);
 
-  ParkingService _service;
-  bool _loading = true;
   Rows _tarifs;
-  QString _idSuc;
-  QString _nomSuc;
-  int _demande = 0;
 
-  QToolButton* _ligneSuc = nullptr;
   QStackedWidget* _pile = nullptr;
   QLabel* _vide = nullptr;
   QScrollArea* _defileTableau = nullptr;
   QTableWidget* _tableau = nullptr;
   QScrollArea* _defileCartes = nullptr;
   QVBoxLayout* _cartes = nullptr;
-  QPushButton* _ajouter = nullptr;
 };

@@ -19,7 +19,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "clients/cadre_registre.h"
 #include "core/en_texte.h"
 #include "core/erreur.h"
 #include "core/horloge.h"
@@ -28,6 +27,7 @@
 #include "ui/avis.h"
 #include "ui/barre_titre.h"
 #include "ui/bouton_ajouter.h"
+#include "ui/cadre_registre.h"
 #include "ui/clavier.h"
 #include "ui/navigateur.h"
 #include "ui/question_confirmation.h"

@@ -3,20 +3,14 @@
 #include <QString>
 
 class QDialog;
-class QFrame;
 class QLabel;
 class QLineEdit;
-class QMenu;
 class QPushButton;
 class QVBoxLayout;
 class QWidget;
 
 // The frame the salon screens share.
 namespace cadreSalon {
-// Back arrow (replaces the screen with the home dashboard), the title over a second line, the
-// logo and a "⋮" menu the caller fills.
-QFrame* barre(QWidget* ecran, const QString& titre, QLabel** sousTitre, QMenu** menu);
-QLineEdit* recherche(QWidget* parent, const QString& indication);
 // A modal dialog titled `titre`, deleted on close, its layout in `corps`.
 QDialog* dialogue(QWidget* ecran, const QString& nom, const QString& titre, QVBoxLayout** corps);
 // A labelled line field added to the layout.

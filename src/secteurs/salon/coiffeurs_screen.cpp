@@ -1,105 +1,47 @@
 #include "secteurs/salon/coiffeurs_screen.h"
 
-#include <QDebug>
 #include <QDialog>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QLineEdit>
-#include <QMenu>
 #include <QPushButton>
-#include <QStackedWidget>
 #include <QVBoxLayout>
 
-#include "clients/cadre_registre.h"
-#include "clients/feuilles_clients.h"
-#include "core/erreur.h"
-#include "core/preference.h"
-#include "core/preferences_store.h"
-#include "core/taches.h"
 #include "secteurs/salon/cadre_salon.h"
 #include "secteurs/salon/echange_salon.h"
 #include "secteurs/salon/salon_donnees.h"
-#include "ui/bouton_ajouter.h"
 
-namespace {
-const QString kTacheCS = QStringLiteral("Coiffeurs");
-
-// A database failure of an add, edit or delete shows nothing; the list keeps what it showed.
-template <class F>
-bool essayerCS(F&& f) {
-  try {
-    f();
-    return true;
-  } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("Erreur coiffeurs: ") + texteErreur(e);
-    return false;
-  }
-}
-}  // namespace
-
-CoiffeursScreen::CoiffeursScreen(QWidget* parent) : QWidget(parent) {
+CoiffeursScreen::CoiffeursScreen(QWidget* parent)
+    : RegistreSalon({.titre = QStringLiteral("Coiffeurs"),
+                     .indication = QStringLiteral("Rechercher par nom ou téléphone..."),
+                     .vide = QStringLiteral("Aucun coiffeur trouvé"),
+                     .nomVide = QStringLiteral("aucunCoiffeur"),
+                     .ajout = QStringLiteral("Ajouter un coiffeur"),
+                     .pluriel = QStringLiteral("Coiffeurs"),
+                     .erreur = QStringLiteral("Erreur coiffeurs: "),
+                     .tache = QStringLiteral("Coiffeurs"),
+                     .questionSuppression = QStringLiteral("Voulez-vous vraiment supprimer ce coiffeur ?"),
+                     .importer = echangeSalon::_importerCoiffeurs,
+                     .exporter = echangeSalon::_exporterCoiffeurs},
+                    parent) {
   setObjectName(QStringLiteral("CoiffeursScreen"));
-  auto* racine = new QVBoxLayout(this);
-  racine->setContentsMargins(0, 0, 0, 0);
-  racine->setSpacing(0);
-  QMenu* menu = nullptr;
-  racine->addWidget(cadreSalon::barre(this, QStringLiteral("Coiffeurs"), &_succursale, &menu));
-  menu->addAction(QStringLiteral("Importer les Coiffeurs"), this,
-                  [this] { lancerTache(_importerCoiffeurs(), kTacheCS); });
-  menu->addAction(QStringLiteral("Exporter les Coiffeurs"), this,
-                  [this] { lancerTache(_exporterCoiffeurs(), kTacheCS); });
-  auto* zone = new QWidget(this);
-  auto* lz = new QVBoxLayout(zone);
-  lz->setContentsMargins(16, 10, 16, 0);
-  _recherche = cadreSalon::recherche(zone, QStringLiteral("Rechercher par nom ou téléphone..."));
-  lz->addWidget(_recherche);
-  racine->addWidget(zone);
-  const cadreRegistre::Liste liste = cadreRegistre::liste(
-      this,
-      [](QWidget* porteur) {
-        auto* vide = cadreSalon::libelle(QStringLiteral("Aucun coiffeur trouvé"), "discret", porteur);
-        vide->setObjectName(QStringLiteral("aucunCoiffeur"));
-        return vide;
-      },
-      Qt::AlignHCenter);
-  _pile = liste.pile;
-  _cartes = liste.cartes;
-  _vide = liste.vide;
-  racine->addWidget(_pile, 1);
-  _ajouter = creerBoutonAjouter(this, QStringLiteral("Ajouter un coiffeur"));
-  connect(_ajouter, &QPushButton::clicked, this, &CoiffeursScreen::_showAddCoiffeurDialog);
-  connect(_recherche, &QLineEdit::textChanged, this, &CoiffeursScreen::_filterCoiffeurs);
-
-  _succursale->setText(preference::nomSuccursale());
   salonDonnees::verifierTableCoiffeurs();
-  _loadCoiffeurs();
+  recharger();
   _recherche->setFocus();
 }
 
-void CoiffeursScreen::resizeEvent(QResizeEvent* e) {
-  QWidget::resizeEvent(e);
-  cadreRegistre::placerAjouter(_ajouter, this);
-}
-
-void CoiffeursScreen::_loadCoiffeurs() {
-  if (!essayerCS([this] { _coiffeurs = salonDonnees::coiffeursActifs(salonDonnees::contexte()); })) return;
+void CoiffeursScreen::recharger() {
+  if (!essayer([this] { _coiffeurs = salonDonnees::coiffeursActifs(salonDonnees::contexte()); })) return;
   _affiches = _coiffeurs;
   dessiner();
 }
 
-void CoiffeursScreen::_filterCoiffeurs() {
+void CoiffeursScreen::filtrer() {
   _affiches = salonDonnees::filtrerCoiffeurs(_coiffeurs, _recherche->text());
   dessiner();
 }
 
-void CoiffeursScreen::setOccupe(bool oui) {
-  _occupe = oui;
-  dessiner();
-}
-
 void CoiffeursScreen::dessiner() {
-  cadreRegistre::vider(_cartes);
-  for (const Row& l : _affiches) {
+  dessinerCartes(_affiches, [this](const Row& l) {
     auto* c = new QPushButton;
     c->setObjectName(QStringLiteral("coiffeur") + salonDonnees::texte(l, "id"));
     c->setProperty("role", "carte");
@@ -107,28 +49,15 @@ void CoiffeursScreen::dessiner() {
     auto* lc = new QHBoxLayout(c);
     lc->setContentsMargins(14, 8, 8, 8);
     auto* textes = new QVBoxLayout;
-    auto* nom = cadreSalon::libelle(salonDonnees::texte(l, "nom"), nullptr, c);
-    QFont f = nom->font();
-    f.setBold(true);
-    nom->setFont(f);
-    textes->addWidget(nom);
+    textes->addWidget(nomCarte(salonDonnees::texte(l, "nom"), c));
     if (!salonDonnees::texte(l, "telephone").isEmpty())
       textes->addWidget(cadreSalon::libelle(salonDonnees::texte(l, "telephone"), "discret", c));
     lc->addLayout(textes, 1);
-    auto* suppr = new QPushButton(QStringLiteral("🗑"), c);
-    suppr->setObjectName(QStringLiteral("supprimer"));
-    suppr->setProperty("role", "danger");
-    suppr->setToolTip(QStringLiteral("Supprimer"));
-    suppr->setFixedSize(36, 36);
-    lc->addWidget(suppr);
-    connect(c, &QPushButton::clicked, this, [this, l] { _showEditCoiffeurDialog(l); });
     const qint64 id = l.value(QStringLiteral("id")).toLongLong();
-    connect(suppr, &QPushButton::clicked, this,
-            [this, id] { lancerTache(_showDeleteConfirmationDialog(id), kTacheCS); });
-    _cartes->addWidget(c);
-  }
-  _vide->setVisible(_affiches.isEmpty());
-  _pile->setCurrentIndex(_occupe ? 0 : 1);
+    lc->addWidget(boutonSupprimer(c, [this, id] { return _showDeleteConfirmationDialog(id); }));
+    connect(c, &QPushButton::clicked, this, [this, l] { _showEditCoiffeurDialog(l); });
+    return c;
+  });
 }
 
 void CoiffeursScreen::dialogue(const Row* ligne) {
@@ -162,54 +91,29 @@ void CoiffeursScreen::_showEditCoiffeurDialog(const Row& ligne) { dialogue(&lign
 
 void CoiffeursScreen::_addCoiffeur(const QString& nom, const QString& telephone) {
   salonDonnees::IssueCoiffeur issue{};
-  if (!essayerCS([&] { issue = salonDonnees::ajouterCoiffeur(nom, telephone); })) return;
+  if (!essayer([&] { issue = salonDonnees::ajouterCoiffeur(nom, telephone); })) return;
   using I = salonDonnees::IssueCoiffeur;
   if (issue == I::NomVide) return cadreSalon::message(this, QStringLiteral("Le nom est obligatoire"), true);
   if (issue == I::Doublon) return cadreSalon::message(this, QStringLiteral("Ce coiffeur existe déjà"), true);
-  _loadCoiffeurs();
+  recharger();
   cadreSalon::message(this, QStringLiteral("Coiffeur ajouté avec succès"));
 }
 
 void CoiffeursScreen::_updateCoiffeur(qint64 id, const QString& nom, const QString& telephone) {
   salonDonnees::IssueCoiffeur issue{};
-  if (!essayerCS([&] { issue = salonDonnees::modifierCoiffeur(id, nom, telephone); })) return;
+  if (!essayer([&] { issue = salonDonnees::modifierCoiffeur(id, nom, telephone); })) return;
   if (issue == salonDonnees::IssueCoiffeur::NomVide)
     return cadreSalon::message(this, QStringLiteral("Le nom est obligatoire"), true);
-  _loadCoiffeurs();
+  recharger();
   cadreSalon::message(this, QStringLiteral("Coiffeur modifié avec succès"));
 }
 
 void CoiffeursScreen::_deleteCoiffeur(qint64 id) {
-  if (!essayerCS([id] { salonDonnees::supprimerCoiffeur(id); })) return;
-  _loadCoiffeurs();
+  if (!essayer([id] { salonDonnees::supprimerCoiffeur(id); })) return;
+  recharger();
   cadreSalon::message(this, QStringLiteral("Coiffeur supprimé avec succès"));
 }
 
 QCoro::Task<> CoiffeursScreen::_showDeleteConfirmationDialog(qint64 id) {
-  QPointer<CoiffeursScreen> self(this);
-  const bool oui = co_await feuillesClients::confirmer(
-      this, QStringLiteral("confirmationSuppression"), QStringLiteral("Confirmation"),
-      QStringLiteral("Voulez-vous vraiment supprimer ce coiffeur ?"), QStringLiteral("Annuler"),
-      QStringLiteral("Supprimer"), "danger");
-  if (oui && self) _deleteCoiffeur(id);
-}
-
-QCoro::Task<> CoiffeursScreen::_exporterCoiffeurs() {
-  QPointer<CoiffeursScreen> self(this);
-  setOccupe(true);
-  const echangeSalon::Issue r = co_await echangeSalon::_exporterCoiffeurs();
-  if (!self) co_return;
-  setOccupe(false);
-  cadreSalon::message(this, r.message, !r.succes);
-}
-
-QCoro::Task<> CoiffeursScreen::_importerCoiffeurs() {
-  QPointer<CoiffeursScreen> self(this);
-  setOccupe(true);
-  const echangeSalon::Issue r = co_await echangeSalon::_importerCoiffeurs();
-  if (!self) co_return;
-  setOccupe(false);
-  // Rows merged before a failure stay: the list shows them either way.
-  _loadCoiffeurs();
-  cadreSalon::message(this, r.message, !r.succes);
+  return confirmerSuppression([this, id] { _deleteCoiffeur(id); });
 }

@@ -11,13 +11,13 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-#include "clients/cadre_registre.h"
 #include "core/erreur.h"
 #include "core/horloge.h"
 #include "core/preference.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
 #include "secteurs/salon/cadre_salon.h"
+#include "ui/cadre_registre.h"
 #include "ui/dialogue_date.h"
 #include "ui/navigateur.h"
 
@@ -105,7 +105,7 @@ RevenuSalonScreen::RevenuSalonScreen(QWidget* parent) : QWidget(parent) {
   racine->setContentsMargins(0, 0, 0, 0);
   racine->setSpacing(0);
   QMenu* menu = nullptr;
-  racine->addWidget(cadreSalon::barre(this, QStringLiteral("Revenus"), &_succursale, &menu));
+  racine->addWidget(cadreRegistre::barreTitre(this, QStringLiteral("Revenus"), &_succursale, &menu));
   _succursale->setText(preference::nomSuccursale());
   menu->addAction(QStringLiteral("Filtrer les données"), this,
                   [this] { lancerTache(_selectDateRange(), kTacheRS); });

@@ -1,47 +1,24 @@
 #include "secteurs/salon/services_salon_screen.h"
 
 #include <QComboBox>
-#include <QDebug>
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMenu>
 #include <QPushButton>
-#include <QStackedWidget>
 #include <QVBoxLayout>
 
-#include "clients/cadre_registre.h"
-#include "clients/feuilles_clients.h"
-#include "core/erreur.h"
 #include "core/montants.h"
-#include "core/preference.h"
-#include "core/preferences_store.h"
-#include "core/taches.h"
 #include "secteurs/salon/cadre_salon.h"
 #include "secteurs/salon/echange_salon.h"
 #include "secteurs/salon/salon_donnees.h"
-#include "ui/bouton_ajouter.h"
 #include "ui/erreur_champ.h"
 
 namespace {
-const QString kTacheSS = QStringLiteral("Services du salon");
-
 // A stored real as the edit field shows it: 25.0 for 25.
 QString reelSS(const Row& l, const char* c) {
   const QVariant v = l.value(QString::fromLatin1(c));
   return v.isNull() ? QString() : montants::formatSimple(v.toDouble());
-}
-
-template <class F>
-bool essayerSS(F&& f) {
-  try {
-    f();
-    return true;
-  } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("Erreur services: ") + texteErreur(e);
-    return false;
-  }
 }
 
 QComboBox* choixSS(QVBoxLayout* l, QWidget* parent, const QString& libelle, const char* nom,
@@ -64,72 +41,41 @@ const QStringList& ServicesSalonScreen::devises() {
   return d;
 }
 
-ServicesSalonScreen::ServicesSalonScreen(QWidget* parent) : QWidget(parent) {
+ServicesSalonScreen::ServicesSalonScreen(QWidget* parent)
+    : RegistreSalon({.titre = QStringLiteral("Services"),
+                     .indication = QStringLiteral("Rechercher par nom ou catégorie..."),
+                     .vide = QStringLiteral("Aucun service trouvé"),
+                     .nomVide = QStringLiteral("aucunService"),
+                     .ajout = QStringLiteral("Ajouter un service"),
+                     .pluriel = QStringLiteral("services"),
+                     .erreur = QStringLiteral("Erreur services: "),
+                     .tache = QStringLiteral("Services du salon"),
+                     .questionSuppression = QStringLiteral("Voulez-vous vraiment supprimer ce service ?"),
+                     .importer = echangeSalon::_importerServices,
+                     .exporter = echangeSalon::_exporterServices},
+                    parent) {
   setObjectName(QStringLiteral("ServicesSalonScreen"));
-  auto* racine = new QVBoxLayout(this);
-  racine->setContentsMargins(0, 0, 0, 0);
-  racine->setSpacing(0);
-  QMenu* menu = nullptr;
-  racine->addWidget(cadreSalon::barre(this, QStringLiteral("Services"), &_succursale, &menu));
-  menu->addAction(QStringLiteral("Importer les services"), this,
-                  [this] { lancerTache(_importerServices(), kTacheSS); });
-  menu->addAction(QStringLiteral("Exporter les services"), this,
-                  [this] { lancerTache(_exporterServices(), kTacheSS); });
-  auto* zone = new QWidget(this);
-  auto* lz = new QVBoxLayout(zone);
-  lz->setContentsMargins(16, 10, 16, 0);
-  _recherche = cadreSalon::recherche(zone, QStringLiteral("Rechercher par nom ou catégorie..."));
-  lz->addWidget(_recherche);
-  racine->addWidget(zone);
-  const cadreRegistre::Liste liste = cadreRegistre::liste(
-      this,
-      [](QWidget* porteur) {
-        auto* vide = cadreSalon::libelle(QStringLiteral("Aucun service trouvé"), "discret", porteur);
-        vide->setObjectName(QStringLiteral("aucunService"));
-        return vide;
-      },
-      Qt::AlignHCenter);
-  _pile = liste.pile;
-  _cartes = liste.cartes;
-  _vide = liste.vide;
-  racine->addWidget(_pile, 1);
-  _ajouter = creerBoutonAjouter(this, QStringLiteral("Ajouter un service"));
-  connect(_ajouter, &QPushButton::clicked, this, &ServicesSalonScreen::_showAddDialog);
-  connect(_recherche, &QLineEdit::textChanged, this, &ServicesSalonScreen::_filterServices);
-
-  _succursale->setText(preference::nomSuccursale());
   salonDonnees::verifierTableServices();
   salonDonnees::verifierCategories();
-  essayerSS([this] { _categories = salonDonnees::categories(salonDonnees::contexte()); });
+  essayer([this] { _categories = salonDonnees::categories(salonDonnees::contexte()); });
   if (!_categories.isEmpty()) _categorieChoisie = _categories.first();
-  _loadServices();
+  recharger();
   _recherche->setFocus();
 }
 
-void ServicesSalonScreen::resizeEvent(QResizeEvent* e) {
-  QWidget::resizeEvent(e);
-  cadreRegistre::placerAjouter(_ajouter, this);
-}
-
-void ServicesSalonScreen::_loadServices() {
-  if (!essayerSS([this] { _services = salonDonnees::servicesActifs(salonDonnees::contexte()); })) return;
+void ServicesSalonScreen::recharger() {
+  if (!essayer([this] { _services = salonDonnees::servicesActifs(salonDonnees::contexte()); })) return;
   _affiches = _services;
   dessiner();
 }
 
-void ServicesSalonScreen::_filterServices() {
+void ServicesSalonScreen::filtrer() {
   _affiches = salonDonnees::filtrerServices(_services, _recherche->text());
   dessiner();
 }
 
-void ServicesSalonScreen::setOccupe(bool oui) {
-  _occupe = oui;
-  dessiner();
-}
-
 void ServicesSalonScreen::dessiner() {
-  cadreRegistre::vider(_cartes);
-  for (const Row& l : _affiches) {
+  dessinerCartes(_affiches, [this](const Row& l) {
     auto* c = new QPushButton;
     c->setObjectName(QStringLiteral("service") + salonDonnees::texte(l, "id"));
     c->setProperty("role", "carte");
@@ -137,19 +83,10 @@ void ServicesSalonScreen::dessiner() {
     auto* lc = new QVBoxLayout(c);
     lc->setContentsMargins(14, 8, 8, 8);
     auto* haut = new QHBoxLayout;
-    auto* nom = cadreSalon::libelle(salonDonnees::texte(l, "nom_service"), nullptr, c);
-    QFont f = nom->font();
-    f.setBold(true);
-    nom->setFont(f);
-    haut->addWidget(nom, 1);
-    auto* cat = cadreSalon::libelle(salonDonnees::texte(l, "categorie"), "puce", c);
-    haut->addWidget(cat);
-    auto* suppr = new QPushButton(QStringLiteral("🗑"), c);
-    suppr->setObjectName(QStringLiteral("supprimer"));
-    suppr->setProperty("role", "danger");
-    suppr->setToolTip(QStringLiteral("Supprimer"));
-    suppr->setFixedSize(36, 36);
-    haut->addWidget(suppr);
+    haut->addWidget(nomCarte(salonDonnees::texte(l, "nom_service"), c), 1);
+    haut->addWidget(cadreSalon::libelle(salonDonnees::texte(l, "categorie"), "puce", c));
+    const qint64 id = l.value(QStringLiteral("id")).toLongLong();
+    haut->addWidget(boutonSupprimer(c, [this, id] { return _showDeleteDialog(id); }));
     lc->addLayout(haut);
     const QString devise =
         salonDonnees::texte(l, "devise").isEmpty() ? QStringLiteral("USD") : salonDonnees::texte(l, "devise");
@@ -158,12 +95,8 @@ void ServicesSalonScreen::dessiner() {
     prix->setObjectName(QStringLiteral("prix"));
     lc->addWidget(prix);
     connect(c, &QPushButton::clicked, this, [this, l] { _showEditDialog(l); });
-    const qint64 id = l.value(QStringLiteral("id")).toLongLong();
-    connect(suppr, &QPushButton::clicked, this, [this, id] { lancerTache(_showDeleteDialog(id), kTacheSS); });
-    _cartes->addWidget(c);
-  }
-  _vide->setVisible(_affiches.isEmpty());
-  _pile->setCurrentIndex(_occupe ? 0 : 1);
+    return c;
+  });
 }
 
 void ServicesSalonScreen::_updateComplementaryPercentage(QLineEdit* saisi, QLineEdit* autre,
@@ -214,7 +147,7 @@ void ServicesSalonScreen::dialogue(const Row* ligne) {
         nom->text(),  _categorieChoisie, ajout && devise.isEmpty() ? QStringLiteral("USD") : devise,
         prix->text(), pc->text(),        pp->text()};
     salonDonnees::IssueService issue{};
-    if (!essayerSS([&] {
+    if (!essayer([&] {
           issue = ajout ? salonDonnees::ajouterService(f) : salonDonnees::modifierService(id, f);
         })) {
       cadreSalon::message(this, QStringLiteral("Erreur lors de l'enregistrement du service"), true);
@@ -233,7 +166,7 @@ void ServicesSalonScreen::dialogue(const Row* ligne) {
                                QStringLiteral(" »"));
     if (issue == I::PrixInvalide) return refuser(prix, QStringLiteral("Le prix doit être supérieur à 0"));
     d->accept();
-    _loadServices();
+    recharger();
     cadreSalon::message(this, ajout ? QStringLiteral("Service ajouté avec succès")
                                     : QStringLiteral("Service modifié avec succès"));
   });
@@ -245,32 +178,9 @@ void ServicesSalonScreen::_showAddDialog() { dialogue(nullptr); }
 void ServicesSalonScreen::_showEditDialog(const Row& ligne) { dialogue(&ligne); }
 
 QCoro::Task<> ServicesSalonScreen::_showDeleteDialog(qint64 id) {
-  QPointer<ServicesSalonScreen> self(this);
-  const bool oui = co_await feuillesClients::confirmer(
-      this, QStringLiteral("confirmationSuppression"), QStringLiteral("Confirmation"),
-      QStringLiteral("Voulez-vous vraiment supprimer ce service ?"), QStringLiteral("Annuler"),
-      QStringLiteral("Supprimer"), "danger");
-  if (!oui || !self) co_return;
-  if (!essayerSS([id] { salonDonnees::supprimerService(id); })) co_return;
-  _loadServices();
-  cadreSalon::message(this, QStringLiteral("Service supprimé avec succès"));
-}
-
-QCoro::Task<> ServicesSalonScreen::_exporterServices() {
-  QPointer<ServicesSalonScreen> self(this);
-  setOccupe(true);
-  const echangeSalon::Issue r = co_await echangeSalon::_exporterServices();
-  if (!self) co_return;
-  setOccupe(false);
-  cadreSalon::message(this, r.message, !r.succes);
-}
-
-QCoro::Task<> ServicesSalonScreen::_importerServices() {
-  QPointer<ServicesSalonScreen> self(this);
-  setOccupe(true);
-  const echangeSalon::Issue r = co_await echangeSalon::_importerServices();
-  if (!self) co_return;
-  setOccupe(false);
-  _loadServices();
-  cadreSalon::message(this, r.message, !r.succes);
+  return confirmerSuppression([this, id] {
+    if (!essayer([id] { salonDonnees::supprimerService(id); })) return;
+    recharger();
+    cadreSalon::message(this, QStringLiteral("Service supprimé avec succès"));
+  });
 }

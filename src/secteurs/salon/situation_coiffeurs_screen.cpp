@@ -13,13 +13,13 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "clients/cadre_registre.h"
 #include "core/erreur.h"
 #include "core/horloge.h"
 #include "core/preference.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
 #include "secteurs/salon/cadre_salon.h"
+#include "ui/cadre_registre.h"
 #include "ui/dialogue_date.h"
 #include "ui/navigateur.h"
 
@@ -46,7 +46,7 @@ SituationCoiffeursScreen::SituationCoiffeursScreen(QWidget* parent) : QWidget(pa
   racine->setContentsMargins(0, 0, 0, 0);
   racine->setSpacing(0);
   QMenu* menu = nullptr;
-  QFrame* barre = cadreSalon::barre(this, QStringLiteral("Situation"), &_succursale, &menu);
+  QFrame* barre = cadreRegistre::barreTitre(this, QStringLiteral("Situation"), &_succursale, &menu);
   // Pushed over the revenue screen: going back shows it again, and it reloads on showing.
   auto* retour = barre->findChild<QToolButton*>(QStringLiteral("retour"));
   retour->disconnect();

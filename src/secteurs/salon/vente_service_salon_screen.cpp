@@ -14,7 +14,6 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
-#include "clients/cadre_registre.h"
 #include "core/database_service.h"
 #include "core/erreur.h"
 #include "core/montants.h"
@@ -25,6 +24,7 @@
 #include "secteurs/salon/ligne_vente_salon.h"
 #include "secteurs/salon/salon_donnees.h"
 #include "ui/avis.h"
+#include "ui/cadre_registre.h"
 #include "ui/navigateur.h"
 
 namespace {
@@ -64,7 +64,7 @@ VenteServiceSalonScreen::VenteServiceSalonScreen(QWidget* parent) : QWidget(pare
   racine->setContentsMargins(0, 0, 0, 0);
   racine->setSpacing(0);
   QMenu* menu = nullptr;
-  racine->addWidget(cadreSalon::barre(this, QStringLiteral("Prestations"), &_entreprise, &menu));
+  racine->addWidget(cadreRegistre::barreTitre(this, QStringLiteral("Prestations"), &_entreprise, &menu));
   const QStringList entrees{QStringLiteral("Importer les recettes"), QStringLiteral("Exporter les recettes"),
                             QStringLiteral("Historique des Ventes - Recettes"),
                             QStringLiteral("Rapport des Recettes"), QStringLiteral("Factures")};
@@ -72,7 +72,7 @@ VenteServiceSalonScreen::VenteServiceSalonScreen(QWidget* parent) : QWidget(pare
   auto* zone = new QWidget(this);
   auto* lz = new QVBoxLayout(zone);
   lz->setContentsMargins(16, 10, 16, 0);
-  _recherche = cadreSalon::recherche(zone, QStringLiteral("Rechercher un service..."));
+  _recherche = cadreRegistre::champRecherche(zone, QStringLiteral("Rechercher un service..."));
   lz->addWidget(_recherche);
   racine->addWidget(zone);
   const cadreRegistre::Liste liste = cadreRegistre::liste(

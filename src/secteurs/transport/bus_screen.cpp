@@ -24,6 +24,7 @@
 #include "core/preference.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
+#include "secteurs/transport/elements_transport.h"
 #include "ui/anneau.h"
 #include "ui/avis.h"
 #include "ui/barre_message.h"
@@ -266,15 +267,9 @@ BusScreen::BusScreen(QWidget* parent) : QWidget(parent) {
   colonneTitre->addWidget(_sousTitre);
   ligne->insertLayout(rang, colonneTitre, 1);
 
-  _menu = new QToolButton(barre);
-  _menu->setObjectName(QStringLiteral("menuBus"));
-  _menu->setProperty("role", "retour");
-  _menu->setText(QStringLiteral("⋮"));
-  _menu->setToolTip(QStringLiteral("Menu"));
-  _menu->setAccessibleName(QStringLiteral("Menu"));
-  _menu->setPopupMode(QToolButton::InstantPopup);
-  auto* menu = new QMenu(_menu);
-  menu->setObjectName(QStringLiteral("menuTransfertBus"));
+  QMenu* menu = nullptr;
+  _menu = elementsTransport::boutonMenu(barre, QStringLiteral("menuBus"), QStringLiteral("menuTransfertBus"),
+                                        &menu);
   QAction* imp = menu->addAction(QStringLiteral("Importer les bus"));
   imp->setObjectName(QStringLiteral("importerBus"));
   QAction* exp = menu->addAction(QStringLiteral("Exporter les bus"));
@@ -283,7 +278,6 @@ BusScreen::BusScreen(QWidget* parent) : QWidget(parent) {
           [this] { lancerTache(importer(), QStringLiteral("Importer les bus")); });
   connect(exp, &QAction::triggered, this,
           [this] { lancerTache(exporter(), QStringLiteral("Exporter les bus")); });
-  _menu->setMenu(menu);
   droite->addWidget(_menu);
   racine->addWidget(barre);
 

@@ -7,11 +7,14 @@
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QLocale>
+#include <QMenu>
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -23,10 +26,13 @@
 #include "ui/anneau.h"
 #include "ui/avis.h"
 #include "ui/barre_message.h"
+#include "ui/barre_titre.h"
 #include "ui/clavier.h"
 #include "ui/dialogue_date.h"
 #include "ui/icone_theme.h"
 #include "ui/libelle.h"
+#include "ui/modele_lignes.h"
+#include "ui/navigateur.h"
 #include "ui/question_confirmation.h"
 #include "ui/theme.h"
 
@@ -438,6 +444,138 @@ QLabel* libelleNomme(const QString& texte, QWidget* parent, const QString& nom) 
   QLabel* l = libelle::simple(texte, parent);
   if (!nom.isEmpty()) l->setObjectName(nom);
   return l;
+}
+
+QStackedWidget* pileRegistre(QWidget* parent, const QString& glyphe, QLineEdit* recherche, VueVide* vide) {
+  auto* pile = new QStackedWidget(parent);
+  auto* attente = new QWidget(pile);
+  auto* la = new QVBoxLayout(attente);
+  la->addStretch();
+  la->addWidget(new Anneau(34, attente), 0, Qt::AlignCenter);
+  la->addStretch();
+  pile->addWidget(attente);
+  *vide = vueVide(pile, glyphe, recherche);
+  pile->addWidget(vide->page);
+  return pile;
+}
+
+QFrame* barreRegistre(QWidget* ecran, const QString& titre, const MembreTransfert* membre,
+                      const QString& libelleExporter, std::function<QCoro::Task<>()> recharger) {
+  QHBoxLayout* droite = nullptr;
+  QFrame* barre = barreTitre(ecran, titre, &droite);
+  auto* fleche = barre->findChild<QToolButton*>(QStringLiteral("retour"));
+  // The registers leave by putting a new transport home in their place.
+  const auto retour = [ecran] {
+    if (auto* n = Navigateur::de(ecran)) n->replace(QStringLiteral("TransportLogistiqueDashboard"));
+  };
+  QObject::disconnect(fleche, &QToolButton::clicked, ecran, nullptr);
+  QObject::connect(fleche, &QToolButton::clicked, ecran, retour);
+  clavier::retour(ecran, retour);
+  if (!membre) return barre;
+  QMenu* menu = nullptr;
+  QToolButton* bouton =
+      boutonMenu(barre, QStringLiteral("menuRegistre"), QStringLiteral("menuTransfert"), &menu);
+  QAction* importer = menu->addAction(QStringLiteral("Importer"));
+  importer->setObjectName(QStringLiteral("Importer"));
+  QAction* exporter = menu->addAction(libelleExporter);
+  exporter->setObjectName(QStringLiteral("Exporter"));
+  QObject::connect(importer, &QAction::triggered, ecran, [ecran, membre, recharger] {
+    lancerTache(
+        [](QPointer<QWidget> self, const MembreTransfert* m,
+           std::function<QCoro::Task<>()> relire) -> QCoro::Task<> {
+          const IssueTransfert i = co_await elementsTransport::importer(self, m);
+          // A fetch changed the table: the list shows it at once.
+          if (self && i.genre == IssueTransfert::Genre::Succes) co_await relire();
+        }(ecran, membre, recharger),
+        QStringLiteral("Importer"));
+  });
+  QObject::connect(exporter, &QAction::triggered, ecran, [ecran, membre] {
+    lancerTache(
+        [](QPointer<QWidget> self, const MembreTransfert* m) -> QCoro::Task<> {
+          co_await elementsTransport::exporter(self, m);
+        }(ecran, membre),
+        QStringLiteral("Exporter"));
+  });
+  droite->addWidget(bouton);
+  return barre;
+}
+
+void preparerListe(QListView* vue, ModeleLignes* modele) {
+  vue->setObjectName(QStringLiteral("liste"));
+  vue->setProperty("role", "transparent");
+  vue->setFrameShape(QFrame::NoFrame);
+  vue->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+  vue->setSelectionMode(QAbstractItemView::SingleSelection);
+  vue->setModel(modele);
+  vue->viewport()->setAttribute(Qt::WA_Hover);
+}
+
+QMenu* menuCarte(QWidget* ecran, QListView* vue, ModeleLignes* modele, int rang, QPoint global,
+                 std::function<void(const Row&)> modifier, std::function<void(qint64)> supprimer) {
+  const Row ligne = modele->ligne(rang);
+  if (ligne.isEmpty()) return nullptr;
+  auto* menu = new QMenu(ecran);
+  menu->setObjectName(QStringLiteral("menuCarte"));
+  menu->setAttribute(Qt::WA_DeleteOnClose);
+  QAction* m = menu->addAction(QStringLiteral("✎  Modifier"));
+  m->setObjectName(QStringLiteral("Modifier"));
+  QAction* s = menu->addAction(QStringLiteral("🗑  Supprimer"));
+  s->setObjectName(QStringLiteral("Supprimer"));
+  const qint64 id = ligne.value(QStringLiteral("id")).toLongLong();
+  QObject::connect(m, &QAction::triggered, ecran, [modifier, ligne] { modifier(ligne); });
+  QObject::connect(s, &QAction::triggered, ecran, [supprimer, id] { supprimer(id); });
+  menu->popup(global.isNull() ? vue->viewport()->mapToGlobal(vue->visualRect(modele->index(rang, 0)).center())
+                              : global);
+  return menu;
+}
+
+QToolButton* boutonMenu(QWidget* barre, const QString& nom, const QString& nomMenu, QMenu** menu) {
+  auto* bouton = new QToolButton(barre);
+  bouton->setObjectName(nom);
+  bouton->setProperty("role", "retour");
+  bouton->setText(QStringLiteral("⋮"));
+  bouton->setToolTip(QStringLiteral("Menu"));
+  bouton->setAccessibleName(QStringLiteral("Menu"));
+  bouton->setPopupMode(QToolButton::InstantPopup);
+  *menu = new QMenu(bouton);
+  (*menu)->setObjectName(nomMenu);
+  bouton->setMenu(*menu);
+  return bouton;
+}
+
+QToolButton* enteteFormulaire(QVBoxLayout* f, QWidget* parent, QLabel** icone, QLabel** titre) {
+  auto* entete = new QHBoxLayout;
+  *icone = new QLabel(parent);
+  (*icone)->setObjectName(QStringLiteral("iconeFormulaire"));
+  (*icone)->setProperty("role", "sous-titre");
+  entete->addWidget(*icone);
+  *titre = new QLabel(parent);
+  (*titre)->setObjectName(QStringLiteral("titreFormulaire"));
+  (*titre)->setProperty("role", "sous-titre");
+  entete->addWidget(*titre, 1);
+  auto* fermer = new QToolButton(parent);
+  fermer->setObjectName(QStringLiteral("fermerFormulaire"));
+  fermer->setText(QStringLiteral("✕"));
+  fermer->setToolTip(QStringLiteral("Fermer"));
+  fermer->setAccessibleName(QStringLiteral("Fermer"));
+  entete->addWidget(fermer);
+  f->addLayout(entete);
+  return fermer;
+}
+
+QPushButton* boutonsFormulaire(QVBoxLayout* f, QWidget* parent, QPushButton** sauver) {
+  auto* boutons = new QHBoxLayout;
+  boutons->addStretch(1);
+  auto* annuler = new QPushButton(QStringLiteral("ANNULER"), parent);
+  annuler->setObjectName(QStringLiteral("annuler"));
+  annuler->setProperty("role", "discret");
+  *sauver = new QPushButton(parent);
+  (*sauver)->setObjectName(QStringLiteral("enregistrer"));
+  (*sauver)->setProperty("role", "primaire");
+  boutons->addWidget(annuler);
+  boutons->addWidget(*sauver);
+  f->addLayout(boutons);
+  return annuler;
 }
 
 }  // namespace elementsTransport

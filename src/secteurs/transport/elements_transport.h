@@ -3,20 +3,26 @@
 #include <qcoro/qcorotask.h>
 #include <QColor>
 #include <QDate>
+#include <QPoint>
 #include <QString>
 #include <functional>
 #include <optional>
 #include <utility>
 
+#include "core/types.h"
 #include "secteurs/transport/transfert_manuel.h"
 
+class ModeleLignes;
 class QDialog;
 class QFrame;
 class QHBoxLayout;
 class QLabel;
 class QLineEdit;
+class QListView;
+class QMenu;
 class QPushButton;
 class QScrollArea;
+class QStackedWidget;
 class QToolButton;
 class QVBoxLayout;
 class QWidget;
@@ -49,6 +55,25 @@ struct VueVide {
   QPushButton* effacer;
 };
 VueVide vueVide(QWidget* parent, const QString& glyphe, QLineEdit* recherche);
+// A register's pages: the waiting ring first, then the page of no row, returned in `vide`.
+QStackedWidget* pileRegistre(QWidget* parent, const QString& glyphe, QLineEdit* recherche, VueVide* vide);
+
+// A register's title bar: back (and Escape) puts a new transport home in the screen's place. With a `membre`,
+// the "⋮" menu ("menuRegistre") offers "Importer" (the list reloads through `recharger` after a fetch) and
+// `libelleExporter`.
+QFrame* barreRegistre(QWidget* ecran, const QString& titre, const MembreTransfert* membre,
+                      const QString& libelleExporter, std::function<QCoro::Task<>()> recharger);
+// A register's list of painted cards ("liste") on `modele`.
+void preparerListe(QListView* vue, ModeleLignes* modele);
+// The card's menu ("menuCarte") at `global`, or at the card's centre when null: "Modifier" and "Supprimer".
+QMenu* menuCarte(QWidget* ecran, QListView* vue, ModeleLignes* modele, int rang, QPoint global,
+                 std::function<void(const Row&)> modifier, std::function<void(qint64)> supprimer);
+// The bar's "⋮" button named `nom` with its menu `nomMenu`, filled by the caller.
+QToolButton* boutonMenu(QWidget* barre, const QString& nom, const QString& nomMenu, QMenu** menu);
+// The in-place form's head: its icon, its title and the close button it returns.
+QToolButton* enteteFormulaire(QVBoxLayout* f, QWidget* parent, QLabel** icone, QLabel** titre);
+// "ANNULER", returned, and the save button `sauver` at the bottom right of the form.
+QPushButton* boutonsFormulaire(QVBoxLayout* f, QWidget* parent, QPushButton** sauver);
 
 // A figure card of a transport home, named `nom`, `titre` read out for it, focusable and tapped: its
 // accent `couleur` on its `bord` ("top" or "left"), the highlight around it while it has the focus.

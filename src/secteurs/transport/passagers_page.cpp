@@ -27,14 +27,12 @@
 #include "secteurs/transport/preferences_transport.h"
 #include "secteurs/transport/registre_transport_ecran.h"
 #include "secteurs/transport/transfert_manuel.h"
-#include "ui/anneau.h"
-#include "ui/barre_titre.h"
 #include "ui/bouton_ajouter.h"
+#include "ui/cadre_registre.h"
 #include "ui/clavier.h"
 #include "ui/dialogue_date.h"
 #include "ui/liste_responsive.h"
 #include "ui/modele_lignes.h"
-#include "ui/navigateur.h"
 
 namespace et = elementsTransport;
 namespace pd = passagersDonnees;
@@ -93,44 +91,9 @@ PassagersPage::PassagersPage(QWidget* parent) : QWidget(parent) {
   auto* racine = new QVBoxLayout(this);
   racine->setContentsMargins(0, 0, 0, 0);
   racine->setSpacing(0);
-  QHBoxLayout* droite = nullptr;
-  QFrame* barre = barreTitre(this, QStringLiteral("Gestion des Passagers"), &droite);
-  auto* fleche = barre->findChild<QToolButton*>(QStringLiteral("retour"));
-  const auto retour = [this] {
-    if (auto* n = Navigateur::de(this)) n->replace(QStringLiteral("TransportLogistiqueDashboard"));
-  };
-  QObject::disconnect(fleche, &QToolButton::clicked, this, nullptr);
-  connect(fleche, &QToolButton::clicked, this, retour);
-  auto* boutonMenu = new QToolButton(barre);
-  boutonMenu->setObjectName(QStringLiteral("menuRegistre"));
-  boutonMenu->setProperty("role", "retour");
-  boutonMenu->setText(QStringLiteral("⋮"));
-  boutonMenu->setToolTip(QStringLiteral("Menu"));
-  boutonMenu->setAccessibleName(QStringLiteral("Menu"));
-  boutonMenu->setPopupMode(QToolButton::InstantPopup);
-  auto* menu = new QMenu(boutonMenu);
-  menu->setObjectName(QStringLiteral("menuTransfert"));
-  QAction* importer = menu->addAction(QStringLiteral("Importer"));
-  importer->setObjectName(QStringLiteral("Importer"));
-  QAction* exporter = menu->addAction(QStringLiteral("Exporter"));
-  exporter->setObjectName(QStringLiteral("Exporter"));
-  connect(importer, &QAction::triggered, this, [this] {
-    lancerTache(
-        [](QPointer<PassagersPage> self) -> QCoro::Task<> {
-          const IssueTransfert i = co_await et::importer(self, &transfertManuel::kPassagers);
-          if (self && i.genre == IssueTransfert::Genre::Succes) co_await self->_loadPassagers();
-        }(this),
-        QStringLiteral("Importer"));
-  });
-  connect(exporter, &QAction::triggered, this, [this] {
-    lancerTache(
-        [](QPointer<PassagersPage> self) -> QCoro::Task<> {
-          co_await et::exporter(self, &transfertManuel::kPassagers);
-        }(this),
-        QStringLiteral("Exporter"));
-  });
-  boutonMenu->setMenu(menu);
-  droite->addWidget(boutonMenu);
+  QFrame* barre =
+      et::barreRegistre(this, QStringLiteral("Gestion des Passagers"), &transfertManuel::kPassagers,
+                        QStringLiteral("Exporter"), [this] { return _loadPassagers(); });
   racine->addWidget(barre);
 
   auto* colonne = new QWidget;
@@ -177,21 +140,7 @@ PassagersPage::PassagersPage(QWidget* parent) : QWidget(parent) {
   auto* f = new QVBoxLayout(interieur);
   f->setContentsMargins(16, 12, 12, 14);
   f->setSpacing(6);
-  auto* entete = new QHBoxLayout;
-  _iconeForm = new QLabel(interieur);
-  _iconeForm->setProperty("role", "sous-titre");
-  entete->addWidget(_iconeForm);
-  _titreForm = new QLabel(interieur);
-  _titreForm->setObjectName(QStringLiteral("titreFormulaire"));
-  _titreForm->setProperty("role", "sous-titre");
-  entete->addWidget(_titreForm, 1);
-  auto* fermer = new QToolButton(interieur);
-  fermer->setObjectName(QStringLiteral("fermerFormulaire"));
-  fermer->setText(QStringLiteral("✕"));
-  fermer->setToolTip(QStringLiteral("Fermer"));
-  fermer->setAccessibleName(QStringLiteral("Fermer"));
-  entete->addWidget(fermer);
-  f->addLayout(entete);
+  QToolButton* fermer = et::enteteFormulaire(f, interieur, &_iconeForm, &_titreForm);
   _nom = champPP(interieur, f, "nom", QStringLiteral("Nom complet *"));
   _telephone = champPP(interieur, f, "telephone", QStringLiteral("Téléphone"));
   _adresse = champPP(interieur, f, "adresse", QStringLiteral("Adresse"));
@@ -209,17 +158,7 @@ PassagersPage::PassagersPage(QWidget* parent) : QWidget(parent) {
   _mode->setMinimumHeight(38);
   _mode->addItems(pd::modesPaiement());
   f->addWidget(_mode);
-  auto* boutons = new QHBoxLayout;
-  boutons->addStretch(1);
-  auto* annuler = new QPushButton(QStringLiteral("ANNULER"), interieur);
-  annuler->setObjectName(QStringLiteral("annuler"));
-  annuler->setProperty("role", "discret");
-  _sauver = new QPushButton(interieur);
-  _sauver->setObjectName(QStringLiteral("enregistrer"));
-  _sauver->setProperty("role", "primaire");
-  boutons->addWidget(annuler);
-  boutons->addWidget(_sauver);
-  f->addLayout(boutons);
+  QPushButton* annuler = et::boutonsFormulaire(f, interieur, &_sauver);
   defileForm->setWidget(interieur);
   auto* lf = new QVBoxLayout(_form);
   lf->setContentsMargins(0, 0, 0, 0);
@@ -237,17 +176,10 @@ PassagersPage::PassagersPage(QWidget* parent) : QWidget(parent) {
           [this] { lancerTache(_savePassager(), QStringLiteral("Enregistrement du passager")); });
   connect(_montant, &QLineEdit::returnPressed, _sauver, &QPushButton::click);
 
-  _pile = new QStackedWidget(colonne);
-  auto* attente = new QWidget(_pile);
-  auto* la = new QVBoxLayout(attente);
-  la->addStretch();
-  la->addWidget(new Anneau(34, attente), 0, Qt::AlignCenter);
-  la->addStretch();
-  _pile->addWidget(attente);
-  const elementsTransport::VueVide vide = elementsTransport::vueVide(_pile, QStringLiteral("👥"), _recherche);
+  et::VueVide vide{};
+  _pile = et::pileRegistre(colonne, QStringLiteral("👥"), _recherche, &vide);
   _texteVide = vide.texte;
   _effacer = vide.effacer;
-  _pile->addWidget(vide.page);
 
   _modele = new ModeleLignes(
       QStringLiteral("id"),
@@ -257,13 +189,7 @@ PassagersPage::PassagersPage(QWidget* parent) : QWidget(parent) {
       },
       this);
   _vue = new QListView(_pile);
-  _vue->setObjectName(QStringLiteral("liste"));
-  _vue->setProperty("role", "transparent");
-  _vue->setFrameShape(QFrame::NoFrame);
-  _vue->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-  _vue->setSelectionMode(QAbstractItemView::SingleSelection);
-  _vue->setModel(_modele);
-  _vue->viewport()->setAttribute(Qt::WA_Hover);
+  et::preparerListe(_vue, _modele);
   auto* delegue = new CarteTransportDelegue(_modele, &cartePP, &lignesPP, _vue);
   _vue->setItemDelegate(delegue);
   // A tap on the card itself does nothing: its menu holds the actions.
@@ -274,7 +200,6 @@ PassagersPage::PassagersPage(QWidget* parent) : QWidget(parent) {
 
   _ajouter = creerBoutonAjouter(this, QStringLiteral("Ajouter un passager"));
   connect(_ajouter, &QPushButton::clicked, this, [this] { _showForm(); });
-  clavier::retour(this, retour);
   clavier::premierFocus(this, _recherche);
   _resetForm();
   afficher();
@@ -285,8 +210,7 @@ bool PassagersPage::formulaireOuvert() const { return !_form->isHidden(); }
 
 void PassagersPage::resizeEvent(QResizeEvent* e) {
   QWidget::resizeEvent(e);
-  _ajouter->move(width() - _ajouter->width() - 20, height() - _ajouter->height() - 20);
-  _ajouter->raise();
+  cadreRegistre::placerAjouter(_ajouter, this, 20);
 }
 
 void PassagersPage::setChargement(bool oui) {
@@ -444,21 +368,7 @@ QCoro::Task<> PassagersPage::_deletePassager(qint64 id) {
 }
 
 QMenu* PassagersPage::menuCarte(int rang, QPoint global) {
-  const Row ligne = _modele->ligne(rang);
-  if (ligne.isEmpty()) return nullptr;
-  auto* menu = new QMenu(this);
-  menu->setObjectName(QStringLiteral("menuCarte"));
-  menu->setAttribute(Qt::WA_DeleteOnClose);
-  QAction* modifier = menu->addAction(QStringLiteral("✎  Modifier"));
-  modifier->setObjectName(QStringLiteral("Modifier"));
-  QAction* supprimer = menu->addAction(QStringLiteral("🗑  Supprimer"));
-  supprimer->setObjectName(QStringLiteral("Supprimer"));
-  const qint64 id = ligne.value(QStringLiteral("id")).toLongLong();
-  connect(modifier, &QAction::triggered, this, [this, ligne] { _showForm(ligne); });
-  connect(supprimer, &QAction::triggered, this,
-          [this, id] { lancerTache(_deletePassager(id), QStringLiteral("Suppression du passager")); });
-  menu->popup(global.isNull()
-                  ? _vue->viewport()->mapToGlobal(_vue->visualRect(_modele->index(rang, 0)).center())
-                  : global);
-  return menu;
+  return et::menuCarte(
+      this, _vue, _modele, rang, global, [this](const Row& ligne) { _showForm(ligne); },
+      [this](qint64 id) { lancerTache(_deletePassager(id), QStringLiteral("Suppression du passager")); });
 }

@@ -21,14 +21,12 @@
 #include "core/taches.h"
 #include "secteurs/transport/elements_transport.h"
 #include "secteurs/transport/preferences_transport.h"
-#include "ui/anneau.h"
-#include "ui/barre_titre.h"
 #include "ui/bouton_ajouter.h"
+#include "ui/cadre_registre.h"
 #include "ui/clavier.h"
 #include "ui/icone_theme.h"
 #include "ui/liste_responsive.h"
 #include "ui/modele_lignes.h"
-#include "ui/navigateur.h"
 #include "ui/theme.h"
 #include "ui/voile.h"
 
@@ -193,49 +191,8 @@ void RegistreTransportEcran::construire() {
   auto* racine = new QVBoxLayout(this);
   racine->setContentsMargins(0, 0, 0, 0);
   racine->setSpacing(0);
-  QHBoxLayout* droite = nullptr;
-  QFrame* barre = barreTitre(this, _t.titre, &droite);
-  auto* fleche = barre->findChild<QToolButton*>(QStringLiteral("retour"));
-  const auto retour = [this] {
-    if (auto* n = Navigateur::de(this)) n->replace(QStringLiteral("TransportLogistiqueDashboard"));
-  };
-  // The registers leave by putting a new transport home in their place.
-  QObject::disconnect(fleche, &QToolButton::clicked, this, nullptr);
-  connect(fleche, &QToolButton::clicked, this, retour);
-  if (_t.membre) {
-    _menu = new QToolButton(barre);
-    _menu->setObjectName(QStringLiteral("menuRegistre"));
-    _menu->setProperty("role", "retour");
-    _menu->setText(QStringLiteral("⋮"));
-    _menu->setToolTip(QStringLiteral("Menu"));
-    _menu->setAccessibleName(QStringLiteral("Menu"));
-    _menu->setPopupMode(QToolButton::InstantPopup);
-    auto* menu = new QMenu(_menu);
-    menu->setObjectName(QStringLiteral("menuTransfert"));
-    QAction* importer = menu->addAction(QStringLiteral("Importer"));
-    importer->setObjectName(QStringLiteral("Importer"));
-    QAction* exporter = menu->addAction(_t.libelleExporter);
-    exporter->setObjectName(QStringLiteral("Exporter"));
-    const MembreTransfert* m = _t.membre;
-    connect(importer, &QAction::triggered, this, [this, m] {
-      lancerTache(
-          [](QPointer<RegistreTransportEcran> self, const MembreTransfert* membre) -> QCoro::Task<> {
-            const IssueTransfert i = co_await et::importer(self, membre);
-            // A fetch changed the table: the list shows it at once.
-            if (self && i.genre == IssueTransfert::Genre::Succes) co_await self->charger();
-          }(this, m),
-          QStringLiteral("Importer"));
-    });
-    connect(exporter, &QAction::triggered, this, [this, m] {
-      lancerTache(
-          [](QPointer<RegistreTransportEcran> self, const MembreTransfert* membre) -> QCoro::Task<> {
-            co_await et::exporter(self, membre);
-          }(this, m),
-          QStringLiteral("Exporter"));
-    });
-    _menu->setMenu(menu);
-    droite->addWidget(_menu);
-  }
+  QFrame* barre =
+      et::barreRegistre(this, _t.titre, _t.membre, _t.libelleExporter, [this] { return charger(); });
   racine->addWidget(barre);
 
   auto* colonne = new QWidget;
@@ -262,34 +219,9 @@ void RegistreTransportEcran::construire() {
   auto* f = new QVBoxLayout(_form);
   f->setContentsMargins(16, 12, 12, 14);
   f->setSpacing(8);
-  auto* entete = new QHBoxLayout;
-  _iconeForm = new QLabel(_form);
-  _iconeForm->setObjectName(QStringLiteral("iconeFormulaire"));
-  _iconeForm->setProperty("role", "sous-titre");
-  entete->addWidget(_iconeForm);
-  _titreForm = new QLabel(_form);
-  _titreForm->setObjectName(QStringLiteral("titreFormulaire"));
-  _titreForm->setProperty("role", "sous-titre");
-  entete->addWidget(_titreForm, 1);
-  auto* fermer = new QToolButton(_form);
-  fermer->setObjectName(QStringLiteral("fermerFormulaire"));
-  fermer->setText(QStringLiteral("✕"));
-  fermer->setToolTip(QStringLiteral("Fermer"));
-  fermer->setAccessibleName(QStringLiteral("Fermer"));
-  entete->addWidget(fermer);
-  f->addLayout(entete);
+  QToolButton* fermer = et::enteteFormulaire(f, _form, &_iconeForm, &_titreForm);
   champs(f);
-  auto* boutons = new QHBoxLayout;
-  boutons->addStretch(1);
-  auto* annuler = new QPushButton(QStringLiteral("ANNULER"), _form);
-  annuler->setObjectName(QStringLiteral("annuler"));
-  annuler->setProperty("role", "discret");
-  _sauver = new QPushButton(_form);
-  _sauver->setObjectName(QStringLiteral("enregistrer"));
-  _sauver->setProperty("role", "primaire");
-  boutons->addWidget(annuler);
-  boutons->addWidget(_sauver);
-  f->addLayout(boutons);
+  QPushButton* annuler = et::boutonsFormulaire(f, _form, &_sauver);
   _form->hide();
   col->addWidget(_form);
   connect(fermer, &QToolButton::clicked, this, &RegistreTransportEcran::fermerFormulaire);
@@ -297,18 +229,10 @@ void RegistreTransportEcran::construire() {
   connect(_sauver, &QPushButton::clicked, this,
           [this] { lancerTache(enregistrer(), QStringLiteral("Enregistrement")); });
 
-  _pile = new QStackedWidget(colonne);
-  auto* attente = new QWidget(_pile);
-  auto* la = new QVBoxLayout(attente);
-  la->addStretch();
-  la->addWidget(new Anneau(34, attente), 0, Qt::AlignCenter);
-  la->addStretch();
-  _pile->addWidget(attente);
-
-  const elementsTransport::VueVide vide = elementsTransport::vueVide(_pile, QStringLiteral("⌕"), _recherche);
+  et::VueVide vide{};
+  _pile = et::pileRegistre(colonne, QStringLiteral("⌕"), _recherche, &vide);
   _texteVide = vide.texte;
   _effacer = vide.effacer;
-  _pile->addWidget(vide.page);
 
   _modele = new ModeleLignes(
       QStringLiteral("id"),
@@ -320,13 +244,7 @@ void RegistreTransportEcran::construire() {
   auto* vue = new VueRTE(_pile);
   vue->setViewportMargins(0, 0, 0, 72);
   _vue = vue;
-  _vue->setObjectName(QStringLiteral("liste"));
-  _vue->setProperty("role", "transparent");
-  _vue->setFrameShape(QFrame::NoFrame);
-  _vue->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-  _vue->setSelectionMode(QAbstractItemView::SingleSelection);
-  _vue->setModel(_modele);
-  _vue->viewport()->setAttribute(Qt::WA_Hover);
+  et::preparerListe(_vue, _modele);
   auto* delegue = new CarteTransportDelegue(
       _modele, [this](const Row& r) { return carte(r); }, [this](const Row& r) { return lignesCarte(r); },
       _vue);
@@ -342,7 +260,6 @@ void RegistreTransportEcran::construire() {
 
   _ajouter = creerBoutonAjouter(this, _t.boutonAjouter);
   connect(_ajouter, &QPushButton::clicked, this, [this] { ouvrirFormulaire(); });
-  clavier::retour(this, retour);
   clavier::premierFocus(this, _recherche);
   remplir(std::nullopt);
   afficher();
@@ -353,9 +270,7 @@ bool RegistreTransportEcran::formulaireOuvert() const { return _form && !_form->
 
 void RegistreTransportEcran::resizeEvent(QResizeEvent* e) {
   QWidget::resizeEvent(e);
-  if (!_ajouter) return;
-  _ajouter->move(width() - _ajouter->width() - 20, height() - _ajouter->height() - 20);
-  _ajouter->raise();
+  if (_ajouter) cadreRegistre::placerAjouter(_ajouter, this, 20);
 }
 
 void RegistreTransportEcran::setChargement(bool oui) {
@@ -523,21 +438,7 @@ void RegistreTransportEcran::ouvrirDetails(const Row& ligne) {
 }
 
 QMenu* RegistreTransportEcran::menuCarte(int rang, QPoint global) {
-  const Row ligne = _modele->ligne(rang);
-  if (ligne.isEmpty()) return nullptr;
-  auto* menu = new QMenu(this);
-  menu->setObjectName(QStringLiteral("menuCarte"));
-  menu->setAttribute(Qt::WA_DeleteOnClose);
-  QAction* modifier = menu->addAction(QStringLiteral("✎  Modifier"));
-  modifier->setObjectName(QStringLiteral("Modifier"));
-  QAction* supprimer = menu->addAction(QStringLiteral("🗑  Supprimer"));
-  supprimer->setObjectName(QStringLiteral("Supprimer"));
-  const qint64 id = ligne.value(QStringLiteral("id")).toLongLong();
-  connect(modifier, &QAction::triggered, this, [this, ligne] { ouvrirFormulaire(ligne); });
-  connect(supprimer, &QAction::triggered, this,
-          [this, id] { lancerTache(this->supprimer(id), QStringLiteral("Suppression")); });
-  menu->popup(global.isNull()
-                  ? _vue->viewport()->mapToGlobal(_vue->visualRect(_modele->index(rang, 0)).center())
-                  : global);
-  return menu;
+  return et::menuCarte(
+      this, _vue, _modele, rang, global, [this](const Row& ligne) { ouvrirFormulaire(ligne); },
+      [this](qint64 id) { lancerTache(supprimer(id), QStringLiteral("Suppression")); });
 }

@@ -148,5 +148,4 @@ class RegistreTransportEcran : public QWidget {
   QLabel* _texteVide = nullptr;
   QPushButton* _effacer = nullptr;
   QPushButton* _ajouter = nullptr;
-  QToolButton* _menu = nullptr;
 };
