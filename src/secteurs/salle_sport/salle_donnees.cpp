@@ -135,6 +135,27 @@ Row suppressionSD() {
   return {{QStringLiteral("status"), QStringLiteral("1")}, {QStringLiteral("etat"), QStringLiteral("no")}};
 }
 
+// Online the gym's route writes the row; locally it goes into `table`.
+QCoro::Task<> insererSD(bool enLigne, clientSalle::Appel appel, QString table, Row ligne) {
+  if (enLigne) {
+    co_await clientSalle::appeler(std::move(appel));
+    co_return;
+  }
+  co_await DatabaseService::instance().database();
+  DatabaseService::instance().insert(table, ligne, Conflit::Replace);
+}
+
+// Online the gym's route; locally `valeurs` on the firm's row `iu` of `table`.
+QCoro::Task<> majSD(bool enLigne, QString idm, clientSalle::Appel appel, QString table, Row valeurs,
+                    QString iu) {
+  if (enLigne) {
+    co_await clientSalle::appeler(std::move(appel));
+    co_return;
+  }
+  co_await DatabaseService::instance().database();
+  DatabaseService::instance().update(table, valeurs, QStringLiteral("iu=? AND idm=?"), QVariantList{iu, idm});
+}
+
 // The calls, built outside the coroutines: GCC 12 mishandles brace lists in a coroutine body.
 clientSalle::Appel appelAbonnesSD(const ContexteSalle& c) {
   clientSalle::Appel a = appelSD("get_abonnes", champsSD({{"idm", c.idm}, {"id_suc", c.idSuc}}));
@@ -446,33 +467,19 @@ QCoro::Task<salleSport::Echeances> SalleDonnees::echeances() const {
 
 QCoro::Task<Row> SalleDonnees::ajouterAbonne(FicheAbonneSalle f) const {
   const Row r = nouvelAbonneSD(_c, f);
-  if (_c.enLigne) {
-    co_await clientSalle::appeler(appelSD("add_abonne", champsAjoutSD(_c, f, r)));
-    co_return r;
-  }
-  co_await DatabaseService::instance().database();
-  DatabaseService::instance().insert(QStringLiteral("abonnes_salle"), r, Conflit::Replace);
+  co_await insererSD(_c.enLigne, appelSD("add_abonne", champsAjoutSD(_c, f, r)),
+                     QStringLiteral("abonnes_salle"), r);
   co_return r;
 }
 
 QCoro::Task<> SalleDonnees::modifierAbonne(QString iu, FicheAbonneSalle f) const {
-  if (_c.enLigne) {
-    co_await clientSalle::appeler(appelSD("update_abonne", avecIuSD(champsFicheSD(_c, f), iu)));
-    co_return;
-  }
-  co_await DatabaseService::instance().database();
-  DatabaseService::instance().update(QStringLiteral("abonnes_salle"), ligneFicheSD(f),
-                                     QStringLiteral("iu=? AND idm=?"), argsSD(iu, _c.idm));
+  return majSD(_c.enLigne, _c.idm, appelSD("update_abonne", avecIuSD(champsFicheSD(_c, f), iu)),
+               QStringLiteral("abonnes_salle"), ligneFicheSD(f), iu);
 }
 
 QCoro::Task<> SalleDonnees::supprimerAbonne(QString iu) const {
-  if (_c.enLigne) {
-    co_await clientSalle::appeler(appelSuppressionAbonneSD(_c, iu));
-    co_return;
-  }
-  co_await DatabaseService::instance().database();
-  DatabaseService::instance().update(QStringLiteral("abonnes_salle"), suppressionSD(),
-                                     QStringLiteral("iu=? AND idm=?"), argsSD(iu, _c.idm));
+  return majSD(_c.enLigne, _c.idm, appelSuppressionAbonneSD(_c, iu), QStringLiteral("abonnes_salle"),
+               suppressionSD(), iu);
 }
 
 QCoro::Task<Rows> SalleDonnees::presences(QDate jour) const {
@@ -531,33 +538,19 @@ QCoro::Task<Rows> SalleDonnees::coachs() const {
 
 QCoro::Task<Row> SalleDonnees::ajouterCoach(FicheCoachSalle f) const {
   const Row r = nouveauCoachSD(_c, f);
-  if (_c.enLigne) {
-    co_await clientSalle::appeler(appelSD("add_coach", champsAjoutCoachSD(_c, f, r)));
-    co_return r;
-  }
-  co_await DatabaseService::instance().database();
-  DatabaseService::instance().insert(QStringLiteral("coachs_salle"), r, Conflit::Replace);
+  co_await insererSD(_c.enLigne, appelSD("add_coach", champsAjoutCoachSD(_c, f, r)),
+                     QStringLiteral("coachs_salle"), r);
   co_return r;
 }
 
 QCoro::Task<> SalleDonnees::modifierCoach(QString iu, FicheCoachSalle f) const {
-  if (_c.enLigne) {
-    co_await clientSalle::appeler(appelSD("update_coach", avecIuSD(champsCoachSD(_c, f), iu)));
-    co_return;
-  }
-  co_await DatabaseService::instance().database();
-  DatabaseService::instance().update(QStringLiteral("coachs_salle"), ligneCoachSD(f),
-                                     QStringLiteral("iu=? AND idm=?"), argsSD(iu, _c.idm));
+  return majSD(_c.enLigne, _c.idm, appelSD("update_coach", avecIuSD(champsCoachSD(_c, f), iu)),
+               QStringLiteral("coachs_salle"), ligneCoachSD(f), iu);
 }
 
 QCoro::Task<> SalleDonnees::supprimerCoach(QString iu) const {
-  if (_c.enLigne) {
-    co_await clientSalle::appeler(appelSuppressionCoachSD(_c, iu));
-    co_return;
-  }
-  co_await DatabaseService::instance().database();
-  DatabaseService::instance().update(QStringLiteral("coachs_salle"), suppressionSD(),
-                                     QStringLiteral("iu=? AND idm=?"), argsSD(iu, _c.idm));
+  return majSD(_c.enLigne, _c.idm, appelSuppressionCoachSD(_c, iu), QStringLiteral("coachs_salle"),
+               suppressionSD(), iu);
 }
 
 QCoro::Task<Rows> SalleDonnees::presencesCoach(QDate debut, QDate fin, int delaiMs) const {
@@ -615,12 +608,7 @@ QCoro::Task<Rows> SalleDonnees::tests(QString iuAbonne) const {
 QCoro::Task<> SalleDonnees::ajouterTest(Row abonne, QString coach, QString date, QString iuCoach,
                                         QString observation, double moyenne) const {
   const Row t = ligneTestSD(_c, abonne, coach, date, iuCoach, observation, moyenne);
-  if (_c.enLigne) {
-    co_await clientSalle::appeler(appelAjoutTestSD(t));
-    co_return;
-  }
-  co_await DatabaseService::instance().database();
-  DatabaseService::instance().insert(QStringLiteral("tests_niveau_salle"), t, Conflit::Replace);
+  co_await insererSD(_c.enLigne, appelAjoutTestSD(t), QStringLiteral("tests_niveau_salle"), t);
 }
 
 QCoro::Task<Rows> SalleDonnees::paiements(QString iuAbonne) const {
