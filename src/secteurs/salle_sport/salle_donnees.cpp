@@ -507,24 +507,34 @@ Row SalleDonnees::lignePresence(const ContexteSalle& c, const Row& abonne, const
           {QStringLiteral("etat"), QStringLiteral("no")}};
 }
 
-QCoro::Task<SalleDonnees::Pointage> SalleDonnees::ajouterPresence(Row abonne, QString source) const {
-  const Row p = lignePresence(_c, abonne, source, horloge::maintenant());
-  if (_c.enLigne) {
-    const clientSalle::Reponse r = co_await clientSalle::appeler(appelAjoutPresenceSD(p));
-    co_return r.objet.value(QStringLiteral("duplicate")).toBool() ? Pointage::dejaPointe
-                                                                  : Pointage::enregistre;
+namespace {
+// Once a day: online the gym's route says whether the day's check-in was already there; locally the
+// live row of the day is looked for over every branch of the firm (one check-in a day wherever one
+// trains), then written.
+QCoro::Task<SalleDonnees::Pointage> pointerSD(bool enLigne, QString idm, clientSalle::Appel appel,
+                                              QString table, QString colonne, Row p) {
+  if (enLigne) {
+    const clientSalle::Reponse r = co_await clientSalle::appeler(std::move(appel));
+    co_return r.objet.value(QStringLiteral("duplicate")).toBool() ? SalleDonnees::Pointage::dejaPointe
+                                                                  : SalleDonnees::Pointage::enregistre;
   }
   Executor* db = co_await DatabaseService::instance().database();
-  // Over every branch of the firm: a member checks in once a day wherever it trains.
-  if (!db->rawQuery(QStringLiteral(
-                        "SELECT id FROM presences_gym WHERE idm=? AND iu_abonne=? AND date_presence=? AND "
-                        "status='0' LIMIT 1"),
-                    argsPresenceSD(_c.idm, texte(p.value(QStringLiteral("iu_abonne"))),
-                                   texte(p.value(QStringLiteral("date_presence")))))
+  // `table` and `colonne` are this file's own names, never typed text.
+  if (!db->rawQuery(
+             QStringLiteral("SELECT id FROM ") + table + QStringLiteral(" WHERE idm=? AND ") + colonne +
+                 QStringLiteral("=? AND date_presence=? AND status='0' LIMIT 1"),
+             argsPresenceSD(idm, texte(p.value(colonne)), texte(p.value(QStringLiteral("date_presence")))))
            .isEmpty())
-    co_return Pointage::dejaPointe;
-  DatabaseService::instance().insert(QStringLiteral("presences_gym"), p, Conflit::Replace);
-  co_return Pointage::enregistre;
+    co_return SalleDonnees::Pointage::dejaPointe;
+  DatabaseService::instance().insert(table, p, Conflit::Replace);
+  co_return SalleDonnees::Pointage::enregistre;
+}
+}  // namespace
+
+QCoro::Task<SalleDonnees::Pointage> SalleDonnees::ajouterPresence(Row abonne, QString source) const {
+  const Row p = lignePresence(_c, abonne, source, horloge::maintenant());
+  return pointerSD(_c.enLigne, _c.idm, appelAjoutPresenceSD(p), QStringLiteral("presences_gym"),
+                   QStringLiteral("iu_abonne"), p);
 }
 
 QCoro::Task<Rows> SalleDonnees::coachs() const {
@@ -570,21 +580,8 @@ QCoro::Task<SalleDonnees::Pointage> SalleDonnees::ajouterPresenceCoach(Row coach
   p.remove(QStringLiteral("nom_abonne"));
   p.insert(QStringLiteral("iu_coach"), texte(coach.value(QStringLiteral("iu"))));
   p.insert(QStringLiteral("nom_coach"), texte(coach.value(QStringLiteral("nom"))));
-  if (_c.enLigne) {
-    const clientSalle::Reponse r = co_await clientSalle::appeler(appelAjoutPresenceCoachSD(p));
-    co_return r.objet.value(QStringLiteral("duplicate")).toBool() ? Pointage::dejaPointe
-                                                                  : Pointage::enregistre;
-  }
-  Executor* db = co_await DatabaseService::instance().database();
-  if (!db->rawQuery(QStringLiteral(
-                        "SELECT id FROM presences_coach WHERE idm=? AND iu_coach=? AND date_presence=? AND "
-                        "status='0' LIMIT 1"),
-                    argsPresenceSD(_c.idm, texte(p.value(QStringLiteral("iu_coach"))),
-                                   texte(p.value(QStringLiteral("date_presence")))))
-           .isEmpty())
-    co_return Pointage::dejaPointe;
-  DatabaseService::instance().insert(QStringLiteral("presences_coach"), p, Conflit::Replace);
-  co_return Pointage::enregistre;
+  return pointerSD(_c.enLigne, _c.idm, appelAjoutPresenceCoachSD(p), QStringLiteral("presences_coach"),
+                   QStringLiteral("iu_coach"), p);
 }
 
 QCoro::Task<Rows> SalleDonnees::coachsPourTests() const {
