@@ -43,7 +43,7 @@ void EcranWeb::retour() {
     _moteur->reculer();
     return;
   }
-  if (auto* nav = Navigateur::de(this); nav && nav->courant() == this) nav->back();
+  elementsDocuments::retour(this);
 }
 
 void EcranWeb::accueil() {

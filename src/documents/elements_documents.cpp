@@ -5,9 +5,13 @@
 #include <QLabel>
 #include <QPainter>
 #include <QResizeEvent>
+#include <QStackedWidget>
 #include <QToolButton>
+#include <QVBoxLayout>
 
+#include "ui/anneau.h"
 #include "ui/images.h"
+#include "ui/navigateur.h"
 
 namespace {
 // Keeps the whole text as its tooltip and shows what fits.
@@ -84,6 +88,25 @@ void setTitre(QLabel* etiquette, const QString& texte) {
   const int largeur = etiquette->width();
   etiquette->setText(largeur > 40 ? etiquette->fontMetrics().elidedText(texte, Qt::ElideRight, largeur)
                                   : texte);
+}
+void retour(QWidget* ecran) {
+  if (auto* nav = Navigateur::de(ecran); nav && nav->courant() == ecran) nav->back();
+}
+
+QStackedWidget* corpsNoir(QWidget* ecran, QVBoxLayout* racine) {
+  auto* fond = new FondNoir(ecran);
+  auto* lf = new QVBoxLayout(fond);
+  lf->setContentsMargins(0, 0, 0, 0);
+  auto* corps = new QStackedWidget(fond);
+  lf->addWidget(corps);
+  racine->addWidget(fond, 1);
+  auto* attente = new QWidget(corps);
+  auto* la = new QVBoxLayout(attente);
+  auto* anneau = new Anneau(40, attente);
+  anneau->setCouleur(Qt::white);
+  la->addWidget(anneau, 0, Qt::AlignCenter);
+  corps->addWidget(attente);
+  return corps;
 }
 }  // namespace elementsDocuments
 

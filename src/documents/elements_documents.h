@@ -8,7 +8,9 @@
 class QFrame;
 class QHBoxLayout;
 class QLabel;
+class QStackedWidget;
 class QToolButton;
+class QVBoxLayout;
 
 // Pieces shared by the document screens: their bar, its buttons and logo, and the black canvas of
 // the camera and scanner screens.
@@ -29,6 +31,11 @@ QWidget* logo(QWidget* parent, int hauteur);
 QLabel* titreCoupe(const QString& texte, QWidget* parent);
 // Its whole text stays in the property "texteComplet" (and the tooltip).
 void setTitre(QLabel* etiquette, const QString& texte);
+// Back to the page before, only while `ecran` is the current page: a late click after a push does nothing.
+void retour(QWidget* ecran);
+// Under the bar, taking the free height of `racine`: the camera's black canvas holding the screen's
+// pages, the first one the white waiting ring.
+QStackedWidget* corpsNoir(QWidget* ecran, QVBoxLayout* racine);
 }  // namespace elementsDocuments
 
 // Black, whatever the theme; its labels and buttons are drawn light like a bar's.

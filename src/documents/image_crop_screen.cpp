@@ -17,6 +17,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include "core/taches.h"
+#include "documents/elements_documents.h"
 #include "documents/fichiers_temporaires.h"
 #include "ui/barre_message.h"
 #include "ui/clavier.h"
@@ -202,7 +203,7 @@ void ImageCropScreen::annuler() {
   if (_fini || _occupe) return;
   _fini = true;
   Q_EMIT termine(QString());
-  if (auto* nav = Navigateur::de(this); nav && nav->courant() == this) nav->back();
+  elementsDocuments::retour(this);
 }
 
 QCoro::Task<> ImageCropScreen::valider() {

@@ -22,7 +22,6 @@
 #include "ui/anneau.h"
 #include "ui/barre_message.h"
 #include "ui/clavier.h"
-#include "ui/navigateur.h"
 #include "ui/partage.h"
 #include "ui/theme.h"
 
@@ -113,9 +112,7 @@ LirePDF::LirePDF(const QString& chemin, QWidget* parent) : QWidget(parent), _che
 
   auto barre = elementsDocuments::barre(this, nomFichier(chemin));
   barre.titre->setObjectName(QStringLiteral("titrePdf"));
-  connect(barre.retour, &QToolButton::clicked, this, [this] {
-    if (auto* nav = Navigateur::de(this); nav && nav->courant() == this) nav->back();
-  });
+  connect(barre.retour, &QToolButton::clicked, this, [this] { elementsDocuments::retour(this); });
   _compteur = new QLabel(barre.cadre);
   _compteur->setObjectName(QStringLiteral("compteurPdf"));
   barre.ligne->addWidget(_compteur);

@@ -197,9 +197,7 @@ MesFichiers::MesFichiers(QWidget* parent) : QWidget(parent) {
   racine->setSpacing(0);
   auto barre = elementsDocuments::barre(this, QStringLiteral("Fichiers Sauvegardés"));
   barre.ligne->addWidget(elementsDocuments::logo(barre.cadre, 35));
-  connect(barre.retour, &QToolButton::clicked, this, [this] {
-    if (auto* nav = Navigateur::de(this); nav && nav->courant() == this) nav->back();
-  });
+  connect(barre.retour, &QToolButton::clicked, this, [this] { elementsDocuments::retour(this); });
   racine->addWidget(barre.cadre);
 
   auto* zoneRecherche = new QWidget(this);

@@ -12,10 +12,8 @@
 #include <QVBoxLayout>
 
 #include "documents/elements_documents.h"
-#include "ui/anneau.h"
 #include "ui/clavier.h"
 #include "ui/erreur_champ.h"
-#include "ui/navigateur.h"
 
 ScannerScreen::ScannerScreen(QWidget* parent) : PageReponse(parent) {
   setObjectName(QStringLiteral("ScannerScreen"));
@@ -25,24 +23,10 @@ ScannerScreen::ScannerScreen(QWidget* parent) : PageReponse(parent) {
   auto barre = elementsDocuments::barre(this, QStringLiteral("Scanner un code"), true);
   barre.ligne->addWidget(elementsDocuments::logo(barre.cadre, 35));
   barre.ligne->addSpacing(8);
-  connect(barre.retour, &QToolButton::clicked, this, [this] {
-    if (auto* nav = Navigateur::de(this); nav && nav->courant() == this) nav->back();
-  });
+  connect(barre.retour, &QToolButton::clicked, this, [this] { elementsDocuments::retour(this); });
   racine->addWidget(barre.cadre);
 
-  auto* fond = new FondNoir(this);
-  auto* lf = new QVBoxLayout(fond);
-  lf->setContentsMargins(0, 0, 0, 0);
-  _corps = new QStackedWidget(fond);
-  lf->addWidget(_corps);
-  racine->addWidget(fond, 1);
-
-  auto* attente = new QWidget(_corps);
-  auto* la = new QVBoxLayout(attente);
-  auto* anneau = new Anneau(40, attente);
-  anneau->setCouleur(Qt::white);
-  la->addWidget(anneau, 0, Qt::AlignCenter);
-  _corps->addWidget(attente);
+  _corps = elementsDocuments::corpsNoir(this, racine);
 
   auto* defile = new QScrollArea(_corps);
   defile->setWidgetResizable(true);
@@ -105,9 +89,7 @@ ScannerScreen::ScannerScreen(QWidget* parent) : PageReponse(parent) {
   defile->setWidget(message);
   _corps->addWidget(defile);
 
-  connect(fermer, &QPushButton::clicked, this, [this] {
-    if (auto* nav = Navigateur::de(this); nav && nav->courant() == this) nav->back();
-  });
+  connect(fermer, &QPushButton::clicked, this, [this] { elementsDocuments::retour(this); });
   // The scanner's Enter ends the code; the field owns it.
   connect(_champ, &QLineEdit::returnPressed, this, &ScannerScreen::valider);
   clavier::retour(this);

@@ -11,11 +11,9 @@
 
 #include "core/taches.h"
 #include "documents/elements_documents.h"
-#include "ui/anneau.h"
 #include "ui/barre_message.h"
 #include "ui/clavier.h"
 #include "ui/images.h"
-#include "ui/navigateur.h"
 #include "ui/theme.h"
 
 // Keeps the preview at the camera's aspect ratio, centred in the space it is given.
@@ -64,24 +62,10 @@ WebcamCaptureScreen::WebcamCaptureScreen(QWidget* parent) : PageReponse(parent) 
   _choix->setMinimumWidth(180);
   barre.ligne->addWidget(_choix);
   barre.ligne->addSpacing(8);
-  connect(barre.retour, &QToolButton::clicked, this, [this] {
-    if (auto* nav = Navigateur::de(this); nav && nav->courant() == this) nav->back();
-  });
+  connect(barre.retour, &QToolButton::clicked, this, [this] { elementsDocuments::retour(this); });
   racine->addWidget(barre.cadre);
 
-  auto* fond = new FondNoir(this);
-  auto* lf = new QVBoxLayout(fond);
-  lf->setContentsMargins(0, 0, 0, 0);
-  _corps = new QStackedWidget(fond);
-  lf->addWidget(_corps);
-  racine->addWidget(fond, 1);
-
-  auto* attente = new QWidget(_corps);
-  auto* la = new QVBoxLayout(attente);
-  auto* anneau = new Anneau(40, attente);
-  anneau->setCouleur(Qt::white);
-  la->addWidget(anneau, 0, Qt::AlignCenter);
-  _corps->addWidget(attente);
+  _corps = elementsDocuments::corpsNoir(this, racine);
 
   auto* erreur = new QWidget(_corps);
   erreur->setObjectName(QStringLiteral("erreurWebcam"));
@@ -139,9 +123,7 @@ WebcamCaptureScreen::WebcamCaptureScreen(QWidget* parent) : PageReponse(parent) 
   _corps->addWidget(vue);
 
   connect(reessayer, &QPushButton::clicked, this, [this] { lancerTache(setup(), QStringLiteral("Webcam")); });
-  connect(annuler, &QPushButton::clicked, this, [this] {
-    if (auto* nav = Navigateur::de(this); nav && nav->courant() == this) nav->back();
-  });
+  connect(annuler, &QPushButton::clicked, this, [this] { elementsDocuments::retour(this); });
   connect(_capturer, &QPushButton::clicked, this,
           [this] { lancerTache(capturer(), QStringLiteral("Capture webcam")); });
   connect(_choix, &QComboBox::activated, this, [this](int i) {
