@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "ui/anneau.h"
+#include "ui/carte.h"
 
 namespace {
 class AttenteDocumentPE : public QDialog {
@@ -57,8 +58,7 @@ QHBoxLayout* barreAccueil(QWidget* ecran, QLabel* titre, QLabel* sousTitre) {
 }
 
 QVBoxLayout* carte(QVBoxLayout* colonne) {
-  auto* c = new QFrame(colonne->parentWidget());
-  c->setProperty("role", "carte");
+  auto* c = ::carte::cadre(colonne->parentWidget());
   auto* l = new QVBoxLayout(c);
   l->setContentsMargins(16, 14, 16, 14);
   l->setSpacing(8);

@@ -7,15 +7,14 @@
 #include <algorithm>
 
 #include "secteurs/hotel/elements_hotel.h"
+#include "ui/carte.h"
 #include "ui/champ_bordereau.h"
 
 namespace recapPaiement {
 
 Recap recap(const QString& libelleAcompte, QWidget* parent) {
   Recap r{};
-  r.boite = new QFrame(parent);
-  r.boite->setObjectName(QStringLiteral("boiteRecap"));
-  r.boite->setProperty("role", "carte");
+  r.boite = carte::cadre(parent, QStringLiteral("boiteRecap"));
   auto* lr = new QVBoxLayout(r.boite);
   lr->addWidget(
       elementsHotel::ligneRecap(QStringLiteral("Total à payer"), &r.total, "texteTotal", true, r.boite));
