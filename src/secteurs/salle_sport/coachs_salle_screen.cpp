@@ -7,10 +7,8 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QMenu>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
@@ -27,15 +25,17 @@
 #include "core/horloge.h"
 #include "core/serveur_client.h"
 #include "core/taches.h"
-#include "impression/codes_barres_pdf.h"
 #include "rapports/rapport_genere.h"
 #include "rapports/rapport_pdf.h"
+#include "secteurs/salle_sport/code_qr_salle.h"
 #include "secteurs/salle_sport/dialogue_qr_salle.h"
 #include "secteurs/salle_sport/documents_salle_pdf.h"
 #include "secteurs/salle_sport/feuille_salle.h"
+#include "secteurs/salle_sport/pointage_salle.h"
 #include "ui/attente_page.h"
 #include "ui/avis.h"
 #include "ui/barre_titre.h"
+#include "ui/cadre_registre.h"
 #include "ui/clavier.h"
 #include "ui/dialogue_date.h"
 #include "ui/erreur_champ.h"
@@ -60,29 +60,6 @@ QToolButton* boutonCS(QWidget* parent, const char* nom, const QString& texte, co
   return b;
 }
 
-void viderCS(QVBoxLayout* l) {
-  while (QLayoutItem* it = l->takeAt(0)) {
-    if (QWidget* w = it->widget()) {
-      w->hide();
-      w->setParent(nullptr);
-      w->deleteLater();
-    }
-    delete it;
-  }
-}
-
-QTableWidget* tableCS(QWidget* parent, const char* nom, const QStringList& entetes) {
-  auto* t = new QTableWidget(0, int(entetes.size()), parent);
-  t->setObjectName(QString::fromLatin1(nom));
-  t->setHorizontalHeaderLabels(entetes);
-  t->verticalHeader()->hide();
-  t->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  t->setSelectionMode(QAbstractItemView::NoSelection);
-  t->setFrameShape(QFrame::NoFrame);
-  t->horizontalHeader()->setStretchLastSection(true);
-  return t;
-}
-
 QWidget* rangeeCS(QVBoxLayout* corps, const QString& libelle, QWidget* champ) {
   auto* bloc = new QWidget(champ->parentWidget());
   auto* l = new QVBoxLayout(bloc);
@@ -96,28 +73,8 @@ QWidget* rangeeCS(QVBoxLayout* corps, const QString& libelle, QWidget* champ) {
   return bloc;
 }
 
-// A QR code on screen, black on white.
-class CodeCS : public QWidget {
- public:
-  CodeCS(const QString& texte, int cote, QWidget* parent)
-      : QWidget(parent), _code(encoderCode(SymboleCode::qr, texte)) {
-    setFixedSize(cote + 24, cote + 24);
-  }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(Qt::white);
-    p.drawRoundedRect(rect(), 8, 8);
-    p.setBrush(Qt::black);
-    dessinerCodePdf(p, _code, QRectF(rect()).adjusted(12, 12, -12, -12), true);
-  }
-
- private:
-  DessinCode _code;
-};
+const ListePresencesSalle::Noms kNomsCS{"jourCoach", "nombrePresencesCoach", "aucunePresenceCoach",
+                                        "tableauPresencesCoach", "cartesPresencesCoach"};
 
 QString codeBadgeCS(const Row& c) {
   const QString j = enTexte::champ(c, "qr_token");
@@ -179,10 +136,10 @@ CoachsSalleScreen::CoachsSalleScreen(QWidget* parent)
   _videCoachs->setObjectName(QStringLiteral("aucunCoach"));
   _videCoachs->setAlignment(Qt::AlignCenter);
   _pileCoachs->addWidget(_videCoachs);
-  _tableCoachs = tableCS(_pileCoachs, "tableauCoachs",
-                         {QStringLiteral("Nom"), QStringLiteral("Téléphone"), QStringLiteral("Spécialité"),
-                          QStringLiteral("Sexe"), QStringLiteral("Embauché le"), QStringLiteral("Statut"),
-                          QStringLiteral("Actions")});
+  _tableCoachs = tableSalle(_pileCoachs, "tableauCoachs",
+                            {QStringLiteral("Nom"), QStringLiteral("Téléphone"), QStringLiteral("Spécialité"),
+                             QStringLiteral("Sexe"), QStringLiteral("Embauché le"), QStringLiteral("Statut"),
+                             QStringLiteral("Actions")});
   for (const auto& [col, w] : {std::pair{0, 180}, {1, 120}, {2, 130}, {3, 50}, {4, 110}, {5, 80}})
     _tableCoachs->setColumnWidth(col, w);
   _tableCoachs->verticalHeader()->setDefaultSectionSize(42);
@@ -220,43 +177,17 @@ CoachsSalleScreen::CoachsSalleScreen(QWidget* parent)
   connect(manuel, &QPushButton::clicked, this, [this] { _manualCheckin(); });
   lb->addWidget(manuel);
   lp->addWidget(banniere);
-  auto* barreJour = new QHBoxLayout;
-  _boutonJour = new QPushButton(presences);
-  _boutonJour->setObjectName(QStringLiteral("jourCoach"));
-  _boutonJour->setProperty("role", "secondaire");
-  connect(_boutonJour, &QPushButton::clicked, this, [this] { lancerTache(_pickDate(), kTacheCS); });
-  barreJour->addWidget(_boutonJour);
-  barreJour->addStretch(1);
-  _compte = libelle::enveloppe({}, presences, "discret");
-  _compte->setObjectName(QStringLiteral("nombrePresencesCoach"));
-  _compte->setWordWrap(false);
-  barreJour->addWidget(_compte);
+  auto* barreJour = _liste.barreJour(this, presences, kNomsCS, {}, kTacheCS, [this](QDate d) { setJour(d); });
   auto* actualiser =
       boutonCS(presences, "actualiserPresences", QStringLiteral("⟳"), QStringLiteral("Actualiser"));
   connect(actualiser, &QToolButton::clicked, this, [this] { lancerTache(_loadPresences(), kTacheCS); });
   barreJour->addWidget(actualiser);
   lp->addLayout(barreJour);
-  _pilePresences = new QStackedWidget(presences);
-  _videPresences =
-      libelle::enveloppe(QStringLiteral("Aucune présence coach ce jour."), _pilePresences, "discret");
-  _videPresences->setObjectName(QStringLiteral("aucunePresenceCoach"));
-  _videPresences->setAlignment(Qt::AlignCenter);
-  _pilePresences->addWidget(_videPresences);
-  _tablePresences = tableCS(
-      _pilePresences, "tableauPresencesCoach",
-      {QStringLiteral("Coach"), QStringLiteral("Heure"), QStringLiteral("Jour"), QStringLiteral("Source")});
-  _tablePresences->setColumnWidth(0, 240);
-  _pilePresences->addWidget(_tablePresences);
-  auto* defileP = new QScrollArea(_pilePresences);
-  defileP->setWidgetResizable(true);
-  defileP->setFrameShape(QFrame::NoFrame);
-  auto* porteurP = new QWidget(defileP);
-  porteurP->setObjectName(QStringLiteral("cartesPresencesCoach"));
-  _cartesPresences = new QVBoxLayout(porteurP);
-  _cartesPresences->setContentsMargins(0, 8, 0, 80);
-  defileP->setWidget(porteurP);
-  _pilePresences->addWidget(defileP);
-  lp->addWidget(_pilePresences, 1);
+  QStackedWidget* pilePresences = _liste.pile(
+      presences, kNomsCS, QStringLiteral("Aucune présence coach ce jour."),
+      {QStringLiteral("Coach"), QStringLiteral("Heure"), QStringLiteral("Jour"), QStringLiteral("Source")},
+      {240}, QMargins(0, 8, 0, 80));
+  lp->addWidget(pilePresences, 1);
   _tab->addTab(presences, QStringLiteral("Présences"));
   racine->addWidget(_tab, 1);
 
@@ -396,7 +327,7 @@ void CoachsSalleScreen::dessinerCoachs() {
   _progression->setVisible(_loading);
   _videCoachs->setText(_loading ? QString() : QStringLiteral("Aucun coach enregistré."));
   _tableCoachs->setRowCount(int(_filtered.size()));
-  viderCS(_cartesCoachs);
+  cadreRegistre::vider(_cartesCoachs);
   QPointer<CoachsSalleScreen> self(this);
   for (int i = 0; i < _filtered.size(); ++i) {
     const Row c = _filtered.at(i);
@@ -458,44 +389,14 @@ void CoachsSalleScreen::dessinerCoachs() {
 }
 
 void CoachsSalleScreen::dessinerPresences() {
-  _boutonJour->setText(QStringLiteral("📅  ") + _jour.toString(QStringLiteral("yyyy-MM-dd")));
-  _compte->setText(QString::number(_presences.size()) + QStringLiteral(" présence(s)"));
-  _tablePresences->setRowCount(int(_presences.size()));
-  viderCS(_cartesPresences);
-  for (int i = 0; i < _presences.size(); ++i) {
-    const Row& p = _presences.at(i);
-    const QString nom =
-        enTexte::champ(p, "nom_coach").isEmpty() ? QStringLiteral("Coach") : enTexte::champ(p, "nom_coach");
-    const QStringList cellules{nom, enTexte::champ(p, "heure"), enTexte::champ(p, "jour_semaine"),
-                               libelleSource(enTexte::champ(p, "source"))};
-    for (int k = 0; k < 4; ++k) _tablePresences->setItem(i, k, new QTableWidgetItem(cellules[k]));
-    auto* carte = new QFrame;
-    carte->setProperty("role", "carte");
-    auto* l = new QHBoxLayout(carte);
-    l->setContentsMargins(14, 10, 14, 10);
-    auto* badge = libelle::enveloppe(QStringLiteral("✓"), carte);
-    badge->setFixedSize(34, 34);
-    badge->setAlignment(Qt::AlignCenter);
-    badge->setStyleSheet(
-        QStringLiteral("background: %1; color: white; border-radius: 17px; font-weight: bold;")
-            .arg(theme::kVertSucces.name()));
-    l->addWidget(badge);
-    auto* t = new QVBoxLayout;
-    auto* n = libelle::enveloppe(nom, carte);
-    QFont f = n->font();
-    f.setBold(true);
-    n->setFont(f);
-    t->addWidget(n);
-    t->addWidget(libelle::enveloppe(cellules[3], carte, "discret"));
-    l->addLayout(t, 1);
-    l->addWidget(libelle::enveloppe(cellules[1], carte));
-    _cartesPresences->addWidget(carte);
-  }
-  _cartesPresences->addStretch(1);
-  if (_presences.isEmpty())
-    _pilePresences->setCurrentWidget(_videPresences);
-  else
-    _pilePresences->setCurrentIndex(modeTableau() ? 1 : 2);
+  QList<ListePresencesSalle::Ligne> lignes;
+  for (const Row& p : _presences)
+    lignes.append({enTexte::champOu(p, "nom_coach", QStringLiteral("Coach")),
+                   enTexte::champ(p, "heure"),
+                   enTexte::champ(p, "jour_semaine"),
+                   libelleSource(enTexte::champ(p, "source")),
+                   {}});
+  _liste.dessiner(_jour, lignes, modeTableau());
 }
 
 void CoachsSalleScreen::placerFlottant() {
@@ -510,7 +411,7 @@ void CoachsSalleScreen::resizeEvent(QResizeEvent* e) {
   QWidget::resizeEvent(e);
   placerFlottant();
   if (!_filtered.isEmpty()) _pileCoachs->setCurrentIndex(modeTableau() ? 1 : 2);
-  if (!_presences.isEmpty()) _pilePresences->setCurrentIndex(modeTableau() ? 1 : 2);
+  if (!_presences.isEmpty()) _liste.basculer(modeTableau());
 }
 
 bool CoachsSalleScreen::eventFilter(QObject* o, QEvent* e) {
@@ -718,7 +619,7 @@ QCoro::Task<> CoachsSalleScreen::_reportCoachs() {
                                         {QStringLiteral("Embauché le"), false, 1.1},
                                         {QStringLiteral("Statut"), false, 0.8}},
                                        lignes));
-  co_await _showPdfOptions(doc->produire(), QStringLiteral("coachs_liste"));
+  co_await proposerDocumentSalle(this, doc->produire(), QStringLiteral("coachs_liste"));
 }
 
 QCoro::Task<> CoachsSalleScreen::_loadPresences() {
@@ -741,13 +642,6 @@ void CoachsSalleScreen::setJour(const QDate& jour) {
   _jour = jour;
   dessinerPresences();
   lancerTache(_loadPresences(), kTacheCS);
-}
-
-QCoro::Task<> CoachsSalleScreen::_pickDate() {
-  QPointer<CoachsSalleScreen> self(this);
-  const std::optional<QDate> d = co_await dialogueDate::choisir(this, QStringLiteral("Jour des présences"),
-                                                                _jour, QDate(2020, 1, 1), QDate(2100, 1, 1));
-  if (self && d) setJour(*d);
 }
 
 FeuilleSalle* CoachsSalleScreen::_manualCheckin() {
@@ -773,16 +667,9 @@ FeuilleSalle* CoachsSalleScreen::_manualCheckin() {
 
 QCoro::Task<> CoachsSalleScreen::_addPresence(Row coach, QString source) {
   QPointer<CoachsSalleScreen> self(this);
-  const QString nom = enTexte::champ(coach, "nom");
-  SalleDonnees::Pointage issue = SalleDonnees::Pointage::enregistre;
-  try {
-    issue = co_await SalleDonnees(_c).ajouterPresenceCoach(coach, source);
-  } catch (const std::exception& e) {
-    if (self) Avis::erreur(QStringLiteral("Erreur : ") + texteErreur(e), Avis::kDureeLongueMs, window());
-    co_return;
-  }
-  if (!self || !avisPointageSalle(window(), nom, issue == SalleDonnees::Pointage::dejaPointe)) co_return;
-  if (_jour == horloge::maintenant().date()) co_await _loadPresences();
+  const bool pointe = co_await pointerSalle(this, enTexte::champ(coach, "nom"),
+                                            SalleDonnees(_c).ajouterPresenceCoach(coach, source));
+  if (self && pointe && _jour == horloge::maintenant().date()) co_await _loadPresences();
 }
 
 QCoro::Task<> CoachsSalleScreen::_scanCoach() {
@@ -794,12 +681,9 @@ QCoro::Task<> CoachsSalleScreen::_scanCoach() {
 }
 
 QCoro::Task<> CoachsSalleScreen::_checkinScanne(QString texte) {
-  for (const Row& c : _coachs)
-    if (enTexte::champ(c, "qr_token") == texte || enTexte::champ(c, "iu") == texte) {
-      co_await _addPresence(c, QStringLiteral("qr_coach"));
-      co_return;
-    }
-  Avis::attention(QStringLiteral("Aucun coach ne correspond à ce QR."), 3000, window());
+  const std::optional<Row> c =
+      personneScanneeSalle(this, _coachs, texte, QStringLiteral("Aucun coach ne correspond à ce QR."));
+  if (c) co_await _addPresence(*c, QStringLiteral("qr_coach"));
 }
 
 QDialog* CoachsSalleScreen::_showQr(const Row& coach) {
@@ -812,7 +696,7 @@ QDialog* CoachsSalleScreen::_showQr(const Row& coach) {
   auto* t = libelle::enveloppe(nom, d, "titre");
   t->setAlignment(Qt::AlignCenter);
   l->addWidget(t);
-  auto* qr = new CodeCS(code, 210, d);
+  auto* qr = new CodeQrSalle(code, 210, 12, d);
   qr->setObjectName(QStringLiteral("codeBadge"));
   l->addWidget(qr, 0, Qt::AlignHCenter);
   auto* legende = libelle::enveloppe(QStringLiteral("QR du coach — à scanner pour enregistrer sa présence."),
@@ -853,7 +737,7 @@ QCoro::Task<> CoachsSalleScreen::_shareQrPdf(QString code, QString nom) {
   q.code = code;
   q.consigne = QStringLiteral("À scanner pour enregistrer la présence du coach.");
   q.pied = QStringLiteral("MERUVA par Quovane");
-  co_await _showPdfOptions(documentsSalle::pdfPageQr(q), QStringLiteral("qr_coach"));
+  co_await proposerDocumentSalle(this, documentsSalle::pdfPageQr(q), QStringLiteral("qr_coach"));
 }
 
 DialogueQrSalle* CoachsSalleScreen::_showCoachWebQr() {
@@ -887,7 +771,7 @@ QCoro::Task<> CoachsSalleScreen::_shareCoachWebQrPdf(QString url) {
       "numéro de téléphone pour enregistrer votre présence du jour.");
   q.largeurConsigne = 380;
   q.pied = QStringLiteral("MERUVA par Quovane");
-  co_await _showPdfOptions(documentsSalle::pdfPageQr(q), QStringLiteral("qr_pointage_coach"));
+  co_await proposerDocumentSalle(this, documentsSalle::pdfPageQr(q), QStringLiteral("qr_pointage_coach"));
 }
 
 QList<CoachsSalleScreen::LigneAssiduite> CoachsSalleScreen::classer(const Rows& presences) {
@@ -961,15 +845,5 @@ QCoro::Task<> CoachsSalleScreen::_rapportPeriode(QDate debut, QDate fin) {
                                         {QStringLiteral("Présences"), false, 1},
                                         {QStringLiteral("Dernière présence"), false, 1.2}},
                                        table));
-  co_await _showPdfOptions(doc->produire(), QStringLiteral("presences_coachs"));
-}
-
-QCoro::Task<> CoachsSalleScreen::_showPdfOptions(QByteArray pdf, QString prefixe) {
-  const QString copie = rapportGenere::ecrireCopieTravail(pdf, prefixe);
-  if (copie.isEmpty() || !isVisible()) co_return;
-  rapportGenere::Options o;
-  o.titre = QStringLiteral("Document généré");
-  o.boutons = {rapportGenere::Partager, rapportGenere::Afficher, rapportGenere::Sauvegarder};
-  o.sauvegarde = [prefixe](const QString& c) { return rapportGenere::sauvegarder(c, prefixe); };
-  co_await rapportGenere::proposer(this, copie, o);
+  co_await proposerDocumentSalle(this, doc->produire(), QStringLiteral("presences_coachs"));
 }

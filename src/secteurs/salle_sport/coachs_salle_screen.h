@@ -5,6 +5,7 @@
 #include <QWidget>
 
 #include "core/types.h"
+#include "secteurs/salle_sport/pointage_salle.h"
 #include "secteurs/salle_sport/salle_donnees.h"
 
 class DialogueQrSalle;
@@ -60,7 +61,6 @@ class CoachsSalleScreen : public QWidget {
   QCoro::Task<> _reportCoachs();
   QCoro::Task<> _loadPresences();
   void setJour(const QDate& jour);
-  QCoro::Task<> _pickDate();
   FeuilleSalle* _manualCheckin();
   QCoro::Task<> _addPresence(Row coach, QString source);
   QCoro::Task<> _scanCoach();
@@ -72,7 +72,6 @@ class CoachsSalleScreen : public QWidget {
   QCoro::Task<> _reportPresencesCoach();
   // The report for a chosen period, without its picker.
   QCoro::Task<> _rapportPeriode(QDate debut, QDate fin);
-  QCoro::Task<> _showPdfOptions(QByteArray pdf, QString prefixe);
 
  Q_SIGNALS:
   void charge();
@@ -99,11 +98,6 @@ class CoachsSalleScreen : public QWidget {
   QLabel* _videCoachs = nullptr;
   QTableWidget* _tableCoachs = nullptr;
   QVBoxLayout* _cartesCoachs = nullptr;
-  QPushButton* _boutonJour = nullptr;
-  QLabel* _compte = nullptr;
-  QStackedWidget* _pilePresences = nullptr;
-  QLabel* _videPresences = nullptr;
-  QTableWidget* _tablePresences = nullptr;
-  QVBoxLayout* _cartesPresences = nullptr;
+  ListePresencesSalle _liste;
   QPushButton* _flottant = nullptr;
 };

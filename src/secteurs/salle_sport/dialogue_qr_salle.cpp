@@ -2,46 +2,17 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
 #include <QPushButton>
 #include <QUrl>
 #include <QVBoxLayout>
 
 #include "core/horloge.h"
 #include "core/minuterie.h"
-#include "impression/codes_barres_pdf.h"
+#include "secteurs/salle_sport/code_qr_salle.h"
 #include "ui/clavier.h"
 #include "ui/voile.h"
 
 namespace {
-// The dialog's code, encoded again whenever its text changes.
-class CodeDQS : public QWidget {
- public:
-  explicit CodeDQS(QWidget* parent) : QWidget(parent) { setFixedSize(254, 254); }
-  void setTexte(const QString& t) {
-    if (t == _texte) return;
-    _texte = t;
-    _code = encoderCode(SymboleCode::qr, t);
-    update();
-  }
-  QString texte() const { return _texte; }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(Qt::white);
-    p.drawRoundedRect(rect(), 8, 8);
-    p.setBrush(Qt::black);
-    dessinerCodePdf(p, _code, QRectF(rect()).adjusted(12, 12, -12, -12), true);
-  }
-
- private:
-  QString _texte;
-  DessinCode _code;
-};
-
 QString composanteDQS(const QString& v) { return QString::fromLatin1(QUrl::toPercentEncoding(v, "!~*'()")); }
 }  // namespace
 
@@ -62,7 +33,7 @@ DialogueQrSalle::DialogueQrSalle(QWidget* parent, QString page, QString idm, QSt
   t->setProperty("role", "titre");
   t->setAlignment(Qt::AlignCenter);
   l->addWidget(t);
-  _code = new CodeDQS(this);
+  _code = new CodeQrSalle(230, 12, this);
   _code->setObjectName(QStringLiteral("codeQrSalle"));
   l->addWidget(_code, 0, Qt::AlignHCenter);
   _legende = new QLabel(this);
@@ -132,7 +103,7 @@ QString DialogueQrSalle::_buildUrl() const {
 }
 
 void DialogueQrSalle::redessiner() {
-  static_cast<CodeDQS*>(_code)->setTexte(_buildUrl());
+  static_cast<CodeQrSalle*>(_code)->setTexte(_buildUrl());
   _code->setToolTip(_buildUrl());
   if (!_legendePropre.isEmpty()) {
     _legende->setText(_legendePropre);

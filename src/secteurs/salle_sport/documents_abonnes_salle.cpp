@@ -2,7 +2,6 @@
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
@@ -11,9 +10,9 @@
 #include "core/erreur.h"
 #include "core/horloge.h"
 #include "core/taches.h"
-#include "impression/codes_barres_pdf.h"
 #include "rapports/rapport_genere.h"
 #include "secteurs/salle_sport/abonnes_salle_screen.h"
+#include "secteurs/salle_sport/code_qr_salle.h"
 #include "secteurs/salle_sport/documents_salle_pdf.h"
 #include "secteurs/salle_sport/feuille_salle.h"
 #include "ui/avis.h"
@@ -22,30 +21,6 @@
 
 namespace {
 const QString kTacheDAS = QStringLiteral("Documents abonnés salle");
-
-// A QR code, black on a white square with a margin around it.
-class CodeQrEcranDAS : public QWidget {
- public:
-  CodeQrEcranDAS(const QString& donnees, int cote, int marge, QWidget* parent)
-      : QWidget(parent), _code(encoderCode(SymboleCode::qr, donnees)), _marge(marge) {
-    setFixedSize(cote + 2 * marge, cote + 2 * marge);
-  }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(Qt::white);
-    p.drawRoundedRect(rect(), 8, 8);
-    p.setBrush(Qt::black);
-    dessinerCodePdf(p, _code, QRectF(rect()).adjusted(_marge, _marge, -_marge, -_marge), true);
-  }
-
- private:
-  DessinCode _code;
-  int _marge;
-};
 
 EnteteSalle enteteDAS(const ContexteSalle& c) {
   return {c.entreprise, c.adresse, c.telephone, c.nomSuccursale, c.idSuc};
@@ -72,7 +47,7 @@ QDialog* AbonnesSalleScreen::_showQr(const Row& abonne) {
   titre->setProperty("role", "titre");
   titre->setAlignment(Qt::AlignCenter);
   l->addWidget(titre);
-  auto* code = new CodeQrEcranDAS(payload, 210, 12, porteur);
+  auto* code = new CodeQrSalle(payload, 210, 12, porteur);
   code->setObjectName(QStringLiteral("codeQr"));
   l->addWidget(code, 0, Qt::AlignHCenter);
   auto* legende = new QLabel(QStringLiteral("QR personnel — à scanner à l'accueil (modèle A)."), porteur);

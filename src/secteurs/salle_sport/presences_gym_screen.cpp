@@ -1,17 +1,12 @@
 #include "secteurs/salle_sport/presences_gym_screen.h"
 
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
-#include <QLineEdit>
-#include <QListWidget>
 #include <QPainter>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QStackedWidget>
-#include <QTableWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -25,6 +20,7 @@
 #include "secteurs/salle_sport/dialogue_qr_salle.h"
 #include "secteurs/salle_sport/documents_salle_pdf.h"
 #include "secteurs/salle_sport/feuille_salle.h"
+#include "secteurs/salle_sport/pointage_salle.h"
 #include "ui/attente_page.h"
 #include "ui/avis.h"
 #include "ui/barre_titre.h"
@@ -65,6 +61,9 @@ QIcon badgePG(const QString& nom) {
   return QIcon(px);
 }
 
+const ListePresencesSalle::Noms kNomsPG{"jourChoisi", "nombrePresences", "aucunePresence", "tableauPresences",
+                                        "cartesPresences"};
+
 QString nomAffichePG(const Row& p) {
   const QString n = enTexte::champ(p, "nom_abonne");
   return n.isEmpty() ? QStringLiteral("Abonné") : n;
@@ -101,18 +100,8 @@ PresencesGymScreen::PresencesGymScreen(QWidget* parent)
   auto* lt = new QVBoxLayout(tete);
   lt->setContentsMargins(16, 10, 16, 6);
   lt->addWidget(banniere);
-  auto* barreJour = new QHBoxLayout;
-  _boutonJour = new QPushButton(tete);
-  _boutonJour->setObjectName(QStringLiteral("jourChoisi"));
-  _boutonJour->setAccessibleName(QStringLiteral("Jour affiché"));
-  _boutonJour->setProperty("role", "secondaire");
-  connect(_boutonJour, &QPushButton::clicked, this, [this] { lancerTache(_pickDate(), kTachePG); });
-  barreJour->addWidget(_boutonJour);
-  barreJour->addStretch(1);
-  _compte = libelle::enveloppe({}, tete, "discret");
-  _compte->setObjectName(QStringLiteral("nombrePresences"));
-  _compte->setWordWrap(false);
-  barreJour->addWidget(_compte);
+  auto* barreJour = _liste.barreJour(this, tete, kNomsPG, QStringLiteral("Jour affiché"), kTachePG,
+                                     [this](QDate d) { setJour(d); });
   auto* actualiser = boutonBarrePG(tete, "actualiser", QStringLiteral("⟳"), QStringLiteral("Actualiser"));
   connect(actualiser, &QToolButton::clicked, this, [this] { lancerTache(_loadPresences(), kTachePG); });
   barreJour->addWidget(actualiser);
@@ -125,35 +114,11 @@ PresencesGymScreen::PresencesGymScreen(QWidget* parent)
   _progression->setFixedHeight(3);
   racine->addWidget(_progression);
 
-  _pile = new QStackedWidget(this);
-  _vide = libelle::enveloppe(QStringLiteral("Aucune présence ce jour."), _pile, "discret");
-  _vide->setObjectName(QStringLiteral("aucunePresence"));
-  _vide->setAlignment(Qt::AlignCenter);
-  _pile->addWidget(_vide);
-  _tableau = new QTableWidget(0, 4, _pile);
-  _tableau->setObjectName(QStringLiteral("tableauPresences"));
-  _tableau->setHorizontalHeaderLabels(
-      {QStringLiteral("Abonné"), QStringLiteral("Heure"), QStringLiteral("Jour"), QStringLiteral("Source")});
-  _tableau->verticalHeader()->hide();
-  _tableau->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  _tableau->setSelectionMode(QAbstractItemView::NoSelection);
-  _tableau->setFrameShape(QFrame::NoFrame);
-  _tableau->horizontalHeader()->setStretchLastSection(true);
-  _tableau->setColumnWidth(0, 280);
-  _tableau->setColumnWidth(1, 90);
-  _tableau->setColumnWidth(2, 120);
-  _pile->addWidget(_tableau);
-  auto* defile = new QScrollArea(_pile);
-  defile->setWidgetResizable(true);
-  defile->setFrameShape(QFrame::NoFrame);
-  _cartes = new QWidget(defile);
-  _cartes->setObjectName(QStringLiteral("cartesPresences"));
-  _colonneCartes = new QVBoxLayout(_cartes);
-  _colonneCartes->setContentsMargins(16, 8, 16, 80);
-  _colonneCartes->setSpacing(8);
-  defile->setWidget(_cartes);
-  _pile->addWidget(defile);
-  racine->addWidget(_pile, 1);
+  QStackedWidget* pile = _liste.pile(
+      this, kNomsPG, QStringLiteral("Aucune présence ce jour."),
+      {QStringLiteral("Abonné"), QStringLiteral("Heure"), QStringLiteral("Jour"), QStringLiteral("Source")},
+      {280, 90, 120}, QMargins(16, 8, 16, 80), 8);
+  racine->addWidget(pile, 1);
 
   const bool scanner = _modele == QLatin1String("A");
   _flottant = new QPushButton(
@@ -230,14 +195,6 @@ void PresencesGymScreen::setJour(const QDate& jour) {
   lancerTache(_loadPresences(), kTachePG);
 }
 
-QCoro::Task<> PresencesGymScreen::_pickDate() {
-  QPointer<PresencesGymScreen> self(this);
-  const std::optional<QDate> d = co_await dialogueDate::choisir(this, QStringLiteral("Jour des présences"),
-                                                                _jour, QDate(2020, 1, 1), QDate(2100, 1, 1));
-  if (!self || !d) co_return;
-  setJour(*d);
-}
-
 QCoro::Task<> PresencesGymScreen::_scanMember() {
   QPointer<PresencesGymScreen> self(this);
   const QVariant lu =
@@ -247,12 +204,9 @@ QCoro::Task<> PresencesGymScreen::_scanMember() {
 }
 
 QCoro::Task<> PresencesGymScreen::_checkinScanne(QString texte) {
-  for (const Row& a : _abonnes)
-    if (enTexte::champ(a, "qr_token") == texte || enTexte::champ(a, "iu") == texte) {
-      co_await _addPresence(a, QStringLiteral("qr_abonne"));
-      co_return;
-    }
-  Avis::attention(QStringLiteral("Aucun abonné ne correspond à ce QR."), 3000, window());
+  const std::optional<Row> a =
+      personneScanneeSalle(this, _abonnes, texte, QStringLiteral("Aucun abonné ne correspond à ce QR."));
+  if (a) co_await _addPresence(*a, QStringLiteral("qr_abonne"));
 }
 
 FeuilleSalle* PresencesGymScreen::_manualCheckin() {
@@ -277,17 +231,10 @@ FeuilleSalle* PresencesGymScreen::_manualCheckin() {
 
 QCoro::Task<> PresencesGymScreen::_addPresence(Row abonne, QString source) {
   QPointer<PresencesGymScreen> self(this);
-  const QString nom = enTexte::champ(abonne, "nom");
-  SalleDonnees::Pointage issue = SalleDonnees::Pointage::enregistre;
-  try {
-    issue = co_await SalleDonnees(_c).ajouterPresence(abonne, source);
-  } catch (const std::exception& e) {
-    if (self) Avis::erreur(QStringLiteral("Erreur : ") + texteErreur(e), Avis::kDureeLongueMs, window());
-    co_return;
-  }
-  if (!self || !avisPointageSalle(window(), nom, issue == SalleDonnees::Pointage::dejaPointe)) co_return;
+  const bool pointe = co_await pointerSalle(this, enTexte::champ(abonne, "nom"),
+                                            SalleDonnees(_c).ajouterPresence(abonne, source));
   // Dated today: another day shown stays as it is.
-  if (_jour == horloge::maintenant().date()) co_await _loadPresences();
+  if (self && pointe && _jour == horloge::maintenant().date()) co_await _loadPresences();
 }
 
 DialogueQrSalle* PresencesGymScreen::_showSalleQr() {
@@ -313,62 +260,18 @@ QCoro::Task<> PresencesGymScreen::_shareSalleQrPdf(QString url) {
     Avis::erreur(QStringLiteral("Erreur : ") + texteErreur(e), Avis::kDureeLongueMs, window());
     co_return;
   }
-  const QString copie = rapportGenere::ecrireCopieTravail(pdf, QStringLiteral("qr_salle"));
-  if (copie.isEmpty() || !isVisible()) co_return;
-  rapportGenere::Options o;
-  o.titre = QStringLiteral("Document généré");
-  o.boutons = {rapportGenere::Partager, rapportGenere::Afficher, rapportGenere::Sauvegarder};
-  o.sauvegarde = [](const QString& c) { return rapportGenere::sauvegarder(c, QStringLiteral("qr_salle")); };
-  co_await rapportGenere::proposer(this, copie, o);
+  co_await proposerDocumentSalle(this, pdf, QStringLiteral("qr_salle"));
 }
 
 void PresencesGymScreen::dessiner() {
-  _boutonJour->setText(QStringLiteral("📅  ") + _jour.toString(QStringLiteral("yyyy-MM-dd")));
-  _compte->setText(QString::number(_presences.size()) + QStringLiteral(" présence(s)"));
   _progression->setVisible(_loading);
-  _vide->setText(_loading ? QString() : QStringLiteral("Aucune présence ce jour."));
-  _tableau->setRowCount(int(_presences.size()));
-  while (QLayoutItem* it = _colonneCartes->takeAt(0)) {
-    if (QWidget* w = it->widget()) {
-      w->hide();
-      w->setParent(nullptr);
-      w->deleteLater();
-    }
-    delete it;
-  }
-  for (int i = 0; i < _presences.size(); ++i) {
-    const Row& p = _presences.at(i);
-    const QStringList cellules{nomAffichePG(p), enTexte::champ(p, "heure"), enTexte::champ(p, "jour_semaine"),
-                               libelleSource(enTexte::champ(p, "source"))};
-    for (int c = 0; c < 4; ++c) _tableau->setItem(i, c, new QTableWidgetItem(cellules[c]));
-    auto* carte = new QFrame(_cartes);
-    carte->setObjectName(QStringLiteral("presence_") + enTexte::champ(p, "iu"));
-    carte->setProperty("role", "carte");
-    auto* lc = new QHBoxLayout(carte);
-    lc->setContentsMargins(14, 10, 14, 10);
-    auto* badge = libelle::enveloppe(QStringLiteral("✓"), carte);
-    badge->setFixedSize(34, 34);
-    badge->setAlignment(Qt::AlignCenter);
-    badge->setStyleSheet(
-        QStringLiteral("background: %1; color: white; border-radius: 17px; font-weight: bold;")
-            .arg(theme::kVertSucces.name()));
-    lc->addWidget(badge);
-    auto* textes = new QVBoxLayout;
-    auto* nom = libelle::enveloppe(cellules[0], carte);
-    QFont fn = nom->font();
-    fn.setBold(true);
-    nom->setFont(fn);
-    textes->addWidget(nom);
-    textes->addWidget(libelle::enveloppe(cellules[3], carte, "discret"));
-    lc->addLayout(textes, 1);
-    lc->addWidget(libelle::enveloppe(cellules[1], carte));
-    _colonneCartes->addWidget(carte);
-  }
-  _colonneCartes->addStretch(1);
-  if (_presences.isEmpty())
-    _pile->setCurrentWidget(_vide);
-  else
-    _pile->setCurrentIndex(modeTableau() ? 1 : 2);
+  _liste.vide()->setText(_loading ? QString() : QStringLiteral("Aucune présence ce jour."));
+  QList<ListePresencesSalle::Ligne> lignes;
+  for (const Row& p : _presences)
+    lignes.append({nomAffichePG(p), enTexte::champ(p, "heure"), enTexte::champ(p, "jour_semaine"),
+                   libelleSource(enTexte::champ(p, "source")),
+                   QStringLiteral("presence_") + enTexte::champ(p, "iu")});
+  _liste.dessiner(_jour, lignes, modeTableau());
 }
 
 void PresencesGymScreen::resizeEvent(QResizeEvent* e) {
@@ -376,5 +279,5 @@ void PresencesGymScreen::resizeEvent(QResizeEvent* e) {
   const QSize t = _flottant->sizeHint();
   _flottant->setGeometry(width() - t.width() - 20, height() - t.height() - 20, t.width(), t.height());
   _flottant->raise();
-  if (!_presences.isEmpty()) _pile->setCurrentIndex(modeTableau() ? 1 : 2);
+  if (!_presences.isEmpty()) _liste.basculer(modeTableau());
 }

@@ -5,16 +5,13 @@
 #include <QWidget>
 
 #include "core/types.h"
+#include "secteurs/salle_sport/pointage_salle.h"
 #include "secteurs/salle_sport/salle_donnees.h"
 
 class DialogueQrSalle;
 class FeuilleSalle;
-class QLabel;
 class QProgressBar;
 class QPushButton;
-class QStackedWidget;
-class QTableWidget;
-class QVBoxLayout;
 
 // The members' check-ins of one day in the branch, and the ways of recording one the firm's model
 // prescribes: the member's card scanned at the desk (A), the gym's code scanned by the member (B),
@@ -38,7 +35,6 @@ class PresencesGymScreen : public QWidget {
   QCoro::Task<> _init();
   QCoro::Task<> _loadPresences();
   QCoro::Task<> _loadAbonnes();
-  QCoro::Task<> _pickDate();
   QCoro::Task<> _scanMember();
   // A scanned text: the first member whose qr_token or iu is exactly that text.
   QCoro::Task<> _checkinScanne(QString texte);
@@ -64,13 +60,7 @@ class PresencesGymScreen : public QWidget {
   quint64 _demande = 0;
   Rows _presences;
   Rows _abonnes;
-  QPushButton* _boutonJour = nullptr;
-  QLabel* _compte = nullptr;
+  ListePresencesSalle _liste;
   QProgressBar* _progression = nullptr;
-  QStackedWidget* _pile = nullptr;
-  QLabel* _vide = nullptr;
-  QTableWidget* _tableau = nullptr;
-  QWidget* _cartes = nullptr;
-  QVBoxLayout* _colonneCartes = nullptr;
   QPushButton* _flottant = nullptr;
 };

@@ -78,39 +78,59 @@ clientSalle::Appel appelSD(const char* action, ChampsFormulaire champs) {
   return clientSalle::appel(QString::fromLatin1(action), std::move(champs));
 }
 
-ChampsFormulaire champsFicheSD(const ContexteSalle& c, const FicheAbonneSalle& f) {
-  return champsSD({{"idm", c.idm},
-                   {"id_suc", c.idSuc},
-                   {"nom", f.nom},
-                   {"telephone", f.telephone},
-                   {"sexe", f.sexe},
-                   {"adresse", f.adresse},
-                   {"profession", f.profession},
-                   {"coaching", f.coaching ? QStringLiteral("oui") : QStringLiteral("non")},
-                   {"montant_acces", clientSalle::nombre(f.montantAcces)},
-                   {"montant_coaching", clientSalle::nombre(f.montantCoaching)},
-                   {"devise", f.devise}});
+// A form's values in the order the gym's route reads them; the local row holds the same ones.
+using ValeursFicheSD = QList<std::pair<const char*, QVariant>>;
+
+QString ouiNonSD(bool oui) { return oui ? QStringLiteral("oui") : QStringLiteral("non"); }
+
+ValeursFicheSD valeursSD(const FicheAbonneSalle& f) {
+  return {{"nom", f.nom},
+          {"telephone", f.telephone},
+          {"sexe", f.sexe},
+          {"adresse", f.adresse},
+          {"profession", f.profession},
+          {"coaching", ouiNonSD(f.coaching)},
+          {"montant_acces", f.montantAcces},
+          {"montant_coaching", f.montantCoaching},
+          {"devise", f.devise}};
 }
 
-Row ligneFicheSD(const FicheAbonneSalle& f) {
-  return {{QStringLiteral("nom"), f.nom},
-          {QStringLiteral("telephone"), f.telephone},
-          {QStringLiteral("sexe"), f.sexe},
-          {QStringLiteral("adresse"), f.adresse},
-          {QStringLiteral("profession"), f.profession},
-          {QStringLiteral("coaching"), f.coaching ? QStringLiteral("oui") : QStringLiteral("non")},
-          {QStringLiteral("montant_acces"), f.montantAcces},
-          {QStringLiteral("montant_coaching"), f.montantCoaching},
-          {QStringLiteral("devise"), f.devise}};
+ValeursFicheSD valeursSD(const FicheCoachSalle& f) {
+  return {{"nom", f.nom},
+          {"telephone", f.telephone},
+          {"sexe", f.sexe},
+          {"adresse", f.adresse},
+          {"specialite", f.specialite},
+          {"date_embauche", f.dateEmbauche},
+          {"actif", ouiNonSD(f.actif)},
+          {"montant_salaire", f.salaire},
+          {"devise", f.devise}};
 }
 
-Row nouvelAbonneSD(const ContexteSalle& c, const FicheAbonneSalle& f) {
-  Row r = ligneFicheSD(f);
+// Amounts go written as the route reads numbers.
+ChampsFormulaire champsFicheSD(const ContexteSalle& c, const ValeursFicheSD& valeurs) {
+  ChampsFormulaire champs = champsSD({{"idm", c.idm}, {"id_suc", c.idSuc}});
+  for (const auto& [cle, v] : valeurs)
+    champs.append({QString::fromLatin1(cle),
+                   v.typeId() == QMetaType::Double ? clientSalle::nombre(v.toDouble()) : v.toString()});
+  return champs;
+}
+
+Row ligneFicheSD(const ValeursFicheSD& valeurs) {
+  Row r;
+  for (const auto& [cle, v] : valeurs) r.insert(QString::fromLatin1(cle), v);
+  return r;
+}
+
+// A new member (`inscrit`, with the day of the sign-up) or coach: its values, its code, and the marks
+// of a live row not yet sent.
+Row nouvelleFicheSD(const ContexteSalle& c, const ValeursFicheSD& valeurs, bool inscrit) {
+  Row r = ligneFicheSD(valeurs);
   const QString iu = salleSport::nouvelIu();
   const QDateTime now = horloge::maintenant();
   r.insert(QStringLiteral("iu"), iu);
   r.insert(QStringLiteral("qr_token"), iu);
-  r.insert(QStringLiteral("date_inscription"), now.toString(QStringLiteral("yyyy-MM-dd")));
+  if (inscrit) r.insert(QStringLiteral("date_inscription"), now.toString(QStringLiteral("yyyy-MM-dd")));
   r.insert(QStringLiteral("date_creation"), now.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
   r.insert(QStringLiteral("idm"), c.idm);
   r.insert(QStringLiteral("id_suc"), c.idSuc);
@@ -119,10 +139,11 @@ Row nouvelAbonneSD(const ContexteSalle& c, const FicheAbonneSalle& f) {
   return r;
 }
 
-ChampsFormulaire champsAjoutSD(const ContexteSalle& c, const FicheAbonneSalle& f, const Row& r) {
-  ChampsFormulaire champs = champsFicheSD(c, f);
+ChampsFormulaire champsAjoutSD(const ContexteSalle& c, const ValeursFicheSD& valeurs, const Row& r) {
+  ChampsFormulaire champs = champsFicheSD(c, valeurs);
   for (const char* k : {"iu", "qr_token", "date_inscription", "date_creation", "status", "etat"})
-    champs.append({QString::fromLatin1(k), r.value(QString::fromLatin1(k)).toString()});
+    if (r.contains(QString::fromLatin1(k)))
+      champs.append({QString::fromLatin1(k), r.value(QString::fromLatin1(k)).toString()});
   return champs;
 }
 
@@ -162,8 +183,9 @@ clientSalle::Appel appelAbonnesSD(const ContexteSalle& c) {
   a.dataExigee = true;
   return a;
 }
-clientSalle::Appel appelAbonnesSimpleSD(const ContexteSalle& c) {
-  clientSalle::Appel a = appelSD("get_abonnes", champsSD({{"idm", c.idm}, {"id_suc", c.idSuc}}));
+// The branch's rows whose `data` is taken as it comes.
+clientSalle::Appel appelSimpleSD(const char* action, const ContexteSalle& c) {
+  clientSalle::Appel a = appelSD(action, champsSD({{"idm", c.idm}, {"id_suc", c.idSuc}}));
   a.lecture = clientSalle::Lecture::simple;
   return a;
 }
@@ -171,59 +193,15 @@ clientSalle::Appel appelPresencesSD(const ContexteSalle& c, const QString& jour)
   return appelSD("get_presences",
                  champsSD({{"idm", c.idm}, {"id_suc", c.idSuc}, {"date_debut", jour}, {"date_fin", jour}}));
 }
-clientSalle::Appel appelAjoutPresenceSD(const Row& p) {
+// A check-in of a member or a coach (`qui`: "abonne" or "coach") as `action` sends it.
+clientSalle::Appel appelAjoutPresenceSD(const char* action, const QString& qui, const Row& p) {
   ChampsFormulaire champs;
-  for (const char* k :
-       {"idm", "id_suc", "iu_abonne", "nom_abonne", "date_presence", "heure", "jour_semaine", "source", "iu"})
-    champs.append({QString::fromLatin1(k), texte(p.value(QString::fromLatin1(k)))});
-  return appelSD("add_presence", champs);
-}
-
-ChampsFormulaire champsCoachSD(const ContexteSalle& c, const FicheCoachSalle& f) {
-  return champsSD({{"idm", c.idm},
-                   {"id_suc", c.idSuc},
-                   {"nom", f.nom},
-                   {"telephone", f.telephone},
-                   {"sexe", f.sexe},
-                   {"adresse", f.adresse},
-                   {"specialite", f.specialite},
-                   {"date_embauche", f.dateEmbauche},
-                   {"actif", f.actif ? QStringLiteral("oui") : QStringLiteral("non")},
-                   {"montant_salaire", clientSalle::nombre(f.salaire)},
-                   {"devise", f.devise}});
-}
-
-Row ligneCoachSD(const FicheCoachSalle& f) {
-  return {{QStringLiteral("nom"), f.nom},
-          {QStringLiteral("telephone"), f.telephone},
-          {QStringLiteral("sexe"), f.sexe},
-          {QStringLiteral("adresse"), f.adresse},
-          {QStringLiteral("specialite"), f.specialite},
-          {QStringLiteral("date_embauche"), f.dateEmbauche},
-          {QStringLiteral("actif"), f.actif ? QStringLiteral("oui") : QStringLiteral("non")},
-          {QStringLiteral("montant_salaire"), f.salaire},
-          {QStringLiteral("devise"), f.devise}};
-}
-
-Row nouveauCoachSD(const ContexteSalle& c, const FicheCoachSalle& f) {
-  Row r = ligneCoachSD(f);
-  const QString iu = salleSport::nouvelIu();
-  r.insert(QStringLiteral("iu"), iu);
-  r.insert(QStringLiteral("qr_token"), iu);
-  r.insert(QStringLiteral("date_creation"),
-           horloge::maintenant().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
-  r.insert(QStringLiteral("idm"), c.idm);
-  r.insert(QStringLiteral("id_suc"), c.idSuc);
-  r.insert(QStringLiteral("status"), QStringLiteral("0"));
-  r.insert(QStringLiteral("etat"), QStringLiteral("no"));
-  return r;
-}
-
-ChampsFormulaire champsAjoutCoachSD(const ContexteSalle& c, const FicheCoachSalle& f, const Row& r) {
-  ChampsFormulaire champs = champsCoachSD(c, f);
-  for (const char* k : {"iu", "qr_token", "date_creation", "status", "etat"})
-    champs.append({QString::fromLatin1(k), r.value(QString::fromLatin1(k)).toString()});
-  return champs;
+  for (const QString& k :
+       {QStringLiteral("idm"), QStringLiteral("id_suc"), QStringLiteral("iu_") + qui,
+        QStringLiteral("nom_") + qui, QStringLiteral("date_presence"), QStringLiteral("heure"),
+        QStringLiteral("jour_semaine"), QStringLiteral("source"), QStringLiteral("iu")})
+    champs.append({k, texte(p.value(k))});
+  return appelSD(action, champs);
 }
 
 clientSalle::Appel appelPresencesCoachSD(const ContexteSalle& c, const QString& debut, const QString& fin,
@@ -233,13 +211,6 @@ clientSalle::Appel appelPresencesCoachSD(const ContexteSalle& c, const QString& 
       champsSD({{"idm", c.idm}, {"id_suc", c.idSuc}, {"date_debut", debut}, {"date_fin", fin}}), false,
       delaiMs);
 }
-clientSalle::Appel appelAjoutPresenceCoachSD(const Row& p) {
-  ChampsFormulaire champs;
-  for (const char* k :
-       {"idm", "id_suc", "iu_coach", "nom_coach", "date_presence", "heure", "jour_semaine", "source", "iu"})
-    champs.append({QString::fromLatin1(k), texte(p.value(QString::fromLatin1(k)))});
-  return appelSD("add_presence_coach", champs);
-}
 clientSalle::Appel appelCoachsSD(const ContexteSalle& c) {
   return appelSD("get_coachs", champsSD({{"idm", c.idm}, {"id_suc", c.idSuc}}));
 }
@@ -248,11 +219,6 @@ clientSalle::Appel appelSuppressionCoachSD(const ContexteSalle& c, const QString
 }
 QVariantList argsPeriodeSD(const QString& idm, const QString& suc, const QString& a, const QString& b) {
   return {idm, suc, a, b};
-}
-clientSalle::Appel appelCoachsTestsSD(const ContexteSalle& c) {
-  clientSalle::Appel a = appelSD("get_coachs", champsSD({{"idm", c.idm}, {"id_suc", c.idSuc}}));
-  a.lecture = clientSalle::Lecture::simple;
-  return a;
 }
 clientSalle::Appel appelTestsSD(const ContexteSalle& c, const QString& iu) {
   return appelSD("get_tests", champsSD({{"idm", c.idm}, {"iu_abonne", iu}}));
@@ -433,7 +399,7 @@ QCoro::Task<Rows> SalleDonnees::abonnes(bool lectureSimple) const {
   if (_c.enLigne) {
     // Chosen before the co_await: GCC 12 destroys a conditional's temporary twice in a coroutine.
     clientSalle::Appel a = appelAbonnesSD(_c);
-    if (lectureSimple) a = appelAbonnesSimpleSD(_c);
+    if (lectureSimple) a = appelSimpleSD("get_abonnes", _c);
     lignes = (co_await clientSalle::appeler(std::move(a))).lignes;
   } else {
     Executor* db = co_await DatabaseService::instance().database();
@@ -466,15 +432,15 @@ QCoro::Task<salleSport::Echeances> SalleDonnees::echeances() const {
 }
 
 QCoro::Task<Row> SalleDonnees::ajouterAbonne(FicheAbonneSalle f) const {
-  const Row r = nouvelAbonneSD(_c, f);
-  co_await insererSD(_c.enLigne, appelSD("add_abonne", champsAjoutSD(_c, f, r)),
+  const Row r = nouvelleFicheSD(_c, valeursSD(f), true);
+  co_await insererSD(_c.enLigne, appelSD("add_abonne", champsAjoutSD(_c, valeursSD(f), r)),
                      QStringLiteral("abonnes_salle"), r);
   co_return r;
 }
 
 QCoro::Task<> SalleDonnees::modifierAbonne(QString iu, FicheAbonneSalle f) const {
-  return majSD(_c.enLigne, _c.idm, appelSD("update_abonne", avecIuSD(champsFicheSD(_c, f), iu)),
-               QStringLiteral("abonnes_salle"), ligneFicheSD(f), iu);
+  return majSD(_c.enLigne, _c.idm, appelSD("update_abonne", avecIuSD(champsFicheSD(_c, valeursSD(f)), iu)),
+               QStringLiteral("abonnes_salle"), ligneFicheSD(valeursSD(f)), iu);
 }
 
 QCoro::Task<> SalleDonnees::supprimerAbonne(QString iu) const {
@@ -533,8 +499,8 @@ QCoro::Task<SalleDonnees::Pointage> pointerSD(bool enLigne, QString idm, clientS
 
 QCoro::Task<SalleDonnees::Pointage> SalleDonnees::ajouterPresence(Row abonne, QString source) const {
   const Row p = lignePresence(_c, abonne, source, horloge::maintenant());
-  return pointerSD(_c.enLigne, _c.idm, appelAjoutPresenceSD(p), QStringLiteral("presences_gym"),
-                   QStringLiteral("iu_abonne"), p);
+  return pointerSD(_c.enLigne, _c.idm, appelAjoutPresenceSD("add_presence", QStringLiteral("abonne"), p),
+                   QStringLiteral("presences_gym"), QStringLiteral("iu_abonne"), p);
 }
 
 QCoro::Task<Rows> SalleDonnees::coachs() const {
@@ -547,15 +513,15 @@ QCoro::Task<Rows> SalleDonnees::coachs() const {
 }
 
 QCoro::Task<Row> SalleDonnees::ajouterCoach(FicheCoachSalle f) const {
-  const Row r = nouveauCoachSD(_c, f);
-  co_await insererSD(_c.enLigne, appelSD("add_coach", champsAjoutCoachSD(_c, f, r)),
+  const Row r = nouvelleFicheSD(_c, valeursSD(f), false);
+  co_await insererSD(_c.enLigne, appelSD("add_coach", champsAjoutSD(_c, valeursSD(f), r)),
                      QStringLiteral("coachs_salle"), r);
   co_return r;
 }
 
 QCoro::Task<> SalleDonnees::modifierCoach(QString iu, FicheCoachSalle f) const {
-  return majSD(_c.enLigne, _c.idm, appelSD("update_coach", avecIuSD(champsCoachSD(_c, f), iu)),
-               QStringLiteral("coachs_salle"), ligneCoachSD(f), iu);
+  return majSD(_c.enLigne, _c.idm, appelSD("update_coach", avecIuSD(champsFicheSD(_c, valeursSD(f)), iu)),
+               QStringLiteral("coachs_salle"), ligneFicheSD(valeursSD(f)), iu);
 }
 
 QCoro::Task<> SalleDonnees::supprimerCoach(QString iu) const {
@@ -580,12 +546,12 @@ QCoro::Task<SalleDonnees::Pointage> SalleDonnees::ajouterPresenceCoach(Row coach
   p.remove(QStringLiteral("nom_abonne"));
   p.insert(QStringLiteral("iu_coach"), texte(coach.value(QStringLiteral("iu"))));
   p.insert(QStringLiteral("nom_coach"), texte(coach.value(QStringLiteral("nom"))));
-  return pointerSD(_c.enLigne, _c.idm, appelAjoutPresenceCoachSD(p), QStringLiteral("presences_coach"),
-                   QStringLiteral("iu_coach"), p);
+  return pointerSD(_c.enLigne, _c.idm, appelAjoutPresenceSD("add_presence_coach", QStringLiteral("coach"), p),
+                   QStringLiteral("presences_coach"), QStringLiteral("iu_coach"), p);
 }
 
 QCoro::Task<Rows> SalleDonnees::coachsPourTests() const {
-  if (_c.enLigne) co_return (co_await clientSalle::appeler(appelCoachsTestsSD(_c))).lignes;
+  if (_c.enLigne) co_return (co_await clientSalle::appeler(appelSimpleSD("get_coachs", _c))).lignes;
   Executor* db = co_await DatabaseService::instance().database();
   co_return db->rawQuery(
       QStringLiteral("SELECT * FROM coachs_salle WHERE idm=? AND id_suc=? AND status='0' AND "
