@@ -9,11 +9,9 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMenu>
 #include <QPointer>
 #include <QPushButton>
 #include <QStackedWidget>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 #include "core/database_service.h"
@@ -25,21 +23,18 @@
 #include "core/preference.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
-#include "sync/api_http.h"
+#include "secteurs/abonnements/registre_abonnements.h"
 #include "ui/anneau.h"
 #include "ui/avis.h"
-#include "ui/barre_titre.h"
 #include "ui/bouton_ajouter.h"
 #include "ui/cadre_registre.h"
 #include "ui/clavier.h"
 #include "ui/libelle.h"
-#include "ui/navigateur.h"
 #include "ui/question_confirmation.h"
 
 namespace {
 const QString kTacheFS = QStringLiteral("Formules");
 constexpr int kDelaiEnvoiFS = 60000;
-constexpr int kDelaiImportFS = 10000;
 
 // The price as stored: a whole number keeps no decimals, as the cards show it.
 QString prixTexteFS(const QVariant& v) {
@@ -97,6 +92,18 @@ QString jsonLignesFS(const Rows& lignes) {
   for (const Row& r : lignes) a.append(QJsonObject::fromVariantMap(r));
   return QString::fromUtf8(QJsonDocument(a).toJson(QJsonDocument::Compact));
 }
+registreAbonnements::Import importFS(FormuleScreen* ecran) {
+  registreAbonnements::Import i;
+  i.cleSuccursale = QStringLiteral("idsuc");
+  i.liste = QStringLiteral("formules");
+  i.aucun = QStringLiteral("Aucune formule à synchroniser");
+  i.fusionner = [](Executor& ex, const QString& idm, const QString&, const QJsonArray& recues) {
+    fusionnerFS(ex, idm, recues);
+  };
+  i.recharger = [ecran] { return ecran->_refreshFormules(); };
+  i.rechargerAvantAvis = true;
+  return i;
+}
 }  // namespace
 
 QStringList FormuleScreen::frequences() {
@@ -120,57 +127,18 @@ FormuleScreen::FormuleScreen(QWidget* parent) : QWidget(parent) {
   auto* racine = new QVBoxLayout(this);
   racine->setContentsMargins(0, 0, 0, 0);
   racine->setSpacing(0);
-  QHBoxLayout* droite = nullptr;
-  QFrame* barre = barreTitre(this, QStringLiteral("Formules Abonnement"), &droite);
-  racine->addWidget(barre);
-  // Opened from the home's menu: going back means the home itself.
-  auto* retour = barre->findChild<QToolButton*>(QStringLiteral("retour"));
-  disconnect(retour, &QToolButton::clicked, this, nullptr);
-  connect(retour, &QToolButton::clicked, this, [this] {
-    if (auto* nav = Navigateur::de(this)) nav->replace(QStringLiteral("Dashboard"));
-  });
-  if (auto* titre = barre->findChild<QLabel*>(QStringLiteral("titreEcran"))) {
-    auto* bloc = new QVBoxLayout;
-    bloc->setSpacing(0);
-    auto* ligne = qobject_cast<QHBoxLayout*>(barre->layout());
-    const int i = ligne->indexOf(titre);
-    ligne->removeWidget(titre);
-    bloc->addWidget(titre);
-    _compte = libelle::simple(QStringLiteral("0 enregistré·s"), barre, "discret");
-    _compte->setObjectName(QStringLiteral("compteFormules"));
-    bloc->addWidget(_compte);
-    ligne->insertLayout(i, bloc, 1);
-  }
-  auto* menu = boutonMenu(barre, QStringLiteral("menuFormules"));
-  droite->addWidget(menu);
-  connect(menu, &QToolButton::clicked, this, [this, menu] {
-    auto* m = new QMenu(this);
-    m->setObjectName(QStringLiteral("menuFormulesOuvert"));
-    m->setAttribute(Qt::WA_DeleteOnClose);
-    m->addAction(QStringLiteral("Importer les Formules"), this,
-                 [this] { lancerTache(synchroniserFormules(), kTacheFS); });
-    m->addAction(QStringLiteral("Exporter les Formules"), this,
-                 [this] { lancerTache(envoiFormules(), kTacheFS); });
-    m->popup(menu->mapToGlobal(QPoint(0, menu->height())));
-  });
+  racine->addWidget(registreAbonnements::barre(
+      this, QStringLiteral("Formules Abonnement"), QSize(), QStringLiteral("0 enregistré·s"),
+      QStringLiteral("compteFormules"), &_compte, QStringLiteral("menuFormules"), QStringLiteral("Formules"),
+      [this] { lancerTache(synchroniserFormules(), kTacheFS); },
+      [this] { lancerTache(envoiFormules(), kTacheFS); }));
 
-  const cadreRegistre::Liste liste = cadreRegistre::liste(
-      this,
-      [this](QWidget* porteur) {
-        auto* vide = new QWidget(porteur);
-        vide->setObjectName(QStringLiteral("aucuneFormule"));
-        auto* lv = new QVBoxLayout(vide);
-        lv->setContentsMargins(0, 40, 0, 0);
-        _messageListe = libelle::simple(QStringLiteral("Aucune formule enregistrée"), vide, "discret");
-        _messageListe->setObjectName(QStringLiteral("messageListe"));
-        _messageListe->setWordWrap(true);
-        lv->addWidget(_messageListe, 0, Qt::AlignHCenter);
-        return vide;
-      },
-      Qt::AlignHCenter);
+  const cadreRegistre::Liste liste = registreAbonnements::liste(
+      this, QStringLiteral("aucuneFormule"), QStringLiteral("Aucune formule enregistrée"), &_messageListe);
+  _messageListe->setObjectName(QStringLiteral("messageListe"));
+  _messageListe->setWordWrap(true);
   _pile = liste.pile;
   _cartes = liste.cartes;
-  _cartes->setSpacing(8);
   racine->addWidget(_pile, 1);
 
   _voile = new QWidget(this);
@@ -574,13 +542,9 @@ QCoro::Task<> FormuleScreen::envoiFormules() {
     ChampsFormulaire champs{{QStringLiteral("formules"), jsonLignesFS(lignes)},
                             {QStringLiteral("idm"), idm},
                             {QStringLiteral("idsuc"), idSuc}};
-    ReponseServeur r =
-        co_await ApiHttp::post(QStringLiteral("/meruva/mob/sync_formules.php"), champs, kDelaiEnvoiFS);
-    if (r.statutHttp != 0 && r.statutHttp != 200)
-      throw ErreurMeruva(QStringLiteral("Exception: Erreur serveur"));
-    r.leverSiEchec();
-    if (!r.lireJson()) throw ErreurMeruva(QStringLiteral("réponse illisible du serveur"));
-    const QJsonValue m = r.json.value(QStringLiteral("message"));
+    const QJsonObject reponse = co_await registreAbonnements::envoyer(
+        QStringLiteral("/meruva/mob/sync_formules.php"), champs, kDelaiEnvoiFS);
+    const QJsonValue m = reponse.value(QStringLiteral("message"));
     if (!m.isString()) throw ErreurMeruva(QStringLiteral("réponse sans message"));
     message = m.toString();
   } catch (const std::exception& e) {
@@ -600,41 +564,7 @@ QCoro::Task<> FormuleScreen::synchroniserFormules() {
   QPointer<FormuleScreen> self(this);
   ++_envoisEnCours;
   setOccupe(true);
-  const QString idm = preference::texte(QStringLiteral("idm"));
-  const QString idSuc = preference::texte(QStringLiteral("idsuc"));
-  if (idm.isEmpty() || idSuc.isEmpty()) {
-    Avis::toast(QStringLiteral("Erreur : ID manquant !"), Avis::Longueur::Courte, std::nullopt, window());
-  } else {
-    try {
-      ChampsFormulaire champs{{QStringLiteral("idm"), idm}, {QStringLiteral("idsuc"), idSuc}};
-      ReponseServeur r = co_await ApiHttp::post(QStringLiteral("/meruva/mob/recuperer_formules.php"), champs,
-                                                kDelaiImportFS);
-      if (!self) co_return;
-      if (r.echec == EchecServeur::DelaiDepasse)
-        throw ErreurMeruva(QStringLiteral("Exception: Délai d'attente dépassé"));
-      if (r.statutHttp != 0 && r.statutHttp != 200) {
-        Avis::erreur(QStringLiteral("Erreur serveur"), 4000, window());
-      } else {
-        r.leverSiEchec();
-        if (!r.lireJson()) throw ErreurMeruva(QStringLiteral("réponse illisible du serveur"));
-        const QJsonValue liste = r.json.value(QStringLiteral("formules"));
-        if (r.json.value(QStringLiteral("status")).toString() == QLatin1String("success") &&
-            liste.isArray()) {
-          const QJsonArray recues = liste.toArray();
-          DatabaseService::instance().transaction([&](Executor& ex) { fusionnerFS(ex, idm, recues); });
-          co_await _refreshFormules();
-          if (!self) co_return;
-          Avis::succes(QStringLiteral("Synchronisation des formules terminée !"), 4000, window());
-        } else {
-          const QString m = r.json.value(QStringLiteral("message")).toString();
-          Avis::info(m.isEmpty() ? QStringLiteral("Aucune formule à synchroniser") : m, 4000, window());
-        }
-      }
-    } catch (const std::exception& e) {
-      qWarning().noquote() << QStringLiteral("Erreur synchronisation formules: ") + texteErreur(e);
-      if (self) Avis::erreur(QStringLiteral("Erreur: ") + texteErreur(e), 4000, window());
-    }
-  }
+  co_await registreAbonnements::importer(this, importFS(this));
   if (!self) co_return;
   if (--_envoisEnCours == 0) setOccupe(false);
   Q_EMIT synchronisationTerminee();

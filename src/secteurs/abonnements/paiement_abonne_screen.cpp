@@ -12,7 +12,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QMenu>
 #include <QPointer>
 #include <QPushButton>
 #include <QSaveFile>
@@ -36,10 +35,9 @@
 #include "core/taches.h"
 #include "impression/blocs_recu_pdf.h"
 #include "secteurs/abonnements/feuille_collecte_pdf.h"
-#include "sync/api_http.h"
+#include "secteurs/abonnements/registre_abonnements.h"
 #include "sync/envoi_manuel.h"
 #include "ui/avis.h"
-#include "ui/barre_titre.h"
 #include "ui/bouton_ajouter.h"
 #include "ui/cadre_registre.h"
 #include "ui/clavier.h"
@@ -52,7 +50,6 @@ namespace {
 const QString kTachePA = QStringLiteral("Prestations des abonnés");
 constexpr int kDureePA = 4000;
 constexpr int kDelaiExportPA = 30000;
-constexpr int kDelaiImportPA = 10000;
 const QStringList kColonnesPA{"description", "prix",         "qte",       "date_operation", "iu_formule",
                               "formule",     "iu_client",    "client",    "mode",           "user",
                               "id_user",     "date_retrait", "categorie", "etat",           "status"};
@@ -121,6 +118,15 @@ QTableWidgetItem* cellulePA(const QString& texte, bool gras = false) {
   }
   return c;
 }
+registreAbonnements::Import importPA(PaiementAbonneScreen* ecran) {
+  registreAbonnements::Import i;
+  i.cleSuccursale = QStringLiteral("id_suc");
+  i.liste = QStringLiteral("prestations");
+  i.aucun = QStringLiteral("Aucune donnée");
+  i.fusionner = fusionnerPA;
+  i.recharger = [ecran] { return ecran->_loadDatesOperations(); };
+  return i;
+}
 }  // namespace
 
 PaiementAbonneScreen::PaiementAbonneScreen(QString client, QString iuClient, QString formule, QWidget* parent)
@@ -133,55 +139,16 @@ PaiementAbonneScreen::PaiementAbonneScreen(QString client, QString iuClient, QSt
   auto* racine = new QVBoxLayout(this);
   racine->setContentsMargins(0, 0, 0, 0);
   racine->setSpacing(0);
-  QHBoxLayout* droite = nullptr;
-  QFrame* barre = barreTitre(this, QStringLiteral("Prestation Abonné"), &droite, QSize(35, 35));
-  racine->addWidget(barre);
-  // Opened above the customer list, but going back leads to the home itself.
-  auto* retour = barre->findChild<QToolButton*>(QStringLiteral("retour"));
-  disconnect(retour, &QToolButton::clicked, this, nullptr);
-  connect(retour, &QToolButton::clicked, this, [this] {
-    if (auto* nav = Navigateur::de(this)) nav->replace(QStringLiteral("Dashboard"));
-  });
-  if (auto* titre = barre->findChild<QLabel*>(QStringLiteral("titreEcran"))) {
-    auto* ligne = qobject_cast<QHBoxLayout*>(barre->layout());
-    const int i = ligne->indexOf(titre);
-    ligne->removeWidget(titre);
-    auto* bloc = new QVBoxLayout;
-    bloc->setSpacing(0);
-    bloc->addWidget(titre);
-    auto* nom = libelle::simple(_client, barre, "discret");
-    nom->setObjectName(QStringLiteral("nomClient"));
-    bloc->addWidget(nom);
-    ligne->insertLayout(i, bloc, 1);
-  }
-  auto* menu = boutonMenu(barre, QStringLiteral("menuPrestations"));
-  droite->addWidget(menu);
-  connect(menu, &QToolButton::clicked, this, [this, menu] {
-    auto* m = new QMenu(this);
-    m->setObjectName(QStringLiteral("menuPrestationsOuvert"));
-    m->setAttribute(Qt::WA_DeleteOnClose);
-    m->addAction(QStringLiteral("Importer les Prestations"), this,
-                 [this] { lancerTache(synchroniserPrestationsAbonnes(), kTachePA); });
-    m->addAction(QStringLiteral("Exporter les Prestations"), this,
-                 [this] { lancerTache(envoiPrestationsAbonnes(), kTachePA); });
-    m->popup(menu->mapToGlobal(QPoint(0, menu->height())));
-  });
+  racine->addWidget(registreAbonnements::barre(
+      this, QStringLiteral("Prestation Abonné"), QSize(35, 35), _client, QStringLiteral("nomClient"), nullptr,
+      QStringLiteral("menuPrestations"), QStringLiteral("Prestations"),
+      [this] { lancerTache(synchroniserPrestationsAbonnes(), kTachePA); },
+      [this] { lancerTache(envoiPrestationsAbonnes(), kTachePA); }));
 
-  const cadreRegistre::Liste liste = cadreRegistre::liste(
-      this,
-      [](QWidget* porteur) {
-        auto* vide = new QWidget(porteur);
-        vide->setObjectName(QStringLiteral("aucunePrestation"));
-        auto* lv = new QVBoxLayout(vide);
-        lv->setContentsMargins(0, 40, 0, 0);
-        lv->addWidget(libelle::simple(QStringLiteral("Aucune prestation enregistrée"), vide, "discret"), 0,
-                      Qt::AlignHCenter);
-        return vide;
-      },
-      Qt::AlignHCenter);
+  const cadreRegistre::Liste liste = registreAbonnements::liste(
+      this, QStringLiteral("aucunePrestation"), QStringLiteral("Aucune prestation enregistrée"));
   _pile = liste.pile;
   _cartes = liste.cartes;
-  _cartes->setSpacing(8);
   _vide = liste.vide;
   racine->addWidget(_pile, 1);
   auto* ajouter = creerBoutonAjouter(this, QStringLiteral("Article"));
@@ -577,19 +544,15 @@ QCoro::Task<> PaiementAbonneScreen::envoiPrestationsAbonnes() {
     ChampsFormulaire champs{{QStringLiteral("prestations"), json},
                             {QStringLiteral("idm"), idm},
                             {QStringLiteral("id_suc"), idSuc}};
-    ReponseServeur r =
-        co_await ApiHttp::post(QStringLiteral("/meruva/mob/sync_prestations.php"), champs, kDelaiExportPA);
-    if (r.statutHttp != 0 && r.statutHttp != 200)
-      throw ErreurMeruva(QStringLiteral("Exception: Erreur serveur"));
-    r.leverSiEchec();
-    if (!r.lireJson()) throw ErreurMeruva(QStringLiteral("réponse illisible du serveur"));
+    const QJsonObject reponse = co_await registreAbonnements::envoyer(
+        QStringLiteral("/meruva/mob/sync_prestations.php"), champs, kDelaiExportPA);
     if (!self) co_return;
-    if (r.json.value(QStringLiteral("status")).toString() == QLatin1String("success"))
+    if (reponse.value(QStringLiteral("status")).toString() == QLatin1String("success"))
       Avis::succes(
           QString::number(l.lignes.size()) + QStringLiteral(" prestations synchronisées avec succès"), 2000,
           window());
     else
-      Avis::info(r.json.value(QStringLiteral("message")).toString(), kDureePA, window());
+      Avis::info(reponse.value(QStringLiteral("message")).toString(), kDureePA, window());
   } catch (const std::exception& e) {
     if (self) Avis::erreur(QStringLiteral("Erreur: ") + texteErreur(e), 2000, window());
   }
@@ -600,40 +563,7 @@ QCoro::Task<> PaiementAbonneScreen::envoiPrestationsAbonnes() {
 QCoro::Task<> PaiementAbonneScreen::synchroniserPrestationsAbonnes() {
   QPointer<PaiementAbonneScreen> self(this);
   setChargement(true);
-  const QString idm = preference::texte(QStringLiteral("idm"));
-  const QString idSuc = preference::texte(QStringLiteral("idsuc"));
-  if (idm.isEmpty() || idSuc.isEmpty()) {
-    Avis::toast(QStringLiteral("Erreur : ID manquant !"), Avis::Longueur::Courte, std::nullopt, window());
-  } else {
-    try {
-      ChampsFormulaire champs{{QStringLiteral("idm"), idm}, {QStringLiteral("id_suc"), idSuc}};
-      ReponseServeur r = co_await ApiHttp::post(QStringLiteral("/meruva/mob/recuperer_prestations.php"),
-                                                champs, kDelaiImportPA);
-      if (!self) co_return;
-      if (r.echec == EchecServeur::DelaiDepasse)
-        throw ErreurMeruva(QStringLiteral("Exception: Délai d'attente dépassé"));
-      if (r.statutHttp != 0 && r.statutHttp != 200) {
-        Avis::erreur(QStringLiteral("Erreur serveur"), kDureePA, window());
-      } else {
-        r.leverSiEchec();
-        if (!r.lireJson()) throw ErreurMeruva(QStringLiteral("réponse illisible du serveur"));
-        const QJsonValue liste = r.json.value(QStringLiteral("prestations"));
-        if (r.json.value(QStringLiteral("status")).toString() == QLatin1String("success") &&
-            liste.isArray()) {
-          const QJsonArray recues = liste.toArray();
-          DatabaseService::instance().transaction([&](Executor& ex) { fusionnerPA(ex, idm, idSuc, recues); });
-          Avis::succes(QStringLiteral("Synchronisation des prestations terminée !"), kDureePA, window());
-          co_await _loadDatesOperations();
-        } else {
-          const QString m = r.json.value(QStringLiteral("message")).toString();
-          Avis::info(m.isEmpty() ? QStringLiteral("Aucune donnée") : m, kDureePA, window());
-        }
-      }
-    } catch (const std::exception& e) {
-      qWarning().noquote() << QStringLiteral("Erreur synchronisation prestations: ") + texteErreur(e);
-      if (self) Avis::erreur(QStringLiteral("Erreur: ") + texteErreur(e), kDureePA, window());
-    }
-  }
+  co_await registreAbonnements::importer(this, importPA(this));
   if (!self) co_return;
   setChargement(false);
 }

@@ -18,6 +18,7 @@
 #include "core/preferences_store.h"
 #include "core/taches.h"
 #include "secteurs/abonnements/abonnes_service.h"
+#include "secteurs/abonnements/registre_abonnements.h"
 #include "ui/avis.h"
 #include "ui/barre_titre.h"
 #include "ui/bouton_ajouter.h"
@@ -84,27 +85,11 @@ ZonesAbonnesScreen::ZonesAbonnesScreen(QWidget* parent) : QWidget(parent) {
   droite->addWidget(actualiser);
   connect(actualiser, &QToolButton::clicked, this, [this] { lancerTache(_charger(), kTacheZA); });
 
-  const cadreRegistre::Liste liste = cadreRegistre::liste(
-      this,
-      [](QWidget* porteur) {
-        auto* vide = new QWidget(porteur);
-        vide->setObjectName(QStringLiteral("aucuneZone"));
-        auto* lv = new QVBoxLayout(vide);
-        lv->setContentsMargins(0, 40, 0, 0);
-        auto* icone = libelle::simple(QStringLiteral("🗺"), vide, "discret");
-        QFont f = icone->font();
-        f.setPixelSize(44);
-        icone->setFont(f);
-        lv->addWidget(icone, 0, Qt::AlignHCenter);
-        lv->addWidget(
-            libelle::simple(QStringLiteral("Aucune zone. Ajoutez-en une avec le bouton +."), vide, "discret"),
-            0, Qt::AlignHCenter);
-        return vide;
-      },
-      Qt::AlignHCenter);
+  const cadreRegistre::Liste liste = registreAbonnements::liste(
+      this, QStringLiteral("aucuneZone"), QStringLiteral("Aucune zone. Ajoutez-en une avec le bouton +."),
+      nullptr, QStringLiteral("🗺"));
   _pile = liste.pile;
   _cartes = liste.cartes;
-  _cartes->setSpacing(8);
   _vide = liste.vide;
   racine->addWidget(_pile, 1);
   _ajouter = creerBoutonAjouter(this, QStringLiteral("Zone"));

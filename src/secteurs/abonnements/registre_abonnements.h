@@ -1,0 +1,47 @@
+#pragma once
+
+#include <qcoro/qcorotask.h>
+#include <QJsonObject>
+#include <QSize>
+#include <QString>
+#include <functional>
+
+#include "core/serveur_client.h"
+#include "ui/cadre_registre.h"
+
+class Executor;
+class QFrame;
+class QJsonArray;
+class QLabel;
+class QWidget;
+
+// What the subscriptions' formulas and services registers build alike.
+namespace registreAbonnements {
+// The bar of a register opened from the home's menu: back replaces the home, the title over a line
+// of its own (`ligne`, named `nomLigne`), and a "⋮" menu named `nomMenu` that imports and exports
+// `pluriel`, built anew at each click.
+QFrame* barre(QWidget* ecran, const QString& titre, QSize logo, const QString& texteLigne,
+              const QString& nomLigne, QLabel** ligne, const QString& nomMenu, const QString& pluriel,
+              std::function<void()> importer, std::function<void()> exporter);
+// The card list over the notice `nom` shown when there are none: an optional large `icone`, then
+// `texte` (its label in `message`).
+cadreRegistre::Liste liste(QWidget* ecran, const QString& nom, const QString& texte,
+                           QLabel** message = nullptr, const QString& icone = {});
+
+// The records of one register (`liste`: "formules", "prestations") fetched from the server's
+// "recuperer_<liste>" route and merged locally.
+struct Import {
+  QString liste;
+  QString cleSuccursale;  // the name the route gives the branch's id
+  QString aucun;          // told when the answer holds none and no message
+  std::function<void(Executor&, const QString& idm, const QString& idSuc, const QJsonArray&)> fusionner;
+  std::function<QCoro::Task<>()> recharger;
+  bool rechargerAvantAvis = false;  // the list read again before the success is told
+};
+// Posts `champs` to `chemin` and reads the JSON answer; a refusal, a server error or an answer that
+// is no JSON is thrown, in French.
+QCoro::Task<QJsonObject> envoyer(QString chemin, ChampsFormulaire champs, int delaiMs);
+
+// Every failure is told over `ecran`; nothing is asked without the firm's and the branch's ids.
+QCoro::Task<> importer(QWidget* ecran, Import import);
+}  // namespace registreAbonnements
