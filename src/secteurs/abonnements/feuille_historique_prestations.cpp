@@ -5,7 +5,6 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -14,6 +13,7 @@
 #include "core/erreur.h"
 #include "core/montants.h"
 #include "core/taches.h"
+#include "secteurs/abonnements/registre_abonnements.h"
 #include "ui/anneau.h"
 #include "ui/avis.h"
 #include "ui/cadre_registre.h"
@@ -48,14 +48,9 @@ QWidget* puceFHP(const QString& texte, const char* genre, QWidget* parent) {
 FeuilleHistoriquePrestations::FeuilleHistoriquePrestations(Row abonne, paiementsAbonnes::Contexte c,
                                                            bool admin, QWidget* parent)
     : QDialog(parent), _abonne(std::move(abonne)), _c(std::move(c)), _admin(admin) {
-  setObjectName(QStringLiteral("historiquePrestations"));
-  const QString titre = QStringLiteral("Prestations — ") + enTexte::champ(_abonne, "nom");
-  setWindowTitle(titre);
-  setModal(true);
-  setMinimumWidth(480);
-  if (parent) resize(520, std::max(420, parent->height() * 7 / 10));
-  auto* l = new QVBoxLayout(this);
-  l->addWidget(libelle::enveloppe(titre, this, "titre"));
+  QVBoxLayout* l = registreAbonnements::feuille(
+      this, parent, QStringLiteral("historiquePrestations"),
+      QStringLiteral("Prestations — ") + enTexte::champ(_abonne, "nom"), 480, QSize(520, 420), 7, true);
   _anneau = new Anneau(28, this);
   _anneau->setObjectName(QStringLiteral("chargementHistorique"));
   l->addWidget(_anneau, 0, Qt::AlignHCenter);
@@ -71,28 +66,12 @@ FeuilleHistoriquePrestations::FeuilleHistoriquePrestations(Row abonne, paiements
     Q_EMIT reimprimer(r);
   });
   l->addWidget(_reimprimer);
-  auto* defile = new QScrollArea(this);
-  defile->setObjectName(QStringLiteral("listeHistorique"));
-  defile->setWidgetResizable(true);
-  defile->setFrameShape(QFrame::NoFrame);
-  auto* porteur = new QWidget(defile);
-  porteur->setProperty("role", "transparent");
-  auto* lp = new QVBoxLayout(porteur);
-  lp->setContentsMargins(0, 4, 0, 4);
-  _cartes = new QVBoxLayout;
-  _cartes->setSpacing(6);
-  lp->addLayout(_cartes);
-  _vide = libelle::enveloppe(QStringLiteral("Aucune prestation."), porteur, "discret");
-  _vide->setObjectName(QStringLiteral("aucunePrestation"));
-  lp->addWidget(_vide, 0, Qt::AlignHCenter);
-  lp->addStretch(1);
-  defile->setWidget(porteur);
-  l->addWidget(defile, 1);
-  auto* fermer = new QPushButton(QStringLiteral("Fermer"), this);
-  fermer->setObjectName(QStringLiteral("fermerHistorique"));
-  fermer->setProperty("role", "discret");
-  connect(fermer, &QPushButton::clicked, this, &QDialog::reject);
-  l->addWidget(fermer, 0, Qt::AlignRight);
+  const registreAbonnements::ListeFeuille liste = registreAbonnements::listeFeuille(
+      this, l, QStringLiteral("listeHistorique"), QStringLiteral("Aucune prestation."),
+      QStringLiteral("aucunePrestation"), QStringLiteral("fermerHistorique"), true);
+  _cartes = liste.cartes;
+  _vide = liste.vide;
+  QPushButton* fermer = liste.fermer;
   clavier::retour(this);
   clavier::premierFocus(this, fermer);
   _chargement = true;

@@ -5,7 +5,6 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -15,6 +14,7 @@
 #include "core/horloge.h"
 #include "core/montants.h"
 #include "core/taches.h"
+#include "secteurs/abonnements/registre_abonnements.h"
 #include "ui/anneau.h"
 #include "ui/avis.h"
 #include "ui/cadre_registre.h"
@@ -48,18 +48,14 @@ QCoro::Task<> supprimerFPA(QPointer<FeuillePaiementsAbonnes> f, Row vente) {
 FeuillePaiementsAbonnes::FeuillePaiementsAbonnes(Row abonne, paiementsAbonnes::Contexte c, bool admin,
                                                  QWidget* parent)
     : QDialog(parent), _abonne(std::move(abonne)), _c(std::move(c)), _admin(admin) {
-  setObjectName(QStringLiteral("paiementsAbonnes"));
   const QDate aujourdhui = horloge::maintenant().date();
   _debut = QDate(aujourdhui.year(), aujourdhui.month(), 1);
   _fin = aujourdhui;
-  const QString titre = _abonne.isEmpty() ? QStringLiteral("Historique des paiements")
-                                          : QStringLiteral("Paiements — ") + enTexte::champ(_abonne, "nom");
-  setWindowTitle(titre);
-  setModal(true);
-  setMinimumWidth(500);
-  if (parent) resize(560, std::max(440, parent->height() * 8 / 10));
-  auto* l = new QVBoxLayout(this);
-  l->addWidget(libelle::simple(titre, this, "titre"));
+  QVBoxLayout* l = registreAbonnements::feuille(
+      this, parent, QStringLiteral("paiementsAbonnes"),
+      _abonne.isEmpty() ? QStringLiteral("Historique des paiements")
+                        : QStringLiteral("Paiements — ") + enTexte::champ(_abonne, "nom"),
+      500, QSize(560, 440), 8, false);
   auto* dates = new QHBoxLayout;
   auto bouton = [this, dates](const char* nom, const QString& libelle, bool debut) {
     dates->addWidget(libelle::simple(libelle, this, "discret"));
@@ -81,28 +77,11 @@ FeuillePaiementsAbonnes::FeuillePaiementsAbonnes(Row abonne, paiementsAbonnes::C
   _anneau = new Anneau(28, this);
   _anneau->setObjectName(QStringLiteral("chargementPaiements"));
   l->addWidget(_anneau, 0, Qt::AlignHCenter);
-  auto* defile = new QScrollArea(this);
-  defile->setObjectName(QStringLiteral("listePaiements"));
-  defile->setWidgetResizable(true);
-  defile->setFrameShape(QFrame::NoFrame);
-  auto* porteur = new QWidget(defile);
-  porteur->setProperty("role", "transparent");
-  auto* lp = new QVBoxLayout(porteur);
-  lp->setContentsMargins(0, 4, 0, 4);
-  _cartes = new QVBoxLayout;
-  _cartes->setSpacing(6);
-  lp->addLayout(_cartes);
-  _vide = libelle::simple(QStringLiteral("Aucun paiement sur cette période."), porteur, "discret");
-  _vide->setObjectName(QStringLiteral("aucunPaiement"));
-  lp->addWidget(_vide, 0, Qt::AlignHCenter);
-  lp->addStretch(1);
-  defile->setWidget(porteur);
-  l->addWidget(defile, 1);
-  auto* fermer = new QPushButton(QStringLiteral("Fermer"), this);
-  fermer->setObjectName(QStringLiteral("fermerPaiements"));
-  fermer->setProperty("role", "discret");
-  connect(fermer, &QPushButton::clicked, this, &QDialog::reject);
-  l->addWidget(fermer, 0, Qt::AlignRight);
+  const registreAbonnements::ListeFeuille liste = registreAbonnements::listeFeuille(
+      this, l, QStringLiteral("listePaiements"), QStringLiteral("Aucun paiement sur cette période."),
+      QStringLiteral("aucunPaiement"), QStringLiteral("fermerPaiements"), false);
+  _cartes = liste.cartes;
+  _vide = liste.vide;
   clavier::retour(this);
   clavier::premierFocus(this, _du);
   _chargement = true;

@@ -1,6 +1,7 @@
 #include "secteurs/abonnements/registre_abonnements.h"
 
 #include <QDebug>
+#include <QDialog>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QJsonArray>
@@ -8,8 +9,11 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "core/database_service.h"
 #include "core/erreur.h"
@@ -81,6 +85,46 @@ cadreRegistre::Liste liste(QWidget* ecran, const QString& nom, const QString& te
       Qt::AlignHCenter);
   l.cartes->setSpacing(8);
   return l;
+}
+
+QVBoxLayout* feuille(QDialog* f, QWidget* parent, const QString& nom, const QString& titre, int minimum,
+                     QSize taille, int dixiemes, bool coupe) {
+  f->setObjectName(nom);
+  f->setWindowTitle(titre);
+  f->setModal(true);
+  f->setMinimumWidth(minimum);
+  if (parent) f->resize(taille.width(), std::max(taille.height(), parent->height() * dixiemes / 10));
+  auto* l = new QVBoxLayout(f);
+  l->addWidget(coupe ? libelle::enveloppe(titre, f, "titre") : libelle::simple(titre, f, "titre"));
+  return l;
+}
+
+ListeFeuille listeFeuille(QDialog* f, QVBoxLayout* colonne, const QString& nomListe, const QString& vide,
+                          const QString& nomVide, const QString& nomFermer, bool coupe) {
+  ListeFeuille r{};
+  auto* defile = new QScrollArea(f);
+  defile->setObjectName(nomListe);
+  defile->setWidgetResizable(true);
+  defile->setFrameShape(QFrame::NoFrame);
+  auto* porteur = new QWidget(defile);
+  porteur->setProperty("role", "transparent");
+  auto* lp = new QVBoxLayout(porteur);
+  lp->setContentsMargins(0, 4, 0, 4);
+  r.cartes = new QVBoxLayout;
+  r.cartes->setSpacing(6);
+  lp->addLayout(r.cartes);
+  r.vide = coupe ? libelle::enveloppe(vide, porteur, "discret") : libelle::simple(vide, porteur, "discret");
+  r.vide->setObjectName(nomVide);
+  lp->addWidget(r.vide, 0, Qt::AlignHCenter);
+  lp->addStretch(1);
+  defile->setWidget(porteur);
+  colonne->addWidget(defile, 1);
+  r.fermer = new QPushButton(QStringLiteral("Fermer"), f);
+  r.fermer->setObjectName(nomFermer);
+  r.fermer->setProperty("role", "discret");
+  QObject::connect(r.fermer, &QPushButton::clicked, f, &QDialog::reject);
+  colonne->addWidget(r.fermer, 0, Qt::AlignRight);
+  return r;
 }
 
 QCoro::Task<QJsonObject> envoyer(QString chemin, ChampsFormulaire champs, int delaiMs) {

@@ -10,9 +10,12 @@
 #include "ui/cadre_registre.h"
 
 class Executor;
+class QDialog;
 class QFrame;
 class QJsonArray;
 class QLabel;
+class QPushButton;
+class QVBoxLayout;
 class QWidget;
 
 // What the subscriptions' formulas and services registers build alike.
@@ -27,6 +30,21 @@ QFrame* barre(QWidget* ecran, const QString& titre, QSize logo, const QString& t
 // `texte` (its label in `message`).
 cadreRegistre::Liste liste(QWidget* ecran, const QString& nom, const QString& texte,
                            QLabel** message = nullptr, const QString& icone = {});
+
+// The frame of a subscriber's sheet: named `nom`, `titre` as its window's title and at its head
+// (broken over lines when `coupe`), `minimum` wide at least; over a parent `taille` wide, as high
+// as `dixiemes` tenths of the parent but never less than `taille`'s height.
+QVBoxLayout* feuille(QDialog* f, QWidget* parent, const QString& nom, const QString& titre, int minimum,
+                     QSize taille, int dixiemes, bool coupe);
+struct ListeFeuille {
+  QVBoxLayout* cartes;
+  QLabel* vide;
+  QPushButton* fermer;
+};
+// The sheet's scrolled cards (`nomListe`) over the notice `vide` (`nomVide`), then its "Fermer"
+// button (`nomFermer`) at the right.
+ListeFeuille listeFeuille(QDialog* f, QVBoxLayout* colonne, const QString& nomListe, const QString& vide,
+                          const QString& nomVide, const QString& nomFermer, bool coupe);
 
 // The records of one register (`liste`: "formules", "prestations") fetched from the server's
 // "recuperer_<liste>" route and merged locally.
