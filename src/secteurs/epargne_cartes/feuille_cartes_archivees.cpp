@@ -3,10 +3,8 @@
 #include <QFontMetricsF>
 #include <QFrame>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QProgressBar>
@@ -26,6 +24,7 @@
 #include "rapports/rapport_pdf.h"
 #include "secteurs/epargne_cartes/epargne_carte_service.h"
 #include "secteurs/epargne_cartes/membres_epargne_carte_screen.h"
+#include "ui/carte_touchable.h"
 #include "ui/dialogue_date.h"
 #include "ui/libelle.h"
 
@@ -60,25 +59,6 @@ class BandeauFCA : public BlocPdf {
 
  private:
   QString _texte;
-};
-
-// A tile: a tap or Enter opens it.
-class TuileFCA : public QFrame {
- public:
-  using QFrame::QFrame;
-  std::function<void()> touchee;
-
- protected:
-  void mouseReleaseEvent(QMouseEvent* e) override {
-    if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()) && touchee) touchee();
-  }
-  void keyPressEvent(QKeyEvent* e) override {
-    if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter || e->key() == Qt::Key_Space) && touchee) {
-      touchee();
-      return;
-    }
-    QFrame::keyPressEvent(e);
-  }
 };
 
 // A label the click passes through to its tile.
@@ -328,12 +308,14 @@ void FeuilleCartesArchivees::_afficher() {
 }
 
 QWidget* FeuilleCartesArchivees::_carteArchiveeTile(const Row& carte) {
-  auto* t = new TuileFCA(_vide->parentWidget());
+  QPointer<FeuilleCartesArchivees> self(this);
+  auto* t = new CarteTouchable(
+      [self, carte] {
+        if (self) Q_EMIT self->ouvrirCarte(carte);
+      },
+      _vide->parentWidget(), CarteTouchable::Touches::EntreeEtEspace);
   t->setObjectName(QStringLiteral("tuileArchivee"));
-  t->setProperty("role", QStringLiteral("carte"));
   t->setProperty("iu", carte.value(QStringLiteral("iu")));
-  t->setFocusPolicy(Qt::StrongFocus);
-  t->setCursor(Qt::PointingHandCursor);
   auto* l = new QHBoxLayout(t);
   l->setContentsMargins(12, 10, 8, 10);
   l->setSpacing(12);
@@ -374,10 +356,6 @@ QWidget* FeuilleCartesArchivees::_carteArchiveeTile(const Row& carte) {
                      "font-weight: 700;"));
   connect(pdf, &QToolButton::clicked, this, [this, carte] { Q_EMIT genererPdf(carte); });
   l->addWidget(pdf, 0, Qt::AlignVCenter);
-  QPointer<FeuilleCartesArchivees> self(this);
-  t->touchee = [self, carte] {
-    if (self) Q_EMIT self->ouvrirCarte(carte);
-  };
   return t;
 }
 

@@ -2,9 +2,7 @@
 
 #include <QFrame>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -12,29 +10,11 @@
 
 #include "depenses/feuille_saisie.h"
 #include "secteurs/epargne_cartes/carnet_epargne.h"
+#include "ui/carte_touchable.h"
 #include "ui/clavier.h"
 #include "ui/libelle.h"
 
 namespace {
-// A card tile: the whole surface is one button, for the mouse and the keyboard.
-class TuileFCM : public QFrame {
- public:
-  using QFrame::QFrame;
-  std::function<void()> touchee;
-
- protected:
-  void mouseReleaseEvent(QMouseEvent* e) override {
-    if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()) && touchee) touchee();
-  }
-  void keyPressEvent(QKeyEvent* e) override {
-    if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter || e->key() == Qt::Key_Space) && touchee) {
-      touchee();
-      return;
-    }
-    QFrame::keyPressEvent(e);
-  }
-};
-
 // A label the click passes through to its tile.
 QLabel* inerteFCM(const QString& t, QWidget* parent) {
   QLabel* l = libelle::simple(t, parent);
@@ -60,12 +40,18 @@ FeuilleCartesMembre::FeuilleCartesMembre(QWidget* parent, Row membre, const Rows
 }
 
 QWidget* FeuilleCartesMembre::_carteTile(QWidget* parent, const Row& carte) {
-  auto* t = new TuileFCM(parent);
+  QPointer<FeuilleCartesMembre> self(this);
+  // The whole surface is one button, for the mouse and the keyboard.
+  auto* t = new CarteTouchable(
+      [self, carte] {
+        if (!self) return;
+        self->close();
+        Q_EMIT self->operer(carte);
+      },
+      parent, CarteTouchable::Touches::EntreeEtEspace);
   t->setObjectName(QStringLiteral("tuileCarte"));
   t->setProperty("role", "barre");
   t->setProperty("iu", carte.value(QStringLiteral("iu")));
-  t->setFocusPolicy(Qt::StrongFocus);
-  t->setCursor(Qt::PointingHandCursor);
   t->setAccessibleName(QStringLiteral("Carte N° ") + carnetEpargne::texte(carte, "numero"));
   t->setStyleSheet(QStringLiteral(
       "#tuileCarte { border-radius: 14px; background: qlineargradient(x1:0, y1:0, x2:1, y2:1, "
@@ -110,11 +96,5 @@ QWidget* FeuilleCartesMembre::_carteTile(QWidget* parent, const Row& carte) {
     close();
     Q_EMIT carnet(carte);
   });
-  QPointer<FeuilleCartesMembre> self(this);
-  t->touchee = [self, carte] {
-    if (!self) return;
-    self->close();
-    Q_EMIT self->operer(carte);
-  };
   return t;
 }

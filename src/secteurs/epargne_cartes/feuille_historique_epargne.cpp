@@ -14,6 +14,7 @@
 #include "core/taches.h"
 #include "depenses/feuille_saisie.h"
 #include "secteurs/epargne_cartes/carnet_epargne.h"
+#include "secteurs/epargne_cartes/dialogue_epargne.h"
 #include "secteurs/epargne_cartes/epargne_carte_service.h"
 #include "secteurs/epargne_cartes/membres_epargne_carte_screen.h"
 #include "ui/dialogue_date.h"
@@ -51,36 +52,6 @@ QColor couleur(const QString& operation) {
 namespace {
 const QString kFormatFHE = QStringLiteral("yyyy-MM-dd");
 
-QDialog* dialogueSuppressionFHE(QWidget* parent, const QString& texte) {
-  auto* d = new QDialog(parent);
-  d->setObjectName(QStringLiteral("dialogueSupprimerOperation"));
-  d->setWindowTitle(QStringLiteral("Supprimer"));
-  d->setAttribute(Qt::WA_DeleteOnClose);
-  auto* l = new QVBoxLayout(d);
-  l->setContentsMargins(22, 20, 22, 16);
-  auto* titre = new QLabel(QStringLiteral("Supprimer"), d);
-  titre->setProperty("role", QStringLiteral("titre"));
-  l->addWidget(titre);
-  auto* t = new QLabel(texte, d);
-  t->setObjectName(QStringLiteral("texteSuppression"));
-  t->setTextFormat(Qt::PlainText);
-  t->setWordWrap(true);
-  l->addWidget(t);
-  auto* boutons = new QHBoxLayout;
-  boutons->addStretch();
-  auto* annuler = new QPushButton(QStringLiteral("Annuler"), d);
-  annuler->setObjectName(QStringLiteral("annulerSuppression"));
-  annuler->setProperty("role", QStringLiteral("discret"));
-  auto* supprimer = new QPushButton(QStringLiteral("Supprimer"), d);
-  supprimer->setObjectName(QStringLiteral("confirmerSuppression"));
-  supprimer->setProperty("role", QStringLiteral("danger"));
-  QObject::connect(annuler, &QPushButton::clicked, d, &QDialog::reject);
-  QObject::connect(supprimer, &QPushButton::clicked, d, &QDialog::accept);
-  boutons->addWidget(annuler);
-  boutons->addWidget(supprimer);
-  l->addLayout(boutons);
-  return d;
-}
 }  // namespace
 
 FeuilleHistoriqueEpargne::FeuilleHistoriqueEpargne(MembresEpargneCarteScreen* ecran)
@@ -283,10 +254,12 @@ QCoro::Task<> FeuilleHistoriqueEpargne::supprimer(Row op) {
   if (!_ecran ||
       !_ecran->_autorise(QStringLiteral("ec_supprimer_operation"), QStringLiteral("supprimer une opération")))
     co_return;
-  const int r = co_await dialogueDate::attendre(dialogueSuppressionFHE(
-      this, QStringLiteral("Supprimer cette opération (") +
-                carnetEpargne::libelleOperation(carnetEpargne::texte(op, "operation")) +
-                QStringLiteral(") de ") + carnetEpargne::texte(op, "membre") + QStringLiteral(" ?")));
+  const int r = co_await dialogueDate::attendre(dialogueEpargne::suppression(
+      this, QStringLiteral("dialogueSupprimerOperation"), QStringLiteral("Supprimer"),
+      QStringLiteral("Supprimer cette opération (") +
+          carnetEpargne::libelleOperation(carnetEpargne::texte(op, "operation")) + QStringLiteral(") de ") +
+          carnetEpargne::texte(op, "membre") + QStringLiteral(" ?"),
+      true));
   if (!self || r != QDialog::Accepted) co_return;
   try {
     co_await EpargneCarteService::instance().deleteOperation(carnetEpargne::texte(op, "iu"));

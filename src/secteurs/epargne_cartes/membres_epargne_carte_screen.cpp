@@ -32,6 +32,7 @@
 #include "depenses/feuille_saisie.h"
 #include "impression/document_pdf.h"
 #include "rapports/rapport_genere.h"
+#include "secteurs/epargne_cartes/dialogue_epargne.h"
 #include "secteurs/epargne_cartes/epargne_carte_service.h"
 #include "secteurs/epargne_cartes/epargne_permissions.h"
 #include "secteurs/epargne_cartes/feuille_cartes_archivees.h"
@@ -126,16 +127,10 @@ QCoro::Task<> choisirDateMEC(QPointer<QPushButton> bouton, PeriodeMEC dates, boo
 
 // The period dialog: "Du" and "Au" rows over the shared dates, "Annuler" and "Valider".
 QDialog* dialoguePeriodeMEC(QWidget* parent, const PeriodeMEC& dates) {
-  auto* d = new QDialog(parent);
-  d->setObjectName(QStringLiteral("dialoguePeriode"));
-  d->setWindowTitle(QStringLiteral("Période"));
-  d->setAttribute(Qt::WA_DeleteOnClose);
+  QVBoxLayout* l = nullptr;
+  QDialog* d =
+      dialogueEpargne::creer(parent, QStringLiteral("dialoguePeriode"), QStringLiteral("Période"), &l);
   d->setMinimumWidth(320);
-  auto* l = new QVBoxLayout(d);
-  l->setContentsMargins(22, 20, 22, 16);
-  auto* titre = new QLabel(QStringLiteral("Période"), d);
-  titre->setProperty("role", QStringLiteral("titre"));
-  l->addWidget(titre);
   for (bool premier : {true, false}) {
     const QString libelle = premier ? QStringLiteral("Du") : QStringLiteral("Au");
     auto* h = new QHBoxLayout;
@@ -152,49 +147,8 @@ QDialog* dialoguePeriodeMEC(QWidget* parent, const PeriodeMEC& dates) {
     h->addWidget(b, 1);
     l->addLayout(h);
   }
-  auto* boutons = new QHBoxLayout;
-  boutons->addStretch();
-  auto* annuler = new QPushButton(QStringLiteral("Annuler"), d);
-  annuler->setObjectName(QStringLiteral("annulerPeriode"));
-  annuler->setProperty("role", QStringLiteral("discret"));
-  auto* valider = new QPushButton(QStringLiteral("Valider"), d);
-  valider->setObjectName(QStringLiteral("validerPeriode"));
-  valider->setProperty("role", QStringLiteral("primaire"));
-  QObject::connect(annuler, &QPushButton::clicked, d, &QDialog::reject);
-  QObject::connect(valider, &QPushButton::clicked, d, &QDialog::accept);
-  boutons->addWidget(annuler);
-  boutons->addWidget(valider);
-  l->addLayout(boutons);
-  return d;
-}
-
-QDialog* dialogueSuppressionMEC(QWidget* parent, const QString& nom) {
-  auto* d = new QDialog(parent);
-  d->setObjectName(QStringLiteral("dialogueSupprimerMembre"));
-  d->setWindowTitle(QStringLiteral("Supprimer le membre"));
-  d->setAttribute(Qt::WA_DeleteOnClose);
-  auto* l = new QVBoxLayout(d);
-  l->setContentsMargins(22, 20, 22, 16);
-  auto* titre = new QLabel(QStringLiteral("Supprimer le membre"), d);
-  titre->setProperty("role", QStringLiteral("titre"));
-  l->addWidget(titre);
-  auto* texte = new QLabel(QStringLiteral("Supprimer ") + nom + QStringLiteral(" ?"), d);
-  texte->setObjectName(QStringLiteral("texteSuppression"));
-  texte->setTextFormat(Qt::PlainText);
-  l->addWidget(texte);
-  auto* boutons = new QHBoxLayout;
-  boutons->addStretch();
-  auto* annuler = new QPushButton(QStringLiteral("Annuler"), d);
-  annuler->setObjectName(QStringLiteral("annulerSuppression"));
-  annuler->setProperty("role", QStringLiteral("discret"));
-  auto* supprimer = new QPushButton(QStringLiteral("Supprimer"), d);
-  supprimer->setObjectName(QStringLiteral("confirmerSuppression"));
-  supprimer->setProperty("role", QStringLiteral("danger"));
-  QObject::connect(annuler, &QPushButton::clicked, d, &QDialog::reject);
-  QObject::connect(supprimer, &QPushButton::clicked, d, &QDialog::accept);
-  boutons->addWidget(annuler);
-  boutons->addWidget(supprimer);
-  l->addLayout(boutons);
+  dialogueEpargne::boutons(d, l, QStringLiteral("annulerPeriode"), QStringLiteral("Valider"),
+                           QStringLiteral("validerPeriode"), "primaire");
   return d;
 }
 
@@ -628,7 +582,9 @@ QCoro::Task<> MembresEpargneCarteScreen::_enregistrer(QPointer<QDialog> feuille,
 QCoro::Task<> MembresEpargneCarteScreen::_confirmDelete(Row membre) {
   QPointer<MembresEpargneCarteScreen> self(this);
   if (!_autorise(QStringLiteral("ec_supprimer_membre"), QStringLiteral("supprimer un membre"))) co_return;
-  QDialog* d = dialogueSuppressionMEC(this, _nomComplet(membre));
+  QDialog* d = dialogueEpargne::suppression(
+      this, QStringLiteral("dialogueSupprimerMembre"), QStringLiteral("Supprimer le membre"),
+      QStringLiteral("Supprimer ") + _nomComplet(membre) + QStringLiteral(" ?"), false);
   const int r = co_await dialogueDate::attendre(d);
   if (!self || r != QDialog::Accepted) co_return;
   try {
@@ -1114,15 +1070,9 @@ QCoro::Task<std::optional<QString>> MembresEpargneCarteScreen::_choisirAgent() {
     message(QStringLiteral("Aucune opération à attribuer."), Genre::Refus);
     co_return std::nullopt;
   }
-  auto* d = new QDialog(this);
-  d->setObjectName(QStringLiteral("dialogueChoixAgent"));
-  d->setWindowTitle(QStringLiteral("Choisir un agent"));
-  d->setAttribute(Qt::WA_DeleteOnClose);
-  auto* l = new QVBoxLayout(d);
-  l->setContentsMargins(22, 20, 22, 16);
-  auto* titre = new QLabel(QStringLiteral("Choisir un agent"), d);
-  titre->setProperty("role", QStringLiteral("titre"));
-  l->addWidget(titre);
+  QVBoxLayout* l = nullptr;
+  QDialog* d = dialogueEpargne::creer(this, QStringLiteral("dialogueChoixAgent"),
+                                      QStringLiteral("Choisir un agent"), &l);
   auto choisi = std::make_shared<QString>();
   for (const QString& u : users) {
     auto* b = new QPushButton(u, d);

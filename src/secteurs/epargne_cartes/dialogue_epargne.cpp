@@ -1,0 +1,54 @@
+#include "secteurs/epargne_cartes/dialogue_epargne.h"
+
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace dialogueEpargne {
+QDialog* creer(QWidget* parent, const QString& nom, const QString& titre, QVBoxLayout** colonne) {
+  auto* d = new QDialog(parent);
+  d->setObjectName(nom);
+  d->setWindowTitle(titre);
+  d->setAttribute(Qt::WA_DeleteOnClose);
+  auto* l = new QVBoxLayout(d);
+  l->setContentsMargins(22, 20, 22, 16);
+  auto* tete = new QLabel(titre, d);
+  tete->setProperty("role", QStringLiteral("titre"));
+  l->addWidget(tete);
+  *colonne = l;
+  return d;
+}
+
+void boutons(QDialog* d, QVBoxLayout* colonne, const QString& nomAnnuler, const QString& action,
+             const QString& nomAction, const char* role) {
+  auto* rangee = new QHBoxLayout;
+  rangee->addStretch();
+  auto* annuler = new QPushButton(QStringLiteral("Annuler"), d);
+  annuler->setObjectName(nomAnnuler);
+  annuler->setProperty("role", QStringLiteral("discret"));
+  auto* accepter = new QPushButton(action, d);
+  accepter->setObjectName(nomAction);
+  accepter->setProperty("role", QString::fromLatin1(role));
+  QObject::connect(annuler, &QPushButton::clicked, d, &QDialog::reject);
+  QObject::connect(accepter, &QPushButton::clicked, d, &QDialog::accept);
+  rangee->addWidget(annuler);
+  rangee->addWidget(accepter);
+  colonne->addLayout(rangee);
+}
+
+QDialog* suppression(QWidget* parent, const QString& nom, const QString& titre, const QString& texte,
+                     bool coupe) {
+  QVBoxLayout* l = nullptr;
+  QDialog* d = creer(parent, nom, titre, &l);
+  auto* t = new QLabel(texte, d);
+  t->setObjectName(QStringLiteral("texteSuppression"));
+  t->setTextFormat(Qt::PlainText);
+  if (coupe) t->setWordWrap(true);
+  l->addWidget(t);
+  boutons(d, l, QStringLiteral("annulerSuppression"), QStringLiteral("Supprimer"),
+          QStringLiteral("confirmerSuppression"), "danger");
+  return d;
+}
+}  // namespace dialogueEpargne
