@@ -297,6 +297,33 @@ void ListeCartesHopital::apresChangement() {
   lancerTache(envoyerCL(&_envoi, this, [this](bool oui) { setEnvoiEnCours(oui); }), QStringLiteral("Envoi"));
 }
 
+QCoro::Task<> ListeCartesHopital::modifierPuisFermer(QPointer<QDialog> d, QCoro::Task<> ecriture) {
+  QPointer<ListeCartesHopital> self(this);
+  d->setEnabled(false);
+  try {
+    co_await std::move(ecriture);
+  } catch (const std::exception& e) {
+    if (d) d->setEnabled(true);
+    if (self) Avis::erreur(texteErreur(e), kDureeCL, window());
+    co_return;
+  }
+  if (d) d->accept();
+  if (self) apresChangement();
+}
+
+QCoro::Task<> ListeCartesHopital::supprimerApresAccord(qint64 id, QString question) {
+  QPointer<ListeCartesHopital> self(this);
+  const bool oui = co_await feuillesClients::confirmer(
+      this, QStringLiteral("confirmationSuppression"), QStringLiteral("Confirmer la suppression"), question,
+      QStringLiteral("Annuler"), QStringLiteral("Supprimer"), "danger");
+  if (!oui || !self) co_return;
+  if (!co_await supprimer(id)) {
+    if (self) Avis::attention(refusCL(), kDureeCL, window());
+    co_return;
+  }
+  if (self) apresChangement();
+}
+
 QDialog* ListeCartesHopital::dialogue(const QString& nom, const QString& titre, const QString& valider) {
   auto* d = new QDialog(window());
   d->setObjectName(nom);
@@ -494,33 +521,14 @@ QCoro::Task<> ChambreHopitalScreen::updateClass(QPointer<QDialog> d, qint64 id) 
   if (!d) co_return;
   const std::optional<FicheChambre> f = lireFiche(d);
   if (!f) co_return;
-  QPointer<ChambreHopitalScreen> self(this);
-  // The dialog waits, buttons off, while the row is written.
-  d->setEnabled(false);
-  try {
-    co_await chambresLits::modifierChambre(id, *f);
-  } catch (const std::exception& e) {
-    if (d) d->setEnabled(true);
-    if (self) Avis::erreur(texteErreur(e), kDureeCL, window());
-    co_return;
-  }
-  if (d) d->accept();
-  if (self) apresChangement();
+  co_await modifierPuisFermer(d, chambresLits::modifierChambre(id, *f));
 }
 
 QCoro::Task<> ChambreHopitalScreen::showDeleteDialog(qint64 id) {
-  QPointer<ChambreHopitalScreen> self(this);
-  const bool oui = co_await feuillesClients::confirmer(
-      this, QStringLiteral("confirmationSuppression"), QStringLiteral("Confirmer la suppression"),
-      QStringLiteral("Êtes-vous sûr de vouloir supprimer cette chambre ?"), QStringLiteral("Annuler"),
-      QStringLiteral("Supprimer"), "danger");
-  if (!oui || !self) co_return;
-  if (!co_await chambresLits::supprimerChambre(id)) {
-    if (self) Avis::attention(refusCL(), kDureeCL, window());
-    co_return;
-  }
-  if (self) apresChangement();
+  return supprimerApresAccord(id, QStringLiteral("Êtes-vous sûr de vouloir supprimer cette chambre ?"));
 }
+
+QCoro::Task<bool> ChambreHopitalScreen::supprimer(qint64 id) { return chambresLits::supprimerChambre(id); }
 
 // ---- beds ----
 
@@ -651,29 +659,12 @@ QCoro::Task<> LitScreen::addClass(QPointer<QDialog> d) {
 
 QCoro::Task<> LitScreen::updateClass(QPointer<QDialog> d, qint64 id) {
   if (!d) co_return;
-  QPointer<LitScreen> self(this);
-  d->setEnabled(false);
-  try {
-    co_await chambresLits::modifierLit(id, lireCL(d, "description"), lireCL(d, "codechambre"));
-  } catch (const std::exception& e) {
-    if (d) d->setEnabled(true);
-    if (self) Avis::erreur(texteErreur(e), kDureeCL, window());
-    co_return;
-  }
-  if (d) d->accept();
-  if (self) apresChangement();
+  co_await modifierPuisFermer(
+      d, chambresLits::modifierLit(id, lireCL(d, "description"), lireCL(d, "codechambre")));
 }
 
 QCoro::Task<> LitScreen::showDeleteDialog(qint64 id) {
-  QPointer<LitScreen> self(this);
-  const bool oui = co_await feuillesClients::confirmer(
-      this, QStringLiteral("confirmationSuppression"), QStringLiteral("Confirmer la suppression"),
-      QStringLiteral("Êtes-vous sûr de vouloir supprimer ce lit ?"), QStringLiteral("Annuler"),
-      QStringLiteral("Supprimer"), "danger");
-  if (!oui || !self) co_return;
-  if (!co_await chambresLits::supprimerLit(id)) {
-    if (self) Avis::attention(refusCL(), kDureeCL, window());
-    co_return;
-  }
-  if (self) apresChangement();
+  return supprimerApresAccord(id, QStringLiteral("Êtes-vous sûr de vouloir supprimer ce lit ?"));
 }
+
+QCoro::Task<bool> LitScreen::supprimer(qint64 id) { return chambresLits::supprimerLit(id); }

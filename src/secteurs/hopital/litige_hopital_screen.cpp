@@ -27,6 +27,7 @@
 #include "core/taches.h"
 #include "impression/impression_routee.h"
 #include "secteurs/hopital/dialogues_patient.h"
+#include "secteurs/hopital/liste_peinte_hopital.h"
 #include "secteurs/hopital/soins_patient.h"
 #include "secteurs/hopital/sortie_hopital.h"
 #include "ui/avis.h"
@@ -95,13 +96,7 @@ class DelegueLitigesLH : public QStyledItemDelegate {
     const Row l = _m->ligne(i.row());
     p->save();
     p->setRenderHint(QPainter::Antialiasing);
-    const QRect carte = o.rect.adjusted(0, 0, -1, -kEcartLH);
-    QPainterPath fond;
-    fond.addRoundedRect(QRectF(carte).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
-    p->fillPath(fond, (o.state & QStyle::State_MouseOver) ? th.survol : th.surface);
-    const bool focus = o.state & QStyle::State_HasFocus;
-    p->setPen(QPen(focus ? th.anneau : th.separateur, focus ? 2 : 1));
-    p->drawPath(fond);
+    const QRect carte = listePeinteHopital::fond(p, o, kEcartLH);
 
     const QRectF badge(carte.left() + kMargeLH, carte.top() + kMargeLH, kBadgeLH, kBadgeLH);
     p->setPen(Qt::NoPen);
@@ -180,25 +175,9 @@ LitigeHopitalScreen::LitigeHopitalScreen(QWidget* parent) : QWidget(parent) {
   _totalL->setProperty("role", "discret");
   _totalL->setContentsMargins(56, 0, 0, 0);
   racine->addWidget(_totalL);
-  _recherche = new QLineEdit(this);
-  _recherche->setObjectName(QStringLiteral("recherche"));
-  _recherche->setPlaceholderText(QStringLiteral("Rechercher..."));
-  _recherche->setAccessibleName(QStringLiteral("Rechercher..."));
-  _recherche->addAction(QIcon::fromTheme(QStringLiteral("edit-find")), QLineEdit::LeadingPosition);
-  auto* porteur = new QWidget(this);
-  auto* lp = new QVBoxLayout(porteur);
-  lp->setContentsMargins(kEcartLH, kEcartLH, kEcartLH, kEcartLH);
-  lp->addWidget(_recherche);
-  racine->addWidget(porteur);
+  _recherche = listePeinteHopital::recherche(this, racine, kEcartLH);
 
-  _modele = new ModeleLignes(
-      QStringLiteral("id"),
-      [](const Row& l, int, int role) -> QVariant {
-        if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)
-          return l.value(QStringLiteral("patient"));
-        return {};
-      },
-      this);
+  _modele = listePeinteHopital::modele(QStringLiteral("patient"), this);
   _pile = new QStackedWidget(this);
   _vide = new QLabel(QStringLiteral("Aucun litige trouvé"), _pile);
   _vide->setObjectName(QStringLiteral("aucunLitige"));
@@ -206,15 +185,7 @@ LitigeHopitalScreen::LitigeHopitalScreen(QWidget* parent) : QWidget(parent) {
   _vide->setProperty("role", "discret");
   _liste = new QListView(_pile);
   _liste->setObjectName(QStringLiteral("listeLitiges"));
-  _liste->setModel(_modele);
-  _liste->setItemDelegate(new DelegueLitigesLH(this, _modele));
-  _liste->setUniformItemSizes(true);
-  _liste->setFrameShape(QFrame::NoFrame);
-  _liste->setSelectionMode(QAbstractItemView::NoSelection);
-  _liste->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-  _liste->setMouseTracking(true);
-  _liste->setContextMenuPolicy(Qt::CustomContextMenu);
-  _liste->installEventFilter(this);
+  listePeinteHopital::regler(_liste, _modele, new DelegueLitigesLH(this, _modele), this);
   connect(_liste, &QListView::customContextMenuRequested, this, [this](const QPoint& pos) {
     const QModelIndex i = _liste->indexAt(pos);
     if (QMenu* m = i.isValid() ? menuLigne(i.row()) : nullptr) m->popup(_liste->viewport()->mapToGlobal(pos));

@@ -27,6 +27,7 @@
 #include "secteurs/hopital/dialogues_patient.h"
 #include "secteurs/hopital/documents_sejour.h"
 #include "secteurs/hopital/envoi_hopital.h"
+#include "secteurs/hopital/liste_peinte_hopital.h"
 #include "secteurs/hopital/soins_patient.h"
 #include "secteurs/hopital/sortie_hopital.h"
 #include "ui/avis.h"
@@ -156,13 +157,7 @@ class DelegueSoinsTP : public QStyledItemDelegate {
     const Row s = _m->ligne(i.row());
     p->save();
     p->setRenderHint(QPainter::Antialiasing);
-    const QRect carte = o.rect.adjusted(0, 0, -1, -kEcartTP);
-    QPainterPath fond;
-    fond.addRoundedRect(QRectF(carte).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
-    p->fillPath(fond, (o.state & QStyle::State_MouseOver) ? th.survol : th.surface);
-    const bool focus = o.state & QStyle::State_HasFocus;
-    p->setPen(QPen(focus ? th.anneau : th.separateur, focus ? 2 : 1));
-    p->drawPath(fond);
+    const QRect carte = listePeinteHopital::fond(p, o, kEcartTP);
 
     const int x = carte.left() + kMargeTP;
     const int largeur = bouton(carte, 0).left() - kEcartTP - x;
@@ -250,38 +245,14 @@ Traitementpatient::Traitementpatient(QString codeLit, QString codeChambre, doubl
   code->setContentsMargins(56, 0, 0, 0);
   racine->addWidget(code);
 
-  _recherche = new QLineEdit(this);
-  _recherche->setObjectName(QStringLiteral("recherche"));
-  _recherche->setPlaceholderText(QStringLiteral("Rechercher..."));
-  _recherche->setAccessibleName(QStringLiteral("Rechercher..."));
-  _recherche->addAction(QIcon::fromTheme(QStringLiteral("edit-find")), QLineEdit::LeadingPosition);
-  auto* porteur = new QWidget(this);
-  auto* lp = new QVBoxLayout(porteur);
-  lp->setContentsMargins(kEcartTP, kEcartTP, kEcartTP, kEcartTP);
-  lp->addWidget(_recherche);
-  racine->addWidget(porteur);
+  _recherche = listePeinteHopital::recherche(this, racine, kEcartTP);
 
-  _modele = new ModeleLignes(
-      QStringLiteral("id"),
-      [](const Row& l, int, int role) -> QVariant {
-        if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)
-          return l.value(QStringLiteral("description"));
-        return {};
-      },
-      this);
+  _modele = listePeinteHopital::modele(QStringLiteral("description"), this);
   auto* vue = new VueSoinsTP(this);
   vue->setViewportMargins(kEcartTP, 0, kEcartTP, 90);
   _liste = vue;
   _liste->setObjectName(QStringLiteral("listeSoins"));
-  _liste->setModel(_modele);
-  _liste->setItemDelegate(new DelegueSoinsTP(this, _modele));
-  _liste->setUniformItemSizes(true);
-  _liste->setFrameShape(QFrame::NoFrame);
-  _liste->setSelectionMode(QAbstractItemView::NoSelection);
-  _liste->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-  _liste->setMouseTracking(true);
-  _liste->setContextMenuPolicy(Qt::CustomContextMenu);
-  _liste->installEventFilter(this);
+  listePeinteHopital::regler(_liste, _modele, new DelegueSoinsTP(this, _modele), this);
   connect(_liste, &QListView::customContextMenuRequested, this, [this](const QPoint& pos) {
     const QModelIndex i = _liste->indexAt(pos);
     if (!i.isValid()) return;

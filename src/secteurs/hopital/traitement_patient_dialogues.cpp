@@ -209,6 +209,25 @@ ChampsSoinTPD champsSoinTPD(QWidget* p, QVBoxLayout* corps, const SaisieSoin& s,
   return c;
 }
 
+// Writes a treatment through `ecrire`, then reads the list again; a refusal is told over `fenetre`
+// (marking the price that is no number) and the list read again unless fields were missing. Gives
+// whether it was written.
+bool ecrireSoinTPD(QWidget* fenetre, const std::function<void()>& ecrire, QLineEdit* prix,
+                   const std::function<void()>& relire) {
+  try {
+    ecrire();
+  } catch (const RefusHopital& e) {
+    if (e.message() != QLatin1String("Tous les champs sont requis!")) relire();
+    if (e.message() == lecteurNombre::messageInvalide()) erreurChamp::montrer(prix, e.message());
+    dialogueHopital::signalerEchec(fenetre, e);
+    return false;
+  } catch (const std::exception& e) {
+    dialogueHopital::signalerEchec(fenetre, e);
+    return false;
+  }
+  relire();
+  return true;
+}
 }  // namespace
 
 const QList<ProduitSoin>& Traitementpatient::suggestions() const {
@@ -339,18 +358,10 @@ QDialog* Traitementpatient::_showModal() {
   const ChampsSoinTPD champs = c;
   // validateAndSubmit
   connect(enregistrer, &QPushButton::clicked, d, [this, pd, champs] {
-    try {
-      sejourHopital::ajouterSoin(_lit, champs.saisie());
-    } catch (const RefusHopital& e) {
-      if (e.message() != QLatin1String("Tous les champs sont requis!")) _loadSoins();
-      if (e.message() == lecteurNombre::messageInvalide()) erreurChamp::montrer(champs.prix, e.message());
-      dialogueHopital::signalerEchec(window(), e);
+    if (!ecrireSoinTPD(
+            window(), [&] { sejourHopital::ajouterSoin(_lit, champs.saisie()); }, champs.prix,
+            [this] { _loadSoins(); }))
       return;
-    } catch (const std::exception& e) {
-      dialogueHopital::signalerEchec(window(), e);
-      return;
-    }
-    _loadSoins();
     Avis::succes(QStringLiteral("✅ Traitement ajouté avec succès !"), kDureeTPD, window());
     envoyer({&envoisHopital::kSoins});
     if (pd) pd->accept();
@@ -399,18 +410,10 @@ QDialog* Traitementpatient::_showupdateConfirmationDialog(const Row& soin) {
   QPointer<QDialog> pd(d);
   // validateAndSubmit10
   connect(enregistrer, &QPushButton::clicked, d, [this, pd, c, idSoin] {
-    try {
-      sejourHopital::modifierSoin(idSoin, _lit, c.saisie());
-    } catch (const RefusHopital& e) {
-      if (e.message() != QLatin1String("Tous les champs sont requis!")) _loadSoins();
-      if (e.message() == lecteurNombre::messageInvalide()) erreurChamp::montrer(c.prix, e.message());
-      dialogueHopital::signalerEchec(window(), e);
+    if (!ecrireSoinTPD(
+            window(), [&] { sejourHopital::modifierSoin(idSoin, _lit, c.saisie()); }, c.prix,
+            [this] { _loadSoins(); }))
       return;
-    } catch (const std::exception& e) {
-      dialogueHopital::signalerEchec(window(), e);
-      return;
-    }
-    _loadSoins();
     envoyer({&envoisHopital::kSoins});
     Avis::succes(QStringLiteral("✅ Modification réussie dans soins !"), kDureeTPD, window());
     if (pd) pd->accept();

@@ -1,0 +1,63 @@
+#include "secteurs/hopital/liste_peinte_hopital.h"
+
+#include <QIcon>
+#include <QLineEdit>
+#include <QListView>
+#include <QPainter>
+#include <QPainterPath>
+#include <QStyleOptionViewItem>
+#include <QStyledItemDelegate>
+#include <QVBoxLayout>
+
+#include "ui/modele_lignes.h"
+#include "ui/theme.h"
+
+namespace listePeinteHopital {
+QLineEdit* recherche(QWidget* ecran, QVBoxLayout* racine, int ecart) {
+  auto* champ = new QLineEdit(ecran);
+  champ->setObjectName(QStringLiteral("recherche"));
+  champ->setPlaceholderText(QStringLiteral("Rechercher..."));
+  champ->setAccessibleName(QStringLiteral("Rechercher..."));
+  champ->addAction(QIcon::fromTheme(QStringLiteral("edit-find")), QLineEdit::LeadingPosition);
+  auto* porteur = new QWidget(ecran);
+  auto* lp = new QVBoxLayout(porteur);
+  lp->setContentsMargins(ecart, ecart, ecart, ecart);
+  lp->addWidget(champ);
+  racine->addWidget(porteur);
+  return champ;
+}
+
+ModeleLignes* modele(const QString& champ, QObject* parent) {
+  return new ModeleLignes(
+      QStringLiteral("id"),
+      [champ](const Row& l, int, int role) -> QVariant {
+        if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole) return l.value(champ);
+        return {};
+      },
+      parent);
+}
+
+void regler(QListView* liste, ModeleLignes* modele, QStyledItemDelegate* delegue, QObject* ecran) {
+  liste->setModel(modele);
+  liste->setItemDelegate(delegue);
+  liste->setUniformItemSizes(true);
+  liste->setFrameShape(QFrame::NoFrame);
+  liste->setSelectionMode(QAbstractItemView::NoSelection);
+  liste->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+  liste->setMouseTracking(true);
+  liste->setContextMenuPolicy(Qt::CustomContextMenu);
+  liste->installEventFilter(ecran);
+}
+
+QRect fond(QPainter* p, const QStyleOptionViewItem& o, int ecart) {
+  const theme::Couleurs& th = theme::couleurs();
+  const QRect carte = o.rect.adjusted(0, 0, -1, -ecart);
+  QPainterPath chemin;
+  chemin.addRoundedRect(QRectF(carte).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+  p->fillPath(chemin, (o.state & QStyle::State_MouseOver) ? th.survol : th.surface);
+  const bool focus = o.state & QStyle::State_HasFocus;
+  p->setPen(QPen(focus ? th.anneau : th.separateur, focus ? 2 : 1));
+  p->drawPath(chemin);
+  return carte;
+}
+}  // namespace listePeinteHopital
