@@ -429,40 +429,18 @@ void FormuleScreen::_showEditFormuleDialog(const Row& formule) {
 
 QCoro::Task<bool> FormuleScreen::_addFormule(QString description, QString prix, QString frequence,
                                              QString devise) {
-  QPointer<FormuleScreen> self(this);
-  if (description.isEmpty() || prix.isEmpty()) {
-    Avis::erreur(QStringLiteral("Veuillez remplir tous les champs"), 3000, window());
-    co_return false;
-  }
-  const std::optional<double> valeur = lirePrix(prix);
-  if (!valeur) {
-    Avis::erreur(lecteurNombre::messageInvalide(), 3000, window());
-    co_return false;
-  }
-  // The creation time as the shared key, with a random tail: two devices may add in the same ms.
-  const QString iu = QString::number(horloge::epochMs()) + queueIu();
-  try {
-    Executor* db = co_await DatabaseService::instance().database();
-    db->insert(QStringLiteral("formules"),
-               nouvelleFormuleFS(description, *valeur, frequence, devise,
-                                 preference::renseigne(QStringLiteral("idm"), QStringLiteral("0")),
-                                 preference::renseigne(QStringLiteral("idsuc"), QStringLiteral("0")), iu),
-               Conflit::Replace);
-  } catch (const std::exception& e) {
-    if (self) Avis::erreur(QStringLiteral("Erreur: ") + texteErreur(e), 4000, window());
-    co_return false;
-  }
-  if (!self) co_return true;
-  co_await _refreshFormules();
-  if (!self) co_return true;
-  _clearForm();
-  Avis::succes(QStringLiteral("Formule ajoutée avec succès"), 3000, window());
-  envoyerSansAttendre();
-  co_return true;
+  return _ecrireFormule(std::move(description), std::move(prix), std::move(frequence), std::move(devise),
+                        false);
 }
 
 QCoro::Task<bool> FormuleScreen::_updateFormule(QString description, QString prix, QString frequence,
                                                 QString devise) {
+  return _ecrireFormule(std::move(description), std::move(prix), std::move(frequence), std::move(devise),
+                        true);
+}
+
+QCoro::Task<bool> FormuleScreen::_ecrireFormule(QString description, QString prix, QString frequence,
+                                                QString devise, bool edition) {
   QPointer<FormuleScreen> self(this);
   if (description.isEmpty() || prix.isEmpty()) {
     Avis::erreur(QStringLiteral("Veuillez remplir tous les champs"), 3000, window());
@@ -473,12 +451,26 @@ QCoro::Task<bool> FormuleScreen::_updateFormule(QString description, QString pri
     Avis::erreur(lecteurNombre::messageInvalide(), 3000, window());
     co_return false;
   }
-  if (!_edition) co_return false;
-  const qint64 id = *_edition;
+  qint64 id = 0;
+  QString iu;
+  if (edition) {
+    if (!_edition) co_return false;
+    id = *_edition;
+  } else {
+    // The creation time as the shared key, with a random tail: two devices may add in the same ms.
+    iu = QString::number(horloge::epochMs()) + queueIu();
+  }
   try {
     Executor* db = co_await DatabaseService::instance().database();
-    db->update(QStringLiteral("formules"), changementFS(description, *valeur, frequence, devise),
-               QStringLiteral("id = ?"), {id});
+    if (edition)
+      db->update(QStringLiteral("formules"), changementFS(description, *valeur, frequence, devise),
+                 QStringLiteral("id = ?"), {id});
+    else
+      db->insert(QStringLiteral("formules"),
+                 nouvelleFormuleFS(description, *valeur, frequence, devise,
+                                   preference::renseigne(QStringLiteral("idm"), QStringLiteral("0")),
+                                   preference::renseigne(QStringLiteral("idsuc"), QStringLiteral("0")), iu),
+                 Conflit::Replace);
   } catch (const std::exception& e) {
     if (self) Avis::erreur(QStringLiteral("Erreur: ") + texteErreur(e), 4000, window());
     co_return false;
@@ -487,8 +479,13 @@ QCoro::Task<bool> FormuleScreen::_updateFormule(QString description, QString pri
   co_await _refreshFormules();
   if (!self) co_return true;
   _clearForm();
-  envoyerSansAttendre();
-  Avis::succes(QStringLiteral("Formule modifiée avec succès"), 3000, window());
+  if (edition) {
+    envoyerSansAttendre();
+    Avis::succes(QStringLiteral("Formule modifiée avec succès"), 3000, window());
+  } else {
+    Avis::succes(QStringLiteral("Formule ajoutée avec succès"), 3000, window());
+    envoyerSansAttendre();
+  }
   co_return true;
 }
 

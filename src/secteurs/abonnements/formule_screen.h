@@ -40,6 +40,9 @@ class FormuleScreen : public QWidget {
   // The form's values; true when the row was written.
   QCoro::Task<bool> _addFormule(QString description, QString prix, QString frequence, QString devise);
   QCoro::Task<bool> _updateFormule(QString description, QString prix, QString frequence, QString devise);
+  // Both: the fields checked, the row written (`edition`: the one being edited), the list read again.
+  QCoro::Task<bool> _ecrireFormule(QString description, QString prix, QString frequence, QString devise,
+                                   bool edition);
   QCoro::Task<> _confirmDeleteFormule(qint64 id);
   QCoro::Task<> _softDeleteFormule(qint64 id);
   QCoro::Task<> envoiFormules();
