@@ -16,13 +16,13 @@
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
-#include "clients/feuilles_clients.h"
 #include "core/en_texte.h"
 #include "core/erreur.h"
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
 #include "core/taches.h"
 #include "secteurs/hopital/champ_choix_hopital.h"
+#include "secteurs/hopital/dialogue_hopital.h"
 #include "secteurs/hopital/envoi_hopital.h"
 #include "secteurs/hopital/tables_hopital.h"
 #include "ui/anneau.h"
@@ -297,33 +297,6 @@ void ListeCartesHopital::apresChangement() {
   lancerTache(envoyerCL(&_envoi, this, [this](bool oui) { setEnvoiEnCours(oui); }), QStringLiteral("Envoi"));
 }
 
-QCoro::Task<> ListeCartesHopital::modifierPuisFermer(QPointer<QDialog> d, QCoro::Task<> ecriture) {
-  QPointer<ListeCartesHopital> self(this);
-  d->setEnabled(false);
-  try {
-    co_await std::move(ecriture);
-  } catch (const std::exception& e) {
-    if (d) d->setEnabled(true);
-    if (self) Avis::erreur(texteErreur(e), kDureeCL, window());
-    co_return;
-  }
-  if (d) d->accept();
-  if (self) apresChangement();
-}
-
-QCoro::Task<> ListeCartesHopital::supprimerApresAccord(qint64 id, QString question) {
-  QPointer<ListeCartesHopital> self(this);
-  const bool oui = co_await feuillesClients::confirmer(
-      this, QStringLiteral("confirmationSuppression"), QStringLiteral("Confirmer la suppression"), question,
-      QStringLiteral("Annuler"), QStringLiteral("Supprimer"), "danger");
-  if (!oui || !self) co_return;
-  if (!co_await supprimer(id)) {
-    if (self) Avis::attention(refusCL(), kDureeCL, window());
-    co_return;
-  }
-  if (self) apresChangement();
-}
-
 QDialog* ListeCartesHopital::dialogue(const QString& nom, const QString& titre, const QString& valider) {
   auto* d = new QDialog(window());
   d->setObjectName(nom);
@@ -412,29 +385,11 @@ void ChambreHopitalScreen::toucher(const Row& l) {
 }
 
 void ChambreHopitalScreen::choisirCategorie(QLineEdit* champ) {
-  auto* f = new QDialog(window());
-  f->setObjectName(QStringLiteral("feuilleCategorie"));
-  f->setAttribute(Qt::WA_DeleteOnClose);
-  f->setProperty("role", "feuille");
-  auto* lf = new QVBoxLayout(f);
-  auto* t = new QLabel(QStringLiteral("Choisissez une catégorie"), f);
-  t->setProperty("role", "titre");
-  lf->addWidget(t);
-  QPointer<QLineEdit> cible(champ);
-  for (const auto& [texte, icone, objet] :
-       {std::tuple{"Individuelle", "👤", "categorieIndividuelle"},
-        std::tuple{"Multiple", "👥", "categorieMultiple"}, std::tuple{"VIP", "★", "categorieVIP"}}) {
-    auto* b = new QPushButton(QString::fromUtf8(icone) + QStringLiteral("  ") + QString::fromUtf8(texte), f);
-    b->setObjectName(QString::fromLatin1(objet));
-    b->setProperty("role", "secondaire");
-    const QString valeur = QString::fromUtf8(texte);
-    connect(b, &QPushButton::clicked, f, [f, cible, valeur] {
-      if (cible) cible->setText(valeur);
-      f->accept();
-    });
-    lf->addWidget(b);
-  }
-  f->open();
+  dialogueHopital::feuilleChoix(this, QStringLiteral("feuilleCategorie"),
+                                QStringLiteral("Choisissez une catégorie"), champ,
+                                {{"Individuelle", "👤", "categorieIndividuelle"},
+                                 {"Multiple", "👥", "categorieMultiple"},
+                                 {"VIP", "★", "categorieVIP"}});
 }
 
 void ChambreHopitalScreen::showAddDialog() {
@@ -521,14 +476,17 @@ QCoro::Task<> ChambreHopitalScreen::updateClass(QPointer<QDialog> d, qint64 id) 
   if (!d) co_return;
   const std::optional<FicheChambre> f = lireFiche(d);
   if (!f) co_return;
-  co_await modifierPuisFermer(d, chambresLits::modifierChambre(id, *f));
+  QPointer<ChambreHopitalScreen> self(this);
+  if (co_await dialogueHopital::ecrireEnAttente(d, this, chambresLits::modifierChambre(id, *f), QString()) &&
+      self)
+    apresChangement();
 }
 
 QCoro::Task<> ChambreHopitalScreen::showDeleteDialog(qint64 id) {
-  return supprimerApresAccord(id, QStringLiteral("Êtes-vous sûr de vouloir supprimer cette chambre ?"));
+  return dialogueHopital::supprimerApresAccord(
+      this, QStringLiteral("Êtes-vous sûr de vouloir supprimer cette chambre ?"),
+      [id] { return chambresLits::supprimerChambre(id); }, refusCL(), [this] { apresChangement(); });
 }
-
-QCoro::Task<bool> ChambreHopitalScreen::supprimer(qint64 id) { return chambresLits::supprimerChambre(id); }
 
 // ---- beds ----
 
@@ -659,12 +617,16 @@ QCoro::Task<> LitScreen::addClass(QPointer<QDialog> d) {
 
 QCoro::Task<> LitScreen::updateClass(QPointer<QDialog> d, qint64 id) {
   if (!d) co_return;
-  co_await modifierPuisFermer(
-      d, chambresLits::modifierLit(id, lireCL(d, "description"), lireCL(d, "codechambre")));
+  QPointer<LitScreen> self(this);
+  if (co_await dialogueHopital::ecrireEnAttente(
+          d, this, chambresLits::modifierLit(id, lireCL(d, "description"), lireCL(d, "codechambre")),
+          QString()) &&
+      self)
+    apresChangement();
 }
 
 QCoro::Task<> LitScreen::showDeleteDialog(qint64 id) {
-  return supprimerApresAccord(id, QStringLiteral("Êtes-vous sûr de vouloir supprimer ce lit ?"));
+  return dialogueHopital::supprimerApresAccord(
+      this, QStringLiteral("Êtes-vous sûr de vouloir supprimer ce lit ?"),
+      [id] { return chambresLits::supprimerLit(id); }, refusCL(), [this] { apresChangement(); });
 }
-
-QCoro::Task<bool> LitScreen::supprimer(qint64 id) { return chambresLits::supprimerLit(id); }

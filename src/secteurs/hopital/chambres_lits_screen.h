@@ -37,11 +37,6 @@ class ListeCartesHopital : public QWidget {
   bool eventFilter(QObject* o, QEvent* e) override;
   virtual void toucher(const Row&) {}
   void apresChangement();
-  // The dialog waits, buttons off, while `ecriture` writes the row; it closes once written.
-  QCoro::Task<> modifierPuisFermer(QPointer<QDialog> d, QCoro::Task<> ecriture);
-  // `question` asked before the card `id` goes through `supprimer`.
-  QCoro::Task<> supprimerApresAccord(qint64 id, QString question);
-  virtual QCoro::Task<bool> supprimer(qint64 id) = 0;
   // Fields of a dialog that a tap beside it does not close; "Annuler" and a green button under them.
   QDialog* dialogue(const QString& nom, const QString& titre, const QString& valider);
   QLineEdit* champ(QDialog* d, const QString& libelle, const QString& objet, const QString& valeur = {});
@@ -81,7 +76,6 @@ class ChambreHopitalScreen : public ListeCartesHopital {
   std::optional<FicheChambre> lireFiche(QDialog* d);
   QCoro::Task<> addClass(QPointer<QDialog> d);
   QCoro::Task<> updateClass(QPointer<QDialog> d, qint64 id);
-  QCoro::Task<bool> supprimer(qint64 id) override;
   QList<OccupationChambre> _occupation;
 };
 
@@ -99,5 +93,4 @@ class LitScreen : public ListeCartesHopital {
   void choisirChambre(QLineEdit* champ);
   QCoro::Task<> addClass(QPointer<QDialog> d);
   QCoro::Task<> updateClass(QPointer<QDialog> d, qint64 id);
-  QCoro::Task<bool> supprimer(qint64 id) override;
 };

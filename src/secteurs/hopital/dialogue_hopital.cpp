@@ -9,6 +9,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include "clients/feuilles_clients.h"
 #include "core/erreur.h"
 #include "core/horloge.h"
 #include "core/taches.h"
@@ -116,6 +117,59 @@ QCoro::Task<> choisirDate(QPointer<QWidget> sur, QPointer<QLineEdit> champ, QStr
   const std::optional<QDate> d = co_await dialogueDate::choisir(sur, titre, horloge::maintenant().date(),
                                                                 QDate(2000, 1, 1), QDate(2101, 1, 1));
   if (d && champ) champ->setText(d->toString(QStringLiteral("yyyy-MM-dd")));
+}
+
+void feuilleChoix(QWidget* ecran, const QString& nom, const QString& titre, QLineEdit* champ,
+                  std::initializer_list<Choix> choix) {
+  auto* f = new QDialog(ecran->window());
+  f->setObjectName(nom);
+  f->setAttribute(Qt::WA_DeleteOnClose);
+  f->setProperty("role", "feuille");
+  auto* lf = new QVBoxLayout(f);
+  lf->addWidget(libelle::simple(titre, f, "titre"));
+  QPointer<QLineEdit> cible(champ);
+  for (const Choix& c : choix) {
+    auto* b =
+        new QPushButton(QString::fromUtf8(c.signe) + QStringLiteral("  ") + QString::fromUtf8(c.texte), f);
+    b->setObjectName(QString::fromLatin1(c.nom));
+    b->setProperty("role", "secondaire");
+    const QString valeur = QString::fromUtf8(c.texte);
+    QObject::connect(b, &QPushButton::clicked, f, [f, cible, valeur] {
+      if (cible) cible->setText(valeur);
+      f->accept();
+    });
+    lf->addWidget(b);
+  }
+  f->open();
+}
+
+QCoro::Task<bool> ecrireEnAttente(QPointer<QDialog> d, QPointer<QWidget> ecran, QCoro::Task<> ecriture,
+                                  QString prefixe) {
+  d->setEnabled(false);
+  try {
+    co_await std::move(ecriture);
+  } catch (const std::exception& e) {
+    if (d) d->setEnabled(true);
+    if (ecran) Avis::erreur(prefixe + texteErreur(e), 4000, ecran->window());
+    co_return false;
+  }
+  if (d) d->accept();
+  co_return true;
+}
+
+QCoro::Task<> supprimerApresAccord(QWidget* ecran, QString question,
+                                   std::function<QCoro::Task<bool>()> supprimer, QString refus,
+                                   std::function<void()> apres) {
+  QPointer<QWidget> garde(ecran);
+  const bool oui = co_await feuillesClients::confirmer(
+      ecran, QStringLiteral("confirmationSuppression"), QStringLiteral("Confirmer la suppression"), question,
+      QStringLiteral("Annuler"), QStringLiteral("Supprimer"), "danger");
+  if (!oui || !garde) co_return;
+  if (!co_await supprimer()) {
+    if (garde) Avis::attention(refus, 4000, ecran->window());
+    co_return;
+  }
+  if (garde) apres();
 }
 
 void ouvrir(QDialog* d, const QString& contexte) {

@@ -4,6 +4,8 @@
 #include <QPointer>
 #include <QString>
 #include <exception>
+#include <functional>
+#include <initializer_list>
 
 class BoutonOccupe;
 class QDialog;
@@ -41,6 +43,24 @@ QPushButton* annulerEt(QDialog* d, QHBoxLayout* pied, const QString& libelle, co
 BoutonOccupe* annulerEtOccupe(QDialog* d, QHBoxLayout* pied, const QString& libelle, const QString& nom);
 // A date from 2000 to 2100 written into `champ`, today's first.
 QCoro::Task<> choisirDate(QPointer<QWidget> sur, QPointer<QLineEdit> champ, QString titre);
+// One answer of a choice sheet: its text (written into the field), its sign, its button's name.
+struct Choix {
+  const char* texte;
+  const char* signe;
+  const char* nom;
+};
+// A sheet named `nom` under `titre` whose buttons write their answer into `champ` and close it.
+void feuilleChoix(QWidget* ecran, const QString& nom, const QString& titre, QLineEdit* champ,
+                  std::initializer_list<Choix> choix);
+// The dialog waits, buttons off, while `ecriture` writes its row: closed once written, enabled again
+// with the failure told (after `prefixe`) over `ecran` when not. Gives whether it was written.
+QCoro::Task<bool> ecrireEnAttente(QPointer<QDialog> d, QPointer<QWidget> ecran, QCoro::Task<> ecriture,
+                                  QString prefixe);
+// `question` asked over `ecran`; once agreed, `supprimer` runs, its refusal told as `refus`, and
+// `apres` follows a deletion while the screen is there.
+QCoro::Task<> supprimerApresAccord(QWidget* ecran, QString question,
+                                   std::function<QCoro::Task<bool>()> supprimer, QString refus,
+                                   std::function<void()> apres);
 // Shown until it closes itself; `contexte` names it in the log if the wait fails.
 void ouvrir(QDialog* d, const QString& contexte);
 // A refusal shown as a warning; anything else logged and shown with "erreur : " first.

@@ -26,6 +26,7 @@
 #include "core/serveur_client.h"
 #include "core/taches.h"
 #include "secteurs/hopital/champ_choix_hopital.h"
+#include "secteurs/hopital/dialogue_hopital.h"
 #include "secteurs/hopital/envoi_hopital.h"
 #include "secteurs/hopital/tables_hopital.h"
 #include "ui/anneau.h"
@@ -323,26 +324,8 @@ void RegistreHopitalScreen::showEditDialog(const Row& ligne) {
 }
 
 void RegistreHopitalScreen::choisirGenre(QLineEdit* genre) {
-  auto* f = new QDialog(window());
-  f->setObjectName(QStringLiteral("feuilleGenre"));
-  f->setAttribute(Qt::WA_DeleteOnClose);
-  f->setProperty("role", "feuille");
-  auto* lf = new QVBoxLayout(f);
-  lf->addWidget(libelle::simple(QStringLiteral("Choisissez le genre"), f, "titre"));
-  QPointer<QLineEdit> cible(genre);
-  for (const auto& [texte, icone, objet] :
-       {std::tuple{"Mr.", "♂", "genreMr"}, std::tuple{"Mme", "♀", "genreMme"}}) {
-    auto* b = new QPushButton(QString::fromUtf8(icone) + QStringLiteral("  ") + QString::fromUtf8(texte), f);
-    b->setObjectName(QString::fromLatin1(objet));
-    b->setProperty("role", "secondaire");
-    const QString valeur = QString::fromUtf8(texte);
-    connect(b, &QPushButton::clicked, f, [f, cible, valeur] {
-      if (cible) cible->setText(valeur);
-      f->accept();
-    });
-    lf->addWidget(b);
-  }
-  f->open();
+  dialogueHopital::feuilleChoix(this, QStringLiteral("feuilleGenre"), QStringLiteral("Choisissez le genre"),
+                                genre, {{"Mr.", "♂", "genreMr"}, {"Mme", "♀", "genreMme"}});
 }
 
 void RegistreHopitalScreen::_selectCategorie() {
@@ -414,33 +397,19 @@ QCoro::Task<> RegistreHopitalScreen::modifierLigne(QPointer<QDialog> d, qint64 i
   const std::optional<FicheHopital> f = lireFiche(d);
   if (!f) co_return;
   QPointer<RegistreHopitalScreen> self(this);
-  // The dialog waits, buttons off, while the row is written.
-  d->setEnabled(false);
-  try {
-    co_await registreHopital::modifier(*_vue.registre, id, *f);
-  } catch (const std::exception& e) {
-    if (d) d->setEnabled(true);
-    if (self) Avis::erreur(QStringLiteral("Exception: ") + texteErreur(e), kDureeRH, window());
-    co_return;
-  }
-  if (d) d->accept();
-  if (self) apresChangement();
+  if (co_await dialogueHopital::ecrireEnAttente(d, this, registreHopital::modifier(*_vue.registre, id, *f),
+                                                QStringLiteral("Exception: ")) &&
+      self)
+    apresChangement();
 }
 
 QCoro::Task<> RegistreHopitalScreen::showDeleteDialog(qint64 id) {
-  QPointer<RegistreHopitalScreen> self(this);
-  const bool oui = co_await feuillesClients::confirmer(
-      this, QStringLiteral("confirmationSuppression"), QStringLiteral("Confirmer la suppression"),
-      _vue.questionSuppression, QStringLiteral("Annuler"), QStringLiteral("Supprimer"), "danger");
-  if (!oui || !self) co_return;
-  if (!co_await registreHopital::supprimer(*_vue.registre, id)) {
-    if (self)
-      Avis::attention(QStringLiteral("Vous n'êtes pas autorisé à supprimer, seul un utilisateur avec le rôle "
-                                     "Admin peut supprimer."),
-                      kDureeRH, window());
-    co_return;
-  }
-  if (self) apresChangement();
+  const RegistreHopital* registre = _vue.registre;
+  return dialogueHopital::supprimerApresAccord(
+      this, _vue.questionSuppression, [registre, id] { return registreHopital::supprimer(*registre, id); },
+      QStringLiteral("Vous n'êtes pas autorisé à supprimer, seul un utilisateur avec le rôle "
+                     "Admin peut supprimer."),
+      [this] { apresChangement(); });
 }
 
 // ---- the two registers ----
