@@ -60,19 +60,6 @@ QToolButton* boutonCS(QWidget* parent, const char* nom, const QString& texte, co
   return b;
 }
 
-QWidget* rangeeCS(QVBoxLayout* corps, const QString& libelle, QWidget* champ) {
-  auto* bloc = new QWidget(champ->parentWidget());
-  auto* l = new QVBoxLayout(bloc);
-  l->setContentsMargins(0, 0, 0, 0);
-  l->setSpacing(4);
-  l->addWidget(libelle::enveloppe(libelle, bloc));
-  champ->setParent(bloc);
-  champ->setAccessibleName(libelle);
-  l->addWidget(champ);
-  corps->addWidget(bloc);
-  return bloc;
-}
-
 const ListePresencesSalle::Noms kNomsCS{"jourCoach", "nombrePresencesCoach", "aucunePresenceCoach",
                                         "tableauPresencesCoach", "cartesPresencesCoach"};
 
@@ -433,16 +420,9 @@ FeuilleSalle* CoachsSalleScreen::_showCoachForm(const Row& edit) {
                              nouveau ? QStringLiteral("Nouveau coach") : QStringLiteral("Modifier le coach"));
   QVBoxLayout* corps = f->corps();
   QWidget* p = corps->parentWidget();
-  auto champ = [p](const char* nom, const QString& texte) {
-    auto* e = new QLineEdit(texte, p);
-    e->setObjectName(QString::fromLatin1(nom));
-    return e;
-  };
-  QLineEdit* nom = champ("nom", enTexte::champ(edit, "nom"));
-  rangeeCS(corps, QStringLiteral("Nom complet *"), nom);
-  QLineEdit* tel = champ("telephone", enTexte::champ(edit, "telephone"));
-  tel->setInputMethodHints(Qt::ImhDialableCharactersOnly);
-  rangeeCS(corps, QStringLiteral("Téléphone"), tel);
+  const std::pair<QLineEdit*, QLineEdit*> identite = f->nomEtTelephone(edit);
+  QLineEdit* nom = identite.first;
+  QLineEdit* tel = identite.second;
   auto* ligne = new QHBoxLayout;
   auto* colSexe = new QVBoxLayout;
   auto* sexe = new QComboBox(p);
@@ -476,28 +456,16 @@ FeuilleSalle* CoachsSalleScreen::_showCoachForm(const Row& edit) {
   colDate->addWidget(boutonDate);
   ligne->addLayout(colDate, 1);
   corps->addLayout(ligne);
-  auto* specialite = new QComboBox(p);
-  specialite->setObjectName(QStringLiteral("specialite"));
-  specialite->addItems(kSpecialites);
-  specialite->setPlaceholderText(QStringLiteral("Choisir une spécialité"));
-  const QString stockee = enTexte::champ(edit, "specialite");
-  const bool autre = !stockee.isEmpty() && !kSpecialites.contains(stockee);
-  specialite->setCurrentIndex(autre ? int(kSpecialites.size()) - 1 : int(kSpecialites.indexOf(stockee)));
-  rangeeCS(corps, QStringLiteral("Spécialité"), specialite);
-  QLineEdit* precision = champ("autreSpecialite", autre ? stockee : QString());
-  QWidget* blocPrecision = rangeeCS(corps, QStringLiteral("Préciser la spécialité"), precision);
-  blocPrecision->setVisible(specialite->currentText() == QLatin1String("Autre"));
-  connect(specialite, &QComboBox::currentTextChanged, blocPrecision, [blocPrecision, f](const QString& t) {
-    blocPrecision->setVisible(t == QLatin1String("Autre"));
-    f->replacer();
-  });
-  QLineEdit* adresse = champ("adresse", enTexte::champ(edit, "adresse"));
-  rangeeCS(corps, QStringLiteral("Adresse"), adresse);
+  const FeuilleSalle::ChoixOuAutre specialite = f->choixOuAutre(
+      "specialite", kSpecialites, QStringLiteral("Choisir une spécialité"), QStringLiteral("Spécialité"),
+      enTexte::champ(edit, "specialite"), "autreSpecialite", QStringLiteral("Préciser la spécialité"));
+  QLineEdit* adresse = f->champ("adresse", enTexte::champ(edit, "adresse"));
+  f->rangee(QStringLiteral("Adresse"), adresse);
   auto* ligneSalaire = new QHBoxLayout;
   auto* colSalaire = new QVBoxLayout;
-  QLineEdit* salaire = champ("salaire", nouveau ? QString()
-                                                : salleSport::montantTexte(salleSport::montantValeur(
-                                                      edit.value(QStringLiteral("montant_salaire")))));
+  QLineEdit* salaire = f->champ("salaire", nouveau ? QString()
+                                                   : salleSport::montantTexte(salleSport::montantValeur(
+                                                         edit.value(QStringLiteral("montant_salaire")))));
   salaire->setAccessibleName(QStringLiteral("Salaire mensuel"));
   salaire->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
   colSalaire->addWidget(libelle::enveloppe(QStringLiteral("Salaire mensuel"), p));
@@ -535,8 +503,7 @@ FeuilleSalle* CoachsSalleScreen::_showCoachForm(const Row& edit) {
     fiche.telephone = tel->text().trimmed();
     fiche.adresse = adresse->text().trimmed();
     fiche.sexe = sexe->currentData().toString();
-    fiche.specialite = specialite->currentText() == QLatin1String("Autre") ? precision->text().trimmed()
-                                                                           : specialite->currentText();
+    fiche.specialite = specialite.valeur();
     fiche.dateEmbauche = date->toString(QStringLiteral("yyyy-MM-dd"));
     fiche.actif = actif->isChecked();
     QString refus;

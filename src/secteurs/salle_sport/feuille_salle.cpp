@@ -1,5 +1,6 @@
 #include "secteurs/salle_sport/feuille_salle.h"
 
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -8,8 +9,10 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "core/en_texte.h"
 #include "ui/avis.h"
 #include "ui/clavier.h"
+#include "ui/libelle.h"
 #include "ui/voile.h"
 
 FeuilleSalle::FeuilleSalle(QWidget* ecran, const QString& nom, const QString& titre)
@@ -154,6 +157,59 @@ FeuilleSalle* feuilleChoixSalle(QWidget* ecran, const NomsChoixSalle& noms, cons
   clavier::premierFocus(f, recherche);
   f->montrer();
   return f;
+}
+
+QLineEdit* FeuilleSalle::champ(const char* nom, const QString& texte) {
+  auto* e = new QLineEdit(texte, _corps->parentWidget());
+  e->setObjectName(QString::fromLatin1(nom));
+  return e;
+}
+
+QWidget* FeuilleSalle::rangee(const QString& libelle, QWidget* champ) {
+  auto* bloc = new QWidget(champ->parentWidget());
+  auto* l = new QVBoxLayout(bloc);
+  l->setContentsMargins(0, 0, 0, 0);
+  l->setSpacing(4);
+  l->addWidget(libelle::enveloppe(libelle, bloc));
+  champ->setParent(bloc);
+  champ->setAccessibleName(libelle);
+  l->addWidget(champ);
+  _corps->addWidget(bloc);
+  return bloc;
+}
+
+std::pair<QLineEdit*, QLineEdit*> FeuilleSalle::nomEtTelephone(const QVariantMap& personne) {
+  QLineEdit* nom = champ("nom", enTexte::champ(personne, "nom"));
+  rangee(QStringLiteral("Nom complet *"), nom);
+  QLineEdit* tel = champ("telephone", enTexte::champ(personne, "telephone"));
+  tel->setInputMethodHints(Qt::ImhDialableCharactersOnly);
+  rangee(QStringLiteral("Téléphone"), tel);
+  return {nom, tel};
+}
+
+FeuilleSalle::ChoixOuAutre FeuilleSalle::choixOuAutre(const char* nom, const QStringList& choix,
+                                                      const QString& indication, const QString& libelle,
+                                                      const QString& stockee, const char* nomPrecision,
+                                                      const QString& libellePrecision) {
+  auto* c = new QComboBox(_corps->parentWidget());
+  c->setObjectName(QString::fromLatin1(nom));
+  c->addItems(choix);
+  c->setPlaceholderText(indication);
+  const bool autre = !stockee.isEmpty() && !choix.contains(stockee);
+  c->setCurrentIndex(autre ? int(choix.size()) - 1 : int(choix.indexOf(stockee)));
+  rangee(libelle, c);
+  QLineEdit* precision = champ(nomPrecision, autre ? stockee : QString());
+  QWidget* bloc = rangee(libellePrecision, precision);
+  bloc->setVisible(c->currentText() == QLatin1String("Autre"));
+  connect(c, &QComboBox::currentTextChanged, bloc, [bloc, this](const QString& t) {
+    bloc->setVisible(t == QLatin1String("Autre"));
+    replacer();
+  });
+  return {c, precision};
+}
+
+QString FeuilleSalle::ChoixOuAutre::valeur() const {
+  return choix->currentText() == QLatin1String("Autre") ? precision->text().trimmed() : choix->currentText();
 }
 
 bool avisPointageSalle(QWidget* fenetre, const QString& nom, bool dejaPointe) {

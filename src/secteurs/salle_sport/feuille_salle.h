@@ -3,9 +3,14 @@
 #include <QDialog>
 #include <QIcon>
 #include <QList>
+#include <QStringList>
+#include <QVariantMap>
 #include <functional>
+#include <utility>
 
+class QComboBox;
 class QLabel;
+class QLineEdit;
 class QVBoxLayout;
 
 // A sheet rising from the bottom of the screen's window: a handle, a title and a scrolled column.
@@ -17,6 +22,22 @@ class FeuilleSalle : public QDialog {
   FeuilleSalle(QWidget* ecran, const QString& nom, const QString& titre);
   QVBoxLayout* corps() const { return _corps; }
   QLabel* titre() const { return _titre; }
+  // A line of the body named `nom`.
+  QLineEdit* champ(const char* nom, const QString& texte = {});
+  // `champ` under its label in a block of the body that hides with it.
+  QWidget* rangee(const QString& libelle, QWidget* champ);
+  // The name and telephone lines a person's form opens with, filled from `personne`.
+  std::pair<QLineEdit*, QLineEdit*> nomEtTelephone(const QVariantMap& personne);
+  // A list whose last choice, "Autre", opens a line to write the answer in; `stockee` is chosen, or
+  // written there when the list does not hold it.
+  struct ChoixOuAutre {
+    QComboBox* choix;
+    QLineEdit* precision;
+    QString valeur() const;
+  };
+  ChoixOuAutre choixOuAutre(const char* nom, const QStringList& choix, const QString& indication,
+                            const QString& libelle, const QString& stockee, const char* nomPrecision,
+                            const QString& libellePrecision);
   // Held at this share of the window's height, dragged between min and max.
   void setHauteurRelative(double part, double min, double max);
   double hauteurRelative() const { return _part; }

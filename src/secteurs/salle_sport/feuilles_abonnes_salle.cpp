@@ -35,26 +35,6 @@ const QStringList kProfessionsFAS{
     QStringLiteral("Coiffeur(se)"),   QStringLiteral("Sportif(ve)"),   QStringLiteral("Entrepreneur(e)"),
     QStringLiteral("Sans emploi"),    QStringLiteral("Autre")};
 
-// A label above its field, in a block that can be hidden with it.
-QWidget* rangeeFAS(QVBoxLayout* corps, const QString& libelle, QWidget* champ) {
-  auto* bloc = new QWidget(champ->parentWidget());
-  auto* l = new QVBoxLayout(bloc);
-  l->setContentsMargins(0, 0, 0, 0);
-  l->setSpacing(4);
-  l->addWidget(libelle::enveloppe(libelle, bloc));
-  champ->setParent(bloc);
-  champ->setAccessibleName(libelle);
-  l->addWidget(champ);
-  corps->addWidget(bloc);
-  return bloc;
-}
-
-QLineEdit* champFAS(QWidget* parent, const char* nom, const QString& texte = {}) {
-  auto* e = new QLineEdit(texte, parent);
-  e->setObjectName(QString::fromLatin1(nom));
-  return e;
-}
-
 QComboBox* choixFAS(QWidget* parent, const char* nom) {
   auto* c = new QComboBox(parent);
   c->setObjectName(QString::fromLatin1(nom));
@@ -68,53 +48,39 @@ FeuilleSalle* AbonnesSalleScreen::_showAbonneForm(const Row& abonne) {
                              nouveau ? QStringLiteral("Nouvel abonné") : QStringLiteral("Modifier l'abonné"));
   QVBoxLayout* corps = f->corps();
   QWidget* p = corps->parentWidget();
-  QLineEdit* nom = champFAS(p, "nom", enTexte::champ(abonne, "nom"));
-  rangeeFAS(corps, QStringLiteral("Nom complet *"), nom);
-  QLineEdit* tel = champFAS(p, "telephone", enTexte::champ(abonne, "telephone"));
-  tel->setInputMethodHints(Qt::ImhDialableCharactersOnly);
-  rangeeFAS(corps, QStringLiteral("Téléphone"), tel);
+  const std::pair<QLineEdit*, QLineEdit*> identite = f->nomEtTelephone(abonne);
+  QLineEdit* nom = identite.first;
+  QLineEdit* tel = identite.second;
   QComboBox* sexe = choixFAS(p, "sexe");
   sexe->addItem(QStringLiteral("Homme"), QStringLiteral("M"));
   sexe->addItem(QStringLiteral("Femme"), QStringLiteral("F"));
   sexe->setCurrentIndex(enTexte::champ(abonne, "sexe") == QLatin1String("F") ? 1 : 0);
-  rangeeFAS(corps, QStringLiteral("Sexe"), sexe);
+  f->rangee(QStringLiteral("Sexe"), sexe);
   QComboBox* devise = choixFAS(p, "devise");
   devise->addItems(salleSport::kDevises);
   const QString deviseAbonne = enTexte::champ(abonne, "devise");
   devise->setCurrentText(deviseAbonne.isEmpty() ? _c.devise : deviseAbonne);
-  rangeeFAS(corps, QStringLiteral("Devise"), devise);
-  QLineEdit* adresse = champFAS(p, "adresse", enTexte::champ(abonne, "adresse"));
-  rangeeFAS(corps, QStringLiteral("Adresse"), adresse);
-  QComboBox* profession = choixFAS(p, "profession");
-  profession->addItems(kProfessionsFAS);
-  profession->setPlaceholderText(QStringLiteral("Choisir une profession"));
-  const QString stockee = enTexte::champ(abonne, "profession");
-  const bool autre = !stockee.isEmpty() && !kProfessionsFAS.contains(stockee);
-  profession->setCurrentIndex(autre ? int(kProfessionsFAS.size()) - 1
-                                    : int(kProfessionsFAS.indexOf(stockee)));
-  rangeeFAS(corps, QStringLiteral("Profession"), profession);
-  QLineEdit* precision = champFAS(p, "autreProfession", autre ? stockee : QString());
-  QWidget* blocPrecision = rangeeFAS(corps, QStringLiteral("Préciser la profession"), precision);
-  blocPrecision->setVisible(profession->currentText() == QLatin1String("Autre"));
-  connect(profession, &QComboBox::currentTextChanged, blocPrecision, [blocPrecision, f](const QString& t) {
-    blocPrecision->setVisible(t == QLatin1String("Autre"));
-    f->replacer();
-  });
+  f->rangee(QStringLiteral("Devise"), devise);
+  QLineEdit* adresse = f->champ("adresse", enTexte::champ(abonne, "adresse"));
+  f->rangee(QStringLiteral("Adresse"), adresse);
+  const FeuilleSalle::ChoixOuAutre profession = f->choixOuAutre(
+      "profession", kProfessionsFAS, QStringLiteral("Choisir une profession"), QStringLiteral("Profession"),
+      enTexte::champ(abonne, "profession"), "autreProfession", QStringLiteral("Préciser la profession"));
   const auto montantAffiche = [&abonne, nouveau](const char* cle) {
     return nouveau
                ? QString()
                : salleSport::montantTexte(salleSport::montantValeur(abonne.value(QString::fromLatin1(cle))));
   };
-  QLineEdit* acces = champFAS(p, "montantAcces", montantAffiche("montant_acces"));
+  QLineEdit* acces = f->champ("montantAcces", montantAffiche("montant_acces"));
   acces->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-  rangeeFAS(corps, QStringLiteral("Frais d'accès mensuel"), acces);
+  f->rangee(QStringLiteral("Frais d'accès mensuel"), acces);
   auto* coaching = new QCheckBox(QStringLiteral("Coaching personnalisé"), p);
   coaching->setObjectName(QStringLiteral("coaching"));
   coaching->setChecked(enTexte::champ(abonne, "coaching") == QLatin1String("oui"));
   corps->addWidget(coaching);
-  QLineEdit* fraisCoaching = champFAS(p, "montantCoaching", montantAffiche("montant_coaching"));
+  QLineEdit* fraisCoaching = f->champ("montantCoaching", montantAffiche("montant_coaching"));
   fraisCoaching->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-  QWidget* blocCoaching = rangeeFAS(corps, QStringLiteral("Frais coaching mensuel"), fraisCoaching);
+  QWidget* blocCoaching = f->rangee(QStringLiteral("Frais coaching mensuel"), fraisCoaching);
   blocCoaching->setVisible(coaching->isChecked());
   connect(coaching, &QCheckBox::toggled, blocCoaching, [blocCoaching, f](bool oui) {
     blocCoaching->setVisible(oui);
@@ -138,8 +104,7 @@ FeuilleSalle* AbonnesSalleScreen::_showAbonneForm(const Row& abonne) {
     fiche.telephone = tel->text().trimmed();
     fiche.adresse = adresse->text().trimmed();
     fiche.sexe = sexe->currentData().toString();
-    fiche.profession = profession->currentText() == QLatin1String("Autre") ? precision->text().trimmed()
-                                                                           : profession->currentText();
+    fiche.profession = profession.valeur();
     fiche.coaching = coaching->isChecked();
     // The coaching fee is read even while its field is hidden; a fee that is no number is named.
     QString refus;
