@@ -56,6 +56,7 @@
 #include "ui/bouton_ajouter.h"
 #include "ui/cadre_registre.h"
 #include "ui/clavier.h"
+#include "ui/clic_relache.h"
 #include "ui/dialogue_date.h"
 #include "ui/libelle.h"
 #include "ui/navigateur.h"
@@ -96,22 +97,6 @@ Row nouvelleLigneASS(const Row& valeurs, const paiementsAbonnes::Contexte& c, co
   r.insert(QStringLiteral("etat"), QStringLiteral("no"));
   return r;
 }
-
-// A click released on the card itself; its menu button keeps its own clicks.
-class TapASS : public QObject {
- public:
-  TapASS(QObject* parent, std::function<void()> action) : QObject(parent), _action(std::move(action)) {}
-  bool eventFilter(QObject* o, QEvent* e) override {
-    if (e->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton) {
-      _action();
-      return true;
-    }
-    return QObject::eventFilter(o, e);
-  }
-
- private:
-  std::function<void()> _action;
-};
 
 // Built outside the coroutines: GCC 12 mishandles brace lists in a coroutine body.
 Rows locauxASS(Executor& db, const paiementsAbonnes::Contexte& c) {
@@ -459,7 +444,7 @@ QWidget* AbonnesServiceScreen::carte(const Row& a) {
   chiffre(QStringLiteral("Total facture"), _texteTotal(iu), "totalFacture", "erreur");
   lc->addLayout(chiffres);
   // A tap anywhere on the card but its menu opens the service sheet.
-  c->installEventFilter(new TapASS(c, [this, a] { lancerTache(_addPrestation(a), kTacheASS); }));
+  clicRelache::installer(c, [this, a] { lancerTache(_addPrestation(a), kTacheASS); });
   return c;
 }
 

@@ -34,6 +34,7 @@
 #include "ui/avis.h"
 #include "ui/barre_titre.h"
 #include "ui/clavier.h"
+#include "ui/clic_relache.h"
 #include "ui/images.h"
 #include "ui/libelle.h"
 #include "ui/navigateur.h"
@@ -81,22 +82,6 @@ std::optional<std::pair<QString, int>> pageDSA(const QString& cle, bool admin, b
   if (page.isEmpty()) return std::nullopt;
   return std::make_pair(page, menuAccueil::ongletSynchro(cle));
 }
-
-// A click released on the card opens its screen.
-class TapDSA : public QObject {
- public:
-  TapDSA(QObject* parent, std::function<void()> action) : QObject(parent), _action(std::move(action)) {}
-  bool eventFilter(QObject* o, QEvent* e) override {
-    if (e->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton) {
-      _action();
-      return true;
-    }
-    return QObject::eventFilter(o, e);
-  }
-
- private:
-  std::function<void()> _action;
-};
 
 // Built outside the coroutine: GCC 12 mishandles brace lists in a coroutine body.
 abonnes::Contexte contexteDSA(const QString& idm, const QString& idSuc) { return {idm, idSuc}; }
@@ -269,7 +254,7 @@ QFrame* DashboardServiceAbonnement::carte(const QString& nom, const QString& tit
   g->addWidget(i, 1, 1, Qt::AlignRight | Qt::AlignBottom);
   g->setColumnStretch(0, 1);
   auto ouvrir = [this, page] { lancerTache(_go(page), kTacheDSA); };
-  c->installEventFilter(new TapDSA(c, ouvrir));
+  clicRelache::installer(c, ouvrir);
   clavier::actionPrincipale(c, ouvrir);
   return c;
 }

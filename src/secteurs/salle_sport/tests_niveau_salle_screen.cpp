@@ -24,6 +24,7 @@
 #include "ui/barre_titre.h"
 #include "ui/carte.h"
 #include "ui/clavier.h"
+#include "ui/clic_relache.h"
 #include "ui/dialogue_date.h"
 #include "ui/graphiques/graphique_series.h"
 #include "ui/libelle.h"
@@ -35,21 +36,6 @@ const QString kTacheTN = QStringLiteral("Tests de niveau");
 
 QString unDecimalTN(double v) { return QString::number(v, 'f', 1); }
 
-// Opens the member's detail from a card of the list.
-class TapTN : public QObject {
- public:
-  TapTN(QObject* parent, std::function<void()> action) : QObject(parent), _action(std::move(action)) {}
-  bool eventFilter(QObject* o, QEvent* e) override {
-    if (e->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton) {
-      _action();
-      return true;
-    }
-    return QObject::eventFilter(o, e);
-  }
-
- private:
-  std::function<void()> _action;
-};
 }  // namespace
 
 TestsNiveauSalleScreen::TestsNiveauSalleScreen(Row abonne, QWidget* parent)
@@ -215,11 +201,11 @@ void TestsNiveauSalleScreen::dessiner() {
                                       c, "discret"));
       l->addLayout(t, 1);
       l->addWidget(libelle::enveloppe(QStringLiteral("›"), c));
-      c->installEventFilter(new TapTN(c, [self, a] {
+      clicRelache::installer(c, [self, a] {
         if (self)
           if (auto* nav = Navigateur::de(self))
             nav->push(QStringLiteral("TestsNiveauSalleScreen"), {{QStringLiteral("abonne"), a}});
-      }));
+      });
       _contenu->addWidget(c);
     }
     _contenu->addStretch(1);

@@ -1,0 +1,11 @@
+#pragma once
+
+#include <functional>
+
+class QObject;
+
+// A card that acts when the left button is released on it, its children (a menu button) keeping
+// their own clicks; the release goes no further. The watcher lives as long as the card.
+namespace clicRelache {
+void installer(QObject* carte, std::function<void()> action);
+}  // namespace clicRelache
