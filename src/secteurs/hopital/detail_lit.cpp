@@ -16,6 +16,7 @@
 
 #include "core/erreur.h"
 #include "secteurs/hopital/chambres_lits.h"
+#include "secteurs/hopital/liste_peinte_hopital.h"
 #include "ui/avis.h"
 #include "ui/barre_titre.h"
 #include "ui/navigateur.h"
@@ -114,16 +115,8 @@ DetailLit::DetailLit(QString descriptionChambre, double tarifJournalier, QString
   code->setProperty("role", "discret");
   code->setContentsMargins(56, 0, 0, 0);
   racine->addWidget(code);
-  _recherche = new QLineEdit(this);
-  _recherche->setObjectName(QStringLiteral("recherche"));
-  _recherche->setPlaceholderText(QStringLiteral("Rechercher"));
-  _recherche->setAccessibleName(QStringLiteral("Rechercher"));
-  _recherche->addAction(QIcon::fromTheme(QStringLiteral("edit-find")), QLineEdit::LeadingPosition);
-  auto* porteur = new QWidget(this);
-  auto* lp = new QVBoxLayout(porteur);
-  lp->setContentsMargins(kEcartDL, kEcartDL, kEcartDL, 0);
-  lp->addWidget(_recherche);
-  racine->addWidget(porteur);
+  _recherche = listePeinteHopital::recherche(this, racine, QMargins(kEcartDL, kEcartDL, kEcartDL, 0),
+                                             QStringLiteral("Rechercher"));
   connect(_recherche, &QLineEdit::textChanged, this, &DetailLit::_filterAdmissions);
 
   _modele = new ModeleLitsDL(this);

@@ -13,15 +13,15 @@
 #include "ui/theme.h"
 
 namespace listePeinteHopital {
-QLineEdit* recherche(QWidget* ecran, QVBoxLayout* racine, int ecart) {
+QLineEdit* recherche(QWidget* ecran, QVBoxLayout* racine, QMargins marges, const QString& indication) {
   auto* champ = new QLineEdit(ecran);
   champ->setObjectName(QStringLiteral("recherche"));
-  champ->setPlaceholderText(QStringLiteral("Rechercher..."));
-  champ->setAccessibleName(QStringLiteral("Rechercher..."));
+  champ->setPlaceholderText(indication);
+  champ->setAccessibleName(indication);
   champ->addAction(QIcon::fromTheme(QStringLiteral("edit-find")), QLineEdit::LeadingPosition);
   auto* porteur = new QWidget(ecran);
   auto* lp = new QVBoxLayout(porteur);
-  lp->setContentsMargins(ecart, ecart, ecart, ecart);
+  lp->setContentsMargins(marges);
   lp->addWidget(champ);
   racine->addWidget(porteur);
   return champ;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMargins>
 #include <QRect>
 #include <QString>
 
@@ -13,10 +14,11 @@ class QStyledItemDelegate;
 class QVBoxLayout;
 class QWidget;
 
-// What the hospital's painted card lists (a bed's treatments, the disputes) build alike.
+// What the hospital's painted card lists (a bed's treatments, the disputes, a room's beds) build alike.
 namespace listePeinteHopital {
-// The "Rechercher..." field in a holder padded `ecart` pixels, added to `racine`.
-QLineEdit* recherche(QWidget* ecran, QVBoxLayout* racine, int ecart);
+// The search field showing `indication`, in a holder padded by `marges`, added to `racine`.
+QLineEdit* recherche(QWidget* ecran, QVBoxLayout* racine, QMargins marges,
+                     const QString& indication = QStringLiteral("Rechercher..."));
 // Rows keyed by their id, each shown and spoken as its `champ`.
 ModeleLignes* modele(const QString& champ, QObject* parent);
 // The list over `modele` painted by `delegue`: no frame, no selection, scrolled by the pixel, the

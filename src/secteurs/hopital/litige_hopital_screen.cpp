@@ -175,7 +175,7 @@ LitigeHopitalScreen::LitigeHopitalScreen(QWidget* parent) : QWidget(parent) {
   _totalL->setProperty("role", "discret");
   _totalL->setContentsMargins(56, 0, 0, 0);
   racine->addWidget(_totalL);
-  _recherche = listePeinteHopital::recherche(this, racine, kEcartLH);
+  _recherche = listePeinteHopital::recherche(this, racine, QMargins(kEcartLH, kEcartLH, kEcartLH, kEcartLH));
 
   _modele = listePeinteHopital::modele(QStringLiteral("patient"), this);
   _pile = new QStackedWidget(this);

@@ -245,7 +245,7 @@ Traitementpatient::Traitementpatient(QString codeLit, QString codeChambre, doubl
   code->setContentsMargins(56, 0, 0, 0);
   racine->addWidget(code);
 
-  _recherche = listePeinteHopital::recherche(this, racine, kEcartTP);
+  _recherche = listePeinteHopital::recherche(this, racine, QMargins(kEcartTP, kEcartTP, kEcartTP, kEcartTP));
 
   _modele = listePeinteHopital::modele(QStringLiteral("description"), this);
   auto* vue = new VueSoinsTP(this);
