@@ -228,6 +228,23 @@ bool ecrireSoinTPD(QWidget* fenetre, const std::function<void()>& ecrire, QLineE
   relire();
   return true;
 }
+// The stay's figures at the head of the paying and leaving dialogs: the patient, the days and the
+// totals in `role` (after the start date when `avecDebut`), the balance in red.
+void chiffresTPD(QWidget* p, QVBoxLayout* corps, const QString& patient, const ChiffresSejour& c,
+                 const char* role, bool avecDebut) {
+  const QString devise = QLatin1Char(' ') + c.deviseFirme;
+  const auto ligne = [&](const QString& texte, const char* nom, const char* r) {
+    auto* e = libelle::enveloppe(texte, p, r);
+    e->setObjectName(QString::fromLatin1(nom));
+    corps->addWidget(e);
+  };
+  ligne(QStringLiteral("Patient(e): ") + patient, "patient", "sous-titre");
+  if (avecDebut) ligne(QStringLiteral("Date debut : ") + c.dateDebut, "dateDebut", role);
+  ligne(QStringLiteral("Nombre de Jours : ") + QString::number(c.nbreJours), "jours", role);
+  ligne(QStringLiteral("Total à payer : ") + montants::formatFr(c.totalAPayer) + devise, "totalAPayer", role);
+  ligne(QStringLiteral("Total payé : ") + montants::formatFr(c.totalPaye) + devise, "totalPaye", role);
+  ligne(QStringLiteral("Solde : ") + montants::formatFr(c.solde) + devise, "solde", "erreur");
+}
 }  // namespace
 
 const QList<ProduitSoin>& Traitementpatient::suggestions() const {
@@ -535,24 +552,7 @@ QDialog* Traitementpatient::_openPayer() {
       dialogueHopital::cadre(this, QStringLiteral("dialoguePayer"), QStringLiteral("Payer les Frais "),
                              &corps, &pied, {.hauteurMin = 280, .hauteurMax = 460});
   QWidget* p = corps->parentWidget();
-  const QString devise = QLatin1Char(' ') + c.deviseFirme;
-  const struct {
-    QString texte;
-    const char* nom;
-    const char* role;
-  } lignes[] = {
-      {QStringLiteral("Patient(e): ") + _lit.nomPatient, "patient", "sous-titre"},
-      {QStringLiteral("Nombre de Jours : ") + QString::number(c.nbreJours), "jours", nullptr},
-      {QStringLiteral("Total à payer : ") + montants::formatFr(c.totalAPayer) + devise, "totalAPayer",
-       nullptr},
-      {QStringLiteral("Total payé : ") + montants::formatFr(c.totalPaye) + devise, "totalPaye", nullptr},
-      {QStringLiteral("Solde : ") + montants::formatFr(c.solde) + devise, "solde", "erreur"},
-  };
-  for (const auto& l : lignes) {
-    auto* e = libelle::enveloppe(l.texte, p, l.role);
-    e->setObjectName(QString::fromLatin1(l.nom));
-    corps->addWidget(e);
-  }
+  chiffresTPD(p, corps, _lit.nomPatient, c, nullptr, false);
   QLineEdit* montant = dialogueHopital::champLibelleLong(
       p, corps, QStringLiteral("Montant"), QStringLiteral("montant"), montants::formatPlain(c.solde));
   montant->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
@@ -638,25 +638,7 @@ QDialog* Traitementpatient::_openSortie() {
                                       QStringLiteral("Marquer la Sortie du Patient"), &corps, &pied,
                                       {.hauteurMin = 280, .hauteurMax = 460});
   QWidget* p = corps->parentWidget();
-  const QString devise = QLatin1Char(' ') + c.deviseFirme;
-  const struct {
-    QString texte;
-    const char* nom;
-    const char* role;
-  } lignes[] = {
-      {QStringLiteral("Patient(e): ") + _lit.nomPatient, "patient", "sous-titre"},
-      {QStringLiteral("Date debut : ") + c.dateDebut, "dateDebut", "discret"},
-      {QStringLiteral("Nombre de Jours : ") + QString::number(c.nbreJours), "jours", "discret"},
-      {QStringLiteral("Total à payer : ") + montants::formatFr(c.totalAPayer) + devise, "totalAPayer",
-       "discret"},
-      {QStringLiteral("Total payé : ") + montants::formatFr(c.totalPaye) + devise, "totalPaye", "discret"},
-      {QStringLiteral("Solde : ") + montants::formatFr(c.solde) + devise, "solde", "erreur"},
-  };
-  for (const auto& l : lignes) {
-    auto* e = libelle::enveloppe(l.texte, p, l.role);
-    e->setObjectName(QString::fromLatin1(l.nom));
-    corps->addWidget(e);
-  }
+  chiffresTPD(p, corps, _lit.nomPatient, c, "discret", true);
   corps->addStretch(1);
   auto* valider = dialogueHopital::annulerEt(d, pied, QStringLiteral("Valider"), QStringLiteral("valider"));
   QPointer<QDialog> pd(d);
