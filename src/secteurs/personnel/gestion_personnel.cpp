@@ -40,6 +40,7 @@
 #include "ui/avis.h"
 #include "ui/barre_titre.h"
 #include "ui/bouton_ajouter.h"
+#include "ui/bouton_flottant.h"
 #include "ui/dialogue_date.h"
 #include "ui/modele_lignes.h"
 #include "ui/navigateur.h"
@@ -265,9 +266,7 @@ void GestionPersonnel::majTitre() {
 
 void GestionPersonnel::resizeEvent(QResizeEvent* e) {
   QWidget::resizeEvent(e);
-  _ajouter->adjustSize();
-  _ajouter->move(width() - _ajouter->width() - 20, height() - _ajouter->height() - 20);
-  _ajouter->raise();
+  boutonFlottant::placer(_ajouter, this);
   const bool large = width() >= kLargeurTableGP;
   if (large != _large) {
     _large = large;

@@ -16,6 +16,7 @@
 #include "core/preference.h"
 #include "core/preferences_store.h"
 #include "core/sector_terms.h"
+#include "secteurs/personnel/page_presence.h"
 #include "secteurs/personnel/presence_qr.h"
 #include "ui/barre_titre.h"
 #include "ui/clavier.h"
@@ -65,18 +66,10 @@ PresenceQrScreen::PresenceQrScreen(QWidget* parent) : QWidget(parent) {
   droite->addWidget(bouton);
   racine->addWidget(barre);
 
-  auto* defile = new QScrollArea(this);
-  defile->setWidgetResizable(true);
-  defile->setFrameShape(QFrame::NoFrame);
-  auto* porteur = new QWidget(defile);
-  porteur->setProperty("role", "transparent");
-  auto* centre = new QHBoxLayout(porteur);
-  auto* colonne = new QWidget(porteur);
+  const PagePresence page = pagePresence(this, 480);
+  QWidget* colonne = page.colonne;
   colonne->setObjectName(QStringLiteral("colonneTerminal"));
-  colonne->setMaximumWidth(480);
-  auto* v = new QVBoxLayout(colonne);
-  v->setSpacing(12);
-  v->setContentsMargins(16, 20, 16, 20);
+  QVBoxLayout* v = page.v;
   v->addWidget(etiquettePQS(QStringLiteral("POINTAGE DE PRÉSENCE"), colonne, "enteteTerminal", "encadre"));
   _heure = etiquettePQS({}, colonne, "heureTerminal", "accent");
   v->addWidget(_heure);
@@ -106,11 +99,7 @@ PresenceQrScreen::PresenceQrScreen(QWidget* parent) : QWidget(parent) {
   _validite->setStyleSheet(QStringLiteral("font-style: italic;"));
   v->addWidget(_validite);
   v->addStretch();
-  centre->addStretch();
-  centre->addWidget(colonne, 100);
-  centre->addStretch();
-  defile->setWidget(porteur);
-  racine->addWidget(defile, 1);
+  racine->addWidget(page.defile, 1);
 
   _minuterie = new Minuterie(this);
   _minuterie->setRepetee(true);

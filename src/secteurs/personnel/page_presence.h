@@ -1,0 +1,14 @@
+#pragma once
+
+class QScrollArea;
+class QVBoxLayout;
+class QWidget;
+
+// The attendance screens' page: a column at most `largeur` wide, centred in a page that scrolls.
+// The caller fills the column, ends it with its stretch and places `defile`.
+struct PagePresence {
+  QScrollArea* defile;
+  QWidget* colonne;
+  QVBoxLayout* v;
+};
+PagePresence pagePresence(QWidget* ecran, int largeur);
