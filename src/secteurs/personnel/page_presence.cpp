@@ -5,6 +5,33 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include "core/minuterie.h"
+
+namespace {
+class SecondeVisiblePP : public QObject {
+ public:
+  SecondeVisiblePP(QWidget* ecran, Minuterie* minuterie, std::function<void()> tic)
+      : QObject(ecran), _minuterie(minuterie), _tic(std::move(tic)) {
+    ecran->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject* o, QEvent* e) override {
+    if (e->type() == QEvent::Show) {
+      _tic();
+      _minuterie->demarrer(1000);
+    } else if (e->type() == QEvent::Hide) {
+      _minuterie->arreter();
+    }
+    return QObject::eventFilter(o, e);
+  }
+
+ private:
+  Minuterie* _minuterie;
+  std::function<void()> _tic;
+};
+}  // namespace
+
 PagePresence pagePresence(QWidget* ecran, int largeur) {
   PagePresence p{};
   p.defile = new QScrollArea(ecran);
@@ -23,4 +50,12 @@ PagePresence pagePresence(QWidget* ecran, int largeur) {
   centre->addStretch();
   p.defile->setWidget(porteur);
   return p;
+}
+
+Minuterie* secondeVisible(QWidget* ecran, std::function<void()> tic) {
+  auto* m = new Minuterie(ecran);
+  m->setRepetee(true);
+  QObject::connect(m, &Minuterie::ecoulee, ecran, tic);
+  new SecondeVisiblePP(ecran, m, std::move(tic));
+  return m;
 }

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <functional>
+
+class Minuterie;
 class QScrollArea;
 class QVBoxLayout;
 class QWidget;
@@ -12,3 +15,6 @@ struct PagePresence {
   QVBoxLayout* v;
 };
 PagePresence pagePresence(QWidget* ecran, int largeur);
+
+// The attendance screens' clock: `tic` once each time `ecran` shows, then every second until it hides.
+Minuterie* secondeVisible(QWidget* ecran, std::function<void()> tic);

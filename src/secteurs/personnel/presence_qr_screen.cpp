@@ -12,7 +12,6 @@
 
 #include "auth/logout_service.h"
 #include "core/horloge.h"
-#include "core/minuterie.h"
 #include "core/preference.h"
 #include "core/preferences_store.h"
 #include "core/sector_terms.h"
@@ -101,9 +100,7 @@ PresenceQrScreen::PresenceQrScreen(QWidget* parent) : QWidget(parent) {
   v->addStretch();
   racine->addWidget(page.defile, 1);
 
-  _minuterie = new Minuterie(this);
-  _minuterie->setRepetee(true);
-  connect(_minuterie, &Minuterie::ecoulee, this, &PresenceQrScreen::actualiser);
+  _minuterie = secondeVisible(this, [this] { actualiser(); });
   // Escape leaves nothing: the terminal is left by signing out.
   clavier::retour(this, [] {});
   tailles();
@@ -162,17 +159,6 @@ void PresenceQrScreen::ouvrirRapport() {
   const QString nom = preference::nomSuccursale();
   n->push(QStringLiteral("PresencesTravailleurScreen"),
           {{QStringLiteral("id_suc"), _idSuc}, {QStringLiteral("nomSuccursale"), nom}});
-}
-
-void PresenceQrScreen::showEvent(QShowEvent* e) {
-  QWidget::showEvent(e);
-  actualiser();
-  _minuterie->demarrer(1000);
-}
-
-void PresenceQrScreen::hideEvent(QHideEvent* e) {
-  QWidget::hideEvent(e);
-  _minuterie->arreter();
 }
 
 void PresenceQrScreen::resizeEvent(QResizeEvent* e) {

@@ -12,7 +12,6 @@
 #include "core/database_service.h"
 #include "core/erreur.h"
 #include "core/horloge.h"
-#include "core/minuterie.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
 #include "secteurs/personnel/api_presence_travailleur.h"
@@ -133,9 +132,7 @@ PresenceScanTravailleurScreen::PresenceScanTravailleurScreen(QWidget* parent) : 
   v->addStretch();
   racine->addWidget(page.defile, 1);
 
-  _minuterie = new Minuterie(this);
-  _minuterie->setRepetee(true);
-  connect(_minuterie, &Minuterie::ecoulee, this, &PresenceScanTravailleurScreen::tic);
+  _minuterie = secondeVisible(this, [this] { tic(); });
   clavier::actionPrincipale(this, _scanner);
   clavier::retour(this);
   clavier::premierFocus(this, _scanner);
@@ -187,17 +184,6 @@ void PresenceScanTravailleurScreen::afficher() {
     _iconeMessage->setText(_succes ? QStringLiteral("✔") : QStringLiteral("⚠"));
     _texteMessage->setText(_message);
   }
-}
-
-void PresenceScanTravailleurScreen::showEvent(QShowEvent* e) {
-  QWidget::showEvent(e);
-  tic();
-  _minuterie->demarrer(1000);
-}
-
-void PresenceScanTravailleurScreen::hideEvent(QHideEvent* e) {
-  QWidget::hideEvent(e);
-  _minuterie->arreter();
 }
 
 QCoro::Task<> PresenceScanTravailleurScreen::_scan() {
