@@ -265,7 +265,7 @@ TEST_F(PassagersTransportEnLigne, EchecsDuServeur) {
   c.typeContenu = "application/json";
   c.corps = R"({"status":"error","message":"Refusé"})";
   serveurEssai().setComportement(kCheminPT, c);
-  e->_showForm();
+  e->ouvrirFormulaire();
   e->findChild<QLineEdit*>("nom")->setText("Ilunga");
   e->findChild<QLineEdit*>("destination")->setText("Kananga");
   e->findChild<QLineEdit*>("montant")->setText("10");
@@ -279,7 +279,7 @@ TEST_F(PassagersTransportEnLigne, EchecsDuServeur) {
   ComportementEssai pendu;
   pendu.delaiMs = 60000;
   serveurEssai().setComportement(kCheminPT, pendu);
-  lancerTache(e->_loadPassagers(), "pendu");
+  lancerTache(e->charger(), "pendu");
   ASSERT_TRUE(expirerRequetes(19000));
   pomper(50);
   EXPECT_TRUE(e->chargement());

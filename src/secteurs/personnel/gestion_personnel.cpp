@@ -40,6 +40,7 @@
 #include "ui/avis.h"
 #include "ui/barre_titre.h"
 #include "ui/bouton_ajouter.h"
+#include "ui/bouton_flottant.h"
 #include "ui/dialogue_date.h"
 #include "ui/modele_lignes.h"
 #include "ui/navigateur.h"
@@ -265,9 +266,7 @@ void GestionPersonnel::majTitre() {
 
 void GestionPersonnel::resizeEvent(QResizeEvent* e) {
   QWidget::resizeEvent(e);
-  _ajouter->adjustSize();
-  _ajouter->move(width() - _ajouter->width() - 20, height() - _ajouter->height() - 20);
-  _ajouter->raise();
+  boutonFlottant::placer(_ajouter, this);
   const bool large = width() >= kLargeurTableGP;
   if (large != _large) {
     _large = large;
@@ -739,35 +738,32 @@ QCoro::Task<> GestionPersonnel::documentPaie(bool historique) {
 }
 
 QCoro::Task<> GestionPersonnel::etatPaie(QDate debut, QDate fin) {
-  QPointer<GestionPersonnel> self(this);
-  setChargement(true);
-  try {
-    const Rows lignes = co_await personnel::lignesPaie(_ctx, debut, fin);
-    if (!self) co_return;
-    const QByteArray pdf = personnel::pdfEtat(lignes, debut);
-    setChargement(false);
-    co_await proposerPdf(pdf, QStringLiteral("etat_paie"));
-    co_return;
-  } catch (const std::exception& e) {
-    if (!self) co_return;
-    Avis::erreur(QStringLiteral("Erreur rapport: ") + texteErreur(e), Avis::kDureeCourteMs, window());
-  }
-  setChargement(false);
+  return offrirDocumentPaie([ctx = _ctx, debut, fin] { return personnel::lignesPaie(ctx, debut, fin); },
+                            [debut](const Rows& l) { return personnel::pdfEtat(l, debut); },
+                            QStringLiteral("etat_paie"), QStringLiteral("Erreur rapport: "));
 }
 
 QCoro::Task<> GestionPersonnel::historiquePaie(QDate debut, QDate fin) {
+  return offrirDocumentPaie([ctx = _ctx, debut, fin] { return personnel::historiquePaie(ctx, debut, fin); },
+                            [debut](const Rows& l) { return personnel::pdfHistorique(l, debut); },
+                            QStringLiteral("historique_paie"), QStringLiteral("Erreur historique: "));
+}
+
+QCoro::Task<> GestionPersonnel::offrirDocumentPaie(std::function<QCoro::Task<Rows>()> lire,
+                                                   std::function<QByteArray(const Rows&)> pdf, QString nom,
+                                                   QString echec) {
   QPointer<GestionPersonnel> self(this);
   setChargement(true);
   try {
-    const Rows lignes = co_await personnel::historiquePaie(_ctx, debut, fin);
+    const Rows lignes = co_await lire();
     if (!self) co_return;
-    const QByteArray pdf = personnel::pdfHistorique(lignes, debut);
+    const QByteArray document = pdf(lignes);
     setChargement(false);
-    co_await proposerPdf(pdf, QStringLiteral("historique_paie"));
+    co_await proposerPdf(document, nom);
     co_return;
   } catch (const std::exception& e) {
     if (!self) co_return;
-    Avis::erreur(QStringLiteral("Erreur historique: ") + texteErreur(e), Avis::kDureeCourteMs, window());
+    Avis::erreur(echec + texteErreur(e), Avis::kDureeCourteMs, window());
   }
   setChargement(false);
 }

@@ -4,6 +4,7 @@
 #include <QDate>
 #include <QPointer>
 #include <QWidget>
+#include <functional>
 #include <optional>
 
 #include "core/types.h"
@@ -59,6 +60,10 @@ class GestionPersonnel : public QWidget {
   struct Formulaire;
   QCoro::Task<> sauver(QPointer<QDialog> feuille);
   QCoro::Task<> proposerPdf(QByteArray pdf, QString nom);
+  // A pay document: the rows `lire` gives, the PDF `pdf` makes of them offered as `nom`; a failure is
+  // said after `echec`.
+  QCoro::Task<> offrirDocumentPaie(std::function<QCoro::Task<Rows>()> lire,
+                                   std::function<QByteArray(const Rows&)> pdf, QString nom, QString echec);
   QCoro::Task<std::optional<std::pair<QDate, QDate>>> choisirPeriode();
   void dessiner();
   void setChargement(bool oui);

@@ -12,10 +12,10 @@
 
 #include "auth/logout_service.h"
 #include "core/horloge.h"
-#include "core/minuterie.h"
 #include "core/preference.h"
 #include "core/preferences_store.h"
 #include "core/sector_terms.h"
+#include "secteurs/personnel/page_presence.h"
 #include "secteurs/personnel/presence_qr.h"
 #include "ui/barre_titre.h"
 #include "ui/clavier.h"
@@ -65,18 +65,10 @@ PresenceQrScreen::PresenceQrScreen(QWidget* parent) : QWidget(parent) {
   droite->addWidget(bouton);
   racine->addWidget(barre);
 
-  auto* defile = new QScrollArea(this);
-  defile->setWidgetResizable(true);
-  defile->setFrameShape(QFrame::NoFrame);
-  auto* porteur = new QWidget(defile);
-  porteur->setProperty("role", "transparent");
-  auto* centre = new QHBoxLayout(porteur);
-  auto* colonne = new QWidget(porteur);
+  const PagePresence page = pagePresence(this, 480);
+  QWidget* colonne = page.colonne;
   colonne->setObjectName(QStringLiteral("colonneTerminal"));
-  colonne->setMaximumWidth(480);
-  auto* v = new QVBoxLayout(colonne);
-  v->setSpacing(12);
-  v->setContentsMargins(16, 20, 16, 20);
+  QVBoxLayout* v = page.v;
   v->addWidget(etiquettePQS(QStringLiteral("POINTAGE DE PRÉSENCE"), colonne, "enteteTerminal", "encadre"));
   _heure = etiquettePQS({}, colonne, "heureTerminal", "accent");
   v->addWidget(_heure);
@@ -106,15 +98,9 @@ PresenceQrScreen::PresenceQrScreen(QWidget* parent) : QWidget(parent) {
   _validite->setStyleSheet(QStringLiteral("font-style: italic;"));
   v->addWidget(_validite);
   v->addStretch();
-  centre->addStretch();
-  centre->addWidget(colonne, 100);
-  centre->addStretch();
-  defile->setWidget(porteur);
-  racine->addWidget(defile, 1);
+  racine->addWidget(page.defile, 1);
 
-  _minuterie = new Minuterie(this);
-  _minuterie->setRepetee(true);
-  connect(_minuterie, &Minuterie::ecoulee, this, &PresenceQrScreen::actualiser);
+  _minuterie = secondeVisible(this, [this] { actualiser(); });
   // Escape leaves nothing: the terminal is left by signing out.
   clavier::retour(this, [] {});
   tailles();
@@ -173,17 +159,6 @@ void PresenceQrScreen::ouvrirRapport() {
   const QString nom = preference::nomSuccursale();
   n->push(QStringLiteral("PresencesTravailleurScreen"),
           {{QStringLiteral("id_suc"), _idSuc}, {QStringLiteral("nomSuccursale"), nom}});
-}
-
-void PresenceQrScreen::showEvent(QShowEvent* e) {
-  QWidget::showEvent(e);
-  actualiser();
-  _minuterie->demarrer(1000);
-}
-
-void PresenceQrScreen::hideEvent(QHideEvent* e) {
-  QWidget::hideEvent(e);
-  _minuterie->arreter();
 }
 
 void PresenceQrScreen::resizeEvent(QResizeEvent* e) {

@@ -23,8 +23,6 @@ class PresenceQrScreen : public QWidget {
   QMenu* menu() const { return _menu; }
 
  protected:
-  void showEvent(QShowEvent* e) override;
-  void hideEvent(QHideEvent* e) override;
   void resizeEvent(QResizeEvent* e) override;
   bool eventFilter(QObject* o, QEvent* e) override;
 

@@ -12,10 +12,10 @@
 #include "core/database_service.h"
 #include "core/erreur.h"
 #include "core/horloge.h"
-#include "core/minuterie.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
 #include "secteurs/personnel/api_presence_travailleur.h"
+#include "secteurs/personnel/page_presence.h"
 #include "secteurs/personnel/personnel_service.h"
 #include "secteurs/personnel/presence_qr.h"
 #include "secteurs/personnel/regle_presence.h"
@@ -64,17 +64,9 @@ PresenceScanTravailleurScreen::PresenceScanTravailleurScreen(QWidget* parent) : 
   racine->setSpacing(0);
   racine->addWidget(barreTitre(this, QStringLiteral("Scanner un travailleur")));
 
-  auto* defile = new QScrollArea(this);
-  defile->setWidgetResizable(true);
-  defile->setFrameShape(QFrame::NoFrame);
-  auto* porteur = new QWidget(defile);
-  porteur->setProperty("role", "transparent");
-  auto* centre = new QHBoxLayout(porteur);
-  auto* colonne = new QWidget(porteur);
-  colonne->setMaximumWidth(460);
-  auto* v = new QVBoxLayout(colonne);
-  v->setContentsMargins(16, 20, 16, 20);
-  v->setSpacing(12);
+  const PagePresence page = pagePresence(this, 460);
+  QWidget* colonne = page.colonne;
+  QVBoxLayout* v = page.v;
   _heure = etiquettePST({}, colonne, "heureScan");
   _heure->setAlignment(Qt::AlignCenter);
   _heure->setStyleSheet(QStringLiteral("font-size: 48px; font-weight: bold;"));
@@ -138,15 +130,9 @@ PresenceScanTravailleurScreen::PresenceScanTravailleurScreen(QWidget* parent) : 
   mode->setAlignment(Qt::AlignCenter);
   v->addWidget(mode);
   v->addStretch();
-  centre->addStretch();
-  centre->addWidget(colonne, 100);
-  centre->addStretch();
-  defile->setWidget(porteur);
-  racine->addWidget(defile, 1);
+  racine->addWidget(page.defile, 1);
 
-  _minuterie = new Minuterie(this);
-  _minuterie->setRepetee(true);
-  connect(_minuterie, &Minuterie::ecoulee, this, &PresenceScanTravailleurScreen::tic);
+  _minuterie = secondeVisible(this, [this] { tic(); });
   clavier::actionPrincipale(this, _scanner);
   clavier::retour(this);
   clavier::premierFocus(this, _scanner);
@@ -198,17 +184,6 @@ void PresenceScanTravailleurScreen::afficher() {
     _iconeMessage->setText(_succes ? QStringLiteral("✔") : QStringLiteral("⚠"));
     _texteMessage->setText(_message);
   }
-}
-
-void PresenceScanTravailleurScreen::showEvent(QShowEvent* e) {
-  QWidget::showEvent(e);
-  tic();
-  _minuterie->demarrer(1000);
-}
-
-void PresenceScanTravailleurScreen::hideEvent(QHideEvent* e) {
-  QWidget::hideEvent(e);
-  _minuterie->arreter();
 }
 
 QCoro::Task<> PresenceScanTravailleurScreen::_scan() {

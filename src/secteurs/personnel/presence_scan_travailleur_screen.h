@@ -31,10 +31,6 @@ class PresenceScanTravailleurScreen : public QWidget {
   // The online answer's wording, for a kind.
   static QString messageEnLigne(const QJsonObject& reponse, const QString& type);
 
- protected:
-  void showEvent(QShowEvent* e) override;
-  void hideEvent(QHideEvent* e) override;
-
  private:
   QPushButton* _typeBtn(const QString& type, const QString& label, const QString& icone);
   void afficher();

@@ -29,9 +29,11 @@
 #include "impression/polices_pdf.h"
 #include "rapports/rapport_genere.h"
 #include "secteurs/personnel/rapport_presence_travailleur.h"
+#include "secteurs/personnel/suppression_personnel.h"
 #include "ui/anneau.h"
 #include "ui/avis.h"
 #include "ui/barre_titre.h"
+#include "ui/bouton_flottant.h"
 #include "ui/clavier.h"
 #include "ui/dialogue_date.h"
 #include "ui/dialogue_heure.h"
@@ -323,9 +325,7 @@ void PresencesTravailleurScreen::afficher() {
 
 void PresencesTravailleurScreen::resizeEvent(QResizeEvent* e) {
   QWidget::resizeEvent(e);
-  _pointer->adjustSize();
-  _pointer->move(width() - _pointer->width() - 20, height() - _pointer->height() - 20);
-  _pointer->raise();
+  boutonFlottant::placer(_pointer, this);
   afficher();
 }
 
@@ -389,33 +389,22 @@ QCoro::Task<> PresencesTravailleurScreen::_pickRange() {
 }
 
 QCoro::Task<> PresencesTravailleurScreen::_deletePresence(Row ligne) {
-  QPointer<PresencesTravailleurScreen> self(this);
   if (!_ctx.admin()) {
     Avis::erreur(QStringLiteral("Seul un administrateur peut supprimer une présence."), Avis::kDureeCourteMs,
                  window());
     co_return;
   }
   const QString iu = enTexte::champ(ligne, "iu");
-  if (iu.isEmpty()) {
-    Avis::erreur(QStringLiteral("Suppression impossible (identifiant manquant)."), Avis::kDureeCourteMs,
-                 window());
-    co_return;
-  }
-  const bool oui = co_await feuillesClients::confirmer(
-      this, QStringLiteral("dialogueSupprimerPresence"), QStringLiteral("Supprimer la présence"),
-      QStringLiteral("Supprimer la présence de « ") + enTexte::champ(ligne, "nom_travailleur") +
-          QStringLiteral(" » du ") + enTexte::champ(ligne, "date_presence") + QStringLiteral(" ?"),
-      QStringLiteral("Annuler"), QStringLiteral("Supprimer"), "danger");
-  if (!self || !oui) co_return;
-  try {
-    co_await registrePresence::supprimer(_ctx, iu);
-    if (!self) co_return;
-    Avis::succes(QStringLiteral("Présence supprimée."), Avis::kDureeCourteMs, window());
-    co_await _loadPresences();
-  } catch (const std::exception& e) {
-    if (!self) co_return;
-    Avis::erreur(QStringLiteral("Erreur suppression : ") + texteErreur(e), Avis::kDureeCourteMs, window());
-  }
+  SuppressionPersonnel s{iu,
+                         QStringLiteral("dialogueSupprimerPresence"),
+                         QStringLiteral("Supprimer la présence"),
+                         QStringLiteral("Supprimer la présence de « ") +
+                             enTexte::champ(ligne, "nom_travailleur") + QStringLiteral(" » du ") +
+                             enTexte::champ(ligne, "date_presence") + QStringLiteral(" ?"),
+                         QStringLiteral("Présence supprimée."),
+                         [ctx = _ctx, iu] { return registrePresence::supprimer(ctx, iu); },
+                         [this] { return _loadPresences(); }};
+  co_await supprimerLignePersonnel(this, std::move(s));
 }
 
 QCoro::Task<> PresencesTravailleurScreen::_manualPointer() {

@@ -26,8 +26,10 @@
 #include "core/preferences_store.h"
 #include "core/taches.h"
 #include "rapports/rapport_genere.h"
+#include "secteurs/personnel/suppression_personnel.h"
 #include "ui/avis.h"
 #include "ui/barre_titre.h"
+#include "ui/bouton_flottant.h"
 #include "ui/champ_suggestions.h"
 #include "ui/clavier.h"
 #include "ui/dialogue_date.h"
@@ -323,9 +325,7 @@ void SortiesTravailleurScreen::afficher() {
 
 void SortiesTravailleurScreen::resizeEvent(QResizeEvent* e) {
   QWidget::resizeEvent(e);
-  _nouvelle->adjustSize();
-  _nouvelle->move(width() - _nouvelle->width() - 20, height() - _nouvelle->height() - 20);
-  _nouvelle->raise();
+  boutonFlottant::placer(_nouvelle, this);
   afficher();
 }
 
@@ -540,34 +540,23 @@ QCoro::Task<> SortiesTravailleurScreen::_cloturer(Row sortie, QString heure) {
 }
 
 QCoro::Task<> SortiesTravailleurScreen::_deleteSortie(Row sortie) {
-  QPointer<SortiesTravailleurScreen> self(this);
   if (!_ctx.admin()) {
     Avis::attention(QStringLiteral("Seul un administrateur peut supprimer une sortie."), Avis::kDureeCourteMs,
                     window());
     co_return;
   }
   const QString iu = enTexte::champ(sortie, "iu");
-  if (iu.isEmpty()) {
-    Avis::erreur(QStringLiteral("Suppression impossible (identifiant manquant)."), Avis::kDureeCourteMs,
-                 window());
-    co_return;
-  }
   const QString nom = enTexte::champ(sortie, "nom_travailleur");
-  const bool oui = co_await feuillesClients::confirmer(
-      this, QStringLiteral("dialogueSupprimerSortie"), QStringLiteral("Supprimer la sortie"),
+  SuppressionPersonnel s{
+      iu,
+      QStringLiteral("dialogueSupprimerSortie"),
+      QStringLiteral("Supprimer la sortie"),
       QStringLiteral("Supprimer la sortie de « ") + (nom.isEmpty() ? QStringLiteral("ce travailleur") : nom) +
           QStringLiteral(" » du ") + enTexte::champ(sortie, "date_sortie") + QStringLiteral(" ?"),
-      QStringLiteral("Annuler"), QStringLiteral("Supprimer"), "danger");
-  if (!self || !oui) co_return;
-  try {
-    co_await sortiesTravailleur::supprimer(_ctx, iu);
-    if (!self) co_return;
-    Avis::succes(QStringLiteral("Sortie supprimée."), Avis::kDureeCourteMs, window());
-    co_await _load();
-  } catch (const std::exception& e) {
-    if (!self) co_return;
-    Avis::erreur(QStringLiteral("Erreur suppression : ") + texteErreur(e), Avis::kDureeCourteMs, window());
-  }
+      QStringLiteral("Sortie supprimée."),
+      [ctx = _ctx, iu] { return sortiesTravailleur::supprimer(ctx, iu); },
+      [this] { return _load(); }};
+  co_await supprimerLignePersonnel(this, std::move(s));
 }
 
 QCoro::Task<> SortiesTravailleurScreen::_openReport() {

@@ -25,7 +25,6 @@
 #include "core/preferences_store.h"
 #include "core/taches.h"
 #include "secteurs/transport/elements_transport.h"
-#include "ui/anneau.h"
 #include "ui/avis.h"
 #include "ui/barre_message.h"
 #include "ui/barre_titre.h"
@@ -128,12 +127,7 @@ class CarteBusDelegue : public QStyledItemDelegate {
     p->save();
     p->setRenderHint(QPainter::Antialiasing);
     const QRect carte = o.rect.adjusted(0, 0, -1, -kEcartBS);
-    QPainterPath chemin;
-    chemin.addRoundedRect(QRectF(carte).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
-    p->fillPath(chemin, (o.state & QStyle::State_MouseOver) ? th.survol : th.surface);
-    const bool focus = o.state & QStyle::State_HasFocus;
-    p->setPen(QPen(focus ? th.anneau : th.separateur, focus ? 2 : 1));
-    p->drawPath(chemin);
+    elementsTransport::fondCarte(p, o, carte, th.separateur);
 
     const QRect tuile(carte.left() + kMargeBS, carte.top() + (carte.height() - kTuileBS) / 2, kTuileBS,
                       kTuileBS);
@@ -229,15 +223,9 @@ bool placesRefuseesBS(QDialog* d) {
 
 QLineEdit* champBS(QDialog* d, QVBoxLayout* l, const QString& nom, const QString& libelle,
                    const QString& indice, const QString& texte) {
-  auto* e = new QLabel(libelle, d);
-  e->setProperty("role", "petit");
-  l->addWidget(e);
-  auto* c = new QLineEdit(texte, d);
-  c->setObjectName(nom);
+  QLineEdit* c = elementsTransport::champ(l, d, nom, libelle);
+  c->setText(texte);
   c->setPlaceholderText(indice);
-  c->setAccessibleName(libelle);
-  c->setMinimumHeight(40);
-  l->addWidget(c);
   return c;
 }
 }  // namespace
@@ -249,9 +237,7 @@ BusScreen::BusScreen(QWidget* parent) : QWidget(parent) {
   racine->setSpacing(0);
   QHBoxLayout* droite = nullptr;
   QFrame* barre = barreTitre(this, QStringLiteral("Gestion des bus"), &droite);
-  auto* fleche = barre->findChild<QToolButton*>(QStringLiteral("retour"));
-  QObject::disconnect(fleche, &QToolButton::clicked, this, nullptr);
-  connect(fleche, &QToolButton::clicked, this, &BusScreen::retour);
+  elementsTransport::dirigerRetour(barre, this, [this] { retour(); });
   // The branch name under the title.
   auto* titre = barre->findChild<QLabel*>(QStringLiteral("titreEcran"));
   auto* ligne = static_cast<QHBoxLayout*>(barre->layout());
@@ -292,26 +278,14 @@ BusScreen::BusScreen(QWidget* parent) : QWidget(parent) {
   _champRecherche->setAccessibleName(QStringLiteral("Rechercher un bus"));
   _champRecherche->setClearButtonEnabled(true);
   _champRecherche->setMinimumHeight(40);
-  _champRecherche->addAction(iconeTheme([](QPainter& g, const QSizeF& t, const QColor& c) {
-                               g.scale(t.width() / 20, t.height() / 20);
-                               g.setPen(QPen(c, 1.8, Qt::SolidLine, Qt::RoundCap));
-                               g.drawEllipse(QRectF(3.5, 3.5, 9.5, 9.5));
-                               g.drawLine(QPointF(11.8, 11.8), QPointF(16.5, 16.5));
-                             }),
-                             QLineEdit::LeadingPosition);
+  _champRecherche->addAction(elementsTransport::iconeRecherche(), QLineEdit::LeadingPosition);
   connect(_champRecherche, &QLineEdit::textChanged, this, [this](const QString& q) {
     _recherche = q;
     filtrer();
   });
   col->addWidget(_champRecherche);
 
-  _pile = new QStackedWidget(colonne);
-  auto* attente = new QWidget(_pile);
-  auto* la = new QVBoxLayout(attente);
-  la->addStretch();
-  la->addWidget(new Anneau(34, attente), 0, Qt::AlignCenter);
-  la->addStretch();
-  _pile->addWidget(attente);
+  _pile = elementsTransport::pileAttente(colonne);
 
   auto* vide = new QWidget(_pile);
   vide->setObjectName(QStringLiteral("vide"));

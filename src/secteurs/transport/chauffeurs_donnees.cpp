@@ -20,6 +20,14 @@ ChampsFormulaire valeursCD(const QString& action, const QString& nom) {
           {QStringLiteral("status"), QStringLiteral("0")}};
 }
 
+// The device's row of a driver.
+Row ligneCD(const QString& nom) {
+  return {{QStringLiteral("nom"), nom},
+          {QStringLiteral("idm"), preferencesTransport::lire("idm")},
+          {QStringLiteral("id_suc"), preferencesTransport::lire("idsuc")},
+          {QStringLiteral("status"), QStringLiteral("0")}};
+}
+
 // The answer of a write: another HTTP status than 200 reads as an error without message.
 void verifierEcritureCD(const ReponseServeur& r) {
   if (r.statutHttp == 0) throw ErreurMeruva(QStringLiteral("Exception: ") + r.texteEchec());
@@ -66,20 +74,12 @@ namespace chauffeursDonnees {
 bool enLigne() { return preferencesTransport::enLigne(); }
 
 QCoro::Task<Rows> charger(bool enLigne) {
-  const QString idm = preferencesTransport::lire("idm");
-  const QString idSuc = preferencesTransport::lire("idsuc");
-  if (enLigne) {
-    const ChampsFormulaire champs{{QStringLiteral("action"), QStringLiteral("get_chauffeurs")},
-                                  {QStringLiteral("idm"), idm},
-                                  {QStringLiteral("id_suc"), idSuc}};
-    const ReponseServeur r = co_await posterCD(champs);
-    co_return listeCD(r);
-  }
-  co_await DatabaseService::instance().database();
-  co_return DatabaseService::instance().rawQuery(
-      QStringLiteral("SELECT * FROM chauffeurs WHERE status = '0' AND idm = ? AND id_suc = ? ORDER BY sys "
-                     "DESC, id DESC"),
-      {idm, idSuc});
+  if (!enLigne) co_return co_await registreTransport::chargerLocal(QStringLiteral("chauffeurs"));
+  const ChampsFormulaire champs{{QStringLiteral("action"), QStringLiteral("get_chauffeurs")},
+                                {QStringLiteral("idm"), preferencesTransport::lire("idm")},
+                                {QStringLiteral("id_suc"), preferencesTransport::lire("idsuc")}};
+  const ReponseServeur r = co_await posterCD(champs);
+  co_return listeCD(r);
 }
 
 Rows filtrer(const Rows& lignes, const QString& requete) {
@@ -104,11 +104,8 @@ QCoro::Task<> enregistrer(bool enLigne, QString nom, std::optional<qint64> id) {
       co_return;
     }
     co_await DatabaseService::instance().database();
-    const Row ligne{{QStringLiteral("nom"), nom},
-                    {QStringLiteral("idm"), preferencesTransport::lire("idm")},
-                    {QStringLiteral("id_suc"), preferencesTransport::lire("idsuc")},
-                    {QStringLiteral("status"), QStringLiteral("0")},
-                    {QStringLiteral("iu"), iu}};
+    Row ligne = ligneCD(nom);
+    ligne.insert(QStringLiteral("iu"), iu);
     DatabaseService::instance().insert(QStringLiteral("chauffeurs"), ligne);
     co_return;
   }
@@ -120,11 +117,8 @@ QCoro::Task<> enregistrer(bool enLigne, QString nom, std::optional<qint64> id) {
     co_return;
   }
   co_await DatabaseService::instance().database();
-  const Row ligne{{QStringLiteral("nom"), nom},
-                  {QStringLiteral("idm"), preferencesTransport::lire("idm")},
-                  {QStringLiteral("id_suc"), preferencesTransport::lire("idsuc")},
-                  {QStringLiteral("status"), QStringLiteral("0")}};
-  DatabaseService::instance().update(QStringLiteral("chauffeurs"), ligne, QStringLiteral("id = ?"), {*id});
+  DatabaseService::instance().update(QStringLiteral("chauffeurs"), ligneCD(nom), QStringLiteral("id = ?"),
+                                     {*id});
 }
 
 QCoro::Task<> supprimer(bool enLigne, qint64 id) {

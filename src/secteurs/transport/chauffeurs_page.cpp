@@ -1,6 +1,5 @@
 #include "secteurs/transport/chauffeurs_page.h"
 
-#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -45,15 +44,8 @@ Rows ChauffeursPage::filtrer(const Rows& lignes, const QString& requete) const {
 
 void ChauffeursPage::champs(QVBoxLayout* form) {
   QWidget* parent = form->parentWidget();
-  auto* l = new QLabel(QStringLiteral("Nom du chauffeur *"), parent);
-  l->setProperty("role", "petit");
-  form->addWidget(l);
-  _nom = new QLineEdit(parent);
-  _nom->setObjectName(QStringLiteral("nom"));
-  _nom->setAccessibleName(QStringLiteral("Nom du chauffeur *"));
+  _nom = et::champ(form, parent, QStringLiteral("nom"), QStringLiteral("Nom du chauffeur *"));
   _nom->setPlaceholderText(QStringLiteral("☺  Nom du chauffeur"));
-  _nom->setMinimumHeight(40);
-  form->addWidget(_nom);
   connect(_nom, &QLineEdit::returnPressed, this,
           [this] { findChild<QPushButton*>(QStringLiteral("enregistrer"))->click(); });
 }

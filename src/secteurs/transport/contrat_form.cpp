@@ -34,16 +34,6 @@ namespace et = elementsTransport;
 
 namespace {
 
-QLineEdit* champCF(QVBoxLayout* l, QWidget* parent, const char* nom, const QString& libelle) {
-  l->addWidget(libelle::simple(libelle, parent, "petit"));
-  auto* e = new QLineEdit(parent);
-  e->setObjectName(QString::fromLatin1(nom));
-  e->setAccessibleName(libelle);
-  e->setMinimumHeight(38);
-  l->addWidget(e);
-  return e;
-}
-
 QString dateCF(const QDateTime& d) { return d.toString(QStringLiteral("dd/MM/yyyy HH:mm")); }
 }  // namespace
 
@@ -147,20 +137,20 @@ void ContratForm::construireUi() {
   connect(_societe, &QPushButton::clicked, this, [choisirType] { choisirType(QStringLiteral("societe")); });
   choisirType(_type);
 
-  _nom = champCF(l, corps, "nomClient", QStringLiteral("Nom complet *"));
+  _nom = et::champ(l, corps, QStringLiteral("nomClient"), QStringLiteral("Nom complet *"), 38);
   _erreurNom = libelle::simple(QStringLiteral("Requis"), corps, "erreur-champ");
   _erreurNom->hide();
   l->addWidget(_erreurNom);
-  _tel = champCF(l, corps, "telClient", QStringLiteral("Téléphone"));
+  _tel = et::champ(l, corps, QStringLiteral("telClient"), QStringLiteral("Téléphone"), 38);
   _tel->setInputMethodHints(Qt::ImhDialableCharactersOnly);
-  _adresse = champCF(l, corps, "adresseClient", QStringLiteral("Adresse"));
+  _adresse = et::champ(l, corps, QStringLiteral("adresseClient"), QStringLiteral("Adresse"), 38);
   l->addWidget(libelle::simple(QStringLiteral("Pièce d'identité"), corps, "petit"));
   _piece = new QComboBox(corps);
   _piece->setObjectName(QStringLiteral("pieceIdentite"));
   _piece->addItems(
       {QString(), QStringLiteral("Carte Electeur"), QStringLiteral("Passeport"), QStringLiteral("Permis")});
   l->addWidget(_piece);
-  _numeroPiece = champCF(l, corps, "numeroPiece", QStringLiteral("N° pièce"));
+  _numeroPiece = et::champ(l, corps, QStringLiteral("numeroPiece"), QStringLiteral("N° pièce"), 38);
   auto* sep = new QFrame(corps);
   sep->setProperty("role", "separateur");
   sep->setFrameShape(QFrame::HLine);
@@ -181,9 +171,10 @@ void ContratForm::construireUi() {
           [this] { lancerTache(choisirDebut(), QStringLiteral("Date de début")); });
   ligneDebut->addWidget(calendrier);
   l->addLayout(ligneDebut);
-  _quantite = champCF(l, corps, "quantite",
-                      QStringLiteral("Quantité (en ") + enTexte::champ(_item, "type_tarification").toLower() +
-                          QStringLiteral(") *"));
+  _quantite = et::champ(l, corps, QStringLiteral("quantite"),
+                        QStringLiteral("Quantité (en ") +
+                            enTexte::champ(_item, "type_tarification").toLower() + QStringLiteral(") *"),
+                        38);
   _quantite->setText(QStringLiteral("1"));
   _quantite->setInputMethodHints(Qt::ImhDigitsOnly);
   _erreurQuantite = libelle::simple(QStringLiteral("Requis"), corps, "erreur-champ");
@@ -195,9 +186,10 @@ void ContratForm::construireUi() {
   _libelleFin->setObjectName(QStringLiteral("dateFinPrevue"));
   ligneFin->addWidget(_libelleFin, 1, Qt::AlignRight);
   l->addLayout(ligneFin);
-  _caution = champCF(l, corps, "caution", QStringLiteral("Caution"));
+  _caution = et::champ(l, corps, QStringLiteral("caution"), QStringLiteral("Caution"), 38);
   _caution->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-  _paye = champCF(l, corps, "payeMaintenant", QStringLiteral("Montant payé maintenant"));
+  _paye =
+      et::champ(l, corps, QStringLiteral("payeMaintenant"), QStringLiteral("Montant payé maintenant"), 38);
   _paye->setPlaceholderText(QStringLiteral("Saisissez le montant payé maintenant"));
   _paye->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
   if (_contrat) {

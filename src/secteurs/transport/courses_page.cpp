@@ -41,18 +41,6 @@ QString deviseCourseCP() {
   return PreferencesStore::instance().texte(QStringLiteral("destination_devise"), QStringLiteral("USD"));
 }
 
-QLineEdit* champCP(QVBoxLayout* l, const char* nom, const QString& libelle) {
-  auto* t = new QLabel(libelle);
-  t->setProperty("role", "petit");
-  l->addWidget(t);
-  auto* e = new QLineEdit;
-  e->setObjectName(QString::fromLatin1(nom));
-  e->setAccessibleName(libelle);
-  e->setMinimumHeight(38);
-  l->addWidget(e);
-  return e;
-}
-
 QString texteChampCP(const QDialog* d, const char* nom) {
   const auto* e = d ? d->findChild<QLineEdit*>(QString::fromLatin1(nom)) : nullptr;
   return e ? e->text() : QString();
@@ -84,13 +72,10 @@ CoursesPage::CoursesPage(QWidget* parent) : QWidget(parent) {
   racine->setSpacing(0);
   QHBoxLayout* droite = nullptr;
   QFrame* barre = barreTitre(this, QStringLiteral("Courses"), &droite);
-  if (auto* fleche = barre->findChild<QToolButton*>(QStringLiteral("retour"))) {
-    QObject::disconnect(fleche, &QToolButton::clicked, this, nullptr);
-    connect(fleche, &QToolButton::clicked, this, [this] {
-      if (auto* n = Navigateur::de(this))
-        n->replace(Pages::creer(QStringLiteral("TransportLogistiqueDashboard")));
-    });
-  }
+  et::dirigerRetour(barre, this, [this] {
+    if (auto* n = Navigateur::de(this))
+      n->replace(Pages::creer(QStringLiteral("TransportLogistiqueDashboard")));
+  });
   _champRecherche = new QLineEdit(barre);
   _champRecherche->setObjectName(QStringLiteral("rechercheSieges"));
   _champRecherche->setPlaceholderText(QStringLiteral("Rechercher..."));
@@ -309,11 +294,13 @@ QCoro::Task<> CoursesPage::_showPassengerForm(Row siege) {
   auto* sousTitre = new QLabel(destination + QStringLiteral(" — siège ") + enTexte::champ(siege, "nom"));
   sousTitre->setProperty("role", "discret");
   corps->addWidget(sousTitre);
-  QLineEdit* nom = champCP(corps, "nomPassager", QStringLiteral("Nom complet"));
-  champCP(corps, "telPassager", QStringLiteral("Téléphone"))
+  QLineEdit* nom =
+      et::champ(corps, nullptr, QStringLiteral("nomPassager"), QStringLiteral("Nom complet"), 38);
+  et::champ(corps, nullptr, QStringLiteral("telPassager"), QStringLiteral("Téléphone"), 38)
       ->setInputMethodHints(Qt::ImhDialableCharactersOnly);
-  champCP(corps, "adressePassager", QStringLiteral("Adresse"));
-  QLineEdit* montant = champCP(corps, "montantPassager", QStringLiteral("Montant (") + devise + ')');
+  et::champ(corps, nullptr, QStringLiteral("adressePassager"), QStringLiteral("Adresse"), 38);
+  QLineEdit* montant = et::champ(corps, nullptr, QStringLiteral("montantPassager"),
+                                 QStringLiteral("Montant (") + devise + ')', 38);
   montant->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
   montant->setText(vb::montantInitial(tarif));
   if (!enTexte::champ(siege, "occupant").isEmpty()) nom->setText(enTexte::champ(siege, "occupant"));

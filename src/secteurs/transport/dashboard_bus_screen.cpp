@@ -7,7 +7,6 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QIcon>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
@@ -459,10 +458,7 @@ void DashboardBusScreen::placerCartes() {
   const int cellule = (largeur - 16 * (n - 1)) / n;
   const int hauteur = std::max(int(cellule / rapport(n)), 130);
   for (QFrame* c : _cartes) c->setMinimumHeight(hauteur);
-  if (n == _colonnes) return;
-  _colonnes = n;
-  for (QFrame* c : _cartes) _grille->removeWidget(c);
-  for (int i = 0; i < _cartes.size(); ++i) _grille->addWidget(_cartes.at(i), i / n, i % n);
+  elementsTransport::placerGrille(_grille, _cartes, n, &_colonnes);
 }
 
 bool DashboardBusScreen::eventFilter(QObject* o, QEvent* e) {
@@ -487,12 +483,7 @@ bool DashboardBusScreen::eventFilter(QObject* o, QEvent* e) {
     return QWidget::eventFilter(o, e);
   }
   auto* carte = qobject_cast<QFrame*>(o);
-  const bool appui =
-      e->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton;
-  const bool touche = e->type() == QEvent::KeyPress && (static_cast<QKeyEvent*>(e)->key() == Qt::Key_Return ||
-                                                        static_cast<QKeyEvent*>(e)->key() == Qt::Key_Enter ||
-                                                        static_cast<QKeyEvent*>(e)->key() == Qt::Key_Space);
-  if (carte && _cartes.contains(carte) && (appui || touche)) {
+  if (carte && _cartes.contains(carte) && elementsTransport::appuiCarte(e)) {
     switch (_cartes.indexOf(carte)) {
       case 0:
         ouvrirPage(QStringLiteral("ProduitsScreen"));

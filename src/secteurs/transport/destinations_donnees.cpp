@@ -1,6 +1,5 @@
 #include "secteurs/transport/destinations_donnees.h"
 
-#include "core/database_service.h"
 #include "core/lecteur_nombre.h"
 #include "secteurs/transport/preferences_transport.h"
 #include "secteurs/transport/registre_transport.h"
@@ -35,21 +34,7 @@ Row ligneDD(const QString& libelle, double montant, const QString& devise) {
 namespace destinationsDonnees {
 bool enLigne() { return preferencesTransport::enLigne(); }
 
-QCoro::Task<Rows> charger(bool enLigne) {
-  const QString idm = preferencesTransport::lire("idm");
-  const QString idSuc = preferencesTransport::lire("idsuc");
-  const Row filtre{{QStringLiteral("status"), QStringLiteral("0")}, {QStringLiteral("id_suc"), idSuc}};
-  if (enLigne) {
-    Rows r =
-        co_await TransportApi::lister(idm, QStringLiteral("sys"), QStringLiteral("desc"), kTableDD, filtre);
-    co_return r;
-  }
-  co_await DatabaseService::instance().database();
-  co_return DatabaseService::instance().rawQuery(
-      QStringLiteral("SELECT * FROM destination_libelle WHERE status = '0' AND idm = ? AND id_suc = ? "
-                     "ORDER BY sys DESC, id DESC"),
-      {idm, idSuc});
-}
+QCoro::Task<Rows> charger(bool enLigne) { return registreTransport::charger(enLigne, kTableDD); }
 
 Rows filtrer(const Rows& lignes, const QString& requete) {
   if (requete.isEmpty()) return lignes;

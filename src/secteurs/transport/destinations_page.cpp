@@ -1,9 +1,7 @@
 #include "secteurs/transport/destinations_page.h"
 
 #include <QComboBox>
-#include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -13,7 +11,6 @@
 #include "secteurs/transport/elements_transport.h"
 #include "secteurs/transport/transfert_manuel.h"
 #include "secteurs/transport/transport_api.h"
-#include "ui/libelle.h"
 
 namespace et = elementsTransport;
 
@@ -45,23 +42,7 @@ QString deviseDP(const Row& r) {
 }
 
 // The round badge of a currency: its first letter on its colour.
-QIcon pastilleDP(const QString& devise) {
-  QPixmap px(40, 40);
-  px.fill(Qt::transparent);
-  QPainter p(&px);
-  p.setRenderHint(QPainter::Antialiasing);
-  p.setPen(Qt::NoPen);
-  p.setBrush(et::couleurDevise(devise));
-  p.drawEllipse(QRectF(2, 2, 36, 36));
-  QFont f;
-  f.setBold(true);
-  f.setPixelSize(18);
-  p.setFont(f);
-  p.setPen(Qt::white);
-  p.drawText(QRect(0, 0, 40, 40), Qt::AlignCenter, devise.left(1));
-  return QIcon(px);
-}
-
+QIcon pastilleDP(const QString& devise) { return et::pastille(devise.left(1), et::couleurDevise(devise)); }
 }  // namespace
 
 DestinationsPage::DestinationsPage(QWidget* parent) : RegistreTransportEcran(textesDP(), parent) {
@@ -82,27 +63,12 @@ Rows DestinationsPage::filtrer(const Rows& lignes, const QString& requete) const
 
 void DestinationsPage::champs(QVBoxLayout* form) {
   QWidget* parent = form->parentWidget();
-  form->addWidget(libelle::simple(QStringLiteral("Libellé de la destination *"), parent, "petit"));
-  _libelle = new QLineEdit(parent);
-  _libelle->setObjectName(QStringLiteral("libelle"));
-  _libelle->setAccessibleName(QStringLiteral("Libellé de la destination *"));
-  _libelle->setMinimumHeight(40);
-  form->addWidget(_libelle);
-  form->addWidget(libelle::simple(QStringLiteral("Montant *"), parent, "petit"));
-  _montant = new QLineEdit(parent);
-  _montant->setObjectName(QStringLiteral("montant"));
-  _montant->setAccessibleName(QStringLiteral("Montant *"));
+  _libelle =
+      et::champ(form, parent, QStringLiteral("libelle"), QStringLiteral("Libellé de la destination *"));
+  _montant = et::champ(form, parent, QStringLiteral("montant"), QStringLiteral("Montant *"));
   _montant->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-  _montant->setMinimumHeight(40);
-  form->addWidget(_montant);
-  form->addWidget(libelle::simple(QStringLiteral("Devise *"), parent, "petit"));
-  _devise = new QComboBox(parent);
-  _devise->setObjectName(QStringLiteral("devise"));
-  _devise->setAccessibleName(QStringLiteral("Devise *"));
-  _devise->setIconSize(QSize(20, 20));
-  _devise->setMinimumHeight(40);
+  _devise = et::choix(form, parent, QStringLiteral("devise"), QStringLiteral("Devise *"));
   for (const QString& d : devises()) _devise->addItem(pastilleDP(d), d, d);
-  form->addWidget(_devise);
   connect(_libelle, &QLineEdit::returnPressed, _montant, qOverload<>(&QWidget::setFocus));
   connect(_montant, &QLineEdit::returnPressed, this,
           [this] { findChild<QPushButton*>(QStringLiteral("enregistrer"))->click(); });

@@ -1,20 +1,26 @@
 #include "secteurs/transport/elements_transport.h"
 
+#include <QComboBox>
 #include <QDateTime>
 #include <QDialog>
 #include <QFrame>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QLocale>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
+#include <QStyleOptionViewItem>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -440,13 +446,85 @@ QCoro::Task<IssueTransfert> exporter(QWidget* ecran, const MembreTransfert* memb
 QCoro::Task<IssueTransfert> importer(QWidget* ecran, const MembreTransfert* membre) {
   return transfererET(ecran, membre, false);
 }
+void placerGrille(QGridLayout* grille, const QList<QFrame*>& cartes, int n, int* colonnes) {
+  if (n == *colonnes) return;
+  *colonnes = n;
+  for (QFrame* c : cartes) grille->removeWidget(c);
+  for (int i = 0; i < cartes.size(); ++i) grille->addWidget(cartes.at(i), i / n, i % n);
+}
+
+bool appuiCarte(QEvent* e) {
+  if (e->type() == QEvent::MouseButtonRelease)
+    return static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton;
+  if (e->type() != QEvent::KeyPress) return false;
+  const int touche = static_cast<QKeyEvent*>(e)->key();
+  return touche == Qt::Key_Return || touche == Qt::Key_Enter || touche == Qt::Key_Space;
+}
+
+void fondCarte(QPainter* p, const QStyleOptionViewItem& option, const QRect& carte, const QColor& bord) {
+  const theme::Couleurs& th = theme::couleurs();
+  QPainterPath chemin;
+  chemin.addRoundedRect(QRectF(carte).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+  p->fillPath(chemin, (option.state & QStyle::State_MouseOver) ? th.survol : th.surface);
+  const bool focus = option.state & QStyle::State_HasFocus;
+  p->setPen(QPen(focus ? th.anneau : bord, focus ? 2 : 1));
+  p->drawPath(chemin);
+}
+
+QIcon pastille(const QString& texte, const QColor& couleur, bool gras, int taille) {
+  QPixmap px(40, 40);
+  px.fill(Qt::transparent);
+  QPainter p(&px);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(Qt::NoPen);
+  p.setBrush(couleur);
+  p.drawEllipse(QRectF(2, 2, 36, 36));
+  QFont f;
+  if (gras) f.setBold(true);
+  f.setPixelSize(taille);
+  p.setFont(f);
+  p.setPen(Qt::white);
+  p.drawText(QRect(0, 0, 40, 40), Qt::AlignCenter, texte);
+  return QIcon(px);
+}
+
+QIcon iconeRecherche() {
+  return iconeTheme([](QPainter& g, const QSizeF& t, const QColor& c) {
+    g.scale(t.width() / 20, t.height() / 20);
+    g.setPen(QPen(c, 1.8, Qt::SolidLine, Qt::RoundCap));
+    g.drawEllipse(QRectF(3.5, 3.5, 9.5, 9.5));
+    g.drawLine(QPointF(11.8, 11.8), QPointF(16.5, 16.5));
+  });
+}
+
+QLineEdit* champ(QVBoxLayout* l, QWidget* parent, const QString& nom, const QString& libelle, int hauteur) {
+  l->addWidget(libelle::simple(libelle, parent, "petit"));
+  auto* e = new QLineEdit(parent);
+  e->setObjectName(nom);
+  e->setAccessibleName(libelle);
+  e->setMinimumHeight(hauteur);
+  l->addWidget(e);
+  return e;
+}
+
+QComboBox* choix(QVBoxLayout* l, QWidget* parent, const QString& nom, const QString& libelle) {
+  l->addWidget(libelle::simple(libelle, parent, "petit"));
+  auto* c = new QComboBox(parent);
+  c->setObjectName(nom);
+  c->setAccessibleName(libelle);
+  c->setIconSize(QSize(20, 20));
+  c->setMinimumHeight(40);
+  l->addWidget(c);
+  return c;
+}
+
 QLabel* libelleNomme(const QString& texte, QWidget* parent, const QString& nom) {
   QLabel* l = libelle::simple(texte, parent);
   if (!nom.isEmpty()) l->setObjectName(nom);
   return l;
 }
 
-QStackedWidget* pileRegistre(QWidget* parent, const QString& glyphe, QLineEdit* recherche, VueVide* vide) {
+QStackedWidget* pileAttente(QWidget* parent) {
   auto* pile = new QStackedWidget(parent);
   auto* attente = new QWidget(pile);
   auto* la = new QVBoxLayout(attente);
@@ -454,22 +532,32 @@ QStackedWidget* pileRegistre(QWidget* parent, const QString& glyphe, QLineEdit* 
   la->addWidget(new Anneau(34, attente), 0, Qt::AlignCenter);
   la->addStretch();
   pile->addWidget(attente);
+  return pile;
+}
+
+QStackedWidget* pileRegistre(QWidget* parent, const QString& glyphe, QLineEdit* recherche, VueVide* vide) {
+  QStackedWidget* pile = pileAttente(parent);
   *vide = vueVide(pile, glyphe, recherche);
   pile->addWidget(vide->page);
   return pile;
+}
+
+void dirigerRetour(QFrame* barre, QWidget* ecran, std::function<void()> retour) {
+  auto* fleche = barre->findChild<QToolButton*>(QStringLiteral("retour"));
+  if (!fleche) return;
+  QObject::disconnect(fleche, &QToolButton::clicked, ecran, nullptr);
+  QObject::connect(fleche, &QToolButton::clicked, ecran, std::move(retour));
 }
 
 QFrame* barreRegistre(QWidget* ecran, const QString& titre, const MembreTransfert* membre,
                       const QString& libelleExporter, std::function<QCoro::Task<>()> recharger) {
   QHBoxLayout* droite = nullptr;
   QFrame* barre = barreTitre(ecran, titre, &droite);
-  auto* fleche = barre->findChild<QToolButton*>(QStringLiteral("retour"));
   // The registers leave by putting a new transport home in their place.
   const auto retour = [ecran] {
     if (auto* n = Navigateur::de(ecran)) n->replace(QStringLiteral("TransportLogistiqueDashboard"));
   };
-  QObject::disconnect(fleche, &QToolButton::clicked, ecran, nullptr);
-  QObject::connect(fleche, &QToolButton::clicked, ecran, retour);
+  dirigerRetour(barre, ecran, retour);
   clavier::retour(ecran, retour);
   if (!membre) return barre;
   QMenu* menu = nullptr;

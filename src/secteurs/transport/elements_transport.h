@@ -3,6 +3,7 @@
 #include <qcoro/qcorotask.h>
 #include <QColor>
 #include <QDate>
+#include <QList>
 #include <QPoint>
 #include <QString>
 #include <functional>
@@ -13,16 +14,23 @@
 #include "secteurs/transport/transfert_manuel.h"
 
 class ModeleLignes;
+class QComboBox;
 class QDialog;
+class QEvent;
 class QFrame;
+class QGridLayout;
 class QHBoxLayout;
+class QIcon;
 class QLabel;
 class QLineEdit;
 class QListView;
 class QMenu;
+class QPainter;
+class QRect;
 class QPushButton;
 class QScrollArea;
 class QStackedWidget;
+class QStyleOptionViewItem;
 class QToolButton;
 class QVBoxLayout;
 class QWidget;
@@ -55,9 +63,13 @@ struct VueVide {
   QPushButton* effacer;
 };
 VueVide vueVide(QWidget* parent, const QString& glyphe, QLineEdit* recherche);
+// A page stack whose first page is the waiting ring, centred.
+QStackedWidget* pileAttente(QWidget* parent);
 // A register's pages: the waiting ring first, then the page of no row, returned in `vide`.
 QStackedWidget* pileRegistre(QWidget* parent, const QString& glyphe, QLineEdit* recherche, VueVide* vide);
 
+// The back arrow of a title bar made by barreTitre runs `retour` instead of going back.
+void dirigerRetour(QFrame* barre, QWidget* ecran, std::function<void()> retour);
 // A register's title bar: back (and Escape) puts a new transport home in the screen's place. With a `membre`,
 // the "⋮" menu ("menuRegistre") offers "Importer" (the list reloads through `recharger` after a fetch) and
 // `libelleExporter`.
@@ -79,6 +91,11 @@ QPushButton* boutonsFormulaire(QVBoxLayout* f, QWidget* parent, QPushButton** sa
 // accent `couleur` on its `bord` ("top" or "left"), the highlight around it while it has the focus.
 QFrame* carteAccent(QWidget* parent, const QString& nom, const QString& titre, const QColor& couleur,
                     const char* bord);
+// A home's cards in rows of `n` in `grille`; they move only when `n` differs from `*colonnes`, which it
+// becomes.
+void placerGrille(QGridLayout* grille, const QList<QFrame*>& cartes, int n, int* colonnes);
+// A tap on a card: the left button released, or Return, Enter or Space.
+bool appuiCarte(QEvent* e);
 // The card's icon: the glyph on a tint of `couleur`, 38 x 38.
 QLabel* iconeCarte(QWidget* carte, const QString& icone, const QColor& couleur, const QString& nom = {});
 
@@ -104,6 +121,17 @@ QString formatDevise(const QString& devise, double montant);
 QColor couleurDevise(const QString& devise);
 // The shortest writing of a number for a field to edit, with a decimal comma ("12,5", "1500").
 QString texteChamp(double valeur);
+// The frame of a painted card in `carte`: rounded, tinted while hovered, the focus ring or a 1-px `bord`.
+void fondCarte(QPainter* p, const QStyleOptionViewItem& option, const QRect& carte, const QColor& bord);
+// A drop-down entry's badge: `texte` in white on a disc of `couleur`, 40 x 40.
+QIcon pastille(const QString& texte, const QColor& couleur, bool gras = true, int taille = 18);
+// The magnifier at the head of a search field, in the theme's colour.
+QIcon iconeRecherche();
+// A form's text field named `nom` under its small label `libelle`, which also reads it out.
+QLineEdit* champ(QVBoxLayout* l, QWidget* parent, const QString& nom, const QString& libelle,
+                 int hauteur = 40);
+// A form's drop-down named `nom` under its small label `libelle`, empty, room for the entries' badges.
+QComboBox* choix(QVBoxLayout* l, QWidget* parent, const QString& nom, const QString& libelle);
 // A plain-text label the tests find by `nom` (none when empty).
 QLabel* libelleNomme(const QString& texte, QWidget* parent, const QString& nom = {});
 

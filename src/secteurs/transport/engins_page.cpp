@@ -1,9 +1,7 @@
 #include "secteurs/transport/engins_page.h"
 
 #include <QComboBox>
-#include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -34,22 +32,6 @@ TextesRegistre textesEP() {
   return t;
 }
 
-// A small disc of the state's colour bearing its icon, for the drop-down.
-QIcon pastilleEP(const QString& etat) {
-  QPixmap px(40, 40);
-  px.fill(Qt::transparent);
-  QPainter p(&px);
-  p.setRenderHint(QPainter::Antialiasing);
-  p.setPen(Qt::NoPen);
-  p.setBrush(EnginsPage::couleurEtat(etat));
-  p.drawEllipse(QRectF(2, 2, 36, 36));
-  QFont f;
-  f.setPixelSize(20);
-  p.setFont(f);
-  p.setPen(Qt::white);
-  p.drawText(QRect(0, 0, 40, 40), Qt::AlignCenter, EnginsPage::iconeEtat(etat));
-  return QIcon(px);
-}
 }  // namespace
 
 EnginsPage::EnginsPage(QWidget* parent) : RegistreTransportEcran(textesEP(), parent) { construire(); }
@@ -80,30 +62,16 @@ Rows EnginsPage::filtrer(const Rows& lignes, const QString& requete) const {
 
 void EnginsPage::champs(QVBoxLayout* form) {
   QWidget* parent = form->parentWidget();
-  auto* l = new QLabel(QStringLiteral("Nom du siège *"), parent);
-  l->setProperty("role", "petit");
-  form->addWidget(l);
-  _nom = new QLineEdit(parent);
-  _nom->setObjectName(QStringLiteral("nom"));
-  _nom->setAccessibleName(QStringLiteral("Nom du siège *"));
-  _nom->setMinimumHeight(40);
-  form->addWidget(_nom);
-  auto* le = new QLabel(QStringLiteral("État"), parent);
-  le->setProperty("role", "petit");
-  form->addWidget(le);
-  _etat = new QComboBox(parent);
-  _etat->setObjectName(QStringLiteral("etat"));
-  _etat->setAccessibleName(QStringLiteral("État"));
-  _etat->setIconSize(QSize(20, 20));
-  _etat->setMinimumHeight(40);
-  form->addWidget(_etat);
+  _nom = et::champ(form, parent, QStringLiteral("nom"), QStringLiteral("Nom du siège *"));
+  _etat = et::choix(form, parent, QStringLiteral("etat"), QStringLiteral("État"));
   connect(_nom, &QLineEdit::returnPressed, this,
           [this] { findChild<QPushButton*>(QStringLiteral("enregistrer"))->click(); });
 }
 
 void EnginsPage::remplirEtats(const QString& etat) {
   _etat->clear();
-  for (const QString& e : siegesDonnees::etats(etat)) _etat->addItem(pastilleEP(e), e, e);
+  for (const QString& e : siegesDonnees::etats(etat))
+    _etat->addItem(et::pastille(iconeEtat(e), couleurEtat(e), false, 20), e, e);
   _etat->setCurrentIndex(std::max(0, _etat->findData(etat)));
 }
 

@@ -211,22 +211,32 @@ QCoro::Task<std::optional<int>> EntreeForm::feuille(QString nom, QString titre,
   co_return *choisi;
 }
 
-QCoro::Task<> EntreeForm::choisirService() {
+QCoro::Task<std::optional<Rows>> EntreeForm::lignesChoix(QCoro::Task<Rows> lecture, QString echec,
+                                                         QString vide) {
   QPointer<EntreeForm> self(this);
-  Rows produits;
+  Rows lignes;
   try {
-    produits = co_await _donnees->produits();
+    lignes = co_await std::move(lecture);
   } catch (const std::exception& e) {
     // A failed read of the device shows nothing; the server's says why.
-    if (self && _enLigne)
-      Avis::erreur(QStringLiteral("Erreur chargement produits: ") + texteErreur(e), 3000, window());
-    co_return;
+    if (self && _enLigne) Avis::erreur(echec + texteErreur(e), 3000, window());
+    co_return std::nullopt;
   }
-  if (!self) co_return;
-  if (produits.isEmpty()) {
-    Avis::succes(QStringLiteral("Aucun produit disponible"), 3000, window());
-    co_return;
+  if (!self) co_return std::nullopt;
+  if (lignes.isEmpty()) {
+    Avis::succes(vide, 3000, window());
+    co_return std::nullopt;
   }
+  co_return lignes;
+}
+
+QCoro::Task<> EntreeForm::choisirService() {
+  QPointer<EntreeForm> self(this);
+  const std::optional<Rows> lus =
+      co_await lignesChoix(_donnees->produits(), QStringLiteral("Erreur chargement produits: "),
+                           QStringLiteral("Aucun produit disponible"));
+  if (!self || !lus) co_return;
+  const Rows& produits = *lus;
   QList<QPair<QString, QString>> cartes;
   for (const Row& p : produits) {
     const QString nom = enTexte::champ(p, "produit");
@@ -249,19 +259,10 @@ QCoro::Task<> EntreeForm::choisirService() {
 
 QCoro::Task<> EntreeForm::choisirBus() {
   QPointer<EntreeForm> self(this);
-  Rows bus;
-  try {
-    bus = co_await _donnees->bus();
-  } catch (const std::exception& e) {
-    if (self && _enLigne)
-      Avis::erreur(QStringLiteral("Erreur chargement bus: ") + texteErreur(e), 3000, window());
-    co_return;
-  }
-  if (!self) co_return;
-  if (bus.isEmpty()) {
-    Avis::succes(QStringLiteral("Aucun bus disponible"), 3000, window());
-    co_return;
-  }
+  const std::optional<Rows> lus = co_await lignesChoix(
+      _donnees->bus(), QStringLiteral("Erreur chargement bus: "), QStringLiteral("Aucun bus disponible"));
+  if (!self || !lus) co_return;
+  const Rows& bus = *lus;
   QList<QPair<QString, QString>> cartes;
   for (const Row& b : bus) {
     const QString plaque = enTexte::champ(b, "immatriculation");

@@ -48,6 +48,8 @@ class EntreeForm : public QWidget {
   QLineEdit* champ(const QString& nom, const QString& libelle, const QString& indice);
   // A sheet of cards (title, small line); gives the rank chosen, none when dismissed.
   QCoro::Task<std::optional<int>> feuille(QString nom, QString titre, QList<QPair<QString, QString>> cartes);
+  // The rows of a picker; none once a failure (online only) or the empty list is said, or the form is gone.
+  QCoro::Task<std::optional<Rows>> lignesChoix(QCoro::Task<Rows> lecture, QString echec, QString vide);
   bool verifier();
   void surTexteClient(const QString& texte);
 

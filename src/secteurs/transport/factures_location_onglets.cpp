@@ -45,6 +45,42 @@ QPushButton* boutonFLO(const QString& texte, const QString& nom, const char* rol
 QString jourFLO(const std::optional<QDate>& d) {
   return d ? d->toString(QStringLiteral("yyyy-MM-dd")) : QString();
 }
+// The reads of the tabs: each holds the data path until it ends, the tab may go meanwhile.
+QCoro::Task<Rows> impayeesFLO(std::shared_ptr<LocationBusDonnees> d) {
+  co_return (co_await d->factures()).lignes;
+}
+
+QCoro::Task<Rows> payeesFLO(std::shared_ptr<LocationBusDonnees> d, QString debut, QString fin,
+                            QString recherche) {
+  co_return co_await d->facturesPayees(debut, fin, recherche);
+}
+
+QCoro::Task<Rows> groupesFLO(std::shared_ptr<LocationBusDonnees> d) {
+  const FacturesLocation f = co_await d->factures();
+  // One group per client key, name and currency, in the order first met.
+  Rows g;
+  QStringList cles;
+  for (const Row& r : f.lignes) {
+    const QString cle = r.value(QStringLiteral("id_produit")).toString() + QLatin1Char('|') +
+                        r.value(QStringLiteral("client")).toString() + QLatin1Char('|') +
+                        r.value(QStringLiteral("devise")).toString();
+    const double montant = lecteurNombre::valeur(r.value(QStringLiteral("tot_pv"))).value_or(0);
+    const qsizetype i = cles.indexOf(cle);
+    if (i < 0) {
+      cles << cle;
+      g << Row{{QStringLiteral("id_produit"), r.value(QStringLiteral("id_produit"))},
+               {QStringLiteral("client"), r.value(QStringLiteral("client"))},
+               {QStringLiteral("devise"), r.value(QStringLiteral("devise"))},
+               {QStringLiteral("total"), montant}};
+    } else {
+      g[i][QStringLiteral("total")] = g[i].value(QStringLiteral("total")).toDouble() + montant;
+    }
+  }
+  std::stable_sort(g.begin(), g.end(), [](const Row& a, const Row& b) {
+    return a.value(QStringLiteral("client")).toString() < b.value(QStringLiteral("client")).toString();
+  });
+  co_return g;
+}
 }  // namespace
 
 OngletFacturesLocation::OngletFacturesLocation(std::function<void()> recharger, QString mode, QString chemin,
@@ -159,6 +195,47 @@ QCoro::Task<bool> OngletFacturesLocation::offrirFacture(QPointer<QWidget> ecran,
   co_return true;
 }
 
+QCoro::Task<> OngletFacturesLocation::supprimerPuisRecharger(QString question,
+                                                             std::function<QCoro::Task<>()> supprimer,
+                                                             std::function<QCoro::Task<>()> relire,
+                                                             QString console) {
+  QPointer<OngletFacturesLocation> self(this);
+  const bool oui = co_await elementsTransport::confirmer(this, QStringLiteral("Confirmation"), question,
+                                                         QStringLiteral("Annuler"), QStringLiteral("Oui"));
+  if (!self || !oui) co_return;
+  try {
+    co_await supprimer();
+  } catch (const std::exception& e) {
+    qInfo().noquote() << console + texteErreur(e);
+    co_return;
+  }
+  if (!self) co_return;
+  const std::function<void()> recharger = _recharger;
+  co_await relire();
+  if (recharger) recharger();
+}
+
+QCoro::Task<> OngletFacturesLocation::chargerLignes(std::function<QCoro::Task<Rows>()> lire, QString console,
+                                                    Rows* cible, bool attente) {
+  QPointer<OngletFacturesLocation> self(this);
+  const int demande = ++_demande;
+  if (attente) {
+    _chargement = true;
+    afficher();
+  }
+  std::optional<Rows> lignes;
+  try {
+    lignes = co_await lire();
+  } catch (const std::exception& e) {
+    qInfo().noquote() << console + texteErreur(e);
+  }
+  if (!self || demande != _demande) co_return;
+  if (lignes) *cible = std::move(*lignes);
+  if (attente) _chargement = false;
+  afficher();
+  Q_EMIT charge();
+}
+
 // ---------------------------------------------------------------------------------------------
 
 UnpaidFacturesTab::UnpaidFacturesTab(std::function<void()> recharger, QString mode, QString chemin,
@@ -170,22 +247,8 @@ UnpaidFacturesTab::UnpaidFacturesTab(std::function<void()> recharger, QString mo
 }
 
 QCoro::Task<> UnpaidFacturesTab::_loadData() {
-  QPointer<UnpaidFacturesTab> self(this);
-  std::shared_ptr<LocationBusDonnees> d = _donnees;
-  const int demande = ++_demande;
-  _chargement = true;
-  afficher();
-  std::optional<Rows> lignes;
-  try {
-    lignes = (co_await d->factures()).lignes;
-  } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("Erreur chargement factures: ") + texteErreur(e);
-  }
-  if (!self || demande != _demande) co_return;
-  if (lignes) _lignes = std::move(*lignes);
-  _chargement = false;
-  afficher();
-  Q_EMIT charge();
+  return chargerLignes([d = _donnees] { return impayeesFLO(d); },
+                       QStringLiteral("Erreur chargement factures: "), &_lignes, true);
 }
 
 void UnpaidFacturesTab::afficher() {
@@ -229,22 +292,9 @@ void UnpaidFacturesTab::afficher() {
 }
 
 QCoro::Task<> UnpaidFacturesTab::_deleteFacture(qint64 id) {
-  QPointer<UnpaidFacturesTab> self(this);
-  const bool oui = co_await elementsTransport::confirmer(this, QStringLiteral("Confirmation"),
-                                                         QStringLiteral("Supprimer cette facture ?"),
-                                                         QStringLiteral("Annuler"), QStringLiteral("Oui"));
-  if (!self || !oui) co_return;
-  std::shared_ptr<LocationBusDonnees> d = _donnees;
-  try {
-    co_await d->supprimerFacture(id);
-  } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("Erreur suppression facture: ") + texteErreur(e);
-    co_return;
-  }
-  if (!self) co_return;
-  const std::function<void()> recharger = _recharger;
-  co_await _loadData();
-  if (recharger) recharger();
+  return supprimerPuisRecharger(
+      QStringLiteral("Supprimer cette facture ?"), [d = _donnees, id] { return d->supprimerFacture(id); },
+      [this] { return _loadData(); }, QStringLiteral("Erreur suppression facture: "));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -264,42 +314,8 @@ QDateTime ClientFacturesTab::momentUnique(const QDateTime& maintenant) {
 }
 
 QCoro::Task<> ClientFacturesTab::_loadClients() {
-  QPointer<ClientFacturesTab> self(this);
-  std::shared_ptr<LocationBusDonnees> d = _donnees;
-  const int demande = ++_demande;
-  std::optional<Rows> groupes;
-  try {
-    const FacturesLocation f = co_await d->factures();
-    // One group per client key, name and currency, in the order first met.
-    Rows g;
-    QStringList cles;
-    for (const Row& r : f.lignes) {
-      const QString cle = r.value(QStringLiteral("id_produit")).toString() + QLatin1Char('|') +
-                          r.value(QStringLiteral("client")).toString() + QLatin1Char('|') +
-                          r.value(QStringLiteral("devise")).toString();
-      const double montant = lecteurNombre::valeur(r.value(QStringLiteral("tot_pv"))).value_or(0);
-      const qsizetype i = cles.indexOf(cle);
-      if (i < 0) {
-        cles << cle;
-        g << Row{{QStringLiteral("id_produit"), r.value(QStringLiteral("id_produit"))},
-                 {QStringLiteral("client"), r.value(QStringLiteral("client"))},
-                 {QStringLiteral("devise"), r.value(QStringLiteral("devise"))},
-                 {QStringLiteral("total"), montant}};
-      } else {
-        g[i][QStringLiteral("total")] = g[i].value(QStringLiteral("total")).toDouble() + montant;
-      }
-    }
-    std::stable_sort(g.begin(), g.end(), [](const Row& a, const Row& b) {
-      return a.value(QStringLiteral("client")).toString() < b.value(QStringLiteral("client")).toString();
-    });
-    groupes = std::move(g);
-  } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("Erreur chargement clients: ") + texteErreur(e);
-  }
-  if (!self || demande != _demande) co_return;
-  if (groupes) _groupes = std::move(*groupes);
-  afficher();
-  Q_EMIT charge();
+  return chargerLignes([d = _donnees] { return groupesFLO(d); },
+                       QStringLiteral("Erreur chargement clients: "), &_groupes, false);
 }
 
 void ClientFacturesTab::afficher() {
@@ -478,23 +494,10 @@ QCoro::Task<> PaidFacturesTab::choisirDate(bool debut) {
 }
 
 QCoro::Task<> PaidFacturesTab::_loadData() {
-  QPointer<PaidFacturesTab> self(this);
-  std::shared_ptr<LocationBusDonnees> d = _donnees;
-  const int demande = ++_demande;
-  _chargement = true;
-  afficher();
-  std::optional<Rows> entrees;
-  try {
-    entrees = co_await d->facturesPayees(jourFLO(_debut), jourFLO(_fin), _recherche);
-  } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("Erreur chargement factures payées: ") + texteErreur(e);
-  }
   // A filter changed meanwhile: the later load's list is the one to show.
-  if (!self || demande != _demande) co_return;
-  if (entrees) _entrees = std::move(*entrees);
-  _chargement = false;
-  afficher();
-  Q_EMIT charge();
+  return chargerLignes([d = _donnees, debut = jourFLO(_debut), fin = jourFLO(_fin),
+                        recherche = _recherche] { return payeesFLO(d, debut, fin, recherche); },
+                       QStringLiteral("Erreur chargement factures payées: "), &_entrees, true);
 }
 
 void PaidFacturesTab::afficher() {
@@ -556,21 +559,8 @@ QCoro::Task<> PaidFacturesTab::_rePrint(QString facture, QString iuClient) {
 }
 
 QCoro::Task<> PaidFacturesTab::_deleteFacture(QString facture) {
-  QPointer<PaidFacturesTab> self(this);
-  const bool oui = co_await elementsTransport::confirmer(
-      this, QStringLiteral("Confirmation"),
+  return supprimerPuisRecharger(
       QStringLiteral("Supprimer définitivement la facture ") + facture + QStringLiteral(" ?"),
-      QStringLiteral("Annuler"), QStringLiteral("Oui"));
-  if (!self || !oui) co_return;
-  std::shared_ptr<LocationBusDonnees> d = _donnees;
-  try {
-    co_await d->supprimerFacturePayee(facture);
-  } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("Erreur suppression facture payée: ") + texteErreur(e);
-    co_return;
-  }
-  if (!self) co_return;
-  const std::function<void()> recharger = _recharger;
-  co_await _loadData();
-  if (recharger) recharger();
+      [d = _donnees, facture] { return d->supprimerFacturePayee(facture); }, [this] { return _loadData(); },
+      QStringLiteral("Erreur suppression facture payée: "));
 }

@@ -43,6 +43,16 @@ class OngletFacturesLocation : public QWidget {
   // The A4 invoice of `lignes` offered over `ecran`; false when there was no line.
   QCoro::Task<bool> offrirFacture(QPointer<QWidget> ecran, Rows lignes, QString iuClient, QDateTime moment,
                                   QString numero);
+  virtual void afficher() = 0;
+  // The rows the read `lire` starts go into `*cible`, then show and `charge` is emitted; only the latest
+  // read applies, and a failure is logged after `console`, leaving the rows shown. With `attente`, the
+  // ring shows while it reads.
+  QCoro::Task<> chargerLignes(std::function<QCoro::Task<Rows>()> lire, QString console, Rows* cible,
+                              bool attente);
+  // Once `question` is answered "Oui": `supprimer`, then the tab (`relire`) and the home reload; a failure
+  // is logged after `console`.
+  QCoro::Task<> supprimerPuisRecharger(QString question, std::function<QCoro::Task<>()> supprimer,
+                                       std::function<QCoro::Task<>()> relire, QString console);
 
   std::function<void()> _recharger;
   QString _mode, _chemin, _idm, _idSuc;
@@ -53,6 +63,7 @@ class OngletFacturesLocation : public QWidget {
   std::shared_ptr<class LocationBusDonnees> _donnees;
 
  private:
+  int _demande = 0;
   void ajouterLot();
   void suiteSiBesoin();
   class QScrollArea* _defile;
@@ -71,9 +82,8 @@ class UnpaidFacturesTab : public OngletFacturesLocation {
   QCoro::Task<> _deleteFacture(qint64 id);
 
  private:
-  void afficher();
+  void afficher() override;
   Rows _lignes;
-  int _demande = 0;
 };
 
 // "Par client": the unpaid totals per client and currency, the statement and the collection.
@@ -94,9 +104,8 @@ class ClientFacturesTab : public OngletFacturesLocation {
   static QDateTime momentUnique(const QDateTime& maintenant);
 
  private:
-  void afficher();
+  void afficher() override;
   Rows _groupes;
-  int _demande = 0;
   std::function<void()> _fermer;
   QPointer<QWidget> _hote;
 };
@@ -117,13 +126,12 @@ class PaidFacturesTab : public OngletFacturesLocation {
   QCoro::Task<> _deleteFacture(QString facture);
 
  private:
-  void afficher();
+  void afficher() override;
   QCoro::Task<> choisirDate(bool debut);
   QString _role;
   Rows _entrees;
   std::optional<QDate> _debut, _fin;
   QString _recherche;
-  int _demande = 0;
   QPushButton* _boutonDebut;
   QPushButton* _boutonFin;
   QLineEdit* _champ;

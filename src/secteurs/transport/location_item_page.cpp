@@ -1,10 +1,8 @@
 #include "secteurs/transport/location_item_page.h"
 
 #include <QComboBox>
-#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -66,51 +64,11 @@ QString montantLIP(const Row& r) {
          montants::formatFr(TransportApi::nombre(r.value(QStringLiteral("prix_unitaire"))));
 }
 
-// A choice's disc: its first letter on its kind's colour.
-QIcon pastilleLIP(const QString& valeur, const QColor& couleur) {
-  QPixmap px(40, 40);
-  px.fill(Qt::transparent);
-  QPainter p(&px);
-  p.setRenderHint(QPainter::Antialiasing);
-  p.setPen(Qt::NoPen);
-  p.setBrush(couleur);
-  p.drawEllipse(QRectF(2, 2, 36, 36));
-  QFont f;
-  f.setBold(true);
-  f.setPixelSize(18);
-  p.setFont(f);
-  p.setPen(Qt::white);
-  p.drawText(QRect(0, 0, 40, 40), Qt::AlignCenter, valeur.left(1));
-  return QIcon(px);
-}
-
 QComboBox* choixLIP(QVBoxLayout* form, const char* nom, const QString& libelle, const QStringList& valeurs,
                     const std::function<QColor(const QString&)>& couleur) {
-  QWidget* parent = form->parentWidget();
-  auto* l = new QLabel(libelle, parent);
-  l->setProperty("role", "petit");
-  form->addWidget(l);
-  auto* c = new QComboBox(parent);
-  c->setObjectName(QString::fromLatin1(nom));
-  c->setAccessibleName(libelle);
-  c->setIconSize(QSize(20, 20));
-  c->setMinimumHeight(40);
-  for (const QString& v : valeurs) c->addItem(pastilleLIP(v, couleur(v)), v, v);
-  form->addWidget(c);
+  QComboBox* c = et::choix(form, form->parentWidget(), QString::fromLatin1(nom), libelle);
+  for (const QString& v : valeurs) c->addItem(et::pastille(v.left(1), couleur(v)), v, v);
   return c;
-}
-
-QLineEdit* champLIP(QVBoxLayout* form, const char* nom, const QString& libelle) {
-  QWidget* parent = form->parentWidget();
-  auto* l = new QLabel(libelle, parent);
-  l->setProperty("role", "petit");
-  form->addWidget(l);
-  auto* e = new QLineEdit(parent);
-  e->setObjectName(QString::fromLatin1(nom));
-  e->setAccessibleName(libelle);
-  e->setMinimumHeight(40);
-  form->addWidget(e);
-  return e;
 }
 
 void choisirLIP(QComboBox* c, const QString& valeur) {
@@ -159,11 +117,13 @@ Rows LocationItemPage::filtrer(const Rows& lignes, const QString& requete) const
 }
 
 void LocationItemPage::champs(QVBoxLayout* form) {
-  _designation = champLIP(form, "designation", QStringLiteral("Désignation *"));
+  _designation =
+      et::champ(form, form->parentWidget(), QStringLiteral("designation"), QStringLiteral("Désignation *"));
   _categorie = choixLIP(form, "categorie", QStringLiteral("Catégorie *"), li::categories(), couleurCategorie);
   _tarification = choixLIP(form, "tarification", QStringLiteral("Type de tarification *"),
                            li::tarifications(), couleurTarification);
-  _prix = champLIP(form, "prixUnitaire", QStringLiteral("Prix unitaire *"));
+  _prix = et::champ(form, form->parentWidget(), QStringLiteral("prixUnitaire"),
+                    QStringLiteral("Prix unitaire *"));
   _prix->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
   _devise = choixLIP(form, "devise", QStringLiteral("Devise *"), li::devises(), couleurDeviseLIP);
   connect(_designation, &QLineEdit::returnPressed, _prix, qOverload<>(&QWidget::setFocus));

@@ -38,21 +38,7 @@ const QStringList& devises() {
   return d;
 }
 
-QCoro::Task<Rows> charger(bool enLigne) {
-  const QString idm = preferencesTransport::lire("idm");
-  const QString idSuc = preferencesTransport::lire("idsuc");
-  const Row filtre{{QStringLiteral("status"), QStringLiteral("0")}, {QStringLiteral("id_suc"), idSuc}};
-  if (enLigne) {
-    Rows r =
-        co_await TransportApi::lister(idm, QStringLiteral("sys"), QStringLiteral("desc"), kTableLID, filtre);
-    co_return r;
-  }
-  co_await DatabaseService::instance().database();
-  co_return DatabaseService::instance().rawQuery(
-      QStringLiteral(
-          "SELECT * FROM loc_items WHERE status = '0' AND idm = ? AND id_suc = ? ORDER BY sys DESC, id DESC"),
-      {idm, idSuc});
-}
+QCoro::Task<Rows> charger(bool enLigne) { return registreTransport::charger(enLigne, kTableLID); }
 
 Rows filtrer(const Rows& lignes, const QString& requete) {
   if (requete.isEmpty()) return lignes;

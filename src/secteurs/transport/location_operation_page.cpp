@@ -91,10 +91,7 @@ LocationOperationPage::LocationOperationPage(QWidget* parent) : QWidget(parent) 
   const auto retour = [this] {
     if (auto* n = Navigateur::de(this)) n->replace(QStringLiteral("LocationItemPage"));
   };
-  if (auto* fleche = barre->findChild<QToolButton*>(QStringLiteral("retour"))) {
-    QObject::disconnect(fleche, &QToolButton::clicked, this, nullptr);
-    connect(fleche, &QToolButton::clicked, this, retour);
-  }
+  elementsTransport::dirigerRetour(barre, this, retour);
   QToolButton* menuBouton = boutonMenu(barre, QStringLiteral("menuOperations"));
   auto* menu = new QMenu(menuBouton);
   QAction* importer = menu->addAction(QStringLiteral("Importer"));

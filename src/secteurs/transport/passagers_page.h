@@ -1,80 +1,49 @@
 #pragma once
 
-#include <qcoro/qcorotask.h>
 #include <QDate>
-#include <QWidget>
-#include <optional>
 
-#include "core/types.h"
+#include "secteurs/transport/registre_transport_ecran.h"
 
-class ModeleLignes;
 class QComboBox;
-class QFrame;
-class QLabel;
-class QLineEdit;
-class QListView;
-class QMenu;
-class QPushButton;
-class QStackedWidget;
+namespace passagersDonnees {
+struct Saisie;
+}
 
 // The passengers recorded over a period: search, record by hand, correct, delete; the menu's manual
 // fetch and send of a period. The first period is the day the screen opened.
-class PassagersPage : public QWidget {
+class PassagersPage : public RegistreTransportEcran {
   Q_OBJECT
  public:
   explicit PassagersPage(QWidget* parent = nullptr);
 
-  const Rows& toutes() const { return _toutes; }
-  const Rows& affichees() const { return _affichees; }
-  bool chargement() const { return _chargement; }
-  bool formulaireOuvert() const;
-  std::optional<qint64> idEdite() const { return _idEdite; }
   QDate debut() const { return _debut; }
   QDate fin() const { return _fin; }
-  QListView* vue() const { return _vue; }
-
-  QCoro::Task<> _loadPassagers();
-  QCoro::Task<> _pickDateRange();
-  void _showForm(const std::optional<Row>& passager = std::nullopt);
-  void _resetForm();
-  QCoro::Task<> _savePassager();
-  QCoro::Task<> _deletePassager(qint64 id);
-  // The card menu of a shown row, open.
-  QMenu* menuCarte(int rang, QPoint global = {});
 
  protected:
-  void resizeEvent(QResizeEvent* e) override;
+  QCoro::Task<Rows> lire(bool enLigne) override;
+  Rows filtrer(const Rows& lignes, const QString& requete) const override;
+  void champs(QVBoxLayout* form) override;
+  void remplir(const std::optional<Row>& ligne) override;
+  std::optional<QString> refus() const override;
+  QCoro::Task<> ecrire(bool enLigne, std::optional<qint64> id) override;
+  QCoro::Task<> retirer(bool enLigne, qint64 id) override;
+  CarteTransport carte(const Row& ligne) const override;
+  int lignesCarte(const Row& ligne) const override;
+  QString titreDe(const Row& ligne) const override;
+  void placerRecherche(QVBoxLayout* colonne, QLineEdit* recherche) override;
+  QWidget* premierChamp() const override;
 
  private:
-  void _filterPassagers();
-  void afficher();
-  void setChargement(bool oui);
+  QCoro::Task<> choisirPeriode();
+  passagersDonnees::Saisie saisie() const;
 
-  bool _chargement = true;
-  bool _enLigne = false;
-  QString _requete;
-  std::optional<qint64> _idEdite;
   QDate _debut, _fin;
-  Rows _toutes, _affichees;
-  int _generation = 0;
-
-  QLineEdit* _recherche;
-  QLabel* _periode;
-  QFrame* _form;
-  QLabel* _iconeForm;
-  QLabel* _titreForm;
-  QLineEdit* _nom;
-  QLineEdit* _telephone;
-  QLineEdit* _adresse;
-  QLineEdit* _destination;
-  QLineEdit* _siege;
-  QLineEdit* _montant;
-  QComboBox* _mode;
-  QPushButton* _sauver;
-  QStackedWidget* _pile;
-  QLabel* _texteVide;
-  QPushButton* _effacer;
-  ModeleLignes* _modele;
-  QListView* _vue;
-  QPushButton* _ajouter;
+  QLabel* _periode = nullptr;
+  QLineEdit* _nom = nullptr;
+  QLineEdit* _telephone = nullptr;
+  QLineEdit* _adresse = nullptr;
+  QLineEdit* _destination = nullptr;
+  QLineEdit* _siege = nullptr;
+  QLineEdit* _montant = nullptr;
+  QComboBox* _mode = nullptr;
 };

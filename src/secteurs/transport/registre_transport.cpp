@@ -7,6 +7,24 @@
 #include "secteurs/transport/transport_api.h"
 
 namespace registreTransport {
+QCoro::Task<Rows> charger(bool enLigne, QString table) {
+  if (!enLigne) co_return co_await chargerLocal(table);
+  const Row filtre{{QStringLiteral("status"), QStringLiteral("0")},
+                   {QStringLiteral("id_suc"), preferencesTransport::lire("idsuc")}};
+  Rows r = co_await TransportApi::lister(preferencesTransport::lire("idm"), QStringLiteral("sys"),
+                                         QStringLiteral("desc"), table, filtre);
+  co_return r;
+}
+
+QCoro::Task<Rows> chargerLocal(QString table) {
+  co_await DatabaseService::instance().database();
+  // The table is this folder's constant, never user input.
+  co_return DatabaseService::instance().rawQuery(
+      QStringLiteral("SELECT * FROM ") + table +
+          QStringLiteral(" WHERE status = '0' AND idm = ? AND id_suc = ? ORDER BY sys DESC, id DESC"),
+      {preferencesTransport::lire("idm"), preferencesTransport::lire("idsuc")});
+}
+
 QString nouvelIu() { return horloge::maintenant().toString(QStringLiteral("yyyyMMddHHmmss")) + queueIu(); }
 
 QCoro::Task<> enregistrer(bool enLigne, QString table, Row ligne, std::optional<qint64> id) {

@@ -13,6 +13,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QScrollArea>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -24,7 +25,6 @@
 #include "ui/bouton_ajouter.h"
 #include "ui/cadre_registre.h"
 #include "ui/clavier.h"
-#include "ui/icone_theme.h"
 #include "ui/liste_responsive.h"
 #include "ui/modele_lignes.h"
 #include "ui/theme.h"
@@ -49,15 +49,6 @@ class VueRTE : public QListView {
   using QAbstractScrollArea::setViewportMargins;
   using QListView::QListView;
 };
-
-QIcon iconeRechercheRTE() {
-  return iconeTheme([](QPainter& g, const QSizeF& t, const QColor& c) {
-    g.scale(t.width() / 20, t.height() / 20);
-    g.setPen(QPen(c, 1.8, Qt::SolidLine, Qt::RoundCap));
-    g.drawEllipse(QRectF(3.5, 3.5, 9.5, 9.5));
-    g.drawLine(QPointF(11.8, 11.8), QPointF(16.5, 16.5));
-  });
-}
 
 QColor texteSurTeinteRTE(const QColor& c) { return theme::estSombre() ? c.lighter(170) : c.darker(115); }
 
@@ -99,12 +90,7 @@ void CarteTransportDelegue::paint(QPainter* p, const QStyleOptionViewItem& optio
   p->save();
   p->setRenderHint(QPainter::Antialiasing);
   const QRect carte = option.rect.adjusted(0, 0, -1, -kEcartRTE);
-  QPainterPath chemin;
-  chemin.addRoundedRect(QRectF(carte).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
-  p->fillPath(chemin, (option.state & QStyle::State_MouseOver) ? th.survol : th.surface);
-  const bool focus = option.state & QStyle::State_HasFocus;
-  p->setPen(QPen(focus ? th.anneau : teinteRTE(c.couleur, 110), focus ? 2 : 1));
-  p->drawPath(chemin);
+  et::fondCarte(p, option, carte, teinteRTE(c.couleur, 110));
 
   const QRect tuile(carte.left() + kMargeRTE, carte.top() + kMargeRTE, kTuileRTE, kTuileRTE);
   QPainterPath t;
@@ -180,8 +166,8 @@ bool CarteTransportDelegue::editorEvent(QEvent* e, QAbstractItemModel* m, const 
 
 // ---- screen
 
-RegistreTransportEcran::RegistreTransportEcran(TextesRegistre textes, QWidget* parent)
-    : QWidget(parent), _t(std::move(textes)) {
+RegistreTransportEcran::RegistreTransportEcran(TextesRegistre textes, QWidget* parent, FormeRegistre forme)
+    : QWidget(parent), _t(std::move(textes)), _forme(std::move(forme)) {
   setObjectName(_t.nom);
 }
 
@@ -199,38 +185,53 @@ void RegistreTransportEcran::construire() {
   colonne->setObjectName(QStringLiteral("colonneRegistre"));
   auto* col = new QVBoxLayout(colonne);
   col->setContentsMargins(16, 12, 16, 0);
-  col->setSpacing(10);
+  col->setSpacing(_forme.espacement);
   _recherche = new QLineEdit(colonne);
   _recherche->setObjectName(QStringLiteral("recherche"));
   _recherche->setPlaceholderText(_t.indication);
   _recherche->setAccessibleName(_t.indication);
   _recherche->setClearButtonEnabled(true);
   _recherche->setMinimumHeight(40);
-  _recherche->addAction(iconeRechercheRTE(), QLineEdit::LeadingPosition);
+  if (_forme.loupe) _recherche->addAction(et::iconeRecherche(), QLineEdit::LeadingPosition);
   connect(_recherche, &QLineEdit::textChanged, this, [this](const QString& q) {
     _requete = q;
     filtrerAffichage();
   });
-  col->addWidget(_recherche);
+  placerRecherche(col, _recherche);
 
   _form = new QFrame(colonne);
   _form->setObjectName(QStringLiteral("formulaire"));
   _form->setProperty("role", "carte");
-  auto* f = new QVBoxLayout(_form);
+  QWidget* interieur = _form;
+  QScrollArea* defile = nullptr;
+  if (_forme.formulaireDefilant) {
+    defile = new QScrollArea(_form);
+    defile->setWidgetResizable(true);
+    defile->setFrameShape(QFrame::NoFrame);
+    interieur = new QWidget;
+    interieur->setProperty("role", "transparent");
+  }
+  auto* f = new QVBoxLayout(interieur);
   f->setContentsMargins(16, 12, 12, 14);
-  f->setSpacing(8);
-  QToolButton* fermer = et::enteteFormulaire(f, _form, &_iconeForm, &_titreForm);
+  f->setSpacing(_forme.espacementFormulaire);
+  QToolButton* fermer = et::enteteFormulaire(f, interieur, &_iconeForm, &_titreForm);
   champs(f);
-  QPushButton* annuler = et::boutonsFormulaire(f, _form, &_sauver);
+  QPushButton* annuler = et::boutonsFormulaire(f, interieur, &_sauver);
+  if (defile) {
+    defile->setWidget(interieur);
+    auto* lf = new QVBoxLayout(_form);
+    lf->setContentsMargins(0, 0, 0, 0);
+    lf->addWidget(defile);
+  }
   _form->hide();
-  col->addWidget(_form);
+  col->addWidget(_form, _forme.formulaireDefilant ? 5 : 0);
   connect(fermer, &QToolButton::clicked, this, &RegistreTransportEcran::fermerFormulaire);
   connect(annuler, &QPushButton::clicked, this, &RegistreTransportEcran::fermerFormulaire);
   connect(_sauver, &QPushButton::clicked, this,
           [this] { lancerTache(enregistrer(), QStringLiteral("Enregistrement")); });
 
   et::VueVide vide{};
-  _pile = et::pileRegistre(colonne, QStringLiteral("⌕"), _recherche, &vide);
+  _pile = et::pileRegistre(colonne, _forme.glyphe, _recherche, &vide);
   _texteVide = vide.texte;
   _effacer = vide.effacer;
 
@@ -242,20 +243,22 @@ void RegistreTransportEcran::construire() {
       },
       this);
   auto* vue = new VueRTE(_pile);
-  vue->setViewportMargins(0, 0, 0, 72);
+  if (_forme.margeBasListe) vue->setViewportMargins(0, 0, 0, _forme.margeBasListe);
   _vue = vue;
   et::preparerListe(_vue, _modele);
   auto* delegue = new CarteTransportDelegue(
       _modele, [this](const Row& r) { return carte(r); }, [this](const Row& r) { return lignesCarte(r); },
       _vue);
   _vue->setItemDelegate(delegue);
-  connect(delegue, &CarteTransportDelegue::ouvrir, this,
-          [this](int rang) { ouvrirDetails(_modele->ligne(rang)); });
   connect(delegue, &CarteTransportDelegue::menu, this, [this](int rang, QPoint g) { menuCarte(rang, g); });
-  connect(_vue, &QListView::activated, this,
-          [this](const QModelIndex& i) { ouvrirDetails(_modele->ligne(i.row())); });
+  if (_forme.details) {
+    connect(delegue, &CarteTransportDelegue::ouvrir, this,
+            [this](int rang) { ouvrirDetails(_modele->ligne(rang)); });
+    connect(_vue, &QListView::activated, this,
+            [this](const QModelIndex& i) { ouvrirDetails(_modele->ligne(i.row())); });
+  }
   _pile->addWidget(_vue);
-  col->addWidget(_pile, 1);
+  col->addWidget(_pile, _forme.formulaireDefilant ? 3 : 1);
   racine->addWidget(new ListeResponsive(colonne, this), 1);
 
   _ajouter = creerBoutonAjouter(this, _t.boutonAjouter);
@@ -264,6 +267,10 @@ void RegistreTransportEcran::construire() {
   remplir(std::nullopt);
   afficher();
   lancerTache(charger(), _t.nom);
+}
+
+void RegistreTransportEcran::placerRecherche(QVBoxLayout* colonne, QLineEdit* recherche) {
+  colonne->addWidget(recherche);
 }
 
 bool RegistreTransportEcran::formulaireOuvert() const { return _form && !_form->isHidden(); }
@@ -336,6 +343,7 @@ void RegistreTransportEcran::ouvrirFormulaire(const std::optional<Row>& ligne) {
   remplir(ligne);
   _form->show();
   afficher();
+  if (QWidget* w = premierChamp()) w->setFocus();
 }
 
 void RegistreTransportEcran::fermerFormulaire() {
@@ -389,9 +397,9 @@ QCoro::Task<> RegistreTransportEcran::supprimer(qint64 id) {
   }
   if (!self) co_return;
   if (!echec.isEmpty()) {
-    qInfo().noquote() << QStringLiteral("Erreur lors de la suppression: ") + echec;
+    qInfo().noquote() << _t.consoleSuppression + echec;
     setChargement(false);
-    et::message(this, QStringLiteral("Erreur lors de la suppression: ") + echec, et::Ton::Echec);
+    et::message(this, _t.echecSuppression + echec, et::Ton::Echec);
     co_return;
   }
   et::message(this, _t.supprime, et::Ton::Ajout);

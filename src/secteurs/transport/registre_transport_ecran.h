@@ -77,6 +77,20 @@ struct TextesRegistre {
   QString ajoute, modifie, supprime, requis;
   const MembreTransfert* membre = nullptr;
   QString libelleExporter = QStringLiteral("Exporter ");
+  QString consoleSuppression = QStringLiteral("Erreur lors de la suppression: ");
+  QString echecSuppression = QStringLiteral("Erreur lors de la suppression: ");
+};
+
+// How a register's page is laid out, where registers differ.
+struct FormeRegistre {
+  QString glyphe = QStringLiteral("⌕");  // the page of no row
+  bool loupe = true;                     // in the search field
+  int espacement = 10;                   // between the column's parts
+  int espacementFormulaire = 8;
+  // A long form scrolls in its card and shares the column with the list, 5 to 3.
+  bool formulaireDefilant = false;
+  int margeBasListe = 72;  // the last card scrolls clear of the round button
+  bool details = true;     // a tap on a card opens its sheet; otherwise only its menu acts
 };
 
 // A register of the transport firm: title bar with the back arrow, logo and the Importer/Exporter
@@ -85,7 +99,7 @@ struct TextesRegistre {
 class RegistreTransportEcran : public QWidget {
   Q_OBJECT
  public:
-  RegistreTransportEcran(TextesRegistre textes, QWidget* parent = nullptr);
+  RegistreTransportEcran(TextesRegistre textes, QWidget* parent = nullptr, FormeRegistre forme = {});
   ~RegistreTransportEcran() override;
 
   const Rows& toutes() const { return _toutes; }
@@ -121,7 +135,12 @@ class RegistreTransportEcran : public QWidget {
   // Small lines under the chips of a row's card.
   virtual int lignesCarte(const Row&) const { return 1; }
   virtual QString titreDe(const Row& ligne) const = 0;
-  virtual QList<QPair<QString, QString>> details(const Row& ligne) const = 0;
+  // Only with FormeRegistre::details.
+  virtual QList<QPair<QString, QString>> details(const Row&) const { return {}; }
+  // The search field into the column; a register may set more beside or under it.
+  virtual void placerRecherche(QVBoxLayout* colonne, QLineEdit* recherche);
+  // Where the keyboard goes when the form opens; none: it stays.
+  virtual QWidget* premierChamp() const { return nullptr; }
 
   void resizeEvent(QResizeEvent* e) override;
 
@@ -131,6 +150,7 @@ class RegistreTransportEcran : public QWidget {
   void setChargement(bool oui);
 
   TextesRegistre _t;
+  FormeRegistre _forme;
   Rows _toutes, _affichees;
   QString _requete;
   bool _chargement = true;

@@ -31,6 +31,7 @@
 #include "ui/anneau.h"
 #include "ui/barre_message.h"
 #include "ui/barre_titre.h"
+#include "ui/bouton_flottant.h"
 #include "ui/clavier.h"
 #include "ui/dialogue_date.h"
 #include "ui/erreur_champ.h"
@@ -114,12 +115,7 @@ class DelegueSTS : public QStyledItemDelegate {
     p->save();
     p->setRenderHint(QPainter::Antialiasing);
     const QRect carte = o.rect.adjusted(0, 0, -1, -8);
-    QPainterPath chemin;
-    chemin.addRoundedRect(QRectF(carte).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
-    p->fillPath(chemin, (o.state & QStyle::State_MouseOver) ? th.survol : th.surface);
-    const bool focus = o.state & QStyle::State_HasFocus;
-    p->setPen(QPen(focus ? th.anneau : th.separateur, focus ? 2 : 1));
-    p->drawPath(chemin);
+    elementsTransport::fondCarte(p, o, carte, th.separateur);
     const QRect badge(carte.left() + 14, carte.center().y() - 20, 40, 40);
     p->setPen(Qt::NoPen);
     p->setBrush(theme::estSombre() ? QColor(0x2A, 0x3B, 0x63) : QColor(0xE3, 0xE8, 0xF2));
@@ -218,13 +214,7 @@ ServicesTransportScreen::ServicesTransportScreen(QWidget* parent) : QWidget(pare
   racine->setSpacing(0);
   racine->addWidget(barreTitre(this, QStringLiteral("Services supplémentaires")));
 
-  _pile = new QStackedWidget(this);
-  auto* attente = new QWidget(_pile);
-  auto* la = new QVBoxLayout(attente);
-  la->addStretch();
-  la->addWidget(new Anneau(34, attente), 0, Qt::AlignCenter);
-  la->addStretch();
-  _pile->addWidget(attente);
+  _pile = elementsTransport::pileAttente(this);
 
   auto* vide = new QWidget(_pile);
   vide->setObjectName(QStringLiteral("vide"));
@@ -352,9 +342,7 @@ bool ServicesTransportScreen::enTableau() const { return width() >= kLargeurTabl
 
 void ServicesTransportScreen::resizeEvent(QResizeEvent* e) {
   QWidget::resizeEvent(e);
-  _ajouter->adjustSize();
-  _ajouter->move(width() - _ajouter->width() - 20, height() - _ajouter->height() - 20);
-  _ajouter->raise();
+  boutonFlottant::placer(_ajouter, this);
   afficher();
 }
 

@@ -1,9 +1,7 @@
 #include "secteurs/transport/sieges_donnees.h"
 
-#include "core/database_service.h"
 #include "secteurs/transport/preferences_transport.h"
 #include "secteurs/transport/registre_transport.h"
-#include "secteurs/transport/transport_api.h"
 
 namespace {
 const QString kTableSD = QStringLiteral("sieges_engins");
@@ -20,21 +18,7 @@ QStringList etats(const QString& etatStocke) {
   return e;
 }
 
-QCoro::Task<Rows> charger(bool enLigne) {
-  const QString idm = preferencesTransport::lire("idm");
-  const QString idSuc = preferencesTransport::lire("idsuc");
-  if (enLigne) {
-    const Row filtre{{QStringLiteral("status"), QStringLiteral("0")}, {QStringLiteral("id_suc"), idSuc}};
-    Rows r =
-        co_await TransportApi::lister(idm, QStringLiteral("sys"), QStringLiteral("desc"), kTableSD, filtre);
-    co_return r;
-  }
-  co_await DatabaseService::instance().database();
-  co_return DatabaseService::instance().rawQuery(
-      QStringLiteral("SELECT * FROM sieges_engins WHERE status = '0' AND idm = ? AND id_suc = ? "
-                     "ORDER BY sys DESC, id DESC"),
-      {idm, idSuc});
-}
+QCoro::Task<Rows> charger(bool enLigne) { return registreTransport::charger(enLigne, kTableSD); }
 
 Rows filtrer(const Rows& lignes, const QString& requete) {
   if (requete.isEmpty()) return lignes;

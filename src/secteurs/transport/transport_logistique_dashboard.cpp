@@ -324,10 +324,7 @@ void TransportLogistiqueDashboard::placerCompteurs() {
   const int cellule = (largeur - 12 * (n - 1)) / n;
   const int hauteur = int(cellule / rapportCellule(n));
   for (QFrame* c : _compteurs) c->setFixedHeight(std::max(hauteur, 96));
-  if (n == _colonnes) return;
-  _colonnes = n;
-  for (QFrame* c : _compteurs) _grille->removeWidget(c);
-  for (int i = 0; i < _compteurs.size(); ++i) _grille->addWidget(_compteurs.at(i), i / n, i % n);
+  elementsTransport::placerGrille(_grille, _compteurs, n, &_colonnes);
 }
 
 bool TransportLogistiqueDashboard::eventFilter(QObject* o, QEvent* e) {
@@ -365,12 +362,7 @@ bool TransportLogistiqueDashboard::eventFilter(QObject* o, QEvent* e) {
     return QWidget::eventFilter(o, e);
   }
   auto* carte = qobject_cast<QFrame*>(o);
-  const bool appui =
-      e->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton;
-  const bool touche = e->type() == QEvent::KeyPress && (static_cast<QKeyEvent*>(e)->key() == Qt::Key_Return ||
-                                                        static_cast<QKeyEvent*>(e)->key() == Qt::Key_Enter ||
-                                                        static_cast<QKeyEvent*>(e)->key() == Qt::Key_Space);
-  if (carte && (appui || touche)) {
+  if (carte && elementsTransport::appuiCarte(e)) {
     if (_compteurs.contains(carte)) {
       ouvrir({carte->property("page").toString(), true, {}});
       return true;
