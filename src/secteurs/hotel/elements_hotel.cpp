@@ -73,6 +73,7 @@ void PileChargement::erreur(const QString& texte) {
   _texteEchec->setText(QStringLiteral("Erreur : ") + texte);
   setCurrentWidget(_echec);
 }
+void PileChargement::_echouer(const std::exception& e) { erreur(::texteErreur(e)); }
 void PileChargement::contenu() { setCurrentWidget(_contenu); }
 bool PileChargement::enChargement() const { return currentWidget() == _anneau; }
 QString PileChargement::texteErreur() const {

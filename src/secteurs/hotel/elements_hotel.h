@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QStackedWidget>
 #include <QString>
+#include <exception>
 #include <functional>
 
 class QBoxLayout;
@@ -25,7 +26,17 @@ namespace elementsHotel {
 class PileChargement : public QStackedWidget {
   Q_OBJECT
  public:
+  // How a load ended: its data shown, its failure shown, or set aside (a later load began, or the pile
+  // went with its screen: the screen is then not to be touched).
+  enum class Issue { affiche, echec, ecarte };
+
   explicit PileChargement(QWidget* contenu, QWidget* parent = nullptr);
+  // The ring while `lecture` runs; then `(ecran->*montrer)(lu)` fills the content and brings it up, or
+  // the failure shows with "Réessayer". Only the latest load is applied.
+  template <class T, class E>
+  QCoro::Task<Issue> charger(QCoro::Task<T> lecture, E* ecran, void (E::*montrer)(T));
+  // How many loads began.
+  int demandes() const { return _demande; }
   void chargement();
   // "Erreur : " and the error, with the retry button.
   void erreur(const QString& texte);
@@ -37,11 +48,33 @@ class PileChargement : public QStackedWidget {
   void reessayer();
 
  private:
+  void _echouer(const std::exception& e);
+
   QWidget* _anneau;
   QWidget* _echec;
   QLabel* _texteEchec;
   QWidget* _contenu;
+  int _demande = 0;
 };
+
+template <class T, class E>
+QCoro::Task<PileChargement::Issue> PileChargement::charger(QCoro::Task<T> lecture, E* ecran,
+                                                           void (E::*montrer)(T)) {
+  QPointer<PileChargement> self(this);
+  const int demande = ++_demande;
+  chargement();
+  try {
+    T lu = co_await std::move(lecture);
+    if (!self || demande != _demande) co_return Issue::ecarte;
+    (ecran->*montrer)(std::move(lu));
+    contenu();
+    co_return Issue::affiche;
+  } catch (const std::exception& e) {
+    if (!self || demande != _demande) co_return Issue::ecarte;
+    _echouer(e);
+  }
+  co_return Issue::echec;
+}
 
 // A failed save: "Erreur : " and the error, in red over the screen.
 void echecEnregistrement(QWidget* ecran, const QString& texte);

@@ -300,22 +300,16 @@ QList<QPair<QString, double>> HotelConsommationsScreen::_totauxParDevise() const
 }
 
 QCoro::Task<> HotelConsommationsScreen::_load() {
-  QPointer<HotelConsommationsScreen> self(this);
-  const int demande = ++_demande;
   _loading = true;
-  _pile->chargement();
-  try {
-    Rows liste = co_await _service.getConsommations(_iu());
-    if (!self || demande != _demande) co_return;
-    _liste = std::move(liste);
-    _loading = false;
-    _afficher();
-    _pile->contenu();
-  } catch (const std::exception& e) {
-    if (!self || demande != _demande) co_return;
-    _loading = false;
-    _pile->erreur(texteErreur(e));
-  }
+  const auto issue =
+      co_await _pile->charger(_service.getConsommations(_iu()), this, &HotelConsommationsScreen::_montrer);
+  if (issue == elementsHotel::PileChargement::Issue::echec) _loading = false;
+}
+
+void HotelConsommationsScreen::_montrer(Rows liste) {
+  _liste = std::move(liste);
+  _loading = false;
+  _afficher();
 }
 
 void HotelConsommationsScreen::_afficher() {

@@ -143,6 +143,8 @@ void HotelFacturesScreen::showEvent(QShowEvent* e) {
   });
 }
 
+int HotelFacturesScreen::chargements() const { return _pile->demandes(); }
+
 QCoro::Task<> HotelFacturesScreen::_demarrer() {
   QPointer<HotelFacturesScreen> self(this);
   co_await _load();
@@ -150,21 +152,14 @@ QCoro::Task<> HotelFacturesScreen::_demarrer() {
 }
 
 QCoro::Task<> HotelFacturesScreen::_load() {
-  QPointer<HotelFacturesScreen> self(this);
-  const int demande = ++_demande;
   _loading = true;
-  _pile->chargement();
-  try {
-    Rows liste = co_await _service.getFactures();
-    if (!self || demande != _demande) co_return;
-    _factures = std::move(liste);
-    _loading = false;
-    _afficher();
-    _pile->contenu();
-  } catch (const std::exception& e) {
-    if (!self || demande != _demande) co_return;
-    _pile->erreur(texteErreur(e));
-  }
+  co_await _pile->charger(_service.getFactures(), this, &HotelFacturesScreen::_montrer);
+}
+
+void HotelFacturesScreen::_montrer(Rows liste) {
+  _factures = std::move(liste);
+  _loading = false;
+  _afficher();
 }
 
 Rows HotelFacturesScreen::_facturesFiltrees() const {

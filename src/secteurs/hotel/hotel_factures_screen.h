@@ -26,7 +26,7 @@ class HotelFacturesScreen : public QWidget {
 
   bool enChargement() const { return _loading; }
   // Loads started since the screen opened.
-  int chargements() const { return _demande; }
+  int chargements() const;
   const Rows& factures() const { return _factures; }
   Rows _facturesFiltrees() const;
 
@@ -43,6 +43,7 @@ class HotelFacturesScreen : public QWidget {
   void showEvent(QShowEvent* e) override;
 
  private:
+  void _montrer(Rows liste);
   QCoro::Task<> _demarrer();
   QCoro::Task<Rows> _sejours();
   QCoro::Task<> _ouvrirIssue(QString iu);
@@ -53,7 +54,6 @@ class HotelFacturesScreen : public QWidget {
   Row _sejour;
   HotelService _service;
   bool _loading = true;
-  int _demande = 0;
   Rows _factures;
 
   elementsHotel::PileChargement* _pile;

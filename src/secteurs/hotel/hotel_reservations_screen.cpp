@@ -112,38 +112,38 @@ QString HotelReservationsScreen::motUnite(const QString& mode) {
   return QStringLiteral("nuit(s)");
 }
 
-QCoro::Task<> HotelReservationsScreen::_load() {
+QCoro::Task<HotelReservationsScreen::Lecture> HotelReservationsScreen::_lire() {
   QPointer<HotelReservationsScreen> self(this);
-  const int demande = ++_demande;
+  Lecture l;
+  // The service is the screen's: once the screen is gone, no further read may start on it.
+  l.reservations = co_await _service.getReservations();
+  if (!self) co_return l;
+  l.chambres = co_await _service.getChambres();
+  if (!self) co_return l;
+  l.tarifs = co_await _service.getTarifs();
+  if (!self) co_return l;
+  l.sejours = co_await _service.getSejours(QStringLiteral("en_cours"));
+  if (!self) co_return l;
+  l.modes = co_await PaymentModeService::instance().getPaymentModes(PaymentModeService::enLigne());
+  co_return l;
+}
+
+QCoro::Task<> HotelReservationsScreen::_load() {
   _loading = true;
-  _pile->chargement();
-  try {
-    // The service is the screen's: once the screen is gone, no further read may start on it.
-    Rows reservations = co_await _service.getReservations();
-    if (!self) co_return;
-    Rows chambres = co_await _service.getChambres();
-    if (!self) co_return;
-    Rows tarifs = co_await _service.getTarifs();
-    if (!self) co_return;
-    Rows sejours = co_await _service.getSejours(QStringLiteral("en_cours"));
-    if (!self) co_return;
-    QStringList m = co_await PaymentModeService::instance().getPaymentModes(PaymentModeService::enLigne());
-    if (!self || demande != _demande) co_return;
-    _reservations = std::move(reservations);
-    _chambres = std::move(chambres);
-    _tarifs = std::move(tarifs);
-    _sejours = std::move(sejours);
-    _modes = m.isEmpty() ? QStringList{QStringLiteral("Cash")} : m;
-    _role = PreferencesStore::instance().texte(QStringLiteral("role"));
-    _indexer();
-    _loading = false;
-    _afficher();
-    _pile->contenu();
-  } catch (const std::exception& e) {
-    if (!self || demande != _demande) co_return;
-    _loading = false;
-    _pile->erreur(texteErreur(e));
-  }
+  const auto issue = co_await _pile->charger(_lire(), this, &HotelReservationsScreen::_montrer);
+  if (issue == elementsHotel::PileChargement::Issue::echec) _loading = false;
+}
+
+void HotelReservationsScreen::_montrer(Lecture l) {
+  _reservations = std::move(l.reservations);
+  _chambres = std::move(l.chambres);
+  _tarifs = std::move(l.tarifs);
+  _sejours = std::move(l.sejours);
+  _modes = l.modes.isEmpty() ? QStringList{QStringLiteral("Cash")} : l.modes;
+  _role = PreferencesStore::instance().texte(QStringLiteral("role"));
+  _indexer();
+  _loading = false;
+  _afficher();
 }
 
 void HotelReservationsScreen::_indexer() {

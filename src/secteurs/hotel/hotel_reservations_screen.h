@@ -64,6 +64,15 @@ class HotelReservationsScreen : public QWidget {
     qsizetype rang;
     bool sejour;
   };
+  struct Lecture {
+    Rows reservations;
+    Rows chambres;
+    Rows tarifs;
+    Rows sejours;
+    QStringList modes;
+  };
+  QCoro::Task<Lecture> _lire();
+  void _montrer(Lecture l);
   void _indexer();
   void _afficher();
   void _ajouterCartes();
@@ -77,7 +86,6 @@ class HotelReservationsScreen : public QWidget {
   QStringList _modes{QStringLiteral("Cash")};
   QString _role;
   bool _loading = true;
-  int _demande = 0;
   // The periods each room number is held for, reservations first, read once per load.
   QHash<QString, QList<Occupation>> _occupations;
   Rows _filtrees;

@@ -170,50 +170,50 @@ void HotelSejoursScreen::voirClotures(bool oui) {
   _afficher();
 }
 
-QCoro::Task<> HotelSejoursScreen::_load() {
+QCoro::Task<HotelSejoursScreen::Lecture> HotelSejoursScreen::_lire() {
   QPointer<HotelSejoursScreen> self(this);
-  const int demande = ++_demande;
+  Lecture l;
+  // The service is the screen's: once the screen is gone, no further read may start on it.
+  l.enCours = co_await _service.getSejours(QStringLiteral("en_cours"));
+  if (!self) co_return l;
+  l.clotures = co_await _service.getSejours(QStringLiteral("cloture"));
+  if (!self) co_return l;
+  l.chambres = co_await _service.getChambres();
+  if (!self) co_return l;
+  l.tarifs = co_await _service.getTarifs();
+  if (!self) co_return l;
+  l.reservations = co_await _service.getReservations();
+  if (!self) co_return l;
+  l.config = co_await _service.getConfig();
+  if (!self) co_return l;
+  l.modes = co_await PaymentModeService::instance().getPaymentModes(PaymentModeService::enLigne());
+  co_return l;
+}
+
+QCoro::Task<> HotelSejoursScreen::_load() {
   _loading = true;
-  _pile->chargement();
-  try {
-    // The service is the screen's: once the screen is gone, no further read may start on it.
-    Rows enCours = co_await _service.getSejours(QStringLiteral("en_cours"));
-    if (!self) co_return;
-    Rows clotures = co_await _service.getSejours(QStringLiteral("cloture"));
-    if (!self) co_return;
-    Rows chambres = co_await _service.getChambres();
-    if (!self) co_return;
-    Rows tarifs = co_await _service.getTarifs();
-    if (!self) co_return;
-    Rows reservations = co_await _service.getReservations();
-    if (!self) co_return;
-    Row config = co_await _service.getConfig();
-    if (!self) co_return;
-    QStringList m = co_await PaymentModeService::instance().getPaymentModes(PaymentModeService::enLigne());
-    if (!self || demande != _demande) co_return;
-    _enCours = std::move(enCours);
-    _clotures = std::move(clotures);
-    _chambres = std::move(chambres);
-    _tarifs = std::move(tarifs);
-    _reservations = std::move(reservations);
-    _config = std::move(config);
-    _modes = m.isEmpty() ? QStringList{QStringLiteral("Cash")} : m;
-    _role = PreferencesStore::instance().texte(QStringLiteral("role"));
-    _loading = false;
-    _afficher();
-    _pile->contenu();
-  } catch (const std::exception& e) {
-    if (!self || demande != _demande) co_return;
-    _loading = false;
-    _pile->erreur(texteErreur(e));
-    co_return;
-  }
+  const auto issue = co_await _pile->charger(_lire(), this, &HotelSejoursScreen::_montrer);
+  if (issue == elementsHotel::PileChargement::Issue::echec) _loading = false;
+  if (issue != elementsHotel::PileChargement::Issue::affiche) co_return;
   // The reservation's guest arrives: its check-in opens once, after the first load, over the shown screen.
   if (!_reservationInitiale.isEmpty() && !_checkinFait) {
     _checkinFait = true;
     _checkinEnAttente = true;
     if (isVisible()) _ouvrirCheckinInitial();
   }
+}
+
+void HotelSejoursScreen::_montrer(Lecture l) {
+  _enCours = std::move(l.enCours);
+  _clotures = std::move(l.clotures);
+  _chambres = std::move(l.chambres);
+  _tarifs = std::move(l.tarifs);
+  _reservations = std::move(l.reservations);
+  _config = std::move(l.config);
+  _modes = l.modes.isEmpty() ? QStringList{QStringLiteral("Cash")} : l.modes;
+  _role = PreferencesStore::instance().texte(QStringLiteral("role"));
+  _loading = false;
+  _afficher();
 }
 
 void HotelSejoursScreen::_ouvrirCheckinInitial() {

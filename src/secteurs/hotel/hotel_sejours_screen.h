@@ -60,6 +60,17 @@ class HotelSejoursScreen : public QWidget {
   bool eventFilter(QObject* objet, QEvent* e) override;
 
  private:
+  struct Lecture {
+    Rows enCours;
+    Rows clotures;
+    Rows chambres;
+    Rows tarifs;
+    Rows reservations;
+    Row config;
+    QStringList modes;
+  };
+  QCoro::Task<Lecture> _lire();
+  void _montrer(Lecture l);
   void _ouvrirCheckinInitial();
   void _afficher();
   void _ajouterCartes();
@@ -84,7 +95,6 @@ class HotelSejoursScreen : public QWidget {
   bool _loading = true;
   bool _voirClotures = false;
   bool _reglementEnCours = false;
-  int _demande = 0;
   Rows _filtrees;
   int _affichees = 0;
 
