@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 
 #include "core/chemins.h"
+#include "core/en_texte.h"
 #include "core/erreur.h"
 #include "core/horloge.h"
 #include "core/preferences_store.h"
@@ -260,6 +261,14 @@ QLabel* texte(const QString& t, const char* nom, QWidget* parent, const char* ro
     l->setFont(f);
   }
   return l;
+}
+
+QString clientChambre(const QVariantMap& r) {
+  return enTexte::champ(r, "client_nom") + QStringLiteral(" · Ch. ") + enTexte::champ(r, "chambre_numero");
+}
+
+QLabel* titreClient(const QVariantMap& r, const char* nom, QWidget* parent) {
+  return texte(clientChambre(r), nom, parent, nullptr, true);
 }
 
 QWidget* ligneRecap(const QString& libelle, QLabel** valeur, const char* nom, bool gras, QWidget* parent,

@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QStackedWidget>
 #include <QString>
+#include <QVariantMap>
 #include <exception>
 #include <functional>
 
@@ -118,6 +119,9 @@ QLabel* texte(const QString& t, const char* nom, QWidget* parent, const char* ro
 QWidget* ligneRecap(const QString& libelle, QLabel** valeur, const char* nom, bool gras, QWidget* parent,
                     const char* role = nullptr);
 QPushButton* pas(const QString& texte, const char* nom, const QString& aide, QWidget* parent);
+// "<guest> · Ch. <room>" of a stay or a reservation, and that text in bold.
+QString clientChambre(const QVariantMap& r);
+QLabel* titreClient(const QVariantMap& r, const char* nom, QWidget* parent);
 // A scrolling column of cards (`liste` ends with a stretch); `fin` runs as the view nears its end,
 // for lists whose cards are made in batches.
 QScrollArea* listeCartes(QWidget* parent, const QString& nom, QWidget** cartes, QVBoxLayout** liste,

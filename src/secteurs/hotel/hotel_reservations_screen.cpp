@@ -55,52 +55,24 @@ QToolButton* boutonHR(const QString& glyphe, const QString& aide, const char* no
 
 }  // namespace
 
-HotelReservationsScreen::HotelReservationsScreen(QWidget* parent) : QWidget(parent) {
-  setObjectName(QStringLiteral("HotelReservationsScreen"));
-  auto* racine = new QVBoxLayout(this);
-  racine->setContentsMargins(0, 0, 0, 0);
-  racine->setSpacing(0);
-  racine->addWidget(barreTitre(this, QStringLiteral("Réservations")));
-
-  auto* contenu = new QWidget;
-  contenu->setProperty("role", "transparent");
-  auto* lc = new QVBoxLayout(contenu);
-  lc->setContentsMargins(12, 12, 12, 0);
-  _recherche = new QLineEdit(contenu);
-  _recherche->setObjectName(QStringLiteral("champRecherche"));
-  _recherche->setPlaceholderText(QStringLiteral("Rechercher (nom, chambre, tél)"));
-  _recherche->setClearButtonEnabled(true);
-  connect(_recherche, &QLineEdit::textChanged, this, [this] { _afficher(); });
-  lc->addWidget(_recherche);
-  _vide = elementsHotel::texte(QStringLiteral("Aucune réservation active."), "texteVide", contenu, "discret");
-  _vide->setAlignment(Qt::AlignCenter);
-  lc->addWidget(_vide, 1);
-  _defile = elementsHotel::listeCartes(contenu, QStringLiteral("defileReservations"), &_cartes, &_listeCartes,
-                                       [this] { _ajouterCartes(); });
-  lc->addWidget(_defile, 1);
-
-  _pile = new elementsHotel::PileChargement(contenu, this);
-  connect(_pile, &elementsHotel::PileChargement::reessayer, this, [this] { lancerTache(_load(), kTacheHR); });
-  racine->addWidget(_pile, 1);
-
-  _reserver =
-      elementsHotel::boutonFlottant(this, QStringLiteral("Réserver"), QStringLiteral("boutonReserver"));
-  connect(_reserver, &QPushButton::clicked, this, [this] { lancerTache(_ajouter(), kTacheHR); });
-  clavier::retour(this);
-  clavier::actionPrincipale(this, _reserver);
-  clavier::premierFocus(this, _recherche);
+HotelReservationsScreen::HotelReservationsScreen(QWidget* parent)
+    : EcranCartesHotel({.nom = QStringLiteral("HotelReservationsScreen"),
+                        .titre = QStringLiteral("Réservations"),
+                        .nomOutil = {},
+                        .texteOutil = {},
+                        .aideOutil = {},
+                        .aideRecherche = QStringLiteral("Rechercher (nom, chambre, tél)"),
+                        .champsRecherche = {QStringLiteral("client_nom"), QStringLiteral("chambre_numero"),
+                                            QStringLiteral("client_tel")},
+                        .onglets = {},
+                        .texteVide = QStringLiteral("Aucune réservation active."),
+                        .nomDefile = QStringLiteral("defileReservations"),
+                        .texteBouton = QStringLiteral("Réserver"),
+                        .nomBouton = QStringLiteral("boutonReserver"),
+                        .tache = kTacheHR},
+                       parent) {
+  connect(_bouton, &QPushButton::clicked, this, [this] { lancerTache(_ajouter(), kTacheHR); });
   lancerTache(_load(), kTacheHR);
-}
-
-void HotelReservationsScreen::resizeEvent(QResizeEvent* e) {
-  QWidget::resizeEvent(e);
-  elementsHotel::placer(_reserver, this);
-}
-
-void HotelReservationsScreen::showEvent(QShowEvent* e) {
-  QWidget::showEvent(e);
-  // The button takes its final size once the style is applied.
-  QTimer::singleShot(0, this, [this] { elementsHotel::placer(_reserver, this); });
 }
 
 bool HotelReservationsScreen::isAdmin() const { return _role.toLower() == QLatin1String("admin"); }
@@ -196,57 +168,17 @@ QDateTime HotelReservationsScreen::_combineDateTime(const QDate& jour, const QTi
   return QDateTime(jour, t);
 }
 
-Rows HotelReservationsScreen::_reservationsFiltrees() const {
-  const QString q = _recherche->text().trimmed().toLower();
-  if (q.isEmpty()) return _reservations;
-  Rows r;
-  for (const Row& x : _reservations) {
-    const QString texte = enTexte::champ(x, "client_nom") + QLatin1Char(' ') +
-                          enTexte::champ(x, "chambre_numero") + QLatin1Char(' ') +
-                          enTexte::champ(x, "client_tel");
-    if (texte.toLower().contains(q)) r << x;
-  }
-  return r;
-}
+void HotelReservationsScreen::_afficher() { _montrerCartes(_filtrer(_reservations)); }
 
-void HotelReservationsScreen::_afficher() {
-  // Everything but the closing stretch goes.
-  elementsHotel::vider(_listeCartes, 1);
-  _filtrees = _reservationsFiltrees();
-  _affichees = 0;
-  _vide->setVisible(_filtrees.isEmpty());
-  _defile->setVisible(!_filtrees.isEmpty());
-  _ajouterCartes();
-}
-
-void HotelReservationsScreen::_ajouterCartes() {
-  const int fin = std::min<int>(int(_filtrees.size()), _affichees + kPageCartes);
-  for (int i = _affichees; i < fin; ++i)
-    _listeCartes->insertWidget(_listeCartes->count() - 1, _carte(_filtrees.at(i)));
-  _affichees = fin;
-}
-
-QWidget* HotelReservationsScreen::_carte(const Row& r) {
-  auto* carte = new QFrame;
-  carte->setObjectName(QStringLiteral("carteReservation"));
-  carte->setProperty("role", "carte");
-  auto* l = new QHBoxLayout(carte);
-  l->setContentsMargins(12, 8, 8, 8);
-  auto* icone = elementsHotel::texte(QStringLiteral("📅"), "iconeReservation", carte);
-  icone->setFixedWidth(32);
-  QFont fi = icone->font();
-  fi.setPixelSize(22);
-  icone->setFont(fi);
-  l->addWidget(icone);
-  auto* textes = new QVBoxLayout;
-  textes->setSpacing(2);
-  auto* titre = elementsHotel::texte(
-      enTexte::champ(r, "client_nom") + QStringLiteral(" · Ch. ") + enTexte::champ(r, "chambre_numero"),
-      "titreCarte", carte);
-  QFont f = titre->font();
-  f.setBold(true);
-  titre->setFont(f);
-  textes->addWidget(titre);
+QWidget* HotelReservationsScreen::_carte(const Row& r, int) {
+  const auto [carte, l, textes] = _carteClient(r, QStringLiteral("carteReservation"), 8, [](QWidget* carte) {
+    auto* icone = elementsHotel::texte(QStringLiteral("📅"), "iconeReservation", carte);
+    icone->setFixedWidth(32);
+    QFont fi = icone->font();
+    fi.setPixelSize(22);
+    icone->setFont(fi);
+    return icone;
+  });
   const double acompte = hotelCalculs::nombre(r.value(QStringLiteral("acompte")));
   QString sous = QStringLiteral("Du ") + avantTHR(enTexte::champ(r, "date_debut")) + QStringLiteral(" au ") +
                  avantTHR(enTexte::champ(r, "date_fin"));
@@ -254,7 +186,6 @@ QWidget* HotelReservationsScreen::_carte(const Row& r) {
     sous += QStringLiteral("\nAcompte : ") + recusHotel::fmt(acompte) + QLatin1Char(' ') +
             enTexte::champ(r, "devise");
   textes->addWidget(elementsHotel::texte(sous, "sousTitreCarte", carte, "discret"));
-  l->addLayout(textes, 1);
 
   if (montants::centimes(acompte) > 0) {
     auto* menu = boutonHR(QStringLiteral("💵"), QStringLiteral("Acompte"), "menuAcompte", carte);

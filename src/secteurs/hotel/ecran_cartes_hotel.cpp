@@ -1,0 +1,135 @@
+#include "secteurs/hotel/ecran_cartes_hotel.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "core/en_texte.h"
+#include "core/taches.h"
+#include "secteurs/hotel/elements_hotel.h"
+#include "ui/barre_titre.h"
+#include "ui/clavier.h"
+
+EcranCartesHotel::EcranCartesHotel(const Options& o, QWidget* parent)
+    : QWidget(parent), _champsRecherche(o.champsRecherche) {
+  setObjectName(o.nom);
+  auto* racine = new QVBoxLayout(this);
+  racine->setContentsMargins(0, 0, 0, 0);
+  racine->setSpacing(0);
+  if (o.nomOutil.isEmpty()) {
+    racine->addWidget(barreTitre(this, o.titre));
+  } else {
+    QHBoxLayout* droite = nullptr;
+    racine->addWidget(barreTitre(this, o.titre, &droite));
+    _outil = new QToolButton(this);
+    _outil->setObjectName(o.nomOutil);
+    _outil->setText(o.texteOutil);
+    _outil->setToolTip(o.aideOutil);
+    _outil->setAccessibleName(o.aideOutil);
+    _outil->setAutoRaise(true);
+    if (droite) droite->addWidget(_outil);
+  }
+
+  auto* contenu = new QWidget;
+  contenu->setProperty("role", "transparent");
+  auto* lc = new QVBoxLayout(contenu);
+  lc->setContentsMargins(12, 12, 12, 0);
+  _recherche = new QLineEdit(contenu);
+  _recherche->setObjectName(QStringLiteral("champRecherche"));
+  _recherche->setPlaceholderText(o.aideRecherche);
+  _recherche->setClearButtonEnabled(true);
+  connect(_recherche, &QLineEdit::textChanged, this, [this] { _afficher(); });
+  lc->addWidget(_recherche);
+  if (!o.onglets.isEmpty()) {
+    auto* onglets = new QHBoxLayout;
+    onglets->setSpacing(6);
+    for (const QString& nom : o.onglets) {
+      auto* b = new QPushButton(contenu);
+      b->setObjectName(nom);
+      b->setCheckable(true);
+      b->setProperty("role", "puce");
+      b->setMinimumHeight(38);
+      onglets->addWidget(b, 1);
+      _onglets << b;
+    }
+    lc->addLayout(onglets);
+  }
+  _vide = elementsHotel::texte(o.texteVide, "texteVide", contenu, "discret");
+  _vide->setAlignment(Qt::AlignCenter);
+  lc->addWidget(_vide, 1);
+  _defile =
+      elementsHotel::listeCartes(contenu, o.nomDefile, &_cartes, &_listeCartes, [this] { _ajouterCartes(); });
+  lc->addWidget(_defile, 1);
+
+  _pile = new elementsHotel::PileChargement(contenu, this);
+  connect(_pile, &elementsHotel::PileChargement::reessayer, this,
+          [this, tache = o.tache] { lancerTache(_load(), tache); });
+  racine->addWidget(_pile, 1);
+
+  _bouton = elementsHotel::boutonFlottant(this, o.texteBouton, o.nomBouton);
+  clavier::retour(this);
+  clavier::actionPrincipale(this, _bouton);
+  clavier::premierFocus(this, _recherche);
+}
+
+void EcranCartesHotel::resizeEvent(QResizeEvent* e) {
+  QWidget::resizeEvent(e);
+  elementsHotel::placer(_bouton, this);
+}
+
+void EcranCartesHotel::showEvent(QShowEvent* e) {
+  QWidget::showEvent(e);
+  // The button takes its final size once the style is applied.
+  QTimer::singleShot(0, this, [this] { elementsHotel::placer(_bouton, this); });
+}
+
+Rows EcranCartesHotel::_filtrer(const Rows& liste) const {
+  const QString q = _recherche->text().trimmed().toLower();
+  if (q.isEmpty()) return liste;
+  Rows r;
+  for (const Row& x : liste) {
+    QStringList champs;
+    for (const QString& c : _champsRecherche) champs << enTexte::champ(x, c);
+    if (champs.join(QLatin1Char(' ')).toLower().contains(q)) r << x;
+  }
+  return r;
+}
+
+void EcranCartesHotel::_montrerCartes(Rows lignes) {
+  // Everything but the closing stretch goes.
+  elementsHotel::vider(_listeCartes, 1);
+  _filtrees = std::move(lignes);
+  _affichees = 0;
+  _vide->setVisible(_filtrees.isEmpty());
+  _defile->setVisible(!_filtrees.isEmpty());
+  _ajouterCartes();
+}
+
+void EcranCartesHotel::_ajouterCartes() {
+  const int fin = std::min<int>(int(_filtrees.size()), _affichees + kPageCartes);
+  for (int i = _affichees; i < fin; ++i)
+    _listeCartes->insertWidget(_listeCartes->count() - 1, _carte(_filtrees.at(i), i));
+  _affichees = fin;
+}
+
+EcranCartesHotel::CarteClient EcranCartesHotel::_carteClient(const Row& r, const QString& nom,
+                                                             int margeDroite,
+                                                             const std::function<QWidget*(QWidget*)>& icone) {
+  auto* carte = new QFrame;
+  carte->setObjectName(nom);
+  carte->setProperty("role", "carte");
+  auto* l = new QHBoxLayout(carte);
+  l->setContentsMargins(12, 8, margeDroite, 8);
+  l->addWidget(icone(carte));
+  auto* textes = new QVBoxLayout;
+  textes->setSpacing(2);
+  textes->addWidget(elementsHotel::titreClient(r, "titreCarte", carte));
+  l->addLayout(textes, 1);
+  return {carte, l, textes};
+}

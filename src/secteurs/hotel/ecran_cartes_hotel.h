@@ -1,0 +1,90 @@
+#pragma once
+
+#include <qcoro/qcorotask.h>
+#include <QList>
+#include <QStringList>
+#include <QWidget>
+#include <functional>
+
+#include "core/types.h"
+
+class QFrame;
+class QHBoxLayout;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QScrollArea;
+class QToolButton;
+class QVBoxLayout;
+namespace elementsHotel {
+class PileChargement;
+}
+
+// A hotel screen of guests' cards: the title bar (with one tool button when `nomOutil` is given), the
+// search, the tabs, the cards made in batches as the list scrolls, the text when none is left, the
+// loading ring or failure over them, and the floating main button.
+class EcranCartesHotel : public QWidget {
+  Q_OBJECT
+ public:
+  // Cards are made as the list scrolls, this many at a time.
+  static constexpr int kPageCartes = 20;
+
+  struct Options {
+    QString nom;  // the screen's object name
+    QString titre;
+    QString nomOutil;
+    QString texteOutil;
+    QString aideOutil;
+    QString aideRecherche;
+    QStringList champsRecherche;  // the row's fields the search looks in
+    QStringList onglets;          // the tabs' object names
+    QString texteVide;
+    QString nomDefile;
+    QString texteBouton;
+    QString nomBouton;
+    QString tache;  // names the loads in the log when they fail
+  };
+
+  int cartesAffichees() const { return _affichees; }
+  virtual QCoro::Task<> _load() = 0;
+  // The rows of `liste` that hold the search's text in one of the searched fields.
+  Rows _filtrer(const Rows& liste) const;
+
+ protected:
+  EcranCartesHotel(const Options& o, QWidget* parent);
+  void resizeEvent(QResizeEvent* e) override;
+  void showEvent(QShowEvent* e) override;
+
+  // Fills the list again (the search's text changed).
+  virtual void _afficher() = 0;
+  virtual QWidget* _carte(const Row& ligne, int rang) = 0;
+  // The first cards of `lignes`, the next ones as the list nears its end; the empty text when none.
+  void _montrerCartes(Rows lignes);
+
+  // A guest's card, named `nom`: the icon `icone` makes on it, then the guest and the room in bold at
+  // the top of `textes`, which the screen goes on filling; `ligne` takes what stands at the right.
+  struct CarteClient {
+    QFrame* carte;
+    QHBoxLayout* ligne;
+    QVBoxLayout* textes;
+  };
+  static CarteClient _carteClient(const Row& r, const QString& nom, int margeDroite,
+                                  const std::function<QWidget*(QWidget*)>& icone);
+
+  elementsHotel::PileChargement* _pile;
+  QToolButton* _outil = nullptr;
+  QLineEdit* _recherche;
+  QList<QPushButton*> _onglets;
+  QLabel* _vide;
+  QPushButton* _bouton;
+  Rows _filtrees;
+
+ private:
+  void _ajouterCartes();
+
+  QStringList _champsRecherche;
+  QScrollArea* _defile;
+  QWidget* _cartes;
+  QVBoxLayout* _listeCartes;
+  int _affichees = 0;
+};
