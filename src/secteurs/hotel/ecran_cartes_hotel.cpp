@@ -1,9 +1,11 @@
 #include "secteurs/hotel/ecran_cartes_hotel.h"
 
+#include <QDebug>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTimer>
@@ -11,8 +13,10 @@
 #include <QVBoxLayout>
 
 #include "core/en_texte.h"
+#include "core/erreur.h"
 #include "core/taches.h"
 #include "secteurs/hotel/elements_hotel.h"
+#include "ui/avis.h"
 #include "ui/barre_titre.h"
 #include "ui/clavier.h"
 
@@ -132,4 +136,47 @@ EcranCartesHotel::CarteClient EcranCartesHotel::_carteClient(const Row& r, const
   textes->addWidget(elementsHotel::titreClient(r, "titreCarte", carte));
   l->addLayout(textes, 1);
   return {carte, l, textes};
+}
+
+bool EcranCartesHotel::_sansChambre() const {
+  if (!_chambres.isEmpty()) return false;
+  Avis::info(QStringLiteral("Créez d'abord au moins une chambre."), 4000, window());
+  return true;
+}
+
+QCoro::Task<Rows> EcranCartesHotel::_clientsConnus() {
+  try {
+    co_return co_await _service.clientsConnus();
+  } catch (const std::exception& e) {
+    qInfo().noquote() << QStringLiteral("Clients connus : ") + texteErreur(e);
+  }
+  co_return Rows{};
+}
+
+bool EcranCartesHotel::_chambreConnue(const Row& ch) const {
+  return !ch.isEmpty() && std::any_of(_chambres.begin(), _chambres.end(), [&ch](const Row& c) {
+    return enTexte::champ(c, "iu") == enTexte::champ(ch, "iu");
+  });
+}
+
+QCoro::Task<bool> EcranCartesHotel::_chambreLibre(QString numero, QDateTime debut, QDateTime fin,
+                                                  QString iuReservation, QString avant, QString apres) {
+  QPointer<EcranCartesHotel> self(this);
+  std::optional<QString> conflit;
+  try {
+    conflit = co_await _service.conflitChambre(numero, debut, fin, iuReservation);
+  } catch (const std::exception& e) {
+    if (self) elementsHotel::echecEnregistrement(this, texteErreur(e));
+    co_return false;
+  }
+  if (!self) co_return false;
+  if (conflit) {
+    Avis::erreur(avant + *conflit + apres, Avis::kDureeLongueMs, window());
+    co_return false;
+  }
+  co_return true;
+}
+
+QVariant EcranCartesHotel::_idChambre(const Row& ch) {
+  return ch.value(QStringLiteral("id")).isNull() ? QVariant(0) : ch.value(QStringLiteral("id"));
 }

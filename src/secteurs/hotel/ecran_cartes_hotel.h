@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "core/types.h"
+#include "secteurs/hotel/hotel_service.h"
 
 class QFrame;
 class QHBoxLayout;
@@ -20,9 +21,9 @@ namespace elementsHotel {
 class PileChargement;
 }
 
-// A hotel screen of guests' cards: the title bar (with one tool button when `nomOutil` is given), the
-// search, the tabs, the cards made in batches as the list scrolls, the text when none is left, the
-// loading ring or failure over them, and the floating main button.
+// A front-desk screen of guests' cards: the title bar (with one tool button when `nomOutil` is given),
+// the search, the tabs, the cards made in batches as the list scrolls, the text when none is left, the
+// loading ring or failure over them, and the floating main button that books a room.
 class EcranCartesHotel : public QWidget {
   Q_OBJECT
  public:
@@ -71,6 +72,21 @@ class EcranCartesHotel : public QWidget {
   static CarteClient _carteClient(const Row& r, const QString& nom, int margeDroite,
                                   const std::function<QWidget*(QWidget*)>& icone);
 
+  // The booking steps both sheets go through. Without rooms there is nothing to book (said so).
+  bool _sansChambre() const;
+  // The guests already known, for the sheet's suggestions; without them (logged) it works all the same.
+  QCoro::Task<Rows> _clientsConnus();
+  // Whether `chambre` is still one of the branch's rooms loaded.
+  bool _chambreConnue(const Row& chambre) const;
+  // The server's word on the room over the period (`iuReservation` aside): true when it is free and the
+  // screen still there. A taken room is said as `avant` + the conflict + `apres`; a failure shows.
+  QCoro::Task<bool> _chambreLibre(QString numero, QDateTime debut, QDateTime fin, QString iuReservation,
+                                  QString avant, QString apres);
+  // The room's local id as the stay or reservation keeps it (0 without one).
+  static QVariant _idChambre(const Row& chambre);
+
+  HotelService _service;
+  Rows _chambres;
   elementsHotel::PileChargement* _pile;
   QToolButton* _outil = nullptr;
   QLineEdit* _recherche;

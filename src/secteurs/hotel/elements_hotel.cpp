@@ -173,6 +173,13 @@ QCoro::Task<bool> confirmer(QPointer<QWidget> ecran, QString nom, QString titreT
   co_return code == QDialog::Accepted;
 }
 
+QCoro::Task<bool> accepte(QPointer<QDialog> feuille, QPointer<QObject> ecran) {
+  const bool oui = co_await dialogueDate::attendreOuvert(feuille) == QDialog::Accepted;
+  if (oui && ecran && feuille) co_return true;
+  if (feuille) feuille->deleteLater();
+  co_return false;
+}
+
 QCoro::Task<bool> ecrire(QPointer<QWidget> ecran, QCoro::Task<> ecriture) {
   try {
     co_await std::move(ecriture);

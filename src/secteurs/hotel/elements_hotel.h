@@ -87,6 +87,10 @@ void ouvrir(QDialog* feuille, QWidget* ecran);
 // A label above its field.
 QWidget* avecLibelle(const QString& libelle, QWidget* champ, QWidget* parent);
 
+// Waits for an open sheet: true when it was accepted and both it and `ecran` are still there (the caller
+// reads the sheet, then deletes it); else the sheet goes.
+QCoro::Task<bool> accepte(QPointer<QDialog> feuille, QPointer<QObject> ecran);
+
 // Awaits a save or a deletion; a failure shows over the screen. Gives whether it went through.
 QCoro::Task<bool> ecrire(QPointer<QWidget> ecran, QCoro::Task<> ecriture);
 

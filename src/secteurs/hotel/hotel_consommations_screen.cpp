@@ -22,7 +22,6 @@
 #include "secteurs/hotel/recus_hotel.h"
 #include "ui/barre_titre.h"
 #include "ui/clavier.h"
-#include "ui/dialogue_date.h"
 #include "ui/navigateur.h"
 
 namespace {
@@ -390,11 +389,7 @@ QCoro::Task<> HotelConsommationsScreen::_ajouter() {
         kTacheCNS);
   });
   elementsHotel::ouvrir(d, this);
-  const bool oui = co_await dialogueDate::attendreOuvert(QPointer<QDialog>(d.data())) == QDialog::Accepted;
-  if (!oui || !self || !d) {
-    if (d) d->deleteLater();
-    co_return;
-  }
+  if (!co_await elementsHotel::accepte(d.data(), this)) co_return;
   const QString devise = d->devise();
   const qint64 idProduit = d->idProduit();
   const QString libelle = d->libelle();

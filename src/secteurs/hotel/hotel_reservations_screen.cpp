@@ -31,7 +31,6 @@
 #include "ui/avis.h"
 #include "ui/barre_titre.h"
 #include "ui/clavier.h"
-#include "ui/dialogue_date.h"
 #include "ui/navigateur.h"
 
 namespace {
@@ -279,17 +278,8 @@ QCoro::Task<> HotelReservationsScreen::_reimprimerRecu(Row r) {
 
 QCoro::Task<> HotelReservationsScreen::_ajouter() {
   QPointer<HotelReservationsScreen> self(this);
-  if (_chambres.isEmpty()) {
-    Avis::info(QStringLiteral("Créez d'abord au moins une chambre."), 4000, window());
-    co_return;
-  }
-  Rows clients;
-  try {
-    clients = co_await _service.clientsConnus();
-  } catch (const std::exception& e) {
-    // The sheet works without suggestions.
-    qInfo().noquote() << QStringLiteral("Clients connus : ") + texteErreur(e);
-  }
+  if (_sansChambre()) co_return;
+  const Rows clients = co_await _clientsConnus();
   if (!self) co_return;
 
   QPointer<FeuilleReservation> d = new FeuilleReservation(
@@ -298,12 +288,7 @@ QCoro::Task<> HotelReservationsScreen::_ajouter() {
         return self ? self->_collision(numero, debut, fin) : std::nullopt;
       });
   elementsHotel::ouvrir(d, this);
-  const bool accepte =
-      co_await dialogueDate::attendreOuvert(QPointer<QDialog>(d.data())) == QDialog::Accepted;
-  if (!accepte || !self || !d) {
-    if (d) d->deleteLater();
-    co_return;
-  }
+  if (!co_await elementsHotel::accepte(d.data(), this)) co_return;
   // What the sheet holds, read before it goes.
   const Row ch = d->chambre();
   const Row t = d->tarif();
@@ -317,48 +302,30 @@ QCoro::Task<> HotelReservationsScreen::_ajouter() {
   const QString modeChoisi = d->modePaiement();
   const QString numBordereau = d->numBordereau();
   d->deleteLater();
-  // The room must still be one of the branch's.
-  const bool connue = std::any_of(_chambres.begin(), _chambres.end(), [&ch](const Row& c) {
-    return enTexte::champ(c, "iu") == enTexte::champ(ch, "iu");
-  });
-  if (ch.isEmpty() || !connue) co_return;
+  if (!_chambreConnue(ch)) co_return;
   const QString numero = enTexte::champ(ch, "numero");
-
-  std::optional<QString> conflit;
-  try {
-    conflit = co_await _service.conflitChambre(numero, debut, fin);
-  } catch (const std::exception& e) {
-    if (self) elementsHotel::echecEnregistrement(this, texteErreur(e));
+  if (!co_await _chambreLibre(
+          numero, debut, fin, QString(), QStringLiteral("Créneau déjà pris ("),
+          QStringLiteral(
+              "). Annulez la réservation ou l'occupation existante (Admin) pour libérer la chambre.")))
     co_return;
-  }
-  if (!self) co_return;
-  if (conflit) {
-    Avis::erreur(
-        QStringLiteral("Créneau déjà pris (") + *conflit +
-            QStringLiteral(
-                "). Annulez la réservation ou l'occupation existante (Admin) pour libérer la chambre."),
-        Avis::kDureeLongueMs, window());
-    co_return;
-  }
   const double prix = hotelCalculs::nombre(t.value(QStringLiteral("prix")));
   const QString iu = HotelService::_iu(QStringLiteral("HRE"));
-  const Row reservation{
-      {QStringLiteral("iu"), iu},
-      {QStringLiteral("id_chambre"),
-       ch.value(QStringLiteral("id")).isNull() ? QVariant(0) : ch.value(QStringLiteral("id"))},
-      {QStringLiteral("chambre_numero"), numero},
-      {QStringLiteral("chambre_iu"), enTexte::champ(ch, "iu")},
-      {QStringLiteral("client_nom"), client},
-      {QStringLiteral("client_tel"), telephone},
-      {QStringLiteral("date_debut"), hotelCalculs::ecrireDate(debut)},
-      {QStringLiteral("date_fin"), hotelCalculs::ecrireDate(fin)},
-      {QStringLiteral("acompte"), montant},
-      {QStringLiteral("devise"), dev},
-      {QStringLiteral("statut"), QStringLiteral("reservee")},
-      {QStringLiteral("note"), texteNote},
-      {QStringLiteral("mode_tarif"), unite},
-      {QStringLiteral("prix_unitaire"), prix},
-      {QStringLiteral("tarif_iu"), enTexte::champ(t, "iu")}};
+  const Row reservation{{QStringLiteral("iu"), iu},
+                        {QStringLiteral("id_chambre"), _idChambre(ch)},
+                        {QStringLiteral("chambre_numero"), numero},
+                        {QStringLiteral("chambre_iu"), enTexte::champ(ch, "iu")},
+                        {QStringLiteral("client_nom"), client},
+                        {QStringLiteral("client_tel"), telephone},
+                        {QStringLiteral("date_debut"), hotelCalculs::ecrireDate(debut)},
+                        {QStringLiteral("date_fin"), hotelCalculs::ecrireDate(fin)},
+                        {QStringLiteral("acompte"), montant},
+                        {QStringLiteral("devise"), dev},
+                        {QStringLiteral("statut"), QStringLiteral("reservee")},
+                        {QStringLiteral("note"), texteNote},
+                        {QStringLiteral("mode_tarif"), unite},
+                        {QStringLiteral("prix_unitaire"), prix},
+                        {QStringLiteral("tarif_iu"), enTexte::champ(t, "iu")}};
   HotelService::Acompte a;
   a.modePaiement = modeChoisi;
   a.montant = montant;

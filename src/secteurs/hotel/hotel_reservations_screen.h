@@ -59,9 +59,7 @@ class HotelReservationsScreen : public EcranCartesHotel {
   void _afficher() override;
   QWidget* _carte(const Row& reservation, int rang) override;
 
-  HotelService _service;
   Rows _reservations;
-  Rows _chambres;
   Rows _tarifs;
   Rows _sejours;
   QStringList _modes{QStringLiteral("Cash")};

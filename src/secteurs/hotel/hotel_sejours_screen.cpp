@@ -328,20 +328,12 @@ std::optional<QString> HotelSejoursScreen::_collision(const QString& numero, con
 
 QCoro::Task<> HotelSejoursScreen::_checkin(Row reservation) {
   QPointer<HotelSejoursScreen> self(this);
-  if (_chambres.isEmpty()) {
-    Avis::info(QStringLiteral("Créez d'abord au moins une chambre."), 4000, window());
-    co_return;
-  }
+  if (_sansChambre()) co_return;
   if (_tarifs.isEmpty()) {
     Avis::info(QStringLiteral("Créez d'abord au moins un tarif (Configuration)."), 4000, window());
     co_return;
   }
-  Rows clients;
-  try {
-    clients = co_await _service.clientsConnus();
-  } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("Clients connus : ") + texteErreur(e);
-  }
+  const Rows clients = co_await _clientsConnus();
   if (!self) co_return;
   int quantite = 1;
   const auto debutRes = hotelCalculs::lireDate(reservation.value(QStringLiteral("date_debut")));
@@ -365,12 +357,7 @@ QCoro::Task<> HotelSejoursScreen::_checkin(Row reservation) {
                            return self ? self->_collision(numero, debut, fin, iuRes) : std::nullopt;
                          });
   elementsHotel::ouvrir(d, this);
-  const bool accepte =
-      co_await dialogueDate::attendreOuvert(QPointer<QDialog>(d.data())) == QDialog::Accepted;
-  if (!accepte || !self || !d) {
-    if (d) d->deleteLater();
-    co_return;
-  }
+  if (!co_await elementsHotel::accepte(d.data(), this)) co_return;
   const Row ch = d->chambre();
   const Row t = d->tarif();
   const int n = d->quantite();
@@ -383,30 +370,16 @@ QCoro::Task<> HotelSejoursScreen::_checkin(Row reservation) {
   const QString societe = d->societe();
   const QString infos = HotelService::infosJson(type, d->identite());
   d->deleteLater();
-  const bool connue = std::any_of(_chambres.begin(), _chambres.end(), [&ch](const Row& c) {
-    return enTexte::champ(c, "iu") == enTexte::champ(ch, "iu");
-  });
-  if (ch.isEmpty() || !connue) co_return;
+  if (!_chambreConnue(ch)) co_return;
 
   const QDateTime arrivee = horloge::maintenant();
   const QString unite = enTexte::champOu(t, "mode", QStringLiteral("nuitee"));
   const QDateTime depart = hotelCalculs::finDepuisQuantite(arrivee, unite, n);
   const QString numero = enTexte::champ(ch, "numero");
-  std::optional<QString> conflit;
-  try {
-    conflit = co_await _service.conflitChambre(numero, arrivee, depart, iuRes);
-  } catch (const std::exception& e) {
-    if (self) elementsHotel::echecEnregistrement(this, texteErreur(e));
+  if (!co_await _chambreLibre(
+          numero, arrivee, depart, iuRes, QStringLiteral("Chambre déjà occupée/réservée ("),
+          QStringLiteral("). Libérez-la (Admin : annuler la réservation ou l'occupation) d'abord.")))
     co_return;
-  }
-  if (!self) co_return;
-  if (conflit) {
-    Avis::erreur(
-        QStringLiteral("Chambre déjà occupée/réservée (") + *conflit +
-            QStringLiteral("). Libérez-la (Admin : annuler la réservation ou l'occupation) d'abord."),
-        Avis::kDureeLongueMs, window());
-    co_return;
-  }
   const double prix = hotelCalculs::nombre(t.value(QStringLiteral("prix")));
   const double base = n * prix;
   const double acompte = hotelCalculs::nombre(reservation.value(QStringLiteral("acompte")));
@@ -414,8 +387,7 @@ QCoro::Task<> HotelSejoursScreen::_checkin(Row reservation) {
   const QString devise = enTexte::champOu(t, "devise", QStringLiteral("FC"));
   const bool arriveePayee = timing == QLatin1String("checkin");
   const double paye = arriveePayee ? std::max(base, acompte) : acompte;
-  const Row valeurs{{QStringLiteral("id_chambre"),
-                     ch.value(QStringLiteral("id")).isNull() ? QVariant(0) : ch.value(QStringLiteral("id"))},
+  const Row valeurs{{QStringLiteral("id_chambre"), _idChambre(ch)},
                     {QStringLiteral("chambre_numero"), numero},
                     {QStringLiteral("client_type"), type},
                     {QStringLiteral("client_nom"), nom},
@@ -482,12 +454,7 @@ QCoro::Task<> HotelSejoursScreen::_checkout(Row s) {
   QPointer<DialogueCheckout> d = new DialogueCheckout(this, s, info, _modes, _isAdmin());
   poserVoile(d);
   d->open();
-  const bool accepte =
-      co_await dialogueDate::attendreOuvert(QPointer<QDialog>(d.data())) == QDialog::Accepted;
-  if (!accepte || !self || !d) {
-    if (d) d->deleteLater();
-    co_return;
-  }
+  if (!co_await elementsHotel::accepte(d.data(), this)) co_return;
   const QString reponse = d->reponse();
   const double remise = d->remise();
   const QString mode = d->modePaiement();

@@ -65,13 +65,11 @@ class HotelSejoursScreen : public EcranCartesHotel {
   QCoro::Task<> _consommations(Row sejour);
   QCoro::Task<> _apresAction(QCoro::Task<bool> action);
 
-  HotelService _service;
   Row _reservationInitiale;
   bool _checkinFait = false;
   bool _checkinEnAttente = false;
   Rows _enCours;
   Rows _clotures;
-  Rows _chambres;
   Rows _tarifs;
   Rows _reservations;
   Row _config;
