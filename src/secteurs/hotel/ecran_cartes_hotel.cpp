@@ -9,7 +9,6 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTimer>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 #include "core/en_texte.h"
@@ -26,19 +25,9 @@ EcranCartesHotel::EcranCartesHotel(const Options& o, QWidget* parent)
   auto* racine = new QVBoxLayout(this);
   racine->setContentsMargins(0, 0, 0, 0);
   racine->setSpacing(0);
-  if (o.nomOutil.isEmpty()) {
-    racine->addWidget(barreTitre(this, o.titre));
-  } else {
-    QHBoxLayout* droite = nullptr;
-    racine->addWidget(barreTitre(this, o.titre, &droite));
-    _outil = new QToolButton(this);
-    _outil->setObjectName(o.nomOutil);
-    _outil->setText(o.texteOutil);
-    _outil->setToolTip(o.aideOutil);
-    _outil->setAccessibleName(o.aideOutil);
-    _outil->setAutoRaise(true);
-    if (droite) droite->addWidget(_outil);
-  }
+  racine->addWidget(o.nomOutil.isEmpty() ? barreTitre(this, o.titre)
+                                         : elementsHotel::barreOutil(this, o.titre, o.nomOutil, o.texteOutil,
+                                                                     o.aideOutil, &_outil));
 
   auto* contenu = new QWidget;
   contenu->setProperty("role", "transparent");

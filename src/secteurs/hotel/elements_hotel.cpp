@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include "core/chemins.h"
@@ -21,6 +22,7 @@
 #include "core/preferences_store.h"
 #include "profil/logo_profil.h"
 #include "ui/avis.h"
+#include "ui/barre_titre.h"
 #include "ui/bouton_action.h"
 #include "ui/clavier.h"
 #include "ui/dialogue_date.h"
@@ -171,6 +173,20 @@ QCoro::Task<bool> confirmer(QPointer<QWidget> ecran, QString nom, QString titreT
   clavier::premierFocus(d, annuler);
   const int code = co_await dialogueDate::attendre(d);
   co_return code == QDialog::Accepted;
+}
+
+QFrame* barreOutil(QWidget* ecran, const QString& titre, const QString& nom, const QString& texte,
+                   const QString& aide, QToolButton** outil) {
+  QHBoxLayout* droite = nullptr;
+  QFrame* barre = barreTitre(ecran, titre, &droite);
+  *outil = new QToolButton(ecran);
+  (*outil)->setObjectName(nom);
+  (*outil)->setText(texte);
+  (*outil)->setToolTip(aide);
+  (*outil)->setAccessibleName(aide);
+  (*outil)->setAutoRaise(true);
+  droite->addWidget(*outil);
+  return barre;
 }
 
 QCoro::Task<bool> accepte(QPointer<QDialog> feuille, QPointer<QObject> ecran) {

@@ -12,11 +12,13 @@
 
 class QBoxLayout;
 class QDialog;
+class QFrame;
 class QLabel;
 class QLayout;
 class QLineEdit;
 class QPushButton;
 class QScrollArea;
+class QToolButton;
 class QVBoxLayout;
 struct Partage;
 
@@ -76,6 +78,11 @@ QCoro::Task<PileChargement::Issue> PileChargement::charger(QCoro::Task<T> lectur
   }
   co_return Issue::echec;
 }
+
+// A title bar with one flat tool button at its right: `nom`, its text, `aide` its tooltip and
+// accessible name.
+QFrame* barreOutil(QWidget* ecran, const QString& titre, const QString& nom, const QString& texte,
+                   const QString& aide, QToolButton** outil);
 
 // A failed save: "Erreur : " and the error, in red over the screen.
 void echecEnregistrement(QWidget* ecran, const QString& texte);
