@@ -189,6 +189,23 @@ QFrame* barreOutil(QWidget* ecran, const QString& titre, const QString& nom, con
   return barre;
 }
 
+PileChargement* pileDefilante(QWidget* ecran, const QString& nom, int bas, int espace, QVBoxLayout** colonne,
+                              std::function<void()> reessayer) {
+  auto* defile = new QScrollArea;
+  defile->setObjectName(nom);
+  defile->setWidgetResizable(true);
+  defile->setFrameShape(QFrame::NoFrame);
+  auto* contenu = new QWidget;
+  contenu->setProperty("role", "transparent");
+  *colonne = new QVBoxLayout(contenu);
+  (*colonne)->setContentsMargins(12, 12, 12, bas);
+  (*colonne)->setSpacing(espace);
+  defile->setWidget(contenu);
+  auto* pile = new PileChargement(defile, ecran);
+  QObject::connect(pile, &PileChargement::reessayer, ecran, std::move(reessayer));
+  return pile;
+}
+
 QCoro::Task<bool> accepte(QPointer<QDialog> feuille, QPointer<QObject> ecran) {
   const bool oui = co_await dialogueDate::attendreOuvert(feuille) == QDialog::Accepted;
   if (oui && ecran && feuille) co_return true;

@@ -84,6 +84,11 @@ QCoro::Task<PileChargement::Issue> PileChargement::charger(QCoro::Task<T> lectur
 QFrame* barreOutil(QWidget* ecran, const QString& titre, const QString& nom, const QString& texte,
                    const QString& aide, QToolButton** outil);
 
+// A scrolling column (`nom`) under the loading ring or failure: `colonne` takes the screen's content
+// (12 px margins but `bas` at the bottom, `espace` between); "Réessayer" runs `reessayer`.
+PileChargement* pileDefilante(QWidget* ecran, const QString& nom, int bas, int espace, QVBoxLayout** colonne,
+                              std::function<void()> reessayer);
+
 // A failed save: "Erreur : " and the error, in red over the screen.
 void echecEnregistrement(QWidget* ecran, const QString& texte);
 

@@ -9,7 +9,6 @@
 #include <QPainterPath>
 #include <QPointer>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QTextLayout>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -345,18 +344,8 @@ HotelFicheClientScreen::HotelFicheClientScreen(Row sejour, QWidget* parent)
   connect(_pdf, &QToolButton::clicked, this, [this] { lancerTache(_exporterPdf(), kTacheFC); });
   droite->addWidget(_pdf);
 
-  auto* defile = new QScrollArea;
-  defile->setObjectName(QStringLiteral("defileFiche"));
-  defile->setWidgetResizable(true);
-  defile->setFrameShape(QFrame::NoFrame);
-  auto* contenu = new QWidget;
-  contenu->setProperty("role", "transparent");
-  _contenu = new QVBoxLayout(contenu);
-  _contenu->setContentsMargins(12, 12, 12, 24);
-  _contenu->setSpacing(10);
-  defile->setWidget(contenu);
-  _pile = new elementsHotel::PileChargement(defile, this);
-  connect(_pile, &elementsHotel::PileChargement::reessayer, this, [this] { lancerTache(_load(), kTacheFC); });
+  _pile = elementsHotel::pileDefilante(this, QStringLiteral("defileFiche"), 24, 10, &_contenu,
+                                       [this] { lancerTache(_load(), kTacheFC); });
   racine->addWidget(_pile, 1);
   clavier::retour(this);
   lancerTache(_load(), kTacheFC);
