@@ -362,6 +362,21 @@ QScrollArea* listeCartes(QWidget* parent, const QString& nom, QWidget** cartes, 
 }  // namespace elementsHotel
 
 namespace elementsHotel {
+QPushButton* boutonDialogue(QDialog* d, QVBoxLayout* l, const QString& texte, const char* nom,
+                            const char* role) {
+  auto* b = new QPushButton(texte, d);
+  b->setObjectName(QString::fromLatin1(nom));
+  b->setProperty("role", role);
+  b->setMinimumHeight(44);
+  l->addWidget(b);
+  return b;
+}
+
+void afficherPdf(QWidget* ecran, const QString& chemin) {
+  if (auto* nav = Navigateur::de(ecran))
+    nav->push(QStringLiteral("LirePDF"), {{QStringLiteral("chemin"), chemin}});
+}
+
 QString sauvegarderQuovane(const QString& fichier, const QString& prefixe, QString& erreur) {
   const QString dossier = chemins::dossierDocuments(QStringLiteral("Quovane"));
   const QString copie = QDir(dossier).filePath(
@@ -410,8 +425,7 @@ void optionsPdfGenere(QWidget* ecran, const QString& fichier, const Partage& env
     return b;
   };
   const auto afficher = [self](const QString& chemin) {
-    if (auto* nav = self ? Navigateur::de(self) : nullptr)
-      nav->push(QStringLiteral("LirePDF"), {{QStringLiteral("chemin"), chemin}});
+    if (self) afficherPdf(self, chemin);
   };
   QObject::connect(bouton(QStringLiteral("Afficher"), "boutonAfficher"), &QPushButton::clicked, d,
                    [d, fichier, afficher] {

@@ -143,6 +143,12 @@ QLabel* titreClient(const QVariantMap& r, const char* nom, QWidget* parent);
 QScrollArea* listeCartes(QWidget* parent, const QString& nom, QWidget** cartes, QVBoxLayout** liste,
                          std::function<void()> fin);
 
+// A dialog's full-width button (44 px high), added under the others.
+QPushButton* boutonDialogue(QDialog* d, QVBoxLayout* l, const QString& texte, const char* nom,
+                            const char* role);
+// A PDF opened in the screen's navigator's viewer.
+void afficherPdf(QWidget* ecran, const QString& chemin);
+
 // A generated PDF copied to "Quovane/<prefixe>yyMMdd_HHmmss.pdf"; the copy's path, or empty with the
 // reason in `erreur`.
 QString sauvegarderQuovane(const QString& fichier, const QString& prefixe, QString& erreur);

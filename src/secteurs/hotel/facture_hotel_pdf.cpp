@@ -17,11 +17,11 @@
 #include "impression/document_pdf.h"
 #include "impression/largeur_ticket.h"
 #include "recus/etat_cadre_impression.h"
+#include "secteurs/hotel/elements_hotel.h"
 #include "secteurs/hotel/hotel_calculs.h"
 #include "secteurs/hotel/pdf_hotel.h"
 #include "secteurs/hotel/recus_locataires.h"
 #include "ui/clavier.h"
-#include "ui/navigateur.h"
 #include "ui/partage.h"
 #include "ui/voile.h"
 
@@ -162,19 +162,6 @@ std::unique_ptr<DocumentPdf> a4FHP(const factureHotelPdf::Donnees& d, const QLis
   return doc;
 }
 
-QPushButton* boutonFHP(QDialog* d, QVBoxLayout* l, const QString& texte, const char* nom, const char* role) {
-  auto* b = new QPushButton(texte, d);
-  b->setObjectName(QString::fromLatin1(nom));
-  b->setProperty("role", role);
-  b->setMinimumHeight(44);
-  l->addWidget(b);
-  return b;
-}
-
-void afficherFHP(QWidget* ecran, const QString& chemin) {
-  if (auto* nav = Navigateur::de(ecran))
-    nav->push(QStringLiteral("LirePDF"), {{QStringLiteral("chemin"), chemin}});
-}
 }  // namespace
 
 namespace factureHotelPdf {
@@ -217,25 +204,28 @@ QString exporter(QWidget* ecranBrut, const Donnees& donnees, bool thermique) {
   auto* x = new QLabel(QStringLiteral("Que voulez-vous faire ?"), d);
   x->setObjectName(QStringLiteral("texteDialogue"));
   l->addWidget(x);
-  QPushButton* afficher = boutonFHP(d, l, QStringLiteral("👁  Afficher"), "boutonAfficher", "primaire");
+  QPushButton* afficher =
+      elementsHotel::boutonDialogue(d, l, QStringLiteral("👁  Afficher"), "boutonAfficher", "primaire");
   QObject::connect(afficher, &QPushButton::clicked, d, [d, ecran, chemin] {
     d->accept();
-    if (ecran) afficherFHP(ecran, chemin);
+    if (ecran) elementsHotel::afficherPdf(ecran, chemin);
   });
-  QObject::connect(boutonFHP(d, l, QStringLiteral("⇪  Partager"), "boutonPartager", "secondaire"),
-                   &QPushButton::clicked, d, [d, chemin] {
-                     d->accept();
-                     partage::partager({chemin, QString(), QString()});
-                   });
+  QObject::connect(
+      elementsHotel::boutonDialogue(d, l, QStringLiteral("⇪  Partager"), "boutonPartager", "secondaire"),
+      &QPushButton::clicked, d, [d, chemin] {
+        d->accept();
+        partage::partager({chemin, QString(), QString()});
+      });
   // A failed save says nothing: the dialog is already gone.
-  QObject::connect(boutonFHP(d, l, QStringLiteral("⤓  Sauvegarder"), "boutonSauvegarder", "secondaire"),
+  QObject::connect(elementsHotel::boutonDialogue(d, l, QStringLiteral("⤓  Sauvegarder"), "boutonSauvegarder",
+                                                 "secondaire"),
                    &QPushButton::clicked, d, [d, ecran, pdf, base] {
                      d->accept();
                      const QString copie = recusLocataires::sauvegarder(pdf, base);
-                     if (!copie.isEmpty() && ecran) afficherFHP(ecran, copie);
+                     if (!copie.isEmpty() && ecran) elementsHotel::afficherPdf(ecran, copie);
                    });
   // A way out without an action, and the keyboard from the first button.
-  QObject::connect(boutonFHP(d, l, QStringLiteral("Annuler"), "boutonAnnuler", "discret"),
+  QObject::connect(elementsHotel::boutonDialogue(d, l, QStringLiteral("Annuler"), "boutonAnnuler", "discret"),
                    &QPushButton::clicked, d, &QDialog::reject);
   clavier::retour(d);
   clavier::actionPrincipale(d, afficher);

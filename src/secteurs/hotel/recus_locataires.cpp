@@ -25,11 +25,11 @@
 #include "impression/largeur_ticket.h"
 #include "impression/police_recu.h"
 #include "recus/etat_cadre_impression.h"
+#include "secteurs/hotel/elements_hotel.h"
 #include "secteurs/hotel/hotel_service.h"
 #include "secteurs/hotel/pdf_hotel.h"
 #include "ui/clavier.h"
 #include "ui/feuille_actions.h"
-#include "ui/navigateur.h"
 #include "ui/partage.h"
 #include "ui/voile.h"
 
@@ -224,14 +224,6 @@ QDialog* dialogueRL(QWidget* ecran, const QString& nom, const QString& titre, co
   *colonne = l;
   return d;
 }
-QPushButton* boutonRL(QDialog* d, QVBoxLayout* l, const QString& texte, const char* nom, const char* role) {
-  auto* b = new QPushButton(texte, d);
-  b->setObjectName(QString::fromLatin1(nom));
-  b->setProperty("role", role);
-  b->setMinimumHeight(44);
-  l->addWidget(b);
-  return b;
-}
 QCoro::Task<QByteArray> octetsRL(QByteArray pdf) { co_return pdf; }
 // Built outside the coroutine: GCC 12 destroys a lambda temporary of an awaited expression twice.
 ConstructeurPdf constructeurRL(const QByteArray& pdf) {
@@ -245,10 +237,6 @@ QCoro::Task<> imprimerRL(QByteArray pdf) {
     // The print is offered again from the same dialog; a failure says nothing.
   }
 }
-void afficherRL(QWidget* ecran, const QString& chemin) {
-  if (auto* nav = Navigateur::de(ecran))
-    nav->push(QStringLiteral("LirePDF"), {{QStringLiteral("chemin"), chemin}});
-}
 }  // namespace
 
 QCoro::Task<std::optional<QString>> choisirFormat(QPointer<QWidget> ecran) {
@@ -258,17 +246,18 @@ QCoro::Task<std::optional<QString>> choisirFormat(QPointer<QWidget> ecran) {
       dialogueRL(ecran, QStringLiteral("dialogueFormatRecu"), QStringLiteral("Format du reçu"),
                  QStringLiteral("Choisissez le format d'impression."), &l);
   auto choix = std::make_shared<std::optional<QString>>();
-  QObject::connect(boutonRL(d, l, QStringLiteral("Thermique 58 mm"), "formatThermique", "attention"),
+  QObject::connect(
+      elementsHotel::boutonDialogue(d, l, QStringLiteral("Thermique 58 mm"), "formatThermique", "attention"),
+      &QPushButton::clicked, d, [d, choix] {
+        *choix = QStringLiteral("thermique");
+        d->accept();
+      });
+  QObject::connect(elementsHotel::boutonDialogue(d, l, QStringLiteral("A4"), "formatA4", "primaire"),
                    &QPushButton::clicked, d, [d, choix] {
-                     *choix = QStringLiteral("thermique");
-                     d->accept();
-                   });
-  QObject::connect(boutonRL(d, l, QStringLiteral("A4"), "formatA4", "primaire"), &QPushButton::clicked, d,
-                   [d, choix] {
                      *choix = QStringLiteral("a4");
                      d->accept();
                    });
-  QObject::connect(boutonRL(d, l, QStringLiteral("Annuler"), "formatAnnuler", "discret"),
+  QObject::connect(elementsHotel::boutonDialogue(d, l, QStringLiteral("Annuler"), "formatAnnuler", "discret"),
                    &QPushButton::clicked, d, &QDialog::reject);
   poserVoile(d);
   d->open();
@@ -306,7 +295,7 @@ QString _showRecuOptions(QWidget* ecranBrut, DocumentPdf& doc, const QString& ba
                 [pdf] { lancerTache(imprimerRL(pdf), QStringLiteral("Reçu locataire")); }},
                {QStringLiteral("Afficher"), "documentAfficher", "secondaire",
                 [ecran, chemin] {
-                  if (ecran) afficherRL(ecran, chemin);
+                  if (ecran) elementsHotel::afficherPdf(ecran, chemin);
                 }},
                {QStringLiteral("Partager"), "documentPartager", "secondaire",
                 [chemin, base] {
@@ -315,7 +304,7 @@ QString _showRecuOptions(QWidget* ecranBrut, DocumentPdf& doc, const QString& ba
                {QStringLiteral("Sauvegarder"), "documentSauvegarder", "secondaire",
                 [ecran, pdf, base] {
                   const QString copie = sauvegarder(pdf, base);
-                  if (!copie.isEmpty() && ecran) afficherRL(ecran, copie);
+                  if (!copie.isEmpty() && ecran) elementsHotel::afficherPdf(ecran, copie);
                 }},
                {QStringLiteral("Fermer"), "documentFermer", "discret", {}}};
   ouvrirFeuilleActions(ecran, f);
