@@ -7,12 +7,7 @@
 namespace pdfHotel {
 
 StylePdf style(double taille, bool gras, QColor couleur, AlignementPdf alignement) {
-  StylePdf s;
-  s.taille = taille;
-  s.gras = gras;
-  s.couleur = couleur;
-  s.alignement = alignement;
-  return s;
+  return {taille, gras, false, couleur, alignement};
 }
 
 double largeurNaturelle(const QString& texte, const StylePdf& style) {
