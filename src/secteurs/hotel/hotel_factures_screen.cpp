@@ -231,10 +231,16 @@ QCoro::Task<> HotelFacturesScreen::_ouvrir(Row f) {
 
 void HotelFacturesScreen::_message(const QString& texte) { Avis::info(texte, kDureeMessageHFS, window()); }
 
-QCoro::Task<Rows> HotelFacturesScreen::_sejours() {
-  Rows tous = co_await _service.getSejours(QStringLiteral("en_cours"));
-  tous += co_await _service.getSejours(QStringLiteral("cloture"));
-  co_return tous;
+QCoro::Task<std::optional<Rows>> HotelFacturesScreen::_sejours() {
+  QPointer<HotelFacturesScreen> self(this);
+  try {
+    Rows tous = co_await _service.getSejours(QStringLiteral("en_cours"));
+    tous += co_await _service.getSejours(QStringLiteral("cloture"));
+    co_return tous;
+  } catch (const std::exception& e) {
+    if (self) elementsHotel::echecEnregistrement(this, texteErreur(e));
+  }
+  co_return std::nullopt;
 }
 
 QCoro::Task<> HotelFacturesScreen::_ouvrirIssue(QString iu) {
@@ -250,14 +256,9 @@ QCoro::Task<> HotelFacturesScreen::_ouvrirIssue(QString iu) {
 
 QCoro::Task<> HotelFacturesScreen::_choisirSejour() {
   QPointer<HotelFacturesScreen> self(this);
-  Rows sejours;
-  try {
-    sejours = co_await _sejours();
-  } catch (const std::exception& e) {
-    if (self) elementsHotel::echecEnregistrement(this, texteErreur(e));
-    co_return;
-  }
-  if (!self) co_return;
+  const std::optional<Rows> lus = co_await _sejours();
+  if (!lus || !self) co_return;
+  const Rows& sejours = *lus;
   if (sejours.isEmpty()) {
     _message(QStringLiteral("Aucun séjour à facturer."));
     co_return;
@@ -366,14 +367,9 @@ QCoro::Task<> HotelFacturesScreen::_facturerSejour(Row s) {
 
 QCoro::Task<> HotelFacturesScreen::_factureSociete() {
   QPointer<HotelFacturesScreen> self(this);
-  Rows sejours;
-  try {
-    sejours = co_await _sejours();
-  } catch (const std::exception& e) {
-    if (self) elementsHotel::echecEnregistrement(this, texteErreur(e));
-    co_return;
-  }
-  if (!self) co_return;
+  const std::optional<Rows> lus = co_await _sejours();
+  if (!lus || !self) co_return;
+  const Rows& sejours = *lus;
   QStringList societes;
   for (const Row& s : sejours) {
     const QString n = enTexte::champ(s, "societe").trimmed();

@@ -45,7 +45,8 @@ class HotelFacturesScreen : public QWidget {
  private:
   void _montrer(Rows liste);
   QCoro::Task<> _demarrer();
-  QCoro::Task<Rows> _sejours();
+  // All stays, in progress then closed; a failure shows and gives nothing.
+  QCoro::Task<std::optional<Rows>> _sejours();
   QCoro::Task<> _ouvrirIssue(QString iu);
   void _afficher();
   QWidget* _carte(const Row& facture);
