@@ -12,14 +12,17 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include "core/chemins.h"
+#include "core/en_texte.h"
 #include "core/erreur.h"
 #include "core/horloge.h"
 #include "core/preferences_store.h"
 #include "profil/logo_profil.h"
 #include "ui/avis.h"
+#include "ui/barre_titre.h"
 #include "ui/bouton_action.h"
 #include "ui/clavier.h"
 #include "ui/dialogue_date.h"
@@ -73,6 +76,7 @@ void PileChargement::erreur(const QString& texte) {
   _texteEchec->setText(QStringLiteral("Erreur : ") + texte);
   setCurrentWidget(_echec);
 }
+void PileChargement::_echouer(const std::exception& e) { erreur(::texteErreur(e)); }
 void PileChargement::contenu() { setCurrentWidget(_contenu); }
 bool PileChargement::enChargement() const { return currentWidget() == _anneau; }
 QString PileChargement::texteErreur() const {
@@ -171,6 +175,44 @@ QCoro::Task<bool> confirmer(QPointer<QWidget> ecran, QString nom, QString titreT
   co_return code == QDialog::Accepted;
 }
 
+QFrame* barreOutil(QWidget* ecran, const QString& titre, const QString& nom, const QString& texte,
+                   const QString& aide, QToolButton** outil) {
+  QHBoxLayout* droite = nullptr;
+  QFrame* barre = barreTitre(ecran, titre, &droite);
+  *outil = new QToolButton(ecran);
+  (*outil)->setObjectName(nom);
+  (*outil)->setText(texte);
+  (*outil)->setToolTip(aide);
+  (*outil)->setAccessibleName(aide);
+  (*outil)->setAutoRaise(true);
+  droite->addWidget(*outil);
+  return barre;
+}
+
+PileChargement* pileDefilante(QWidget* ecran, const QString& nom, int bas, int espace, QVBoxLayout** colonne,
+                              std::function<void()> reessayer) {
+  auto* defile = new QScrollArea;
+  defile->setObjectName(nom);
+  defile->setWidgetResizable(true);
+  defile->setFrameShape(QFrame::NoFrame);
+  auto* contenu = new QWidget;
+  contenu->setProperty("role", "transparent");
+  *colonne = new QVBoxLayout(contenu);
+  (*colonne)->setContentsMargins(12, 12, 12, bas);
+  (*colonne)->setSpacing(espace);
+  defile->setWidget(contenu);
+  auto* pile = new PileChargement(defile, ecran);
+  QObject::connect(pile, &PileChargement::reessayer, ecran, std::move(reessayer));
+  return pile;
+}
+
+QCoro::Task<bool> accepte(QPointer<QDialog> feuille, QPointer<QObject> ecran) {
+  const bool oui = co_await dialogueDate::attendreOuvert(feuille) == QDialog::Accepted;
+  if (oui && ecran && feuille) co_return true;
+  if (feuille) feuille->deleteLater();
+  co_return false;
+}
+
 QCoro::Task<bool> ecrire(QPointer<QWidget> ecran, QCoro::Task<> ecriture) {
   try {
     co_await std::move(ecriture);
@@ -261,6 +303,14 @@ QLabel* texte(const QString& t, const char* nom, QWidget* parent, const char* ro
   return l;
 }
 
+QString clientChambre(const QVariantMap& r) {
+  return enTexte::champ(r, "client_nom") + QStringLiteral(" · Ch. ") + enTexte::champ(r, "chambre_numero");
+}
+
+QLabel* titreClient(const QVariantMap& r, const char* nom, QWidget* parent) {
+  return texte(clientChambre(r), nom, parent, nullptr, true);
+}
+
 QWidget* ligneRecap(const QString& libelle, QLabel** valeur, const char* nom, bool gras, QWidget* parent,
                     const char* role) {
   auto* w = new QWidget(parent);
@@ -312,6 +362,21 @@ QScrollArea* listeCartes(QWidget* parent, const QString& nom, QWidget** cartes, 
 }  // namespace elementsHotel
 
 namespace elementsHotel {
+QPushButton* boutonDialogue(QDialog* d, QVBoxLayout* l, const QString& texte, const char* nom,
+                            const char* role) {
+  auto* b = new QPushButton(texte, d);
+  b->setObjectName(QString::fromLatin1(nom));
+  b->setProperty("role", role);
+  b->setMinimumHeight(44);
+  l->addWidget(b);
+  return b;
+}
+
+void afficherPdf(QWidget* ecran, const QString& chemin) {
+  if (auto* nav = Navigateur::de(ecran))
+    nav->push(QStringLiteral("LirePDF"), {{QStringLiteral("chemin"), chemin}});
+}
+
 QString sauvegarderQuovane(const QString& fichier, const QString& prefixe, QString& erreur) {
   const QString dossier = chemins::dossierDocuments(QStringLiteral("Quovane"));
   const QString copie = QDir(dossier).filePath(
@@ -360,8 +425,7 @@ void optionsPdfGenere(QWidget* ecran, const QString& fichier, const Partage& env
     return b;
   };
   const auto afficher = [self](const QString& chemin) {
-    if (auto* nav = self ? Navigateur::de(self) : nullptr)
-      nav->push(QStringLiteral("LirePDF"), {{QStringLiteral("chemin"), chemin}});
+    if (self) afficherPdf(self, chemin);
   };
   QObject::connect(bouton(QStringLiteral("Afficher"), "boutonAfficher"), &QPushButton::clicked, d,
                    [d, fichier, afficher] {

@@ -6,15 +6,19 @@
 #include <QPointer>
 #include <QStackedWidget>
 #include <QString>
+#include <QVariantMap>
+#include <exception>
 #include <functional>
 
 class QBoxLayout;
 class QDialog;
+class QFrame;
 class QLabel;
 class QLayout;
 class QLineEdit;
 class QPushButton;
 class QScrollArea;
+class QToolButton;
 class QVBoxLayout;
 struct Partage;
 
@@ -25,7 +29,17 @@ namespace elementsHotel {
 class PileChargement : public QStackedWidget {
   Q_OBJECT
  public:
+  // How a load ended: its data shown, its failure shown, or set aside (a later load began, or the pile
+  // went with its screen: the screen is then not to be touched).
+  enum class Issue { affiche, echec, ecarte };
+
   explicit PileChargement(QWidget* contenu, QWidget* parent = nullptr);
+  // The ring while `lecture` runs; then `(ecran->*montrer)(lu)` fills the content and brings it up, or
+  // the failure shows with "Réessayer". Only the latest load is applied.
+  template <class T, class E>
+  QCoro::Task<Issue> charger(QCoro::Task<T> lecture, E* ecran, void (E::*montrer)(T));
+  // How many loads began.
+  int demandes() const { return _demande; }
   void chargement();
   // "Erreur : " and the error, with the retry button.
   void erreur(const QString& texte);
@@ -37,11 +51,43 @@ class PileChargement : public QStackedWidget {
   void reessayer();
 
  private:
+  void _echouer(const std::exception& e);
+
   QWidget* _anneau;
   QWidget* _echec;
   QLabel* _texteEchec;
   QWidget* _contenu;
+  int _demande = 0;
 };
+
+template <class T, class E>
+QCoro::Task<PileChargement::Issue> PileChargement::charger(QCoro::Task<T> lecture, E* ecran,
+                                                           void (E::*montrer)(T)) {
+  QPointer<PileChargement> self(this);
+  const int demande = ++_demande;
+  chargement();
+  try {
+    T lu = co_await std::move(lecture);
+    if (!self || demande != _demande) co_return Issue::ecarte;
+    (ecran->*montrer)(std::move(lu));
+    contenu();
+    co_return Issue::affiche;
+  } catch (const std::exception& e) {
+    if (!self || demande != _demande) co_return Issue::ecarte;
+    _echouer(e);
+  }
+  co_return Issue::echec;
+}
+
+// A title bar with one flat tool button at its right: `nom`, its text, `aide` its tooltip and
+// accessible name.
+QFrame* barreOutil(QWidget* ecran, const QString& titre, const QString& nom, const QString& texte,
+                   const QString& aide, QToolButton** outil);
+
+// A scrolling column (`nom`) under the loading ring or failure: `colonne` takes the screen's content
+// (12 px margins but `bas` at the bottom, `espace` between); "Réessayer" runs `reessayer`.
+PileChargement* pileDefilante(QWidget* ecran, const QString& nom, int bas, int espace, QVBoxLayout** colonne,
+                              std::function<void()> reessayer);
 
 // A failed save: "Erreur : " and the error, in red over the screen.
 void echecEnregistrement(QWidget* ecran, const QString& texte);
@@ -52,6 +98,10 @@ QDialog* feuille(QWidget* ecran, const QString& nom, const QString& titre, QVBox
 void ouvrir(QDialog* feuille, QWidget* ecran);
 // A label above its field.
 QWidget* avecLibelle(const QString& libelle, QWidget* champ, QWidget* parent);
+
+// Waits for an open sheet: true when it was accepted and both it and `ecran` are still there (the caller
+// reads the sheet, then deletes it); else the sheet goes.
+QCoro::Task<bool> accepte(QPointer<QDialog> feuille, QPointer<QObject> ecran);
 
 // Awaits a save or a deletion; a failure shows over the screen. Gives whether it went through.
 QCoro::Task<bool> ecrire(QPointer<QWidget> ecran, QCoro::Task<> ecriture);
@@ -85,10 +135,19 @@ QLabel* texte(const QString& t, const char* nom, QWidget* parent, const char* ro
 QWidget* ligneRecap(const QString& libelle, QLabel** valeur, const char* nom, bool gras, QWidget* parent,
                     const char* role = nullptr);
 QPushButton* pas(const QString& texte, const char* nom, const QString& aide, QWidget* parent);
+// "<guest> · Ch. <room>" of a stay or a reservation, and that text in bold.
+QString clientChambre(const QVariantMap& r);
+QLabel* titreClient(const QVariantMap& r, const char* nom, QWidget* parent);
 // A scrolling column of cards (`liste` ends with a stretch); `fin` runs as the view nears its end,
 // for lists whose cards are made in batches.
 QScrollArea* listeCartes(QWidget* parent, const QString& nom, QWidget** cartes, QVBoxLayout** liste,
                          std::function<void()> fin);
+
+// A dialog's full-width button (44 px high), added under the others.
+QPushButton* boutonDialogue(QDialog* d, QVBoxLayout* l, const QString& texte, const char* nom,
+                            const char* role);
+// A PDF opened in the screen's navigator's viewer.
+void afficherPdf(QWidget* ecran, const QString& chemin);
 
 // A generated PDF copied to "Quovane/<prefixe>yyMMdd_HHmmss.pdf"; the copy's path, or empty with the
 // reason in `erreur`.

@@ -29,7 +29,6 @@
 #include "ui/avis.h"
 #include "ui/champ_bordereau.h"
 #include "ui/clavier.h"
-#include "ui/dialogue_date.h"
 
 namespace {
 const QString kTacheEL = QStringLiteral("Encaissement loyer");
@@ -366,11 +365,7 @@ QCoro::Task<> encaisserEL(QPointer<HotelLocataireDetailScreen> ecran) {
   if (!ecran) co_return;
   const std::shared_ptr<FeuilleEL> f = feuilleEL(ecran);
   QPointer<QDialog> d = f->d;
-  const bool accepte = co_await dialogueDate::attendreOuvert(d) == QDialog::Accepted;
-  if (!accepte || !ecran || !d) {
-    if (d) d->deleteLater();
-    co_return;
-  }
+  if (!co_await elementsHotel::accepte(d, ecran.data())) co_return;
   QString inutile;
   const QString periode = f->periode->text().trimmed();
   const double du = saisieLocataires::montant(f->du->text(), &inutile).value_or(0);
@@ -435,11 +430,7 @@ QCoro::Task<> regulariserEL(QPointer<HotelLocataireDetailScreen> ecran) {
   for (const QString& m : loyersMois::moisJusquaCourant(debut))
     mois->append(MoisER{m, encaissementLoyer::estPaye(parPeriode.value(m), loyer), nullptr});
   QPointer<QDialog> d = feuilleRegularisationEL(ecran, loyer, mois);
-  const bool accepte = co_await dialogueDate::attendreOuvert(d) == QDialog::Accepted;
-  if (!accepte || !ecran || !d) {
-    if (d) d->deleteLater();
-    co_return;
-  }
+  if (!co_await elementsHotel::accepte(d, ecran.data())) co_return;
   QStringList coches;
   for (const MoisER& m : *mois)
     if (m.cas->isChecked() && !m.solde) coches << m.mois;

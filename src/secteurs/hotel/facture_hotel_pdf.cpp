@@ -5,9 +5,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
-#include <QTextLayout>
 #include <QVBoxLayout>
-#include <cmath>
 
 #include "core/en_texte.h"
 #include "core/horloge.h"
@@ -18,57 +16,21 @@
 #include "impression/blocs_pdf.h"
 #include "impression/document_pdf.h"
 #include "impression/largeur_ticket.h"
-#include "impression/police_recu.h"
+#include "recus/etat_cadre_impression.h"
+#include "secteurs/hotel/elements_hotel.h"
 #include "secteurs/hotel/hotel_calculs.h"
+#include "secteurs/hotel/pdf_hotel.h"
 #include "secteurs/hotel/recus_locataires.h"
 #include "ui/clavier.h"
-#include "ui/navigateur.h"
 #include "ui/partage.h"
 #include "ui/voile.h"
 
 namespace {
 
-StylePdf styleFHP(double nominale, bool gras = false, AlignementPdf a = AlignementPdf::gauche) {
-  StylePdf s;
-  s.taille = PoliceRecu::auto_(nominale);
-  s.gras = gras;
-  s.alignement = a;
-  return s;
-}
-
-double largeurNaturelleFHP(const QString& texte, const StylePdf& style) {
-  const TexteMesurePdf m = mesurerTextePdf(texte, style, 100000);
-  double l = 0;
-  for (int i = 0; i < m.layout->lineCount(); ++i) l = std::max(l, m.layout->lineAt(i).naturalTextWidth());
-  return std::ceil(l) + 1;
-}
-
 // A ticket row: the label on the left, wrapping within what the value leaves; the value on the right.
-class CleValeurFHP : public BlocPdf {
- public:
-  CleValeurFHP(QString libelle, QString valeur, StylePdf style)
-      : _libelle(std::move(libelle)), _valeur(std::move(valeur)), _style(std::move(style)) {}
-  DecoupePdf decouper(double largeur) const override {
-    StylePdf sv = _style;
-    sv.alignement = AlignementPdf::droite;
-    const double lv = std::min(largeurNaturelleFHP(_valeur, sv), largeur * 0.6);
-    const TexteMesurePdf l = mesurerTextePdf(_libelle, _style, std::max(10.0, largeur - lv - 4));
-    const TexteMesurePdf v = mesurerTextePdf(_valeur, sv, lv);
-    TranchePdf t;
-    t.hauteur = std::max(l.hauteur, v.hauteur) + 2;
-    t.dessiner = [l, v, lv](QPainter& p, double x, double y, double w) {
-      l.dessiner(p, x, y + 1);
-      v.dessiner(p, x + w - lv, y + 1);
-    };
-    DecoupePdf d;
-    d.tranches.push_back(std::move(t));
-    return d;
-  }
-
- private:
-  QString _libelle, _valeur;
-  StylePdf _style;
-};
+void cleValeurFHP(DocumentPdf& doc, const QString& libelle, const QString& valeur, const StylePdf& s) {
+  doc.ajouter<pdfHotel::RangeePdf>(libelle, valeur, s, s);
+}
 
 // The A4 header: the firm and its branch on the left, "FACTURE", the number and the time on the
 // right, the two blocks centred on each other.
@@ -76,17 +38,17 @@ class EnteteFHP : public BlocPdf {
  public:
   EnteteFHP(QString numero, QString quand) : _numero(std::move(numero)), _quand(std::move(quand)) {}
   DecoupePdf decouper(double largeur) const override {
-    const StylePdf sTitre = styleFHP(18, true, AlignementPdf::droite);
-    const StylePdf sNumero = styleFHP(11, false, AlignementPdf::droite);
-    const StylePdf sQuand = styleFHP(10, false, AlignementPdf::droite);
+    const StylePdf sTitre = cadreImpression::style(18, true, AlignementPdf::droite);
+    const StylePdf sNumero = cadreImpression::style(11, false, AlignementPdf::droite);
+    const StylePdf sQuand = cadreImpression::style(10, false, AlignementPdf::droite);
     const QString titre = QStringLiteral("FACTURE");
-    const double ld = std::min(
-        largeur * 0.45, std::max({largeurNaturelleFHP(titre, sTitre), largeurNaturelleFHP(_numero, sNumero),
-                                  largeurNaturelleFHP(_quand, sQuand)}));
+    const double ld = std::min(largeur * 0.45, std::max({pdfHotel::largeurNaturelle(titre, sTitre),
+                                                         pdfHotel::largeurNaturelle(_numero, sNumero),
+                                                         pdfHotel::largeurNaturelle(_quand, sQuand)}));
     const double lg = std::max(10.0, largeur - ld - 12);
-    const TexteMesurePdf firme =
-        mesurerTextePdf(preference::texte(QStringLiteral("entreprise")), styleFHP(16, true), lg);
-    const TexteMesurePdf succ = mesurerTextePdf(preference::nomSuccursale(), styleFHP(10), lg);
+    const TexteMesurePdf firme = mesurerTextePdf(preference::texte(QStringLiteral("entreprise")),
+                                                 cadreImpression::style(16, true), lg);
+    const TexteMesurePdf succ = mesurerTextePdf(preference::nomSuccursale(), cadreImpression::style(10), lg);
     const TexteMesurePdf t = mesurerTextePdf(titre, sTitre, ld);
     const TexteMesurePdf n = mesurerTextePdf(_numero, sNumero, ld);
     const TexteMesurePdf q = mesurerTextePdf(_quand, sQuand, ld);
@@ -144,24 +106,28 @@ std::unique_ptr<DocumentPdf> ticketFHP(const factureHotelPdf::Donnees& d, const 
   auto doc = std::make_unique<DocumentPdf>(
       FormatPdf::rouleau(LargeurTicket::largeurPdfOu(kLargeurRouleau), kMargeRouleau));
   doc->ajouter<TextePdf>(preference::texte(QStringLiteral("entreprise")),
-                         styleFHP(11, true, AlignementPdf::centre));
-  doc->ajouter<TextePdf>(preference::nomSuccursale(), styleFHP(8, false, AlignementPdf::centre));
+                         cadreImpression::style(11, true, AlignementPdf::centre));
+  doc->ajouter<TextePdf>(preference::nomSuccursale(),
+                         cadreImpression::style(8, false, AlignementPdf::centre));
   doc->ajouter<EspacePdf>(4);
-  doc->ajouter<TextePdf>(QStringLiteral("Facture ") + enTexte::champ(d.facture, "numero"), styleFHP(8));
-  doc->ajouter<TextePdf>(QStringLiteral("Client: ") + enTexte::champ(d.facture, "client_nom"), styleFHP(8));
-  doc->ajouter<TextePdf>(quand, styleFHP(8));
+  doc->ajouter<TextePdf>(QStringLiteral("Facture ") + enTexte::champ(d.facture, "numero"),
+                         cadreImpression::style(8));
+  doc->ajouter<TextePdf>(QStringLiteral("Client: ") + enTexte::champ(d.facture, "client_nom"),
+                         cadreImpression::style(8));
+  doc->ajouter<TextePdf>(quand, cadreImpression::style(8));
   doc->ajouter<FiletPdf>();
-  for (const RangeeFHP& r : rangees) doc->ajouter<CleValeurFHP>(r.libelle, r.montant, styleFHP(8));
+  for (const RangeeFHP& r : rangees) cleValeurFHP(*doc, r.libelle, r.montant, cadreImpression::style(8));
   doc->ajouter<FiletPdf>();
   for (const auto& [dv, v] : d.figures.totaux)
-    doc->ajouter<CleValeurFHP>(QStringLiteral("TOTAL ") + dv, montantFHP(v, dv), styleFHP(9, true));
+    cleValeurFHP(*doc, QStringLiteral("TOTAL ") + dv, montantFHP(v, dv), cadreImpression::style(9, true));
   for (const auto& [dv, v] : d.figures.payes)
     if (montants::centimes(v) > 0)
-      doc->ajouter<CleValeurFHP>(QStringLiteral("Payé ") + dv, montantFHP(v, dv), styleFHP(8));
+      cleValeurFHP(*doc, QStringLiteral("Payé ") + dv, montantFHP(v, dv), cadreImpression::style(8));
   for (const auto& [dv, v] : d.figures.soldes)
-    doc->ajouter<CleValeurFHP>(QStringLiteral("Solde ") + dv, montantFHP(v, dv), styleFHP(8));
+    cleValeurFHP(*doc, QStringLiteral("Solde ") + dv, montantFHP(v, dv), cadreImpression::style(8));
   doc->ajouter<EspacePdf>(6);
-  doc->ajouter<TextePdf>(QStringLiteral("Merci de votre visite"), styleFHP(8, false, AlignementPdf::centre));
+  doc->ajouter<TextePdf>(QStringLiteral("Merci de votre visite"),
+                         cadreImpression::style(8, false, AlignementPdf::centre));
   return doc;
 }
 
@@ -170,23 +136,24 @@ std::unique_ptr<DocumentPdf> a4FHP(const factureHotelPdf::Donnees& d, const QLis
   auto doc = std::make_unique<DocumentPdf>(FormatPdf::a4(factureHotelPdf::kMargeA4));
   doc->ajouter<EnteteFHP>(enTexte::champ(d.facture, "numero"), quand);
   doc->ajouter<EspacePdf>(10);
-  doc->ajouter<TextePdf>(QStringLiteral("Client : ") + enTexte::champ(d.facture, "client_nom"), styleFHP(12));
+  doc->ajouter<TextePdf>(QStringLiteral("Client : ") + enTexte::champ(d.facture, "client_nom"),
+                         cadreImpression::style(12));
   if (enTexte::champ(d.facture, "type") == QLatin1String("consolidee"))
     doc->ajouter<TextePdf>(QStringLiteral("Période : ") +
                                avantTFHP(enTexte::champ(d.facture, "periode_debut")) + QStringLiteral(" - ") +
                                avantTFHP(enTexte::champ(d.facture, "periode_fin")),
-                           styleFHP(10));
+                           cadreImpression::style(10));
   doc->ajouter<EspacePdf>(12);
   auto& table = doc->ajouter<TableauPdf>(
       std::vector<ColonnePdf>{{QStringLiteral("Désignation"), 0, 1, AlignementPdf::gauche},
                               {QStringLiteral("Montant"), 150, 0, AlignementPdf::droite}});
-  table.styleEntete = styleFHP(10, true);
-  table.styleCorps = styleFHP(10);
+  table.styleEntete = cadreImpression::style(10, true);
+  table.styleCorps = cadreImpression::style(10);
   for (const RangeeFHP& r : rangees) table.ajouterLigne({r.libelle, r.montant});
   doc->ajouter<EspacePdf>(10);
   const auto droite = [&doc](const QString& mot, const QString& dv, double v, double taille, bool gras) {
     doc->ajouter<TextePdf>(mot + dv + QStringLiteral(" : ") + montantFHP(v, dv),
-                           styleFHP(taille, gras, AlignementPdf::droite));
+                           cadreImpression::style(taille, gras, AlignementPdf::droite));
   };
   for (const auto& [dv, v] : d.figures.totaux) droite(QStringLiteral("Total "), dv, v, 13, true);
   for (const auto& [dv, v] : d.figures.payes)
@@ -195,19 +162,6 @@ std::unique_ptr<DocumentPdf> a4FHP(const factureHotelPdf::Donnees& d, const QLis
   return doc;
 }
 
-QPushButton* boutonFHP(QDialog* d, QVBoxLayout* l, const QString& texte, const char* nom, const char* role) {
-  auto* b = new QPushButton(texte, d);
-  b->setObjectName(QString::fromLatin1(nom));
-  b->setProperty("role", role);
-  b->setMinimumHeight(44);
-  l->addWidget(b);
-  return b;
-}
-
-void afficherFHP(QWidget* ecran, const QString& chemin) {
-  if (auto* nav = Navigateur::de(ecran))
-    nav->push(QStringLiteral("LirePDF"), {{QStringLiteral("chemin"), chemin}});
-}
 }  // namespace
 
 namespace factureHotelPdf {
@@ -250,25 +204,28 @@ QString exporter(QWidget* ecranBrut, const Donnees& donnees, bool thermique) {
   auto* x = new QLabel(QStringLiteral("Que voulez-vous faire ?"), d);
   x->setObjectName(QStringLiteral("texteDialogue"));
   l->addWidget(x);
-  QPushButton* afficher = boutonFHP(d, l, QStringLiteral("👁  Afficher"), "boutonAfficher", "primaire");
+  QPushButton* afficher =
+      elementsHotel::boutonDialogue(d, l, QStringLiteral("👁  Afficher"), "boutonAfficher", "primaire");
   QObject::connect(afficher, &QPushButton::clicked, d, [d, ecran, chemin] {
     d->accept();
-    if (ecran) afficherFHP(ecran, chemin);
+    if (ecran) elementsHotel::afficherPdf(ecran, chemin);
   });
-  QObject::connect(boutonFHP(d, l, QStringLiteral("⇪  Partager"), "boutonPartager", "secondaire"),
-                   &QPushButton::clicked, d, [d, chemin] {
-                     d->accept();
-                     partage::partager({chemin, QString(), QString()});
-                   });
+  QObject::connect(
+      elementsHotel::boutonDialogue(d, l, QStringLiteral("⇪  Partager"), "boutonPartager", "secondaire"),
+      &QPushButton::clicked, d, [d, chemin] {
+        d->accept();
+        partage::partager({chemin, QString(), QString()});
+      });
   // A failed save says nothing: the dialog is already gone.
-  QObject::connect(boutonFHP(d, l, QStringLiteral("⤓  Sauvegarder"), "boutonSauvegarder", "secondaire"),
+  QObject::connect(elementsHotel::boutonDialogue(d, l, QStringLiteral("⤓  Sauvegarder"), "boutonSauvegarder",
+                                                 "secondaire"),
                    &QPushButton::clicked, d, [d, ecran, pdf, base] {
                      d->accept();
                      const QString copie = recusLocataires::sauvegarder(pdf, base);
-                     if (!copie.isEmpty() && ecran) afficherFHP(ecran, copie);
+                     if (!copie.isEmpty() && ecran) elementsHotel::afficherPdf(ecran, copie);
                    });
   // A way out without an action, and the keyboard from the first button.
-  QObject::connect(boutonFHP(d, l, QStringLiteral("Annuler"), "boutonAnnuler", "discret"),
+  QObject::connect(elementsHotel::boutonDialogue(d, l, QStringLiteral("Annuler"), "boutonAnnuler", "discret"),
                    &QPushButton::clicked, d, &QDialog::reject);
   clavier::retour(d);
   clavier::actionPrincipale(d, afficher);

@@ -6,12 +6,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScrollArea>
-#include <QStyle>
 #include <QTimeEdit>
 #include <QVBoxLayout>
 
-#include "core/bordereau.h"
 #include "core/en_texte.h"
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
@@ -21,8 +18,6 @@
 #include "secteurs/hotel/hotel_calculs.h"
 #include "secteurs/hotel/hotel_client_autocomplete.h"
 #include "secteurs/hotel/hotel_reservations_screen.h"
-#include "secteurs/hotel/recus_hotel.h"
-#include "ui/champ_bordereau.h"
 #include "ui/clavier.h"
 #include "ui/dialogue_date.h"
 
@@ -38,131 +33,58 @@ QCoro::Task<> choisirJourFR(QPointer<FeuilleReservation> f) {
 
 FeuilleReservation::FeuilleReservation(QWidget* ecran, Rows chambres, Rows tarifs, QStringList modes,
                                        Rows clients, Collision collision)
-    : QDialog(ecran->window()),
-      _chambres(std::move(chambres)),
-      _tarifs(std::move(tarifs)),
-      _collisionDe(std::move(collision)),
+    : FeuilleChambre(ecran, QStringLiteral("feuilleReservation"), QStringLiteral("Nouvelle réservation"), 20,
+                     std::move(chambres), std::move(tarifs), std::move(collision), 1),
       _jour(horloge::maintenant().date()) {
-  setObjectName(QStringLiteral("feuilleReservation"));
-  setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
-  setAttribute(Qt::WA_StyledBackground);
-  setProperty("role", "feuille");
-  setModal(true);
-  auto* l = new QVBoxLayout(this);
-  l->setContentsMargins(20, 8, 20, 16);
-  l->setSpacing(10);
-  auto* poignee = new QFrame(this);
-  poignee->setFixedSize(44, 5);
-  poignee->setProperty("role", "poignee");
-  l->addWidget(poignee, 0, Qt::AlignHCenter);
-  auto* titre = elementsHotel::texte(QStringLiteral("Nouvelle réservation"), "titreFeuille", this, "titre");
-  l->addWidget(titre);
-
-  auto* defile = new QScrollArea(this);
-  defile->setWidgetResizable(true);
-  defile->setFrameShape(QFrame::NoFrame);
-  defile->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  auto* corps = new QWidget;
-  corps->setProperty("role", "transparent");
-  auto* c = new QVBoxLayout(corps);
-  c->setContentsMargins(0, 0, 8, 0);
-  c->setSpacing(8);
-  defile->setWidget(corps);
-  l->addWidget(defile, 1);
-
-  _chambre = new QComboBox(corps);
-  _chambre->setObjectName(QStringLiteral("choixChambre"));
-  for (const Row& ch : _chambres)
-    _chambre->addItem(enTexte::champ(ch, "numero") + QStringLiteral(" · ") + enTexte::champ(ch, "type"));
-  c->addWidget(elementsHotel::avecLibelle(QStringLiteral("Chambre"), _chambre, corps));
+  _ajouterChambres(false, 0);
   if (!_tarifs.isEmpty()) {
-    _tarif = new QComboBox(corps);
-    _tarif->setObjectName(QStringLiteral("choixTarif"));
-    for (const Row& t : _tarifs)
-      _tarif->addItem(enTexte::champ(t, "libelle") + QStringLiteral(" · ") + enTexte::champ(t, "mode") +
-                      QStringLiteral(" · ") +
-                      recusHotel::fmt(hotelCalculs::nombre(t.value(QStringLiteral("prix")))) +
-                      QLatin1Char(' ') + enTexte::champ(t, "devise"));
-    c->addWidget(elementsHotel::avecLibelle(QStringLiteral("Tarif à appliquer"), _tarif, corps));
+    _ajouterTarifs(QStringLiteral("Tarif à appliquer"), 0);
   } else {
-    c->addWidget(elementsHotel::texte(
+    _colonne->addWidget(elementsHotel::texte(
         QStringLiteral("Aucun tarif défini : le reste à payer ne pourra pas être estimé."), "noteSansTarif",
-        corps, "attention"));
+        _corps, "attention"));
   }
-  _nom = new HotelClientAutocomplete(std::move(clients), QStringLiteral("Nom du client *"), corps);
-  c->addWidget(_nom);
-  _tel = new QLineEdit(corps);
-  _tel->setObjectName(QStringLiteral("champTelephone"));
-  _tel->setInputMethodHints(Qt::ImhDialableCharactersOnly);
-  c->addWidget(elementsHotel::avecLibelle(QStringLiteral("Téléphone"), _tel, corps));
-  connect(_nom, &HotelClientAutocomplete::clientChoisi, this, [this](const QVariantMap& client) {
-    _nom->setTexte(enTexte::champ(client, "nom"));
-    if (const QString t = enTexte::champ(client, "tel"); !t.isEmpty()) _tel->setText(t);
+  _ajouterClient(std::move(clients), QString(), QString());
+
+  _ajouterDuree([this](QFrame* periode, QVBoxLayout* lp) {
+    auto* rangeeDebut = new QHBoxLayout;
+    _debut = new QPushButton(periode);
+    _debut->setObjectName(QStringLiteral("boutonDebut"));
+    _debut->setProperty("role", "secondaire");
+    _heure = new QTimeEdit(horloge::maintenant().time(), periode);
+    _heure->setObjectName(QStringLiteral("choixHeure"));
+    _heure->setDisplayFormat(QStringLiteral("HH:mm"));
+    rangeeDebut->addWidget(elementsHotel::texte(QStringLiteral("Début du séjour"), "libelleDebut", periode),
+                           1);
+    rangeeDebut->addWidget(_debut);
+    rangeeDebut->addWidget(_heure);
+    lp->addLayout(rangeeDebut);
   });
 
-  auto* periode = new QFrame(corps);
-  periode->setObjectName(QStringLiteral("blocPeriode"));
-  periode->setProperty("role", "panneau");
-  auto* lp = new QVBoxLayout(periode);
-  auto* rangeeDebut = new QHBoxLayout;
-  _debut = new QPushButton(periode);
-  _debut->setObjectName(QStringLiteral("boutonDebut"));
-  _debut->setProperty("role", "secondaire");
-  _heure = new QTimeEdit(horloge::maintenant().time(), periode);
-  _heure->setObjectName(QStringLiteral("choixHeure"));
-  _heure->setDisplayFormat(QStringLiteral("HH:mm"));
-  rangeeDebut->addWidget(elementsHotel::texte(QStringLiteral("Début du séjour"), "libelleDebut", periode), 1);
-  rangeeDebut->addWidget(_debut);
-  rangeeDebut->addWidget(_heure);
-  lp->addLayout(rangeeDebut);
-  auto* rangeeDuree = new QHBoxLayout;
-  _duree = elementsHotel::texte(QString(), "texteDuree", periode);
-  _moins = elementsHotel::pas(QStringLiteral("−"), "boutonMoins", QStringLiteral("Moins"), periode);
-  _quantiteTexte = elementsHotel::texte(QStringLiteral("1"), "texteQuantite", periode);
-  _quantiteTexte->setAlignment(Qt::AlignCenter);
-  _quantiteTexte->setMinimumWidth(32);
-  auto* plus = elementsHotel::pas(QStringLiteral("+"), "boutonPlus", QStringLiteral("Plus"), periode);
-  rangeeDuree->addWidget(_duree, 1);
-  rangeeDuree->addWidget(_moins);
-  rangeeDuree->addWidget(_quantiteTexte);
-  rangeeDuree->addWidget(plus);
-  lp->addLayout(rangeeDuree);
-  _fin = elementsHotel::texte(QString(), "texteFin", periode);
-  lp->addWidget(_fin);
-  _dispo = elementsHotel::texte(QString(), "texteDisponibilite", periode, "encadre");
-  lp->addWidget(_dispo);
-  c->addWidget(periode);
-
   auto* rangeeAcompte = new QHBoxLayout;
-  _acompte = new QLineEdit(QStringLiteral("0"), corps);
+  _acompte = new QLineEdit(QStringLiteral("0"), _corps);
   _acompte->setObjectName(QStringLiteral("champAcompte"));
   _acompte->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-  _devise = new QComboBox(corps);
+  _devise = new QComboBox(_corps);
   _devise->setObjectName(QStringLiteral("choixDevise"));
   _devise->addItems({QStringLiteral("FC"), QStringLiteral("USD"), QStringLiteral("FCFA")});
-  rangeeAcompte->addWidget(elementsHotel::avecLibelle(QStringLiteral("Acompte"), _acompte, corps), 2);
-  rangeeAcompte->addWidget(elementsHotel::avecLibelle(QStringLiteral("Devise"), _devise, corps), 1);
-  c->addLayout(rangeeAcompte);
-  _erreurAcompte = elementsHotel::texte(QString(), "erreurAcompte", corps, "erreur");
+  rangeeAcompte->addWidget(elementsHotel::avecLibelle(QStringLiteral("Acompte"), _acompte, _corps), 2);
+  rangeeAcompte->addWidget(elementsHotel::avecLibelle(QStringLiteral("Devise"), _devise, _corps), 1);
+  _colonne->addLayout(rangeeAcompte);
+  _erreurAcompte = elementsHotel::texte(QString(), "erreurAcompte", _corps, "erreur");
   _erreurAcompte->hide();
-  c->addWidget(_erreurAcompte);
+  _colonne->addWidget(_erreurAcompte);
 
-  _recap = recapPaiement::recap(QStringLiteral("Acompte"), corps);
-  c->addWidget(_recap.boite);
+  _recap = recapPaiement::recap(QStringLiteral("Acompte"), _corps);
+  _colonne->addWidget(_recap.boite);
 
-  _paiement = recapPaiement::paiement(QStringLiteral("Mode de paiement (acompte)"), modes, corps);
-  c->addWidget(_paiement.bloc);
+  _paiement = recapPaiement::paiement(QStringLiteral("Mode de paiement (acompte)"), modes, _corps);
+  _colonne->addWidget(_paiement.bloc);
 
-  _note = new QLineEdit(corps);
+  _note = new QLineEdit(_corps);
   _note->setObjectName(QStringLiteral("champNote"));
-  c->addWidget(elementsHotel::avecLibelle(QStringLiteral("Note"), _note, corps));
-  c->addStretch();
-
-  _valider = new QPushButton(this);
-  _valider->setObjectName(QStringLiteral("boutonConfirmerReservation"));
-  _valider->setProperty("role", "primaire");
-  _valider->setMinimumHeight(46);
-  l->addWidget(_valider);
+  _colonne->addWidget(elementsHotel::avecLibelle(QStringLiteral("Note"), _note, _corps));
+  _ajouterValider(QStringLiteral("boutonConfirmerReservation"));
 
   if (_tarif)
     connect(_tarif, &QComboBox::currentIndexChanged, this, [this] {
@@ -173,30 +95,13 @@ FeuilleReservation::FeuilleReservation(QWidget* ecran, Rows chambres, Rows tarif
   connect(_heure, &QTimeEdit::timeChanged, this, &FeuilleReservation::maj);
   connect(_acompte, &QLineEdit::textChanged, this, &FeuilleReservation::maj);
   connect(_devise, &QComboBox::currentIndexChanged, this, &FeuilleReservation::maj);
-  connect(_moins, &QPushButton::clicked, this, [this] {
-    if (_quantite >= 2) --_quantite;
-    maj();
-  });
-  connect(plus, &QPushButton::clicked, this, [this] {
-    ++_quantite;
-    maj();
-  });
   connect(_debut, &QPushButton::clicked, this,
           [this] { lancerTache(choisirJourFR(this), QStringLiteral("Début du séjour")); });
-  connect(_valider, &QPushButton::clicked, this, &FeuilleReservation::_confirmer);
   _choisirDevise();
   maj();
   clavier::retour(this);
   clavier::actionPrincipale(this, _valider);
   clavier::premierFocus(this, _nom->champ());
-}
-
-Row FeuilleReservation::chambre() const { return _chambres.value(_chambre->currentIndex()); }
-Row FeuilleReservation::tarif() const { return _tarif ? _tarifs.value(_tarif->currentIndex()) : Row(); }
-
-QString FeuilleReservation::unite() const {
-  const QString m = enTexte::champ(tarif(), "mode");
-  return m.isEmpty() ? QStringLiteral("nuitee") : m;
 }
 
 std::pair<QDateTime, QDateTime> FeuilleReservation::periode() const {
@@ -217,21 +122,10 @@ QString FeuilleReservation::client() const { return _nom->texte().trimmed(); }
 QString FeuilleReservation::telephone() const { return _tel->text().trimmed(); }
 QString FeuilleReservation::devise() const { return _devise->currentText(); }
 QString FeuilleReservation::note() const { return _note->text().trimmed(); }
-QString FeuilleReservation::modePaiement() const { return _paiement.mode->currentText(); }
-QString FeuilleReservation::numBordereau() const {
-  return Bordereau::pertinent(modePaiement()) ? Bordereau::propre(_paiement.bordereau->champ()->text())
-                                              : QString();
-}
 
 void FeuilleReservation::setJour(const QDate& jour) {
   _jour = jour;
   maj();
-}
-
-std::optional<QString> FeuilleReservation::collision() const {
-  if (_chambre->currentIndex() < 0 || !_collisionDe) return std::nullopt;
-  const auto [debut, fin] = periode();
-  return _collisionDe(enTexte::champ(chambre(), "numero"), debut, fin);
 }
 
 void FeuilleReservation::_choisirDevise() {
@@ -242,35 +136,12 @@ void FeuilleReservation::_choisirDevise() {
 }
 
 void FeuilleReservation::maj() {
-  const QString u = unite();
-  const bool horaire = u == QLatin1String("heure");
-  const auto [debut, fin] = periode();
   _debut->setText(_jour.toString(QStringLiteral("dd/MM/yyyy")));
-  _heure->setVisible(horaire);
-  _duree->setText(QStringLiteral("Durée : ") + HotelReservationsScreen::motUnite(u));
-  _quantiteTexte->setText(QString::number(_quantite));
-  _moins->setEnabled(_quantite >= 2);
-  _fin->setText(QStringLiteral("Fin prévue : ") +
-                fin.toString(horaire ? QStringLiteral("dd/MM/yyyy HH:mm") : QStringLiteral("dd/MM/yyyy")));
-  const std::optional<QString> pris = collision();
-  _dispo->setText(pris ? QStringLiteral("Occupée : ") + *pris
-                       : QStringLiteral("Chambre disponible sur cette période."));
-  _dispo->setProperty("role", pris ? "erreur" : "succes");
-  _dispo->setProperty("libre", !pris);
-  _dispo->style()->unpolish(_dispo);
-  _dispo->style()->polish(_dispo);
-
-  const double prix = hotelCalculs::nombre(tarif().value(QStringLiteral("prix")));
+  _heure->setVisible(unite() == QLatin1String("heure"));
+  const std::optional<QString> pris = _majDuree(QStringLiteral("Fin prévue : "));
   const std::optional<double> montant = acompte();
   const double a = montant.value_or(0);
-  const QString dev = QLatin1Char(' ') + devise();
-  const double base = _quantite * prix;
-  _recap.boite->setVisible(montants::centimes(prix) > 0);
-  _recap.total->setText(recusHotel::fmt(base) + dev);
-  _recap.ligneAcompte->setVisible(montants::centimes(a) > 0);
-  _recap.ligneReste->setVisible(montants::centimes(a) > 0);
-  _recap.acompte->setText(recusHotel::fmt(a) + dev);
-  _recap.reste->setText(recusHotel::fmt(std::max(0.0, base - a)) + dev);
+  _majRecap(a, devise());
   _paiement.bloc->setVisible(montants::centimes(a) > 0);
   if (montant) _erreurAcompte->hide();
   _valider->setEnabled(!pris);

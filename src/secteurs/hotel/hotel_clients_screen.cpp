@@ -92,22 +92,15 @@ void HotelClientsScreen::_majDates() {
 }
 
 QCoro::Task<> HotelClientsScreen::_load() {
-  QPointer<HotelClientsScreen> self(this);
-  // Only the answer to the latest request is shown.
-  const int demande = ++_demande;
   _loading = true;
-  _pile->chargement();
-  try {
-    Rows liste = co_await _service.historiqueClients(_debut, _fin, _recherche->text());
-    if (!self || demande != _demande) co_return;
-    _sejours = std::move(liste);
-    _loading = false;
-    _afficher();
-    _pile->contenu();
-  } catch (const std::exception& e) {
-    if (!self || demande != _demande) co_return;
-    _pile->erreur(texteErreur(e));
-  }
+  co_await _pile->charger(_service.historiqueClients(_debut, _fin, _recherche->text()), this,
+                          &HotelClientsScreen::_montrer);
+}
+
+void HotelClientsScreen::_montrer(Rows liste) {
+  _sejours = std::move(liste);
+  _loading = false;
+  _afficher();
 }
 
 QCoro::Task<> HotelClientsScreen::_pickDate(bool debut) {

@@ -32,6 +32,7 @@ class HotelClientsScreen : public QWidget {
   QCoro::Task<> _pickDate(bool debut);
 
  private:
+  void _montrer(Rows liste);
   void _afficher();
   void _majDates();
 
@@ -40,7 +41,6 @@ class HotelClientsScreen : public QWidget {
   QDateTime _fin;
   Rows _sejours;
   bool _loading = true;
-  int _demande = 0;
 
   elementsHotel::PileChargement* _pile;
   QLineEdit* _recherche;

@@ -155,28 +155,29 @@ void HotelConfigScreen::resizeEvent(QResizeEvent* e) {
   elementsHotel::placer(_ajouterTarif, this);
 }
 
-QCoro::Task<> HotelConfigScreen::_load() {
+QCoro::Task<HotelConfigScreen::Lecture> HotelConfigScreen::_lire() {
   QPointer<HotelConfigScreen> self(this);
-  const int demande = ++_demande;
+  Lecture l;
+  l.config = co_await _service.getConfig();
+  // The service is the screen's: once the screen is gone, no further read may start on it.
+  if (self) l.tarifs = co_await _service.getTarifs();
+  co_return l;
+}
+
+QCoro::Task<> HotelConfigScreen::_load() {
   _loading = true;
-  _pile->chargement();
-  try {
-    Row config = co_await _service.getConfig();
-    Rows tarifs = co_await _service.getTarifs();
-    if (!self || demande != _demande) co_return;
-    _config = std::move(config);
-    _nuiteeType = enTexte::champOu(_config, "nuitee_type", QStringLiteral("24h"));
-    _cutoff = enTexte::champOu(_config, "heure_cutoff", QStringLiteral("10:00"));
-    _devise = enTexte::champOu(_config, "devise_defaut", QStringLiteral("FC"));
-    _tarifs = std::move(tarifs);
-    _loading = false;
-    _afficher();
-    _pile->contenu();
-  } catch (const std::exception& e) {
-    if (!self || demande != _demande) co_return;
-    _loading = false;
-    _pile->erreur(texteErreur(e));
-  }
+  const auto issue = co_await _pile->charger(_lire(), this, &HotelConfigScreen::_montrer);
+  if (issue == elementsHotel::PileChargement::Issue::echec) _loading = false;
+}
+
+void HotelConfigScreen::_montrer(Lecture l) {
+  _config = std::move(l.config);
+  _nuiteeType = enTexte::champOu(_config, "nuitee_type", QStringLiteral("24h"));
+  _cutoff = enTexte::champOu(_config, "heure_cutoff", QStringLiteral("10:00"));
+  _devise = enTexte::champOu(_config, "devise_defaut", QStringLiteral("FC"));
+  _tarifs = std::move(l.tarifs);
+  _loading = false;
+  _afficher();
 }
 
 void HotelConfigScreen::_afficher() {

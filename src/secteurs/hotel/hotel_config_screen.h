@@ -45,6 +45,12 @@ class HotelConfigScreen : public QWidget {
   void resizeEvent(QResizeEvent* e) override;
 
  private:
+  struct Lecture {
+    Row config;
+    Rows tarifs;
+  };
+  QCoro::Task<Lecture> _lire();
+  void _montrer(Lecture l);
   void _afficher();
   void _afficherTarifs();
 
@@ -52,7 +58,6 @@ class HotelConfigScreen : public QWidget {
   Row _config;
   Rows _tarifs;
   bool _loading = true;
-  int _demande = 0;
   QString _nuiteeType = QStringLiteral("24h");
   QString _cutoff = QStringLiteral("10:00");
   QString _devise = QStringLiteral("FC");

@@ -22,7 +22,6 @@
 #include "secteurs/hotel/recus_hotel.h"
 #include "ui/barre_titre.h"
 #include "ui/clavier.h"
-#include "ui/dialogue_date.h"
 #include "ui/navigateur.h"
 
 namespace {
@@ -300,22 +299,16 @@ QList<QPair<QString, double>> HotelConsommationsScreen::_totauxParDevise() const
 }
 
 QCoro::Task<> HotelConsommationsScreen::_load() {
-  QPointer<HotelConsommationsScreen> self(this);
-  const int demande = ++_demande;
   _loading = true;
-  _pile->chargement();
-  try {
-    Rows liste = co_await _service.getConsommations(_iu());
-    if (!self || demande != _demande) co_return;
-    _liste = std::move(liste);
-    _loading = false;
-    _afficher();
-    _pile->contenu();
-  } catch (const std::exception& e) {
-    if (!self || demande != _demande) co_return;
-    _loading = false;
-    _pile->erreur(texteErreur(e));
-  }
+  const auto issue =
+      co_await _pile->charger(_service.getConsommations(_iu()), this, &HotelConsommationsScreen::_montrer);
+  if (issue == elementsHotel::PileChargement::Issue::echec) _loading = false;
+}
+
+void HotelConsommationsScreen::_montrer(Rows liste) {
+  _liste = std::move(liste);
+  _loading = false;
+  _afficher();
 }
 
 void HotelConsommationsScreen::_afficher() {
@@ -396,11 +389,7 @@ QCoro::Task<> HotelConsommationsScreen::_ajouter() {
         kTacheCNS);
   });
   elementsHotel::ouvrir(d, this);
-  const bool oui = co_await dialogueDate::attendreOuvert(QPointer<QDialog>(d.data())) == QDialog::Accepted;
-  if (!oui || !self || !d) {
-    if (d) d->deleteLater();
-    co_return;
-  }
+  if (!co_await elementsHotel::accepte(d.data(), this)) co_return;
   const QString devise = d->devise();
   const qint64 idProduit = d->idProduit();
   const QString libelle = d->libelle();

@@ -89,13 +89,13 @@ class HotelConsommationsScreen : public QWidget {
   void showEvent(QShowEvent* e) override;
 
  private:
+  void _montrer(Rows liste);
   void _afficher();
   QWidget* _carte(const Row& conso);
 
   Row _sejour;
   HotelService _service;
   bool _loading = true;
-  int _demande = 0;
   int _recherches = 0;
   Rows _liste;
 

@@ -12,7 +12,6 @@
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -92,18 +91,8 @@ HotelFactureDetailScreen::HotelFactureDetailScreen(Row facture, QWidget* parent)
   menuBouton->setMenu(menu);
   droite->addWidget(menuBouton);
 
-  auto* defile = new QScrollArea;
-  defile->setObjectName(QStringLiteral("defileFacture"));
-  defile->setWidgetResizable(true);
-  defile->setFrameShape(QFrame::NoFrame);
-  auto* contenu = new QWidget;
-  contenu->setProperty("role", "transparent");
-  _contenu = new QVBoxLayout(contenu);
-  _contenu->setContentsMargins(12, 12, 12, 88);
-  _contenu->setSpacing(8);
-  defile->setWidget(contenu);
-  _pile = new elementsHotel::PileChargement(defile, this);
-  connect(_pile, &elementsHotel::PileChargement::reessayer, this, [this] { lancerTache(_load(), kTacheFD); });
+  _pile = elementsHotel::pileDefilante(this, QStringLiteral("defileFacture"), 88, 8, &_contenu,
+                                       [this] { lancerTache(_load(), kTacheFD); });
   racine->addWidget(_pile, 1);
 
   _encaisserBouton = new QPushButton(QStringLiteral("💳  Encaisser"), this);

@@ -143,6 +143,8 @@ void HotelFacturesScreen::showEvent(QShowEvent* e) {
   });
 }
 
+int HotelFacturesScreen::chargements() const { return _pile->demandes(); }
+
 QCoro::Task<> HotelFacturesScreen::_demarrer() {
   QPointer<HotelFacturesScreen> self(this);
   co_await _load();
@@ -150,21 +152,14 @@ QCoro::Task<> HotelFacturesScreen::_demarrer() {
 }
 
 QCoro::Task<> HotelFacturesScreen::_load() {
-  QPointer<HotelFacturesScreen> self(this);
-  const int demande = ++_demande;
   _loading = true;
-  _pile->chargement();
-  try {
-    Rows liste = co_await _service.getFactures();
-    if (!self || demande != _demande) co_return;
-    _factures = std::move(liste);
-    _loading = false;
-    _afficher();
-    _pile->contenu();
-  } catch (const std::exception& e) {
-    if (!self || demande != _demande) co_return;
-    _pile->erreur(texteErreur(e));
-  }
+  co_await _pile->charger(_service.getFactures(), this, &HotelFacturesScreen::_montrer);
+}
+
+void HotelFacturesScreen::_montrer(Rows liste) {
+  _factures = std::move(liste);
+  _loading = false;
+  _afficher();
 }
 
 Rows HotelFacturesScreen::_facturesFiltrees() const {
@@ -236,10 +231,16 @@ QCoro::Task<> HotelFacturesScreen::_ouvrir(Row f) {
 
 void HotelFacturesScreen::_message(const QString& texte) { Avis::info(texte, kDureeMessageHFS, window()); }
 
-QCoro::Task<Rows> HotelFacturesScreen::_sejours() {
-  Rows tous = co_await _service.getSejours(QStringLiteral("en_cours"));
-  tous += co_await _service.getSejours(QStringLiteral("cloture"));
-  co_return tous;
+QCoro::Task<std::optional<Rows>> HotelFacturesScreen::_sejours() {
+  QPointer<HotelFacturesScreen> self(this);
+  try {
+    Rows tous = co_await _service.getSejours(QStringLiteral("en_cours"));
+    tous += co_await _service.getSejours(QStringLiteral("cloture"));
+    co_return tous;
+  } catch (const std::exception& e) {
+    if (self) elementsHotel::echecEnregistrement(this, texteErreur(e));
+  }
+  co_return std::nullopt;
 }
 
 QCoro::Task<> HotelFacturesScreen::_ouvrirIssue(QString iu) {
@@ -255,14 +256,9 @@ QCoro::Task<> HotelFacturesScreen::_ouvrirIssue(QString iu) {
 
 QCoro::Task<> HotelFacturesScreen::_choisirSejour() {
   QPointer<HotelFacturesScreen> self(this);
-  Rows sejours;
-  try {
-    sejours = co_await _sejours();
-  } catch (const std::exception& e) {
-    if (self) elementsHotel::echecEnregistrement(this, texteErreur(e));
-    co_return;
-  }
-  if (!self) co_return;
+  const std::optional<Rows> lus = co_await _sejours();
+  if (!lus || !self) co_return;
+  const Rows& sejours = *lus;
   if (sejours.isEmpty()) {
     _message(QStringLiteral("Aucun séjour à facturer."));
     co_return;
@@ -371,14 +367,9 @@ QCoro::Task<> HotelFacturesScreen::_facturerSejour(Row s) {
 
 QCoro::Task<> HotelFacturesScreen::_factureSociete() {
   QPointer<HotelFacturesScreen> self(this);
-  Rows sejours;
-  try {
-    sejours = co_await _sejours();
-  } catch (const std::exception& e) {
-    if (self) elementsHotel::echecEnregistrement(this, texteErreur(e));
-    co_return;
-  }
-  if (!self) co_return;
+  const std::optional<Rows> lus = co_await _sejours();
+  if (!lus || !self) co_return;
+  const Rows& sejours = *lus;
   QStringList societes;
   for (const Row& s : sejours) {
     const QString n = enTexte::champ(s, "societe").trimmed();

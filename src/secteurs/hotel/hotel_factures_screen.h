@@ -26,7 +26,7 @@ class HotelFacturesScreen : public QWidget {
 
   bool enChargement() const { return _loading; }
   // Loads started since the screen opened.
-  int chargements() const { return _demande; }
+  int chargements() const;
   const Rows& factures() const { return _factures; }
   Rows _facturesFiltrees() const;
 
@@ -43,8 +43,10 @@ class HotelFacturesScreen : public QWidget {
   void showEvent(QShowEvent* e) override;
 
  private:
+  void _montrer(Rows liste);
   QCoro::Task<> _demarrer();
-  QCoro::Task<Rows> _sejours();
+  // All stays, in progress then closed; a failure shows and gives nothing.
+  QCoro::Task<std::optional<Rows>> _sejours();
   QCoro::Task<> _ouvrirIssue(QString iu);
   void _afficher();
   QWidget* _carte(const Row& facture);
@@ -53,7 +55,6 @@ class HotelFacturesScreen : public QWidget {
   Row _sejour;
   HotelService _service;
   bool _loading = true;
-  int _demande = 0;
   Rows _factures;
 
   elementsHotel::PileChargement* _pile;

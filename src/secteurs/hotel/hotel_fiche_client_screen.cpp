@@ -9,8 +9,6 @@
 #include <QPainterPath>
 #include <QPointer>
 #include <QPushButton>
-#include <QScrollArea>
-#include <QTextLayout>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -24,6 +22,7 @@
 #include "impression/document_pdf.h"
 #include "secteurs/hotel/elements_hotel.h"
 #include "secteurs/hotel/hotel_calculs.h"
+#include "secteurs/hotel/pdf_hotel.h"
 #include "ui/avis.h"
 #include "ui/barre_titre.h"
 #include "ui/clavier.h"
@@ -101,22 +100,6 @@ QList<LigneTotalFC> totauxFC(const ActiviteSejourHotel& a, const QString& devise
 
 // ---- PDF blocks ---------------------------------------------------------------------------------
 
-StylePdf styleFCP(double taille, bool gras = false, QColor c = Qt::black,
-                  AlignementPdf a = AlignementPdf::gauche) {
-  StylePdf s;
-  s.taille = taille;
-  s.gras = gras;
-  s.couleur = c;
-  s.alignement = a;
-  return s;
-}
-double largeurNaturelleFCP(const QString& t, const StylePdf& s) {
-  const TexteMesurePdf m = mesurerTextePdf(t, s, 100000);
-  double l = 0;
-  for (int i = 0; i < m.layout->lineCount(); ++i) l = std::max(l, m.layout->lineAt(i).naturalTextWidth());
-  return std::ceil(l) + 1;
-}
-
 // A piece of a block's content, measured at the block's inner width.
 using PieceFCP = std::function<TranchePdf(double largeur)>;
 
@@ -131,8 +114,8 @@ PieceFCP paragrapheFCP(QString t, StylePdf s, double apres = 0) {
 }
 PieceFCP kvFCP(QString libelle, QString valeur) {
   return [libelle, valeur](double largeur) {
-    const TexteMesurePdf l = mesurerTextePdf(libelle, styleFCP(9, false, kGrisLibelleFC), 146);
-    const TexteMesurePdf v = mesurerTextePdf(valeur, styleFCP(9), std::max(10.0, largeur - 150));
+    const TexteMesurePdf l = mesurerTextePdf(libelle, pdfHotel::style(9, false, kGrisLibelleFC), 146);
+    const TexteMesurePdf v = mesurerTextePdf(valeur, pdfHotel::style(9), std::max(10.0, largeur - 150));
     TranchePdf tr;
     tr.hauteur = std::max(l.hauteur, v.hauteur) + 2;
     tr.dessiner = [l, v](QPainter& p, double x, double y, double) {
@@ -145,18 +128,7 @@ PieceFCP kvFCP(QString libelle, QString valeur) {
 // Label on the left, value on the right.
 PieceFCP rangeeFCP(QString gauche, QString droite, StylePdf s, double marge) {
   return [gauche, droite, s, marge](double largeur) {
-    StylePdf sd = s;
-    sd.alignement = AlignementPdf::droite;
-    const double ld = std::min(largeurNaturelleFCP(droite, sd), largeur * 0.5);
-    const TexteMesurePdf g = mesurerTextePdf(gauche, s, std::max(10.0, largeur - ld - 6));
-    const TexteMesurePdf d = mesurerTextePdf(droite, sd, ld);
-    TranchePdf tr;
-    tr.hauteur = std::max(g.hauteur, d.hauteur) + 2 * marge;
-    tr.dessiner = [g, d, ld, marge](QPainter& p, double x, double y, double w) {
-      g.dessiner(p, x, y + marge);
-      d.dessiner(p, x + w - ld, y + marge);
-    };
-    return tr;
+    return pdfHotel::rangee(gauche, s, droite, s, largeur, 0.5, 6, marge);
   };
 }
 PieceFCP filetFCP(QColor c, double hauteur) {
@@ -233,23 +205,24 @@ class EnteteFCP : public BlocPdf {
   EnteteFCP(QByteArray logo, QString nom, QString adresse, QString tel)
       : _logo(std::move(logo)), _nom(std::move(nom)), _adresse(std::move(adresse)), _tel(std::move(tel)) {}
   DecoupePdf decouper(double largeur) const override {
-    const StylePdf sTitre = styleFCP(12, true, Qt::black, AlignementPdf::droite);
-    const StylePdf sEdite = styleFCP(8, false, Qt::black, AlignementPdf::droite);
+    const StylePdf sTitre = pdfHotel::style(12, true, Qt::black, AlignementPdf::droite);
+    const StylePdf sEdite = pdfHotel::style(8, false, Qt::black, AlignementPdf::droite);
     const QString edite =
         QStringLiteral("Édité le ") + horloge::maintenant().toString(QStringLiteral("dd/MM/yyyy HH:mm"));
-    const double interieur = std::max(largeurNaturelleFCP(QStringLiteral("FICHE CLIENT"), sTitre),
-                                      largeurNaturelleFCP(edite, sEdite));
+    const double interieur = std::max(pdfHotel::largeurNaturelle(QStringLiteral("FICHE CLIENT"), sTitre),
+                                      pdfHotel::largeurNaturelle(edite, sEdite));
     const double boite = interieur + 16;
     const double gauche = std::max(10.0, largeur - boite - 12);
     QImage image;
     if (!_logo.isEmpty()) image.loadFromData(_logo);
     const double hLogo = image.isNull() ? 0 : 46;
-    const TexteMesurePdf nom = mesurerTextePdf(_nom.toUpper(), styleFCP(15, true, kBleuFonceFC), gauche);
+    const TexteMesurePdf nom =
+        mesurerTextePdf(_nom.toUpper(), pdfHotel::style(15, true, kBleuFonceFC), gauche);
     const TexteMesurePdf adresse =
-        _adresse.isEmpty() ? TexteMesurePdf{} : mesurerTextePdf(_adresse, styleFCP(9), gauche);
-    const TexteMesurePdf tel = _tel.isEmpty()
-                                   ? TexteMesurePdf{}
-                                   : mesurerTextePdf(QStringLiteral("Tel: ") + _tel, styleFCP(9), gauche);
+        _adresse.isEmpty() ? TexteMesurePdf{} : mesurerTextePdf(_adresse, pdfHotel::style(9), gauche);
+    const TexteMesurePdf tel =
+        _tel.isEmpty() ? TexteMesurePdf{}
+                       : mesurerTextePdf(QStringLiteral("Tel: ") + _tel, pdfHotel::style(9), gauche);
     const TexteMesurePdf titre = mesurerTextePdf(QStringLiteral("FICHE CLIENT"), sTitre, interieur);
     const TexteMesurePdf quand = mesurerTextePdf(edite, sEdite, interieur);
     const double hGauche = hLogo + nom.hauteur + adresse.hauteur + tel.hauteur;
@@ -345,18 +318,8 @@ HotelFicheClientScreen::HotelFicheClientScreen(Row sejour, QWidget* parent)
   connect(_pdf, &QToolButton::clicked, this, [this] { lancerTache(_exporterPdf(), kTacheFC); });
   droite->addWidget(_pdf);
 
-  auto* defile = new QScrollArea;
-  defile->setObjectName(QStringLiteral("defileFiche"));
-  defile->setWidgetResizable(true);
-  defile->setFrameShape(QFrame::NoFrame);
-  auto* contenu = new QWidget;
-  contenu->setProperty("role", "transparent");
-  _contenu = new QVBoxLayout(contenu);
-  _contenu->setContentsMargins(12, 12, 12, 24);
-  _contenu->setSpacing(10);
-  defile->setWidget(contenu);
-  _pile = new elementsHotel::PileChargement(defile, this);
-  connect(_pile, &elementsHotel::PileChargement::reessayer, this, [this] { lancerTache(_load(), kTacheFC); });
+  _pile = elementsHotel::pileDefilante(this, QStringLiteral("defileFiche"), 24, 10, &_contenu,
+                                       [this] { lancerTache(_load(), kTacheFC); });
   racine->addWidget(_pile, 1);
   clavier::retour(this);
   lancerTache(_load(), kTacheFC);
@@ -536,7 +499,7 @@ QByteArray HotelFicheClientScreen::_genererPdf() const {
   doc.ajouter<EnteteFCP>(_firme.logo, _firme.entreprise, _firme.adresse, _firme.telephone);
   doc.ajouter<EspacePdf>(12);
   const auto bloc = [&doc](const QString& titre, std::vector<PieceFCP> lignes) {
-    lignes.insert(lignes.begin(), paragrapheFCP(titre, styleFCP(11, true, kBleuFonceFC), 4));
+    lignes.insert(lignes.begin(), paragrapheFCP(titre, pdfHotel::style(11, true, kBleuFonceFC), 4));
     doc.ajouter<BlocFCP>(std::move(lignes), 8, std::nullopt, 8);
   };
   std::vector<PieceFCP> l;
@@ -571,7 +534,7 @@ QByteArray HotelFicheClientScreen::_genererPdf() const {
   l.clear();
   l.push_back(kvFCP(QStringLiteral("Montant chambre"), montantFC(_activite.montantChambre, devise)));
   if (_activite.consommations.isEmpty())
-    l.push_back(paragrapheFCP(QStringLiteral("Aucune consommation."), styleFCP(9, false, kGrisFC)));
+    l.push_back(paragrapheFCP(QStringLiteral("Aucune consommation."), pdfHotel::style(9, false, kGrisFC)));
   for (const Row& k : _activite.consommations) {
     const QVariant qv = k.value(QStringLiteral("qte"));
     const double qte = qv.isNull() || !qv.isValid() ? 1.0 : hotelCalculs::nombre(qv);
@@ -581,7 +544,7 @@ QByteArray HotelFicheClientScreen::_genererPdf() const {
       gauche += QStringLiteral("  (") + quand + QLatin1Char(')');
     const QString dk = enTexte::champ(k, "devise").isEmpty() ? devise : enTexte::champ(k, "devise");
     l.push_back(rangeeFCP(gauche, montantFC(hotelCalculs::nombre(k.value(QStringLiteral("montant"))), dk),
-                          styleFCP(9), 1));
+                          pdfHotel::style(9), 1));
   }
   l.push_back(filetFCP(kGrisBordFC, 6));
   for (const auto& [d, v] : _activite.consoParDevise)
@@ -600,7 +563,7 @@ QByteArray HotelFicheClientScreen::_genererPdf() const {
         e.hauteur = 4;
         return e;
       });
-    t.push_back(rangeeFCP(x.libelle, x.valeur, styleFCP(x.faible ? 11 : 13, !x.faible, Qt::white), 1));
+    t.push_back(rangeeFCP(x.libelle, x.valeur, pdfHotel::style(x.faible ? 11 : 13, !x.faible, Qt::white), 1));
   }
   doc.ajouter<BlocFCP>(std::move(t), 10, kBleuFonceFC, 0);
   return doc.produire();

@@ -7,7 +7,6 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -116,18 +115,8 @@ HotelLocataireDetailScreen::HotelLocataireDetailScreen(Row locataire, QWidget* p
   droite->addWidget(situation);
   _situation = situation;
 
-  auto* defile = new QScrollArea;
-  defile->setObjectName(QStringLiteral("defileFiche"));
-  defile->setWidgetResizable(true);
-  defile->setFrameShape(QFrame::NoFrame);
-  auto* contenu = new QWidget;
-  contenu->setProperty("role", "transparent");
-  _liste = new QVBoxLayout(contenu);
-  _liste->setContentsMargins(12, 12, 12, 24);
-  _liste->setSpacing(8);
-  defile->setWidget(contenu);
-  _pile = new elementsHotel::PileChargement(defile, this);
-  connect(_pile, &elementsHotel::PileChargement::reessayer, this, [this] { lancerTache(_load(), kTacheLD); });
+  _pile = elementsHotel::pileDefilante(this, QStringLiteral("defileFiche"), 24, 8, &_liste,
+                                       [this] { lancerTache(_load(), kTacheLD); });
   racine->addWidget(_pile, 1);
   clavier::retour(this);
   lancerTache(_load(), kTacheLD);

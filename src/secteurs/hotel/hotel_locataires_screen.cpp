@@ -345,11 +345,7 @@ QCoro::Task<> HotelLocatairesScreen::_editer(Row loc) {
   if (!self) co_return;
   std::function<Saisie()> lire;
   QPointer<QDialog> d = _feuilleEditeur(loc, chambres, tarifs, &lire);
-  const bool accepte = co_await dialogueDate::attendreOuvert(d) == QDialog::Accepted;
-  if (!accepte || !self || !d) {
-    if (d) d->deleteLater();
-    co_return;
-  }
+  if (!co_await elementsHotel::accepte(d, this)) co_return;
   const Saisie saisie = lire();
   d->deleteLater();
   const bool fait = co_await elementsHotel::ecrire(

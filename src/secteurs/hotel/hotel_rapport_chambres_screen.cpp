@@ -30,6 +30,7 @@
 #include "impression/document_pdf.h"
 #include "secteurs/hotel/elements_hotel.h"
 #include "secteurs/hotel/hotel_calculs.h"
+#include "secteurs/hotel/pdf_hotel.h"
 #include "tableur/export_excel_service.h"
 #include "ui/avis.h"
 #include "ui/barre_titre.h"
@@ -73,16 +74,6 @@ QString tarifRC(const Row& e) {
 }
 QString ouTiretRC(const QString& t) { return t.isEmpty() ? QStringLiteral("-") : t; }
 
-StylePdf styleRCP(double taille, bool gras = false, QColor c = Qt::black,
-                  AlignementPdf a = AlignementPdf::gauche) {
-  StylePdf s;
-  s.taille = taille;
-  s.gras = gras;
-  s.couleur = c;
-  s.alignement = a;
-  return s;
-}
-
 // The header: the firm on the left, the title, time and branch on the right.
 class EnteteRCP : public BlocPdf {
  public:
@@ -97,16 +88,18 @@ class EnteteRCP : public BlocPdf {
     QImage image;
     if (!_logo.isEmpty()) image.loadFromData(_logo);
     std::vector<TexteMesurePdf> g, d;
-    g.push_back(mesurerTextePdf(_nom.toUpper(), styleRCP(14, true, kBleuFonceRC), moitie));
-    if (!_adresse.isEmpty()) g.push_back(mesurerTextePdf(_adresse, styleRCP(8), moitie));
-    if (!_tel.isEmpty()) g.push_back(mesurerTextePdf(QStringLiteral("Tel: ") + _tel, styleRCP(8), moitie));
+    g.push_back(mesurerTextePdf(_nom.toUpper(), pdfHotel::style(14, true, kBleuFonceRC), moitie));
+    if (!_adresse.isEmpty()) g.push_back(mesurerTextePdf(_adresse, pdfHotel::style(8), moitie));
+    if (!_tel.isEmpty())
+      g.push_back(mesurerTextePdf(QStringLiteral("Tel: ") + _tel, pdfHotel::style(8), moitie));
     const AlignementPdf dr = AlignementPdf::droite;
-    d.push_back(
-        mesurerTextePdf(QStringLiteral("ETAT DES CHAMBRES"), styleRCP(15, true, Qt::black, dr), moitie));
+    d.push_back(mesurerTextePdf(QStringLiteral("ETAT DES CHAMBRES"), pdfHotel::style(15, true, Qt::black, dr),
+                                moitie));
     d.push_back(mesurerTextePdf(
         QStringLiteral("Arrete au ") + horloge::maintenant().toString(QStringLiteral("dd/MM/yyyy 'a' HH:mm")),
-        styleRCP(9, false, Qt::black, dr), moitie));
-    if (!_succ.isEmpty()) d.push_back(mesurerTextePdf(_succ, styleRCP(9, false, Qt::black, dr), moitie));
+        pdfHotel::style(9, false, Qt::black, dr), moitie));
+    if (!_succ.isEmpty())
+      d.push_back(mesurerTextePdf(_succ, pdfHotel::style(9, false, Qt::black, dr), moitie));
     double hg = image.isNull() ? 0 : 44, hd = 0;
     for (const auto& t : g) hg += t.hauteur;
     for (const auto& t : d) hd += t.hauteur;
@@ -464,16 +457,17 @@ QByteArray HotelRapportChambresScreen::_construirePdf() const {
   const QColor rouge = couleurRC(QStringLiteral("occupee")), vert = couleurRC(QStringLiteral("libre")),
                orange = couleurRC(QStringLiteral("reservee"));
   doc.ajouter<BandeRCP>(QList<QPair<QString, StylePdf>>{
-      {QStringLiteral("Total : ") + QString::number(_etats.size()), styleRCP(9, true)},
+      {QStringLiteral("Total : ") + QString::number(_etats.size()), pdfHotel::style(9, true)},
       {QStringLiteral("Occupees : ") + QString::number(_compte(QStringLiteral("occupee"))),
-       styleRCP(9, true, rouge)},
+       pdfHotel::style(9, true, rouge)},
       {QStringLiteral("Libres : ") + QString::number(_compte(QStringLiteral("libre"))),
-       styleRCP(9, true, vert)},
+       pdfHotel::style(9, true, vert)},
       {QStringLiteral("Reservees : ") + QString::number(_compte(QStringLiteral("reservee"))),
-       styleRCP(9, false, orange)},
+       pdfHotel::style(9, false, orange)},
       {QStringLiteral("Maintenance : ") + QString::number(_compte(QStringLiteral("maintenance"))),
-       styleRCP(9)},
-      {QStringLiteral("Departs en retard : ") + QString::number(_enRetard()), styleRCP(9, true, rouge)}});
+       pdfHotel::style(9)},
+      {QStringLiteral("Departs en retard : ") + QString::number(_enRetard()),
+       pdfHotel::style(9, true, rouge)}});
   doc.ajouter<EspacePdf>(8);
   const double poids[] = {1.1, 1.2, 0.7, 1.3, 2.4, 1.4, 1.7, 1.7, 1.6};
   const char* const titres[] = {"Chambre",   "Type",     "Cap.",           "Statut", "Client",
@@ -482,8 +476,8 @@ QByteArray HotelRapportChambresScreen::_construirePdf() const {
   for (int i = 0; i < 9; ++i)
     colonnes.push_back({QString::fromLatin1(titres[i]), 0, poids[i], AlignementPdf::gauche});
   auto& table = doc.ajouter<TableauPdf>(colonnes);
-  table.styleEntete = styleRCP(8.5, true, Qt::white);
-  table.styleCorps = styleRCP(8);
+  table.styleEntete = pdfHotel::style(8.5, true, Qt::white);
+  table.styleCorps = pdfHotel::style(8);
   table.fondEntete = kBleuFonceRC;
   table.couleurBordure = QColor(0xBD, 0xBD, 0xBD);
   const Rows vue = _vue();
@@ -499,7 +493,7 @@ QByteArray HotelRapportChambresScreen::_construirePdf() const {
   for (const Row& e : vue) resa = resa || !enTexte::champ(e, "resa_client").isEmpty();
   if (resa) {
     doc.ajouter<EspacePdf>(10);
-    doc.ajouter<TextePdf>(QStringLiteral("PROCHAINES RESERVATIONS"), styleRCP(10, true, kBleuFonceRC));
+    doc.ajouter<TextePdf>(QStringLiteral("PROCHAINES RESERVATIONS"), pdfHotel::style(10, true, kBleuFonceRC));
     doc.ajouter<EspacePdf>(3);
     for (const Row& e : vue)
       if (!enTexte::champ(e, "resa_client").isEmpty())
@@ -507,7 +501,7 @@ QByteArray HotelRapportChambresScreen::_construirePdf() const {
                                   enTexte::champ(e, "resa_client") + QStringLiteral(" du ") +
                                   dateRC(enTexte::champ(e, "resa_debut")) + QStringLiteral(" au ") +
                                   dateRC(enTexte::champ(e, "resa_fin")),
-                              styleRCP(8.5));
+                              pdfHotel::style(8.5));
   }
   return doc.produire();
 }

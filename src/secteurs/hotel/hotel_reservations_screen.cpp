@@ -31,7 +31,6 @@
 #include "ui/avis.h"
 #include "ui/barre_titre.h"
 #include "ui/clavier.h"
-#include "ui/dialogue_date.h"
 #include "ui/navigateur.h"
 
 namespace {
@@ -55,52 +54,24 @@ QToolButton* boutonHR(const QString& glyphe, const QString& aide, const char* no
 
 }  // namespace
 
-HotelReservationsScreen::HotelReservationsScreen(QWidget* parent) : QWidget(parent) {
-  setObjectName(QStringLiteral("HotelReservationsScreen"));
-  auto* racine = new QVBoxLayout(this);
-  racine->setContentsMargins(0, 0, 0, 0);
-  racine->setSpacing(0);
-  racine->addWidget(barreTitre(this, QStringLiteral("Réservations")));
-
-  auto* contenu = new QWidget;
-  contenu->setProperty("role", "transparent");
-  auto* lc = new QVBoxLayout(contenu);
-  lc->setContentsMargins(12, 12, 12, 0);
-  _recherche = new QLineEdit(contenu);
-  _recherche->setObjectName(QStringLiteral("champRecherche"));
-  _recherche->setPlaceholderText(QStringLiteral("Rechercher (nom, chambre, tél)"));
-  _recherche->setClearButtonEnabled(true);
-  connect(_recherche, &QLineEdit::textChanged, this, [this] { _afficher(); });
-  lc->addWidget(_recherche);
-  _vide = elementsHotel::texte(QStringLiteral("Aucune réservation active."), "texteVide", contenu, "discret");
-  _vide->setAlignment(Qt::AlignCenter);
-  lc->addWidget(_vide, 1);
-  _defile = elementsHotel::listeCartes(contenu, QStringLiteral("defileReservations"), &_cartes, &_listeCartes,
-                                       [this] { _ajouterCartes(); });
-  lc->addWidget(_defile, 1);
-
-  _pile = new elementsHotel::PileChargement(contenu, this);
-  connect(_pile, &elementsHotel::PileChargement::reessayer, this, [this] { lancerTache(_load(), kTacheHR); });
-  racine->addWidget(_pile, 1);
-
-  _reserver =
-      elementsHotel::boutonFlottant(this, QStringLiteral("Réserver"), QStringLiteral("boutonReserver"));
-  connect(_reserver, &QPushButton::clicked, this, [this] { lancerTache(_ajouter(), kTacheHR); });
-  clavier::retour(this);
-  clavier::actionPrincipale(this, _reserver);
-  clavier::premierFocus(this, _recherche);
+HotelReservationsScreen::HotelReservationsScreen(QWidget* parent)
+    : EcranCartesHotel({.nom = QStringLiteral("HotelReservationsScreen"),
+                        .titre = QStringLiteral("Réservations"),
+                        .nomOutil = {},
+                        .texteOutil = {},
+                        .aideOutil = {},
+                        .aideRecherche = QStringLiteral("Rechercher (nom, chambre, tél)"),
+                        .champsRecherche = {QStringLiteral("client_nom"), QStringLiteral("chambre_numero"),
+                                            QStringLiteral("client_tel")},
+                        .onglets = {},
+                        .texteVide = QStringLiteral("Aucune réservation active."),
+                        .nomDefile = QStringLiteral("defileReservations"),
+                        .texteBouton = QStringLiteral("Réserver"),
+                        .nomBouton = QStringLiteral("boutonReserver"),
+                        .tache = kTacheHR},
+                       parent) {
+  connect(_bouton, &QPushButton::clicked, this, [this] { lancerTache(_ajouter(), kTacheHR); });
   lancerTache(_load(), kTacheHR);
-}
-
-void HotelReservationsScreen::resizeEvent(QResizeEvent* e) {
-  QWidget::resizeEvent(e);
-  elementsHotel::placer(_reserver, this);
-}
-
-void HotelReservationsScreen::showEvent(QShowEvent* e) {
-  QWidget::showEvent(e);
-  // The button takes its final size once the style is applied.
-  QTimer::singleShot(0, this, [this] { elementsHotel::placer(_reserver, this); });
 }
 
 bool HotelReservationsScreen::isAdmin() const { return _role.toLower() == QLatin1String("admin"); }
@@ -112,38 +83,38 @@ QString HotelReservationsScreen::motUnite(const QString& mode) {
   return QStringLiteral("nuit(s)");
 }
 
-QCoro::Task<> HotelReservationsScreen::_load() {
+QCoro::Task<HotelReservationsScreen::Lecture> HotelReservationsScreen::_lire() {
   QPointer<HotelReservationsScreen> self(this);
-  const int demande = ++_demande;
+  Lecture l;
+  // The service is the screen's: once the screen is gone, no further read may start on it.
+  l.reservations = co_await _service.getReservations();
+  if (!self) co_return l;
+  l.chambres = co_await _service.getChambres();
+  if (!self) co_return l;
+  l.tarifs = co_await _service.getTarifs();
+  if (!self) co_return l;
+  l.sejours = co_await _service.getSejours(QStringLiteral("en_cours"));
+  if (!self) co_return l;
+  l.modes = co_await PaymentModeService::instance().getPaymentModes(PaymentModeService::enLigne());
+  co_return l;
+}
+
+QCoro::Task<> HotelReservationsScreen::_load() {
   _loading = true;
-  _pile->chargement();
-  try {
-    // The service is the screen's: once the screen is gone, no further read may start on it.
-    Rows reservations = co_await _service.getReservations();
-    if (!self) co_return;
-    Rows chambres = co_await _service.getChambres();
-    if (!self) co_return;
-    Rows tarifs = co_await _service.getTarifs();
-    if (!self) co_return;
-    Rows sejours = co_await _service.getSejours(QStringLiteral("en_cours"));
-    if (!self) co_return;
-    QStringList m = co_await PaymentModeService::instance().getPaymentModes(PaymentModeService::enLigne());
-    if (!self || demande != _demande) co_return;
-    _reservations = std::move(reservations);
-    _chambres = std::move(chambres);
-    _tarifs = std::move(tarifs);
-    _sejours = std::move(sejours);
-    _modes = m.isEmpty() ? QStringList{QStringLiteral("Cash")} : m;
-    _role = PreferencesStore::instance().texte(QStringLiteral("role"));
-    _indexer();
-    _loading = false;
-    _afficher();
-    _pile->contenu();
-  } catch (const std::exception& e) {
-    if (!self || demande != _demande) co_return;
-    _loading = false;
-    _pile->erreur(texteErreur(e));
-  }
+  const auto issue = co_await _pile->charger(_lire(), this, &HotelReservationsScreen::_montrer);
+  if (issue == elementsHotel::PileChargement::Issue::echec) _loading = false;
+}
+
+void HotelReservationsScreen::_montrer(Lecture l) {
+  _reservations = std::move(l.reservations);
+  _chambres = std::move(l.chambres);
+  _tarifs = std::move(l.tarifs);
+  _sejours = std::move(l.sejours);
+  _modes = l.modes.isEmpty() ? QStringList{QStringLiteral("Cash")} : l.modes;
+  _role = PreferencesStore::instance().texte(QStringLiteral("role"));
+  _indexer();
+  _loading = false;
+  _afficher();
 }
 
 void HotelReservationsScreen::_indexer() {
@@ -196,57 +167,17 @@ QDateTime HotelReservationsScreen::_combineDateTime(const QDate& jour, const QTi
   return QDateTime(jour, t);
 }
 
-Rows HotelReservationsScreen::_reservationsFiltrees() const {
-  const QString q = _recherche->text().trimmed().toLower();
-  if (q.isEmpty()) return _reservations;
-  Rows r;
-  for (const Row& x : _reservations) {
-    const QString texte = enTexte::champ(x, "client_nom") + QLatin1Char(' ') +
-                          enTexte::champ(x, "chambre_numero") + QLatin1Char(' ') +
-                          enTexte::champ(x, "client_tel");
-    if (texte.toLower().contains(q)) r << x;
-  }
-  return r;
-}
+void HotelReservationsScreen::_afficher() { _montrerCartes(_filtrer(_reservations)); }
 
-void HotelReservationsScreen::_afficher() {
-  // Everything but the closing stretch goes.
-  elementsHotel::vider(_listeCartes, 1);
-  _filtrees = _reservationsFiltrees();
-  _affichees = 0;
-  _vide->setVisible(_filtrees.isEmpty());
-  _defile->setVisible(!_filtrees.isEmpty());
-  _ajouterCartes();
-}
-
-void HotelReservationsScreen::_ajouterCartes() {
-  const int fin = std::min<int>(int(_filtrees.size()), _affichees + kPageCartes);
-  for (int i = _affichees; i < fin; ++i)
-    _listeCartes->insertWidget(_listeCartes->count() - 1, _carte(_filtrees.at(i)));
-  _affichees = fin;
-}
-
-QWidget* HotelReservationsScreen::_carte(const Row& r) {
-  auto* carte = new QFrame;
-  carte->setObjectName(QStringLiteral("carteReservation"));
-  carte->setProperty("role", "carte");
-  auto* l = new QHBoxLayout(carte);
-  l->setContentsMargins(12, 8, 8, 8);
-  auto* icone = elementsHotel::texte(QStringLiteral("📅"), "iconeReservation", carte);
-  icone->setFixedWidth(32);
-  QFont fi = icone->font();
-  fi.setPixelSize(22);
-  icone->setFont(fi);
-  l->addWidget(icone);
-  auto* textes = new QVBoxLayout;
-  textes->setSpacing(2);
-  auto* titre = elementsHotel::texte(
-      enTexte::champ(r, "client_nom") + QStringLiteral(" · Ch. ") + enTexte::champ(r, "chambre_numero"),
-      "titreCarte", carte);
-  QFont f = titre->font();
-  f.setBold(true);
-  titre->setFont(f);
-  textes->addWidget(titre);
+QWidget* HotelReservationsScreen::_carte(const Row& r, int) {
+  const auto [carte, l, textes] = _carteClient(r, QStringLiteral("carteReservation"), 8, [](QWidget* carte) {
+    auto* icone = elementsHotel::texte(QStringLiteral("📅"), "iconeReservation", carte);
+    icone->setFixedWidth(32);
+    QFont fi = icone->font();
+    fi.setPixelSize(22);
+    icone->setFont(fi);
+    return icone;
+  });
   const double acompte = hotelCalculs::nombre(r.value(QStringLiteral("acompte")));
   QString sous = QStringLiteral("Du ") + avantTHR(enTexte::champ(r, "date_debut")) + QStringLiteral(" au ") +
                  avantTHR(enTexte::champ(r, "date_fin"));
@@ -254,7 +185,6 @@ QWidget* HotelReservationsScreen::_carte(const Row& r) {
     sous += QStringLiteral("\nAcompte : ") + recusHotel::fmt(acompte) + QLatin1Char(' ') +
             enTexte::champ(r, "devise");
   textes->addWidget(elementsHotel::texte(sous, "sousTitreCarte", carte, "discret"));
-  l->addLayout(textes, 1);
 
   if (montants::centimes(acompte) > 0) {
     auto* menu = boutonHR(QStringLiteral("💵"), QStringLiteral("Acompte"), "menuAcompte", carte);
@@ -348,17 +278,8 @@ QCoro::Task<> HotelReservationsScreen::_reimprimerRecu(Row r) {
 
 QCoro::Task<> HotelReservationsScreen::_ajouter() {
   QPointer<HotelReservationsScreen> self(this);
-  if (_chambres.isEmpty()) {
-    Avis::info(QStringLiteral("Créez d'abord au moins une chambre."), 4000, window());
-    co_return;
-  }
-  Rows clients;
-  try {
-    clients = co_await _service.clientsConnus();
-  } catch (const std::exception& e) {
-    // The sheet works without suggestions.
-    qInfo().noquote() << QStringLiteral("Clients connus : ") + texteErreur(e);
-  }
+  if (_sansChambre()) co_return;
+  const Rows clients = co_await _clientsConnus();
   if (!self) co_return;
 
   QPointer<FeuilleReservation> d = new FeuilleReservation(
@@ -367,12 +288,7 @@ QCoro::Task<> HotelReservationsScreen::_ajouter() {
         return self ? self->_collision(numero, debut, fin) : std::nullopt;
       });
   elementsHotel::ouvrir(d, this);
-  const bool accepte =
-      co_await dialogueDate::attendreOuvert(QPointer<QDialog>(d.data())) == QDialog::Accepted;
-  if (!accepte || !self || !d) {
-    if (d) d->deleteLater();
-    co_return;
-  }
+  if (!co_await elementsHotel::accepte(d.data(), this)) co_return;
   // What the sheet holds, read before it goes.
   const Row ch = d->chambre();
   const Row t = d->tarif();
@@ -386,48 +302,30 @@ QCoro::Task<> HotelReservationsScreen::_ajouter() {
   const QString modeChoisi = d->modePaiement();
   const QString numBordereau = d->numBordereau();
   d->deleteLater();
-  // The room must still be one of the branch's.
-  const bool connue = std::any_of(_chambres.begin(), _chambres.end(), [&ch](const Row& c) {
-    return enTexte::champ(c, "iu") == enTexte::champ(ch, "iu");
-  });
-  if (ch.isEmpty() || !connue) co_return;
+  if (!_chambreConnue(ch)) co_return;
   const QString numero = enTexte::champ(ch, "numero");
-
-  std::optional<QString> conflit;
-  try {
-    conflit = co_await _service.conflitChambre(numero, debut, fin);
-  } catch (const std::exception& e) {
-    if (self) elementsHotel::echecEnregistrement(this, texteErreur(e));
+  if (!co_await _chambreLibre(
+          numero, debut, fin, QString(), QStringLiteral("Créneau déjà pris ("),
+          QStringLiteral(
+              "). Annulez la réservation ou l'occupation existante (Admin) pour libérer la chambre.")))
     co_return;
-  }
-  if (!self) co_return;
-  if (conflit) {
-    Avis::erreur(
-        QStringLiteral("Créneau déjà pris (") + *conflit +
-            QStringLiteral(
-                "). Annulez la réservation ou l'occupation existante (Admin) pour libérer la chambre."),
-        Avis::kDureeLongueMs, window());
-    co_return;
-  }
   const double prix = hotelCalculs::nombre(t.value(QStringLiteral("prix")));
   const QString iu = HotelService::_iu(QStringLiteral("HRE"));
-  const Row reservation{
-      {QStringLiteral("iu"), iu},
-      {QStringLiteral("id_chambre"),
-       ch.value(QStringLiteral("id")).isNull() ? QVariant(0) : ch.value(QStringLiteral("id"))},
-      {QStringLiteral("chambre_numero"), numero},
-      {QStringLiteral("chambre_iu"), enTexte::champ(ch, "iu")},
-      {QStringLiteral("client_nom"), client},
-      {QStringLiteral("client_tel"), telephone},
-      {QStringLiteral("date_debut"), hotelCalculs::ecrireDate(debut)},
-      {QStringLiteral("date_fin"), hotelCalculs::ecrireDate(fin)},
-      {QStringLiteral("acompte"), montant},
-      {QStringLiteral("devise"), dev},
-      {QStringLiteral("statut"), QStringLiteral("reservee")},
-      {QStringLiteral("note"), texteNote},
-      {QStringLiteral("mode_tarif"), unite},
-      {QStringLiteral("prix_unitaire"), prix},
-      {QStringLiteral("tarif_iu"), enTexte::champ(t, "iu")}};
+  const Row reservation{{QStringLiteral("iu"), iu},
+                        {QStringLiteral("id_chambre"), _idChambre(ch)},
+                        {QStringLiteral("chambre_numero"), numero},
+                        {QStringLiteral("chambre_iu"), enTexte::champ(ch, "iu")},
+                        {QStringLiteral("client_nom"), client},
+                        {QStringLiteral("client_tel"), telephone},
+                        {QStringLiteral("date_debut"), hotelCalculs::ecrireDate(debut)},
+                        {QStringLiteral("date_fin"), hotelCalculs::ecrireDate(fin)},
+                        {QStringLiteral("acompte"), montant},
+                        {QStringLiteral("devise"), dev},
+                        {QStringLiteral("statut"), QStringLiteral("reservee")},
+                        {QStringLiteral("note"), texteNote},
+                        {QStringLiteral("mode_tarif"), unite},
+                        {QStringLiteral("prix_unitaire"), prix},
+                        {QStringLiteral("tarif_iu"), enTexte::champ(t, "iu")}};
   HotelService::Acompte a;
   a.modePaiement = modeChoisi;
   a.montant = montant;

@@ -3,40 +3,26 @@
 #include <qcoro/qcorotask.h>
 #include <QDateTime>
 #include <QHash>
-#include <QWidget>
 #include <optional>
 
 #include "core/types.h"
+#include "secteurs/hotel/ecran_cartes_hotel.h"
 #include "secteurs/hotel/hotel_service.h"
-
-class QLabel;
-class QLineEdit;
-class QPushButton;
-class QScrollArea;
-class QVBoxLayout;
-namespace elementsHotel {
-class PileChargement;
-}
 
 // "Réservations": the branch's live reservations, the sheet that books a room over a period with its
 // deposit, the deposit receipt and its withdrawal (Admin), cancellation, and the arrival that opens
 // the stays screen on the reservation's check-in.
-class HotelReservationsScreen : public QWidget {
+class HotelReservationsScreen : public EcranCartesHotel {
   Q_OBJECT
  public:
-  // Cards are made as the list scrolls, this many at a time.
-  static constexpr int kPageCartes = 20;
-
   explicit HotelReservationsScreen(QWidget* parent = nullptr);
 
   bool enChargement() const { return _loading; }
   bool isAdmin() const;
   const Rows& reservations() const { return _reservations; }
   const Rows& chambres() const { return _chambres; }
-  Rows _reservationsFiltrees() const;
-  int cartesAffichees() const { return _affichees; }
 
-  QCoro::Task<> _load();
+  QCoro::Task<> _load() override;
   QCoro::Task<> _ajouter();
   QCoro::Task<> _annuler(Row reservation);
   QCoro::Task<> _arrivee(Row reservation);
@@ -52,10 +38,6 @@ class HotelReservationsScreen : public QWidget {
   // "heure(s)", "demi-journée(s)", "mois" or "nuit(s)".
   static QString motUnite(const QString& mode);
 
- protected:
-  void resizeEvent(QResizeEvent* e) override;
-  void showEvent(QShowEvent* e) override;
-
  private:
   // A period a room is held for: a reservation's or a stay's, by its place in its list.
   struct Occupation {
@@ -64,30 +46,25 @@ class HotelReservationsScreen : public QWidget {
     qsizetype rang;
     bool sejour;
   };
+  struct Lecture {
+    Rows reservations;
+    Rows chambres;
+    Rows tarifs;
+    Rows sejours;
+    QStringList modes;
+  };
+  QCoro::Task<Lecture> _lire();
+  void _montrer(Lecture l);
   void _indexer();
-  void _afficher();
-  void _ajouterCartes();
-  QWidget* _carte(const Row& reservation);
+  void _afficher() override;
+  QWidget* _carte(const Row& reservation, int rang) override;
 
-  HotelService _service;
   Rows _reservations;
-  Rows _chambres;
   Rows _tarifs;
   Rows _sejours;
   QStringList _modes{QStringLiteral("Cash")};
   QString _role;
   bool _loading = true;
-  int _demande = 0;
   // The periods each room number is held for, reservations first, read once per load.
   QHash<QString, QList<Occupation>> _occupations;
-  Rows _filtrees;
-  int _affichees = 0;
-
-  elementsHotel::PileChargement* _pile;
-  QLineEdit* _recherche;
-  QLabel* _vide;
-  QScrollArea* _defile;
-  QWidget* _cartes;
-  QVBoxLayout* _listeCartes;
-  QPushButton* _reserver;
 };

@@ -68,84 +68,42 @@ QString encaisseHS(const QList<QPair<QString, double>>& m, const QString& prefix
 }  // namespace
 
 HotelSejoursScreen::HotelSejoursScreen(Row reservation, QWidget* parent)
-    : QWidget(parent), _reservationInitiale(std::move(reservation)) {
-  setObjectName(QStringLiteral("HotelSejoursScreen"));
-  auto* racine = new QVBoxLayout(this);
-  racine->setContentsMargins(0, 0, 0, 0);
-  racine->setSpacing(0);
-  QHBoxLayout* droite = nullptr;
-  racine->addWidget(barreTitre(this, QStringLiteral("Séjours"), &droite));
-  auto* historique = new QToolButton(this);
-  historique->setObjectName(QStringLiteral("boutonHistoriqueClients"));
-  historique->setText(QStringLiteral("🕘"));
-  historique->setToolTip(QStringLiteral("Historique des clients"));
-  historique->setAccessibleName(historique->toolTip());
-  historique->setAutoRaise(true);
-  historique->setFixedSize(40, 40);
-  if (droite) droite->addWidget(historique);
-  connect(historique, &QToolButton::clicked, this, [this] {
+    : EcranCartesHotel({.nom = QStringLiteral("HotelSejoursScreen"),
+                        .titre = QStringLiteral("Séjours"),
+                        .nomOutil = QStringLiteral("boutonHistoriqueClients"),
+                        .texteOutil = QStringLiteral("🕘"),
+                        .aideOutil = QStringLiteral("Historique des clients"),
+                        .aideRecherche = QStringLiteral("Rechercher (nom, chambre, société, tél)"),
+                        .champsRecherche = {QStringLiteral("client_nom"), QStringLiteral("chambre_numero"),
+                                            QStringLiteral("societe"), QStringLiteral("client_tel")},
+                        .onglets = {QStringLiteral("ongletEnCours"), QStringLiteral("ongletClotures")},
+                        .texteVide = {},
+                        .nomDefile = QStringLiteral("defileSejours"),
+                        .texteBouton = QStringLiteral("Check-in"),
+                        .nomBouton = QStringLiteral("boutonCheckin"),
+                        .tache = kTacheHS},
+                       parent),
+      _reservationInitiale(std::move(reservation)),
+      _ongletEnCours(_onglets.at(0)),
+      _ongletClotures(_onglets.at(1)) {
+  _outil->setFixedSize(40, 40);
+  connect(_outil, &QToolButton::clicked, this, [this] {
     if (auto* nav = Navigateur::de(this)) nav->push(QStringLiteral("HotelClientsScreen"));
   });
-
-  auto* contenu = new QWidget;
-  contenu->setProperty("role", "transparent");
-  auto* lc = new QVBoxLayout(contenu);
-  lc->setContentsMargins(12, 12, 12, 0);
-  _recherche = new QLineEdit(contenu);
-  _recherche->setObjectName(QStringLiteral("champRecherche"));
-  _recherche->setPlaceholderText(QStringLiteral("Rechercher (nom, chambre, société, tél)"));
-  _recherche->setClearButtonEnabled(true);
-  connect(_recherche, &QLineEdit::textChanged, this, [this] { _afficher(); });
-  lc->addWidget(_recherche);
-  auto* onglets = new QHBoxLayout;
-  onglets->setSpacing(6);
-  _ongletEnCours = new QPushButton(contenu);
-  _ongletEnCours->setObjectName(QStringLiteral("ongletEnCours"));
-  _ongletClotures = new QPushButton(contenu);
-  _ongletClotures->setObjectName(QStringLiteral("ongletClotures"));
-  for (QPushButton* b : {_ongletEnCours, _ongletClotures}) {
-    b->setCheckable(true);
-    b->setProperty("role", "puce");
-    b->setMinimumHeight(38);
-    onglets->addWidget(b, 1);
-  }
   connect(_ongletEnCours, &QPushButton::clicked, this, [this] { voirClotures(false); });
   connect(_ongletClotures, &QPushButton::clicked, this, [this] { voirClotures(true); });
-  lc->addLayout(onglets);
-  _vide = elementsHotel::texte(QString(), "texteVide", contenu, "discret");
-  _vide->setAlignment(Qt::AlignCenter);
-  lc->addWidget(_vide, 1);
-  _defile = elementsHotel::listeCartes(contenu, QStringLiteral("defileSejours"), &_cartes, &_listeCartes,
-                                       [this] { _ajouterCartes(); });
-  lc->addWidget(_defile, 1);
-
-  _pile = new elementsHotel::PileChargement(contenu, this);
-  connect(_pile, &elementsHotel::PileChargement::reessayer, this, [this] { lancerTache(_load(), kTacheHS); });
-  racine->addWidget(_pile, 1);
-
-  _boutonCheckin =
-      elementsHotel::boutonFlottant(this, QStringLiteral("Check-in"), QStringLiteral("boutonCheckin"));
-  _boutonCheckin->setProperty("role", "succes-plein");
-  _boutonCheckin->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; "
-                                               "border-radius: 24px; padding: 0 26px; font-weight: bold; }"
-                                               "QPushButton:focus { border: 2px solid white; }")
-                                    .arg(QColor(0x1b, 0x7f, 0x3a).name()));
-  connect(_boutonCheckin, &QPushButton::clicked, this, [this] { lancerTache(_checkin(), kTacheHS); });
-  clavier::retour(this);
-  clavier::actionPrincipale(this, _boutonCheckin);
-  clavier::premierFocus(this, _recherche);
+  _bouton->setProperty("role", "succes-plein");
+  _bouton->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; "
+                                        "border-radius: 24px; padding: 0 26px; font-weight: bold; }"
+                                        "QPushButton:focus { border: 2px solid white; }")
+                             .arg(QColor(0x1b, 0x7f, 0x3a).name()));
+  connect(_bouton, &QPushButton::clicked, this, [this] { lancerTache(_checkin(), kTacheHS); });
   voirClotures(false);
   lancerTache(_load(), kTacheHS);
 }
 
-void HotelSejoursScreen::resizeEvent(QResizeEvent* e) {
-  QWidget::resizeEvent(e);
-  elementsHotel::placer(_boutonCheckin, this);
-}
-
 void HotelSejoursScreen::showEvent(QShowEvent* e) {
-  QWidget::showEvent(e);
-  QTimer::singleShot(0, this, [this] { elementsHotel::placer(_boutonCheckin, this); });
+  EcranCartesHotel::showEvent(e);
   _ouvrirCheckinInitial();
 }
 
@@ -166,48 +124,35 @@ void HotelSejoursScreen::voirClotures(bool oui) {
   _voirClotures = oui;
   _ongletEnCours->setChecked(!oui);
   _ongletClotures->setChecked(oui);
-  _boutonCheckin->setVisible(!oui);
+  _bouton->setVisible(!oui);
   _afficher();
 }
 
-QCoro::Task<> HotelSejoursScreen::_load() {
+QCoro::Task<HotelSejoursScreen::Lecture> HotelSejoursScreen::_lire() {
   QPointer<HotelSejoursScreen> self(this);
-  const int demande = ++_demande;
+  Lecture l;
+  // The service is the screen's: once the screen is gone, no further read may start on it.
+  l.enCours = co_await _service.getSejours(QStringLiteral("en_cours"));
+  if (!self) co_return l;
+  l.clotures = co_await _service.getSejours(QStringLiteral("cloture"));
+  if (!self) co_return l;
+  l.chambres = co_await _service.getChambres();
+  if (!self) co_return l;
+  l.tarifs = co_await _service.getTarifs();
+  if (!self) co_return l;
+  l.reservations = co_await _service.getReservations();
+  if (!self) co_return l;
+  l.config = co_await _service.getConfig();
+  if (!self) co_return l;
+  l.modes = co_await PaymentModeService::instance().getPaymentModes(PaymentModeService::enLigne());
+  co_return l;
+}
+
+QCoro::Task<> HotelSejoursScreen::_load() {
   _loading = true;
-  _pile->chargement();
-  try {
-    // The service is the screen's: once the screen is gone, no further read may start on it.
-    Rows enCours = co_await _service.getSejours(QStringLiteral("en_cours"));
-    if (!self) co_return;
-    Rows clotures = co_await _service.getSejours(QStringLiteral("cloture"));
-    if (!self) co_return;
-    Rows chambres = co_await _service.getChambres();
-    if (!self) co_return;
-    Rows tarifs = co_await _service.getTarifs();
-    if (!self) co_return;
-    Rows reservations = co_await _service.getReservations();
-    if (!self) co_return;
-    Row config = co_await _service.getConfig();
-    if (!self) co_return;
-    QStringList m = co_await PaymentModeService::instance().getPaymentModes(PaymentModeService::enLigne());
-    if (!self || demande != _demande) co_return;
-    _enCours = std::move(enCours);
-    _clotures = std::move(clotures);
-    _chambres = std::move(chambres);
-    _tarifs = std::move(tarifs);
-    _reservations = std::move(reservations);
-    _config = std::move(config);
-    _modes = m.isEmpty() ? QStringList{QStringLiteral("Cash")} : m;
-    _role = PreferencesStore::instance().texte(QStringLiteral("role"));
-    _loading = false;
-    _afficher();
-    _pile->contenu();
-  } catch (const std::exception& e) {
-    if (!self || demande != _demande) co_return;
-    _loading = false;
-    _pile->erreur(texteErreur(e));
-    co_return;
-  }
+  const auto issue = co_await _pile->charger(_lire(), this, &HotelSejoursScreen::_montrer);
+  if (issue == elementsHotel::PileChargement::Issue::echec) _loading = false;
+  if (issue != elementsHotel::PileChargement::Issue::affiche) co_return;
   // The reservation's guest arrives: its check-in opens once, after the first load, over the shown screen.
   if (!_reservationInitiale.isEmpty() && !_checkinFait) {
     _checkinFait = true;
@@ -216,23 +161,23 @@ QCoro::Task<> HotelSejoursScreen::_load() {
   }
 }
 
+void HotelSejoursScreen::_montrer(Lecture l) {
+  _enCours = std::move(l.enCours);
+  _clotures = std::move(l.clotures);
+  _chambres = std::move(l.chambres);
+  _tarifs = std::move(l.tarifs);
+  _reservations = std::move(l.reservations);
+  _config = std::move(l.config);
+  _modes = l.modes.isEmpty() ? QStringList{QStringLiteral("Cash")} : l.modes;
+  _role = PreferencesStore::instance().texte(QStringLiteral("role"));
+  _loading = false;
+  _afficher();
+}
+
 void HotelSejoursScreen::_ouvrirCheckinInitial() {
   if (!_checkinEnAttente) return;
   _checkinEnAttente = false;
   QTimer::singleShot(0, this, [this] { lancerTache(_checkin(_reservationInitiale), kTacheHS); });
-}
-
-Rows HotelSejoursScreen::_filtrer(const Rows& liste) const {
-  const QString q = _recherche->text().trimmed().toLower();
-  if (q.isEmpty()) return liste;
-  Rows r;
-  for (const Row& x : liste) {
-    const QString texte = enTexte::champ(x, "client_nom") + QLatin1Char(' ') +
-                          enTexte::champ(x, "chambre_numero") + QLatin1Char(' ') +
-                          enTexte::champ(x, "societe") + QLatin1Char(' ') + enTexte::champ(x, "client_tel");
-    if (texte.toLower().contains(q)) r << x;
-  }
-  return r;
 }
 
 double HotelSejoursScreen::_montantCloture(const Row& s) {
@@ -243,24 +188,12 @@ double HotelSejoursScreen::_montantCloture(const Row& s) {
 }
 
 void HotelSejoursScreen::_afficher() {
-  elementsHotel::vider(_listeCartes, 1);
   _ongletEnCours->setText(QStringLiteral("En cours (") + QString::number(_enCours.size()) + QLatin1Char(')'));
   _ongletClotures->setText(QStringLiteral("Clôturés (") + QString::number(_clotures.size()) +
                            QLatin1Char(')'));
-  _filtrees = _filtrer(_voirClotures ? _clotures : _enCours);
-  _affichees = 0;
   _vide->setText(_voirClotures ? QStringLiteral("Aucun séjour clôturé.")
                                : QStringLiteral("Aucun séjour en cours. Touchez « Check-in »."));
-  _vide->setVisible(_filtrees.isEmpty());
-  _defile->setVisible(!_filtrees.isEmpty());
-  _ajouterCartes();
-}
-
-void HotelSejoursScreen::_ajouterCartes() {
-  const int fin = std::min<int>(int(_filtrees.size()), _affichees + kPageCartes);
-  for (int i = _affichees; i < fin; ++i)
-    _listeCartes->insertWidget(_listeCartes->count() - 1, _carte(_filtrees.at(i), i));
-  _affichees = fin;
+  _montrerCartes(_filtrer(_voirClotures ? _clotures : _enCours));
 }
 
 QWidget* HotelSejoursScreen::_carte(const Row& s, int rang) {
@@ -282,21 +215,9 @@ QString HotelSejoursScreen::ligneDepassement(const Row& s) const {
 }
 
 QWidget* HotelSejoursScreen::_carteEnCours(const Row& s) {
-  auto* carte = new QFrame;
-  carte->setObjectName(QStringLiteral("carteSejour"));
-  carte->setProperty("role", "carte");
-  auto* l = new QHBoxLayout(carte);
-  l->setContentsMargins(12, 8, 8, 8);
-  l->addWidget(pastilleHS(QStringLiteral("🏨"), QColor(0x2e, 0x7d, 0x32, 0x38), carte));
-  auto* textes = new QVBoxLayout;
-  textes->setSpacing(2);
-  auto* titre = elementsHotel::texte(
-      enTexte::champ(s, "client_nom") + QStringLiteral(" · Ch. ") + enTexte::champ(s, "chambre_numero"),
-      "titreCarte", carte);
-  QFont f = titre->font();
-  f.setBold(true);
-  titre->setFont(f);
-  textes->addWidget(titre);
+  const auto [carte, l, textes] = _carteClient(s, QStringLiteral("carteSejour"), 8, [](QWidget* carte) {
+    return pastilleHS(QStringLiteral("🏨"), QColor(0x2e, 0x7d, 0x32, 0x38), carte);
+  });
   textes->addWidget(elementsHotel::texte(
       QStringLiteral("Depuis ") + avantTHS(enTexte::champ(s, "date_entree")) + QStringLiteral(" · ") +
           enTexte::champ(s, "mode_tarif") + QStringLiteral(" · ") +
@@ -313,7 +234,6 @@ QWidget* HotelSejoursScreen::_carteEnCours(const Row& s) {
     d->setFont(fd);
     textes->addWidget(d);
   }
-  l->addLayout(textes, 1);
 
   auto* menu = boutonMenu(carte, QStringLiteral("menuActions"), QStringLiteral("Actions"));
   menu->setFixedSize(40, 40);
@@ -348,21 +268,9 @@ QWidget* HotelSejoursScreen::_carteEnCours(const Row& s) {
 }
 
 QWidget* HotelSejoursScreen::_carteCloture(const Row& s) {
-  auto* carte = new QFrame;
-  carte->setObjectName(QStringLiteral("carteSejourCloture"));
-  carte->setProperty("role", "carte");
-  auto* l = new QHBoxLayout(carte);
-  l->setContentsMargins(12, 8, 12, 8);
-  l->addWidget(pastilleHS(QStringLiteral("✔"), QColor(0x54, 0x6e, 0x7a, 0x38), carte));
-  auto* textes = new QVBoxLayout;
-  textes->setSpacing(2);
-  auto* titre = elementsHotel::texte(
-      enTexte::champ(s, "client_nom") + QStringLiteral(" · Ch. ") + enTexte::champ(s, "chambre_numero"),
-      "titreCarte", carte);
-  QFont f = titre->font();
-  f.setBold(true);
-  titre->setFont(f);
-  textes->addWidget(titre);
+  const auto [carte, l, textes] = _carteClient(
+      s, QStringLiteral("carteSejourCloture"), 12,
+      [](QWidget* carte) { return pastilleHS(QStringLiteral("✔"), QColor(0x54, 0x6e, 0x7a, 0x38), carte); });
   textes->addWidget(elementsHotel::texte(
       avantTHS(enTexte::champ(s, "date_entree")) + QStringLiteral(" → ") +
           avantTHS(enTexte::champ(s, "date_sortie_reelle")) + QStringLiteral(" · ") +
@@ -370,7 +278,6 @@ QWidget* HotelSejoursScreen::_carteCloture(const Row& s) {
           QLatin1Char(' ') + enTexte::champ(s, "mode_tarif") +
           QStringLiteral("\nToucher pour la fiche client"),
       "sousTitreCarte", carte, "discret"));
-  l->addLayout(textes, 1);
   // The stay's price beside what the guest actually paid (deposit, check-out, consumptions).
   const QString devise = enTexte::champ(s, "devise");
   const double cloture = _montantCloture(s);
@@ -421,20 +328,12 @@ std::optional<QString> HotelSejoursScreen::_collision(const QString& numero, con
 
 QCoro::Task<> HotelSejoursScreen::_checkin(Row reservation) {
   QPointer<HotelSejoursScreen> self(this);
-  if (_chambres.isEmpty()) {
-    Avis::info(QStringLiteral("Créez d'abord au moins une chambre."), 4000, window());
-    co_return;
-  }
+  if (_sansChambre()) co_return;
   if (_tarifs.isEmpty()) {
     Avis::info(QStringLiteral("Créez d'abord au moins un tarif (Configuration)."), 4000, window());
     co_return;
   }
-  Rows clients;
-  try {
-    clients = co_await _service.clientsConnus();
-  } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("Clients connus : ") + texteErreur(e);
-  }
+  const Rows clients = co_await _clientsConnus();
   if (!self) co_return;
   int quantite = 1;
   const auto debutRes = hotelCalculs::lireDate(reservation.value(QStringLiteral("date_debut")));
@@ -458,12 +357,7 @@ QCoro::Task<> HotelSejoursScreen::_checkin(Row reservation) {
                            return self ? self->_collision(numero, debut, fin, iuRes) : std::nullopt;
                          });
   elementsHotel::ouvrir(d, this);
-  const bool accepte =
-      co_await dialogueDate::attendreOuvert(QPointer<QDialog>(d.data())) == QDialog::Accepted;
-  if (!accepte || !self || !d) {
-    if (d) d->deleteLater();
-    co_return;
-  }
+  if (!co_await elementsHotel::accepte(d.data(), this)) co_return;
   const Row ch = d->chambre();
   const Row t = d->tarif();
   const int n = d->quantite();
@@ -476,30 +370,16 @@ QCoro::Task<> HotelSejoursScreen::_checkin(Row reservation) {
   const QString societe = d->societe();
   const QString infos = HotelService::infosJson(type, d->identite());
   d->deleteLater();
-  const bool connue = std::any_of(_chambres.begin(), _chambres.end(), [&ch](const Row& c) {
-    return enTexte::champ(c, "iu") == enTexte::champ(ch, "iu");
-  });
-  if (ch.isEmpty() || !connue) co_return;
+  if (!_chambreConnue(ch)) co_return;
 
   const QDateTime arrivee = horloge::maintenant();
   const QString unite = enTexte::champOu(t, "mode", QStringLiteral("nuitee"));
   const QDateTime depart = hotelCalculs::finDepuisQuantite(arrivee, unite, n);
   const QString numero = enTexte::champ(ch, "numero");
-  std::optional<QString> conflit;
-  try {
-    conflit = co_await _service.conflitChambre(numero, arrivee, depart, iuRes);
-  } catch (const std::exception& e) {
-    if (self) elementsHotel::echecEnregistrement(this, texteErreur(e));
+  if (!co_await _chambreLibre(
+          numero, arrivee, depart, iuRes, QStringLiteral("Chambre déjà occupée/réservée ("),
+          QStringLiteral("). Libérez-la (Admin : annuler la réservation ou l'occupation) d'abord.")))
     co_return;
-  }
-  if (!self) co_return;
-  if (conflit) {
-    Avis::erreur(
-        QStringLiteral("Chambre déjà occupée/réservée (") + *conflit +
-            QStringLiteral("). Libérez-la (Admin : annuler la réservation ou l'occupation) d'abord."),
-        Avis::kDureeLongueMs, window());
-    co_return;
-  }
   const double prix = hotelCalculs::nombre(t.value(QStringLiteral("prix")));
   const double base = n * prix;
   const double acompte = hotelCalculs::nombre(reservation.value(QStringLiteral("acompte")));
@@ -507,8 +387,7 @@ QCoro::Task<> HotelSejoursScreen::_checkin(Row reservation) {
   const QString devise = enTexte::champOu(t, "devise", QStringLiteral("FC"));
   const bool arriveePayee = timing == QLatin1String("checkin");
   const double paye = arriveePayee ? std::max(base, acompte) : acompte;
-  const Row valeurs{{QStringLiteral("id_chambre"),
-                     ch.value(QStringLiteral("id")).isNull() ? QVariant(0) : ch.value(QStringLiteral("id"))},
+  const Row valeurs{{QStringLiteral("id_chambre"), _idChambre(ch)},
                     {QStringLiteral("chambre_numero"), numero},
                     {QStringLiteral("client_type"), type},
                     {QStringLiteral("client_nom"), nom},
@@ -575,12 +454,7 @@ QCoro::Task<> HotelSejoursScreen::_checkout(Row s) {
   QPointer<DialogueCheckout> d = new DialogueCheckout(this, s, info, _modes, _isAdmin());
   poserVoile(d);
   d->open();
-  const bool accepte =
-      co_await dialogueDate::attendreOuvert(QPointer<QDialog>(d.data())) == QDialog::Accepted;
-  if (!accepte || !self || !d) {
-    if (d) d->deleteLater();
-    co_return;
-  }
+  if (!co_await elementsHotel::accepte(d.data(), this)) co_return;
   const QString reponse = d->reponse();
   const double remise = d->remise();
   const QString mode = d->modePaiement();
@@ -723,13 +597,7 @@ QCoro::Task<> HotelSejoursScreen::_payerConso(Row s) {
   auto* l = new QVBoxLayout(d.data());
   auto* titre = elementsHotel::texte(QStringLiteral("Payer les consommations"), "titreDialogue", d, "titre");
   l->addWidget(titre);
-  auto* client = elementsHotel::texte(
-      enTexte::champ(s, "client_nom") + QStringLiteral(" · Ch. ") + enTexte::champ(s, "chambre_numero"),
-      "texteClient", d);
-  QFont f = client->font();
-  f.setBold(true);
-  client->setFont(f);
-  l->addWidget(client);
+  l->addWidget(elementsHotel::titreClient(s, "texteClient", d));
   l->addWidget(elementsHotel::texte(QString::number(attente) + QStringLiteral(" ligne(s) en attente"),
                                     "texteAttente", d, "discret"));
   auto* filet = new QFrame(d);

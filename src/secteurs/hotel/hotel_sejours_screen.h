@@ -2,29 +2,18 @@
 
 #include <qcoro/qcorotask.h>
 #include <QDateTime>
-#include <QWidget>
 #include <optional>
 
 #include "core/types.h"
+#include "secteurs/hotel/ecran_cartes_hotel.h"
 #include "secteurs/hotel/hotel_service.h"
-
-class QLabel;
-class QLineEdit;
-class QPushButton;
-class QScrollArea;
-class QVBoxLayout;
-namespace elementsHotel {
-class PileChargement;
-}
 
 // "Séjours": the stays in progress with their actions (extension, consumptions and their payment,
 // stay voucher, check-out, cancellation) and the closed stays with their room amount; the check-in of a
 // new stay, or of the reservation the screen was opened with once its lists are loaded.
-class HotelSejoursScreen : public QWidget {
+class HotelSejoursScreen : public EcranCartesHotel {
   Q_OBJECT
  public:
-  static constexpr int kPageCartes = 20;
-
   explicit HotelSejoursScreen(Row reservation = {}, QWidget* parent = nullptr);
 
   bool enChargement() const { return _loading; }
@@ -33,10 +22,8 @@ class HotelSejoursScreen : public QWidget {
   void voirClotures(bool oui);
   const Rows& enCours() const { return _enCours; }
   const Rows& clotures() const { return _clotures; }
-  int cartesAffichees() const { return _affichees; }
 
-  QCoro::Task<> _load();
-  Rows _filtrer(const Rows& liste) const;
+  QCoro::Task<> _load() override;
   static double _montantCloture(const Row& sejour);
   QCoro::Task<> _checkin(Row reservation = {});
   // The loaded reservations of that room (but the one given), then its open stays; nothing when free.
@@ -55,27 +42,34 @@ class HotelSejoursScreen : public QWidget {
   QString ligneDepassement(const Row& sejour) const;
 
  protected:
-  void resizeEvent(QResizeEvent* e) override;
   void showEvent(QShowEvent* e) override;
   bool eventFilter(QObject* objet, QEvent* e) override;
 
  private:
+  struct Lecture {
+    Rows enCours;
+    Rows clotures;
+    Rows chambres;
+    Rows tarifs;
+    Rows reservations;
+    Row config;
+    QStringList modes;
+  };
+  QCoro::Task<Lecture> _lire();
+  void _montrer(Lecture l);
   void _ouvrirCheckinInitial();
-  void _afficher();
-  void _ajouterCartes();
-  QWidget* _carte(const Row& sejour, int rang);
+  void _afficher() override;
+  QWidget* _carte(const Row& sejour, int rang) override;
   QWidget* _carteEnCours(const Row& sejour);
   QWidget* _carteCloture(const Row& sejour);
   QCoro::Task<> _consommations(Row sejour);
   QCoro::Task<> _apresAction(QCoro::Task<bool> action);
 
-  HotelService _service;
   Row _reservationInitiale;
   bool _checkinFait = false;
   bool _checkinEnAttente = false;
   Rows _enCours;
   Rows _clotures;
-  Rows _chambres;
   Rows _tarifs;
   Rows _reservations;
   Row _config;
@@ -84,17 +78,7 @@ class HotelSejoursScreen : public QWidget {
   bool _loading = true;
   bool _voirClotures = false;
   bool _reglementEnCours = false;
-  int _demande = 0;
-  Rows _filtrees;
-  int _affichees = 0;
 
-  elementsHotel::PileChargement* _pile;
-  QLineEdit* _recherche;
   QPushButton* _ongletEnCours;
   QPushButton* _ongletClotures;
-  QLabel* _vide;
-  QScrollArea* _defile;
-  QWidget* _cartes;
-  QVBoxLayout* _listeCartes;
-  QPushButton* _boutonCheckin;
 };

@@ -111,6 +111,17 @@ QCoro::Task<Rows> HotelService::_list(ChampsFormulaire champs) {
   co_return lignes;
 }
 
+Row HotelService::_nouvelleLigne(Row colonnes, const QString& idm, const QString& idSuc,
+                                 const QString& maintenant) {
+  colonnes.insert(QStringLiteral("idm"), idm);
+  colonnes.insert(QStringLiteral("id_suc"), idSuc);
+  colonnes.insert(QStringLiteral("status"), QStringLiteral("0"));
+  colonnes.insert(QStringLiteral("etat"), QStringLiteral("no"));
+  colonnes.insert(QStringLiteral("id_enligne"), 0);
+  colonnes.insert(QStringLiteral("date_creation"), maintenant);
+  return colonnes;
+}
+
 QString HotelService::_iu(const QString& prefixe) {
   static QMutex verrou;
   static qint64 dernier = 0;

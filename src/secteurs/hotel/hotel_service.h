@@ -149,6 +149,10 @@ class HotelService {
   // Prefix, the last 12 digits of a microsecond clock that never gives the same value twice on this
   // device, and the random tail of row identifiers.
   static QString _iu(const QString& prefixe);
+  // A new local row: `colonnes` with the firm and branch it belongs to, live, not yet sent, created
+  // `maintenant`.
+  static Row _nouvelleLigne(Row colonnes, const QString& idm, const QString& idSuc,
+                            const QString& maintenant);
   qint64 _idLocal(const QString& table, const QString& iu) const;
 
   // ---- display (synchronous)
@@ -387,7 +391,7 @@ class HotelService {
                   const QString& libelle, const QString& reference, const QString& modePaiement,
                   double montant, const QString& nature, const QString& numBordereau) const;
   QCoro::Task<> _posterVente(Row ligne);
-  // The expense row of `enregistrerRemboursement`, and its post.
+  // The expense row of `enregistrerRemboursement` (and of a returned deposit), and its post.
   Row _ligneRemboursement(const QString& beneficiaire, const QString& devise, double montant,
                           const OptionsRemboursement& options) const;
   QCoro::Task<> _posterRemboursement(Row ligne);

@@ -124,30 +124,26 @@ Row ligneFactureHF(const Row& f, const QString& idm, const QString& idSuc) {
     return v.isNull() || !v.isValid() ? defaut : v;
   };
   const double total = hotelCalculs::nombre(f.value(QStringLiteral("montant_total")));
-  return Row{{QStringLiteral("iu"), ou("iu", QString())},
-             {QStringLiteral("numero"), ou("numero", QString())},
-             {QStringLiteral("sejour_iu"), ou("sejour_iu", QString())},
-             {QStringLiteral("id_sejour"), ou("id_sejour", 0)},
-             {QStringLiteral("id_client"), ou("id_client", 0)},
-             {QStringLiteral("type"), ou("type", QStringLiteral("chambre"))},
-             {QStringLiteral("client_nom"), ou("client_nom", QString())},
-             {QStringLiteral("societe"), ou("societe", QString())},
-             {QStringLiteral("lignes_json"), ou("lignes_json", QStringLiteral("[]"))},
-             {QStringLiteral("montant_total"), total},
-             {QStringLiteral("montant_paye"), 0.0},
-             {QStringLiteral("solde"), total},
-             {QStringLiteral("remise"), hotelCalculs::nombre(f.value(QStringLiteral("remise")))},
-             {QStringLiteral("devise"), ou("devise", QStringLiteral("FC"))},
-             {QStringLiteral("statut"), QStringLiteral("emise")},
-             {QStringLiteral("date_emission"), maintenant},
-             {QStringLiteral("periode_debut"), ou("periode_debut", QString())},
-             {QStringLiteral("periode_fin"), ou("periode_fin", QString())},
-             {QStringLiteral("idm"), idm},
-             {QStringLiteral("id_suc"), idSuc},
-             {QStringLiteral("status"), QStringLiteral("0")},
-             {QStringLiteral("etat"), QStringLiteral("no")},
-             {QStringLiteral("id_enligne"), 0},
-             {QStringLiteral("date_creation"), maintenant}};
+  return HotelService::_nouvelleLigne(
+      {{QStringLiteral("iu"), ou("iu", QString())},
+       {QStringLiteral("numero"), ou("numero", QString())},
+       {QStringLiteral("sejour_iu"), ou("sejour_iu", QString())},
+       {QStringLiteral("id_sejour"), ou("id_sejour", 0)},
+       {QStringLiteral("id_client"), ou("id_client", 0)},
+       {QStringLiteral("type"), ou("type", QStringLiteral("chambre"))},
+       {QStringLiteral("client_nom"), ou("client_nom", QString())},
+       {QStringLiteral("societe"), ou("societe", QString())},
+       {QStringLiteral("lignes_json"), ou("lignes_json", QStringLiteral("[]"))},
+       {QStringLiteral("montant_total"), total},
+       {QStringLiteral("montant_paye"), 0.0},
+       {QStringLiteral("solde"), total},
+       {QStringLiteral("remise"), hotelCalculs::nombre(f.value(QStringLiteral("remise")))},
+       {QStringLiteral("devise"), ou("devise", QStringLiteral("FC"))},
+       {QStringLiteral("statut"), QStringLiteral("emise")},
+       {QStringLiteral("date_emission"), maintenant},
+       {QStringLiteral("periode_debut"), ou("periode_debut", QString())},
+       {QStringLiteral("periode_fin"), ou("periode_fin", QString())}},
+      idm, idSuc, maintenant);
 }
 }  // namespace
 
@@ -369,20 +365,15 @@ QCoro::Task<> HotelService::encaisser(QString devise, Row f, QString mode, QStri
   }
   co_await DatabaseService::instance().database();
   const QString maintenant = hotelCalculs::ecrireDate(horloge::maintenant());
-  Row ligne{{QStringLiteral("iu"), iu},
-            {QStringLiteral("id_facture"), _idLocal(kFacturesHF, iuFacture)},
-            {QStringLiteral("montant"), montant},
-            {QStringLiteral("devise"), devise},
-            {QStringLiteral("mode_paiement"), mode},
-            {QStringLiteral("date_paiement"), maintenant},
-            {QStringLiteral("user"), _user},
-            {QStringLiteral("note"), note},
-            {QStringLiteral("idm"), _idm},
-            {QStringLiteral("id_suc"), _idSuc},
-            {QStringLiteral("status"), QStringLiteral("0")},
-            {QStringLiteral("etat"), QStringLiteral("no")},
-            {QStringLiteral("id_enligne"), 0},
-            {QStringLiteral("date_creation"), maintenant}};
+  Row ligne = _nouvelleLigne({{QStringLiteral("iu"), iu},
+                              {QStringLiteral("id_facture"), _idLocal(kFacturesHF, iuFacture)},
+                              {QStringLiteral("montant"), montant},
+                              {QStringLiteral("devise"), devise},
+                              {QStringLiteral("mode_paiement"), mode},
+                              {QStringLiteral("date_paiement"), maintenant},
+                              {QStringLiteral("user"), _user},
+                              {QStringLiteral("note"), note}},
+                             _idm, _idSuc, maintenant);
   Bordereau::poser(ligne, numBordereau);
   const QString idm = _idm;
   // The instalment and the invoice it settles go together or not at all.

@@ -12,7 +12,6 @@
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
-#include "core/preferences_store.h"
 #include "depenses/depense_ligne.h"
 #include "secteurs/hotel/hotel_calculs.h"
 #include "secteurs/hotel/hotel_service.h"
@@ -133,19 +132,14 @@ QCoro::Task<Rows> HotelService::getLocataires() {
 Row HotelService::_ligneMouvement(qint64 idLocataire, const QString& type, const QString& devise,
                                   const QString& motif, double montant) const {
   const QString maintenant = maintenantHL();
-  return {{QStringLiteral("iu"), _iu(QStringLiteral("HGA"))},
-          {QStringLiteral("id_locataire"), idLocataire},
-          {QStringLiteral("type"), type},
-          {QStringLiteral("montant"), montant},
-          {QStringLiteral("devise"), devise},
-          {QStringLiteral("date_op"), maintenant},
-          {QStringLiteral("motif"), motif},
-          {QStringLiteral("idm"), _idm},
-          {QStringLiteral("id_suc"), _idSuc},
-          {QStringLiteral("status"), QStringLiteral("0")},
-          {QStringLiteral("etat"), QStringLiteral("no")},
-          {QStringLiteral("id_enligne"), 0},
-          {QStringLiteral("date_creation"), maintenant}};
+  return _nouvelleLigne({{QStringLiteral("iu"), _iu(QStringLiteral("HGA"))},
+                         {QStringLiteral("id_locataire"), idLocataire},
+                         {QStringLiteral("type"), type},
+                         {QStringLiteral("montant"), montant},
+                         {QStringLiteral("devise"), devise},
+                         {QStringLiteral("date_op"), maintenant},
+                         {QStringLiteral("motif"), motif}},
+                        _idm, _idSuc, maintenant);
 }
 
 QCoro::Task<QString> HotelService::saveLocataire(Row source, double garantieInitiale) {
@@ -245,20 +239,15 @@ QCoro::Task<> HotelService::enregistrerLoyer(QString devise, QString iuLocataire
   const QString nouvelIu = _iu(QStringLiteral("HLY"));
   DatabaseService::instance().transaction([&](Executor& ex) {
     const qint64 idLoc = idLocataireHL(ex, idm, iuLocataire);
-    Row l{{QStringLiteral("id_locataire"), idLoc},
-          {QStringLiteral("periode"), periode},
-          {QStringLiteral("montant_du"), du},
-          {QStringLiteral("montant_paye"), paye},
-          {QStringLiteral("devise"), devise},
-          {QStringLiteral("date_paiement"), positifHL(paye) ? maintenant : QString()},
-          {QStringLiteral("deduit_garantie"), 0.0},
-          {QStringLiteral("statut"), QStringLiteral("paye")},
-          {QStringLiteral("idm"), idm},
-          {QStringLiteral("id_suc"), idSuc},
-          {QStringLiteral("status"), QStringLiteral("0")},
-          {QStringLiteral("etat"), QStringLiteral("no")},
-          {QStringLiteral("id_enligne"), 0},
-          {QStringLiteral("date_creation"), maintenant}};
+    Row l = _nouvelleLigne({{QStringLiteral("id_locataire"), idLoc},
+                            {QStringLiteral("periode"), periode},
+                            {QStringLiteral("montant_du"), du},
+                            {QStringLiteral("montant_paye"), paye},
+                            {QStringLiteral("devise"), devise},
+                            {QStringLiteral("date_paiement"), positifHL(paye) ? maintenant : QString()},
+                            {QStringLiteral("deduit_garantie"), 0.0},
+                            {QStringLiteral("statut"), QStringLiteral("paye")}},
+                           idm, idSuc, maintenant);
     const Rows mois = ex.rawQuery(kSqlMoisHL, {idm, idLoc, periode});
     if (!mois.isEmpty()) {
       ex.update(kLoyersHL, l, QStringLiteral("id = ?"), {mois.first().value(QStringLiteral("id"))});
@@ -400,27 +389,12 @@ QCoro::Task<Rows> HotelService::getGaranties(QString iuLocataire) {
 
 Row HotelService::_ligneRestitution(const QString& nom, const QString& devise, double montant,
                                     const QString& mode, const QString& numBordereau) const {
-  const PreferencesStore& p = PreferencesStore::instance();
-  const QDate jour = horloge::maintenant().date();
-  Row l{{QStringLiteral("motif"), QStringLiteral("Restitution de garantie - ") + nom},
-        {QStringLiteral("categorie"), QStringLiteral("Restitution garantie")},
-        {QStringLiteral("montant"), montant},
-        {QStringLiteral("date_operation"), jour.toString(QStringLiteral("yyyy-MM-dd"))},
-        {QStringLiteral("beneficiaire"), nom},
-        {QStringLiteral("mois"), QString::number(jour.month())},
-        {QStringLiteral("annee"), QString::number(jour.year())},
-        {QStringLiteral("user"), p.texte(QStringLiteral("nom"))},
-        {QStringLiteral("id_user"), p.texte(QStringLiteral("email"))},
-        {QStringLiteral("idm"), _idm},
-        {QStringLiteral("id_suc"), _idSuc},
-        {QStringLiteral("iu"), _iu(QStringLiteral("HRB"))},
-        {QStringLiteral("status"), QStringLiteral("0")},
-        {QStringLiteral("devise"), devise},
-        {QStringLiteral("type_depense"), QStringLiteral("Charge")},
-        {QStringLiteral("mode_paiement"), mode},
-        {QStringLiteral("etat"), QStringLiteral("no")}};
-  Bordereau::poser(l, numBordereau);
-  return l;
+  OptionsRemboursementHotel o;
+  o.categorie = QStringLiteral("Restitution garantie");
+  o.modePaiement = mode;
+  o.motifPerso = QStringLiteral("Restitution de garantie - ") + nom;
+  o.numBordereau = numBordereau;
+  return _ligneRemboursement(nom, devise, montant, o);
 }
 
 QCoro::Task<> HotelService::verifierRetraitGarantie(QString iuLocataire, double montant, QString devise) {

@@ -200,22 +200,17 @@ QCoro::Task<> HotelService::ajouterConsommation(QString devise, qint64 idProduit
   co_await DatabaseService::instance().database();
   const qint64 idSejour = _idLocal(kSejoursHSJ, iuSejour);
   const QString maintenant = hotelCalculs::ecrireDate(horloge::maintenant());
-  const Row conso{{QStringLiteral("id_sejour"), idSejour},
-                  {QStringLiteral("libelle"), libelle},
-                  {QStringLiteral("id_produit"), idProduit},
-                  {QStringLiteral("qte"), quantite},
-                  {QStringLiteral("pu"), prixUnitaire},
-                  {QStringLiteral("montant"), montant},
-                  {QStringLiteral("devise"), devise},
-                  {QStringLiteral("source"), source},
-                  {QStringLiteral("date_conso"), maintenant},
-                  {QStringLiteral("idm"), _idm},
-                  {QStringLiteral("id_suc"), _idSuc},
-                  {QStringLiteral("iu"), iu},
-                  {QStringLiteral("status"), QStringLiteral("0")},
-                  {QStringLiteral("etat"), QStringLiteral("no")},
-                  {QStringLiteral("id_enligne"), 0},
-                  {QStringLiteral("date_creation"), maintenant}};
+  const Row conso = _nouvelleLigne({{QStringLiteral("id_sejour"), idSejour},
+                                    {QStringLiteral("libelle"), libelle},
+                                    {QStringLiteral("id_produit"), idProduit},
+                                    {QStringLiteral("qte"), quantite},
+                                    {QStringLiteral("pu"), prixUnitaire},
+                                    {QStringLiteral("montant"), montant},
+                                    {QStringLiteral("devise"), devise},
+                                    {QStringLiteral("source"), source},
+                                    {QStringLiteral("date_conso"), maintenant},
+                                    {QStringLiteral("iu"), iu}},
+                                   _idm, _idSuc, maintenant);
   const bool stocke = idProduit > 0 && source == QLatin1String("restaurant") && quantite > 0;
   const QString idm = _idm;
   const QString idSuc = _idSuc;

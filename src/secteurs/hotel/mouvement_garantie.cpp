@@ -17,7 +17,6 @@
 #include "secteurs/hotel/saisie_locataires.h"
 #include "ui/champ_bordereau.h"
 #include "ui/clavier.h"
-#include "ui/dialogue_date.h"
 
 namespace {
 const QString kTacheMG = QStringLiteral("Mouvement de garantie");
@@ -133,11 +132,7 @@ QCoro::Task<> mouvementMG(QPointer<HotelLocataireDetailScreen> ecran) {
   if (!ecran) co_return;
   const std::shared_ptr<FeuilleMG> f = feuilleMG(ecran);
   QPointer<QDialog> d = f->d;
-  const bool accepte = co_await dialogueDate::attendreOuvert(d) == QDialog::Accepted;
-  if (!accepte || !ecran || !d) {
-    if (d) d->deleteLater();
-    co_return;
-  }
+  if (!co_await elementsHotel::accepte(d, ecran.data())) co_return;
   QString inutile;
   const QString type = f->typeChoisi();
   const double montant = saisieLocataires::montant(f->montant->text(), &inutile).value_or(0);

@@ -20,7 +20,6 @@
 #include "secteurs/hotel/hotel_service.h"
 #include "secteurs/hotel/recus_locataires.h"
 #include "ui/clavier.h"
-#include "ui/navigateur.h"
 #include "ui/partage.h"
 #include "ui/voile.h"
 
@@ -28,19 +27,6 @@ namespace {
 const QString kTacheRS = QStringLiteral("Rapport situation");
 const QString kBaseRS = QStringLiteral("situation_locataires");
 
-void afficherRS(QWidget* ecran, const QString& chemin) {
-  if (auto* nav = Navigateur::de(ecran))
-    nav->push(QStringLiteral("LirePDF"), {{QStringLiteral("chemin"), chemin}});
-}
-
-QPushButton* boutonRS(QDialog* d, QVBoxLayout* l, const QString& texte, const char* nom, const char* role) {
-  auto* b = new QPushButton(texte, d);
-  b->setObjectName(QString::fromLatin1(nom));
-  b->setProperty("role", role);
-  b->setMinimumHeight(44);
-  l->addWidget(b);
-  return b;
-}
 }  // namespace
 
 namespace rapportLocataires {
@@ -124,22 +110,25 @@ QString _showPdfOptions(QWidget* ecranBrut, DocumentPdf& doc) {
   l->setSpacing(10);
   l->addWidget(elementsHotel::texte(QStringLiteral("Rapport généré"), "titreDialogue", d, "titre"));
   l->addWidget(elementsHotel::texte(QStringLiteral("Que voulez-vous faire ?"), "texteDialogue", d));
-  QObject::connect(boutonRS(d, l, QStringLiteral("Afficher"), "rapportAfficher", "primaire"),
-                   &QPushButton::clicked, d, [d, ecran, chemin] {
-                     d->accept();
-                     if (ecran) afficherRS(ecran, chemin);
-                   });
-  QObject::connect(boutonRS(d, l, QStringLiteral("Partager"), "rapportPartager", "secondaire"),
-                   &QPushButton::clicked, d, [d, chemin] {
-                     d->accept();
-                     partage::partager({chemin, kBaseRS, QString()});
-                   });
-  QObject::connect(boutonRS(d, l, QStringLiteral("Sauvegarder"), "rapportSauvegarder", "secondaire"),
-                   &QPushButton::clicked, d, [d, ecran, pdf] {
-                     d->accept();
-                     const QString copie = recusLocataires::sauvegarder(pdf, kBaseRS);
-                     if (!copie.isEmpty() && ecran) afficherRS(ecran, copie);
-                   });
+  QObject::connect(
+      elementsHotel::boutonDialogue(d, l, QStringLiteral("Afficher"), "rapportAfficher", "primaire"),
+      &QPushButton::clicked, d, [d, ecran, chemin] {
+        d->accept();
+        if (ecran) elementsHotel::afficherPdf(ecran, chemin);
+      });
+  QObject::connect(
+      elementsHotel::boutonDialogue(d, l, QStringLiteral("Partager"), "rapportPartager", "secondaire"),
+      &QPushButton::clicked, d, [d, chemin] {
+        d->accept();
+        partage::partager({chemin, kBaseRS, QString()});
+      });
+  QObject::connect(
+      elementsHotel::boutonDialogue(d, l, QStringLiteral("Sauvegarder"), "rapportSauvegarder", "secondaire"),
+      &QPushButton::clicked, d, [d, ecran, pdf] {
+        d->accept();
+        const QString copie = recusLocataires::sauvegarder(pdf, kBaseRS);
+        if (!copie.isEmpty() && ecran) elementsHotel::afficherPdf(ecran, copie);
+      });
   clavier::retour(d);
   QObject::connect(d, &QDialog::finished, d, &QObject::deleteLater);
   poserVoile(d);

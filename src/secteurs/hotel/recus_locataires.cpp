@@ -8,7 +8,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
-#include <QTextLayout>
 #include <QVBoxLayout>
 
 #include "core/chemins.h"
@@ -25,10 +24,12 @@
 #include "impression/impression_routee.h"
 #include "impression/largeur_ticket.h"
 #include "impression/police_recu.h"
+#include "recus/etat_cadre_impression.h"
+#include "secteurs/hotel/elements_hotel.h"
 #include "secteurs/hotel/hotel_service.h"
+#include "secteurs/hotel/pdf_hotel.h"
 #include "ui/clavier.h"
 #include "ui/feuille_actions.h"
-#include "ui/navigateur.h"
 #include "ui/partage.h"
 #include "ui/voile.h"
 
@@ -36,72 +37,26 @@ namespace {
 QString editeLeRL() {
   return QStringLiteral("Édité le ") + horloge::maintenant().toString(QStringLiteral("dd/MM/yyyy HH:mm"));
 }
-double tailleRL(double base) { return PoliceRecu::auto_(base); }
-StylePdf styleRL(double base, bool gras = false, AlignementPdf a = AlignementPdf::gauche) {
-  StylePdf s;
-  s.taille = tailleRL(base);
-  s.gras = gras;
-  s.alignement = a;
-  return s;
-}
-double largeurNaturelleRL(const QString& texte, const StylePdf& style) {
-  const TexteMesurePdf m = mesurerTextePdf(texte, style, 100000);
-  double l = 0;
-  for (int i = 0; i < m.layout->lineCount(); ++i) l = std::max(l, m.layout->lineAt(i).naturalTextWidth());
-  return std::ceil(l) + 1;
-}
-
 // A receipt row: the label on the left (wrapping within what the value leaves), the value on the right.
-class CleValeurRL : public BlocPdf {
- public:
-  CleValeurRL(QString libelle, QString valeur, double taille, bool gras, double espace)
-      : _libelle(std::move(libelle)),
-        _valeur(std::move(valeur)),
-        _taille(taille),
-        _gras(gras),
-        _espace(espace) {}
-  DecoupePdf decouper(double largeur) const override {
-    StylePdf sl;
-    sl.taille = _taille;
-    StylePdf sv = sl;
-    sv.gras = _gras;
-    sv.alignement = AlignementPdf::droite;
-    const double lv = std::min(largeurNaturelleRL(_valeur, sv), largeur * 0.6);
-    const double ll = std::max(10.0, largeur - lv - 4);
-    const TexteMesurePdf l = mesurerTextePdf(_libelle, sl, ll);
-    const TexteMesurePdf v = mesurerTextePdf(_valeur, sv, lv);
-    TranchePdf t;
-    const double e = _espace;
-    t.hauteur = std::max(l.hauteur, v.hauteur) + 2 * e;
-    t.dessiner = [l, v, lv, e](QPainter& p, double x, double y, double w) {
-      l.dessiner(p, x, y + e);
-      v.dessiner(p, x + w - lv, y + e);
-    };
-    DecoupePdf d;
-    d.tranches.push_back(std::move(t));
-    return d;
-  }
-
- private:
-  QString _libelle, _valeur;
-  double _taille;
-  bool _gras;
-  double _espace;
-};
+std::unique_ptr<BlocPdf> cleValeurRL(const QString& libelle, const QString& valeur, double base, bool gras,
+                                     double espace) {
+  return std::make_unique<pdfHotel::RangeePdf>(libelle, valeur, cadreImpression::style(base),
+                                               cadreImpression::style(base, gras), 0.6, 4, espace);
+}
 
 // The A4 header's top line: the firm on the left, the title box on the right.
 class HautEnteteRL : public BlocPdf {
  public:
   explicit HautEnteteRL(QString titre) : _titre(std::move(titre)) {}
   DecoupePdf decouper(double largeur) const override {
-    StylePdf sFirme = styleRL(15, true);
+    StylePdf sFirme = cadreImpression::style(15, true);
     sFirme.couleur = QColor(0x0D, 0x2B, 0x6B);
-    const StylePdf sSucc = styleRL(10);
-    const StylePdf sTitre = styleRL(12, true, AlignementPdf::droite);
-    const StylePdf sDate = styleRL(8, false, AlignementPdf::droite);
+    const StylePdf sSucc = cadreImpression::style(10);
+    const StylePdf sTitre = cadreImpression::style(12, true, AlignementPdf::droite);
+    const StylePdf sDate = cadreImpression::style(8, false, AlignementPdf::droite);
     const QString date = editeLeRL();
-    const double interieur = std::min(
-        largeur * 0.5 - 16, std::max(largeurNaturelleRL(_titre, sTitre), largeurNaturelleRL(date, sDate)));
+    const double interieur = std::min(largeur * 0.5 - 16, std::max(pdfHotel::largeurNaturelle(_titre, sTitre),
+                                                                   pdfHotel::largeurNaturelle(date, sDate)));
     const double boite = interieur + 16;
     const double gauche = std::max(10.0, largeur - boite - 8);
     const TexteMesurePdf firme =
@@ -182,21 +137,21 @@ LignesRecu lignesGarantie(const Row& loc, double solde, const QString& motif, co
 }
 
 std::unique_ptr<BlocPdf> _kvRecu(const QString& libelle, const QString& valeur, bool bold) {
-  return std::make_unique<CleValeurRL>(libelle, valeur, tailleRL(11), bold, 2);
+  return cleValeurRL(libelle, valeur, 11, bold, 2);
 }
 
 std::unique_ptr<BlocPdf> _enteteRecu(const QString& titre, const Row& loc) {
   auto pile = std::make_unique<PilePdf>(false);
   pile->ajouterBloc(std::make_unique<HautEnteteRL>(titre));
   pile->ajouterBloc(std::make_unique<EspacePdf>(8));
-  pile->ajouterBloc(
-      std::make_unique<TextePdf>(QStringLiteral("Locataire : ") + enTexte::champ(loc, "nom"), styleRL(11)));
+  pile->ajouterBloc(std::make_unique<TextePdf>(QStringLiteral("Locataire : ") + enTexte::champ(loc, "nom"),
+                                               cadreImpression::style(11)));
   if (!enTexte::champ(loc, "bien").isEmpty())
-    pile->ajouterBloc(
-        std::make_unique<TextePdf>(QStringLiteral("Bien : ") + enTexte::champ(loc, "bien"), styleRL(10)));
+    pile->ajouterBloc(std::make_unique<TextePdf>(QStringLiteral("Bien : ") + enTexte::champ(loc, "bien"),
+                                                 cadreImpression::style(10)));
   if (!enTexte::champ(loc, "tel").isEmpty())
-    pile->ajouterBloc(
-        std::make_unique<TextePdf>(QStringLiteral("Tél : ") + enTexte::champ(loc, "tel"), styleRL(10)));
+    pile->ajouterBloc(std::make_unique<TextePdf>(QStringLiteral("Tél : ") + enTexte::champ(loc, "tel"),
+                                                 cadreImpression::style(10)));
   return pile;
 }
 
@@ -209,22 +164,26 @@ std::unique_ptr<DocumentPdf> document(const QString& format, const QString& titr
     auto doc = std::make_unique<DocumentPdf>(
         FormatPdf::rouleau(LargeurTicket::largeurPdfOu(kLargeurRouleau), kMargeRouleau));
     doc->ajouter<TextePdf>(preference::texte(QStringLiteral("entreprise")).toUpper(),
-                           styleRL(10, true, AlignementPdf::centre));
+                           cadreImpression::style(10, true, AlignementPdf::centre));
     const QString succursale = preference::nomSuccursale();
-    if (!succursale.isEmpty()) doc->ajouter<TextePdf>(succursale, styleRL(7, false, AlignementPdf::centre));
+    if (!succursale.isEmpty())
+      doc->ajouter<TextePdf>(succursale, cadreImpression::style(7, false, AlignementPdf::centre));
     doc->ajouter<EspacePdf>(2);
-    doc->ajouter<TextePdf>(titre, styleRL(9, true, AlignementPdf::centre));
-    doc->ajouter<TextePdf>(editeLeRL(), styleRL(6, false, AlignementPdf::centre));
+    doc->ajouter<TextePdf>(titre, cadreImpression::style(9, true, AlignementPdf::centre));
+    doc->ajouter<TextePdf>(editeLeRL(), cadreImpression::style(6, false, AlignementPdf::centre));
     doc->ajouter<FiletPdf>(0.6, Qt::black, false, 2.7);
-    doc->ajouter<TextePdf>(QStringLiteral("Locataire : ") + enTexte::champ(loc, "nom"), styleRL(8));
+    doc->ajouter<TextePdf>(QStringLiteral("Locataire : ") + enTexte::champ(loc, "nom"),
+                           cadreImpression::style(8));
     if (!enTexte::champ(loc, "bien").isEmpty())
-      doc->ajouter<TextePdf>(QStringLiteral("Bien : ") + enTexte::champ(loc, "bien"), styleRL(7));
+      doc->ajouter<TextePdf>(QStringLiteral("Bien : ") + enTexte::champ(loc, "bien"),
+                             cadreImpression::style(7));
     if (!enTexte::champ(loc, "tel").isEmpty())
-      doc->ajouter<TextePdf>(QStringLiteral("Tel : ") + enTexte::champ(loc, "tel"), styleRL(7));
+      doc->ajouter<TextePdf>(QStringLiteral("Tel : ") + enTexte::champ(loc, "tel"),
+                             cadreImpression::style(7));
     doc->ajouter<FiletPdf>(0.6, Qt::black, false, 2.7);
-    for (const LigneRecu& l : lignes) doc->ajouter<CleValeurRL>(l.libelle, l.valeur, tailleRL(8), l.gras, 1);
+    for (const LigneRecu& l : lignes) doc->ajouterBloc(cleValeurRL(l.libelle, l.valeur, 8, l.gras, 1));
     doc->ajouter<EspacePdf>(8);
-    merci.taille = tailleRL(7);
+    merci.taille = PoliceRecu::auto_(7);
     doc->ajouter<TextePdf>(QStringLiteral("Merci de votre confiance."), merci);
     doc->setTitre(titre);
     return doc;
@@ -233,9 +192,9 @@ std::unique_ptr<DocumentPdf> document(const QString& format, const QString& titr
   auto doc = std::make_unique<DocumentPdf>(FormatPdf::a4(kMargeA4));
   doc->ajouterBloc(std::move(entete));
   doc->ajouter<FiletPdf>();
-  for (const LigneRecu& l : lignes) doc->ajouter<CleValeurRL>(l.libelle, l.valeur, tailleRL(11), l.gras, 2);
+  for (const LigneRecu& l : lignes) doc->ajouterBloc(cleValeurRL(l.libelle, l.valeur, 11, l.gras, 2));
   doc->ajouter<EspacePdf>(20);
-  merci.taille = tailleRL(10);
+  merci.taille = PoliceRecu::auto_(10);
   doc->ajouter<TextePdf>(QStringLiteral("Merci de votre confiance."), merci);
   doc->setTitre(titre);
   return doc;
@@ -265,14 +224,6 @@ QDialog* dialogueRL(QWidget* ecran, const QString& nom, const QString& titre, co
   *colonne = l;
   return d;
 }
-QPushButton* boutonRL(QDialog* d, QVBoxLayout* l, const QString& texte, const char* nom, const char* role) {
-  auto* b = new QPushButton(texte, d);
-  b->setObjectName(QString::fromLatin1(nom));
-  b->setProperty("role", role);
-  b->setMinimumHeight(44);
-  l->addWidget(b);
-  return b;
-}
 QCoro::Task<QByteArray> octetsRL(QByteArray pdf) { co_return pdf; }
 // Built outside the coroutine: GCC 12 destroys a lambda temporary of an awaited expression twice.
 ConstructeurPdf constructeurRL(const QByteArray& pdf) {
@@ -286,10 +237,6 @@ QCoro::Task<> imprimerRL(QByteArray pdf) {
     // The print is offered again from the same dialog; a failure says nothing.
   }
 }
-void afficherRL(QWidget* ecran, const QString& chemin) {
-  if (auto* nav = Navigateur::de(ecran))
-    nav->push(QStringLiteral("LirePDF"), {{QStringLiteral("chemin"), chemin}});
-}
 }  // namespace
 
 QCoro::Task<std::optional<QString>> choisirFormat(QPointer<QWidget> ecran) {
@@ -299,17 +246,18 @@ QCoro::Task<std::optional<QString>> choisirFormat(QPointer<QWidget> ecran) {
       dialogueRL(ecran, QStringLiteral("dialogueFormatRecu"), QStringLiteral("Format du reçu"),
                  QStringLiteral("Choisissez le format d'impression."), &l);
   auto choix = std::make_shared<std::optional<QString>>();
-  QObject::connect(boutonRL(d, l, QStringLiteral("Thermique 58 mm"), "formatThermique", "attention"),
+  QObject::connect(
+      elementsHotel::boutonDialogue(d, l, QStringLiteral("Thermique 58 mm"), "formatThermique", "attention"),
+      &QPushButton::clicked, d, [d, choix] {
+        *choix = QStringLiteral("thermique");
+        d->accept();
+      });
+  QObject::connect(elementsHotel::boutonDialogue(d, l, QStringLiteral("A4"), "formatA4", "primaire"),
                    &QPushButton::clicked, d, [d, choix] {
-                     *choix = QStringLiteral("thermique");
-                     d->accept();
-                   });
-  QObject::connect(boutonRL(d, l, QStringLiteral("A4"), "formatA4", "primaire"), &QPushButton::clicked, d,
-                   [d, choix] {
                      *choix = QStringLiteral("a4");
                      d->accept();
                    });
-  QObject::connect(boutonRL(d, l, QStringLiteral("Annuler"), "formatAnnuler", "discret"),
+  QObject::connect(elementsHotel::boutonDialogue(d, l, QStringLiteral("Annuler"), "formatAnnuler", "discret"),
                    &QPushButton::clicked, d, &QDialog::reject);
   poserVoile(d);
   d->open();
@@ -347,7 +295,7 @@ QString _showRecuOptions(QWidget* ecranBrut, DocumentPdf& doc, const QString& ba
                 [pdf] { lancerTache(imprimerRL(pdf), QStringLiteral("Reçu locataire")); }},
                {QStringLiteral("Afficher"), "documentAfficher", "secondaire",
                 [ecran, chemin] {
-                  if (ecran) afficherRL(ecran, chemin);
+                  if (ecran) elementsHotel::afficherPdf(ecran, chemin);
                 }},
                {QStringLiteral("Partager"), "documentPartager", "secondaire",
                 [chemin, base] {
@@ -356,7 +304,7 @@ QString _showRecuOptions(QWidget* ecranBrut, DocumentPdf& doc, const QString& ba
                {QStringLiteral("Sauvegarder"), "documentSauvegarder", "secondaire",
                 [ecran, pdf, base] {
                   const QString copie = sauvegarder(pdf, base);
-                  if (!copie.isEmpty() && ecran) afficherRL(ecran, copie);
+                  if (!copie.isEmpty() && ecran) elementsHotel::afficherPdf(ecran, copie);
                 }},
                {QStringLiteral("Fermer"), "documentFermer", "discret", {}}};
   ouvrirFeuilleActions(ecran, f);

@@ -1,6 +1,5 @@
 #include "secteurs/hotel/registre_hotel.h"
 
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPointer>
@@ -8,13 +7,11 @@
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QTableWidget>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 #include "core/erreur.h"
 #include "core/taches.h"
 #include "secteurs/hotel/elements_hotel.h"
-#include "ui/barre_titre.h"
 #include "ui/clavier.h"
 
 RegistreHotel::RegistreHotel(const Options& o, QWidget* parent) : QWidget(parent) {
@@ -22,15 +19,7 @@ RegistreHotel::RegistreHotel(const Options& o, QWidget* parent) : QWidget(parent
   auto* racine = new QVBoxLayout(this);
   racine->setContentsMargins(0, 0, 0, 0);
   racine->setSpacing(0);
-  QHBoxLayout* droite = nullptr;
-  racine->addWidget(barreTitre(this, o.titre, &droite));
-  _outil = new QToolButton(this);
-  _outil->setObjectName(o.nomOutil);
-  _outil->setText(o.texteOutil);
-  _outil->setToolTip(o.aideOutil);
-  _outil->setAccessibleName(o.aideOutil);
-  _outil->setAutoRaise(true);
-  droite->addWidget(_outil);
+  racine->addWidget(elementsHotel::barreOutil(this, o.titre, o.nomOutil, o.texteOutil, o.aideOutil, &_outil));
 
   _vues = new QStackedWidget;
   _vide = new QLabel(o.texteVide);

@@ -18,7 +18,7 @@
 #include "core/taches.h"
 #include "impression/blocs_pdf.h"
 #include "impression/document_pdf.h"
-#include "impression/police_recu.h"
+#include "recus/etat_cadre_impression.h"
 #include "secteurs/hotel/elements_hotel.h"
 #include "secteurs/hotel/hotel_calculs.h"
 #include "secteurs/hotel/hotel_locataire_detail_screen.h"
@@ -36,14 +36,6 @@ constexpr double kMargeRV = 22;
 
 QString fmtRV(double m) { return montants::formatFr(m); }
 
-StylePdf styleRV(double base, bool gras = false, QColor couleur = Qt::black) {
-  StylePdf s;
-  s.taille = PoliceRecu::auto_(base);
-  s.gras = gras;
-  s.couleur = couleur;
-  return s;
-}
-
 std::unique_ptr<TableauPdf> tableauRV(const QStringList& titres, int colonnesTexte) {
   std::vector<ColonnePdf> c;
   for (int i = 0; i < titres.size(); ++i) {
@@ -55,15 +47,15 @@ std::unique_ptr<TableauPdf> tableauRV(const QStringList& titres, int colonnesTex
     c.push_back(col);
   }
   auto t = std::make_unique<TableauPdf>(std::move(c));
-  t->styleEntete = styleRV(9, true);
-  t->styleCorps = styleRV(9);
+  t->styleEntete = cadreImpression::style(9, true);
+  t->styleCorps = cadreImpression::style(9);
   return t;
 }
 
 // A heading of the situation: a gap, the bold title, a smaller gap.
 void rubriqueRV(DocumentPdf& doc, double avant, const QString& titre, QColor couleur = Qt::black) {
   doc.ajouter<EspacePdf>(avant);
-  doc.ajouter<TextePdf>(titre, styleRV(13, true, couleur));
+  doc.ajouter<TextePdf>(titre, cadreImpression::style(13, true, AlignementPdf::gauche, couleur));
   doc.ajouter<EspacePdf>(4);
 }
 
