@@ -117,7 +117,6 @@ class TableauTables : public QWidget {
 
  private:
   QCoro::Task<> _init();
-  QCoro::Task<> checkAnddtablesresto();
   void _loadRole();
   void _setChargement(bool v);
   void _montrerTables();
