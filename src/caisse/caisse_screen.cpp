@@ -197,20 +197,9 @@ CaisseScreen::~CaisseScreen() { qApp->removeEventFilter(this); }
 // Layout
 
 QWidget* CaisseScreen::construireBarre() {
-  planche::OptionsBarre o;
-  o.nomRetour = QStringLiteral("retourCaisse");
-  o.roleRetour = "retour";
-  o.nomMenu = QStringLiteral("menuCaisse");
-  o.logo = QStringLiteral("assets/images/logomeruva_sombre.png");
-  o.margeLogo = 8;
-  const planche::Barre b = planche::barre(this, o, construireMenu());
-  planche::OptionsTitres t;
-  t.nomTitre = QStringLiteral("titreCaisse");
-  t.taille = 17;
-  t.nomSousTitre = QStringLiteral("sousTitreCaisse");
-  t.roleSousTitre = "petit";
-  _sousTitre = planche::titres(b, t, &_titre);
-  return b.barre;
+  return planche::barrePoste(this, QStringLiteral("Caisse"), construireMenu(), 17, 35, 8, &_titre,
+                             &_sousTitre)
+      .barre;
 }
 
 QMenu* CaisseScreen::construireMenu() {

@@ -63,6 +63,32 @@ Barre barre(QWidget* ecran, const OptionsBarre& options, QMenu* menu) {
   return {barre, l, titres, bouton};
 }
 
+Barre barrePage(QWidget* ecran, const QString& nomRetour, int margeDroite) {
+  auto* barre = new QWidget(ecran);
+  barre->setAttribute(Qt::WA_StyledBackground);
+  barre->setProperty("role", "barre");
+  auto* l = new QHBoxLayout(barre);
+  l->setContentsMargins(8, 8, margeDroite, 8);
+  auto* retour = new QToolButton(barre);
+  retour->setObjectName(nomRetour);
+  retour->setProperty("role", "retour");
+  retour->setText(QStringLiteral("←"));
+  retour->setToolTip(QStringLiteral("Retour"));
+  QObject::connect(retour, &QToolButton::clicked, ecran, [ecran] {
+    if (auto* nav = Navigateur::de(ecran)) nav->back();
+  });
+  l->addWidget(retour);
+  return {barre, l, nullptr, nullptr};
+}
+
+void logoSombre(const Barre& b, int marge) {
+  auto* logo = new QLabel(b.barre);
+  logo->setPixmap(images::pixmap(QStringLiteral("assets/images/logomeruva_sombre.png"), QSize(35, 35),
+                                 b.barre->devicePixelRatioF()));
+  if (marge > 0) logo->setContentsMargins(marge, 0, marge, 0);
+  b.ligne->addWidget(logo);
+}
+
 QLabel* titres(const Barre& b, const OptionsTitres& options, QLabel** titre) {
   const auto fabrique = options.enveloppe ? &libelle::enveloppe : &libelle::simple;
   QLabel* t = fabrique(options.titre, b.barre, nullptr, options.nomTitre);
@@ -81,6 +107,25 @@ QLabel* titres(const Barre& b, const OptionsTitres& options, QLabel** titre) {
   b.titres->addWidget(s);
   if (titre) *titre = t;
   return s;
+}
+
+Barre barrePoste(QWidget* ecran, const QString& nom, QMenu* menu, int tailleTitre, int coteLogo,
+                 int margeLogo, QLabel** titre, QLabel** sousTitre) {
+  OptionsBarre o;
+  o.nomRetour = QStringLiteral("retour") + nom;
+  o.roleRetour = "retour";
+  o.nomMenu = QStringLiteral("menu") + nom;
+  o.logo = QStringLiteral("assets/images/logomeruva_sombre.png");
+  o.coteLogo = coteLogo;
+  o.margeLogo = margeLogo;
+  const Barre b = barre(ecran, o, menu);
+  OptionsTitres t;
+  t.nomTitre = QStringLiteral("titre") + nom;
+  t.taille = tailleTitre;
+  t.nomSousTitre = QStringLiteral("sousTitre") + nom;
+  t.roleSousTitre = "petit";
+  *sousTitre = titres(b, t, titre);
+  return b;
 }
 
 QIcon loupe() {

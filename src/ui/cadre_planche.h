@@ -37,6 +37,11 @@ struct Barre {
 // The menu button opens `menu` at once.
 Barre barre(QWidget* ecran, const OptionsBarre& options, QMenu* menu);
 
+// A pushed page's bar: the arrow goes back one page; the caller fills the row after it.
+Barre barrePage(QWidget* ecran, const QString& nomRetour, int margeDroite);
+// The dark logo at the end of the bar's row.
+void logoSombre(const Barre& b, int marge);
+
 struct OptionsTitres {
   QString titre;
   QString nomTitre;
@@ -49,6 +54,11 @@ struct OptionsTitres {
 };
 // The bold title over its second line in the bar's column; the second line is handed back.
 QLabel* titres(const Barre& b, const OptionsTitres& options, QLabel** titre = nullptr);
+
+// A desk's bar (the till, the restaurant desk): the arrow in its "retour" role, the dark logo, an empty
+// bold title over a small line, filled later; `nom` ends the names of the arrow, menu and both lines.
+Barre barrePoste(QWidget* ecran, const QString& nom, QMenu* menu, int tailleTitre, int coteLogo,
+                 int margeLogo, QLabel** titre, QLabel** sousTitre);
 
 // The magnifier at the start of a search field.
 QIcon loupe();

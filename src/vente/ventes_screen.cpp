@@ -922,31 +922,10 @@ QCoro::Task<> VentesScreen::afficherArticlesVentes() {
   }
   if (!self || !isVisible()) co_return;
 
-  auto* feuille = new QDialog(this);
-  feuille->setObjectName(QStringLiteral("feuilleArticles"));
-  feuille->setAttribute(Qt::WA_DeleteOnClose);
-  feuille->setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
-  feuille->setProperty("role", "feuille");
-  auto* l = new QVBoxLayout(feuille);
-  l->setContentsMargins(20, 14, 20, 16);
-  auto* entete = new QHBoxLayout;
-  auto* titre = libelle::simple(QStringLiteral("Liste des Articles"), feuille, "titre");
-  entete->addWidget(titre, 1);
-  auto* fermer = new QToolButton(feuille);
-  fermer->setObjectName(QStringLiteral("fermerArticles"));
-  fermer->setText(QStringLiteral("✕"));
-  fermer->setToolTip(QStringLiteral("Fermer"));
-  connect(fermer, &QToolButton::clicked, feuille, &QDialog::close);
-  entete->addWidget(fermer);
-  l->addLayout(entete);
-  auto* table = new QTableWidget(0, 5, feuille);
-  table->setObjectName(QStringLiteral("tableArticles"));
-  table->setHorizontalHeaderLabels({QStringLiteral(" "), QStringLiteral("Article"), QStringLiteral("Qté"),
-                                    QStringLiteral("P.U"), QStringLiteral("Total")});
-  table->verticalHeader()->hide();
-  table->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
-  table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  table->setSelectionMode(QAbstractItemView::NoSelection);
+  const feuilleArticles::Cadre cadre = feuilleArticles::cadre(this, 0);
+  QDialog* feuille = cadre.feuille;
+  QVBoxLayout* l = cadre.colonne;
+  QTableWidget* table = cadre.table;
   l->addWidget(table, 1);
   auto* pied = new QFrame(feuille);
   pied->setProperty("role", "carte");
@@ -982,12 +961,7 @@ QCoro::Task<> VentesScreen::afficherArticlesVentes() {
   };
   (*redessiner)();
   connect(feuille, &QObject::destroyed, feuille, [redessiner] {});
-  const QWidget* fen = window();
-  const int largeur = std::min(fen->width(), 720);
-  feuille->resize(largeur, int(fen->height() * 0.8));
-  feuille->move(fen->mapToGlobal(QPoint((fen->width() - largeur) / 2, fen->height() - feuille->height())));
-  poserVoile(feuille);
-  feuille->open();
+  feuilleArticles::lever(feuille, 720);
 }
 
 QCoro::Task<bool> VentesScreen::_supprimerArticle(Row ligne) {

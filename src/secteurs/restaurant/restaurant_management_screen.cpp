@@ -265,19 +265,8 @@ bool RestaurantManagementScreen::_estEnLigne() const { return tablesRestaurant::
 // Layout
 
 QWidget* RestaurantManagementScreen::_construireBarre() {
-  planche::OptionsBarre o;
-  o.nomRetour = QStringLiteral("retourBureau");
-  o.roleRetour = "retour";
-  o.nomMenu = QStringLiteral("menuBureau");
-  o.logo = QStringLiteral("assets/images/logomeruva_sombre.png");
-  o.coteLogo = 32;
-  const planche::Barre b = planche::barre(this, o, _construireMenu());
-  planche::OptionsTitres t;
-  t.nomTitre = QStringLiteral("titreBureau");
-  t.taille = 18;
-  t.nomSousTitre = QStringLiteral("sousTitreBureau");
-  t.roleSousTitre = "petit";
-  _sousTitre = planche::titres(b, t, &_titre);
+  const planche::Barre b =
+      planche::barrePoste(this, QStringLiteral("Bureau"), _construireMenu(), 18, 32, 6, &_titre, &_sousTitre);
   _theme = new QToolButton(b.barre);
   _theme->setObjectName(QStringLiteral("themeBureau"));
   _theme->setProperty("role", "icone");
