@@ -43,6 +43,7 @@
 #include "ui/navigateur.h"
 #include "ui/theme.h"
 #include "ui/voile.h"
+#include "vente/delta_produits.h"
 #include "vente/elements_ventes.h"
 #include "vente/feuille_articles.h"
 #include "vente/modify_product_dialog.h"
@@ -542,57 +543,15 @@ void VentesScreen::refreshData() {
 }
 
 QCoro::Task<> VentesScreen::_appliquerDeltaProduits(bool force) {
-  QPointer<VentesScreen> self(this);
-  const bool enLigne = _panier->reglages().enLigne;
-  const QString idm = _panier->reglages().idm, idSuc = _panier->reglages().idSuc;
-  try {
-    Rows fraiches;
-    if (enLigne) {
-      const QJsonArray lignes = co_await MirrorService::instance().importProduitsDelta(force);
-      if (!self || lignes.isEmpty()) co_return;
-      for (const QJsonValue& v : lignes) fraiches << v.toObject().toVariantMap();
-    } else {
-      const QStringList barcodes = co_await JournalPullService::instance().pullDelta(force);
-      if (!self || barcodes.isEmpty()) co_return;
-      Executor* db = co_await DatabaseService::instance().database();
-      if (!self) co_return;
-      fraiches = PanierVentes::lignesDelta(*db, idm, idSuc, barcodes);
-    }
-    _patcherListes(fraiches);
-  } catch (const std::exception& e) {
-    qInfo().noquote() << (enLigne ? QStringLiteral("delta produits ventes: ")
-                                  : QStringLiteral("delta journal ventes: ")) +
-                             texteErreur(e);
-  }
+  return deltaProduits::tirer(this, _panier->reglages().enLigne, force, _panier->reglages().idm,
+                              _panier->reglages().idSuc, &PanierVentes::lignesDelta, QStringLiteral("ventes"),
+                              [this](const Rows& fraiches) { _patcherListes(fraiches); });
 }
 
 void VentesScreen::_patcherListes(const Rows& fraiches) {
-  QHash<QString, Row> index;
-  for (const Row& r : fraiches) {
-    const QString bc = StockService::bcStr(r.value(QStringLiteral("barcode")));
-    if (!bc.isEmpty()) index.insert(bc, r);
-  }
-  bool change = false;
-  auto patcher = [&](Rows& liste) {
-    for (qsizetype i = liste.size() - 1; i >= 0; --i) {
-      const auto it = index.constFind(StockService::bcStr(liste[i].value(QStringLiteral("barcode"))));
-      if (it == index.cend()) continue;
-      const QString status = it->value(QStringLiteral("status"), QStringLiteral("0")).toString();
-      if (!status.isEmpty() && status != QLatin1String("0")) {
-        liste.removeAt(i);
-        change = true;
-        continue;
-      }
-      for (const char* c : {"qte", "pv", "pa"})
-        liste[i].insert(QLatin1String(c), it->value(QLatin1String(c)));
-      if (it->contains(QStringLiteral("produit")) && !it->value(QStringLiteral("produit")).isNull())
-        liste[i].insert(QStringLiteral("produit"), it->value(QStringLiteral("produit")));
-      change = true;
-    }
-  };
-  patcher(_produits);
-  patcher(_produitsAffiches);
-  if (change) emettre();
+  if (deltaProduits::patcher(fraiches, {&_produits, &_produitsAffiches},
+                             {[](const QVariant& v) { return StockService::bcStr(v); }, false, false}))
+    emettre();
 }
 
 // ---------------------------------------------------------------------------------------------
