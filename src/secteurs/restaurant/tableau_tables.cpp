@@ -428,13 +428,10 @@ QCoro::Task<SommesDevises> TableauTables::_getTotalAmount(QString iu) {
     const QString somme = _options.totalAvecTaxes
                               ? QStringLiteral("tot_pv + COALESCE(tva, 0) - COALESCE(remise, 0)")
                               : QStringLiteral("tot_pv");
-    const Rows r = db->rawQuery(
-        QStringLiteral("SELECT devise, COALESCE(SUM(") + somme +
-            QStringLiteral("), 0) AS t FROM ventes WHERE tableid = ? "
-                           "AND status = 3 AND idm = ? AND id_suc = ? "
-                           "GROUP BY devise ORDER BY MIN(id)"),
-        {iu, preference::texte(QStringLiteral("idm")), preference::texte(QStringLiteral("idsuc"))});
-    co_return chiffresRestaurant::sommesDepuis(r, preference::texte(QStringLiteral("devise")));
+    co_return chiffresRestaurant::sommesTable(
+        *db, QStringLiteral("COALESCE(SUM(") + somme + QStringLiteral("), 0)"),
+        preference::texte(QStringLiteral("idm")), preference::texte(QStringLiteral("idsuc")), iu,
+        preference::texte(QStringLiteral("devise")));
   } catch (const std::exception& e) {
     if (self) _barre(QStringLiteral("Une erreur s'est produite. ") + texteErreur(e));
     co_return SommesDevises{};
