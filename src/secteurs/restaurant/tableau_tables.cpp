@@ -530,15 +530,8 @@ QCoro::Task<> TableauTables::_addTable(QString nom) {
                                   {QStringLiteral("idm"), idm},
                                   {QStringLiteral("id_suc"), idSuc},
                                   {QStringLiteral("iu"), iu}};
-    const auto r = co_await apiVentesRiredMobile::poster(QStringLiteral("add_table"), champs, 15000);
-    if (!self) co_return;
-    const auto [fait, texte] = issueEnvoiTT(r, QStringLiteral("Table ajoutée avec succès"));
-    _toast(texte);
-    if (fait) {
-      co_await _fetchTables();
-      if (!self) co_return;
-      co_await _getSalesCount();
-    }
+    co_await _envoyerEnLigne(QStringLiteral("add_table"), champs, QStringLiteral("Table ajoutée avec succès"),
+                             true);
     co_return;
   }
   try {
@@ -567,8 +560,7 @@ QCoro::Task<> TableauTables::_addTable(QString nom) {
     _barre(QStringLiteral("Erreur : ") + texteErreur(e));
     co_return;
   }
-  lancerTache(_fetchTables(), QStringLiteral("Tables du tableau"));
-  lancerTache(_getSalesCount(), QStringLiteral("Nombre de tables"));
+  _recharger();
   lancerTache(envoiTables(), QStringLiteral("Envoi des tables"));
 }
 
@@ -632,25 +624,12 @@ QCoro::Task<> TableauTables::_updateTable(QString id, QString nom) {
   QPointer<TableauTables> self(this);
   if (_enLigne) {
     const ChampsFormulaire champs{{QStringLiteral("id"), id}, {QStringLiteral("nom_tbl"), nom}};
-    const auto r = co_await apiVentesRiredMobile::poster(QStringLiteral("update_table"), champs, 15000);
-    if (!self) co_return;
-    const auto [fait, texte] = issueEnvoiTT(r, QStringLiteral("Nom modifié"));
-    _toast(texte);
-    if (fait) {
-      co_await _fetchTables();
-    }
+    co_await _envoyerEnLigne(QStringLiteral("update_table"), champs, QStringLiteral("Nom modifié"), false);
     co_return;
   }
-  try {
-    co_await DatabaseService::instance().database();
-    DatabaseService::instance().update(QStringLiteral("tbl"), {{QStringLiteral("nom_tbl"), nom}},
-                                       QStringLiteral("id = ?"), {id});
-  } catch (const std::exception& e) {
-    if (self) _barre(QStringLiteral("Erreur : ") + texteErreur(e));
-  }
-  if (!self) co_return;
-  lancerTache(_fetchTables(), QStringLiteral("Tables du tableau"));
-  lancerTache(_getSalesCount(), QStringLiteral("Nombre de tables"));
+  const Row valeurs{{QStringLiteral("nom_tbl"), nom}};
+  co_await _changerLocal(id, valeurs);
+  if (self) _recharger();
 }
 
 QCoro::Task<> TableauTables::_deleteTable(QString id, bool occupee) {
@@ -684,27 +663,38 @@ QCoro::Task<> TableauTables::_deleteTable(QString id, bool occupee) {
   }
   if (_enLigne) {
     const ChampsFormulaire champs{{QStringLiteral("id"), id}};
-    const auto r = co_await apiVentesRiredMobile::poster(QStringLiteral("delete_table"), champs, 15000);
-    if (!self) co_return;
-    const auto [fait, texte] = issueEnvoiTT(r, QStringLiteral("Table supprimée"));
-    _toast(texte);
-    if (fait) {
-      co_await _fetchTables();
-      if (!self) co_return;
-      co_await _getSalesCount();
-    }
+    co_await _envoyerEnLigne(QStringLiteral("delete_table"), champs, QStringLiteral("Table supprimée"), true);
     co_return;
   }
+  const Row valeurs{{QStringLiteral("status"), QStringLiteral("1")},
+                    {QStringLiteral("etat"), QStringLiteral("no")}};
+  co_await _changerLocal(id, valeurs);
+  if (self) _recharger();
+}
+
+QCoro::Task<> TableauTables::_envoyerEnLigne(QString action, ChampsFormulaire champs, QString succes,
+                                             bool recompter) {
+  QPointer<TableauTables> self(this);
+  const auto r = co_await apiVentesRiredMobile::poster(action, champs, 15000);
+  if (!self) co_return;
+  const auto [fait, texte] = issueEnvoiTT(r, succes);
+  _toast(texte);
+  if (!fait) co_return;
+  co_await _fetchTables();
+  if (self && recompter) co_await _getSalesCount();
+}
+
+QCoro::Task<> TableauTables::_changerLocal(QString id, Row valeurs) {
+  QPointer<TableauTables> self(this);
   try {
     co_await DatabaseService::instance().database();
-    DatabaseService::instance().update(
-        QStringLiteral("tbl"),
-        {{QStringLiteral("status"), QStringLiteral("1")}, {QStringLiteral("etat"), QStringLiteral("no")}},
-        QStringLiteral("id = ?"), {id});
+    DatabaseService::instance().update(QStringLiteral("tbl"), valeurs, QStringLiteral("id = ?"), {id});
   } catch (const std::exception& e) {
     if (self) _barre(QStringLiteral("Erreur : ") + texteErreur(e));
   }
-  if (!self) co_return;
+}
+
+void TableauTables::_recharger() {
   lancerTache(_fetchTables(), QStringLiteral("Tables du tableau"));
   lancerTache(_getSalesCount(), QStringLiteral("Nombre de tables"));
 }
@@ -797,13 +787,8 @@ QCoro::Task<> TableauTables::_updateServeur(QString idTable, QString serveurNom)
     }
     co_return;
   }
-  try {
-    co_await DatabaseService::instance().database();
-    DatabaseService::instance().update(QStringLiteral("tbl"), {{QStringLiteral("serveur"), serveurNom}},
-                                       QStringLiteral("id = ?"), {idTable});
-  } catch (const std::exception& e) {
-    if (self) _barre(QStringLiteral("Erreur : ") + texteErreur(e));
-  }
+  const Row valeurs{{QStringLiteral("serveur"), serveurNom}};
+  co_await _changerLocal(idTable, valeurs);
 }
 
 QDialog* TableauTables::_feuilleServeurs(const Rows& serveurs,
