@@ -446,24 +446,36 @@ void BiensLocationScreen::_ouvrirAjout() {
   auto* ajouter =
       rangeeBL(d, l, "annulerBien", QStringLiteral("Ajouter"), "confirmerAjouterBien", "primaire");
   connect(ajouter, &QPushButton::clicked, this, [=, this] {
-    const SaisieBien s{nom->text(), categorie->currentText(), prix->text(),
-                       tva->text(), devise->currentText(),    frequence->currentText()};
-    try {
-      const bool ajoute = _service.ajouter(s);
-      d->accept();
-      if (!ajoute) showMyModal(QLatin1Char('"') + s.nom + QStringLiteral("\" existe déjà."));
-    } catch (const RefusBiens& r) {
-      showMyModal(r.message());
-      return;
-    } catch (const std::exception& e) {
-      d->accept();
-      _echec(QStringLiteral("Erreur : "), e);
-    }
-    lancerTache(_apresChangement(), QStringLiteral("Ajout d'un bien"));
+    _enregistrer(
+        d,
+        {nom->text(), categorie->currentText(), prix->text(), tva->text(), devise->currentText(),
+         frequence->currentText()},
+        [this](const SaisieBien& s) {
+          return _service.ajouter(s) ? QString()
+                                     : QLatin1Char('"') + s.nom + QStringLiteral("\" existe déjà.");
+        },
+        QStringLiteral("Ajout d'un bien"));
   });
   clavier::actionPrincipale(d, ajouter);
   clavier::premierFocus(d, nom);
   _ouvrir(d);
+}
+
+void BiensLocationScreen::_enregistrer(QDialog* d, const SaisieBien& s,
+                                       const std::function<QString(const SaisieBien&)>& ecrire,
+                                       const QString& tache) {
+  try {
+    const QString avis = ecrire(s);
+    d->accept();
+    if (!avis.isEmpty()) showMyModal(avis);
+  } catch (const RefusBiens& r) {
+    showMyModal(r.message());
+    return;
+  } catch (const std::exception& e) {
+    d->accept();
+    _echec(QStringLiteral("Erreur : "), e);
+  }
+  lancerTache(_apresChangement(), tache);
 }
 
 void BiensLocationScreen::_showEditDialog(const Row& bien) {
@@ -485,19 +497,15 @@ void BiensLocationScreen::_showEditDialog(const Row& bien) {
       rangeeBL(d, l, "annulerBien", QStringLiteral("Enregistrer"), "enregistrerBien", "primaire");
   const qint64 id = bien.value(QStringLiteral("id")).toLongLong();
   connect(enregistrer, &QPushButton::clicked, this, [=, this] {
-    const SaisieBien s{nom->text(), categorie->currentText(), prix->text(),
-                       tva->text(), devise->currentText(),    frequence->currentText()};
-    try {
-      _service.modifier(id, s);
-      d->accept();
-    } catch (const RefusBiens& r) {
-      showMyModal(r.message());
-      return;
-    } catch (const std::exception& e) {
-      d->accept();
-      _echec(QStringLiteral("Erreur : "), e);
-    }
-    lancerTache(_apresChangement(), QStringLiteral("Modification d'un bien"));
+    _enregistrer(
+        d,
+        {nom->text(), categorie->currentText(), prix->text(), tva->text(), devise->currentText(),
+         frequence->currentText()},
+        [this, id](const SaisieBien& s) {
+          _service.modifier(id, s);
+          return QString();
+        },
+        QStringLiteral("Modification d'un bien"));
   });
   clavier::actionPrincipale(d, enregistrer);
   clavier::premierFocus(d, nom);
