@@ -365,9 +365,7 @@ QWidget* CaisseScreen::construireDroite() {
   _paiement = new QComboBox(droite);
   _paiement->setObjectName(QStringLiteral("paiementCaisse"));
   _paiement->setToolTip(QStringLiteral("Paiement"));
-  _paiement->addItems({QStringLiteral("Cash"), QStringLiteral("Carte bancaire"), QStringLiteral("MPESA"),
-                       QStringLiteral("Orange Money"), QStringLiteral("Airtel Money"),
-                       QStringLiteral("AfriMoney"), QStringLiteral("Autre")});
+  _paiement->addItems(caissePanier::modesPaiement());
   _paiement->setMinimumHeight(34);
   l->addWidget(etiquetteCS(QStringLiteral("Paiement"), _paiement, droite));
   l->addWidget(_paiement);

@@ -6,7 +6,7 @@
 #include "ui/libelle.h"
 
 namespace {
-QLabel* texteLigne(const QString& t, QWidget* parent, const char* role, bool gras, int taille) {
+QLabel* libelleLigne(const QString& t, QWidget* parent, const char* role, bool gras, int taille) {
   QLabel* l = libelle::simple(t, parent, role);
   if (!gras) return l;
   QFont f = l->font();
@@ -23,9 +23,9 @@ QWidget* ligneMontant(const QString& libelle, const char* nom, QLabel*& valeur, 
   w->setProperty("role", "transparent");
   auto* l = new QHBoxLayout(w);
   l->setContentsMargins(0, 0, 0, 0);
-  l->addWidget(texteLigne(libelle, w, role, gras, taille));
+  l->addWidget(libelleLigne(libelle, w, role, gras, taille));
   l->addStretch();
-  valeur = texteLigne(QString(), w, role, gras, taille);
+  valeur = libelleLigne(QString(), w, role, gras, taille);
   valeur->setObjectName(QLatin1String(nom));
   l->addWidget(valeur);
   return w;

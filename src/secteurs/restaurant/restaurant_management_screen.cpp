@@ -32,6 +32,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "caisse/caisse_panier.h"
 #include "core/database_service.h"
 #include "core/erreur.h"
 #include "core/lecteur_nombre.h"
@@ -581,9 +582,7 @@ QWidget* RestaurantManagementScreen::_construireCommande() {
   _paiement = new QComboBox(contenu);
   _paiement->setObjectName(QStringLiteral("paiementBureau"));
   _paiement->setToolTip(QStringLiteral("Mode de paiement"));
-  _paiement->addItems({QStringLiteral("Cash"), QStringLiteral("Carte bancaire"), QStringLiteral("MPESA"),
-                       QStringLiteral("Orange Money"), QStringLiteral("Airtel Money"),
-                       QStringLiteral("AfriMoney"), QStringLiteral("Autre")});
+  _paiement->addItems(caissePanier::modesPaiement());
   _paiement->setMinimumHeight(32);
   lc->addWidget(libelle::simple(QStringLiteral("Mode de paiement"), contenu, "petit"));
   lc->addWidget(_paiement);
