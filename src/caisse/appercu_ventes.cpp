@@ -25,8 +25,8 @@
 #include "ui/avis.h"
 #include "ui/barre_message.h"
 #include "ui/bouton_occupe.h"
+#include "ui/cadre_planche.h"
 #include "ui/clavier.h"
-#include "ui/images.h"
 #include "ui/lecteur_son.h"
 #include "ui/libelle.h"
 #include "ui/navigateur.h"
@@ -66,25 +66,10 @@ AppercuVentes::AppercuVentes(QWidget* parent) : QWidget(parent) {
   racine->setContentsMargins(0, 0, 0, 0);
   racine->setSpacing(0);
 
-  auto* barre = new QWidget(this);
-  barre->setAttribute(Qt::WA_StyledBackground);
-  barre->setProperty("role", "barre");
-  auto* lb = new QHBoxLayout(barre);
-  lb->setContentsMargins(8, 8, 8, 8);
-  auto* retour = new QToolButton(barre);
-  retour->setObjectName(QStringLiteral("retourAppercu"));
-  retour->setProperty("role", "retour");
-  retour->setText(QStringLiteral("←"));
-  retour->setToolTip(QStringLiteral("Retour"));
-  connect(retour, &QToolButton::clicked, this, [this] { Navigateur::de(this)->back(); });
-  lb->addWidget(retour);
-  lb->addWidget(libelle::simple(QStringLiteral("Aperçu de la vente"), barre, "titre"), 1);
-  auto* logo = new QLabel(barre);
-  logo->setPixmap(images::pixmap(QStringLiteral("assets/images/logomeruva_sombre.png"), QSize(35, 35),
-                                 devicePixelRatioF()));
-  logo->setContentsMargins(8, 0, 8, 0);
-  lb->addWidget(logo);
-  racine->addWidget(barre);
+  const planche::Barre barre = planche::barrePage(this, QStringLiteral("retourAppercu"), 8);
+  barre.ligne->addWidget(libelle::simple(QStringLiteral("Aperçu de la vente"), barre.barre, "titre"), 1);
+  planche::logoSombre(barre, 8);
+  racine->addWidget(barre.barre);
 
   _pile = new QStackedWidget(this);
   auto* chargement = new QWidget(_pile);

@@ -125,6 +125,12 @@ double quantiteDemandee(const QString& texte) {
   return q && std::isfinite(*q) && *q > 0 ? *q : 1;
 }
 
+QStringList modesPaiement() {
+  return {QStringLiteral("Cash"),         QStringLiteral("Carte bancaire"), QStringLiteral("MPESA"),
+          QStringLiteral("Orange Money"), QStringLiteral("Airtel Money"),   QStringLiteral("AfriMoney"),
+          QStringLiteral("Autre")};
+}
+
 bool codeBarreComplet(const QString& texte) {
   static const QRegularExpression chiffres(QStringLiteral("^[0-9]+$"));
   return texte.size() >= 8 && chiffres.match(texte).hasMatch();

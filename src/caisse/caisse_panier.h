@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 #include "core/types.h"
@@ -85,6 +86,9 @@ namespace caissePanier {
 double quantiteDemandee(const QString& texte);
 // The scan row only looks up complete barcodes: at least 8 digits and nothing else.
 bool codeBarreComplet(const QString& texte);
+// The payment modes a till's sale offers, in the order the choice lists them (the till's and the
+// restaurant desk's).
+QStringList modesPaiement();
 
 // Adds `devise` to produits, ventes and journaliers where it lacks and gives the signed-in firm's rows
 // without one the working currency; nothing is filled while that currency is unknown. Straight

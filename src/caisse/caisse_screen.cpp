@@ -45,11 +45,12 @@
 #include "ui/avis.h"
 #include "ui/barre_message.h"
 #include "ui/bouton_occupe.h"
+#include "ui/cadre_planche.h"
 #include "ui/clavier.h"
 #include "ui/erreur_champ.h"
-#include "ui/images.h"
 #include "ui/lecteur_son.h"
 #include "ui/libelle.h"
+#include "ui/ligne_montant.h"
 #include "ui/modele_lignes.h"
 #include "ui/navigateur.h"
 #include "ui/theme.h"
@@ -86,30 +87,6 @@ QLabel* etiquetteCS(const QString& texte, QWidget* champ, QWidget* parent) {
   l->setProperty("role", "petit");
   l->setBuddy(champ);
   return l;
-}
-
-QLineEdit* champCS(const QString& indication, const char* nom, QWidget* parent) {
-  auto* e = new QLineEdit(parent);
-  e->setObjectName(QLatin1String(nom));
-  e->setPlaceholderText(indication);
-  e->setToolTip(indication);
-  e->setMinimumHeight(34);
-  return e;
-}
-
-// A labelled amount row of the totals block.
-QWidget* ligneMontantCS(const QString& libelle, const char* nom, QLabel*& valeur, QWidget* parent,
-                        const char* role = nullptr, bool gras = false) {
-  auto* w = new QWidget(parent);
-  w->setProperty("role", "transparent");
-  auto* l = new QHBoxLayout(w);
-  l->setContentsMargins(0, 0, 0, 0);
-  l->addWidget(gras ? grasCS(libelle, w, role, 16) : libelle::simple(libelle, w, role));
-  l->addStretch();
-  valeur = gras ? grasCS(QString(), w, role, 16) : libelle::simple(QString(), w, role);
-  valeur->setObjectName(QLatin1String(nom));
-  l->addWidget(valeur);
-  return w;
 }
 
 // Space says no, the main Enter key says yes; the buttons never take the focus from it.
@@ -220,42 +197,9 @@ CaisseScreen::~CaisseScreen() { qApp->removeEventFilter(this); }
 // Layout
 
 QWidget* CaisseScreen::construireBarre() {
-  auto* barre = new QWidget(this);
-  barre->setAttribute(Qt::WA_StyledBackground);
-  barre->setProperty("role", "barre");
-  auto* l = new QHBoxLayout(barre);
-  l->setContentsMargins(8, 6, 8, 6);
-  auto* retour = new QToolButton(barre);
-  retour->setObjectName(QStringLiteral("retourCaisse"));
-  retour->setProperty("role", "retour");
-  retour->setText(QStringLiteral("←"));
-  retour->setToolTip(QStringLiteral("Retour"));
-  connect(retour, &QToolButton::clicked, this,
-          [this] { Navigateur::de(this)->replace(QStringLiteral("Dashboard")); });
-  l->addWidget(retour);
-  auto* titres = new QVBoxLayout;
-  titres->setSpacing(0);
-  _titre = grasCS(QString(), barre, nullptr, 17);
-  _titre->setObjectName(QStringLiteral("titreCaisse"));
-  _sousTitre = libelle::simple(QString(), barre, "petit");
-  _sousTitre->setObjectName(QStringLiteral("sousTitreCaisse"));
-  titres->addWidget(_titre);
-  titres->addWidget(_sousTitre);
-  l->addLayout(titres, 1);
-  auto* logo = new QLabel(barre);
-  logo->setPixmap(images::pixmap(QStringLiteral("assets/images/logomeruva_sombre.png"), QSize(35, 35),
-                                 devicePixelRatioF()));
-  logo->setContentsMargins(8, 0, 8, 0);
-  l->addWidget(logo);
-  auto* menu = new QToolButton(barre);
-  menu->setObjectName(QStringLiteral("menuCaisse"));
-  menu->setProperty("role", "icone");
-  menu->setText(QStringLiteral("⋮"));
-  menu->setToolTip(QStringLiteral("Menu"));
-  menu->setPopupMode(QToolButton::InstantPopup);
-  menu->setMenu(construireMenu());
-  l->addWidget(menu);
-  return barre;
+  return planche::barrePoste(this, QStringLiteral("Caisse"), construireMenu(), 17, 35, 8, &_titre,
+                             &_sousTitre)
+      .barre;
 }
 
 QMenu* CaisseScreen::construireMenu() {
@@ -361,14 +305,15 @@ QWidget* CaisseScreen::construireDroite() {
   l->setContentsMargins(14, 10, 14, 8);
   l->setSpacing(3);
 
-  _ligneHT = ligneMontantCS(QStringLiteral("HT"), "totalHT", _valeurHT, droite);
-  _ligneTVA = ligneMontantCS(QStringLiteral("TVA"), "totalTVA", _valeurTVA, droite);
-  _ligneRemise = ligneMontantCS(QStringLiteral("Remise"), "totalRemise", _valeurRemise, droite, "attention");
+  _ligneHT = ligneMontant(QStringLiteral("HT"), "totalHT", _valeurHT, droite, nullptr, false, 16);
+  _ligneTVA = ligneMontant(QStringLiteral("TVA"), "totalTVA", _valeurTVA, droite, nullptr, false, 16);
+  _ligneRemise =
+      ligneMontant(QStringLiteral("Remise"), "totalRemise", _valeurRemise, droite, "attention", false, 16);
   l->addWidget(_ligneHT);
   l->addWidget(_ligneTVA);
   l->addWidget(_ligneRemise);
   QLabel* ttc = nullptr;
-  l->addWidget(ligneMontantCS(QStringLiteral("TOTAL TTC"), "totalTTC", ttc, droite, nullptr, true));
+  l->addWidget(ligneMontant(QStringLiteral("TOTAL TTC"), "totalTTC", ttc, droite, nullptr, true, 16));
   _valeurTTC = ttc;
   _valeurTTC->setProperty("role", "succes");
   auto* trait = new QFrame(droite);
@@ -376,7 +321,7 @@ QWidget* CaisseScreen::construireDroite() {
   l->addWidget(trait);
 
   auto* montant = new QHBoxLayout;
-  _montantController = champCS(QStringLiteral("Montant reçu"), "montantCaisse", droite);
+  _montantController = planche::champ(QStringLiteral("Montant reçu"), "montantCaisse", droite, 34);
   l->addWidget(etiquetteCS(QStringLiteral("Montant reçu"), _montantController, droite));
   _montantController->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
   _usd = new QCheckBox(QStringLiteral("USD"), droite);
@@ -388,12 +333,12 @@ QWidget* CaisseScreen::construireDroite() {
   auto* lf = new QVBoxLayout(_blocFc);
   lf->setContentsMargins(0, 0, 0, 0);
   lf->setSpacing(2);
-  _montantFcController = champCS(QStringLiteral("Montant reçu FC"), "montantFcCaisse", _blocFc);
+  _montantFcController = planche::champ(QStringLiteral("Montant reçu FC"), "montantFcCaisse", _blocFc, 34);
   lf->addWidget(etiquetteCS(QStringLiteral("Montant reçu FC"), _montantFcController, _blocFc));
   lf->addWidget(_montantFcController);
   l->addWidget(_blocFc);
 
-  _clientController = champCS(QStringLiteral("Client"), "clientCaisse", droite);
+  _clientController = planche::champ(QStringLiteral("Client"), "clientCaisse", droite, 34);
   l->addWidget(etiquetteCS(QStringLiteral("Client"), _clientController, droite));
   l->addWidget(_clientController);
   // A firm holds tens of thousands of customers: the view asks for the rows it shows.
@@ -413,20 +358,18 @@ QWidget* CaisseScreen::construireDroite() {
   _suggestions->hide();
   _minuterieClients = new Minuterie(this);
   l->addWidget(_suggestions);
-  _telController = champCS(QStringLiteral("Téléphone"), "telCaisse", droite);
+  _telController = planche::champ(QStringLiteral("Téléphone"), "telCaisse", droite, 34);
   _telController->setInputMethodHints(Qt::ImhDialableCharactersOnly);
   l->addWidget(etiquetteCS(QStringLiteral("Téléphone"), _telController, droite));
   l->addWidget(_telController);
   _paiement = new QComboBox(droite);
   _paiement->setObjectName(QStringLiteral("paiementCaisse"));
   _paiement->setToolTip(QStringLiteral("Paiement"));
-  _paiement->addItems({QStringLiteral("Cash"), QStringLiteral("Carte bancaire"), QStringLiteral("MPESA"),
-                       QStringLiteral("Orange Money"), QStringLiteral("Airtel Money"),
-                       QStringLiteral("AfriMoney"), QStringLiteral("Autre")});
+  _paiement->addItems(caissePanier::modesPaiement());
   _paiement->setMinimumHeight(34);
   l->addWidget(etiquetteCS(QStringLiteral("Paiement"), _paiement, droite));
   l->addWidget(_paiement);
-  _remiseController = champCS(QStringLiteral("Remise"), "remiseCaisse", droite);
+  _remiseController = planche::champ(QStringLiteral("Remise"), "remiseCaisse", droite, 34);
   _remiseController->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
   l->addWidget(etiquetteCS(QStringLiteral("Remise"), _remiseController, droite));
   l->addWidget(_remiseController);
@@ -464,8 +407,10 @@ QWidget* CaisseScreen::construireDroite() {
           [this] { lancerTache(_payerAvecLesPoints(), QStringLiteral("Paiement en points")); });
   connect(_pointsRetirer, &QPushButton::clicked, this, [this] { _retirerPaiementPoints(); });
 
-  l->addWidget(ligneMontantCS(QStringLiteral("Différence"), "differenceCaisse", _valeurDifference, droite));
-  _ligneRenduUsd = ligneMontantCS(QStringLiteral("Rendu USD"), "renduUsdCaisse", _valeurRenduUsd, droite);
+  l->addWidget(ligneMontant(QStringLiteral("Différence"), "differenceCaisse", _valeurDifference, droite,
+                            nullptr, false, 16));
+  _ligneRenduUsd = ligneMontant(QStringLiteral("Rendu USD"), "renduUsdCaisse", _valeurRenduUsd, droite,
+                                nullptr, false, 16);
   l->addWidget(_ligneRenduUsd);
   _texteTotalApresRemise = libelle::simple(QString(), droite, "accent");
   _texteTotalApresRemise->setObjectName(QStringLiteral("totalApresRemiseCaisse"));

@@ -33,7 +33,7 @@ QList<QPair<QString, double>> totauxParDevise(const Rows& lignes,
   return totaux;
 }
 
-QDialog* ouvrir(QWidget* ecran, const Rows& lignes, const Options& o) {
+Cadre cadre(QWidget* ecran, int lignes) {
   auto* feuille = new QDialog(ecran);
   feuille->setObjectName(QStringLiteral("feuilleArticles"));
   feuille->setAttribute(Qt::WA_DeleteOnClose);
@@ -52,7 +52,7 @@ QDialog* ouvrir(QWidget* ecran, const Rows& lignes, const Options& o) {
   entete->addWidget(fermer);
   l->addLayout(entete);
 
-  auto* table = new QTableWidget(int(lignes.size()), 5, feuille);
+  auto* table = new QTableWidget(lignes, 5, feuille);
   table->setObjectName(QStringLiteral("tableArticles"));
   table->setHorizontalHeaderLabels({QStringLiteral(" "), QStringLiteral("Article"), QStringLiteral("Qté"),
                                     QStringLiteral("P.U"), QStringLiteral("Total")});
@@ -60,6 +60,23 @@ QDialog* ouvrir(QWidget* ecran, const Rows& lignes, const Options& o) {
   table->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
   table->setEditTriggers(QAbstractItemView::NoEditTriggers);
   table->setSelectionMode(QAbstractItemView::NoSelection);
+  return {feuille, l, table};
+}
+
+void lever(QDialog* feuille, int largeurMax) {
+  const QWidget* fen = feuille->parentWidget()->window();
+  const int largeur = std::min(fen->width(), largeurMax);
+  feuille->resize(largeur, int(fen->height() * 0.8));
+  feuille->move(fen->mapToGlobal(QPoint((fen->width() - largeur) / 2, fen->height() - feuille->height())));
+  poserVoile(feuille);
+  feuille->open();
+}
+
+QDialog* ouvrir(QWidget* ecran, const Rows& lignes, const Options& o) {
+  const Cadre c = cadre(ecran, int(lignes.size()));
+  QDialog* feuille = c.feuille;
+  QVBoxLayout* l = c.colonne;
+  QTableWidget* table = c.table;
   for (int i = 0; i < lignes.size(); ++i) {
     const Row& ligne = lignes[i];
     const QString id = ligne.value(QStringLiteral("id")).toString();
@@ -121,13 +138,8 @@ QDialog* ouvrir(QWidget* ecran, const Rows& lignes, const Options& o) {
   }
   l->addWidget(pied);
 
-  const QWidget* fen = ecran->window();
-  const int largeur = std::min(fen->width(), 760);
-  feuille->resize(largeur, int(fen->height() * 0.8));
-  feuille->move(fen->mapToGlobal(QPoint((fen->width() - largeur) / 2, fen->height() - feuille->height())));
   clavier::retour(feuille);
-  poserVoile(feuille);
-  feuille->open();
+  lever(feuille, 760);
   return feuille;
 }
 

@@ -7,6 +7,8 @@
 #include "core/types.h"
 
 class QDialog;
+class QTableWidget;
+class QVBoxLayout;
 class QWidget;
 
 // The basket sheet of the server terminal's screens: the user's open lines in a table with a
@@ -19,6 +21,16 @@ struct Options {
   std::function<void(const Row&)> supprimer;       // the line's delete button
   std::function<void(const Row&)> toucherArticle;  // a tap on the line's name
 };
+// The sheet's frame: its title with the close button, then the table of `lignes` rows (delete, article,
+// quantity, unit price, total) that the caller fills and places.
+struct Cadre {
+  QDialog* feuille;
+  QVBoxLayout* colonne;
+  QTableWidget* table;
+};
+Cadre cadre(QWidget* ecran, int lignes);
+// Raises the sheet from the bottom of its parent's window, as wide as that allows up to `largeurMax`.
+void lever(QDialog* feuille, int largeurMax);
 // Raises the sheet over the screen's window (80 % of its height) and gives it; it deletes itself
 // when closed.
 QDialog* ouvrir(QWidget* ecran, const Rows& lignes, const Options& options);

@@ -21,8 +21,8 @@
 #include "core/taches.h"
 #include "ui/avis.h"
 #include "ui/barre_message.h"
+#include "ui/cadre_planche.h"
 #include "ui/clavier.h"
-#include "ui/images.h"
 #include "ui/libelle.h"
 #include "ui/navigateur.h"
 #include "ui/theme.h"
@@ -87,18 +87,9 @@ VentesParTotalScreen::VentesParTotalScreen(const QVariantMap& a, QWidget* parent
   auto* racine = new QVBoxLayout(this);
   racine->setContentsMargins(0, 0, 0, 0);
   racine->setSpacing(0);
-  auto* barre = new QWidget(this);
-  barre->setAttribute(Qt::WA_StyledBackground);
-  barre->setProperty("role", "barre");
-  auto* lb = new QHBoxLayout(barre);
-  lb->setContentsMargins(8, 8, 12, 8);
-  auto* retour = new QToolButton(barre);
-  retour->setObjectName(QStringLiteral("retourParTotal"));
-  retour->setProperty("role", "retour");
-  retour->setText(QStringLiteral("←"));
-  retour->setToolTip(QStringLiteral("Retour"));
-  connect(retour, &QToolButton::clicked, this, [this] { Navigateur::de(this)->back(); });
-  lb->addWidget(retour);
+  const planche::Barre b = planche::barrePage(this, QStringLiteral("retourParTotal"), 12);
+  QWidget* barre = b.barre;
+  QHBoxLayout* lb = b.ligne;
   auto* titre = libelle::simple(_p.nom, barre, "titre");
   titre->setObjectName(QStringLiteral("titreParTotal"));
   titre->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -120,10 +111,7 @@ VentesParTotalScreen::VentesParTotalScreen(const QVariantMap& a, QWidget* parent
   _badge->move(24, 0);
   _badge->hide();
   lb->addWidget(panier);
-  auto* logo = new QLabel(barre);
-  logo->setPixmap(images::pixmap(QStringLiteral("assets/images/logomeruva_sombre.png"), QSize(35, 35),
-                                 devicePixelRatioF()));
-  lb->addWidget(logo);
+  planche::logoSombre(b, 0);
   racine->addWidget(barre);
 
   auto* corps = new QWidget(this);

@@ -43,6 +43,7 @@
 #include "ui/navigateur.h"
 #include "ui/theme.h"
 #include "ui/voile.h"
+#include "vente/delta_produits.h"
 #include "vente/elements_ventes.h"
 #include "vente/feuille_articles.h"
 #include "vente/modify_product_dialog.h"
@@ -542,57 +543,15 @@ void VentesScreen::refreshData() {
 }
 
 QCoro::Task<> VentesScreen::_appliquerDeltaProduits(bool force) {
-  QPointer<VentesScreen> self(this);
-  const bool enLigne = _panier->reglages().enLigne;
-  const QString idm = _panier->reglages().idm, idSuc = _panier->reglages().idSuc;
-  try {
-    Rows fraiches;
-    if (enLigne) {
-      const QJsonArray lignes = co_await MirrorService::instance().importProduitsDelta(force);
-      if (!self || lignes.isEmpty()) co_return;
-      for (const QJsonValue& v : lignes) fraiches << v.toObject().toVariantMap();
-    } else {
-      const QStringList barcodes = co_await JournalPullService::instance().pullDelta(force);
-      if (!self || barcodes.isEmpty()) co_return;
-      Executor* db = co_await DatabaseService::instance().database();
-      if (!self) co_return;
-      fraiches = PanierVentes::lignesDelta(*db, idm, idSuc, barcodes);
-    }
-    _patcherListes(fraiches);
-  } catch (const std::exception& e) {
-    qInfo().noquote() << (enLigne ? QStringLiteral("delta produits ventes: ")
-                                  : QStringLiteral("delta journal ventes: ")) +
-                             texteErreur(e);
-  }
+  return deltaProduits::tirer(this, _panier->reglages().enLigne, force, _panier->reglages().idm,
+                              _panier->reglages().idSuc, &PanierVentes::lignesDelta, QStringLiteral("ventes"),
+                              [this](const Rows& fraiches) { _patcherListes(fraiches); });
 }
 
 void VentesScreen::_patcherListes(const Rows& fraiches) {
-  QHash<QString, Row> index;
-  for (const Row& r : fraiches) {
-    const QString bc = StockService::bcStr(r.value(QStringLiteral("barcode")));
-    if (!bc.isEmpty()) index.insert(bc, r);
-  }
-  bool change = false;
-  auto patcher = [&](Rows& liste) {
-    for (qsizetype i = liste.size() - 1; i >= 0; --i) {
-      const auto it = index.constFind(StockService::bcStr(liste[i].value(QStringLiteral("barcode"))));
-      if (it == index.cend()) continue;
-      const QString status = it->value(QStringLiteral("status"), QStringLiteral("0")).toString();
-      if (!status.isEmpty() && status != QLatin1String("0")) {
-        liste.removeAt(i);
-        change = true;
-        continue;
-      }
-      for (const char* c : {"qte", "pv", "pa"})
-        liste[i].insert(QLatin1String(c), it->value(QLatin1String(c)));
-      if (it->contains(QStringLiteral("produit")) && !it->value(QStringLiteral("produit")).isNull())
-        liste[i].insert(QStringLiteral("produit"), it->value(QStringLiteral("produit")));
-      change = true;
-    }
-  };
-  patcher(_produits);
-  patcher(_produitsAffiches);
-  if (change) emettre();
+  if (deltaProduits::patcher(fraiches, {&_produits, &_produitsAffiches},
+                             {[](const QVariant& v) { return StockService::bcStr(v); }, false, false}))
+    emettre();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -922,31 +881,10 @@ QCoro::Task<> VentesScreen::afficherArticlesVentes() {
   }
   if (!self || !isVisible()) co_return;
 
-  auto* feuille = new QDialog(this);
-  feuille->setObjectName(QStringLiteral("feuilleArticles"));
-  feuille->setAttribute(Qt::WA_DeleteOnClose);
-  feuille->setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
-  feuille->setProperty("role", "feuille");
-  auto* l = new QVBoxLayout(feuille);
-  l->setContentsMargins(20, 14, 20, 16);
-  auto* entete = new QHBoxLayout;
-  auto* titre = libelle::simple(QStringLiteral("Liste des Articles"), feuille, "titre");
-  entete->addWidget(titre, 1);
-  auto* fermer = new QToolButton(feuille);
-  fermer->setObjectName(QStringLiteral("fermerArticles"));
-  fermer->setText(QStringLiteral("✕"));
-  fermer->setToolTip(QStringLiteral("Fermer"));
-  connect(fermer, &QToolButton::clicked, feuille, &QDialog::close);
-  entete->addWidget(fermer);
-  l->addLayout(entete);
-  auto* table = new QTableWidget(0, 5, feuille);
-  table->setObjectName(QStringLiteral("tableArticles"));
-  table->setHorizontalHeaderLabels({QStringLiteral(" "), QStringLiteral("Article"), QStringLiteral("Qté"),
-                                    QStringLiteral("P.U"), QStringLiteral("Total")});
-  table->verticalHeader()->hide();
-  table->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
-  table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  table->setSelectionMode(QAbstractItemView::NoSelection);
+  const feuilleArticles::Cadre cadre = feuilleArticles::cadre(this, 0);
+  QDialog* feuille = cadre.feuille;
+  QVBoxLayout* l = cadre.colonne;
+  QTableWidget* table = cadre.table;
   l->addWidget(table, 1);
   auto* pied = new QFrame(feuille);
   pied->setProperty("role", "carte");
@@ -982,12 +920,7 @@ QCoro::Task<> VentesScreen::afficherArticlesVentes() {
   };
   (*redessiner)();
   connect(feuille, &QObject::destroyed, feuille, [redessiner] {});
-  const QWidget* fen = window();
-  const int largeur = std::min(fen->width(), 720);
-  feuille->resize(largeur, int(fen->height() * 0.8));
-  feuille->move(fen->mapToGlobal(QPoint((fen->width() - largeur) / 2, fen->height() - feuille->height())));
-  poserVoile(feuille);
-  feuille->open();
+  feuilleArticles::lever(feuille, 720);
 }
 
 QCoro::Task<bool> VentesScreen::_supprimerArticle(Row ligne) {

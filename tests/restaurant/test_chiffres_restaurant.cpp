@@ -124,6 +124,16 @@ TEST_F(ChiffresLocaux, StatsEtMontantDUneTable) {
   EXPECT_EQ(chiffresRestaurant::lignesTable(*db, "M1", "S1", "T1").size(), 3);
 }
 
+// A tile's total reads the table's own lines, never the firm's open lines through the currency index.
+TEST_F(ChiffresLocaux, LeTotalDUneTableLitSesSeulesLignes) {
+  ASSERT_FALSE(db->rawQuery("SELECT 1 FROM sqlite_master WHERE name = 'idx_ventes_devise'").isEmpty());
+  const Rows plan = db->rawQuery(
+      "EXPLAIN QUERY PLAN " + chiffresRestaurant::requeteSommesTable("SUM(tot_pv)"), {"M1", "S1", "T1"});
+  ASSERT_FALSE(plan.isEmpty());
+  const QString detail = plan.first().value("detail").toString();
+  EXPECT_TRUE(detail.contains("tableid=?")) << detail.toStdString();
+}
+
 // 46,000 FC and 30 USD at one table are two totals, never "46 030".
 TEST_F(ChiffresLocaux, UneTableEnDeuxDevisesGardeDeuxTotaux) {
   vente("T1", "1", 1, 1, 46000);

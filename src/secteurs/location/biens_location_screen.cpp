@@ -30,19 +30,18 @@
 #include "ui/anneau.h"
 #include "ui/avis.h"
 #include "ui/barre_message.h"
+#include "ui/cadre_planche.h"
 #include "ui/clavier.h"
 #include "ui/dialogue_date.h"
 #include "ui/dialogue_heure.h"
 #include "ui/grille_tuiles.h"
 #include "ui/icone_theme.h"
-#include "ui/images.h"
 #include "ui/lecteur_son.h"
 #include "ui/libelle.h"
 #include "ui/modele_lignes.h"
 #include "ui/navigateur.h"
 #include "ui/theme.h"
 #include "ui/theme_provider.h"
-#include "ui/voile.h"
 
 namespace {
 
@@ -97,16 +96,6 @@ QPushButton* rangeeBL(QDialog* d, QVBoxLayout* l, const char* nomAnnuler, const 
   l->addLayout(boutons);
   QObject::connect(annuler, &QPushButton::clicked, d, &QDialog::reject);
   return action;
-}
-
-QIcon loupeBL() {
-  return iconeTheme([](QPainter& p, const QSizeF& t, const QColor& c) {
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(c, 1.8, Qt::SolidLine, Qt::RoundCap));
-    const double u = t.width() / 18;
-    p.drawEllipse(QRectF(2.5 * u, 2.5 * u, 10 * u, 10 * u));
-    p.drawLine(QPointF(11 * u, 11 * u), QPointF(15.5 * u, 15.5 * u));
-  });
 }
 
 QIcon scannerBL() {
@@ -185,7 +174,7 @@ BiensLocationScreen::BiensLocationScreen(QWidget* parent) : QWidget(parent), _se
   _recherche->setPlaceholderText(QStringLiteral("Rechercher..."));
   _recherche->setAccessibleName(QStringLiteral("Rechercher..."));
   _recherche->setMinimumHeight(36);
-  _recherche->addAction(loupeBL(), QLineEdit::LeadingPosition);
+  _recherche->addAction(planche::loupe(), QLineEdit::LeadingPosition);
   _recherche->addAction(scannerBL(), QLineEdit::TrailingPosition);
   corps->addWidget(_recherche);
 
@@ -225,15 +214,7 @@ BiensLocationScreen::BiensLocationScreen(QWidget* parent) : QWidget(parent), _se
   _attente->setObjectName(QStringLiteral("envoiBiensEnCours"));
   _attente->hide();
 
-  _ajout = new QToolButton(this);
-  _ajout->setObjectName(QStringLiteral("ajouterBien"));
-  _ajout->setText(QStringLiteral("+"));
-  _ajout->setToolTip(QStringLiteral("Ajouter un bien"));
-  _ajout->setAccessibleName(QStringLiteral("Ajouter un bien"));
-  _ajout->setFixedSize(56, 56);
-  _ajout->setStyleSheet(QStringLiteral(
-      "QToolButton { background: #002060; color: white; border-radius: 28px; font-size: 28px; }"
-      "QToolButton:focus { border: 3px solid #FFB74D; }"));
+  _ajout = planche::boutonAjouter(this, "ajouterBien", QStringLiteral("Ajouter un bien"));
   connect(_ajout, &QToolButton::clicked, this, [this] { _ouvrirAjout(); });
 
   connect(_recherche, &QLineEdit::textChanged, this, [this] { _filterTables(); });
@@ -273,46 +254,6 @@ QCoro::Task<> BiensLocationScreen::_init() {
 }
 
 QWidget* BiensLocationScreen::_construireBarre() {
-  auto* barre = new QWidget(this);
-  barre->setAttribute(Qt::WA_StyledBackground);
-  barre->setProperty("role", "barre");
-  auto* l = new QHBoxLayout(barre);
-  l->setContentsMargins(8, 6, 8, 6);
-  auto* retour = new QToolButton(barre);
-  retour->setObjectName(QStringLiteral("retourBiens"));
-  retour->setProperty("role", "icone");
-  retour->setText(QStringLiteral("←"));
-  retour->setToolTip(QStringLiteral("Retour"));
-  retour->setAccessibleName(QStringLiteral("Retour"));
-  connect(retour, &QToolButton::clicked, this,
-          [this] { Navigateur::de(this)->replace(QStringLiteral("Dashboard")); });
-  l->addWidget(retour);
-  auto* titres = new QVBoxLayout;
-  titres->setSpacing(0);
-  auto* titre = libelle::enveloppe(QStringLiteral("Location"), barre);
-  titre->setObjectName(QStringLiteral("titreBiens"));
-  QFont f = titre->font();
-  f.setPixelSize(20);
-  f.setBold(true);
-  titre->setFont(f);
-  _sousTitre = libelle::enveloppe(QStringLiteral("0 bien·s"), barre);
-  _sousTitre->setObjectName(QStringLiteral("nombreBiens"));
-  _sousTitre->setStyleSheet(QStringLiteral("color: #C5CAE9;"));
-  titres->addWidget(titre);
-  titres->addWidget(_sousTitre);
-  l->addLayout(titres, 1);
-  auto* logo = new QLabel(barre);
-  logo->setPixmap(
-      images::pixmap(QStringLiteral("assets/images/logomeruva.png"), QSize(35, 35), devicePixelRatioF()));
-  logo->setContentsMargins(6, 0, 6, 0);
-  l->addWidget(logo);
-  auto* menu = new QToolButton(barre);
-  menu->setObjectName(QStringLiteral("menuBiens"));
-  menu->setProperty("role", "icone");
-  menu->setText(QStringLiteral("⋮"));
-  menu->setToolTip(QStringLiteral("Menu"));
-  menu->setAccessibleName(QStringLiteral("Menu"));
-  menu->setPopupMode(QToolButton::InstantPopup);
   _menu = new QMenu(this);
   _menu->setObjectName(QStringLiteral("menuBiensListe"));
   const auto pousser = [this](const QString& page, const QVariantMap& args) {
@@ -326,9 +267,19 @@ QWidget* BiensLocationScreen::_construireBarre() {
   });
   _menu->addAction(QStringLiteral("Ventes"), this,
                    [pousser] { pousser(QStringLiteral("VentesScreen"), {}); });
-  menu->setMenu(_menu);
-  l->addWidget(menu);
-  return barre;
+  planche::OptionsBarre o;
+  o.nomRetour = QStringLiteral("retourBiens");
+  o.nomMenu = QStringLiteral("menuBiens");
+  o.nommes = true;
+  const planche::Barre b = planche::barre(this, o, _menu);
+  planche::OptionsTitres t;
+  t.titre = QStringLiteral("Location");
+  t.nomTitre = QStringLiteral("titreBiens");
+  t.sousTitre = QStringLiteral("0 bien·s");
+  t.nomSousTitre = QStringLiteral("nombreBiens");
+  t.enveloppe = true;
+  _sousTitre = planche::titres(b, t);
+  return b.barre;
 }
 
 int BiensLocationScreen::colonnes() const {
@@ -352,10 +303,7 @@ void BiensLocationScreen::_dimensionner() {
 
 void BiensLocationScreen::resizeEvent(QResizeEvent* e) {
   QWidget::resizeEvent(e);
-  _ajout->move(width() - _ajout->width() - 20, height() - _ajout->height() - 20);
-  _ajout->raise();
-  _attente->adjustSize();
-  _attente->move((width() - _attente->width()) / 2, (height() - _attente->height()) / 2);
+  planche::placer(this, _ajout, _attente);
   _dimensionner();
 }
 
@@ -459,24 +407,11 @@ void BiensLocationScreen::_ouvrirRecu() {
 // Dialogs
 
 QDialog* BiensLocationScreen::_dialogue(const char* nom, const QString& titre) {
-  auto* d = new QDialog(this);
-  d->setObjectName(QLatin1String(nom));
-  d->setAttribute(Qt::WA_DeleteOnClose);
-  d->setWindowTitle(titre);
-  d->setMinimumWidth(380);
-  auto* l = new QVBoxLayout(d);
-  l->setContentsMargins(22, 18, 22, 18);
-  l->setSpacing(8);
-  auto* t = libelle::enveloppe(titre, d, "titre");
-  t->setObjectName(QStringLiteral("titreDialogue"));
-  l->addWidget(t);
-  return d;
+  return planche::dialogue(this, nom, titre, 380, 8, true, QStringLiteral("titreDialogue"));
 }
 
 void BiensLocationScreen::_ouvrir(QDialog* d) {
-  clavier::retour(d);
-  poserVoile(d);
-  d->open();
+  planche::ouvrir(d);
   Q_EMIT dialogueOuvert(d);
 }
 
@@ -511,24 +446,36 @@ void BiensLocationScreen::_ouvrirAjout() {
   auto* ajouter =
       rangeeBL(d, l, "annulerBien", QStringLiteral("Ajouter"), "confirmerAjouterBien", "primaire");
   connect(ajouter, &QPushButton::clicked, this, [=, this] {
-    const SaisieBien s{nom->text(), categorie->currentText(), prix->text(),
-                       tva->text(), devise->currentText(),    frequence->currentText()};
-    try {
-      const bool ajoute = _service.ajouter(s);
-      d->accept();
-      if (!ajoute) showMyModal(QLatin1Char('"') + s.nom + QStringLiteral("\" existe déjà."));
-    } catch (const RefusBiens& r) {
-      showMyModal(r.message());
-      return;
-    } catch (const std::exception& e) {
-      d->accept();
-      _echec(QStringLiteral("Erreur : "), e);
-    }
-    lancerTache(_apresChangement(), QStringLiteral("Ajout d'un bien"));
+    _enregistrer(
+        d,
+        {nom->text(), categorie->currentText(), prix->text(), tva->text(), devise->currentText(),
+         frequence->currentText()},
+        [this](const SaisieBien& s) {
+          return _service.ajouter(s) ? QString()
+                                     : QLatin1Char('"') + s.nom + QStringLiteral("\" existe déjà.");
+        },
+        QStringLiteral("Ajout d'un bien"));
   });
   clavier::actionPrincipale(d, ajouter);
   clavier::premierFocus(d, nom);
   _ouvrir(d);
+}
+
+void BiensLocationScreen::_enregistrer(QDialog* d, const SaisieBien& s,
+                                       const std::function<QString(const SaisieBien&)>& ecrire,
+                                       const QString& tache) {
+  try {
+    const QString avis = ecrire(s);
+    d->accept();
+    if (!avis.isEmpty()) showMyModal(avis);
+  } catch (const RefusBiens& r) {
+    showMyModal(r.message());
+    return;
+  } catch (const std::exception& e) {
+    d->accept();
+    _echec(QStringLiteral("Erreur : "), e);
+  }
+  lancerTache(_apresChangement(), tache);
 }
 
 void BiensLocationScreen::_showEditDialog(const Row& bien) {
@@ -550,19 +497,15 @@ void BiensLocationScreen::_showEditDialog(const Row& bien) {
       rangeeBL(d, l, "annulerBien", QStringLiteral("Enregistrer"), "enregistrerBien", "primaire");
   const qint64 id = bien.value(QStringLiteral("id")).toLongLong();
   connect(enregistrer, &QPushButton::clicked, this, [=, this] {
-    const SaisieBien s{nom->text(), categorie->currentText(), prix->text(),
-                       tva->text(), devise->currentText(),    frequence->currentText()};
-    try {
-      _service.modifier(id, s);
-      d->accept();
-    } catch (const RefusBiens& r) {
-      showMyModal(r.message());
-      return;
-    } catch (const std::exception& e) {
-      d->accept();
-      _echec(QStringLiteral("Erreur : "), e);
-    }
-    lancerTache(_apresChangement(), QStringLiteral("Modification d'un bien"));
+    _enregistrer(
+        d,
+        {nom->text(), categorie->currentText(), prix->text(), tva->text(), devise->currentText(),
+         frequence->currentText()},
+        [this, id](const SaisieBien& s) {
+          _service.modifier(id, s);
+          return QString();
+        },
+        QStringLiteral("Modification d'un bien"));
   });
   clavier::actionPrincipale(d, enregistrer);
   clavier::premierFocus(d, nom);

@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QPersistentModelIndex>
 #include <QWidget>
+#include <functional>
 
 #include "core/types.h"
 #include "secteurs/location/biens_service.h"
@@ -71,6 +72,10 @@ class BiensLocationScreen : public QWidget {
   void _dimensionner();
   void _barre(const QString& texte, const QColor& fond);
   void _echec(const QString& prefixe, const std::exception& e);
+  // The save of the add and edit dialogs: a refusal shows why and keeps the dialog open; otherwise
+  // it closes, shows what `ecrire` has to say (if anything) and the board is read again.
+  void _enregistrer(QDialog* d, const SaisieBien& s, const std::function<QString(const SaisieBien&)>& ecrire,
+                    const QString& tache);
   QWidget* _construireBarre();
   QDialog* _dialogue(const char* nom, const QString& titre);
   void _ouvrir(QDialog* d);

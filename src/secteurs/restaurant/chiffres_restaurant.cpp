@@ -97,15 +97,24 @@ Rows statsLocales(Executor& db, const QString& idm, const QString& idSuc, const 
       {idm, idSuc, table});
 }
 
+QString requeteSommesTable(const QString& somme) {
+  // Grouped by +devise: on the bare column the planner would walk the firm's open lines through the
+  // currency index rather than the table's own few through the table index.
+  return QStringLiteral("SELECT devise, ") + somme +
+         QStringLiteral(
+             " AS t FROM ventes WHERE idm = ? AND id_suc = ? AND status = 3 AND tableid = ? "
+             "GROUP BY +devise ORDER BY MIN(id)");
+}
+
+SommesDevises sommesTable(Executor& db, const QString& somme, const QString& idm, const QString& idSuc,
+                          const QString& iu, const QString& bureau) {
+  return sommesDepuis(db.rawQuery(requeteSommesTable(somme), {idm, idSuc, iu}), bureau);
+}
+
 SommesDevises totalTable(Executor& db, const QString& idm, const QString& idSuc, const QString& iu,
                          const QString& bureau) {
-  return sommesDepuis(
-      db.rawQuery(
-          QStringLiteral("SELECT devise, SUM(COALESCE(tot_pv, 0) + COALESCE(tva, 0) - COALESCE(remise, 0)) "
-                         "AS t FROM ventes WHERE idm = ? AND id_suc = ? AND status = 3 AND tableid = ? "
-                         "GROUP BY devise ORDER BY MIN(id)"),
-          {idm, idSuc, iu}),
-      bureau);
+  return sommesTable(db, QStringLiteral("SUM(COALESCE(tot_pv, 0) + COALESCE(tva, 0) - COALESCE(remise, 0))"),
+                     idm, idSuc, iu, bureau);
 }
 
 SommesDevises sommesDepuis(const Rows& rows, const QString& bureau) {

@@ -68,6 +68,12 @@ StatsPanier statsDepuis(const Rows& lignes);
 // Local reads, all on the firm and branch.
 Rows lignesTable(Executor& db, const QString& idm, const QString& idSuc, const QString& table);
 Rows statsLocales(Executor& db, const QString& idm, const QString& idSuc, const QString& table);
+// The sum `somme` (an SQL expression over a line) of a table's open lines per currency, in the order
+// the currencies were first met; a line without currency counts in `bureau`.
+SommesDevises sommesTable(Executor& db, const QString& somme, const QString& idm, const QString& idSuc,
+                          const QString& iu, const QString& bureau);
+// What sommesTable asks of the database.
+QString requeteSommesTable(const QString& somme);
 // The open lines' total (with VAT, less the discount) per currency; a line without currency
 // counts in `bureau`.
 SommesDevises totalTable(Executor& db, const QString& idm, const QString& idSuc, const QString& iu,

@@ -437,12 +437,7 @@ int nombreLignesClient(Executor& db, const QString& idm, const QString& idSuc, c
 
 QList<QPair<QString, double>> totalClient(Executor& db, const QString& idm, const QString& idSuc,
                                           const QString& table, const QString& bureau) {
-  return chiffresRestaurant::sommesDepuis(
-      db.rawQuery(
-          QStringLiteral("SELECT devise, SUM(tot_pv + tva) AS t FROM ventes WHERE status = 3 AND idm = ? "
-                         "AND id_suc = ? AND tableid = ? GROUP BY devise ORDER BY MIN(id)"),
-          {idm, idSuc, table}),
-      bureau);
+  return chiffresRestaurant::sommesTable(db, QStringLiteral("SUM(tot_pv + tva)"), idm, idSuc, table, bureau);
 }
 
 void partagerInchangees(Rows& lignes, const Rows& precedentes) {

@@ -7,12 +7,34 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "ui/cadre_planche.h"
 #include "ui/clavier.h"
+#include "ui/libelle.h"
 #include "ui/voile.h"
 
 namespace feuilleServeurs {
-void terminer(QDialog* feuille, QVBoxLayout* l, QLineEdit* recherche, QListWidget* liste,
-              const Rows& serveurs, std::shared_ptr<std::optional<QString>> choix, const QWidget* fen) {
+QDialog* creer(QWidget* parent, const Options& options, const Rows& serveurs,
+               std::shared_ptr<std::optional<QString>> choix, const QWidget* fen) {
+  auto* feuille = new QDialog(parent);
+  feuille->setObjectName(QStringLiteral("feuilleServeurs"));
+  feuille->setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+  if (options.fondPeint) feuille->setAttribute(Qt::WA_StyledBackground);
+  feuille->setProperty("role", "feuille");
+  auto* l = new QVBoxLayout(feuille);
+  l->setContentsMargins(20, 14, 20, 16);
+  if (options.espacement >= 0) l->setSpacing(options.espacement);
+  auto* titre = libelle::simple(options.titre, feuille, nullptr, options.nomTitre);
+  QFont f = titre->font();
+  f.setBold(true);
+  f.setPointSize(11);
+  titre->setFont(f);
+  l->addWidget(titre);
+  auto* recherche = planche::champ(options.indication, "rechercheServeur", feuille, options.hauteurChamp);
+  recherche->addAction(planche::loupe(), QLineEdit::LeadingPosition);
+  l->addWidget(recherche);
+  auto* liste = new QListWidget(feuille);
+  liste->setObjectName(QStringLiteral("listeServeurs"));
+  l->addWidget(liste);
   liste->setSpacing(3);
   const auto remplir = [liste, serveurs](const QString& texte) {
     liste->clear();
@@ -44,5 +66,6 @@ void terminer(QDialog* feuille, QVBoxLayout* l, QLineEdit* recherche, QListWidge
   poserVoile(feuille);
   feuille->open();
   recherche->setFocus();
+  return feuille;
 }
 }  // namespace feuilleServeurs

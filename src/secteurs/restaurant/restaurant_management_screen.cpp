@@ -32,6 +32,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "caisse/caisse_panier.h"
 #include "core/database_service.h"
 #include "core/erreur.h"
 #include "core/lecteur_nombre.h"
@@ -44,17 +45,18 @@
 #include "secteurs/restaurant/cloture_restaurant.h"
 #include "secteurs/restaurant/feuille_serveurs.h"
 #include "secteurs/restaurant/produits_restaurant.h"
+#include "secteurs/restaurant/tables_restaurant.h"
 #include "secteurs/restaurant/tickets_restaurant.h"
 #include "secteurs/restaurant/tuile_terminal.h"
 #include "ui/avis.h"
 #include "ui/barre_message.h"
+#include "ui/cadre_planche.h"
 #include "ui/clavier.h"
 #include "ui/erreur_champ.h"
 #include "ui/grille_tuiles.h"
-#include "ui/icone_theme.h"
-#include "ui/images.h"
 #include "ui/lecteur_son.h"
 #include "ui/libelle.h"
+#include "ui/ligne_montant.h"
 #include "ui/modele_lignes.h"
 #include "ui/navigateur.h"
 #include "ui/theme.h"
@@ -98,39 +100,6 @@ QLabel* grasRM(const QString& t, QWidget* parent, int taille = 0, const char* ro
   if (taille > 0) f.setPixelSize(taille);
   l->setFont(f);
   return l;
-}
-
-QLineEdit* champRM(const QString& indication, const char* nom, QWidget* parent) {
-  auto* e = new QLineEdit(parent);
-  e->setObjectName(QLatin1String(nom));
-  e->setPlaceholderText(indication);
-  e->setToolTip(indication);
-  e->setMinimumHeight(32);
-  return e;
-}
-
-QWidget* ligneMontantRM(const QString& libelle, const char* nom, QLabel*& valeur, QWidget* parent,
-                        bool gras = false) {
-  auto* w = new QWidget(parent);
-  w->setProperty("role", "transparent");
-  auto* l = new QHBoxLayout(w);
-  l->setContentsMargins(0, 0, 0, 0);
-  l->addWidget(gras ? grasRM(libelle, w, 15) : libelle::simple(libelle, w));
-  l->addStretch();
-  valeur = gras ? grasRM(QString(), w, 15) : libelle::simple(QString(), w);
-  valeur->setObjectName(QLatin1String(nom));
-  l->addWidget(valeur);
-  return w;
-}
-
-QIcon iconeLoupeRM() {
-  return iconeTheme([](QPainter& p, const QSizeF& t, const QColor& c) {
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(c, 1.8, Qt::SolidLine, Qt::RoundCap));
-    const double u = t.width() / 18;
-    p.drawEllipse(QRectF(2.5 * u, 2.5 * u, 10 * u, 10 * u));
-    p.drawLine(QPointF(11 * u, 11 * u), QPointF(15.5 * u, 15.5 * u));
-  });
 }
 
 // The waiter shown on a tile: whole up to 17 characters, else cut with "..".
@@ -247,7 +216,7 @@ RestaurantManagementScreen::~RestaurantManagementScreen() {
 
 QCoro::Task<> RestaurantManagementScreen::_demarrer() {
   QPointer<RestaurantManagementScreen> self(this);
-  co_await checkAnddtablesresto();
+  co_await tablesRestaurant::preparerTable();
   if (!self) co_return;
   // The tables, then the current table's reload, whose forced product load stands for the start's
   // own: the same list read twice was most of the opening on a large branch.
@@ -280,20 +249,6 @@ void RestaurantManagementScreen::_loadRole() {
   if (_titre) _afficherEntete();
 }
 
-QCoro::Task<> RestaurantManagementScreen::checkAnddtablesresto() {
-  try {
-    co_await DatabaseService::instance().database();
-    auto& db = DatabaseService::instance();
-    if (db.rawQuery(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name = 'tbl'"))
-            .isEmpty())
-      db.execute(
-          QStringLiteral("CREATE TABLE IF NOT EXISTS tbl(id INTEGER PRIMARY KEY AUTOINCREMENT, nom_tbl TEXT, "
-                         "idm TEXT,id_suc TEXT,status TEXT,etat TEXT,serveur TEXT,iu TEXT)"));
-  } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("Erreur lors de la création de la table 'tbl': ") + texteErreur(e);
-  }
-}
-
 void RestaurantManagementScreen::_chargerTauxUSD() {
   _devise = preference::texte(QStringLiteral("devise"));
   _tauxTexte = preference::texte(QStringLiteral("taux"), QStringLiteral("0"));
@@ -311,29 +266,9 @@ bool RestaurantManagementScreen::_estEnLigne() const { return tablesRestaurant::
 // Layout
 
 QWidget* RestaurantManagementScreen::_construireBarre() {
-  auto* barre = new QWidget(this);
-  barre->setAttribute(Qt::WA_StyledBackground);
-  barre->setProperty("role", "barre");
-  auto* l = new QHBoxLayout(barre);
-  l->setContentsMargins(8, 6, 8, 6);
-  auto* retour = new QToolButton(barre);
-  retour->setObjectName(QStringLiteral("retourBureau"));
-  retour->setProperty("role", "retour");
-  retour->setText(QStringLiteral("←"));
-  retour->setToolTip(QStringLiteral("Retour"));
-  connect(retour, &QToolButton::clicked, this,
-          [this] { Navigateur::de(this)->replace(QStringLiteral("Dashboard")); });
-  l->addWidget(retour);
-  auto* titres = new QVBoxLayout;
-  titres->setSpacing(0);
-  _titre = grasRM(QString(), barre, 18);
-  _titre->setObjectName(QStringLiteral("titreBureau"));
-  _sousTitre = libelle::simple(QString(), barre, "petit");
-  _sousTitre->setObjectName(QStringLiteral("sousTitreBureau"));
-  titres->addWidget(_titre);
-  titres->addWidget(_sousTitre);
-  l->addLayout(titres, 1);
-  _theme = new QToolButton(barre);
+  const planche::Barre b =
+      planche::barrePoste(this, QStringLiteral("Bureau"), _construireMenu(), 18, 32, 6, &_titre, &_sousTitre);
+  _theme = new QToolButton(b.barre);
   _theme->setObjectName(QStringLiteral("themeBureau"));
   _theme->setProperty("role", "icone");
   _theme->setToolTip(QStringLiteral("Basculer le mode sombre"));
@@ -344,30 +279,21 @@ QWidget* RestaurantManagementScreen::_construireBarre() {
     else
       theme::appliquer(!theme::estSombre());
   });
-  l->addWidget(_theme);
+  b.ligne->insertWidget(2, _theme);
+  QWidget* avantMenu = _theme;
   if (_role == QLatin1String("Admin")) {
-    auto* ajouter = new QToolButton(barre);
+    auto* ajouter = new QToolButton(b.barre);
     ajouter->setObjectName(QStringLiteral("ajouterTable"));
     ajouter->setProperty("role", "icone");
     ajouter->setText(QStringLiteral("+"));
     ajouter->setToolTip(QStringLiteral("Ajouter une table"));
     connect(ajouter, &QToolButton::clicked, this, [this] { _ouvrirAjout(); });
-    l->addWidget(ajouter);
+    b.ligne->insertWidget(3, ajouter);
+    avantMenu = ajouter;
   }
-  auto* logo = new QLabel(barre);
-  logo->setPixmap(images::pixmap(QStringLiteral("assets/images/logomeruva_sombre.png"), QSize(32, 32),
-                                 devicePixelRatioF()));
-  logo->setContentsMargins(6, 0, 6, 0);
-  l->addWidget(logo);
-  auto* menu = new QToolButton(barre);
-  menu->setObjectName(QStringLiteral("menuBureau"));
-  menu->setProperty("role", "icone");
-  menu->setText(QStringLiteral("⋮"));
-  menu->setToolTip(QStringLiteral("Menu"));
-  menu->setPopupMode(QToolButton::InstantPopup);
-  menu->setMenu(_construireMenu());
-  l->addWidget(menu);
-  return barre;
+  // The menu comes last in the tab order, as it stands last in the bar.
+  QWidget::setTabOrder(avantMenu, b.menu);
+  return b.barre;
 }
 
 QMenu* RestaurantManagementScreen::_construireMenu() {
@@ -433,8 +359,8 @@ QWidget* RestaurantManagementScreen::_construireTables() {
   col->setObjectName(QStringLiteral("colonneTables"));
   auto* l = new QVBoxLayout(col);
   l->setContentsMargins(4, 0, 8, 0);
-  _rechercheTable = champRM(QStringLiteral("Rechercher une table..."), "rechercheTable", col);
-  _rechercheTable->addAction(iconeLoupeRM(), QLineEdit::LeadingPosition);
+  _rechercheTable = planche::champ(QStringLiteral("Rechercher une table..."), "rechercheTable", col, 32);
+  _rechercheTable->addAction(planche::loupe(), QLineEdit::LeadingPosition);
   connect(_rechercheTable, &QLineEdit::textChanged, this, [this] { _filterTables(); });
   l->addWidget(_rechercheTable);
   _modeleTables = new ModeleLignes(
@@ -475,8 +401,8 @@ QWidget* RestaurantManagementScreen::_construireProduits() {
   col->setObjectName(QStringLiteral("colonneProduits"));
   auto* l = new QVBoxLayout(col);
   l->setContentsMargins(8, 0, 8, 0);
-  _rechercheProduit = champRM(QStringLiteral("Rechercher un produit..."), "rechercheProduit", col);
-  _rechercheProduit->addAction(iconeLoupeRM(), QLineEdit::LeadingPosition);
+  _rechercheProduit = planche::champ(QStringLiteral("Rechercher un produit..."), "rechercheProduit", col, 32);
+  _rechercheProduit->addAction(planche::loupe(), QLineEdit::LeadingPosition);
   l->addWidget(_rechercheProduit);
   _pileProduits = new QStackedWidget(col);
   _pileProduits->setObjectName(QStringLiteral("pileProduits"));
@@ -601,9 +527,11 @@ QWidget* RestaurantManagementScreen::_construireCommande() {
   _tableLignes->viewport()->installEventFilter(this);
   lc->addWidget(_tableLignes);
 
-  lc->addWidget(ligneMontantRM(QStringLiteral("Total HT"), "totalHT", _valeurHT, contenu));
-  lc->addWidget(ligneMontantRM(QStringLiteral("Total TVA"), "totalTVA", _valeurTVA, contenu));
-  lc->addWidget(ligneMontantRM(QStringLiteral("Total Remise"), "totalRemise", _valeurRemise, contenu));
+  lc->addWidget(ligneMontant(QStringLiteral("Total HT"), "totalHT", _valeurHT, contenu, nullptr, false, 15));
+  lc->addWidget(
+      ligneMontant(QStringLiteral("Total TVA"), "totalTVA", _valeurTVA, contenu, nullptr, false, 15));
+  lc->addWidget(ligneMontant(QStringLiteral("Total Remise"), "totalRemise", _valeurRemise, contenu, nullptr,
+                             false, 15));
   // One line per currency in two labels: the rows come and go without widgets being made.
   _blocDevises = new QWidget(contenu);
   _blocDevises->setObjectName(QStringLiteral("totauxDevises"));
@@ -617,14 +545,15 @@ QWidget* RestaurantManagementScreen::_construireCommande() {
   ld->addStretch();
   ld->addWidget(_valeursDevises);
   lc->addWidget(_blocDevises);
-  auto* bandeTTC = ligneMontantRM(QStringLiteral("Total TTC"), "totalTTC", _valeurTTC, contenu, true);
+  auto* bandeTTC =
+      ligneMontant(QStringLiteral("Total TTC"), "totalTTC", _valeurTTC, contenu, nullptr, true, 15);
   bandeTTC->setProperty("role", "panneau");
   bandeTTC->setAttribute(Qt::WA_StyledBackground);
   bandeTTC->layout()->setContentsMargins(8, 6, 8, 6);
   lc->addWidget(bandeTTC);
 
   auto* montant = new QHBoxLayout;
-  _montantController = champRM(QStringLiteral("Montant reçu"), "montantBureau", contenu);
+  _montantController = planche::champ(QStringLiteral("Montant reçu"), "montantBureau", contenu, 32);
   _montantController->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
   _usd = new QCheckBox(QStringLiteral("USD"), contenu);
   _usd->setObjectName(QStringLiteral("usdBureau"));
@@ -634,13 +563,13 @@ QWidget* RestaurantManagementScreen::_construireCommande() {
   _blocFc = new QWidget(contenu);
   auto* lf = new QVBoxLayout(_blocFc);
   lf->setContentsMargins(0, 0, 0, 0);
-  _montantFcController = champRM(QStringLiteral("Montant reçu FC"), "montantFcBureau", _blocFc);
+  _montantFcController = planche::champ(QStringLiteral("Montant reçu FC"), "montantFcBureau", _blocFc, 32);
   _montantFcController->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
   lf->addWidget(_montantFcController);
   lc->addWidget(_blocFc);
   auto* client = new QHBoxLayout;
-  _clientController = champRM(QStringLiteral("Nom du client"), "clientBureau", contenu);
-  _telController = champRM(QStringLiteral("Téléphone"), "telBureau", contenu);
+  _clientController = planche::champ(QStringLiteral("Nom du client"), "clientBureau", contenu, 32);
+  _telController = planche::champ(QStringLiteral("Téléphone"), "telBureau", contenu, 32);
   _telController->setInputMethodHints(Qt::ImhDialableCharactersOnly);
   client->addWidget(_clientController, 3);
   client->addWidget(_telController, 2);
@@ -653,9 +582,7 @@ QWidget* RestaurantManagementScreen::_construireCommande() {
   _paiement = new QComboBox(contenu);
   _paiement->setObjectName(QStringLiteral("paiementBureau"));
   _paiement->setToolTip(QStringLiteral("Mode de paiement"));
-  _paiement->addItems({QStringLiteral("Cash"), QStringLiteral("Carte bancaire"), QStringLiteral("MPESA"),
-                       QStringLiteral("Orange Money"), QStringLiteral("Airtel Money"),
-                       QStringLiteral("AfriMoney"), QStringLiteral("Autre")});
+  _paiement->addItems(caissePanier::modesPaiement());
   _paiement->setMinimumHeight(32);
   lc->addWidget(libelle::simple(QStringLiteral("Mode de paiement"), contenu, "petit"));
   lc->addWidget(_paiement);
@@ -1150,7 +1077,7 @@ QCoro::Task<> RestaurantManagementScreen::_glisserTable(Row table, bool versLaDr
     d->setObjectName(QStringLiteral("modifierTable"));
     d->setWindowTitle(QStringLiteral("Modifier la table"));
     l->addWidget(grasRM(QStringLiteral("Modifier la table"), d, 0, "titre"));
-    auto* nom = champRM(QStringLiteral("Nom de la table"), "nomTableDialogue", d);
+    auto* nom = planche::champ(QStringLiteral("Nom de la table"), "nomTableDialogue", d, 32);
     nom->setText(table.value(QStringLiteral("nom_tbl")).toString());
     l->addWidget(nom);
     auto* modifier = new QPushButton(QStringLiteral("Modifier"), d);
@@ -1199,7 +1126,7 @@ void RestaurantManagementScreen::_ouvrirAjout() {
   d->setWindowTitle(QStringLiteral("Ajouter une table"));
   auto* l = new QVBoxLayout(d);
   l->addWidget(grasRM(QStringLiteral("Ajouter une table"), d, 0, "titre"));
-  auto* nom = champRM(QStringLiteral("Nom de la table"), "nomTableDialogue", d);
+  auto* nom = planche::champ(QStringLiteral("Nom de la table"), "nomTableDialogue", d, 32);
   l->addWidget(nom);
   auto* ajouter = new QPushButton(QStringLiteral("Ajouter"), d);
   ajouter->setObjectName(QStringLiteral("confirmerAjouterTable"));
@@ -1245,26 +1172,11 @@ QCoro::Task<> RestaurantManagementScreen::_deleteTable(QString id) {
 
 QDialog* RestaurantManagementScreen::_feuilleServeurs(const Rows& serveurs,
                                                       std::shared_ptr<std::optional<QString>> choix) {
-  // Deleted by its caller once its end is heard: a sheet that deletes itself on close loses it.
-  auto* feuille = new QDialog(this);
-  feuille->setObjectName(QStringLiteral("feuilleServeurs"));
-  feuille->setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
-  feuille->setProperty("role", "feuille");
-  auto* l = new QVBoxLayout(feuille);
-  l->setContentsMargins(20, 14, 20, 16);
-  auto* titre = grasRM(QStringLiteral("Sélectionner un serveur"), feuille);
-  QFont f = titre->font();
-  f.setPointSize(11);
-  titre->setFont(f);
-  l->addWidget(titre);
-  auto* recherche = champRM(QStringLiteral("Rechercher un serveur"), "rechercheServeur", feuille);
-  recherche->addAction(iconeLoupeRM(), QLineEdit::LeadingPosition);
-  l->addWidget(recherche);
-  auto* liste = new QListWidget(feuille);
-  liste->setObjectName(QStringLiteral("listeServeurs"));
-  l->addWidget(liste);
-  feuilleServeurs::terminer(feuille, l, recherche, liste, serveurs, choix, window());
-  return feuille;
+  feuilleServeurs::Options o;
+  o.titre = QStringLiteral("Sélectionner un serveur");
+  o.indication = QStringLiteral("Rechercher un serveur");
+  o.hauteurChamp = 32;
+  return feuilleServeurs::creer(this, o, serveurs, choix, window());
 }
 
 QCoro::Task<std::optional<QString>> RestaurantManagementScreen::_choisirServeur(Rows serveurs) {

@@ -147,7 +147,6 @@ class RestaurantManagementScreen : public QWidget {
   QCoro::Task<> _demarrer();
   void _loadBusinessName();
   void _loadRole();
-  QCoro::Task<> checkAnddtablesresto();
   void _chargerTauxUSD();
   QCoro::Task<> deleteZeroQuantityVentes();
   bool _handleKeyEvent(QKeyEvent* e);

@@ -7,7 +7,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
@@ -20,26 +19,11 @@
 #include "core/preferences_store.h"
 #include "core/taches.h"
 #include "ui/barre_message.h"
+#include "ui/cadre_planche.h"
 #include "ui/clavier.h"
-#include "ui/icone_theme.h"
-#include "ui/images.h"
 #include "ui/libelle.h"
 #include "ui/navigateur.h"
 #include "ui/theme.h"
-#include "ui/voile.h"
-
-namespace {
-
-QIcon loupeSS() {
-  return iconeTheme([](QPainter& p, const QSizeF& t, const QColor& c) {
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(c, 1.8, Qt::SolidLine, Qt::RoundCap));
-    const double u = t.width() / 18;
-    p.drawEllipse(QRectF(2.5 * u, 2.5 * u, 10 * u, 10 * u));
-    p.drawLine(QPointF(11 * u, 11 * u), QPointF(15.5 * u, 15.5 * u));
-  });
-}
-}  // namespace
 
 ServeursScreen::ServeursScreen(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("ServeursScreen"));
@@ -49,47 +33,6 @@ ServeursScreen::ServeursScreen(QWidget* parent) : QWidget(parent) {
   auto* racine = new QVBoxLayout(this);
   racine->setContentsMargins(0, 0, 0, 0);
   racine->setSpacing(0);
-  auto* barre = new QWidget(this);
-  barre->setAttribute(Qt::WA_StyledBackground);
-  barre->setProperty("role", "barre");
-  auto* lb = new QVBoxLayout(barre);
-  lb->setContentsMargins(8, 6, 8, 10);
-  auto* haut = new QHBoxLayout;
-  auto* retour = new QToolButton(barre);
-  retour->setObjectName(QStringLiteral("retourServeurs"));
-  retour->setProperty("role", "icone");
-  retour->setText(QStringLiteral("←"));
-  retour->setToolTip(QStringLiteral("Retour"));
-  connect(retour, &QToolButton::clicked, this,
-          [this] { Navigateur::de(this)->replace(QStringLiteral("Dashboard")); });
-  haut->addWidget(retour);
-  auto* titres = new QVBoxLayout;
-  titres->setSpacing(0);
-  auto* titre = libelle::simple(QStringLiteral("Serveurs"), barre);
-  QFont f = titre->font();
-  f.setPixelSize(20);
-  f.setBold(true);
-  titre->setFont(f);
-  _sousTitre = libelle::simple(QLatin1Char(' ') + _nomSuccursale, barre);
-  _sousTitre->setObjectName(QStringLiteral("succursaleServeurs"));
-  QFont fs = _sousTitre->font();
-  fs.setPixelSize(14);
-  _sousTitre->setFont(fs);
-  _sousTitre->setStyleSheet(QStringLiteral("color: #C5CAE9;"));
-  titres->addWidget(titre);
-  titres->addWidget(_sousTitre);
-  haut->addLayout(titres, 1);
-  auto* logo = new QLabel(barre);
-  logo->setPixmap(
-      images::pixmap(QStringLiteral("assets/images/logomeruva.png"), QSize(35, 35), devicePixelRatioF()));
-  logo->setContentsMargins(6, 0, 6, 0);
-  haut->addWidget(logo);
-  auto* menu = new QToolButton(barre);
-  menu->setObjectName(QStringLiteral("menuServeurs"));
-  menu->setProperty("role", "icone");
-  menu->setText(QStringLiteral("⋮"));
-  menu->setToolTip(QStringLiteral("Menu"));
-  menu->setPopupMode(QToolButton::InstantPopup);
   _menu = new QMenu(this);
   _menu->setObjectName(QStringLiteral("menuServeursListe"));
   if (_secteur == QLatin1String("RESTAURANT")) {
@@ -103,16 +46,26 @@ ServeursScreen::ServeursScreen(QWidget* parent) : QWidget(parent) {
       });
     }
   }
-  menu->setMenu(_menu);
-  menu->setVisible(!_menu->isEmpty());
-  haut->addWidget(menu);
-  lb->addLayout(haut);
+  QVBoxLayout* lb = nullptr;
+  planche::OptionsBarre o;
+  o.nomRetour = QStringLiteral("retourServeurs");
+  o.nomMenu = QStringLiteral("menuServeurs");
+  o.colonne = &lb;
+  const planche::Barre b = planche::barre(this, o, _menu);
+  b.menu->setVisible(!_menu->isEmpty());
+  planche::OptionsTitres t;
+  t.titre = QStringLiteral("Serveurs");
+  t.sousTitre = QLatin1Char(' ') + _nomSuccursale;
+  t.nomSousTitre = QStringLiteral("succursaleServeurs");
+  t.tailleSousTitre = 14;
+  _sousTitre = planche::titres(b, t);
+  QWidget* barre = b.barre;
   _recherche = new QLineEdit(barre);
   _recherche->setObjectName(QStringLiteral("rechercheServeurs"));
   _recherche->setPlaceholderText(QStringLiteral("Rechercher..."));
   _recherche->setToolTip(QStringLiteral("Rechercher un serveur"));
   _recherche->setMinimumHeight(40);
-  _recherche->addAction(loupeSS(), QLineEdit::LeadingPosition);
+  _recherche->addAction(planche::loupe(), QLineEdit::LeadingPosition);
   _recherche->setStyleSheet(QStringLiteral("QLineEdit { border-radius: 8px; }"));
   lb->addWidget(_recherche);
   racine->addWidget(barre);
@@ -134,15 +87,7 @@ ServeursScreen::ServeursScreen(QWidget* parent) : QWidget(parent) {
   defile->setWidget(_liste);
   racine->addWidget(defile, 1);
 
-  auto* ajout = new QToolButton(this);
-  ajout->setObjectName(QStringLiteral("ajouterServeur"));
-  ajout->setText(QStringLiteral("+"));
-  ajout->setToolTip(QStringLiteral("Ajouter un serveur"));
-  ajout->setAccessibleName(QStringLiteral("Ajouter un serveur"));
-  ajout->setFixedSize(56, 56);
-  ajout->setStyleSheet(QStringLiteral(
-      "QToolButton { background: #002060; color: white; border-radius: 28px; font-size: 28px; }"
-      "QToolButton:focus { border: 3px solid #FFB74D; }"));
+  auto* ajout = planche::boutonAjouter(this, "ajouterServeur", QStringLiteral("Ajouter un serveur"));
   connect(ajout, &QToolButton::clicked, this, [this] { _showAddServeurDialog(); });
   _ajout = ajout;
 
@@ -259,15 +204,8 @@ void ServeursScreen::_montrer() {
 
 QDialog* ServeursScreen::_dialogueNom(const char* nom, const QString& titre, const QString& indication,
                                       const QString& libelle, std::function<void(QString)> action) {
-  auto* d = new QDialog(this);
-  d->setObjectName(QLatin1String(nom));
-  d->setAttribute(Qt::WA_DeleteOnClose);
-  d->setWindowTitle(titre);
-  d->setMinimumWidth(360);
-  auto* l = new QVBoxLayout(d);
-  l->setContentsMargins(22, 18, 22, 18);
-  l->setSpacing(12);
-  l->addWidget(libelle::simple(titre, d, "titre"));
+  QDialog* d = planche::dialogue(this, nom, titre, 360, 12, false);
+  auto* l = static_cast<QVBoxLayout*>(d->layout());
   auto* champ = new QLineEdit(d);
   champ->setObjectName(QStringLiteral("nomServeur"));
   champ->setPlaceholderText(indication);
@@ -292,9 +230,7 @@ QDialog* ServeursScreen::_dialogueNom(const char* nom, const QString& titre, con
   boutons->addWidget(ok);
   l->addLayout(boutons);
   clavier::actionPrincipale(d, ok);
-  clavier::retour(d);
   clavier::premierFocus(d, champ);
-  poserVoile(d);
   return d;
 }
 
@@ -302,7 +238,7 @@ void ServeursScreen::_showAddServeurDialog() {
   QDialog* d = _dialogueNom(
       "ajouterServeurDialogue", QStringLiteral("Ajouter "), QStringLiteral("Nom "), QStringLiteral("Ajouter"),
       [this](QString nom) { lancerTache(_addServeur(nom), QStringLiteral("Ajouter un serveur")); });
-  d->open();
+  planche::ouvrir(d);
   Q_EMIT dialogueOuvert(d);
 }
 
@@ -339,7 +275,7 @@ void ServeursScreen::_showEditServeurDialog(const Row& serveur) {
                             });
   d->findChild<QLineEdit*>(QStringLiteral("nomServeur"))
       ->setText(serveur.value(QStringLiteral("nom")).toString());
-  d->open();
+  planche::ouvrir(d);
   Q_EMIT dialogueOuvert(d);
 }
 
@@ -356,15 +292,9 @@ QCoro::Task<> ServeursScreen::_updateServeur(QString id, QString nom) {
 }
 
 void ServeursScreen::_showDeleteConfirmationDialog(const QString& id) {
-  auto* d = new QDialog(this);
-  d->setObjectName(QStringLiteral("supprimerServeurDialogue"));
-  d->setAttribute(Qt::WA_DeleteOnClose);
-  d->setWindowTitle(QStringLiteral("Confirmation"));
-  d->setMinimumWidth(360);
-  auto* l = new QVBoxLayout(d);
-  l->setContentsMargins(22, 18, 22, 18);
-  l->setSpacing(12);
-  l->addWidget(libelle::simple(QStringLiteral("Confirmation"), d, "titre"));
+  QDialog* d =
+      planche::dialogue(this, "supprimerServeurDialogue", QStringLiteral("Confirmation"), 360, 12, false);
+  auto* l = static_cast<QVBoxLayout*>(d->layout());
   l->addWidget(libelle::simple(QStringLiteral("Voulez-vous vraiment supprimer ce serveur ?"), d));
   auto* boutons = new QHBoxLayout;
   boutons->addStretch();
@@ -382,10 +312,8 @@ void ServeursScreen::_showDeleteConfirmationDialog(const QString& id) {
   boutons->addWidget(annuler);
   boutons->addWidget(supprimer);
   l->addLayout(boutons);
-  clavier::retour(d);
   clavier::premierFocus(d, annuler);
-  poserVoile(d);
-  d->open();
+  planche::ouvrir(d);
   Q_EMIT dialogueOuvert(d);
 }
 

@@ -41,16 +41,14 @@
 #include "ui/anneau.h"
 #include "ui/avis.h"
 #include "ui/barre_message.h"
+#include "ui/cadre_planche.h"
 #include "ui/clavier.h"
 #include "ui/grille_tuiles.h"
-#include "ui/icone_theme.h"
-#include "ui/images.h"
 #include "ui/libelle.h"
 #include "ui/modele_lignes.h"
 #include "ui/navigateur.h"
 #include "ui/theme.h"
 #include "ui/theme_provider.h"
-#include "ui/voile.h"
 
 namespace {
 
@@ -61,25 +59,6 @@ constexpr int kEcartTT = 2;
 std::optional<quint32>& graineTT() {
   static std::optional<quint32> g;
   return g;
-}
-
-QLineEdit* champTT(const QString& indication, const char* nom, QWidget* parent) {
-  auto* e = new QLineEdit(parent);
-  e->setObjectName(QLatin1String(nom));
-  e->setPlaceholderText(indication);
-  e->setToolTip(indication);
-  e->setMinimumHeight(34);
-  return e;
-}
-
-QIcon loupeTT() {
-  return iconeTheme([](QPainter& p, const QSizeF& t, const QColor& c) {
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(c, 1.8, Qt::SolidLine, Qt::RoundCap));
-    const double u = t.width() / 18;
-    p.drawEllipse(QRectF(2.5 * u, 2.5 * u, 10 * u, 10 * u));
-    p.drawLine(QPointF(11 * u, 11 * u), QPointF(15.5 * u, 15.5 * u));
-  });
 }
 
 // The waiter shown on a tile: whole up to 17 characters, else cut with "..".
@@ -148,8 +127,8 @@ TableauTables::TableauTables(OptionsTableau options, QWidget* parent)
   auto* corps = new QVBoxLayout;
   corps->setContentsMargins(10, 10, 10, 10);
   corps->setSpacing(8);
-  _recherche = champTT(_options.indicationRecherche, "rechercheTable", this);
-  _recherche->addAction(loupeTT(), QLineEdit::LeadingPosition);
+  _recherche = planche::champ(_options.indicationRecherche, "rechercheTable", this, 34);
+  _recherche->addAction(planche::loupe(), QLineEdit::LeadingPosition);
   corps->addWidget(_recherche);
   _modele = new ModeleLignes(
       QStringLiteral("id"),
@@ -192,15 +171,7 @@ TableauTables::TableauTables(OptionsTableau options, QWidget* parent)
   _attente = attente;
   _attente->hide();
 
-  _ajout = new QToolButton(this);
-  _ajout->setObjectName(QStringLiteral("ajouterTable"));
-  _ajout->setText(QStringLiteral("+"));
-  _ajout->setToolTip(_options.titreAjout);
-  _ajout->setAccessibleName(_options.titreAjout);
-  _ajout->setFixedSize(56, 56);
-  _ajout->setStyleSheet(QStringLiteral(
-      "QToolButton { background: #002060; color: white; border-radius: 28px; font-size: 28px; }"
-      "QToolButton:focus { border: 3px solid #FFB74D; }"));
+  _ajout = planche::boutonAjouter(this, "ajouterTable", _options.titreAjout);
   connect(_ajout, &QToolButton::clicked, this, [this] { _ouvrirAjout(); });
   _ajout->setVisible(!_options.ajoutAdminSeul || _role == QLatin1String("Admin"));
 
@@ -232,7 +203,7 @@ QCoro::Task<> TableauTables::_init() {
              preference::texte(QStringLiteral("internet_only"), QStringLiteral("non")) == "oui";
   _secteur = preference::texte(QStringLiteral("secteur"), QStringLiteral("secteur"));
   _voirRapportVente = preference::texte(QStringLiteral("voir_rapport_vente"));
-  if (!_enLigne) co_await checkAnddtablesresto();
+  if (!_enLigne) co_await tablesRestaurant::preparerTable();
   if (!self) co_return;
   lancerTache(_fetchTables(), QStringLiteral("Tables du tableau"));
   _loadRole();
@@ -246,70 +217,26 @@ void TableauTables::_loadRole() {
   _voirRapportVente = preference::texte(QStringLiteral("voir_rapport_vente"));
 }
 
-QCoro::Task<> TableauTables::checkAnddtablesresto() {
-  try {
-    co_await DatabaseService::instance().database();
-    auto& db = DatabaseService::instance();
-    if (db.rawQuery(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name = 'tbl'"))
-            .isEmpty())
-      db.execute(
-          QStringLiteral("CREATE TABLE IF NOT EXISTS tbl(id INTEGER PRIMARY KEY AUTOINCREMENT, nom_tbl TEXT, "
-                         "idm TEXT,id_suc TEXT,status TEXT,etat TEXT,serveur TEXT,iu TEXT)"));
-  } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("Erreur lors de la création de la table 'tbl': ") + texteErreur(e);
-  }
-}
-
 // ---------------------------------------------------------------------------------------------
 // Layout
 
 QWidget* TableauTables::_construireBarre() {
-  auto* barre = new QWidget(this);
-  barre->setAttribute(Qt::WA_StyledBackground);
-  barre->setProperty("role", "barre");
-  auto* l = new QHBoxLayout(barre);
-  l->setContentsMargins(8, 6, 8, 6);
-  auto* retour = new QToolButton(barre);
-  retour->setObjectName(QStringLiteral("retourTableau"));
-  retour->setProperty("role", "icone");
-  retour->setText(QStringLiteral("←"));
-  retour->setToolTip(QStringLiteral("Retour"));
-  connect(retour, &QToolButton::clicked, this,
-          [this] { Navigateur::de(this)->replace(QStringLiteral("Dashboard")); });
-  l->addWidget(retour);
-  auto* titres = new QVBoxLayout;
-  titres->setSpacing(0);
-  auto* titre = libelle::simple(_options.titre, barre);
-  titre->setObjectName(QStringLiteral("titreTableau"));
-  QFont f = titre->font();
-  f.setPixelSize(20);
-  f.setBold(true);
-  titre->setFont(f);
-  _sousTitre = libelle::simple(QStringLiteral("0") + _options.unite, barre);
-  _sousTitre->setObjectName(QStringLiteral("nombreTableau"));
-  _sousTitre->setStyleSheet(QStringLiteral("color: #C5CAE9;"));
-  titres->addWidget(titre);
-  titres->addWidget(_sousTitre);
-  l->addLayout(titres, 1);
-  auto* logo = new QLabel(barre);
-  logo->setPixmap(
-      images::pixmap(QStringLiteral("assets/images/logomeruva.png"), QSize(35, 35), devicePixelRatioF()));
-  logo->setContentsMargins(6, 0, 6, 0);
-  l->addWidget(logo);
-  auto* menu = new QToolButton(barre);
-  menu->setObjectName(QStringLiteral("menuTableau"));
-  menu->setProperty("role", "icone");
-  menu->setText(QStringLiteral("⋮"));
-  menu->setToolTip(QStringLiteral("Menu"));
-  menu->setPopupMode(QToolButton::InstantPopup);
   _menu = new QMenu(this);
   _menu->setObjectName(QStringLiteral("menuTableauListe"));
   // The entries follow the role and report right as they stand when it opens.
   connect(_menu, &QMenu::aboutToShow, this, [this] { _remplirMenu(); });
   _remplirMenu();
-  menu->setMenu(_menu);
-  l->addWidget(menu);
-  return barre;
+  planche::OptionsBarre o;
+  o.nomRetour = QStringLiteral("retourTableau");
+  o.nomMenu = QStringLiteral("menuTableau");
+  const planche::Barre b = planche::barre(this, o, _menu);
+  planche::OptionsTitres t;
+  t.titre = _options.titre;
+  t.nomTitre = QStringLiteral("titreTableau");
+  t.sousTitre = QStringLiteral("0") + _options.unite;
+  t.nomSousTitre = QStringLiteral("nombreTableau");
+  _sousTitre = planche::titres(b, t);
+  return b.barre;
 }
 
 void TableauTables::_remplirMenu() {
@@ -358,10 +285,7 @@ void TableauTables::_dimensionner() {
 
 void TableauTables::resizeEvent(QResizeEvent* e) {
   QWidget::resizeEvent(e);
-  _ajout->move(width() - _ajout->width() - 20, height() - _ajout->height() - 20);
-  _ajout->raise();
-  _attente->adjustSize();
-  _attente->move((width() - _attente->width()) / 2, (height() - _attente->height()) / 2);
+  planche::placer(this, _ajout, _attente);
   _dimensionner();
 }
 
@@ -504,13 +428,10 @@ QCoro::Task<SommesDevises> TableauTables::_getTotalAmount(QString iu) {
     const QString somme = _options.totalAvecTaxes
                               ? QStringLiteral("tot_pv + COALESCE(tva, 0) - COALESCE(remise, 0)")
                               : QStringLiteral("tot_pv");
-    const Rows r = db->rawQuery(
-        QStringLiteral("SELECT devise, COALESCE(SUM(") + somme +
-            QStringLiteral("), 0) AS t FROM ventes WHERE tableid = ? "
-                           "AND status = 3 AND idm = ? AND id_suc = ? "
-                           "GROUP BY devise ORDER BY MIN(id)"),
-        {iu, preference::texte(QStringLiteral("idm")), preference::texte(QStringLiteral("idsuc"))});
-    co_return chiffresRestaurant::sommesDepuis(r, preference::texte(QStringLiteral("devise")));
+    co_return chiffresRestaurant::sommesTable(
+        *db, QStringLiteral("COALESCE(SUM(") + somme + QStringLiteral("), 0)"),
+        preference::texte(QStringLiteral("idm")), preference::texte(QStringLiteral("idsuc")), iu,
+        preference::texte(QStringLiteral("devise")));
   } catch (const std::exception& e) {
     if (self) _barre(QStringLiteral("Une erreur s'est produite. ") + texteErreur(e));
     co_return SommesDevises{};
@@ -575,22 +496,12 @@ QCoro::Task<> TableauTables::_pollTablesVersion() {
 // Writes
 
 QDialog* TableauTables::_dialogue(const char* nom, const QString& titre) {
-  auto* d = new QDialog(this);
-  d->setObjectName(QLatin1String(nom));
-  d->setAttribute(Qt::WA_DeleteOnClose);
-  d->setWindowTitle(titre);
-  d->setMinimumWidth(360);
-  auto* l = new QVBoxLayout(d);
-  l->setContentsMargins(22, 18, 22, 18);
-  l->setSpacing(12);
-  auto* t = libelle::simple(titre, d, "titre");
-  l->addWidget(t);
-  return d;
+  return planche::dialogue(this, nom, titre, 360, 12, false);
 }
 
 void TableauTables::_ouvrirAjout() {
   QDialog* d = _dialogue("ajouterTableDialogue", _options.titreAjout);
-  auto* nom = champTT(_options.indicationNom, "nomTableDialogue", d);
+  auto* nom = planche::champ(_options.indicationNom, "nomTableDialogue", d, 34);
   d->layout()->addWidget(nom);
   auto* ajouter = new QPushButton(QStringLiteral("Ajouter"), d);
   ajouter->setObjectName(QStringLiteral("confirmerAjouterTable"));
@@ -602,10 +513,8 @@ void TableauTables::_ouvrirAjout() {
   });
   static_cast<QVBoxLayout*>(d->layout())->addWidget(ajouter, 0, Qt::AlignRight);
   clavier::actionPrincipale(d, ajouter);
-  clavier::retour(d);
   clavier::premierFocus(d, nom);
-  poserVoile(d);
-  d->open();
+  planche::ouvrir(d);
   Q_EMIT dialogueOuvert(d);
 }
 
@@ -621,15 +530,8 @@ QCoro::Task<> TableauTables::_addTable(QString nom) {
                                   {QStringLiteral("idm"), idm},
                                   {QStringLiteral("id_suc"), idSuc},
                                   {QStringLiteral("iu"), iu}};
-    const auto r = co_await apiVentesRiredMobile::poster(QStringLiteral("add_table"), champs, 15000);
-    if (!self) co_return;
-    const auto [fait, texte] = issueEnvoiTT(r, QStringLiteral("Table ajoutée avec succès"));
-    _toast(texte);
-    if (fait) {
-      co_await _fetchTables();
-      if (!self) co_return;
-      co_await _getSalesCount();
-    }
+    co_await _envoyerEnLigne(QStringLiteral("add_table"), champs, QStringLiteral("Table ajoutée avec succès"),
+                             true);
     co_return;
   }
   try {
@@ -658,8 +560,7 @@ QCoro::Task<> TableauTables::_addTable(QString nom) {
     _barre(QStringLiteral("Erreur : ") + texteErreur(e));
     co_return;
   }
-  lancerTache(_fetchTables(), QStringLiteral("Tables du tableau"));
-  lancerTache(_getSalesCount(), QStringLiteral("Nombre de tables"));
+  _recharger();
   lancerTache(envoiTables(), QStringLiteral("Envoi des tables"));
 }
 
@@ -679,7 +580,7 @@ void TableauTables::_glisser(const Row& table, bool versLaDroite) {
   QDialog* d = nullptr;
   if (versLaDroite) {
     d = _dialogue("modifierTable", _options.titreModifier);
-    auto* nom = champTT(_options.indicationNom, "nomTableDialogue", d);
+    auto* nom = planche::champ(_options.indicationNom, "nomTableDialogue", d, 34);
     nom->setText(table.value(QStringLiteral("nom_tbl")).toString());
     d->layout()->addWidget(nom);
     auto* modifier = new QPushButton(QStringLiteral("Modifier"), d);
@@ -715,9 +616,7 @@ void TableauTables::_glisser(const Row& table, bool versLaDroite) {
   connect(annuler, &QPushButton::clicked, d, &QDialog::reject);
   boutons->addWidget(annuler);
   static_cast<QVBoxLayout*>(d->layout())->addLayout(boutons);
-  clavier::retour(d);
-  poserVoile(d);
-  d->open();
+  planche::ouvrir(d);
   Q_EMIT dialogueOuvert(d);
 }
 
@@ -725,25 +624,12 @@ QCoro::Task<> TableauTables::_updateTable(QString id, QString nom) {
   QPointer<TableauTables> self(this);
   if (_enLigne) {
     const ChampsFormulaire champs{{QStringLiteral("id"), id}, {QStringLiteral("nom_tbl"), nom}};
-    const auto r = co_await apiVentesRiredMobile::poster(QStringLiteral("update_table"), champs, 15000);
-    if (!self) co_return;
-    const auto [fait, texte] = issueEnvoiTT(r, QStringLiteral("Nom modifié"));
-    _toast(texte);
-    if (fait) {
-      co_await _fetchTables();
-    }
+    co_await _envoyerEnLigne(QStringLiteral("update_table"), champs, QStringLiteral("Nom modifié"), false);
     co_return;
   }
-  try {
-    co_await DatabaseService::instance().database();
-    DatabaseService::instance().update(QStringLiteral("tbl"), {{QStringLiteral("nom_tbl"), nom}},
-                                       QStringLiteral("id = ?"), {id});
-  } catch (const std::exception& e) {
-    if (self) _barre(QStringLiteral("Erreur : ") + texteErreur(e));
-  }
-  if (!self) co_return;
-  lancerTache(_fetchTables(), QStringLiteral("Tables du tableau"));
-  lancerTache(_getSalesCount(), QStringLiteral("Nombre de tables"));
+  const Row valeurs{{QStringLiteral("nom_tbl"), nom}};
+  co_await _changerLocal(id, valeurs);
+  if (self) _recharger();
 }
 
 QCoro::Task<> TableauTables::_deleteTable(QString id, bool occupee) {
@@ -777,27 +663,38 @@ QCoro::Task<> TableauTables::_deleteTable(QString id, bool occupee) {
   }
   if (_enLigne) {
     const ChampsFormulaire champs{{QStringLiteral("id"), id}};
-    const auto r = co_await apiVentesRiredMobile::poster(QStringLiteral("delete_table"), champs, 15000);
-    if (!self) co_return;
-    const auto [fait, texte] = issueEnvoiTT(r, QStringLiteral("Table supprimée"));
-    _toast(texte);
-    if (fait) {
-      co_await _fetchTables();
-      if (!self) co_return;
-      co_await _getSalesCount();
-    }
+    co_await _envoyerEnLigne(QStringLiteral("delete_table"), champs, QStringLiteral("Table supprimée"), true);
     co_return;
   }
+  const Row valeurs{{QStringLiteral("status"), QStringLiteral("1")},
+                    {QStringLiteral("etat"), QStringLiteral("no")}};
+  co_await _changerLocal(id, valeurs);
+  if (self) _recharger();
+}
+
+QCoro::Task<> TableauTables::_envoyerEnLigne(QString action, ChampsFormulaire champs, QString succes,
+                                             bool recompter) {
+  QPointer<TableauTables> self(this);
+  const auto r = co_await apiVentesRiredMobile::poster(action, champs, 15000);
+  if (!self) co_return;
+  const auto [fait, texte] = issueEnvoiTT(r, succes);
+  _toast(texte);
+  if (!fait) co_return;
+  co_await _fetchTables();
+  if (self && recompter) co_await _getSalesCount();
+}
+
+QCoro::Task<> TableauTables::_changerLocal(QString id, Row valeurs) {
+  QPointer<TableauTables> self(this);
   try {
     co_await DatabaseService::instance().database();
-    DatabaseService::instance().update(
-        QStringLiteral("tbl"),
-        {{QStringLiteral("status"), QStringLiteral("1")}, {QStringLiteral("etat"), QStringLiteral("no")}},
-        QStringLiteral("id = ?"), {id});
+    DatabaseService::instance().update(QStringLiteral("tbl"), valeurs, QStringLiteral("id = ?"), {id});
   } catch (const std::exception& e) {
     if (self) _barre(QStringLiteral("Erreur : ") + texteErreur(e));
   }
-  if (!self) co_return;
+}
+
+void TableauTables::_recharger() {
   lancerTache(_fetchTables(), QStringLiteral("Tables du tableau"));
   lancerTache(_getSalesCount(), QStringLiteral("Nombre de tables"));
 }
@@ -824,14 +721,12 @@ void TableauTables::showCustomModal() {
   connect(ok, &QPushButton::clicked, d, &QDialog::accept);
   l->addWidget(ok);
   clavier::actionPrincipale(d, ok);
-  clavier::retour(d);
   const QWidget* fen = window();
   const int largeur = std::min(fen->width(), 560);
   d->adjustSize();
   d->resize(largeur, d->sizeHint().height());
   d->move(fen->mapToGlobal(QPoint((fen->width() - largeur) / 2, fen->height() - d->height())));
-  poserVoile(d);
-  d->open();
+  planche::ouvrir(d);
   Q_EMIT dialogueOuvert(d);
 }
 
@@ -892,45 +787,21 @@ QCoro::Task<> TableauTables::_updateServeur(QString idTable, QString serveurNom)
     }
     co_return;
   }
-  try {
-    co_await DatabaseService::instance().database();
-    DatabaseService::instance().update(QStringLiteral("tbl"), {{QStringLiteral("serveur"), serveurNom}},
-                                       QStringLiteral("id = ?"), {idTable});
-  } catch (const std::exception& e) {
-    if (self) _barre(QStringLiteral("Erreur : ") + texteErreur(e));
-  }
+  const Row valeurs{{QStringLiteral("serveur"), serveurNom}};
+  co_await _changerLocal(idTable, valeurs);
 }
 
 QDialog* TableauTables::_feuilleServeurs(const Rows& serveurs,
                                          std::shared_ptr<std::optional<QString>> choix) {
   const bool salon = _secteur == QLatin1String("SALON DE COIFFURE MIXTE");
-  // Deleted by its caller once its end is heard: a sheet that deletes itself on close loses it.
-  auto* feuille = new QDialog(this);
-  feuille->setObjectName(QStringLiteral("feuilleServeurs"));
-  feuille->setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
-  feuille->setAttribute(Qt::WA_StyledBackground);
-  feuille->setProperty("role", "feuille");
-  auto* l = new QVBoxLayout(feuille);
-  l->setContentsMargins(20, 14, 20, 16);
-  l->setSpacing(10);
-  auto* titre = libelle::simple(
-      salon ? QStringLiteral("Choisir un coiffeur") : QStringLiteral("Choisir un serveur"), feuille);
-  titre->setObjectName(QStringLiteral("titreFeuilleServeurs"));
-  QFont f = titre->font();
-  f.setBold(true);
-  f.setPointSize(11);
-  titre->setFont(f);
-  l->addWidget(titre);
-  auto* recherche =
-      champTT(salon ? QStringLiteral("Rechercher un coiffeur") : QStringLiteral("Rechercher un serveur"),
-              "rechercheServeur", feuille);
-  recherche->addAction(loupeTT(), QLineEdit::LeadingPosition);
-  l->addWidget(recherche);
-  auto* liste = new QListWidget(feuille);
-  liste->setObjectName(QStringLiteral("listeServeurs"));
-  l->addWidget(liste);
-  feuilleServeurs::terminer(feuille, l, recherche, liste, serveurs, choix, window());
-  return feuille;
+  feuilleServeurs::Options o;
+  o.titre = salon ? QStringLiteral("Choisir un coiffeur") : QStringLiteral("Choisir un serveur");
+  o.nomTitre = QStringLiteral("titreFeuilleServeurs");
+  o.indication = salon ? QStringLiteral("Rechercher un coiffeur") : QStringLiteral("Rechercher un serveur");
+  o.hauteurChamp = 34;
+  o.espacement = 10;
+  o.fondPeint = true;
+  return feuilleServeurs::creer(this, o, serveurs, choix, window());
 }
 
 QCoro::Task<std::optional<QString>> TableauTables::_choisirServeur(Rows serveurs) {

@@ -117,7 +117,12 @@ class TableauTables : public QWidget {
 
  private:
   QCoro::Task<> _init();
-  QCoro::Task<> checkAnddtablesresto();
+  // Online: the change posted, its outcome said, the tables read again (and counted) once it went through.
+  QCoro::Task<> _envoyerEnLigne(QString action, QList<QPair<QString, QString>> champs, QString succes,
+                                bool recompter);
+  // Locally: one tbl row changed; a failure goes to the message bar.
+  QCoro::Task<> _changerLocal(QString id, Row valeurs);
+  void _recharger();
   void _loadRole();
   void _setChargement(bool v);
   void _montrerTables();

@@ -285,15 +285,8 @@ namespace ticketsRestaurant {
 FormatPdf format() { return FormatPdf{81 * kPointsParMm, 114 * kPointsParMm, 0, 0, 0, 0}.avecMarge(10); }
 
 QString titre(SorteTicket s) {
-  switch (s) {
-    case SorteTicket::cuisine:
-      return QStringLiteral("COMMANDES CUISINE");
-    case SorteTicket::boisson:
-      return QStringLiteral("COMMANDES BOISSON");
-    case SorteTicket::divers:
-      break;
-  }
-  return QStringLiteral("COMMANDES DIVERSES");
+  return QStringLiteral("COMMANDES ") +
+         (s == SorteTicket::divers ? QStringLiteral("DIVERSES") : categorie(s));
 }
 
 QString origine(SorteTicket s) {

@@ -141,6 +141,33 @@ GestesTuiles::GestesTuiles(QListView* liste, ModeleLignes* modele)
   _liste->installEventFilter(this);
 }
 
+bool GlissementTuile::suivre(QListView* liste, QEvent* e) {
+  if (e->type() == QEvent::MouseButtonPress) {
+    _depart = static_cast<QMouseEvent*>(e)->position().toPoint();
+    _appui = liste->indexAt(_depart);
+    return true;
+  }
+  if (e->type() != QEvent::MouseMove || !_appui.isValid()) return false;
+  const QPoint d = static_cast<QMouseEvent*>(e)->position().toPoint() - _depart;
+  if (std::abs(d.x()) > 10 && std::abs(d.x()) > std::abs(d.y())) {
+    _rang = _appui.row();
+    _decalage = d.x();
+    liste->viewport()->update();
+  }
+  return true;
+}
+
+std::optional<GlissementTuile::Lacher> GlissementTuile::lacher(QListView* liste, QEvent* e) {
+  if (e->type() != QEvent::MouseButtonRelease || !_appui.isValid()) return std::nullopt;
+  _rang = -1;
+  _decalage = 0;
+  liste->viewport()->update();
+  const QPoint fin = static_cast<QMouseEvent*>(e)->position().toPoint();
+  const Lacher l{fin, fin - _depart, _appui};
+  _appui = QPersistentModelIndex();
+  return l;
+}
+
 Row GestesTuiles::produitA(const QModelIndex& index) const { return _modele->ligne(index.row()); }
 
 bool GestesTuiles::eventFilter(QObject* o, QEvent* e) {
@@ -160,29 +187,13 @@ bool GestesTuiles::eventFilter(QObject* o, QEvent* e) {
   }
   // Compared with the pointer kept: while the list is destroyed its viewport still sends events.
   if (o != _viewport) return false;
-  if (e->type() == QEvent::MouseButtonPress) {
-    _depart = static_cast<QMouseEvent*>(e)->position().toPoint();
-    _appui = _liste->indexAt(_depart);
-    return false;
-  }
-  if (e->type() == QEvent::MouseMove && _appui.isValid()) {
-    const QPoint d = static_cast<QMouseEvent*>(e)->position().toPoint() - _depart;
-    if (std::abs(d.x()) > 10 && std::abs(d.x()) > std::abs(d.y())) {
-      _rangGlisse = _appui.row();
-      _decalage = d.x();
-      _liste->viewport()->update();
-    }
-    return false;
-  }
-  if (e->type() != QEvent::MouseButtonRelease || !_appui.isValid()) return false;
-  _rangGlisse = -1;
-  _decalage = 0;
-  _liste->viewport()->update();
-  const QPoint fin = static_cast<QMouseEvent*>(e)->position().toPoint();
-  const QPoint d = fin - _depart;
-  const Row produit = produitA(_appui);
-  const QRect r = TuileTerminal::carte(_liste->visualRect(_appui));
-  _appui = QPersistentModelIndex();
+  if (_glissement.suivre(_liste, e)) return false;
+  const auto lache = _glissement.lacher(_liste, e);
+  if (!lache) return false;
+  const QPoint fin = lache->fin;
+  const QPoint d = lache->trajet;
+  const Row produit = produitA(lache->index);
+  const QRect r = TuileTerminal::carte(_liste->visualRect(lache->index));
   if (produit.isEmpty()) return false;
   if (std::abs(d.x()) >= kGlissementTuileT && std::abs(d.x()) > std::abs(d.y())) {
     // The card stays in the list: a swipe only opens the editor.
@@ -223,8 +234,7 @@ ListeTuiles creerListeTuiles(QWidget* parent, QObject* proprietaire, const QStri
   GestesTuiles* gestes = new GestesTuiles(t.liste, t.modele);
   t.gestes = gestes;
   t.liste->setItemDelegate(new TuileTerminal(
-      std::move(stats), [gestes](int rang) { return rang == gestes->rangGlisse() ? gestes->decalage() : 0; },
-      t.liste));
+      std::move(stats), [gestes](int rang) { return gestes->decalageDe(rang); }, t.liste));
   return t;
 }
 

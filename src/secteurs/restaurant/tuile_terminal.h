@@ -33,13 +33,32 @@ class TuileTerminal : public QStyledItemDelegate {
   std::function<int(int)> _glissement;
 };
 
+// A press on a list's tile followed sideways: past 10 px the tile is drawn `decalage` pixels aside.
+struct GlissementTuile {
+  struct Lacher {
+    QPoint fin;
+    QPoint trajet;
+    QModelIndex index;
+  };
+  // The press and the move; true when `e` was one of them (the caller lets it go on).
+  bool suivre(QListView* liste, QEvent* e);
+  // The release of a pressed tile: where it ended, how far it went and the tile.
+  std::optional<Lacher> lacher(QListView* liste, QEvent* e);
+  int decalageDe(int rang) const { return rang == _rang ? _decalage : 0; }
+
+ private:
+  QPoint _depart;
+  QPersistentModelIndex _appui;
+  int _rang = -1;
+  int _decalage = 0;
+};
+
 // Taps, swipes and the card's button on a list of TuileTerminal cards, mouse or keyboard.
 class GestesTuiles : public QObject {
   Q_OBJECT
  public:
   GestesTuiles(QListView* liste, ModeleLignes* modele);
-  int rangGlisse() const { return _rangGlisse; }
-  int decalage() const { return _decalage; }
+  int decalageDe(int rang) const { return _glissement.decalageDe(rang); }
 
  Q_SIGNALS:
   void touche(const Row& produit);
@@ -54,10 +73,7 @@ class GestesTuiles : public QObject {
   QListView* _liste;
   QObject* _viewport;
   ModeleLignes* _modele;
-  QPoint _depart;
-  QPersistentModelIndex _appui;
-  int _rangGlisse = -1;
-  int _decalage = 0;
+  GlissementTuile _glissement;
 };
 
 class QWidget;

@@ -42,6 +42,7 @@
 #include "ui/modele_lignes.h"
 #include "ui/navigateur.h"
 #include "ui/theme.h"
+#include "vente/delta_produits.h"
 #include "vente/schema_ventes.h"
 #include "vente/service_produit_en_attente.h"
 
@@ -304,9 +305,9 @@ void VentesRiredScreen::construire() {
       },
       this);
   _liste->setModel(_modele);
-  _liste->setItemDelegate(
-      new TuileVR([this](qint64 id) { return _statsFor(id); }, [this] { return _isLoadingMore; },
-                  [this](int rang) { return rang == _rangGlisse ? _decalage : 0; }, _liste));
+  _liste->setItemDelegate(new TuileVR([this](qint64 id) { return _statsFor(id); },
+                                      [this] { return _isLoadingMore; },
+                                      [this](int rang) { return _glissement.decalageDe(rang); }, _liste));
   _liste->viewport()->installEventFilter(this);
   _liste->installEventFilter(this);
   _pile->addWidget(_liste);
@@ -651,57 +652,16 @@ void VentesRiredScreen::_surSignalStock() {
 }
 
 QCoro::Task<> VentesRiredScreen::_appliquerDeltaProduits(bool force) {
-  QPointer<VentesRiredScreen> self(this);
-  const bool enLigne = _internetOnly == QLatin1String("oui");
-  try {
-    Rows fraiches;
-    if (enLigne) {
-      const QJsonArray lignes = co_await MirrorService::instance().importProduitsDelta(force);
-      if (!self || lignes.isEmpty()) co_return;
-      for (const QJsonValue& v : lignes) fraiches << v.toObject().toVariantMap();
-    } else {
-      const QStringList barcodes = co_await JournalPullService::instance().pullDelta(force);
-      if (!self || barcodes.isEmpty()) co_return;
-      Executor* db = co_await DatabaseService::instance().database();
-      if (!self) co_return;
-      fraiches = tableRired::lignesDelta(*db, preference::texte(QStringLiteral("idm")),
-                                         preference::texte(QStringLiteral("idsuc")), barcodes);
-    }
-    _patcherListes(fraiches);
-  } catch (const std::exception& e) {
-    qInfo().noquote() << (enLigne ? QStringLiteral("delta produits rired: ")
-                                  : QStringLiteral("delta journal rired: ")) +
-                             texteErreur(e);
-  }
+  return deltaProduits::tirer(
+      this, _internetOnly == QLatin1String("oui"), force, preference::texte(QStringLiteral("idm")),
+      preference::texte(QStringLiteral("idsuc")), &tableRired::lignesDelta, QStringLiteral("rired"),
+      [this](const Rows& fraiches) { _patcherListes(fraiches); });
 }
 
 void VentesRiredScreen::_patcherListes(const Rows& fraiches) {
-  QHash<QString, Row> index;
-  for (const Row& r : fraiches) {
-    const QString bc = r.value(QStringLiteral("barcode")).toString();
-    if (!bc.isEmpty()) index.insert(bc, r);
-  }
-  bool change = false;
-  const auto patcher = [&](Rows& liste) {
-    for (qsizetype i = liste.size() - 1; i >= 0; --i) {
-      const auto it = index.constFind(liste[i].value(QStringLiteral("barcode")).toString());
-      if (it == index.cend()) continue;
-      const QString status = it->value(QStringLiteral("status"), QStringLiteral("0")).toString();
-      if (!status.isEmpty() && status != QLatin1String("0")) {
-        liste.removeAt(i);
-        change = true;
-        continue;
-      }
-      for (const char* c : {"qte", "pv", "pa"})
-        liste[i].insert(QLatin1String(c), lecteurNombre::valeur(it->value(QLatin1String(c))).value_or(0));
-      const QString nom = it->value(QStringLiteral("produit")).toString();
-      if (!nom.isEmpty()) liste[i].insert(QStringLiteral("produit"), nom);
-      change = true;
-    }
-  };
-  patcher(_produits);
-  patcher(_produitsFiltres);
-  if (change) publier();
+  if (deltaProduits::patcher(fraiches, {&_produits, &_produitsFiltres},
+                             {[](const QVariant& v) { return v.toString(); }, true, true}))
+    publier();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1005,31 +965,13 @@ bool VentesRiredScreen::eventFilter(QObject* o, QEvent* e) {
     }
     return false;
   }
-  if (e->type() == QEvent::MouseButtonPress) {
-    auto* m = static_cast<QMouseEvent*>(e);
-    _depart = m->position().toPoint();
-    _appui = _liste->indexAt(_depart);
-    return false;
-  }
-  if (e->type() == QEvent::MouseMove && _appui.isValid()) {
-    const QPoint d = static_cast<QMouseEvent*>(e)->position().toPoint() - _depart;
-    if (std::abs(d.x()) > 10 && std::abs(d.x()) > std::abs(d.y())) {
-      _rangGlisse = _appui.row();
-      _decalage = d.x();
-      _liste->viewport()->update();
-    }
-    return false;
-  }
-  if (e->type() != QEvent::MouseButtonRelease || !_appui.isValid()) return QWidget::eventFilter(o, e);
-  _rangGlisse = -1;
-  _decalage = 0;
-  _liste->viewport()->update();
-  auto* m = static_cast<QMouseEvent*>(e);
-  const QPoint fin = m->position().toPoint();
-  const QPoint d = fin - _depart;
-  const Row produit = produitA(_appui);
-  const QRect r = _liste->visualRect(_appui).adjusted(4, 3, -4, -3);
-  _appui = QPersistentModelIndex();
+  if (_glissement.suivre(_liste, e)) return false;
+  const auto lache = _glissement.lacher(_liste, e);
+  if (!lache) return QWidget::eventFilter(o, e);
+  const QPoint fin = lache->fin;
+  const QPoint d = lache->trajet;
+  const Row produit = produitA(lache->index);
+  const QRect r = _liste->visualRect(lache->index).adjusted(4, 3, -4, -3);
   if (produit.isEmpty()) return false;
   if (std::abs(d.x()) >= kGlissementVR && std::abs(d.x()) > std::abs(d.y())) {
     // A swipe opens the editor; the tile stays where it is.

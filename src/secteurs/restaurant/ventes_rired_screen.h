@@ -3,8 +3,6 @@
 #include <qcoro/qcorotask.h>
 #include <QHash>
 #include <QMap>
-#include <QPersistentModelIndex>
-#include <QPoint>
 #include <QPointer>
 #include <QWidget>
 #include <optional>
@@ -12,6 +10,7 @@
 #include "core/types.h"
 #include "secteurs/restaurant/commandes_restaurant.h"
 #include "secteurs/restaurant/table_rired.h"
+#include "secteurs/restaurant/tuile_terminal.h"
 #include "vente/elements_ventes.h"
 
 class QDialog;
@@ -168,8 +167,5 @@ class VentesRiredScreen : public QWidget {
   QPushButton* _valider = nullptr;
   Minuterie* _debounce = nullptr;
   Minuterie* _refreshTimer = nullptr;
-  QPoint _depart;
-  QPersistentModelIndex _appui;
-  int _rangGlisse = -1;  // the tile being swiped, drawn `_decalage` pixels aside
-  int _decalage = 0;
+  GlissementTuile _glissement;
 };
