@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "cartes/qr_carte.h"
 #include "cartes/texte_carte.h"
 #include "impression/codes_barres_pdf.h"
 
@@ -187,23 +188,6 @@ QImage couvertureCarte(const QImage& image, double cote) {
   cache.prepend({image.cacheKey(), px, r});
   if (cache.size() > 4) cache.removeLast();
   return r;
-}
-
-// The QR symbol of the last number drawn, kept for the repaints of the tweak editor.
-const DessinCode* qrCarte(const QString& code) {
-  static QString dernier;
-  static DessinCode dessin;
-  static bool valide = false;
-  if (code != dernier || !valide) {
-    dernier = code;
-    try {
-      dessin = encoderCode(SymboleCode::qr, code, CorrectionQr::L);
-      valide = true;
-    } catch (...) {
-      valide = false;
-    }
-  }
-  return valide ? &dessin : nullptr;
 }
 
 // Pixels per unit of the image drawn: the screen's own, about 290 dpi on a page.
@@ -495,7 +479,7 @@ void PeintreCarte::verso(const QRectF& carte) {
   p.setBrush(Qt::white);
   const double demi = k.qrBord / 2;
   p.drawRoundedRect(cadre.adjusted(demi, demi, -demi, -demi), 4, 4);
-  if (const DessinCode* qr = qrCarte(d.code)) {
+  if (const DessinCode* qr = qrCarte::dernier(d.code)) {
     const double m = k.qrMarge + k.qrBord;
     p.setRenderHint(QPainter::Antialiasing, false);
     dessinerCodePdf(p, *qr, cadre.adjusted(m, m, -m, -m), true);

@@ -19,10 +19,10 @@
 #include "ui/anneau.h"
 #include "ui/barre_titre.h"
 #include "ui/clavier.h"
+#include "ui/dialogue_date.h"
 #include "ui/images.h"
 #include "ui/libelle.h"
 #include "ui/navigateur.h"
-#include "ui/voile.h"
 
 namespace elementsCredit {
 
@@ -127,18 +127,8 @@ QCoro::Task<int> choisir(QPointer<QWidget> ecran, QString nom, QString titre, QS
     l->addWidget(b);
     if (i == 0) clavier::premierFocus(d, b);
   }
-  poserVoile(d);
-  QPointer<QObject> jeton = new QObject(d);
-  QObject* const dialogue = d;
-  auto ferme = std::make_shared<bool>(false);
-  QObject::connect(d, &QDialog::finished, d, [jeton, ferme] {
-    *ferme = true;
-    delete jeton.data();
-  });
-  d->open();
-  co_await attendreTantQueVit(jeton, std::chrono::milliseconds(-1));
-  if (!*ferme) co_return -1;
-  dialogue->deleteLater();
+  // No choice, or the dialog gone with its window, stays -1.
+  co_await dialogueDate::attendre(d);
   if (!ecran) co_return -1;
   co_return *choix;
 }

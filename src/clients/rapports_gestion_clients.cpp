@@ -135,14 +135,6 @@ QCoro::Task<ReponseServeur> fideliteRGC(const QString& action, const ChampsFormu
                                                   delaiMs);
 }
 
-// Ends when the sheet closes, or with it and its window.
-QCoro::Task<> attendreFermetureRGC(QPointer<QDialog> d) {
-  if (!d) co_return;
-  QPointer<QObject> jeton = new QObject(d);
-  QObject::connect(d, &QDialog::finished, jeton, [jeton] { delete jeton.data(); });
-  co_await attendreTantQueVit(jeton, std::chrono::milliseconds(-1));
-}
-
 QDialog* feuilleSuccursalesRGC(QWidget* ecran, const QList<QPair<QString, QString>>& branches,
                                std::shared_ptr<std::optional<QString>> choix) {
   QVBoxLayout* corps = nullptr;
@@ -289,7 +281,7 @@ QCoro::Task<std::optional<QString>> RapportsGestionClients::_selectSuccursale() 
 
   auto choix = std::make_shared<std::optional<QString>>();
   QPointer<QDialog> d = feuilleSuccursalesRGC(_ecran, branches, choix);
-  co_await attendreFermetureRGC(d);
+  co_await dialogueDate::attendreOuvert(d);
   co_return *choix;
 }
 
