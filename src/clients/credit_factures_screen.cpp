@@ -33,6 +33,7 @@
 #include "core/taches.h"
 #include "impression/service_impression.h"
 #include "paiements/action_paiement_mobile.h"
+#include "rapports/rapport_genere.h"
 #include "ui/anneau.h"
 #include "ui/attente_page.h"
 #include "ui/barre_message.h"
@@ -555,7 +556,7 @@ QCoro::Task<> CreditFacturesScreen::_showPdfOptionsBytes(QByteArray pdf) {
   _imprimer->show();
   placerBoutons();
   const QString prefixe = QStringLiteral("recu_dette");
-  const QString chemin = ec::ecrireTemporaire(pdf, prefixe);
+  const QString chemin = rapportGenere::ecrireCopieTravail(pdf, prefixe);
   _dernierFichierRecu = chemin;
   const int choix = co_await ec::choisir(this, QStringLiteral("dialogueRecuGenere"),
                                          QStringLiteral("Reçu généré"), ec::actionsDocument(false));

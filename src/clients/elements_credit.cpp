@@ -69,16 +69,6 @@ QStackedWidget* pileChargement(QWidget* ecran, QVBoxLayout** conteneur, int marg
   return pile;
 }
 
-QString ecrireTemporaire(const QByteArray& pdf, const QString& prefixe) {
-  const QString nom =
-      chemins::nomFichierSur(prefixe + QLatin1Char('_') +
-                             QString::number(QDateTime::currentMSecsSinceEpoch()) + QStringLiteral(".pdf"));
-  const QString chemin = QDir::temp().filePath(nom);
-  QSaveFile f(chemin);
-  if (pdf.isEmpty() || !f.open(QIODevice::WriteOnly) || f.write(pdf) != pdf.size() || !f.commit()) return {};
-  return chemin;
-}
-
 QString sauvegarder(const QByteArray& pdf, const QString& prefixe) {
   const QString dossier = chemins::dossierDocuments(QStringLiteral("Quovane"));
   if (dossier.isEmpty() || pdf.isEmpty()) return {};
