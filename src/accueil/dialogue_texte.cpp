@@ -9,8 +9,8 @@
 
 #include "core/taches.h"
 #include "ui/clavier.h"
+#include "ui/dialogue_date.h"
 #include "ui/theme.h"
-#include "ui/voile.h"
 
 QCoro::Task<int> dialogueTexte(QPointer<QWidget> ecran, QString nom, QString titre, QString texte,
                                QStringList boutons, bool fermeDehors) {
@@ -54,18 +54,6 @@ QCoro::Task<int> dialogueTexte(QPointer<QWidget> ecran, QString nom, QString tit
   }
   l->addLayout(rangee);
   if (!fermeDehors) d->setWindowFlag(Qt::WindowCloseButtonHint, false);
-  poserVoile(d);
-  // The token dies when the dialog closes, or with the dialog and its window: either ends the
-  // wait, so it never hangs.
-  QPointer<QObject> jeton = new QObject(d);
-  QObject* const dialogue = d;
-  bool ferme = false;
-  QObject::connect(d, &QDialog::finished, d, [jeton, &ferme] {
-    ferme = true;
-    delete jeton.data();
-  });
-  d->open();
-  co_await attendreTantQueVit(jeton, std::chrono::milliseconds(-1));
-  if (ferme) dialogue->deleteLater();  // else it is being destroyed with its window
+  co_await dialogueDate::attendre(d);
   co_return choix;
 }

@@ -14,8 +14,8 @@
 
 #include "cartes/faces_carte.h"
 #include "core/taches.h"
+#include "ui/dialogue_date.h"
 #include "ui/icone_theme.h"
-#include "ui/voile.h"
 
 namespace cartes {
 double largeurEditeur(double fenetre) { return fenetre >= 560 ? 520.0 : fenetre * 0.92; }
@@ -165,15 +165,5 @@ QLabel* CadreEditeurCarte::note(const QString& texte) {
 
 QCoro::Task<bool> CadreEditeurCarte::attendre(QPointer<CadreEditeurCarte> d) {
   if (!d) co_return false;
-  QPointer<QObject> jeton = new QObject(d);
-  auto accepte = std::make_shared<bool>(false);
-  QObject::connect(d, &QDialog::finished, d, [jeton, accepte](int r) {
-    *accepte = r == QDialog::Accepted;
-    delete jeton.data();
-  });
-  poserVoile(d);
-  d->open();
-  co_await attendreTantQueVit(jeton, std::chrono::milliseconds(-1));
-  if (d) d->deleteLater();
-  co_return *accepte;
+  co_return co_await dialogueDate::attendre(d) == QDialog::Accepted;
 }

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "cartes/dessins_carte.h"
 #include "cartes/texte_carte.h"
 #include "impression/codes_barres_pdf.h"
 
@@ -189,23 +190,6 @@ QImage couvertureCarte(const QImage& image, double cote) {
   return r;
 }
 
-// The QR symbol of the last number drawn, kept for the repaints of the tweak editor.
-const DessinCode* qrCarte(const QString& code) {
-  static QString dernier;
-  static DessinCode dessin;
-  static bool valide = false;
-  if (code != dernier || !valide) {
-    dernier = code;
-    try {
-      dessin = encoderCode(SymboleCode::qr, code, CorrectionQr::L);
-      valide = true;
-    } catch (...) {
-      valide = false;
-    }
-  }
-  return valide ? &dessin : nullptr;
-}
-
 // Pixels per unit of the image drawn: the screen's own, about 290 dpi on a page.
 double echelleAppareilCarte(QPainter& p, const ConstantesFace& k) {
   if (k.pdf) return 4.0;
@@ -266,15 +250,9 @@ double PeintreCarte::entete(const QRectF& zone, bool surSombre, bool dessiner) {
   if (centre) x += std::max(0.0, (zone.width() - largeurLogo - largeurBloc) / 2);
   if (logo) {
     const QRectF disque(x, zone.top() + (h - k.logo) / 2, k.logo, k.logo);
-    p.save();
-    p.setPen(Qt::NoPen);
-    p.setBrush(Qt::white);
-    p.drawEllipse(disque);
-    QPainterPath rond;
-    rond.addEllipse(disque);
-    p.setClipPath(rond, Qt::IntersectClip);
-    p.drawImage(disque, couvertureCarte(d.logo, k.logo * echelleAppareilCarte(p, k)));
-    p.restore();
+    dessinsCarte::disqueLogo(p, disque, [&] {
+      p.drawImage(disque, couvertureCarte(d.logo, k.logo * echelleAppareilCarte(p, k)));
+    });
     x += largeurLogo;
   }
   const double y = zone.top() + (h - hBloc) / 2;
@@ -495,7 +473,7 @@ void PeintreCarte::verso(const QRectF& carte) {
   p.setBrush(Qt::white);
   const double demi = k.qrBord / 2;
   p.drawRoundedRect(cadre.adjusted(demi, demi, -demi, -demi), 4, 4);
-  if (const DessinCode* qr = qrCarte(d.code)) {
+  if (const DessinCode* qr = dessinsCarte::qrDernier(d.code)) {
     const double m = k.qrMarge + k.qrBord;
     p.setRenderHint(QPainter::Antialiasing, false);
     dessinerCodePdf(p, *qr, cadre.adjusted(m, m, -m, -m), true);

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "cartes/dessins_carte.h"
 #include "cartes/sources_carte.h"
 #include "cartes/texte_carte.h"
 #include "impression/codes_barres_pdf.h"
@@ -66,22 +67,6 @@ void couvrirModele(QPainter& p, const QImage& image, const QRectF& boite) {
   p.setClipRect(boite, Qt::IntersectClip);
   p.drawImage(cible, image);
   p.restore();
-}
-
-const DessinCode* qrModele(const QString& code) {
-  static QString dernier;
-  static DessinCode dessin;
-  static bool valide = false;
-  if (code != dernier || !valide) {
-    dernier = code;
-    try {
-      dessin = encoderCode(SymboleCode::qr, code, CorrectionQr::L);
-      valide = true;
-    } catch (...) {
-      valide = false;
-    }
-  }
-  return valide ? &dessin : nullptr;
 }
 
 void fondModele(QPainter& p, const QRectF& carte, const QImage& fond, const QColor& uni) {
@@ -171,15 +156,7 @@ void contenuRectoModele(QPainter& p, const QRectF& carte, const DonneesCarte& d,
     double x = r.left();
     if (logo) {
       const QRectF disque(x, r.top() + (hEntete - k.logo) / 2, k.logo, k.logo);
-      p.save();
-      p.setPen(Qt::NoPen);
-      p.setBrush(Qt::white);
-      p.drawEllipse(disque);
-      QPainterPath rond;
-      rond.addEllipse(disque);
-      p.setClipPath(rond, Qt::IntersectClip);
-      couvrirModele(p, d.logo, disque);
-      p.restore();
+      dessinsCarte::disqueLogo(p, disque, [&] { couvrirModele(p, d.logo, disque); });
       x += largeurLogo;
     }
     const double y = r.top() + (hEntete - hBloc) / 2;
@@ -274,7 +251,7 @@ void contenuVersoModele(QPainter& p, const QRectF& boite, const DonneesCarte& d,
   p.setPen(QPen(QColor(0xFFE0E0E0), 0.8));
   p.setBrush(Qt::white);
   p.drawRoundedRect(rCadre.adjusted(0.4, 0.4, -0.4, -0.4), 4, 4);
-  if (const DessinCode* qr = qrModele(d.code)) {
+  if (const DessinCode* qr = dessinsCarte::qrDernier(d.code)) {
     p.save();
     p.setRenderHint(QPainter::Antialiasing, false);
     dessinerCodePdf(p, *qr, rCadre.adjusted(4.8, 4.8, -4.8, -4.8), true);

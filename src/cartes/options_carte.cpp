@@ -24,9 +24,9 @@
 #include "documents/fichiers_temporaires.h"
 #include "impression/impression_routee.h"
 #include "ui/clavier.h"
+#include "ui/dialogue_date.h"
 #include "ui/navigateur.h"
 #include "ui/partage.h"
-#include "ui/voile.h"
 
 namespace {
 // A modal dialog over the screen's window with its title; its layout is a QVBoxLayout.
@@ -46,17 +46,7 @@ QDialog* nouveauDialogueCarte(QWidget* ecran, const char* nom, const QString& ti
 
 // Opens the dialog and waits until it closes; false when it was dismissed or its owner died.
 QCoro::Task<bool> attendreDialogueCarte(QPointer<QDialog> d) {
-  QPointer<QObject> jeton = new QObject(d);
-  auto accepte = std::make_shared<bool>(false);
-  QObject::connect(d, &QDialog::finished, d, [jeton, accepte](int r) {
-    *accepte = r == QDialog::Accepted;
-    delete jeton.data();
-  });
-  poserVoile(d);
-  d->open();
-  co_await attendreTantQueVit(jeton, std::chrono::milliseconds(-1));
-  if (d) d->deleteLater();
-  co_return *accepte;
+  co_return co_await dialogueDate::attendre(d) == QDialog::Accepted;
 }
 
 void ouvrirLecteurCarte(QWidget* ecran, const QString& chemin) {

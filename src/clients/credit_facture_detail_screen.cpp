@@ -21,6 +21,7 @@
 #include "core/montants.h"
 #include "core/taches.h"
 #include "impression/impression_routee.h"
+#include "rapports/rapport_genere.h"
 #include "ui/anneau.h"
 #include "ui/clavier.h"
 #include "ui/libelle.h"
@@ -392,7 +393,7 @@ QCoro::Task<> CreditFactureDetailScreen::_exporter(bool thermique) {
     _bandeauErreur->show();
     co_return;
   }
-  const QString chemin = ec::ecrireTemporaire(pdf, prefixe);
+  const QString chemin = rapportGenere::ecrireCopieTravail(pdf, prefixe);
   if (chemin.isEmpty()) {
     _texteErreur->setText(QStringLiteral("Le document n'a pas pu être écrit."));
     _bandeauErreur->show();

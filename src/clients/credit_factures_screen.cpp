@@ -23,6 +23,7 @@
 #include "clients/credit_documents.h"
 #include "clients/ecran_credit.h"
 #include "clients/elements_credit.h"
+#include "clients/feuilles_clients.h"
 #include "core/en_texte.h"
 #include "core/erreur.h"
 #include "core/horloge.h"
@@ -32,15 +33,16 @@
 #include "core/taches.h"
 #include "impression/service_impression.h"
 #include "paiements/action_paiement_mobile.h"
+#include "rapports/rapport_genere.h"
 #include "ui/anneau.h"
 #include "ui/attente_page.h"
 #include "ui/barre_message.h"
 #include "ui/clavier.h"
+#include "ui/dialogue_date.h"
 #include "ui/erreur_champ.h"
 #include "ui/libelle.h"
 #include "ui/navigateur.h"
 #include "ui/partage.h"
-#include "ui/voile.h"
 
 namespace ec = elementsCredit;
 
@@ -347,28 +349,11 @@ QCoro::Task<> CreditFacturesScreen::ouvrirFacture(QString facture) {
 
 QCoro::Task<std::optional<CreditFacturesScreen::Saisie>> CreditFacturesScreen::feuille() {
   QPointer<CreditFacturesScreen> self(this);
-  QPointer<QDialog> d = new QDialog(window(), Qt::FramelessWindowHint | Qt::Dialog);
-  d->setObjectName(QStringLiteral("feuilleEncaissement"));
+  QVBoxLayout* l = nullptr;
+  // Its fields are read once it has closed.
+  QPointer<QDialog> d = feuillesClients::feuille(this, QStringLiteral("feuilleEncaissement"), &l, false);
   d->setWindowTitle(QStringLiteral("Encaisser un paiement"));
-  d->setAttribute(Qt::WA_StyledBackground);
-  d->setProperty("role", "feuille");
-  d->setModal(true);
-  auto* racine = new QVBoxLayout(d);
-  racine->setContentsMargins(0, 8, 0, 0);
-  auto* poignee = new QLabel(d);
-  poignee->setProperty("role", "poignee");
-  poignee->setFixedSize(44, 5);
-  racine->addWidget(poignee, 0, Qt::AlignHCenter);
-  auto* defile = new QScrollArea(d);
-  defile->setWidgetResizable(true);
-  defile->setFrameShape(QFrame::NoFrame);
-  auto* corps = new QWidget(defile);
-  corps->setProperty("role", "transparent");
-  auto* l = new QVBoxLayout(corps);
-  l->setContentsMargins(24, 8, 24, 20);
-  l->setSpacing(8);
-  defile->setWidget(corps);
-  racine->addWidget(defile);
+  QWidget* corps = l->parentWidget();
 
   l->addWidget(libelle::simple(QStringLiteral("Encaisser un paiement"), corps, "titre"));
   auto* dette = libelle::simple(
@@ -449,7 +434,6 @@ QCoro::Task<std::optional<CreditFacturesScreen::Saisie>> CreditFacturesScreen::f
   });
   clavier::premierFocus(d, montant);
   clavier::actionPrincipale(d, encaisser);
-  clavier::retour(d);
 
   if (QWidget* f = window()) {
     const int largeur = std::min(f->width(), 560);
@@ -459,19 +443,7 @@ QCoro::Task<std::optional<CreditFacturesScreen::Saisie>> CreditFacturesScreen::f
     d->setGeometry(QRect(f->mapToGlobal(QPoint((f->width() - largeur) / 2, f->height() - hauteur)),
                          QSize(largeur, hauteur)));
   }
-  poserVoile(d);
-  QPointer<QObject> jeton = new QObject(d);
-  QObject* const dialogue = d;
-  auto accepte = std::make_shared<bool>(false);
-  connect(d, &QDialog::finished, d, [jeton, accepte](int r) {
-    *accepte = r == QDialog::Accepted;
-    delete jeton.data();
-  });
-  d->open();
-  co_await attendreTantQueVit(jeton, std::chrono::milliseconds(-1));
-  if (!self || !d) co_return std::nullopt;
-  dialogue->deleteLater();
-  if (!*accepte) co_return std::nullopt;
+  if (co_await dialogueDate::attendre(d) != QDialog::Accepted || !self) co_return std::nullopt;
   co_return Saisie{montant->text(), devise->currentText(), mode->currentText(),
                    cible->currentData().toString(), ancienne->isChecked()};
 }
@@ -584,7 +556,7 @@ QCoro::Task<> CreditFacturesScreen::_showPdfOptionsBytes(QByteArray pdf) {
   _imprimer->show();
   placerBoutons();
   const QString prefixe = QStringLiteral("recu_dette");
-  const QString chemin = ec::ecrireTemporaire(pdf, prefixe);
+  const QString chemin = rapportGenere::ecrireCopieTravail(pdf, prefixe);
   _dernierFichierRecu = chemin;
   const int choix = co_await ec::choisir(this, QStringLiteral("dialogueRecuGenere"),
                                          QStringLiteral("Reçu généré"), ec::actionsDocument(false));

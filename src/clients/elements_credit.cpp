@@ -19,10 +19,10 @@
 #include "ui/anneau.h"
 #include "ui/barre_titre.h"
 #include "ui/clavier.h"
+#include "ui/dialogue_date.h"
 #include "ui/images.h"
 #include "ui/libelle.h"
 #include "ui/navigateur.h"
-#include "ui/voile.h"
 
 namespace elementsCredit {
 
@@ -67,16 +67,6 @@ QStackedWidget* pileChargement(QWidget* ecran, QVBoxLayout** conteneur, int marg
   pile->addWidget(defile);
   pile->addWidget(new QWidget(pile));  // nothing loaded yet, after a failure
   return pile;
-}
-
-QString ecrireTemporaire(const QByteArray& pdf, const QString& prefixe) {
-  const QString nom =
-      chemins::nomFichierSur(prefixe + QLatin1Char('_') +
-                             QString::number(QDateTime::currentMSecsSinceEpoch()) + QStringLiteral(".pdf"));
-  const QString chemin = QDir::temp().filePath(nom);
-  QSaveFile f(chemin);
-  if (pdf.isEmpty() || !f.open(QIODevice::WriteOnly) || f.write(pdf) != pdf.size() || !f.commit()) return {};
-  return chemin;
 }
 
 QString sauvegarder(const QByteArray& pdf, const QString& prefixe) {
@@ -127,18 +117,8 @@ QCoro::Task<int> choisir(QPointer<QWidget> ecran, QString nom, QString titre, QS
     l->addWidget(b);
     if (i == 0) clavier::premierFocus(d, b);
   }
-  poserVoile(d);
-  QPointer<QObject> jeton = new QObject(d);
-  QObject* const dialogue = d;
-  auto ferme = std::make_shared<bool>(false);
-  QObject::connect(d, &QDialog::finished, d, [jeton, ferme] {
-    *ferme = true;
-    delete jeton.data();
-  });
-  d->open();
-  co_await attendreTantQueVit(jeton, std::chrono::milliseconds(-1));
-  if (!*ferme) co_return -1;
-  dialogue->deleteLater();
+  // No choice, or the dialog gone with its window, stays -1.
+  co_await dialogueDate::attendre(d);
   if (!ecran) co_return -1;
   co_return *choix;
 }

@@ -30,8 +30,6 @@ BandeauErreur bandeauErreur(QWidget* ecran);
 // after a failure, in that order.
 QStackedWidget* pileChargement(QWidget* ecran, QVBoxLayout** conteneur, int margeBas);
 
-// "<prefixe>_<ms since the epoch>.pdf" in the temporary folder; empty when it cannot be written.
-QString ecrireTemporaire(const QByteArray& pdf, const QString& prefixe);
 // "Quovane/<prefixe>_yyMMdd_HHmmss.pdf" in the documents folder; empty when it cannot.
 QString sauvegarder(const QByteArray& pdf, const QString& prefixe);
 void ouvrirLecteur(QWidget* ecran, const QString& chemin);

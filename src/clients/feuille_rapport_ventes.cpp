@@ -21,9 +21,7 @@ namespace feuilleRapportVentes {
 QCoro::Task<> ouvrir(QDialog* feuille, std::function<QCoro::Task<>()> init, QString nomTache) {
   feuille->open();
   lancerTache(init(), nomTache);
-  QPointer<QObject> jeton = new QObject(feuille);
-  QObject::connect(feuille, &QDialog::finished, jeton, [jeton] { delete jeton.data(); });
-  co_await attendreTantQueVit(jeton, std::chrono::milliseconds(-1));
+  co_await dialogueDate::attendreOuvert(feuille);
 }
 
 QVBoxLayout* preparer(QDialog* feuille) {

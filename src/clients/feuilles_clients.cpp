@@ -34,11 +34,11 @@ QDialog* dialogueFC(QWidget* ecran, const QString& nom, const QString& titre, co
 }
 }  // namespace
 
-QDialog* feuille(QWidget* ecran, const QString& nom, QVBoxLayout** corps) {
+QDialog* feuille(QWidget* ecran, const QString& nom, QVBoxLayout** corps, bool detruireALaFermeture) {
   auto* d = new QDialog(ecran->window(), Qt::FramelessWindowHint | Qt::Dialog);
   d->setObjectName(nom);
   d->setAttribute(Qt::WA_StyledBackground);
-  d->setAttribute(Qt::WA_DeleteOnClose);
+  d->setAttribute(Qt::WA_DeleteOnClose, detruireALaFermeture);
   d->setProperty("role", "feuille");
   d->setModal(true);
   auto* racine = new QVBoxLayout(d);

@@ -14,8 +14,9 @@ class QWidget;
 // Sheets, questions and links shared by the customer and supplier registers.
 namespace feuillesClients {
 // A bottom sheet over the screen's window with its handle; `corps` receives the content. Shown by
-// `montrer`, which sizes it to its content, at most 90 % of the window's height.
-QDialog* feuille(QWidget* ecran, const QString& nom, QVBoxLayout** corps);
+// `montrer`, which sizes it to its content, at most 90 % of the window's height. A sheet whose fields
+// are read once it has closed is not deleted on closing (`detruireALaFermeture`).
+QDialog* feuille(QWidget* ecran, const QString& nom, QVBoxLayout** corps, bool detruireALaFermeture = true);
 void montrer(QDialog* feuille, QWidget* ecran);
 // A labelled one-line field added to `corps`.
 QLineEdit* champ(QWidget* parent, QVBoxLayout* corps, const QString& libelle, const QString& nom);

@@ -10,6 +10,7 @@
 #include "core/horloge.h"
 #include "core/iu_util.h"
 #include "core/preferences_store.h"
+#include "core/reponse_api.h"
 
 const QString FournisseursService::kChemin = QStringLiteral("/meruva/mob/api_fournisseurs.php");
 
@@ -83,14 +84,7 @@ QCoro::Task<QJsonObject> FournisseursService::_callApi(QString action, ChampsFor
       co_await ServeurClient::instance().postFormulaire(kChemin, champs, horloge::delaiMs(kDelaiMs));
   qInfo().noquote() << QStringLiteral("📡 Réponse brute (") + QString::number(rep.statutHttp) +
                            QLatin1Char(')');
-  if (rep.statutHttp != 0 && rep.statutHttp != 200)
-    throw ErreurMeruva(QStringLiteral("HTTP ") + QString::number(rep.statutHttp));
-  if (!rep.lireJson()) throw ErreurMeruva(rep.texteEchec());
-  if (!serveur::status(rep.json)) {
-    const QString m = serveur::message(rep.json);
-    throw ErreurMeruva(m.isEmpty() ? QStringLiteral("Erreur API") : m);
-  }
-  co_return rep.json;
+  co_return reponseApi::exiger(rep);
 }
 
 QCoro::Task<Rows> FournisseursService::charger() {

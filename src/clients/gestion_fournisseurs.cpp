@@ -261,9 +261,18 @@ void GestionFournisseurs::setEnregistrement(bool oui) {
 }
 
 QCoro::Task<> GestionFournisseurs::_addClient() {
-  QPointer<GestionFournisseurs> self(this);
   if (_enregistrement || !_nom) co_return;
   const FournisseursService::Saisie s{_nom->text(), _tel->text(), _email->text(), _adresse->text()};
+  co_await _enregistrer(true, {}, s);
+}
+
+QCoro::Task<> GestionFournisseurs::_updateClient(QVariant id, FournisseursService::Saisie s) {
+  co_await _enregistrer(false, id, s);
+}
+
+QCoro::Task<> GestionFournisseurs::_enregistrer(bool ajout, QVariant id, FournisseursService::Saisie s) {
+  QPointer<GestionFournisseurs> self(this);
+  if (_enregistrement) co_return;
   // Blanks alone are no name: they would be stored empty.
   if (s.nom.trimmed().isEmpty() || s.tel.trimmed().isEmpty()) {
     Avis::info(QStringLiteral("Le nom et le téléphone sont obligatoires."), 3000, window());
@@ -271,7 +280,12 @@ QCoro::Task<> GestionFournisseurs::_addClient() {
   }
   setEnregistrement(true);
   try {
-    const auto d = co_await _service.ajouter(s);
+    // Each write awaited in its own statement: GCC mishandles a task chosen by ?: under co_await.
+    FournisseursService::Doublon d;
+    if (ajout)
+      d = co_await _service.ajouter(s);
+    else
+      d = co_await _service.modifier(id, s);
     if (!self) co_return;
     if (d != FournisseursService::Doublon::Aucun) {
       Avis::info(FournisseursService::message(d), 3000, window());
@@ -279,32 +293,9 @@ QCoro::Task<> GestionFournisseurs::_addClient() {
       co_await _fetchClients();
       if (!self) co_return;
       if (_feuille) _feuille->close();
-      Avis::succes(QStringLiteral("Fournisseur ajouté avec succès."), 3000, window());
-    }
-  } catch (const std::exception& e) {
-    if (self) Avis::erreur(QStringLiteral("Erreur: ") + texteErreur(e), 4000, window());
-  }
-  if (self) setEnregistrement(false);
-}
-
-QCoro::Task<> GestionFournisseurs::_updateClient(QVariant id, FournisseursService::Saisie s) {
-  QPointer<GestionFournisseurs> self(this);
-  if (_enregistrement) co_return;
-  if (s.nom.trimmed().isEmpty() || s.tel.trimmed().isEmpty()) {
-    Avis::info(QStringLiteral("Le nom et le téléphone sont obligatoires."), 3000, window());
-    co_return;
-  }
-  setEnregistrement(true);
-  try {
-    const auto d = co_await _service.modifier(id, s);
-    if (!self) co_return;
-    if (d != FournisseursService::Doublon::Aucun) {
-      Avis::info(FournisseursService::message(d), 3000, window());
-    } else {
-      co_await _fetchClients();
-      if (!self) co_return;
-      if (_feuille) _feuille->close();
-      Avis::succes(QStringLiteral("Fournisseur mis à jour."), 3000, window());
+      Avis::succes(ajout ? QStringLiteral("Fournisseur ajouté avec succès.")
+                         : QStringLiteral("Fournisseur mis à jour."),
+                   3000, window());
     }
   } catch (const std::exception& e) {
     if (self) Avis::erreur(QStringLiteral("Erreur: ") + texteErreur(e), 4000, window());

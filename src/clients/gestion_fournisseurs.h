@@ -48,6 +48,9 @@ class GestionFournisseurs : public QWidget {
   QWidget* carte(const Row& r);
   QDialog* feuille(const QString& nom, const QString& titre, const QString& bouton, bool ajout);
   void setEnregistrement(bool oui);
+  // Adds the supplier, or changes the one of `id`, once it has a name and a telephone, busy
+  // meanwhile: the list read again and the sheet closed, or the duplicate or the failure said.
+  QCoro::Task<> _enregistrer(bool ajout, QVariant id, FournisseursService::Saisie s);
 
   FournisseursService _service;
   Rows _tous, _affiches;

@@ -45,6 +45,34 @@ namespace rc = rapportsClients;
 
 namespace {
 
+// A dialog of these reports, its title again at the head of its column.
+QVBoxLayout* dialogueRGC(QDialog* d, const QString& nom, const QString& titre) {
+  d->setObjectName(nom);
+  d->setAttribute(Qt::WA_DeleteOnClose);
+  d->setWindowTitle(titre);
+  auto* l = new QVBoxLayout(d);
+  l->setContentsMargins(22, 18, 22, 16);
+  l->addWidget(libelle::enveloppe(titre, d, "titre"));
+  return l;
+}
+
+// The dialog's foot: "Annuler", which closes it, and its confirm button, to the right.
+QPushButton* piedRGC(QDialog* d, QVBoxLayout* l, const QString& texte, const QString& nom) {
+  auto* boutons = new QHBoxLayout;
+  auto* annuler = new QPushButton(QStringLiteral("Annuler"), d);
+  annuler->setObjectName(QStringLiteral("annuler"));
+  annuler->setProperty("role", "discret");
+  auto* ok = new QPushButton(texte, d);
+  ok->setObjectName(nom);
+  ok->setProperty("role", "primaire");
+  boutons->addStretch(1);
+  boutons->addWidget(annuler);
+  boutons->addWidget(ok);
+  l->addLayout(boutons);
+  QObject::connect(annuler, &QPushButton::clicked, d, &QDialog::reject);
+  return ok;
+}
+
 // A read-only date field: shows its day as "yyyy-MM-dd", or its label while none is chosen.
 QPushButton* champDateRGC(QWidget* parent, const QString& nom, const QString& libelle,
                           std::shared_ptr<std::optional<QDate>> date, QDate min, QDate max,
@@ -75,12 +103,36 @@ QPushButton* champDateRGC(QWidget* parent, const QString& nom, const QString& li
 
 QJsonArray dataRGC(const ReponseServeur& rep) { return serveur::data(rep.json).toArray(); }
 
-// Ends when the sheet closes, or with it and its window.
-QCoro::Task<> attendreFermetureRGC(QPointer<QDialog> d) {
-  if (!d) co_return;
-  QPointer<QObject> jeton = new QObject(d);
-  QObject::connect(d, &QDialog::finished, jeton, [jeton] { delete jeton.data(); });
-  co_await attendreTantQueVit(jeton, std::chrono::milliseconds(-1));
+// A report sheet's period, "Date début" and "Date fin" side by side, and its "Générer le rapport" button
+// under them; `apresDebut` and `apresFin` run when their date is chosen.
+QPushButton* periodeEtGenererRGC(QWidget* porteur, QVBoxLayout* corps,
+                                 std::shared_ptr<std::optional<QDate>> debut,
+                                 std::shared_ptr<std::optional<QDate>> fin,
+                                 std::function<void()> apresDebut = {}, std::function<void()> apresFin = {}) {
+  const QDate min(2000, 1, 1), max(2100, 1, 1);
+  auto* dates = new QHBoxLayout;
+  dates->addWidget(champDateRGC(porteur, QStringLiteral("dateDebut"), QStringLiteral("Date début"), debut,
+                                min, max, apresDebut));
+  dates->addWidget(
+      champDateRGC(porteur, QStringLiteral("dateFin"), QStringLiteral("Date fin"), fin, min, max, apresFin));
+  corps->addLayout(dates);
+  auto* generer = new QPushButton(QStringLiteral("📄  Générer le rapport"), porteur);
+  generer->setObjectName(QStringLiteral("genererRapport"));
+  generer->setProperty("role", "primaire");
+  generer->setMinimumHeight(44);
+  corps->addWidget(generer);
+  return generer;
+}
+
+// A call to the loyalty API for the connected branch; `champs` follow the firm and branch.
+QCoro::Task<ReponseServeur> fideliteRGC(const QString& action, const ChampsFormulaire& champs, int delaiMs) {
+  ChampsFormulaire tout{
+      {QStringLiteral("action"), action},
+      {QStringLiteral("idm"), PreferencesStore::instance().texte(QStringLiteral("idm"))},
+      {QStringLiteral("id_suc"), PreferencesStore::instance().texte(QStringLiteral("idsuc"))}};
+  tout += champs;
+  return ServeurClient::instance().postFormulaire(QStringLiteral("/meruva/mob/api_fidelite_mobile.php"), tout,
+                                                  delaiMs);
 }
 
 QDialog* feuilleSuccursalesRGC(QWidget* ecran, const QList<QPair<QString, QString>>& branches,
@@ -229,7 +281,7 @@ QCoro::Task<std::optional<QString>> RapportsGestionClients::_selectSuccursale() 
 
   auto choix = std::make_shared<std::optional<QString>>();
   QPointer<QDialog> d = feuilleSuccursalesRGC(_ecran, branches, choix);
-  co_await attendreFermetureRGC(d);
+  co_await dialogueDate::attendreOuvert(d);
   co_return *choix;
 }
 
@@ -296,30 +348,15 @@ QCoro::Task<std::optional<std::pair<std::optional<QDate>, std::optional<QDate>>>
 RapportsGestionClients::_selectDateRange() {
   if (!_ecran) co_return std::nullopt;
   QPointer<QDialog> d = new QDialog(_ecran->window());
-  d->setObjectName(QStringLiteral("selectionPeriode"));
-  d->setAttribute(Qt::WA_DeleteOnClose);
-  d->setWindowTitle(QStringLiteral("Sélectionnez une période"));
-  auto* l = new QVBoxLayout(d);
-  l->setContentsMargins(22, 18, 22, 16);
-  l->addWidget(libelle::enveloppe(QStringLiteral("Sélectionnez une période"), d, "titre"));
+  QVBoxLayout* l =
+      dialogueRGC(d, QStringLiteral("selectionPeriode"), QStringLiteral("Sélectionnez une période"));
   auto debut = std::make_shared<std::optional<QDate>>(), fin = std::make_shared<std::optional<QDate>>();
   const QDate min(2020, 1, 1), max(3100, 1, 1);
   auto* cd = champDateRGC(d, QStringLiteral("dateDebut"), QStringLiteral("Date de début"), debut, min, max);
   auto* cf = champDateRGC(d, QStringLiteral("dateFin"), QStringLiteral("Date de fin"), fin, min, max);
   l->addWidget(cd);
   l->addWidget(cf);
-  auto* boutons = new QHBoxLayout;
-  auto* annuler = new QPushButton(QStringLiteral("Annuler"), d);
-  annuler->setObjectName(QStringLiteral("annuler"));
-  annuler->setProperty("role", "discret");
-  auto* valider = new QPushButton(QStringLiteral("Valider"), d);
-  valider->setObjectName(QStringLiteral("valider"));
-  valider->setProperty("role", "primaire");
-  boutons->addStretch(1);
-  boutons->addWidget(annuler);
-  boutons->addWidget(valider);
-  l->addLayout(boutons);
-  QObject::connect(annuler, &QPushButton::clicked, d, &QDialog::reject);
+  QPushButton* valider = piedRGC(d, l, QStringLiteral("Valider"), QStringLiteral("valider"));
   QObject::connect(valider, &QPushButton::clicked, d, &QDialog::accept);
   clavier::premierFocus(d, cd);
   clavier::actionPrincipale(d, valider);
@@ -363,22 +400,14 @@ void RapportsGestionClients::_openCaReportDialog(const QString& idSuc) {
   auto debut = std::make_shared<std::optional<QDate>>(debutCA),
        fin = std::make_shared<std::optional<QDate>>(finCA);
   QPointer<RapportsGestionClients> self(this);
-  const QDate min(2000, 1, 1), max(2100, 1, 1);
-  auto* dates = new QHBoxLayout;
-  dates->addWidget(champDateRGC(porteur, QStringLiteral("dateDebut"), QStringLiteral("Date début"), debut,
-                                min, max, [self, debut] {
-                                  if (self) self->debutCA = *debut;
-                                }));
-  dates->addWidget(champDateRGC(porteur, QStringLiteral("dateFin"), QStringLiteral("Date fin"), fin, min, max,
-                                [self, fin] {
-                                  if (self) self->finCA = *fin;
-                                }));
-  corps->addLayout(dates);
-  auto* generer = new QPushButton(QStringLiteral("📄  Générer le rapport"), porteur);
-  generer->setObjectName(QStringLiteral("genererRapport"));
-  generer->setProperty("role", "primaire");
-  generer->setMinimumHeight(44);
-  corps->addWidget(generer);
+  QPushButton* generer = periodeEtGenererRGC(
+      porteur, corps, debut, fin,
+      [self, debut] {
+        if (self) self->debutCA = *debut;
+      },
+      [self, fin] {
+        if (self) self->finCA = *fin;
+      });
   QObject::connect(generer, &QPushButton::clicked, d, [self, d] {
     d->close();
     if (self) lancerTache(self->_generateCaReport(), QStringLiteral("Rapport CA"));
@@ -391,13 +420,8 @@ void RapportsGestionClients::_openCaReportDialog(const QString& idSuc) {
 QCoro::Task<std::optional<double>> RapportsGestionClients::_promptRemisePct(QString devise, double taux) {
   if (!_ecran) co_return std::nullopt;
   QPointer<QDialog> d = new QDialog(_ecran->window());
-  d->setObjectName(QStringLiteral("remisePct"));
-  d->setAttribute(Qt::WA_DeleteOnClose);
-  d->setWindowTitle(QStringLiteral("Remise / récompense"));
   d->setMinimumWidth(400);
-  auto* l = new QVBoxLayout(d);
-  l->setContentsMargins(22, 18, 22, 16);
-  l->addWidget(libelle::enveloppe(QStringLiteral("Remise / récompense"), d, "titre"));
+  QVBoxLayout* l = dialogueRGC(d, QStringLiteral("remisePct"), QStringLiteral("Remise / récompense"));
   auto* texte = libelle::enveloppe(
       QStringLiteral("Le CA de chaque client est converti en ") + devise + QStringLiteral(" (taux ") +
           QString::number(taux, 'f', 0) +
@@ -419,19 +443,8 @@ QCoro::Task<std::optional<double>> RapportsGestionClients::_promptRemisePct(QStr
   ligne->addWidget(champ, 1);
   ligne->addWidget(libelle::enveloppe(QStringLiteral("%"), d));
   l->addLayout(ligne);
-  auto* boutons = new QHBoxLayout;
-  auto* annuler = new QPushButton(QStringLiteral("Annuler"), d);
-  annuler->setObjectName(QStringLiteral("annuler"));
-  annuler->setProperty("role", "discret");
-  auto* generer = new QPushButton(QStringLiteral("Générer"), d);
-  generer->setObjectName(QStringLiteral("generer"));
-  generer->setProperty("role", "primaire");
-  boutons->addStretch(1);
-  boutons->addWidget(annuler);
-  boutons->addWidget(generer);
-  l->addLayout(boutons);
+  QPushButton* generer = piedRGC(d, l, QStringLiteral("Générer"), QStringLiteral("generer"));
   auto valeur = std::make_shared<double>(0);
-  QObject::connect(annuler, &QPushButton::clicked, d, &QDialog::reject);
   QObject::connect(generer, &QPushButton::clicked, d, [d, champ, valeur] {
     const QString t = champ->text().trimmed();
     if (t.isEmpty()) {
@@ -529,16 +542,12 @@ QCoro::Task<Rows> RapportsGestionClients::_fetchFideliteRecords(QString client, 
   const QString d = debut ? debut->toString(Qt::ISODate) : QStringLiteral("2000-01-01");
   const QString f = fin ? fin->toString(Qt::ISODate) : QStringLiteral("2099-12-31");
   if (enLigne()) {
-    auto envoi = ServeurClient::instance().postFormulaire(
-        QStringLiteral("/meruva/mob/api_fidelite_mobile.php"),
-        {{QStringLiteral("action"), QStringLiteral("get_historique_client")},
-         {QStringLiteral("idm"), pref("idm")},
-         {QStringLiteral("id_suc"), pref("idsuc")},
-         {QStringLiteral("client"), client},
-         {QStringLiteral("type"), type},
-         {QStringLiteral("date_debut"), d},
-         {QStringLiteral("date_fin"), f}},
-        12000);
+    auto envoi = fideliteRGC(QStringLiteral("get_historique_client"),
+                             {{QStringLiteral("client"), client},
+                              {QStringLiteral("type"), type},
+                              {QStringLiteral("date_debut"), d},
+                              {QStringLiteral("date_fin"), f}},
+                             12000);
     ReponseServeur rep = co_await std::move(envoi);
     Rows rows;
     if (rep.lireJson() && serveur::status(rep.json))
@@ -553,13 +562,8 @@ QCoro::Task<bool> RapportsGestionClients::_deleteFideliteRecord(qint64 id) {
   QPointer<RapportsGestionClients> self(this);
   try {
     if (enLigne()) {
-      auto envoi = ServeurClient::instance().postFormulaire(
-          QStringLiteral("/meruva/mob/api_fidelite_mobile.php"),
-          {{QStringLiteral("action"), QStringLiteral("delete_fidelite")},
-           {QStringLiteral("idm"), pref("idm")},
-           {QStringLiteral("id_suc"), pref("idsuc")},
-           {QStringLiteral("id"), QString::number(id)}},
-          12000);
+      auto envoi = fideliteRGC(QStringLiteral("delete_fidelite"),
+                               {{QStringLiteral("id"), QString::number(id)}}, 12000);
       ReponseServeur rep = co_await std::move(envoi);
       // Only a confirmed cancellation counts: a refusal is not a success.
       if (!rep.lireJson()) throw ErreurMeruva(rep.texteEchec());
@@ -838,18 +842,7 @@ void RapportsGestionClients::_openRapportFideliteDialog() {
   corps->addWidget(libelle::enveloppe(QStringLiteral("Rapport Fidélité Clients"), porteur, "titre"));
   corps->addWidget(libelle::enveloppe(QStringLiteral("Sélectionnez une période"), porteur, "discret"));
   auto debut = std::make_shared<std::optional<QDate>>(), fin = std::make_shared<std::optional<QDate>>();
-  const QDate min(2000, 1, 1), max(2100, 1, 1);
-  auto* dates = new QHBoxLayout;
-  dates->addWidget(
-      champDateRGC(porteur, QStringLiteral("dateDebut"), QStringLiteral("Date début"), debut, min, max));
-  dates->addWidget(
-      champDateRGC(porteur, QStringLiteral("dateFin"), QStringLiteral("Date fin"), fin, min, max));
-  corps->addLayout(dates);
-  auto* generer = new QPushButton(QStringLiteral("📄  Générer le rapport"), porteur);
-  generer->setObjectName(QStringLiteral("genererRapport"));
-  generer->setProperty("role", "primaire");
-  generer->setMinimumHeight(44);
-  corps->addWidget(generer);
+  QPushButton* generer = periodeEtGenererRGC(porteur, corps, debut, fin);
   QPointer<RapportsGestionClients> self(this);
   QObject::connect(generer, &QPushButton::clicked, d, [self, d, debut, fin] {
     if (!self) return;
@@ -872,14 +865,8 @@ QCoro::Task<> RapportsGestionClients::_generateRapportFideliteGlobal(QDate debut
   try {
     Rows rows;
     if (enLigne()) {
-      auto envoi = ServeurClient::instance().postFormulaire(
-          QStringLiteral("/meruva/mob/api_fidelite_mobile.php"),
-          {{QStringLiteral("action"), QStringLiteral("get_rapport_fidelite")},
-           {QStringLiteral("idm"), pref("idm")},
-           {QStringLiteral("id_suc"), pref("idsuc")},
-           {QStringLiteral("date_debut"), d},
-           {QStringLiteral("date_fin"), f}},
-          20000);
+      auto envoi = fideliteRGC(QStringLiteral("get_rapport_fidelite"),
+                               {{QStringLiteral("date_debut"), d}, {QStringLiteral("date_fin"), f}}, 20000);
       ReponseServeur rep = co_await std::move(envoi);
       if (!rep.lireJson()) throw ErreurMeruva(rep.texteEchec());
       if (!serveur::status(rep.json)) throw ErreurMeruva(serveur::message(rep.json));

@@ -25,6 +25,7 @@
 #include "depenses/rapport_depenses_dialogue.h"
 #include "ui/clavier.h"
 #include "ui/dialogue_date.h"
+#include "ui/icone_calendrier.h"
 #include "ui/icone_theme.h"
 #include "ui/navigateur.h"
 #include "ui/partage.h"
@@ -36,19 +37,6 @@ namespace {
 QList<rapportDepenses::ActionFichier> actionsBD() {
   using rapportDepenses::ActionFichier;
   return {ActionFichier::Afficher, ActionFichier::Partager, ActionFichier::Sauvegarder};
-}
-
-QIcon iconeCalendrierBD() {
-  return iconeTheme([](QPainter& p, const QSizeF& t, const QColor& c) {
-    p.setRenderHint(QPainter::Antialiasing);
-    const double w = t.width(), h = t.height();
-    p.setPen(QPen(c, w * 0.08));
-    p.setBrush(Qt::NoBrush);
-    p.drawRoundedRect(QRectF(w * 0.15, h * 0.22, w * 0.7, h * 0.62), w * 0.06, w * 0.06);
-    p.fillRect(QRectF(w * 0.15, h * 0.22, w * 0.7, h * 0.16), c);
-    p.drawLine(QPointF(w * 0.35, h * 0.12), QPointF(w * 0.35, h * 0.28));
-    p.drawLine(QPointF(w * 0.65, h * 0.12), QPointF(w * 0.65, h * 0.28));
-  });
 }
 
 void ouvrirLecteurBD(QWidget* ecran, const QString& chemin) {
@@ -156,7 +144,7 @@ QPushButton* BudgetDepensesScreen::_dateChip(const QString& nom) {
   auto* b = new QPushButton(this);
   b->setObjectName(nom);
   b->setProperty("role", "secondaire");
-  b->setIcon(iconeCalendrierBD());
+  b->setIcon(iconeCalendrier::jours());
   b->setMinimumHeight(40);
   return b;
 }

@@ -13,8 +13,8 @@
 #include "core/preferences_store.h"
 #include "core/taches.h"
 #include "depenses/categories_depenses_service.h"
+#include "depenses/ecran_depenses_commun.h"
 #include "depenses/elements_depenses.h"
-#include "ui/anneau.h"
 #include "ui/clavier.h"
 #include "ui/navigateur.h"
 
@@ -82,21 +82,9 @@ CategoriesDepensesScreen::CategoriesDepensesScreen(QWidget* parent) : QWidget(pa
   col->addWidget(_compte);
 
   _pile = new QStackedWidget(corps);
-  auto* defile = new QScrollArea(_pile);
-  defile->setWidgetResizable(true);
-  defile->setFrameShape(QFrame::NoFrame);
-  auto* contenu = new QWidget(defile);
-  contenu->setProperty("role", "transparent");
-  _liste = new QVBoxLayout(contenu);
-  _liste->setContentsMargins(0, 0, 0, 0);
+  _pile->addWidget(ecranDepenses::listeDefilante(_pile, QString(), QMargins(0, 0, 0, 0), &_liste));
   _liste->setSpacing(0);
-  defile->setWidget(contenu);
-  _pile->addWidget(defile);
-  auto* attente = new QWidget(_pile);
-  auto* la = new QVBoxLayout(attente);
-  la->addWidget(new Anneau(36, attente), 0, Qt::AlignCenter);
-  _pile->addWidget(attente);
-  _pile->setCurrentIndex(1);
+  ecranDepenses::ajouterAttente(_pile);
   col->addWidget(_pile, 1);
   racine->addWidget(corps, 1);
 

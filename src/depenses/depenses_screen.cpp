@@ -2,7 +2,6 @@
 
 #include <QDebug>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -91,18 +90,12 @@ DepensesScreen::DepensesScreen(QWidget* parent) : QWidget(parent) {
   // The withdrawal's card is the expense's: drawn by the view, no widget per row.
   _modele = new ModeleLignes(
       QStringLiteral("id"), [](const Row& r, int, int role) { return donneesCarte(r, role); }, this);
-  _vue = RetraitsDelegue::vue(_pile, QStringLiteral("listeDepenses"), _modele);
-  auto* delegue = RetraitsDelegue::de(_vue);
-  connect(delegue, &RetraitsDelegue::supprimer, this, [this](const QModelIndex& i) {
-    lancerTache(confirmerSuppression(i.data(RetraitsModele::IdRole).toLongLong(), false),
-                QStringLiteral("Suppression"));
-  });
-  connect(delegue, &RetraitsDelegue::imprimer, this, [this](const QModelIndex& i) {
-    lancerTache(imprimer(_modele->ligne(i.row())), QStringLiteral("Bon de sortie"));
-  });
-  _vue->installEventFilter(this);
-  _pile->addWidget(_vue);
-  edc::ajouterAttente(_pile);
+  _vue = RetraitsDelegue::liste(
+      _pile, QStringLiteral("listeDepenses"), _modele,
+      [this](qint64 id, bool parGlissement) {
+        lancerTache(confirmerSuppression(id, parGlissement), QStringLiteral("Suppression"));
+      },
+      [this](int rang) { lancerTache(imprimer(_modele->ligne(rang)), QStringLiteral("Bon de sortie")); });
   col->addWidget(_pile, 1);
 
   _voileEnvoi = edc::voileEnvoi(this);
@@ -116,18 +109,6 @@ DepensesScreen::DepensesScreen(QWidget* parent) : QWidget(parent) {
 }
 
 DepensesScreen::~DepensesScreen() = default;
-
-bool DepensesScreen::eventFilter(QObject* objet, QEvent* e) {
-  // The keyboard's stand-in for swiping the chosen card away.
-  if (objet == _vue && e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Delete) {
-    const QModelIndex i = _vue->currentIndex();
-    if (i.isValid())
-      lancerTache(confirmerSuppression(i.data(RetraitsModele::IdRole).toLongLong(), true),
-                  QStringLiteral("Suppression"));
-    return true;
-  }
-  return QWidget::eventFilter(objet, e);
-}
 
 void DepensesScreen::resizeEvent(QResizeEvent* e) {
   QWidget::resizeEvent(e);

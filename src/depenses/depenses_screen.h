@@ -67,7 +67,6 @@ class DepensesScreen : public QWidget {
 
  protected:
   void resizeEvent(QResizeEvent* e) override;
-  bool eventFilter(QObject* objet, QEvent* e) override;
 
  private:
   QCoro::Task<> demarrer();

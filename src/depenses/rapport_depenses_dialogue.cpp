@@ -27,6 +27,7 @@
 #include "ui/barre_message.h"
 #include "ui/clavier.h"
 #include "ui/dialogue_date.h"
+#include "ui/icone_calendrier.h"
 #include "ui/icone_theme.h"
 #include "ui/navigateur.h"
 #include "ui/partage.h"
@@ -42,18 +43,6 @@ struct ResultatPdfRD {
 };
 
 namespace {
-
-QIcon iconePlageRD() {
-  return iconeTheme([](QPainter& p, const QSizeF& t, const QColor& c) {
-    p.setRenderHint(QPainter::Antialiasing);
-    const double w = t.width(), h = t.height();
-    p.setPen(QPen(c, w * 0.08));
-    p.setBrush(Qt::NoBrush);
-    p.drawRoundedRect(QRectF(w * 0.15, h * 0.22, w * 0.7, h * 0.62), w * 0.06, w * 0.06);
-    p.fillRect(QRectF(w * 0.15, h * 0.22, w * 0.7, h * 0.16), c);
-    p.drawLine(QPointF(w * 0.3, h * 0.6), QPointF(w * 0.7, h * 0.6));
-  });
-}
 
 QFuture<ResultatPdfRD> produireRD(EnteteRapport e, Rows lignes, bool toutes) {
   return QtConcurrent::run([e = std::move(e), lignes = std::move(lignes), toutes]() -> ResultatPdfRD {
@@ -170,7 +159,7 @@ DialoguePeriode::DialoguePeriode(QWidget* parent) : QDialog(parent) {
   puces->addStretch();
   l->addWidget(bandeau);
 
-  auto* plage = new QPushButton(iconePlageRD(), QStringLiteral("Choisir une plage"), this);
+  auto* plage = new QPushButton(iconeCalendrier::plage(), QStringLiteral("Choisir une plage"), this);
   plage->setObjectName(QStringLiteral("choisirPlage"));
   plage->setProperty("role", "secondaire");
   plage->setMinimumHeight(40);

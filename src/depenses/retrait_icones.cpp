@@ -2,6 +2,7 @@
 
 #include <QPainter>
 
+#include "ui/icone_calendrier.h"
 #include "ui/icone_theme.h"
 
 namespace retraitIcones {
@@ -16,16 +17,5 @@ QIcon loupe() {
   });
 }
 
-QIcon calendrier() {
-  return iconeTheme([](QPainter& p, const QSizeF& t, const QColor& c) {
-    p.setRenderHint(QPainter::Antialiasing);
-    const double w = t.width(), h = t.height();
-    p.setPen(QPen(c, w * 0.08));
-    p.setBrush(Qt::NoBrush);
-    p.drawRoundedRect(QRectF(w * 0.15, h * 0.22, w * 0.7, h * 0.62), w * 0.06, w * 0.06);
-    p.fillRect(QRectF(w * 0.15, h * 0.22, w * 0.7, h * 0.16), c);
-    p.drawLine(QPointF(w * 0.32, h * 0.12), QPointF(w * 0.32, h * 0.28));
-    p.drawLine(QPointF(w * 0.68, h * 0.12), QPointF(w * 0.68, h * 0.28));
-  });
-}
+QIcon calendrier() { return iconeCalendrier::jours(0.32, 0.68); }
 }  // namespace retraitIcones

@@ -195,6 +195,40 @@ RetraitsDelegue* RetraitsDelegue::de(QListView* vue) {
   return qobject_cast<RetraitsDelegue*>(vue->itemDelegate());
 }
 
+namespace {
+// The keyboard's stand-in for swiping the chosen card away.
+class SuppressionClavierRS : public QObject {
+ public:
+  SuppressionClavierRS(QListView* vue, std::function<void(qint64, bool)> supprimer)
+      : QObject(vue), _vue(vue), _supprimer(std::move(supprimer)) {}
+  bool eventFilter(QObject* objet, QEvent* e) override {
+    if (objet != _vue || e->type() != QEvent::KeyPress || static_cast<QKeyEvent*>(e)->key() != Qt::Key_Delete)
+      return false;
+    const QModelIndex i = _vue->currentIndex();
+    if (i.isValid()) _supprimer(i.data(RetraitsModele::IdRole).toLongLong(), true);
+    return true;
+  }
+
+ private:
+  QListView* _vue;
+  std::function<void(qint64, bool)> _supprimer;
+};
+}  // namespace
+
+QListView* RetraitsDelegue::liste(QStackedWidget* pile, const QString& nom, QAbstractItemModel* modele,
+                                  std::function<void(qint64, bool)> supprimer,
+                                  std::function<void(int)> imprimer) {
+  QListView* v = vue(pile, nom, modele);
+  connect(de(v), &RetraitsDelegue::supprimer, v, [supprimer](const QModelIndex& i) {
+    supprimer(i.data(RetraitsModele::IdRole).toLongLong(), false);
+  });
+  connect(de(v), &RetraitsDelegue::imprimer, v, [imprimer](const QModelIndex& i) { imprimer(i.row()); });
+  v->installEventFilter(new SuppressionClavierRS(v, std::move(supprimer)));
+  pile->addWidget(v);
+  edc::ajouterAttente(pile);
+  return v;
+}
+
 std::pair<QRect, QRect> RetraitsDelegue::boutons(const QRect& rect) {
   const QRect carte = rect.adjusted(0, 0, 0, -kEcartRS);
   constexpr int w = 96, h = 28;
@@ -345,18 +379,12 @@ RetraitScreen::RetraitScreen(QWidget* parent) : QWidget(parent) {
 
   _pile = new QStackedWidget(corps);
   _modele = new RetraitsModele(this);
-  _vue = RetraitsDelegue::vue(_pile, QStringLiteral("listeRetraits"), _modele);
-  auto* delegue = RetraitsDelegue::de(_vue);
-  connect(delegue, &RetraitsDelegue::supprimer, this, [this](const QModelIndex& i) {
-    lancerTache(confirmerSuppression(i.data(RetraitsModele::IdRole).toLongLong(), false),
-                QStringLiteral("Suppression"));
-  });
-  connect(delegue, &RetraitsDelegue::imprimer, this, [this](const QModelIndex& i) {
-    lancerTache(imprimer(_modele->ligne(i.row())), QStringLiteral("Bon de sortie"));
-  });
-  _vue->installEventFilter(this);
-  _pile->addWidget(_vue);
-  edc::ajouterAttente(_pile);
+  _vue = RetraitsDelegue::liste(
+      _pile, QStringLiteral("listeRetraits"), _modele,
+      [this](qint64 id, bool parClavier) {
+        lancerTache(confirmerSuppression(id, parClavier), QStringLiteral("Suppression"));
+      },
+      [this](int rang) { lancerTache(imprimer(_modele->ligne(rang)), QStringLiteral("Bon de sortie")); });
   col->addWidget(_pile, 1);
 
   _voileEnvoi = edc::voileEnvoi(this);
@@ -377,18 +405,6 @@ RetraitScreen::RetraitScreen(QWidget* parent) : QWidget(parent) {
 RetraitScreen::~RetraitScreen() = default;
 
 RetraitSheet* RetraitScreen::feuille() const { return _feuille; }
-
-bool RetraitScreen::eventFilter(QObject* objet, QEvent* e) {
-  // The keyboard's stand-in for swiping a card away.
-  if (objet == _vue && e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Delete) {
-    const QModelIndex i = _vue->currentIndex();
-    if (i.isValid())
-      lancerTache(confirmerSuppression(i.data(RetraitsModele::IdRole).toLongLong(), true),
-                  QStringLiteral("Suppression"));
-    return true;
-  }
-  return QWidget::eventFilter(objet, e);
-}
 
 void RetraitScreen::resizeEvent(QResizeEvent* e) {
   QWidget::resizeEvent(e);

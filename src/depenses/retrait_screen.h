@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QStyledItemDelegate>
 #include <QWidget>
+#include <functional>
 #include <optional>
 #include <utility>
 
@@ -60,6 +61,10 @@ class RetraitsDelegue : public QStyledItemDelegate {
   // A list view of such cards over the model, with this delegate.
   static QListView* vue(QWidget* parent, const QString& nom, QAbstractItemModel* modele);
   static RetraitsDelegue* de(QListView* vue);
+  // The voucher list in `pile`, then its waiting ring: a card's delete button and the Delete key on the
+  // chosen card ask `supprimer(id, parClavier)`, its print button `imprimer(rang)`.
+  static QListView* liste(QStackedWidget* pile, const QString& nom, QAbstractItemModel* modele,
+                          std::function<void(qint64, bool)> supprimer, std::function<void(int)> imprimer);
   void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
   bool editorEvent(QEvent* e, QAbstractItemModel* m, const QStyleOptionViewItem& option,
@@ -114,7 +119,6 @@ class RetraitScreen : public QWidget {
 
  protected:
   void resizeEvent(QResizeEvent* e) override;
-  bool eventFilter(QObject* objet, QEvent* e) override;
 
  private:
   QCoro::Task<> demarrer();

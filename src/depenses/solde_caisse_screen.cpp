@@ -15,8 +15,8 @@
 #include "core/preferences_store.h"
 #include "core/taches.h"
 #include "depenses/approvision_caisse.h"
+#include "depenses/ecran_depenses_commun.h"
 #include "depenses/elements_depenses.h"
-#include "ui/anneau.h"
 #include "ui/clavier.h"
 #include "ui/libelle.h"
 #include "ui/navigateur.h"
@@ -51,21 +51,10 @@ SoldeCaisseScreen::SoldeCaisseScreen(QWidget* parent) : QWidget(parent) {
   connect(barre->findChild<QToolButton*>(QStringLiteral("retour")), &QToolButton::clicked, this, retour);
 
   _pile = new QStackedWidget(this);
-  auto* defile = new QScrollArea(_pile);
-  defile->setObjectName(QStringLiteral("listeSoldes"));
-  defile->setWidgetResizable(true);
-  defile->setFrameShape(QFrame::NoFrame);
-  auto* contenu = new QWidget(defile);
-  contenu->setProperty("role", "transparent");
-  _liste = new QVBoxLayout(contenu);
-  _liste->setContentsMargins(16, 12, 16, 12);
-  _liste->setSpacing(10);
-  defile->setWidget(contenu);
+  QWidget* defile =
+      ecranDepenses::listeDefilante(_pile, QStringLiteral("listeSoldes"), QMargins(16, 12, 16, 12), &_liste);
   _pile->addWidget(defile);
-  auto* attente = new QWidget(_pile);
-  auto* la = new QVBoxLayout(attente);
-  la->addWidget(new Anneau(36, attente), 0, Qt::AlignCenter);
-  _pile->addWidget(attente);
+  ecranDepenses::ajouterAttente(_pile);
   auto* vide = libelle::simple(QStringLiteral("Aucun enregistrement trouvé"), _pile, "discret");
   vide->setObjectName(QStringLiteral("vide"));
   vide->setAlignment(Qt::AlignCenter);

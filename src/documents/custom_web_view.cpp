@@ -33,6 +33,24 @@ void EcranWeb::placerBarreProgression() {
   if (_barreProgression) _barreProgression->setGeometry(0, 0, _zoneMoteur->width(), 3);
 }
 
+QVBoxLayout* EcranWeb::creerCorps() {
+  _corps = new QStackedWidget(this);
+  _zoneMoteur = new QWidget(_corps);
+  new QVBoxLayout(_zoneMoteur);
+  _zoneMoteur->layout()->setContentsMargins(0, 0, 0, 0);
+  _barreProgression = new QProgressBar(_zoneMoteur);
+  _barreProgression->setObjectName(QStringLiteral("progressionWeb"));
+  _barreProgression->setTextVisible(false);
+  _barreProgression->setFixedHeight(3);
+  _corps->addWidget(_zoneMoteur);
+  auto* erreur = new QWidget(_corps);
+  erreur->setObjectName(QStringLiteral("erreurWeb"));
+  auto* le = new QVBoxLayout(erreur);
+  le->setSpacing(0);
+  le->addStretch(1);
+  return le;
+}
+
 void EcranWeb::resizeEvent(QResizeEvent* e) {
   QWidget::resizeEvent(e);
   placerBarreProgression();
@@ -81,22 +99,9 @@ CustomWebView::CustomWebView(const QString& url, QWidget* parent) : EcranWeb(url
   connect(s.barre.retour, &QToolButton::clicked, this, &EcranWeb::retour);
   connect(s.accueil, &QToolButton::clicked, this, &EcranWeb::accueil);
 
-  _corps = new QStackedWidget(this);
-  _zoneMoteur = new QWidget(_corps);
-  new QVBoxLayout(_zoneMoteur);
-  _zoneMoteur->layout()->setContentsMargins(0, 0, 0, 0);
-  _barreProgression = new QProgressBar(_zoneMoteur);
-  _barreProgression->setObjectName(QStringLiteral("progressionWeb"));
-  _barreProgression->setTextVisible(false);
-  _barreProgression->setFixedHeight(3);
-  _corps->addWidget(_zoneMoteur);
-
-  auto* erreur = new QWidget(_corps);
-  erreur->setObjectName(QStringLiteral("erreurWeb"));
-  auto* le = new QVBoxLayout(erreur);
+  QVBoxLayout* le = creerCorps();
   le->setContentsMargins(28, 28, 28, 28);
-  le->setSpacing(0);
-  le->addStretch(1);
+  QWidget* erreur = le->parentWidget();
   _icone = new QLabel(erreur);
   _icone->setAlignment(Qt::AlignCenter);
   le->addWidget(_icone);

@@ -12,6 +12,7 @@ class QProgressBar;
 class QPushButton;
 class QStackedWidget;
 class QToolButton;
+class QVBoxLayout;
 
 // What both embedded web pages share: the address, the engine, the thin progress bar over the
 // page's top edge, back through the page's history then out, and home.
@@ -35,6 +36,9 @@ class EcranWeb : public QWidget {
   // Builds (again) the engine in the body and loads the first address.
   void creerMoteur(bool cache);
   void placerBarreProgression();
+  // The body: the engine's area under its progress bar, then the page named "erreurWeb", whose column
+  // (stretched at its top) the screen fills.
+  QVBoxLayout* creerCorps();
   void resizeEvent(QResizeEvent* e) override;
 
   QString _adresse;

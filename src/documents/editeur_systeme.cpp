@@ -1,12 +1,10 @@
 #include "documents/editeur_systeme.h"
 
-#include <qcoro/qcorosignal.h>
-
 #include <QDesktopServices>
-#include <QFileDialog>
-#include <QPointer>
 #include <QStandardPaths>
 #include <QUrl>
+
+#include "documents/selecteur_image.h"
 
 namespace {
 editeurSysteme::ChoixPdf& choixPdfEditeur() {
@@ -20,19 +18,9 @@ editeurSysteme::Ouverture& ouvertureEditeur() {
 }
 
 QCoro::Task<QString> choisirPdfParDialogue(QWidget* parent) {
-  QPointer<QFileDialog> d = new QFileDialog(
+  return selecteurImage::fichierParDialogue(
       parent, QStringLiteral("Importer un PDF"),
       QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation), QStringLiteral("PDF (*.pdf)"));
-  d->setFileMode(QFileDialog::ExistingFile);
-  d->setAcceptMode(QFileDialog::AcceptOpen);
-  d->open();
-  const int r = co_await qCoro(d.data(), &QDialog::finished);
-  QString choisi;
-  if (d) {
-    if (r == QDialog::Accepted && !d->selectedFiles().isEmpty()) choisi = d->selectedFiles().constFirst();
-    d->deleteLater();
-  }
-  co_return choisi;
 }
 }  // namespace
 

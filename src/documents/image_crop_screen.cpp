@@ -20,6 +20,7 @@
 #include "documents/elements_documents.h"
 #include "documents/fichiers_temporaires.h"
 #include "ui/barre_message.h"
+#include "ui/barre_retour.h"
 #include "ui/clavier.h"
 #include "ui/navigateur.h"
 
@@ -117,17 +118,10 @@ ImageCropScreen::ImageCropScreen(const QString& fichier, QWidget* parent) : Page
   racine->setContentsMargins(0, 0, 0, 0);
   racine->setSpacing(0);
 
-  auto* barre = new QWidget(this);
-  barre->setAttribute(Qt::WA_StyledBackground);
-  barre->setProperty("role", "barre");
-  auto* lb = new QHBoxLayout(barre);
-  lb->setContentsMargins(8, 8, 12, 8);
-  auto* retour = new QToolButton(barre);
-  retour->setObjectName(QStringLiteral("retourRecadrage"));
-  retour->setProperty("role", "retour");
-  retour->setText(QStringLiteral("←"));
-  retour->setToolTip(QStringLiteral("Retour"));
-  lb->addWidget(retour);
+  const BarreRetour br = barreRetour(this, QStringLiteral("retourRecadrage"));
+  QWidget* barre = br.barre;
+  QHBoxLayout* lb = br.ligne;
+  QToolButton* retour = br.retour;
   auto* titre = new QLabel(QStringLiteral("Recadrer"), barre);
   titre->setProperty("role", "titre");
   lb->addWidget(titre, 1);

@@ -30,22 +30,9 @@ MyInAppWebView::MyInAppWebView(const QString& url, QWidget* parent) : EcranWeb(u
   connect(barre.retour, &QToolButton::clicked, this, &EcranWeb::retour);
   connect(accueil, &QToolButton::clicked, this, &EcranWeb::accueil);
 
-  _corps = new QStackedWidget(this);
-  _zoneMoteur = new QWidget(_corps);
-  new QVBoxLayout(_zoneMoteur);
-  _zoneMoteur->layout()->setContentsMargins(0, 0, 0, 0);
-  _barreProgression = new QProgressBar(_zoneMoteur);
-  _barreProgression->setObjectName(QStringLiteral("progressionWeb"));
-  _barreProgression->setTextVisible(false);
-  _barreProgression->setFixedHeight(3);
+  QVBoxLayout* le = creerCorps();
   _barreProgression->setRange(0, 0);
-  _corps->addWidget(_zoneMoteur);
-
-  auto* erreur = new QWidget(_corps);
-  erreur->setObjectName(QStringLiteral("erreurWeb"));
-  auto* le = new QVBoxLayout(erreur);
-  le->setSpacing(0);
-  le->addStretch(1);
+  QWidget* erreur = le->parentWidget();
   auto* icone = new QLabel(erreur);
   icone->setPixmap(
       iconeDocument(IconeDocument::erreur, [] { return theme::couleurs().erreur; }).pixmap(80, 80));

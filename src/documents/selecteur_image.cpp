@@ -29,10 +29,22 @@ QCoro::Task<QString> choisirParDialogue(QWidget* parent) {
   QStringList motifs;
   for (const QByteArray& f : QImageReader::supportedImageFormats())
     motifs << QStringLiteral("*.") + QString::fromLatin1(f);
-  QPointer<QFileDialog> d =
-      new QFileDialog(parent, QStringLiteral("Choisir une image"),
-                      QStandardPaths::writableLocation(QStandardPaths::PicturesLocation),
-                      QStringLiteral("Images (%1)").arg(motifs.join(QLatin1Char(' '))));
+  return selecteurImage::fichierParDialogue(
+      parent, QStringLiteral("Choisir une image"),
+      QStandardPaths::writableLocation(QStandardPaths::PicturesLocation),
+      QStringLiteral("Images (%1)").arg(motifs.join(QLatin1Char(' '))));
+}
+}  // namespace
+
+namespace selecteurImage {
+QCoro::Task<QString> choisir(QWidget* parent) {
+  if (choixImage()) co_return co_await choixImage()(parent);
+  co_return co_await choisirParDialogue(parent);
+}
+void setChoix(Choix choix) { choixImage() = std::move(choix); }
+
+QCoro::Task<QString> fichierParDialogue(QWidget* parent, QString titre, QString dossier, QString filtre) {
+  QPointer<QFileDialog> d = new QFileDialog(parent, titre, dossier, filtre);
   d->setFileMode(QFileDialog::ExistingFile);
   d->setAcceptMode(QFileDialog::AcceptOpen);
   d->open();
@@ -44,14 +56,6 @@ QCoro::Task<QString> choisirParDialogue(QWidget* parent) {
   }
   co_return choisi;
 }
-}  // namespace
-
-namespace selecteurImage {
-QCoro::Task<QString> choisir(QWidget* parent) {
-  if (choixImage()) co_return co_await choixImage()(parent);
-  co_return co_await choisirParDialogue(parent);
-}
-void setChoix(Choix choix) { choixImage() = std::move(choix); }
 }  // namespace selecteurImage
 
 namespace ouvreurLien {

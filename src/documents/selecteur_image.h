@@ -14,6 +14,8 @@ using Choix = std::function<QCoro::Task<QString>(QWidget* parent)>;
 QCoro::Task<QString> choisir(QWidget* parent);
 // An empty function restores the dialog.
 void setChoix(Choix choix);
+// The platform's dialog for one existing file under `dossier`; empty when the user chose none.
+QCoro::Task<QString> fichierParDialogue(QWidget* parent, QString titre, QString dossier, QString filtre);
 }  // namespace selecteurImage
 
 // Opens an address outside the application; only http and https addresses are opened. Tests record

@@ -10,11 +10,14 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QRegularExpressionValidator>
+#include <QScrollArea>
+#include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <cmath>
 
 #include "core/montants.h"
+#include "ui/anneau.h"
 #include "ui/barre_message.h"
 #include "ui/barre_titre.h"
 #include "ui/icone_theme.h"
@@ -225,6 +228,56 @@ QIcon icone(const QString& nom, bool accent) {
   if (accent) couleur = [] { return theme::accent(); };
   return iconeTheme([nom](QPainter& p, const QSizeF& t, const QColor& c) { dessinerPicto(nom, p, t, c); },
                     couleur);
+}
+
+QStackedWidget* pileAttente(const QString& texte) {
+  auto* pile = new QStackedWidget;
+  auto* attente = new QWidget;
+  auto* col = new QVBoxLayout(attente);
+  col->addStretch();
+  col->addWidget(new Anneau(32), 0, Qt::AlignHCenter);
+  if (!texte.isEmpty()) {
+    auto* t = libelle::enveloppe(texte, nullptr, "discret");
+    t->setAlignment(Qt::AlignCenter);
+    col->addWidget(t);
+  }
+  col->addStretch();
+  pile->addWidget(attente);
+  return pile;
+}
+
+QScrollArea* defilement(QVBoxLayout** col, const QMargins& marges, int espacement, QWidget** page) {
+  auto* defile = new QScrollArea;
+  defile->setWidgetResizable(true);
+  defile->setFrameShape(QFrame::NoFrame);
+  defile->setProperty("role", "transparent");
+  auto* p = new QWidget;
+  p->setProperty("role", "transparent");
+  *col = new QVBoxLayout(p);
+  (*col)->setContentsMargins(marges);
+  (*col)->setSpacing(espacement);
+  defile->setWidget(p);
+  if (page) *page = p;
+  return defile;
+}
+
+QLineEdit* champRecherche(const QString& nom, const QString& indication) {
+  auto* champ = new QLineEdit;
+  champ->setObjectName(nom);
+  champ->setPlaceholderText(indication);
+  champ->setAccessibleName(indication);
+  champ->addAction(
+      iconeTheme([](QPainter& p, const QSizeF& t, const QColor& c) {
+        p.setPen(QPen(c, t.width() / 11, Qt::SolidLine, Qt::RoundCap));
+        p.setBrush(Qt::NoBrush);
+        p.drawEllipse(QRectF(t.width() * 0.15, t.height() * 0.15, t.width() * 0.5, t.height() * 0.5));
+        p.drawLine(QPointF(t.width() * 0.58, t.height() * 0.58),
+                   QPointF(t.width() * 0.85, t.height() * 0.85));
+      }),
+      QLineEdit::LeadingPosition);
+  champ->setClearButtonEnabled(true);
+  champ->setMinimumHeight(40);
+  return champ;
 }
 
 QWidget* pictogramme(const QString& nom, int taille, bool accent, QWidget* parent) {

@@ -11,6 +11,10 @@ class QHBoxLayout;
 class QLabel;
 class QLayout;
 class QLineEdit;
+class QMargins;
+class QScrollArea;
+class QStackedWidget;
+class QVBoxLayout;
 class QWidget;
 
 // Point figures in the forms the loyalty screens show them.
@@ -48,6 +52,13 @@ void preparerFeuille(QDialog* feuille, const QString& nom);
 QIcon icone(const QString& nom, bool accent = true);
 // The icon as a widget that lets clicks through, redrawn at a theme switch.
 QWidget* pictogramme(const QString& nom, int taille, bool accent = true, QWidget* parent = nullptr);
+// A page stack whose first page is the waiting ring, centred, with `texte` under it when given.
+QStackedWidget* pileAttente(const QString& texte = {});
+// A frameless, see-through scroll area; its page's column is handed back through `col`, the page
+// through `page` when asked.
+QScrollArea* defilement(QVBoxLayout** col, const QMargins& marges, int espacement, QWidget** page = nullptr);
+// A search field with its magnifier and clear button; `indication` is its hint and accessible name.
+QLineEdit* champRecherche(const QString& nom, const QString& indication);
 // The secret-code field: digits only, 8 at most, hidden; the label above, the hint under it.
 QWidget* champCode(QLineEdit** champ, const QString& libelle, const QString& nom, QWidget* parent = nullptr);
 }  // namespace elementsFidelite

@@ -20,7 +20,6 @@
 #include "core/preferences_store.h"
 #include "core/taches.h"
 #include "fidelite/elements_fidelite.h"
-#include "ui/anneau.h"
 #include "ui/barre_message.h"
 #include "ui/clavier.h"
 #include "ui/dialogue_date.h"
@@ -91,15 +90,7 @@ FideliteClientScreen::FideliteClientScreen(QWidget* parent) : QWidget(parent) {
   lr->addWidget(_recherche);
   racine->addWidget(zoneRecherche);
 
-  _zone = new QStackedWidget;
-  auto* attente = new QWidget;
-  auto* colA = new QVBoxLayout(attente);
-  colA->addStretch();
-  colA->addWidget(new Anneau(32), 0, Qt::AlignHCenter);
-  auto* texteA = libelle::enveloppe(QStringLiteral("Chargement des clients..."), nullptr, "discret");
-  texteA->setAlignment(Qt::AlignCenter);
-  colA->addWidget(texteA);
-  colA->addStretch();
+  _zone = ef::pileAttente(QStringLiteral("Chargement des clients..."));
   auto* vide = new QWidget;
   auto* colV = new QVBoxLayout(vide);
   colV->addStretch();
@@ -117,17 +108,7 @@ FideliteClientScreen::FideliteClientScreen(QWidget* parent) : QWidget(parent) {
   recharger->setProperty("role", "secondaire");
   colV->addWidget(recharger, 0, Qt::AlignHCenter);
   colV->addStretch();
-  auto* defile = new QScrollArea;
-  defile->setWidgetResizable(true);
-  defile->setFrameShape(QFrame::NoFrame);
-  defile->setProperty("role", "transparent");
-  auto* page = new QWidget;
-  page->setProperty("role", "transparent");
-  _colonne = new QVBoxLayout(page);
-  _colonne->setContentsMargins(16, 12, 16, 80);
-  _colonne->setSpacing(10);
-  defile->setWidget(page);
-  _zone->addWidget(attente);
+  QScrollArea* defile = ef::defilement(&_colonne, QMargins(16, 12, 16, 80), 10);
   _zone->addWidget(vide);
   _zone->addWidget(defile);
   racine->addWidget(_zone, 1);

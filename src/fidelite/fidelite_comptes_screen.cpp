@@ -5,7 +5,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
@@ -19,10 +18,8 @@
 #include "fidelite/fidelite_feuilles.h"
 #include "fidelite/fidelite_reglages_service.h"
 #include "fidelite/fidelite_service.h"
-#include "ui/anneau.h"
 #include "ui/clavier.h"
 #include "ui/dialogue_date.h"
-#include "ui/icone_theme.h"
 #include "ui/libelle.h"
 
 namespace ef = elementsFidelite;
@@ -31,15 +28,6 @@ namespace {
 FideliteComptesScreen::GardeAdmin& gardeAdminComptes() {
   static FideliteComptesScreen::GardeAdmin g;
   return g;
-}
-
-QIcon loupeComptes() {
-  return iconeTheme([](QPainter& p, const QSizeF& t, const QColor& c) {
-    p.setPen(QPen(c, t.width() / 11, Qt::SolidLine, Qt::RoundCap));
-    p.setBrush(Qt::NoBrush);
-    p.drawEllipse(QRectF(t.width() * 0.15, t.height() * 0.15, t.width() * 0.5, t.height() * 0.5));
-    p.drawLine(QPointF(t.width() * 0.58, t.height() * 0.58), QPointF(t.width() * 0.85, t.height() * 0.85));
-  });
 }
 
 // A tile opens the client's history on a tap anywhere but its menu button.
@@ -73,21 +61,11 @@ FideliteComptesScreen::FideliteComptesScreen(QWidget* parent) : QWidget(parent) 
   auto* corps = new QVBoxLayout;
   corps->setContentsMargins(16, 12, 16, 12);
   corps->setSpacing(10);
-  _recherche = new QLineEdit;
-  _recherche->setObjectName(QStringLiteral("rechercheComptes"));
-  _recherche->setPlaceholderText(QStringLiteral("Chercher par nom, téléphone ou numéro"));
-  _recherche->setAccessibleName(QStringLiteral("Chercher par nom, téléphone ou numéro"));
-  _recherche->addAction(loupeComptes(), QLineEdit::LeadingPosition);
-  _recherche->setClearButtonEnabled(true);
-  _recherche->setMinimumHeight(40);
+  _recherche = ef::champRecherche(QStringLiteral("rechercheComptes"),
+                                  QStringLiteral("Chercher par nom, téléphone ou numéro"));
   corps->addWidget(_recherche);
 
-  _zone = new QStackedWidget;
-  auto* attente = new QWidget;
-  auto* colAttente = new QVBoxLayout(attente);
-  colAttente->addStretch();
-  colAttente->addWidget(new Anneau(32), 0, Qt::AlignHCenter);
-  colAttente->addStretch();
+  _zone = ef::pileAttente();
   auto* videPage = new QWidget;
   auto* colVide = new QVBoxLayout(videPage);
   colVide->addStretch();
@@ -97,18 +75,9 @@ FideliteComptesScreen::FideliteComptesScreen(QWidget* parent) : QWidget(parent) 
   _vide->setAlignment(Qt::AlignCenter);
   colVide->addWidget(_vide);
   colVide->addStretch();
-  auto* defile = new QScrollArea;
-  defile->setWidgetResizable(true);
-  defile->setFrameShape(QFrame::NoFrame);
-  defile->setProperty("role", "transparent");
-  _liste = new QWidget;
+  // Clear of the floating button.
+  QScrollArea* defile = ef::defilement(&_colonne, QMargins(0, 0, 0, 72), 0, &_liste);
   _liste->setObjectName(QStringLiteral("listeComptes"));
-  _liste->setProperty("role", "transparent");
-  _colonne = new QVBoxLayout(_liste);
-  _colonne->setContentsMargins(0, 0, 0, 72);  // clear of the floating button
-  _colonne->setSpacing(0);
-  defile->setWidget(_liste);
-  _zone->addWidget(attente);
   _zone->addWidget(videPage);
   _zone->addWidget(defile);
   corps->addWidget(_zone, 1);

@@ -20,7 +20,6 @@
 #include "fidelite/fidelite_parrain_picker.h"
 #include "fidelite/fidelite_repartition.h"
 #include "fidelite/fidelite_service.h"
-#include "ui/anneau.h"
 #include "ui/bouton_occupe.h"
 #include "ui/clavier.h"
 #include "ui/libelle.h"
@@ -40,27 +39,12 @@ QString erreurLocaleFeuille(const std::exception& e) {
   return QStringLiteral("Erreur locale : ") + QString::fromUtf8(e.what());
 }
 
-// A frameless, see-through scroll area; its page's column is handed back through `col`.
-QScrollArea* defilementFeuille(QVBoxLayout** col, const QMargins& marges, int espacement) {
-  auto* defile = new QScrollArea;
-  defile->setWidgetResizable(true);
-  defile->setFrameShape(QFrame::NoFrame);
-  defile->setProperty("role", "transparent");
-  auto* page = new QWidget;
-  page->setProperty("role", "transparent");
-  *col = new QVBoxLayout(page);
-  (*col)->setContentsMargins(marges);
-  (*col)->setSpacing(espacement);
-  defile->setWidget(page);
-  return defile;
-}
-
 // The sheet's column inside a scroll area, so it still fits over a short window.
 QVBoxLayout* colonneDefilanteFeuille(QDialog* feuille) {
   auto* racine = new QVBoxLayout(feuille);
   racine->setContentsMargins(0, 0, 0, 0);
   QVBoxLayout* col = nullptr;
-  racine->addWidget(defilementFeuille(&col, QMargins(20, 16, 20, 16), 10));
+  racine->addWidget(ef::defilement(&col, QMargins(20, 16, 20, 16), 10));
   return col;
 }
 
@@ -203,14 +187,8 @@ FeuilleHistorique::FeuilleHistorique(QWidget* parent, CompteFidelite compte)
     col->addWidget(sansCode);
   }
 
-  _zone = new QStackedWidget;
-  auto* attente = new QWidget;
-  auto* colAttente = new QVBoxLayout(attente);
-  colAttente->addStretch();
-  colAttente->addWidget(new Anneau(32), 0, Qt::AlignHCenter);
-  colAttente->addStretch();
-  QScrollArea* defile = defilementFeuille(&_contenu, QMargins(0, 8, 0, 16), 6);
-  _zone->addWidget(attente);
+  _zone = ef::pileAttente();
+  QScrollArea* defile = ef::defilement(&_contenu, QMargins(0, 8, 0, 16), 6);
   _zone->addWidget(defile);
   col->addWidget(_zone, 1);
   clavier::retour(this);
@@ -463,7 +441,7 @@ DialogueCorrection::DialogueCorrection(QWidget* parent, CompteFidelite compte, R
   racine->setContentsMargins(20, 16, 20, 14);
   racine->addWidget(libelle::enveloppe(QStringLiteral("Corriger le compte"), nullptr, "titre"));
   QVBoxLayout* col = nullptr;
-  racine->addWidget(defilementFeuille(&col, QMargins(0, 0, 0, 0), 8), 1);
+  racine->addWidget(ef::defilement(&col, QMargins(0, 0, 0, 0), 8), 1);
   _nom = champTexteFeuille(col, QStringLiteral("Nom complet"), QStringLiteral("nomClient"), _compte.client);
   _telephone = champTexteFeuille(col, QStringLiteral("Téléphone"), QStringLiteral("telephoneClient"),
                                  _compte.telephone);

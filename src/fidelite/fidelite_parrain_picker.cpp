@@ -5,30 +5,21 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
 #include "core/taches.h"
+#include "fidelite/elements_fidelite.h"
 #include "fidelite/fidelite_service.h"
-#include "ui/anneau.h"
 #include "ui/clavier.h"
-#include "ui/icone_theme.h"
 #include "ui/voile.h"
+
+namespace ef = elementsFidelite;
 
 namespace {
 QPointer<FeuilleParrain> feuilleParrainOuverte;
-
-QIcon loupeParrain() {
-  return iconeTheme([](QPainter& p, const QSizeF& t, const QColor& c) {
-    p.setPen(QPen(c, t.width() / 11, Qt::SolidLine, Qt::RoundCap));
-    p.setBrush(Qt::NoBrush);
-    p.drawEllipse(QRectF(t.width() * 0.15, t.height() * 0.15, t.width() * 0.5, t.height() * 0.5));
-    p.drawLine(QPointF(t.width() * 0.58, t.height() * 0.58), QPointF(t.width() * 0.85, t.height() * 0.85));
-  });
-}
 }  // namespace
 
 FeuilleParrain::FeuilleParrain(QWidget* parent, QString filleulIu, const QString& titre)
@@ -48,21 +39,11 @@ FeuilleParrain::FeuilleParrain(QWidget* parent, QString filleulIu, const QString
   entete->setProperty("role", "titre");
   col->addWidget(entete);
 
-  _recherche = new QLineEdit;
-  _recherche->setObjectName(QStringLiteral("rechercheParrain"));
-  _recherche->setPlaceholderText(QStringLiteral("Nom, téléphone ou numéro"));
-  _recherche->setAccessibleName(QStringLiteral("Nom, téléphone ou numéro"));
-  _recherche->addAction(loupeParrain(), QLineEdit::LeadingPosition);
-  _recherche->setClearButtonEnabled(true);
-  _recherche->setMinimumHeight(40);
+  _recherche =
+      ef::champRecherche(QStringLiteral("rechercheParrain"), QStringLiteral("Nom, téléphone ou numéro"));
   col->addWidget(_recherche);
 
-  _zone = new QStackedWidget;
-  auto* attente = new QWidget;
-  auto* colAttente = new QVBoxLayout(attente);
-  colAttente->addStretch();
-  colAttente->addWidget(new Anneau(32), 0, Qt::AlignHCenter);
-  colAttente->addStretch();
+  _zone = ef::pileAttente();
   auto* vide = new QLabel(QStringLiteral(
       "Aucun compte trouvé. Sans parrain, les parts qui leur reviendraient restent à l'entreprise."));
   vide->setObjectName(QStringLiteral("aucunCompteParrain"));
@@ -73,7 +54,6 @@ FeuilleParrain::FeuilleParrain(QWidget* parent, QString filleulIu, const QString
   _liste->setObjectName(QStringLiteral("listeParrains"));
   _liste->setUniformItemSizes(true);
   _liste->setSpacing(2);
-  _zone->addWidget(attente);
   _zone->addWidget(vide);
   _zone->addWidget(_liste);
   col->addWidget(_zone, 1);

@@ -30,7 +30,6 @@
 #include "fidelite/elements_fidelite.h"
 #include "fidelite/fidelite_service.h"
 #include "fidelite/rapport_points_pdf.h"
-#include "ui/anneau.h"
 #include "ui/barre_message.h"
 #include "ui/clavier.h"
 #include "ui/dialogue_date.h"
@@ -293,12 +292,7 @@ FideliteRapportScreen::FideliteRapportScreen(QWidget* parent) : QWidget(parent) 
   racine->addLayout(margeCarte);
   _carteNatures->hide();
 
-  _zone = new QStackedWidget;
-  auto* attente = new QWidget;
-  auto* colA = new QVBoxLayout(attente);
-  colA->addStretch();
-  colA->addWidget(new Anneau(32), 0, Qt::AlignHCenter);
-  colA->addStretch();
+  _zone = ef::pileAttente();
   _vide = libelle::enveloppe(QString(), nullptr, "discret");
   _vide->setObjectName(QStringLiteral("videRapport"));
   _vide->setAlignment(Qt::AlignCenter);
@@ -310,7 +304,6 @@ FideliteRapportScreen::FideliteRapportScreen(QWidget* parent) : QWidget(parent) 
   _modele = new ModeleRapportPoints(this);
   _liste->setModel(_modele);
   _liste->setItemDelegate(new DelegueRapport(_liste));
-  _zone->addWidget(attente);
   _zone->addWidget(_vide);
   _zone->addWidget(_liste);
   racine->addWidget(_zone, 1);

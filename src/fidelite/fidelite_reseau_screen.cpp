@@ -133,12 +133,7 @@ FideliteReseauScreen::FideliteReseauScreen(QWidget* parent) : QWidget(parent) {
   racine->setContentsMargins(0, 0, 0, 0);
   racine->setSpacing(0);
   racine->addWidget(ef::barre(this, QStringLiteral("Fidélité parrainée")));
-  _pile = new QStackedWidget;
-  auto* attente = new QWidget;
-  auto* colAttente = new QVBoxLayout(attente);
-  colAttente->addStretch();
-  colAttente->addWidget(new Anneau(32), 0, Qt::AlignHCenter);
-  colAttente->addStretch();
+  _pile = ef::pileAttente();
   auto* defile = new QScrollArea;
   defile->setWidgetResizable(true);
   defile->setFrameShape(QFrame::NoFrame);
@@ -154,7 +149,6 @@ FideliteReseauScreen::FideliteReseauScreen(QWidget* parent) : QWidget(parent) {
   _colonne->setSpacing(12);
   centre->addWidget(contenu);
   defile->setWidget(page);
-  _pile->addWidget(attente);
   _pile->addWidget(defile);
   racine->addWidget(_pile, 1);
   clavier::retour(this);

@@ -9,6 +9,7 @@
 #include "core/horloge.h"
 #include "core/preference.h"
 #include "core/recherche_trigrammes.h"
+#include "core/reponse_api.h"
 #include "vente/schema_ventes.h"
 
 const QString CatalogueService::kChemin = QStringLiteral("/meruva/mob/api_produits.php");
@@ -52,14 +53,7 @@ QCoro::Task<QJsonObject> CatalogueService::_callApi(QString internetOnly, QStrin
   champs.prepend(qMakePair(QStringLiteral("action"), action));
   ReponseServeur rep =
       co_await ServeurClient::instance().postFormulaire(kChemin, champs, horloge::delaiMs(kDelaiApiMs));
-  if (rep.statutHttp != 0 && rep.statutHttp != 200)
-    throw ErreurMeruva(QStringLiteral("HTTP ") + QString::number(rep.statutHttp));
-  if (!rep.lireJson()) throw ErreurMeruva(rep.texteEchec());
-  if (!serveur::status(rep.json)) {
-    const QString message = serveur::message(rep.json);
-    throw ErreurMeruva(message.isEmpty() ? QStringLiteral("Erreur API") : message);
-  }
-  co_return rep.json;
+  co_return reponseApi::exiger(rep);
 }
 
 QCoro::Task<Rows> CatalogueService::_loadSuccursals(ContexteCatalogue c) {

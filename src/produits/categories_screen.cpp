@@ -34,6 +34,7 @@
 #include "ui/anneau.h"
 #include "ui/avis.h"
 #include "ui/barre_message.h"
+#include "ui/barre_retour.h"
 #include "ui/clavier.h"
 #include "ui/images.h"
 #include "ui/navigateur.h"
@@ -299,20 +300,11 @@ CategoriesScreen::CategoriesScreen(QWidget* parent) : QWidget(parent), _modele(t
   racine->setContentsMargins(0, 0, 0, 0);
   racine->setSpacing(0);
 
-  auto* barre = new QWidget(this);
+  const BarreRetour br = barreRetour(this, QStringLiteral("retourCategories"),
+                                     [this] { Navigateur::de(this)->replace(QStringLiteral("Dashboard")); });
+  QWidget* barre = br.barre;
   barre->setObjectName(QStringLiteral("barreCategories"));
-  barre->setAttribute(Qt::WA_StyledBackground);
-  barre->setProperty("role", "barre");
-  auto* lb = new QHBoxLayout(barre);
-  lb->setContentsMargins(8, 8, 12, 8);
-  auto* retour = new QToolButton(barre);
-  retour->setObjectName(QStringLiteral("retourCategories"));
-  retour->setProperty("role", "retour");
-  retour->setText(QStringLiteral("←"));
-  retour->setToolTip(QStringLiteral("Retour"));
-  connect(retour, &QToolButton::clicked, this,
-          [this] { Navigateur::de(this)->replace(QStringLiteral("Dashboard")); });
-  lb->addWidget(retour);
+  QHBoxLayout* lb = br.ligne;
   auto* titres = new QVBoxLayout;
   titres->setSpacing(0);
   auto* titre = new QLabel(QStringLiteral("Catégories"), barre);

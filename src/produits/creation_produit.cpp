@@ -11,6 +11,7 @@
 #include "core/horloge.h"
 #include "core/iu_util.h"
 #include "core/preferences_store.h"
+#include "core/reponse_api.h"
 #include "stock/stock_service.h"
 #include "sync/auto_sync_service.h"
 
@@ -393,14 +394,7 @@ QCoro::Task<QJsonObject> CreationProduit::_callApi(QString action, ChampsFormula
   ReponseServeur rep = co_await ServeurClient::instance().postFormulaire(
       QStringLiteral("/meruva/mob/api_ajout_produit.php"), champs, horloge::delaiMs(kDelaiApiMs));
   journalCP(QStringLiteral("📡 Réponse brute (") + QString::number(rep.statutHttp) + QStringLiteral(")"));
-  if (rep.statutHttp != 0 && rep.statutHttp != 200)
-    throw refusCP(QStringLiteral("HTTP ") + QString::number(rep.statutHttp));
-  if (!rep.lireJson()) throw ErreurMeruva(rep.texteEchec());
-  if (!serveur::status(rep.json)) {
-    const QString message = serveur::message(rep.json);
-    throw refusCP(message.isEmpty() ? QStringLiteral("Erreur API") : message);
-  }
-  co_return rep.json;
+  co_return reponseApi::exiger(rep, QStringLiteral("Exception: "));
 }
 
 QCoro::Task<std::optional<ProduitSupprime>> CreationProduit::supprimeEnLigne(Row ligne, ContexteCreation c) {

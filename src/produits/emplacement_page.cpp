@@ -20,6 +20,7 @@
 #include "core/horloge.h"
 #include "core/iu_util.h"
 #include "core/preferences_store.h"
+#include "core/reponse_api.h"
 #include "core/taches.h"
 #include "produits/vue_produits.h"
 #include "ui/anneau.h"
@@ -228,14 +229,7 @@ QCoro::Task<QJsonObject> EmplacementPage::_callApi(QString action, ChampsFormula
   champs.prepend({QStringLiteral("action"), action});
   ReponseServeur rep = co_await ServeurClient::instance().postFormulaire(
       QStringLiteral("/meruva/mob/api_emplacement.php"), champs, horloge::delaiMs(kDelaiApiMs));
-  if (rep.statutHttp != 0 && rep.statutHttp != 200)
-    throw refusEmp(QStringLiteral("HTTP ") + QString::number(rep.statutHttp));
-  if (!rep.lireJson()) throw ErreurMeruva(rep.texteEchec());
-  if (!serveur::status(rep.json)) {
-    const QString message = serveur::message(rep.json);
-    throw refusEmp(message.isEmpty() ? QStringLiteral("Erreur API") : message);
-  }
-  co_return rep.json;
+  co_return reponseApi::exiger(rep, QStringLiteral("Exception: "));
 }
 
 void EmplacementPage::setLoading(bool loading) {

@@ -17,6 +17,7 @@
 #include "core/database_service.h"
 #include "core/erreur.h"
 #include "core/preferences_store.h"
+#include "core/reponse_api.h"
 #include "core/taches.h"
 #include "produits/vue_produits.h"
 #include "ui/anneau.h"
@@ -209,15 +210,7 @@ QCoro::Task<QJsonObject> GestionUniteMesureScreen::_callApi(QString action, Cham
   champs.prepend({QStringLiteral("action"), action});
   ReponseServeur rep = co_await ServeurClient::instance().postFormulaire(
       QStringLiteral("/meruva/mob/api_unites.php"), champs, kDelaiApiMs);
-  if (rep.statutHttp != 0 && rep.statutHttp != 200)
-    throw refusUM(QStringLiteral("HTTP ") + QString::number(rep.statutHttp));
-  if (!rep.ok()) throw ErreurMeruva(rep.texteEchec());
-  if (!rep.lireJson()) throw ErreurMeruva(rep.texteEchec());
-  if (!serveur::status(rep.json)) {
-    const QString message = serveur::message(rep.json);
-    throw refusUM(message.isEmpty() ? QStringLiteral("Erreur API") : message);
-  }
-  co_return rep.json;
+  co_return reponseApi::exiger(rep, QStringLiteral("Exception: "));
 }
 
 QCoro::Task<> GestionUniteMesureScreen::_loadUnites() {

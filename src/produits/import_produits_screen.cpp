@@ -21,6 +21,7 @@
 #include "core/taches.h"
 #include "tableur/spreadsheet_reader.h"
 #include "ui/barre_message.h"
+#include "ui/barre_retour.h"
 #include "ui/clavier.h"
 #include "ui/images.h"
 #include "ui/libelle.h"
@@ -130,19 +131,10 @@ ImportProduitsScreen::ImportProduitsScreen(QWidget* parent) : QWidget(parent) {
   racine->setContentsMargins(0, 0, 0, 0);
   racine->setSpacing(0);
 
-  auto* barre = new QWidget(this);
-  barre->setAttribute(Qt::WA_StyledBackground);
-  barre->setProperty("role", "barre");
-  auto* lb = new QHBoxLayout(barre);
-  lb->setContentsMargins(8, 8, 12, 8);
-  auto* retour = new QToolButton(barre);
-  retour->setObjectName(QStringLiteral("retourImportProduits"));
-  retour->setProperty("role", "retour");
-  retour->setText(QStringLiteral("←"));
-  retour->setToolTip(QStringLiteral("Retour"));
   const auto revenir = [this] { Navigateur::de(this)->back(); };
-  connect(retour, &QToolButton::clicked, this, revenir);
-  lb->addWidget(retour);
+  const BarreRetour br = barreRetour(this, QStringLiteral("retourImportProduits"), revenir);
+  QWidget* barre = br.barre;
+  QHBoxLayout* lb = br.ligne;
   lb->addWidget(libelle::enveloppe(QStringLiteral("Importer des produits"), barre, "titre"), 1);
   auto* logo = new QLabel(barre);
   logo->setPixmap(images::pixmap(QStringLiteral("assets/images/logomeruva_sombre.png"), QSize(32, 32),

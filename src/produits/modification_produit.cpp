@@ -9,6 +9,7 @@
 #include "core/executor.h"
 #include "core/horloge.h"
 #include "core/json_brut.h"
+#include "core/reponse_api.h"
 #include "produits/produit_propagation_service.h"
 #include "stock/stock_service.h"
 #include "sync/auto_sync_service.h"
@@ -71,14 +72,7 @@ QCoro::Task<QJsonObject> ModificationProduit::_callApi(QString action, ChampsFor
       co_await ServeurClient::instance().postFormulaire(kCheminMP, champs, horloge::delaiMs(delaiMs));
   journalMP(QStringLiteral("📡 Réponse brute (") + QString::number(rep.statutHttp) + QStringLiteral("): ") +
             QString::fromUtf8(rep.corps.left(500)));
-  if (rep.statutHttp != 0 && rep.statutHttp != 200)
-    throw ErreurMeruva(QStringLiteral("HTTP ") + QString::number(rep.statutHttp));
-  if (!rep.lireJson()) throw ErreurMeruva(rep.texteEchec());
-  if (!serveur::status(rep.json)) {
-    const QString message = serveur::message(rep.json);
-    throw ErreurMeruva(message.isEmpty() ? QStringLiteral("Erreur API") : message);
-  }
-  co_return rep.json;
+  co_return reponseApi::exiger(rep);
 }
 
 QCoro::Task<> ModificationProduit::_changerBarcodeServeur(QString idm, QString ancien, QString nouveau) {

@@ -43,6 +43,7 @@
 #include "stock/stock_service.h"
 #include "ui/attente_page.h"
 #include "ui/avis.h"
+#include "ui/barre_retour.h"
 #include "ui/clavier.h"
 #include "ui/images.h"
 #include "ui/lecteur_son.h"
@@ -163,22 +164,13 @@ ProduitsScreen::ProduitsScreen(QWidget* parent) : QWidget(parent) {
   l->setSpacing(0);
 
   // App bar: its back arrow opens a new home screen in the catalogue's place.
-  auto* barre = new QWidget(this);
-  barre->setAttribute(Qt::WA_StyledBackground);
-  barre->setProperty("role", "barre");
-  auto* lb = new QHBoxLayout(barre);
-  lb->setContentsMargins(8, 8, 12, 8);
-  auto* retour = new QToolButton(barre);
-  retour->setObjectName(QStringLiteral("retour"));
-  retour->setProperty("role", "retour");
-  retour->setText(QStringLiteral("←"));
-  retour->setToolTip(QStringLiteral("Retour"));
   const auto revenir = [this] {
     if (auto* nav = Navigateur::de(this)) nav->replace(QStringLiteral("Dashboard"));
   };
-  connect(retour, &QToolButton::clicked, this, revenir);
+  const BarreRetour br = barreRetour(this, QStringLiteral("retour"), revenir);
   clavier::retour(this, revenir);
-  lb->addWidget(retour);
+  QWidget* barre = br.barre;
+  QHBoxLayout* lb = br.ligne;
   auto* textes = new QVBoxLayout;
   textes->setSpacing(0);
   _titre = libelle::simple(QStringLiteral("Produits"), barre, "titre");

@@ -14,6 +14,7 @@
 
 #include "core/horloge.h"
 #include "ui/anneau.h"
+#include "ui/barre_retour.h"
 #include "ui/clavier.h"
 #include "ui/images.h"
 #include "ui/voile.h"
@@ -75,19 +76,8 @@ QVBoxLayout* racine(QWidget* ecran, const QString& nom) {
 }
 
 Barre ouvrirBarre(QWidget* ecran, const QString& nomRetour, std::function<void()> retour) {
-  auto* barre = new QWidget(ecran);
-  barre->setAttribute(Qt::WA_StyledBackground);
-  barre->setProperty("role", "barre");
-  auto* lb = new QHBoxLayout(barre);
-  lb->setContentsMargins(8, 8, 12, 8);
-  auto* b = new QToolButton(barre);
-  b->setObjectName(nomRetour);
-  b->setProperty("role", "retour");
-  b->setText(QStringLiteral("←"));
-  b->setToolTip(QStringLiteral("Retour"));
-  QObject::connect(b, &QToolButton::clicked, ecran, std::move(retour));
-  lb->addWidget(b);
-  return {barre, lb};
+  const BarreRetour b = barreRetour(ecran, nomRetour, std::move(retour));
+  return {b.barre, b.ligne};
 }
 
 void fermerBarre(QWidget* ecran, const Barre& b, QVBoxLayout* racine) {

@@ -13,6 +13,7 @@
 #include "core/preferences_store.h"
 #include "core/serveur_client.h"
 #include "core/taches.h"
+#include "profil/tuile_reglage.h"
 #include "succursales/position_poste_service.h"
 #include "ui/avis.h"
 #include "ui/bouton_occupe.h"
@@ -34,36 +35,7 @@ QLabel* titreCarteAppareil(const QString& icone, const QString& texte, QWidget* 
 // A tile: title, subtitle and chevron; the whole row is one button.
 QPushButton* tuileAppareil(const QString& nom, const QString& icone, const QString& titre,
                            const QString& sousTitre, QWidget* parent) {
-  auto* b = new QPushButton(parent);
-  b->setObjectName(nom);
-  b->setFlat(true);
-  b->setAccessibleName(titre);
-  b->setCursor(Qt::PointingHandCursor);
-  auto* l = new QHBoxLayout(b);
-  l->setContentsMargins(8, 8, 8, 8);
-  l->setSpacing(12);
-  auto* ic = new QLabel(icone, b);
-  ic->setProperty("role", "accent");
-  l->addWidget(ic);
-  auto* textes = new QVBoxLayout;
-  textes->setSpacing(2);
-  auto* t = new QLabel(titre, b);
-  QFont f = t->font();
-  f.setBold(true);
-  t->setFont(f);
-  textes->addWidget(t);
-  auto* s = new QLabel(sousTitre, b);
-  s->setProperty("role", "discret");
-  s->setWordWrap(true);
-  textes->addWidget(s);
-  l->addLayout(textes, 1);
-  auto* chevron = new QLabel(QStringLiteral("›"), b);
-  chevron->setObjectName(nom + QStringLiteral("_chevron"));
-  chevron->setProperty("role", "discret");
-  l->addWidget(chevron);
-  for (QLabel* x : {ic, t, s, chevron}) x->setAttribute(Qt::WA_TransparentForMouseEvents);
-  b->setMinimumHeight(64);
-  return b;
+  return tuileReglage::tuile(parent, nom, icone, titre, sousTitre, {64, QMargins(8, 8, 8, 8)});
 }
 }  // namespace
 

@@ -10,27 +10,26 @@
 
 namespace tuileReglage {
 
-QWidget* carte(QWidget* parent, const QString& nom, const QString& icone, const QString& titre,
-               const QString& sousTitre, const QString& page, int ongletInitial) {
-  auto* c = new QFrame(parent);
-  c->setProperty("role", "carte");
-  c->setAttribute(Qt::WA_StyledBackground);
-  auto* lc = new QVBoxLayout(c);
-  lc->setContentsMargins(4, 4, 4, 4);
-  auto* b = new QPushButton(c);
+QPushButton* tuile(QWidget* parent, const QString& nom, const QString& icone, const QString& titre,
+                   const QString& sousTitre, const Forme& forme) {
+  auto* b = new QPushButton(parent);
   b->setObjectName(nom);
   b->setAccessibleName(titre);
   b->setCursor(Qt::PointingHandCursor);
   b->setFlat(true);
-  b->setMinimumHeight(62);
+  b->setMinimumHeight(forme.hauteur);
   auto* l = new QHBoxLayout(b);
-  l->setContentsMargins(10, 8, 10, 8);
+  l->setContentsMargins(forme.marges);
   l->setSpacing(12);
+  const auto agrandir = [&forme](QLabel* x) {
+    if (forme.taillePictos <= 0) return;
+    QFont f = x->font();
+    f.setPixelSize(forme.taillePictos);
+    x->setFont(f);
+  };
   auto* ic = new QLabel(icone, b);
   ic->setProperty("role", "accent");
-  QFont fi = ic->font();
-  fi.setPixelSize(22);
-  ic->setFont(fi);
+  agrandir(ic);
   l->addWidget(ic);
   auto* textes = new QVBoxLayout;
   textes->setSpacing(2);
@@ -45,12 +44,22 @@ QWidget* carte(QWidget* parent, const QString& nom, const QString& icone, const 
   textes->addWidget(s);
   l->addLayout(textes, 1);
   auto* chevron = new QLabel(QStringLiteral("›"), b);
+  chevron->setObjectName(nom + QStringLiteral("_chevron"));
   chevron->setProperty("role", "discret");
-  QFont fc = chevron->font();
-  fc.setPixelSize(22);
-  chevron->setFont(fc);
+  agrandir(chevron);
   l->addWidget(chevron);
   for (QLabel* x : {ic, t, s, chevron}) x->setAttribute(Qt::WA_TransparentForMouseEvents);
+  return b;
+}
+
+QWidget* carte(QWidget* parent, const QString& nom, const QString& icone, const QString& titre,
+               const QString& sousTitre, const QString& page, int ongletInitial) {
+  auto* c = new QFrame(parent);
+  c->setProperty("role", "carte");
+  c->setAttribute(Qt::WA_StyledBackground);
+  auto* lc = new QVBoxLayout(c);
+  lc->setContentsMargins(4, 4, 4, 4);
+  QPushButton* b = tuile(c, nom, icone, titre, sousTitre, {62, QMargins(10, 8, 10, 8), 22});
   QObject::connect(b, &QPushButton::clicked, b, [b, page, ongletInitial] {
     QVariantMap args;
     if (ongletInitial >= 0) args.insert(QStringLiteral("initialTab"), ongletInitial);
@@ -58,7 +67,7 @@ QWidget* carte(QWidget* parent, const QString& nom, const QString& icone, const 
   });
   lc->addWidget(b);
   // The tile's height follows its wrapped subtitle.
-  b->setMinimumHeight(std::max(62, l->sizeHint().height()));
+  b->setMinimumHeight(std::max(62, b->layout()->sizeHint().height()));
   return c;
 }
 

@@ -35,10 +35,10 @@
 #include "succursales/succursale_picker.h"
 #include "ui/avis.h"
 #include "ui/clavier.h"
+#include "ui/dialogue_date.h"
 #include "ui/libelle.h"
 #include "ui/navigateur.h"
 #include "ui/theme.h"
-#include "ui/voile.h"
 
 namespace {
 
@@ -74,21 +74,8 @@ QCoro::Task<std::optional<QDate>> calendrierProfit(QWidget* ecran, QDate courant
   QObject::connect(cal, &QCalendarWidget::activated, d, &QDialog::accept);
   l->addWidget(boutons);
   clavier::premierFocus(d, cal);
-  poserVoile(d);
-  QPointer<QObject> jeton = new QObject(d);
-  QObject* const dialogue = d;
-  auto resultat = std::make_shared<int>(-1);
-  QObject::connect(d, &QDialog::finished, d, [jeton, resultat](int r) {
-    *resultat = r;
-    delete jeton.data();
-  });
-  d->open();
-  co_await attendreTantQueVit(jeton, std::chrono::milliseconds(-1));
-  if (*resultat < 0) co_return std::nullopt;
-  const QDate choisie = cal->selectedDate();
-  dialogue->deleteLater();
-  if (*resultat != QDialog::Accepted) co_return std::nullopt;
-  co_return choisie;
+  if (co_await dialogueDate::attendre(d) != QDialog::Accepted) co_return std::nullopt;
+  co_return cal->selectedDate();
 }
 
 // A date field: a calendar glyph, a small label above the date in bold.

@@ -36,6 +36,7 @@
 #include "succursales/succursale_picker.h"
 #include "ui/clavier.h"
 #include "ui/dialogue_date.h"
+#include "ui/icone_calendrier.h"
 #include "ui/icone_theme.h"
 #include "ui/theme.h"
 #include "ui/voile.h"
@@ -57,19 +58,6 @@ QIcon iconeCamembertCat() {
         p.drawPie(r.translated(t.width() * 0.06, -t.height() * 0.06), 0, 90 * 16);
       },
       [] { return theme::accent(); });
-}
-
-QIcon iconeCalendrierCat() {
-  return iconeTheme([](QPainter& p, const QSizeF& t, const QColor& c) {
-    p.setRenderHint(QPainter::Antialiasing);
-    const double w = t.width(), h = t.height();
-    p.setPen(QPen(c, w * 0.08));
-    p.setBrush(Qt::NoBrush);
-    p.drawRoundedRect(QRectF(w * 0.15, h * 0.22, w * 0.7, h * 0.62), w * 0.06, w * 0.06);
-    p.fillRect(QRectF(w * 0.15, h * 0.22, w * 0.7, h * 0.16), c);
-    p.drawLine(QPointF(w * 0.35, h * 0.12), QPointF(w * 0.35, h * 0.28));
-    p.drawLine(QPointF(w * 0.65, h * 0.12), QPointF(w * 0.65, h * 0.28));
-  });
 }
 
 QIcon iconeBoutiqueCat() {
@@ -308,7 +296,7 @@ FeuilleRapportCategorie::FeuilleRapportCategorie(QWidget* parent)
     auto* b = new QPushButton(this);
     b->setObjectName(nom);
     b->setProperty("role", "secondaire");
-    b->setIcon(iconeCalendrierCat());
+    b->setIcon(iconeCalendrier::jours());
     b->setMinimumHeight(40);
     col->addWidget(b);
     dates->addLayout(col, 1);

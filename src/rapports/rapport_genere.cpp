@@ -16,10 +16,10 @@
 #include "core/taches.h"
 #include "ui/barre_message.h"
 #include "ui/clavier.h"
+#include "ui/dialogue_date.h"
 #include "ui/navigateur.h"
 #include "ui/partage.h"
 #include "ui/theme.h"
-#include "ui/voile.h"
 
 namespace rapportGenere {
 
@@ -50,38 +50,43 @@ void ouvrirLecteurRapport(QWidget* ecran, const QString& chemin) {
     nav->push(QStringLiteral("LirePDF"), {{QStringLiteral("chemin"), chemin}});
 }
 
-QCoro::Task<Action> choisirActionRapport(QPointer<QWidget> ecran, Actions actions) {
+// The dialog "RapportGenere": its title, its line and a button per action, in order; `replie` wraps the
+// texts, and names the title, for the longer ones a caller gives.
+QCoro::Task<Action> choisirAction(QPointer<QWidget> ecran, QString titreDialogue, QString ligne,
+                                  QList<Action> actions, QString libelleFermer, bool replie) {
   QPointer<QDialog> d = new QDialog(ecran->window());
   d->setObjectName(QStringLiteral("RapportGenere"));
-  d->setWindowTitle(QStringLiteral("Rapport généré"));
+  d->setWindowTitle(titreDialogue);
   d->setModal(true);
   d->setMinimumWidth(360);
   auto* l = new QVBoxLayout(d);
   l->setContentsMargins(24, 20, 24, 20);
   l->setSpacing(10);
-  auto* titre = new QLabel(QStringLiteral("Rapport généré"), d);
+  auto* titre = new QLabel(titreDialogue, d);
+  if (replie) titre->setObjectName(QStringLiteral("titreRapport"));
   titre->setProperty("role", "titre");
+  titre->setWordWrap(replie);
   l->addWidget(titre);
-  auto* texte = new QLabel(QStringLiteral("Choisissez une action"), d);
+  auto* texte = new QLabel(ligne, d);
+  texte->setWordWrap(replie);
   l->addWidget(texte);
   l->addSpacing(4);
   auto choix = std::make_shared<int>(0);
-  const struct {
-    Action action;
-    const char* nom;
-    const char* libelle;
-  } boutons[] = {{Partager, "partager", "Partager"},
-                 {Afficher, "afficher", "Afficher"},
-                 {Sauvegarder, "sauvegarder", "Sauvegarder"},
-                 {Fermer, "fermer", "Fermer"}};
   bool premier = true;
-  for (const auto& b : boutons) {
-    if (!actions.testFlag(b.action)) continue;
-    auto* bouton = new QPushButton(QString::fromUtf8(b.libelle), d);
-    bouton->setObjectName(QString::fromLatin1(b.nom));
+  for (const Action a : actions) {
+    const char* nom = a == Partager      ? "partager"
+                      : a == Afficher    ? "afficher"
+                      : a == Sauvegarder ? "sauvegarder"
+                                         : "fermer";
+    const QString libelle = a == Partager      ? QStringLiteral("Partager")
+                            : a == Afficher    ? QStringLiteral("Afficher")
+                            : a == Sauvegarder ? QStringLiteral("Sauvegarder")
+                                               : libelleFermer;
+    auto* bouton = new QPushButton(libelle, d);
+    bouton->setObjectName(QString::fromLatin1(nom));
     bouton->setMinimumHeight(40);
-    bouton->setProperty("role", b.action == Fermer ? "discret" : "secondaire");
-    QObject::connect(bouton, &QPushButton::clicked, d, [d, choix, a = b.action] {
+    bouton->setProperty("role", a == Fermer ? "discret" : "secondaire");
+    QObject::connect(bouton, &QPushButton::clicked, d, [d, choix, a] {
       *choix = a;
       d->accept();
     });
@@ -89,19 +94,17 @@ QCoro::Task<Action> choisirActionRapport(QPointer<QWidget> ecran, Actions action
     if (premier) clavier::premierFocus(d, bouton);
     premier = false;
   }
-  poserVoile(d);
-  QPointer<QObject> jeton = new QObject(d);
-  QObject* const dialogue = d;
-  auto ferme = std::make_shared<bool>(false);
-  QObject::connect(d, &QDialog::finished, d, [jeton, ferme] {
-    *ferme = true;
-    delete jeton.data();
-  });
-  d->open();
-  co_await attendreTantQueVit(jeton, std::chrono::milliseconds(-1));
-  if (!*ferme) co_return Action{};
-  dialogue->deleteLater();
+  // No choice, or the dialog gone with its window, is Action{}.
+  co_await dialogueDate::attendre(d);
   co_return static_cast<Action>(*choix);
+}
+
+QCoro::Task<Action> choisirActionRapport(QPointer<QWidget> ecran, Actions actions) {
+  QList<Action> boutons;
+  for (const Action a : {Partager, Afficher, Sauvegarder, Fermer})
+    if (actions.testFlag(a)) boutons << a;
+  return choisirAction(ecran, QStringLiteral("Rapport généré"), QStringLiteral("Choisissez une action"),
+                       boutons, QStringLiteral("Fermer"), false);
 }
 }  // namespace
 
@@ -130,59 +133,7 @@ QCoro::Task<> proposer(QPointer<QWidget> ecran, QString copieTravail, QString pr
 
 namespace {
 QCoro::Task<Action> choisirActionOptions(QPointer<QWidget> ecran, const Options& o) {
-  QPointer<QDialog> d = new QDialog(ecran->window());
-  d->setObjectName(QStringLiteral("RapportGenere"));
-  d->setWindowTitle(o.titre);
-  d->setModal(true);
-  d->setMinimumWidth(360);
-  auto* l = new QVBoxLayout(d);
-  l->setContentsMargins(24, 20, 24, 20);
-  l->setSpacing(10);
-  auto* titre = new QLabel(o.titre, d);
-  titre->setObjectName(QStringLiteral("titreRapport"));
-  titre->setProperty("role", "titre");
-  titre->setWordWrap(true);
-  l->addWidget(titre);
-  auto* texte = new QLabel(o.texte, d);
-  texte->setWordWrap(true);
-  l->addWidget(texte);
-  l->addSpacing(4);
-  auto choix = std::make_shared<int>(0);
-  bool premier = true;
-  for (const Action a : o.boutons) {
-    const char* nom = a == Partager      ? "partager"
-                      : a == Afficher    ? "afficher"
-                      : a == Sauvegarder ? "sauvegarder"
-                                         : "fermer";
-    const QString libelle = a == Partager      ? QStringLiteral("Partager")
-                            : a == Afficher    ? QStringLiteral("Afficher")
-                            : a == Sauvegarder ? QStringLiteral("Sauvegarder")
-                                               : o.libelleFermer;
-    auto* bouton = new QPushButton(libelle, d);
-    bouton->setObjectName(QString::fromLatin1(nom));
-    bouton->setMinimumHeight(40);
-    bouton->setProperty("role", a == Fermer ? "discret" : "secondaire");
-    QObject::connect(bouton, &QPushButton::clicked, d, [d, choix, a] {
-      *choix = a;
-      d->accept();
-    });
-    l->addWidget(bouton);
-    if (premier) clavier::premierFocus(d, bouton);
-    premier = false;
-  }
-  poserVoile(d);
-  QPointer<QObject> jeton = new QObject(d);
-  QObject* const dialogue = d;
-  auto ferme = std::make_shared<bool>(false);
-  QObject::connect(d, &QDialog::finished, d, [jeton, ferme] {
-    *ferme = true;
-    delete jeton.data();
-  });
-  d->open();
-  co_await attendreTantQueVit(jeton, std::chrono::milliseconds(-1));
-  if (!*ferme) co_return Action{};
-  dialogue->deleteLater();
-  co_return static_cast<Action>(*choix);
+  return choisirAction(ecran, o.titre, o.texte, o.boutons, o.libelleFermer, true);
 }
 }  // namespace
 

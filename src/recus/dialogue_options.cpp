@@ -7,8 +7,8 @@
 
 #include "core/taches.h"
 #include "ui/clavier.h"
+#include "ui/dialogue_date.h"
 #include "ui/theme.h"
-#include "ui/voile.h"
 
 QCoro::Task<int> dialogueOptions(QPointer<QWidget> ecran, QString nom, QString titre, QString texte,
                                  QList<OptionDialogue> options) {
@@ -45,16 +45,6 @@ QCoro::Task<int> dialogueOptions(QPointer<QWidget> ecran, QString nom, QString t
     l->addWidget(b);
     if (i == 0) clavier::premierFocus(d, b);
   }
-  poserVoile(d);
-  QPointer<QObject> jeton = new QObject(d);
-  QObject* const dialogue = d;
-  bool ferme = false;
-  QObject::connect(d, &QDialog::finished, d, [jeton, &ferme] {
-    ferme = true;
-    delete jeton.data();
-  });
-  d->open();
-  co_await attendreTantQueVit(jeton, std::chrono::milliseconds(-1));
-  if (ferme) dialogue->deleteLater();
+  co_await dialogueDate::attendre(d);
   co_return choix;
 }

@@ -21,31 +21,23 @@
 #include "core/horloge.h"
 #include "core/taches.h"
 #include "ui/anneau.h"
+#include "ui/barre_retour.h"
 #include "ui/clavier.h"
+#include "ui/dialogue_date.h"
 #include "ui/images.h"
 #include "ui/libelle.h"
 #include "ui/navigateur.h"
 #include "ui/partage.h"
 #include "ui/theme.h"
-#include "ui/voile.h"
 
 namespace ecranStock {
 
 QWidget* barreTitre(QWidget* ecran, const QString& titre, const QString& sousTitre, QHBoxLayout** actions) {
-  auto* barre = new QWidget(ecran);
-  barre->setAttribute(Qt::WA_StyledBackground);
-  barre->setProperty("role", "barre");
-  auto* lb = new QHBoxLayout(barre);
-  lb->setContentsMargins(8, 8, 12, 8);
-  auto* retour = new QToolButton(barre);
-  retour->setObjectName(QStringLiteral("retour"));
-  retour->setProperty("role", "retour");
-  retour->setText(QStringLiteral("←"));
-  retour->setToolTip(QStringLiteral("Retour"));
-  QObject::connect(retour, &QToolButton::clicked, ecran, [ecran] {
+  const BarreRetour br = barreRetour(ecran, QStringLiteral("retour"), [ecran] {
     if (auto* nav = Navigateur::de(ecran)) nav->back();
   });
-  lb->addWidget(retour);
+  QWidget* barre = br.barre;
+  QHBoxLayout* lb = br.ligne;
   auto* textes = new QVBoxLayout;
   textes->setSpacing(0);
   textes->addWidget(libelle::simple(titre, barre, "titre"));
@@ -105,18 +97,9 @@ QCoro::Task<int> choisirActionPdf(QPointer<QWidget> ecran) {
   }
   l->addLayout(rangee);
   clavier::premierFocus(d, premier);
-  poserVoile(d);
-  QPointer<QObject> jeton = new QObject(d);
-  QObject* const dialogue = d;
-  bool ferme = false;
-  QObject::connect(d, &QDialog::finished, d, [jeton, &ferme](int) {
-    ferme = true;
-    delete jeton.data();
-  });
-  d->open();
-  co_await attendreTantQueVit(jeton, std::chrono::milliseconds(-1));
-  if (ferme) dialogue->deleteLater();
-  co_return ferme ? choix : -1;
+  // No choice, or the dialog gone with its window, stays -1.
+  co_await dialogueDate::attendre(d);
+  co_return choix;
 }
 
 QString copieDatee(const QString& dossier, const QString& prefixe) {
@@ -183,21 +166,7 @@ QCoro::Task<bool> confirmer(QPointer<QWidget> ecran, QString nom, QString titre,
   rangee->addWidget(ok);
   l->addLayout(rangee);
   clavier::premierFocus(d, ok);
-  poserVoile(d);
-  // The token dies when the dialog closes or with its window: either ends the wait.
-  QPointer<QObject> jeton = new QObject(d);
-  QObject* const dialogue = d;
-  bool ferme = false;
-  bool accepte = false;
-  QObject::connect(d, &QDialog::finished, d, [jeton, &ferme, &accepte](int r) {
-    ferme = true;
-    accepte = r == QDialog::Accepted;
-    delete jeton.data();
-  });
-  d->open();
-  co_await attendreTantQueVit(jeton, std::chrono::milliseconds(-1));
-  if (ferme) dialogue->deleteLater();
-  co_return accepte;
+  co_return co_await dialogueDate::attendre(d) == QDialog::Accepted;
 }
 
 void ajouterAttente(QStackedWidget* pile) {

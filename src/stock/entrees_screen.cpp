@@ -39,6 +39,7 @@
 #include "sync/envoi_manuel.h"
 #include "ui/anneau.h"
 #include "ui/avis.h"
+#include "ui/barre_retour.h"
 #include "ui/clavier.h"
 #include "ui/images.h"
 #include "ui/libelle.h"
@@ -143,19 +144,11 @@ EntreesScreen::EntreesScreen(QWidget* parent)
   racine->setContentsMargins(0, 0, 0, 0);
   racine->setSpacing(0);
 
-  auto* barre = new QWidget(this);
-  barre->setAttribute(Qt::WA_StyledBackground);
-  barre->setProperty("role", "barre");
-  auto* hb = new QHBoxLayout(barre);
-  hb->setContentsMargins(8, 8, 12, 8);
-  auto* retour = new QToolButton(barre);
-  retour->setObjectName(QStringLiteral("retour"));
-  retour->setProperty("role", "retour");
-  retour->setText(QStringLiteral("←"));
-  retour->setToolTip(QStringLiteral("Retour"));
-  connect(retour, &QToolButton::clicked, this, [this] {
+  const BarreRetour br = barreRetour(this, QStringLiteral("retour"), [this] {
     if (auto* nav = Navigateur::de(this)) nav->replace(QStringLiteral("Dashboard"));
   });
+  QWidget* barre = br.barre;
+  QHBoxLayout* hb = br.ligne;
   auto* titres = new QVBoxLayout;
   titres->setSpacing(0);
   auto* titre = libelle::simple(QStringLiteral("Stock"), barre, "titre");
@@ -192,7 +185,6 @@ EntreesScreen::EntreesScreen(QWidget* parent)
   recharger->setShortcut(QKeySequence(Qt::Key_F5));
   connect(recharger, &QToolButton::clicked, this,
           [this] { lancerTache(_resetAndReload(), QStringLiteral("rafraîchir stock")); });
-  hb->addWidget(retour);
   hb->addLayout(titres, 1);
   hb->addWidget(recharger);
   hb->addWidget(logo);

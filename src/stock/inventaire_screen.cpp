@@ -27,10 +27,10 @@
 #include "ui/attente_page.h"
 #include "ui/barre_message.h"
 #include "ui/clavier.h"
+#include "ui/dialogue_date.h"
 #include "ui/libelle.h"
 #include "ui/navigateur.h"
 #include "ui/theme.h"
-#include "ui/voile.h"
 
 namespace {
 
@@ -107,24 +107,10 @@ QCoro::Task<QStringList> dialogueNouvelInventaire(QPointer<QWidget> ecran, Rows 
     if (!choisie->isEmpty()) d->accept();
   });
   clavier::premierFocus(d, combo);
-  poserVoile(d);
-  QPointer<QObject> jeton = new QObject(d);
-  QObject* const dialogue = d;
-  bool ferme = false;
-  bool accepte = false;
-  QObject::connect(d, &QDialog::finished, d, [jeton, &ferme, &accepte](int r) {
-    ferme = true;
-    accepte = r == QDialog::Accepted;
-    delete jeton.data();
-  });
-  d->open();
-  co_await attendreTantQueVit(jeton, std::chrono::milliseconds(-1));
-  if (!ferme) co_return QStringList();
-  QStringList choix;
-  if (accepte)
-    choix << *choisie << date->date().toString(QStringLiteral("yyyy-MM-dd")) << note->text().trimmed();
-  dialogue->deleteLater();
-  co_return choix;
+  // Its fields are read before the dialog goes, later.
+  if (co_await dialogueDate::attendre(d) != QDialog::Accepted) co_return QStringList();
+  co_return QStringList{*choisie, date->date().toString(QStringLiteral("yyyy-MM-dd")),
+                        note->text().trimmed()};
 }
 
 }  // namespace

@@ -24,6 +24,7 @@
 #include "stock/stock_service.h"
 #include "ui/anneau.h"
 #include "ui/avis.h"
+#include "ui/barre_retour.h"
 #include "ui/clavier.h"
 #include "ui/icone_theme.h"
 #include "ui/libelle.h"
@@ -131,20 +132,11 @@ StockEcartsScreen::StockEcartsScreen(QWidget* parent) : QWidget(parent) {
   racine->setContentsMargins(0, 0, 0, 0);
   racine->setSpacing(0);
 
-  auto* barre = new QWidget(this);
-  barre->setAttribute(Qt::WA_StyledBackground);
-  barre->setProperty("role", "barre");
-  auto* lb = new QHBoxLayout(barre);
-  lb->setContentsMargins(8, 8, 12, 8);
-  auto* retour = new QToolButton(barre);
-  retour->setObjectName(QStringLiteral("retourEcarts"));
-  retour->setProperty("role", "retour");
-  retour->setText(QStringLiteral("←"));
-  retour->setToolTip(QStringLiteral("Retour"));
-  connect(retour, &QToolButton::clicked, this, [this] {
+  const BarreRetour br = barreRetour(this, QStringLiteral("retourEcarts"), [this] {
     if (auto* nav = Navigateur::de(this)) nav->back();
   });
-  lb->addWidget(retour);
+  QWidget* barre = br.barre;
+  QHBoxLayout* lb = br.ligne;
   lb->addWidget(libelle::enveloppe(QStringLiteral("Écarts de stock"), barre, "titre"), 1);
   _recalcul = new QToolButton(barre);
   _recalcul->setObjectName(QStringLiteral("recalculer"));

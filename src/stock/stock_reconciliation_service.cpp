@@ -111,36 +111,7 @@ void ecrireGarde(Executor& t, const BrancheRec& b, const QString& bc, const Row&
       {g, b.idm, b.idSuc, bc});
   const QString jour = contexte.value(QStringLiteral("jour")).toString();
   if (baisses == 0) {
-    const QString num = QStringLiteral("REPINIT_") + bc + QLatin1Char('_') + b.idSuc;
-    insererMouvementRec(t, {{QStringLiteral("produit"), produit.value(QStringLiteral("produit"))},
-                            {QStringLiteral("id_produit"), produit.value(QStringLiteral("id")).toString()},
-                            {QStringLiteral("operation"), StockService::kReportInitial},
-                            {QStringLiteral("qte"), StockService::_r4(-g)},
-                            {QStringLiteral("user"), QStringLiteral("SYSTEME")},
-                            {QStringLiteral("date_operation"), jour},
-                            {QStringLiteral("pa"), produit.value(QStringLiteral("pa"))},
-                            {QStringLiteral("pv"), produit.value(QStringLiteral("pv"))},
-                            {QStringLiteral("provenance"), vide},
-                            {QStringLiteral("destination"), vide},
-                            {QStringLiteral("barcode"), bc},
-                            {QStringLiteral("status"), QStringLiteral("0")},
-                            {QStringLiteral("id_user"), QStringLiteral("SYSTEME")},
-                            {QStringLiteral("idm"), b.idm},
-                            {QStringLiteral("id_suc"), b.idSuc},
-                            {QStringLiteral("num"), num},
-                            {QStringLiteral("etat"), QStringLiteral("ok")},
-                            {QStringLiteral("iu"), num},
-                            {QStringLiteral("type_entree"), vide},
-                            {QStringLiteral("qte_gros"), 0.0},
-                            {QStringLiteral("new_qte"), local},
-                            {QStringLiteral("qte_detail"), 0.0},
-                            {QStringLiteral("qte_par_gros"), 0.0},
-                            {QStringLiteral("numero_facture"), vide},
-                            {QStringLiteral("date_expiration"), vide},
-                            {QStringLiteral("numero_lot"), vide},
-                            {QStringLiteral("fournisseur"), vide},
-                            {QStringLiteral("devise"), vide},
-                            {QStringLiteral("motif"), StockService::kMotifBascule}});
+    StockService::insererReportInitial(t, produit, bc, b.idSuc, b.idm, StockService::_r4(-g), jour, local);
   }
   const QString num = QStringLiteral("RECON_") + bc + QLatin1Char('_') + b.idSuc + QLatin1Char('_') +
                       contexte.value(QStringLiteral("ms")).toString();

@@ -357,15 +357,22 @@ bool StockService::ensureReportInitial(Executor& executor, const QVariant& barco
   // A negative balance only for a product stored negative whose journal shows no positive stock.
   if (d < 0 && !(b < 0 && (a <= 0 || a + d >= 0))) return false;
 
+  insererReportInitial(executor, produit, bc, idSuc, idm, d, stkJourLocal(horloge::maintenant()), b);
+  return true;
+}
+
+void StockService::insererReportInitial(Executor& executor, const Row& produit, const QString& bc,
+                                        const QString& idSuc, const QString& idm, double qte,
+                                        const QString& jour, double nouvelleQte) {
   const QString num = QStringLiteral("REPINIT_") + bc + QLatin1Char('_') + idSuc;
   const QString vide;
   const Row ligne = {
       {QStringLiteral("produit"), produit.value(QStringLiteral("produit"))},
       {QStringLiteral("id_produit"), produit.value(QStringLiteral("id")).toString()},
       {QStringLiteral("operation"), kReportInitial},
-      {QStringLiteral("qte"), d},
+      {QStringLiteral("qte"), qte},
       {QStringLiteral("user"), QStringLiteral("SYSTEME")},
-      {QStringLiteral("date_operation"), stkJourLocal(horloge::maintenant())},
+      {QStringLiteral("date_operation"), jour},
       {QStringLiteral("pa"), produit.value(QStringLiteral("pa"))},
       {QStringLiteral("pv"), produit.value(QStringLiteral("pv"))},
       {QStringLiteral("provenance"), vide},
@@ -380,7 +387,7 @@ bool StockService::ensureReportInitial(Executor& executor, const QVariant& barco
       {QStringLiteral("iu"), num},
       {QStringLiteral("type_entree"), vide},
       {QStringLiteral("qte_gros"), 0.0},
-      {QStringLiteral("new_qte"), b},
+      {QStringLiteral("new_qte"), nouvelleQte},
       {QStringLiteral("qte_detail"), 0.0},
       {QStringLiteral("qte_par_gros"), 0.0},
       {QStringLiteral("numero_facture"), vide},
@@ -392,7 +399,6 @@ bool StockService::ensureReportInitial(Executor& executor, const QVariant& barco
   };
   executor.insert(QStringLiteral("entre_sorties"),
                   DatabaseService::filtrerColonnes(executor, QStringLiteral("entre_sorties"), ligne));
-  return true;
 }
 
 void StockService::reconstruireBaselineApresImport(Executor& executor, const QString& idSuc,

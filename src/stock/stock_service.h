@@ -43,6 +43,11 @@ class StockService {
   // Opening balances ("Report initial").
   static bool ensureReportInitial(Executor& executor, const QVariant& barcode, const QString& idSuc,
                                   const QString& idm);
+  // The opening balance of `produit` (id, produit, pa, pv) written by the system on `jour`: `qte` moved,
+  // `nouvelleQte` the figure it leads to.
+  static void insererReportInitial(Executor& executor, const Row& produit, const QString& barcode,
+                                   const QString& idSuc, const QString& idm, double qte, const QString& jour,
+                                   double nouvelleQte);
   // No list, an empty one or more than 500 barcodes: the whole branch.
   static void reconstruireBaselineApresImport(Executor& executor, const QString& idSuc, const QString& idm,
                                               const std::optional<QStringList>& barcodes = std::nullopt);

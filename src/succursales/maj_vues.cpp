@@ -10,9 +10,9 @@
 #include "core/taches.h"
 #include "succursales/app_update_service.h"
 #include "ui/clavier.h"
+#include "ui/dialogue_date.h"
 #include "ui/libelle.h"
 #include "ui/navigateur.h"
-#include "ui/voile.h"
 
 namespace {
 
@@ -59,12 +59,7 @@ QCoro::Task<int> attendreDialogueMaj(QPointer<QWidget> parent, QString nom, QStr
     clavier::actionPrincipale(d, dernier);
     clavier::premierFocus(d, dernier);
   }
-  poserVoile(d);
-  QPointer<QObject> jeton = new QObject(d);
-  QObject::connect(d, &QDialog::finished, d, [jeton] { delete jeton.data(); });
-  d->open();
-  co_await attendreTantQueVit(jeton, std::chrono::milliseconds(-1));
-  if (d) d->deleteLater();
+  co_await dialogueDate::attendre(d);
   co_return *choix;
 }
 

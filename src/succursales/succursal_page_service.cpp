@@ -2,50 +2,20 @@
 
 #include <QSet>
 
+#include "auth/inscription.h"
 #include "core/executor.h"
 #include "core/iu_util.h"
 
 namespace succursalPage {
 
 const QStringList& secteurs() {
-  static const QStringList liste{QStringLiteral("VENTE EN GROS ET DETAIL"),
-                                 QStringLiteral("SALON DE BEAUTE"),
-                                 QStringLiteral("SALON DE COIFFURE MIXTE"),
-                                 QStringLiteral("SUPERMARCHE"),
-                                 QStringLiteral("PRESSING"),
-                                 QStringLiteral("PHARMACIE"),
-                                 QStringLiteral("HOPITAL"),
-                                 QStringLiteral("CLINIQUE"),
-                                 QStringLiteral("CENTRE DE SANTE"),
-                                 QStringLiteral("CABINET MEDICAL"),
-                                 QStringLiteral("FAST-FOOD"),
-                                 QStringLiteral("RESTAURANT"),
-                                 QStringLiteral("HOTEL"),
-                                 QStringLiteral("APPARTEMENTS"),
-                                 QStringLiteral("BAR ET TERASSE"),
-                                 QStringLiteral("LOCATION DES BIENS"),
-                                 QStringLiteral("IMPRIMERIE"),
-                                 QStringLiteral("ECOLE"),
-                                 QStringLiteral("SALLE DE JEUX"),
-                                 QStringLiteral("CYBERCAFE ET BUREAUTIQUE"),
-                                 QStringLiteral("CENTRE DE FORMATION"),
-                                 QStringLiteral("PHOTOGRAPHIE"),
-                                 QStringLiteral("AGENCE DE VOYAGE"),
-                                 QStringLiteral("PME"),
-                                 QStringLiteral("BOULANGERIE / PATISSERIE"),
-                                 QStringLiteral("EPARGNE ET CREDIT"),
-                                 QStringLiteral("ONG"),
-                                 QStringLiteral("TRANSPORT ET LOGISTIQUE"),
-                                 QStringLiteral("COLLECTE DES TAXES / PAIEMENTS"),
-                                 QStringLiteral("AGENCE DE FRET"),
-                                 QStringLiteral("CHANGE ET MOBILE MONEY"),
-                                 QStringLiteral("LOCATION BUS AUX ENTREPRISES"),
-                                 QStringLiteral("STATION SERVICE"),
-                                 QStringLiteral("SERVICE ABONNEMENT"),
-                                 QStringLiteral("SALLE DE SPORT"),
-                                 QStringLiteral("UNIVERSITE"),
-                                 QStringLiteral("EPARGNE A LA CARTE"),
-                                 QStringLiteral("PARKING")};
+  // The sign-up form's landscape order, but for the service station after the bus rental.
+  static const QStringList liste = [] {
+    QStringList l = inscription::secteurs(true);
+    l.move(l.indexOf(QStringLiteral("STATION SERVICE")),
+           l.indexOf(QStringLiteral("LOCATION BUS AUX ENTREPRISES")));
+    return l;
+  }();
   return liste;
 }
 

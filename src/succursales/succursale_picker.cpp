@@ -18,9 +18,9 @@
 #include "core/serveur_client.h"
 #include "core/taches.h"
 #include "ui/clavier.h"
+#include "ui/dialogue_date.h"
 #include "ui/icone_theme.h"
 #include "ui/theme.h"
-#include "ui/voile.h"
 
 namespace {
 
@@ -193,20 +193,8 @@ QCoro::Task<std::optional<LigneSuccursale>> feuille(QPointer<QWidget> ecran, QLi
   int hauteur = 8 + 5 + 8 + titre->sizeHint().height() + 8 + 12 + 16;
   for (int i = 0; i < liste->count(); ++i) hauteur += liste->item(i)->sizeHint().height();
   placerFeuilleSuccursales(d, ecran->window(), hauteur);
-  poserVoile(d);
-
-  // The token dies when the sheet closes or with its window: either ends the wait.
-  QPointer<QObject> jeton = new QObject(d);
-  QObject* const dialogue = d;
-  auto ferme = std::make_shared<bool>(false);
-  QObject::connect(d, &QDialog::finished, d, [jeton, ferme] {
-    *ferme = true;
-    delete jeton.data();
-  });
-  d->open();
-  co_await attendreTantQueVit(jeton, std::chrono::milliseconds(-1));
-  if (!*ferme) co_return std::nullopt;  // destroyed with its window
-  dialogue->deleteLater();
+  // Gone with its window, the sheet leaves the choice at -2: nothing.
+  co_await dialogueDate::attendre(d);
   if (*choix == -1) co_return LigneSuccursale{{}, QString::fromUtf8(kToutes), {}, {}};
   if (*choix >= 0 && *choix < lignes.size()) co_return lignes[*choix];
   co_return std::nullopt;

@@ -22,10 +22,10 @@
 #include "succursales/succursales_status_icones.h"
 #include "sync/auto_sync_service.h"
 #include "ui/clavier.h"
+#include "ui/dialogue_date.h"
 #include "ui/icone_theme.h"
 #include "ui/navigateur.h"
 #include "ui/theme.h"
-#include "ui/voile.h"
 
 namespace {
 
@@ -194,13 +194,7 @@ QCoro::Task<> SuccursaleSwitcher::_ouvrirSelecteur() {
     const int w = std::min(f->width(), 640);
     d->setGeometry(QRect(f->mapToGlobal(QPoint((f->width() - w) / 2, f->height() - h)), QSize(w, h)));
   }
-  poserVoile(d);
-
-  QPointer<QObject> jeton = new QObject(d);
-  QObject::connect(d, &QDialog::finished, d, [jeton] { delete jeton.data(); });
-  d->open();
-  co_await attendreTantQueVit(jeton, std::chrono::milliseconds(-1));
-  if (d) d->deleteLater();
+  co_await dialogueDate::attendre(d);
   if (!self || *choix < 0 || *choix >= lignes.size()) co_return;
   _appliquer(lignes[*choix]);
 }

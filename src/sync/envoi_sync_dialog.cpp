@@ -20,8 +20,8 @@
 #include "sync/auto_sync_service.h"
 #include "ui/anneau.h"
 #include "ui/clavier.h"
+#include "ui/dialogue_date.h"
 #include "ui/theme.h"
-#include "ui/voile.h"
 
 namespace {
 constexpr int kAttentePasseMs = 4000;
@@ -351,18 +351,7 @@ void SyncEnvoiProgressDialog::redessiner() {
 QCoro::Task<> montrerDialogueEnvoiSync(QWidget* contexte, std::function<QCoro::Task<>()> lanceur) {
   QPointer<SyncEnvoiProgressDialog> d =
       new SyncEnvoiProgressDialog(std::move(lanceur), contexte ? contexte->window() : nullptr);
-  poserVoile(d);
-  // The token dies when the dialog closes, or with its window: either ends the wait.
-  QPointer<QObject> jeton = new QObject(d);
-  QObject* const dialogue = d;
-  bool ferme = false;
-  QObject::connect(d, &QDialog::finished, d, [jeton, &ferme] {
-    ferme = true;
-    delete jeton.data();
-  });
-  d->open();
-  co_await attendreTantQueVit(jeton, std::chrono::milliseconds(-1));
-  if (ferme) dialogue->deleteLater();
+  co_await dialogueDate::attendre(d);
 }
 
 PulseDot::PulseDot(QWidget* parent) : QWidget(parent), _animation(new QVariantAnimation(this)) {

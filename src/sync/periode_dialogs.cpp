@@ -7,14 +7,16 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <functional>
+#include <tuple>
 
 #include "core/horloge.h"
 #include "core/taches.h"
 #include "ui/clavier.h"
+#include "ui/dialogue_date.h"
 #include "ui/icone_theme.h"
 #include "ui/libelle.h"
 #include "ui/theme.h"
-#include "ui/voile.h"
 
 namespace {
 const QString kFormatPeriode = QStringLiteral("dd/MM/yyyy");
@@ -31,13 +33,23 @@ QIcon iconeCalendrierPeriode() {
 }
 
 // A line "Date de début" / "Date de fin" with its date and a calendar icon; the whole line is the button.
-QPushButton* lignePeriode(QWidget* parent, const QString& nom) {
-  auto* b = new QPushButton(parent);
-  b->setObjectName(nom);
-  b->setProperty("role", "secondaire");
-  b->setIcon(iconeCalendrierPeriode());
-  b->setMinimumHeight(40);
-  return b;
+// The start and end rows, one under the other; a click runs its own choice.
+std::pair<QPushButton*, QPushButton*> lignesPeriode(QDialog* d, QVBoxLayout* l,
+                                                    std::function<QCoro::Task<>()> choisirDebut,
+                                                    std::function<QCoro::Task<>()> choisirFin) {
+  const auto ligne = [d, l](const QString& nom, std::function<QCoro::Task<>()> choisir) {
+    auto* b = new QPushButton(d);
+    b->setObjectName(nom);
+    b->setProperty("role", "secondaire");
+    b->setIcon(iconeCalendrierPeriode());
+    b->setMinimumHeight(40);
+    l->addWidget(b);
+    QObject::connect(b, &QPushButton::clicked, d,
+                     [choisir] { lancerTache(choisir(), QStringLiteral("Période")); });
+    return b;
+  };
+  QPushButton* debut = ligne(QStringLiteral("dateDebut"), std::move(choisirDebut));
+  return {debut, ligne(QStringLiteral("dateFin"), std::move(choisirFin))};
 }
 
 // "Annuler" and the dialog's action at the bottom right; the action has the first focus.
@@ -59,23 +71,7 @@ void boutonsPeriode(QDialog* d, QVBoxLayout* l, const QString& texte, const QStr
 }
 }  // namespace
 
-QCoro::Task<int> attendreDialogueSync(QDialog* dialogue) {
-  QPointer<QDialog> d(dialogue);
-  // The token dies when the dialog closes, or with the dialog and its window: either ends the wait.
-  QPointer<QObject> jeton = new QObject(dialogue);
-  int code = QDialog::Rejected;
-  bool ferme = false;
-  QObject::connect(dialogue, &QDialog::finished, dialogue, [jeton, &code, &ferme](int r) {
-    code = r;
-    ferme = true;
-    delete jeton.data();
-  });
-  poserVoile(dialogue);
-  dialogue->open();
-  co_await attendreTantQueVit(jeton, std::chrono::milliseconds(-1));
-  if (ferme && d) d->deleteLater();
-  co_return code;
-}
+QCoro::Task<int> attendreDialogueSync(QDialog* dialogue) { return dialogueDate::attendre(dialogue); }
 
 QCoro::Task<std::optional<QDate>> choisirDateSync(QWidget* parent, QString titre, QDate initiale, QDate min,
                                                   QDate max) {
@@ -138,14 +134,8 @@ ExportDateRangePicker::ExportDateRangePicker(QWidget* parent) : QDialog(parent) 
   note->setProperty("role", "discret");
   note->setWordWrap(true);
   l->addWidget(note);
-  _boutonDebut = lignePeriode(this, QStringLiteral("dateDebut"));
-  _boutonFin = lignePeriode(this, QStringLiteral("dateFin"));
-  l->addWidget(_boutonDebut);
-  l->addWidget(_boutonFin);
-  connect(_boutonDebut, &QPushButton::clicked, this,
-          [this] { lancerTache(choisirDebut(), QStringLiteral("Période")); });
-  connect(_boutonFin, &QPushButton::clicked, this,
-          [this] { lancerTache(choisirFin(), QStringLiteral("Période")); });
+  std::tie(_boutonDebut, _boutonFin) = lignesPeriode(
+      this, l, [this] { return choisirDebut(); }, [this] { return choisirFin(); });
   boutonsPeriode(this, l, QStringLiteral("⇪  Exporter"), QStringLiteral("exporter"), "succes");
   afficher();
 }
@@ -197,14 +187,8 @@ ImportDateRangePicker::ImportDateRangePicker(QWidget* parent) : QDialog(parent) 
   l->setContentsMargins(20, 18, 20, 14);
   l->setSpacing(10);
   l->addWidget(libelle::simple(QStringLiteral("Sélectionner la période"), this, "titre"));
-  _boutonDebut = lignePeriode(this, QStringLiteral("dateDebut"));
-  _boutonFin = lignePeriode(this, QStringLiteral("dateFin"));
-  l->addWidget(_boutonDebut);
-  l->addWidget(_boutonFin);
-  connect(_boutonDebut, &QPushButton::clicked, this,
-          [this] { lancerTache(choisirDebut(), QStringLiteral("Période")); });
-  connect(_boutonFin, &QPushButton::clicked, this,
-          [this] { lancerTache(choisirFin(), QStringLiteral("Période")); });
+  std::tie(_boutonDebut, _boutonFin) = lignesPeriode(
+      this, l, [this] { return choisirDebut(); }, [this] { return choisirFin(); });
   boutonsPeriode(this, l, QStringLiteral("Importer"), QStringLiteral("importer"), "primaire");
   afficher();
 }

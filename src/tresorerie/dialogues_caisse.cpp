@@ -13,8 +13,8 @@
 
 #include "core/taches.h"
 #include "ui/clavier.h"
+#include "ui/dialogue_date.h"
 #include "ui/libelle.h"
-#include "ui/voile.h"
 
 namespace dialoguesCaisse {
 namespace {
@@ -29,21 +29,7 @@ QDialog* nouveauDialogueCaisse(QWidget* ecran, const QString& nom, const QString
 
 }  // namespace
 
-QCoro::Task<int> attendre(QDialog* dialogue) {
-  QPointer<QDialog> d(dialogue);
-  // The token dies when the dialog closes or with its window: either ends the wait.
-  QPointer<QObject> jeton = new QObject(dialogue);
-  int code = QDialog::Rejected;
-  QObject::connect(dialogue, &QDialog::finished, dialogue, [jeton, &code](int r) {
-    code = r;
-    delete jeton.data();
-  });
-  poserVoile(dialogue);
-  dialogue->open();
-  co_await attendreTantQueVit(jeton, std::chrono::milliseconds(-1));
-  if (d) d->deleteLater();
-  co_return code;
-}
+QCoro::Task<int> attendre(QDialog* dialogue) { return dialogueDate::attendre(dialogue); }
 
 QCoro::Task<std::optional<QDate>> choisirDate(QWidget* ecran, QString titre, QDate initiale, QDate min,
                                               QDate max) {

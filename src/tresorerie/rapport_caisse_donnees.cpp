@@ -11,6 +11,7 @@
 #include "core/lecteur_nombre.h"
 #include "core/preference.h"
 #include "core/preferences_store.h"
+#include "core/reponse_api.h"
 
 namespace {
 
@@ -129,14 +130,7 @@ QCoro::Task<QJsonObject> RapportCaisseScreenState::_callApi(QString action, Cham
   champs.prepend({QStringLiteral("action"), action});
   ReponseServeur r =
       co_await ServeurClient::instance().postFormulaire(QString::fromLatin1(kChemin), champs, kDelaiMs);
-  if (r.statutHttp != 200) {
-    if (r.statutHttp > 0) throw ErreurMeruva(QStringLiteral("HTTP ") + QString::number(r.statutHttp));
-    r.leverSiEchec();
-  }
-  if (!r.lireJson()) r.leverSiEchec();
-  if (serveur::status(r.json)) co_return r.json;
-  const QString message = serveur::message(r.json);
-  throw ErreurMeruva(message.isEmpty() ? QStringLiteral("Erreur API") : message);
+  co_return reponseApi::exiger(r);
 }
 
 QCoro::Task<DonneesRapportCaisse> RapportCaisseScreenState::_loadReportData(QString debut, QString fin,

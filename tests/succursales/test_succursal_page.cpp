@@ -374,3 +374,17 @@ TEST_F(PageSuccursales, LaCopieDesProduitsEntreDeuxSuccursales) {
 }
 
 }  // namespace
+
+TEST(SuccursalPageSecteurs, LOrdreDuFormulaireDeSuccursale) {
+  const QStringList l = succursalPage::secteurs();
+  ASSERT_EQ(l.size(), 38);
+  EXPECT_EQ(QSet<QString>(l.begin(), l.end()).size(), 38);
+  EXPECT_EQ(l.first(), "VENTE EN GROS ET DETAIL");
+  EXPECT_EQ(l.last(), "PARKING");
+  // Where it parts from the sign-up form: the savings sector before the NGOs, the service station last of
+  // the transport group.
+  EXPECT_EQ(l.mid(24, 10),
+            (QStringList{"BOULANGERIE / PATISSERIE", "EPARGNE ET CREDIT", "ONG", "TRANSPORT ET LOGISTIQUE",
+                         "COLLECTE DES TAXES / PAIEMENTS", "AGENCE DE FRET", "CHANGE ET MOBILE MONEY",
+                         "LOCATION BUS AUX ENTREPRISES", "STATION SERVICE", "SERVICE ABONNEMENT"}));
+}

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QString>
+
+struct ReponseServeur;
+
+namespace reponseApi {
+// The object of an answer to one of the firm's "action" APIs, once checked: a status other than 200
+// throws "HTTP <status>", a failed request or a body that is no JSON object throws its failure, a
+// refusal throws the server's message ("Erreur API" when it gives none). `prefixe` opens the HTTP and
+// refusal texts, for screens whose refusals read "Exception: ...".
+QJsonObject exiger(ReponseServeur& r, const QString& prefixe = {});
+}  // namespace reponseApi

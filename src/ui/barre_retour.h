@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+
+class QHBoxLayout;
+class QToolButton;
+class QWidget;
+
+// The brand bar of a pushed screen: its row, and first in it the back arrow named `nomRetour`, which
+// runs `retour` when one is given. The screen adds its title and buttons to the row.
+struct BarreRetour {
+  QWidget* barre;
+  QHBoxLayout* ligne;
+  QToolButton* retour;
+};
+BarreRetour barreRetour(QWidget* ecran, const QString& nomRetour, std::function<void()> retour = {});

@@ -1,0 +1,35 @@
+#include "ui/icone_calendrier.h"
+
+#include <QPainter>
+#include <functional>
+
+#include "ui/icone_theme.h"
+
+namespace {
+QIcon calendrierIC(std::function<void(QPainter&, double w, double h)> dedans) {
+  return iconeTheme([dedans](QPainter& p, const QSizeF& t, const QColor& c) {
+    p.setRenderHint(QPainter::Antialiasing);
+    const double w = t.width(), h = t.height();
+    p.setPen(QPen(c, w * 0.08));
+    p.setBrush(Qt::NoBrush);
+    p.drawRoundedRect(QRectF(w * 0.15, h * 0.22, w * 0.7, h * 0.62), w * 0.06, w * 0.06);
+    p.fillRect(QRectF(w * 0.15, h * 0.22, w * 0.7, h * 0.16), c);
+    dedans(p, w, h);
+  });
+}
+}  // namespace
+
+namespace iconeCalendrier {
+QIcon jours(double gauche, double droite) {
+  return calendrierIC([gauche, droite](QPainter& p, double w, double h) {
+    p.drawLine(QPointF(w * gauche, h * 0.12), QPointF(w * gauche, h * 0.28));
+    p.drawLine(QPointF(w * droite, h * 0.12), QPointF(w * droite, h * 0.28));
+  });
+}
+
+QIcon plage() {
+  return calendrierIC([](QPainter& p, double w, double h) {
+    p.drawLine(QPointF(w * 0.3, h * 0.6), QPointF(w * 0.7, h * 0.6));
+  });
+}
+}  // namespace iconeCalendrier

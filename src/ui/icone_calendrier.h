@@ -1,0 +1,11 @@
+#pragma once
+
+#include <QIcon>
+
+// The line calendar of the date fields and period buttons, in the theme's colours.
+namespace iconeCalendrier {
+// Its frame and top band, and its two rings at `gauche` and `droite` of its width.
+QIcon jours(double gauche = 0.35, double droite = 0.65);
+// The same frame with a bar across it: a range of dates.
+QIcon plage();
+}  // namespace iconeCalendrier
