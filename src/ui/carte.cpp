@@ -1,14 +1,9 @@
 #include "ui/carte.h"
 
-#include <QFrame>
+#include "ui/surface.h"
 
 namespace carte {
 
-QFrame* cadre(QWidget* parent, const QString& nom) {
-  auto* c = new QFrame(parent);
-  if (!nom.isEmpty()) c->setObjectName(nom);
-  c->setProperty("role", "carte");
-  return c;
-}
+QFrame* cadre(QWidget* parent, const QString& nom) { return surface::cadre(parent, "carte", nom); }
 
 }  // namespace carte

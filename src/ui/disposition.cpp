@@ -1,0 +1,31 @@
+#include "ui/disposition.h"
+
+#include <QBoxLayout>
+
+namespace {
+template <class Boite>
+Boite* espacer(Boite* b, int espacement) {
+  if (espacement >= 0) b->setSpacing(espacement);
+  return b;
+}
+
+template <class Boite>
+Boite* regler(Boite* b, const QMargins& marges, int espacement) {
+  b->setContentsMargins(marges);
+  return espacer(b, espacement);
+}
+}  // namespace
+
+namespace disposition {
+QVBoxLayout* colonne(QWidget* parent, const QMargins& marges, int espacement) {
+  return regler(new QVBoxLayout(parent), marges, espacement);
+}
+
+QHBoxLayout* ligne(QWidget* parent, const QMargins& marges, int espacement) {
+  return regler(new QHBoxLayout(parent), marges, espacement);
+}
+
+QVBoxLayout* colonne(int espacement) { return espacer(new QVBoxLayout, espacement); }
+
+QHBoxLayout* ligne(int espacement) { return espacer(new QHBoxLayout, espacement); }
+}  // namespace disposition
