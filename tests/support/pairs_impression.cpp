@@ -21,6 +21,21 @@ bool ecoute(quint16 port) {
   return s.waitForConnected(200);
 }
 
+// The port answers as the printer of that name: another test's listener may have taken the port first
+// (the printer then stops on "Address already in use"), and a bare connection would be taken for it.
+bool repondCommeImprimante(quint16 port, const QString& nom) {
+  QProcess p;
+  p.start(QStringLiteral("ipptool"), {QStringLiteral("-T"), QStringLiteral("3"), QStringLiteral("-tv"),
+                                      QStringLiteral("ipp://127.0.0.1:%1/ipp/print").arg(port),
+                                      QStringLiteral("get-printer-attributes.test")});
+  if (!p.waitForFinished(5000)) {
+    p.kill();
+    p.waitForFinished(2000);
+    return false;
+  }
+  return QString::fromUtf8(p.readAllStandardOutput()).contains(nom);
+}
+
 quint16 portLibre() {
   QTcpServer s;
   s.listen(QHostAddress::LocalHost, 0);
@@ -151,11 +166,17 @@ PairsImpression::PairsImpression(bool avecCups) {
          QStringLiteral("-M"), QStringLiteral("Essai"), QStringLiteral("-m"), QStringLiteral("Essai Laser 3"),
          QStringLiteral("Imprimante Meruva %1").arg(_port)});
     if (!imprimante) return;
+    const QString nom = QStringLiteral("Imprimante Meruva %1").arg(_port);
     const bool pret = attendreQue(
         [this, imprimante] { return ecoute(_port) || imprimante->state() == QProcess::NotRunning; }, 15000);
-    if (pret && imprimante->state() != QProcess::NotRunning) {
+    if (pret && imprimante->state() != QProcess::NotRunning && repondCommeImprimante(_port, nom)) {
       _erreur = avecCups ? demarrerCups() : QString();
       return;
+    }
+    // Not ours on that port: ours ends on "Address already in use" once it tries to bind it.
+    if (imprimante->state() != QProcess::NotRunning && !imprimante->waitForFinished(5000)) {
+      imprimante->kill();
+      imprimante->waitForFinished(2000);
     }
     const QString sortie = QString::fromLocal8Bit(imprimante->readAll());
     _erreur = QStringLiteral("ippeveprinter ne démarre pas : ") + sortie;
