@@ -9,20 +9,18 @@
 #include "notifications/notification_bell.h"
 #include "succursales/succursale_switcher.h"
 #include "ui/barre_titre.h"
+#include "ui/disposition.h"
 #include "ui/images.h"
 #include "ui/libelle.h"
+#include "ui/surface.h"
 
 namespace barreAccueil {
 
 BarreAccueil creer(QWidget* ecran, QBoxLayout* racine, const OptionsBarreAccueil& o) {
   BarreAccueil b{};
-  b.barre = new QFrame(ecran);
-  b.barre->setObjectName(o.nom);
-  b.barre->setProperty("role", "barre");
-  auto* lb = new QHBoxLayout(b.barre);
-  lb->setContentsMargins(o.marges);
-  auto* titres = new QVBoxLayout;
-  titres->setSpacing(0);
+  b.barre = surface::cadre(ecran, "barre", o.nom);
+  auto* lb = disposition::ligne(b.barre, o.marges);
+  auto* titres = disposition::colonne(0);
   b.titre = libelle::simple(o.titre, b.barre, nullptr, o.nomTitre);
   QFont ft = b.titre->font();
   ft.setBold(true);

@@ -40,9 +40,16 @@
 #include "sync/auto_sync_service.h"
 #include "ui/attente_page.h"
 #include "ui/avis.h"
+#include "ui/barre_attente.h"
 #include "ui/barre_message.h"
+#include "ui/bouton.h"
+#include "ui/carte.h"
 #include "ui/clavier.h"
+#include "ui/defilement.h"
+#include "ui/disposition.h"
+#include "ui/libelle.h"
 #include "ui/navigateur.h"
+#include "ui/surface.h"
 #include "ui/theme.h"
 
 namespace {
@@ -51,16 +58,11 @@ constexpr int kAppuiLongMs = 600;
 
 // Where the Admin's sales analytics go until their panel is registered.
 QWidget* panneauAnalyticsProvisoire() {
-  auto* carte = new QFrame;
-  carte->setObjectName(QStringLiteral("DashboardVentesAnalytics"));
-  carte->setProperty("role", QStringLiteral("carte"));
-  auto* l = new QVBoxLayout(carte);
-  l->setContentsMargins(16, 14, 16, 14);
-  auto* titre = new QLabel(QStringLiteral("Analyse des ventes"), carte);
-  titre->setProperty("role", QStringLiteral("sous-titre"));
-  auto* texte = new QLabel(QStringLiteral("Les graphiques de vos ventes s'afficheront ici."), carte);
-  texte->setProperty("role", QStringLiteral("discret"));
-  texte->setWordWrap(true);
+  auto* carte = carte::cadre(nullptr, QStringLiteral("DashboardVentesAnalytics"));
+  auto* l = disposition::colonne(carte, {16, 14, 16, 14});
+  auto* titre = libelle::simple(QStringLiteral("Analyse des ventes"), carte, "sous-titre");
+  auto* texte =
+      libelle::enveloppe(QStringLiteral("Les graphiques de vos ventes s'afficheront ici."), carte, "discret");
   l->addWidget(titre);
   l->addWidget(texte);
   return carte;
@@ -144,17 +146,11 @@ void Dashboard::_onImportProgress() {
 Dashboard::~Dashboard() = default;
 
 void Dashboard::_construire() {
-  auto* l = new QVBoxLayout(this);
-  l->setContentsMargins(0, 0, 0, 0);
-  l->setSpacing(0);
+  auto* l = disposition::colonne(this, {}, 0);
 
-  auto* barre = new QFrame(this);
-  barre->setObjectName(QStringLiteral("barreDashboard"));
-  barre->setProperty("role", QStringLiteral("barre"));
-  auto* lb = new QHBoxLayout(barre);
-  lb->setContentsMargins(16, 8, 12, 8);
-  auto* titres = new QVBoxLayout;
-  titres->setSpacing(0);
+  auto* barre = surface::cadre(this, "barre", QStringLiteral("barreDashboard"));
+  auto* lb = disposition::ligne(barre, {16, 8, 12, 8});
+  auto* titres = disposition::colonne(0);
   _titreSuccursale = new TitreElideDashboard(barre);
   _titreSuccursale->setObjectName(QStringLiteral("nomSuccursale"));
   _titreSuccursale->setTextFormat(Qt::PlainText);
@@ -163,21 +159,17 @@ void Dashboard::_construire() {
   f.setPointSizeF(f.pointSizeF() * 1.15);
   _titreSuccursale->setFont(f);
   _titreSuccursale->installEventFilter(this);
-  auto* fleche = new QToolButton(barre);
-  fleche->setObjectName(QStringLiteral("choixSuccursale"));
-  fleche->setText(QStringLiteral("▾"));
-  fleche->setToolTip(QStringLiteral("Choisir une succursale"));
+  auto* fleche = bouton::outil(QStringLiteral("▾"), QStringLiteral("Choisir une succursale"), barre,
+                               QStringLiteral("choixSuccursale"));
   fleche->setAutoRaise(true);
   connect(fleche, &QToolButton::clicked, this,
           [this] { lancerTache(_showSuccursaleSelector(), QStringLiteral("Choix de la succursale")); });
   _flecheSuccursale = fleche;
-  auto* ligneTitre = new QHBoxLayout;
-  ligneTitre->setSpacing(2);
+  auto* ligneTitre = disposition::ligne(2);
   ligneTitre->addWidget(_titreSuccursale);
   ligneTitre->addWidget(fleche);
   ligneTitre->addStretch(1);
-  auto* sous = new QLabel(QStringLiteral("Tableau de bord"), barre);
-  sous->setProperty("role", QStringLiteral("petit"));
+  auto* sous = libelle::simple(QStringLiteral("Tableau de bord"), barre, "petit");
   titres->addLayout(ligneTitre);
   titres->addWidget(sous);
   lb->addLayout(titres, 1);
@@ -186,10 +178,8 @@ void Dashboard::_construire() {
   logo->setObjectName(QStringLiteral("logoProduit"));
   logo->setPixmap(QIcon(QStringLiteral(":/images/logomeruva_sombre.svg")).pixmap(QSize(96, 32)));
   lb->addWidget(logo);
-  _boutonMenu = new QToolButton(barre);
-  _boutonMenu->setObjectName(QStringLiteral("menuDashboard"));
-  _boutonMenu->setText(QStringLiteral("⋮"));
-  _boutonMenu->setToolTip(QStringLiteral("Menu"));
+  _boutonMenu =
+      bouton::outil(QStringLiteral("⋮"), QStringLiteral("Menu"), barre, QStringLiteral("menuDashboard"));
   _boutonMenu->setAutoRaise(true);
   QFont fm = _boutonMenu->font();
   fm.setPointSizeF(fm.pointSizeF() * 1.5);
@@ -199,15 +189,9 @@ void Dashboard::_construire() {
   lb->addWidget(_boutonMenu);
   l->addWidget(barre);
 
-  auto* defile = new QScrollArea(this);
-  defile->setObjectName(QStringLiteral("corpsDashboard"));
-  defile->setWidgetResizable(true);
-  defile->setFrameShape(QFrame::NoFrame);
-  auto* corps = new QWidget;
-  corps->setProperty("role", QStringLiteral("transparent"));
-  auto* lc = new QVBoxLayout(corps);
-  lc->setContentsMargins(kMargeCorps, kMargeCorps, kMargeCorps, kMargeCorps);
-  lc->setSpacing(14);
+  auto* defile = defilement::zone(this, QStringLiteral("corpsDashboard"));
+  auto* corps = surface::fond(nullptr, "transparent");
+  auto* lc = disposition::colonne(corps, {kMargeCorps, kMargeCorps, kMargeCorps, kMargeCorps}, 14);
 
   auto* rangee = new QHBoxLayout;
   _bienvenue = new QLabel(corps);
@@ -215,8 +199,7 @@ void Dashboard::_construire() {
   _bienvenue->setTextFormat(Qt::PlainText);
   _bienvenue->setProperty("role", QStringLiteral("titre"));
   rangee->addWidget(_bienvenue, 1);
-  auto* nuage = new QPushButton(QStringLiteral("☁"), corps);
-  nuage->setObjectName(QStringLiteral("boutonNuage"));
+  auto* nuage = bouton::simple(QStringLiteral("☁"), corps, nullptr, QStringLiteral("boutonNuage"));
   nuage->setToolTip(QStringLiteral("Données sécurisées"));
   nuage->setProperty("role", QStringLiteral("succes"));
   nuage->setFixedSize(44, 40);
@@ -239,9 +222,7 @@ void Dashboard::_construire() {
   rangee->addWidget(nuage, 0, Qt::AlignTop);
   lc->addLayout(rangee);
 
-  _bandeau = new QFrame(corps);
-  _bandeau->setObjectName(QStringLiteral("bandeauEnLigne"));
-  _bandeau->setProperty("role", QStringLiteral("etat"));
+  _bandeau = surface::cadre(corps, "etat", QStringLiteral("bandeauEnLigne"));
   _bandeau->setProperty("genre", QStringLiteral("info"));
   auto* lbd = new QHBoxLayout(_bandeau);
   auto* texteBandeau =
@@ -249,25 +230,18 @@ void Dashboard::_construire() {
   texteBandeau->setProperty("role", QStringLiteral("etat-texte"));
   texteBandeau->setWordWrap(true);
   lbd->addWidget(texteBandeau, 1);
-  auto* actualiser = new QToolButton(_bandeau);
-  actualiser->setObjectName(QStringLiteral("actualiserChiffres"));
-  actualiser->setText(QStringLiteral("⟳"));
-  actualiser->setToolTip(QStringLiteral("Actualiser"));
+  auto* actualiser = bouton::outil(QStringLiteral("⟳"), QStringLiteral("Actualiser"), _bandeau,
+                                   QStringLiteral("actualiserChiffres"));
   connect(actualiser, &QToolButton::clicked, this, [this] { _refreshStats(); });
   lbd->addWidget(actualiser);
   _bandeau->hide();
   lc->addWidget(_bandeau);
 
-  _chargement = new QProgressBar(corps);
-  _chargement->setObjectName(QStringLiteral("chargementChiffres"));
-  _chargement->setRange(0, 0);
-  _chargement->setTextVisible(false);
+  _chargement = barreAttente::creer(corps, QStringLiteral("chargementChiffres"));
   _chargement->setMaximumWidth(220);
   lc->addWidget(_chargement, 0, Qt::AlignHCenter);
 
-  _grille = new QWidget(corps);
-  _grille->setObjectName(QStringLiteral("grilleCartes"));
-  _grille->setProperty("role", QStringLiteral("transparent"));
+  _grille = surface::fond(corps, "transparent", QStringLiteral("grilleCartes"));
   _grilleLayout = new QGridLayout(_grille);
   _grilleLayout->setContentsMargins(0, 0, 0, 0);
   _grilleLayout->setSpacing(10);
@@ -553,8 +527,7 @@ void Dashboard::_buildMenuItems(QMenu* menu) {
   // The header: the sector, not choosable.
   auto* entete = new QWidgetAction(menu);
   auto* we = new QWidget(menu);
-  auto* le = new QHBoxLayout(we);
-  le->setContentsMargins(14, 8, 16, 8);
+  auto* le = disposition::ligne(we, {14, 8, 16, 8});
   auto* maison = new QLabel(QStringLiteral("⌂"), we);
   auto* secteur = new QLabel(we);
   secteur->setObjectName(QStringLiteral("secteurMenu"));

@@ -8,7 +8,9 @@
 #include <QVBoxLayout>
 
 #include "core/taches.h"
+#include "ui/bouton.h"
 #include "ui/clavier.h"
+#include "ui/defilement.h"
 #include "ui/dialogue_date.h"
 #include "ui/theme.h"
 
@@ -29,17 +31,14 @@ QCoro::Task<int> dialogueTexte(QPointer<QWidget> ecran, QString nom, QString tit
   corps->setObjectName(QStringLiteral("texte"));
   corps->setTextFormat(Qt::PlainText);
   corps->setWordWrap(true);
-  auto* defile = new QScrollArea(d);
-  defile->setWidgetResizable(true);
-  defile->setFrameShape(QFrame::NoFrame);
+  auto* defile = defilement::zone(d);
   defile->setWidget(corps);
   l->addWidget(defile, 1);
   auto* rangee = new QHBoxLayout;
   rangee->addStretch();
   int choix = -1;
   for (int i = 0; i < boutons.size(); ++i) {
-    auto* b = new QPushButton(boutons[i], d);
-    b->setObjectName(QStringLiteral("bouton%1").arg(i));
+    auto* b = bouton::simple(boutons[i], d, nullptr, QStringLiteral("bouton%1").arg(i));
     theme::marquer(b, "role",
                    i == boutons.size() - 1 ? QStringLiteral("primaire") : QStringLiteral("secondaire"));
     QObject::connect(b, &QPushButton::clicked, d, [d, i, &choix] {

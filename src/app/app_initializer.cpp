@@ -20,9 +20,12 @@
 #include "core/preferences_store.h"
 #include "core/taches.h"
 #include "ui/anneau.h"
+#include "ui/bouton.h"
 #include "ui/clavier.h"
+#include "ui/disposition.h"
 #include "ui/forme_fenetre.h"
 #include "ui/images.h"
+#include "ui/libelle.h"
 #include "ui/navigateur.h"
 #include "ui/theme.h"
 
@@ -99,8 +102,7 @@ AppInitializer::AppInitializer(QWidget* parent) : QWidget(parent) {
 
 QWidget* AppInitializer::construireChargement() {
   auto* vue = new QWidget(this);
-  auto* col = new QVBoxLayout(vue);
-  col->setContentsMargins(32, 32, 32, 32);
+  auto* col = disposition::colonne(vue, {32, 32, 32, 32});
   col->addStretch(3);
   _logo = new QLabel(vue);
   _logo->setObjectName(QStringLiteral("init_logo"));
@@ -109,9 +111,7 @@ QWidget* AppInitializer::construireChargement() {
   col->addSpacing(36);
 
   _zoneAttente = new QWidget(vue);
-  auto* attente = new QVBoxLayout(_zoneAttente);
-  attente->setContentsMargins(0, 0, 0, 0);
-  attente->setSpacing(16);
+  auto* attente = disposition::colonne(_zoneAttente, {}, 16);
   auto* anneau = new Anneau(30, _zoneAttente);
   anneau->setObjectName(QStringLiteral("init_anneau"));
   attente->addWidget(anneau, 0, Qt::AlignHCenter);
@@ -123,9 +123,7 @@ QWidget* AppInitializer::construireChargement() {
 
   _zoneMigration = new QWidget(vue);
   _zoneMigration->setMaximumWidth(480);
-  auto* migration = new QVBoxLayout(_zoneMigration);
-  migration->setContentsMargins(0, 0, 0, 0);
-  migration->setSpacing(10);
+  auto* migration = disposition::colonne(_zoneMigration, {}, 10);
   _barre = new QProgressBar(_zoneMigration);
   _barre->setObjectName(QStringLiteral("init_barre_migration"));
   _barre->setTextVisible(false);
@@ -148,10 +146,8 @@ QWidget* AppInitializer::construireChargement() {
   _labelEtape->setMinimumHeight(2 * QFontMetrics(_labelEtape->font()).lineSpacing() + 2);
   migration->addWidget(_labelEtape);
   migration->addSpacing(8);
-  auto* avertissement = new QLabel(kTexteAvertissementMigration, _zoneMigration);
-  avertissement->setObjectName(QStringLiteral("init_avertissement_migration"));
-  avertissement->setTextFormat(Qt::PlainText);
-  avertissement->setWordWrap(true);
+  auto* avertissement = libelle::enveloppe(kTexteAvertissementMigration, _zoneMigration, nullptr,
+                                           QStringLiteral("init_avertissement_migration"));
   avertissement->setAlignment(Qt::AlignCenter);
   avertissement->setContentsMargins(16, 12, 16, 12);
   avertissement->setProperty("role", "avertissement");
@@ -163,14 +159,12 @@ QWidget* AppInitializer::construireChargement() {
 
 QWidget* AppInitializer::construireErreur() {
   auto* vue = new QWidget(this);
-  auto* col = new QVBoxLayout(vue);
-  col->setContentsMargins(32, 32, 32, 32);
-  col->setSpacing(14);
+  auto* col = disposition::colonne(vue, {32, 32, 32, 32}, 14);
   col->addStretch(1);
   col->addWidget(new IconeErreurInit(vue), 0, Qt::AlignHCenter);
   col->addSpacing(6);
-  auto* titre = new QLabel(QStringLiteral("Erreur d'initialisation"), vue);
-  titre->setObjectName(QStringLiteral("init_titre_erreur"));
+  auto* titre = libelle::simple(QStringLiteral("Erreur d'initialisation"), vue, nullptr,
+                                QStringLiteral("init_titre_erreur"));
   titre->setAlignment(Qt::AlignCenter);
   QFont ft = titre->font();
   ft.setPointSizeF(ft.pointSizeF() * 1.6);
@@ -185,15 +179,15 @@ QWidget* AppInitializer::construireErreur() {
   _labelErreur->setTextInteractionFlags(Qt::TextSelectableByMouse);
   col->addWidget(_labelErreur, 0, Qt::AlignHCenter);
   col->addSpacing(12);
-  _boutonReessayer = new QPushButton(QStringLiteral("Réessayer"), vue);
-  _boutonReessayer->setObjectName(QStringLiteral("init_reessayer"));
+  _boutonReessayer =
+      bouton::simple(QStringLiteral("Réessayer"), vue, nullptr, QStringLiteral("init_reessayer"));
   _boutonReessayer->setCursor(Qt::PointingHandCursor);
   _boutonReessayer->setMinimumSize(220, 44);
   _boutonReessayer->setProperty("role", "primaire");
   _boutonReessayer->setProperty("taille", "grand");
   col->addWidget(_boutonReessayer, 0, Qt::AlignHCenter);
-  _boutonQuitter = new QPushButton(QStringLiteral("Quitter l'application"), vue);
-  _boutonQuitter->setObjectName(QStringLiteral("init_quitter"));
+  _boutonQuitter =
+      bouton::simple(QStringLiteral("Quitter l'application"), vue, nullptr, QStringLiteral("init_quitter"));
   _boutonQuitter->setCursor(Qt::PointingHandCursor);
   _boutonQuitter->setProperty("role", "lien");
   _boutonQuitter->setMinimumHeight(38);

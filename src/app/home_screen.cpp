@@ -7,13 +7,13 @@
 #include "app/vue_marque.h"
 #include "auth/connexion_parent.h"
 #include "core/preferences_service.h"
+#include "ui/disposition.h"
 #include "ui/forme_fenetre.h"
 #include "ui/navigateur.h"
 
 HomeScreen::HomeScreen(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("HomeScreen"));
-  auto* l = new QVBoxLayout(this);
-  l->setContentsMargins(0, 0, 0, 0);
+  auto* l = disposition::colonne(this, {});
   l->addWidget(new VueMarque(true, this));
 }
 

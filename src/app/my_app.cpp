@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "app/app_initializer.h"
+#include "ui/disposition.h"
 #include "ui/images.h"
 #include "ui/navigateur.h"
 #include "ui/theme_provider.h"
@@ -15,8 +16,7 @@ MyApp::MyApp(QWidget* parent) : QWidget(parent) {
   setWindowTitle(QStringLiteral("MERUVA"));
   setWindowIcon(QIcon(images::pixmap(QStringLiteral("assets/images/logomeruva.png"), QSize(256, 256))));
   _theme = new ThemeProvider(this);
-  auto* l = new QVBoxLayout(this);
-  l->setContentsMargins(0, 0, 0, 0);
+  auto* l = disposition::colonne(this, {});
   _navigateur = new Navigateur(this);
   Navigateur::setRacine(_navigateur);
   l->addWidget(_navigateur);

@@ -10,7 +10,9 @@
 #include <QVBoxLayout>
 
 #include "core/preferences_service.h"
+#include "ui/bouton.h"
 #include "ui/clavier.h"
+#include "ui/disposition.h"
 #include "ui/forme_fenetre.h"
 #include "ui/images.h"
 #include "ui/navigateur.h"
@@ -98,9 +100,7 @@ class PointsAccueil : public QWidget {
 OnboardingScreen::OnboardingScreen(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("OnboardingScreen"));
   setFocusPolicy(Qt::StrongFocus);
-  auto* col = new QVBoxLayout(this);
-  col->setContentsMargins(0, 0, 0, 20);
-  col->setSpacing(0);
+  auto* col = disposition::colonne(this, {0, 0, 0, 20}, 0);
 
   _vue = new QWidget(this);
   _vue->setObjectName(QStringLiteral("onboarding_vue"));
@@ -110,11 +110,8 @@ OnboardingScreen::OnboardingScreen(QWidget* parent) : QWidget(parent) {
 
   auto* controles = new QWidget(this);
   _controles = controles;
-  auto* ligne = new QHBoxLayout(controles);
-  ligne->setContentsMargins(28, 8, 28, 0);
-  _passer = new QPushButton(QStringLiteral("Passer"), controles);
-  _passer->setObjectName(QStringLiteral("onboarding_passer"));
-  _passer->setProperty("role", "lien");
+  auto* ligne = disposition::ligne(controles, {28, 8, 28, 0});
+  _passer = bouton::simple(QStringLiteral("Passer"), controles, "lien", QStringLiteral("onboarding_passer"));
   _passer->setCursor(Qt::PointingHandCursor);
   _passer->setMinimumSize(110, 44);
   // Keeps the dots in the middle when "Passer" is hidden on the last page.
@@ -123,15 +120,14 @@ OnboardingScreen::OnboardingScreen(QWidget* parent) : QWidget(parent) {
   _passer->setSizePolicy(sp);
   _points = new PointsAccueil(_page, controles);
   _points->setObjectName(QStringLiteral("onboarding_points"));
-  _suivant = new QPushButton(QStringLiteral("→"), controles);
-  _suivant->setObjectName(QStringLiteral("onboarding_suivant"));
+  _suivant = bouton::simple(QStringLiteral("→"), controles, nullptr, QStringLiteral("onboarding_suivant"));
   _suivant->setToolTip(QStringLiteral("Suivant"));
   _suivant->setCursor(Qt::PointingHandCursor);
   _suivant->setFixedSize(52, 52);
   _suivant->setProperty("role", "primaire");
   _suivant->setProperty("forme", "rond");
-  _commencer = new QPushButton(QStringLiteral("Commencer"), controles);
-  _commencer->setObjectName(QStringLiteral("onboarding_commencer"));
+  _commencer =
+      bouton::simple(QStringLiteral("Commencer"), controles, nullptr, QStringLiteral("onboarding_commencer"));
   _commencer->setCursor(Qt::PointingHandCursor);
   // As tall as the arrow it replaces on the last page, so the row keeps its height.
   _commencer->setMinimumWidth(150);
@@ -166,9 +162,7 @@ QWidget* OnboardingScreen::construirePage(int i) {
   const PageAccueil& d = kPagesAccueil[i];
   auto* page = new QWidget(_bande);
   page->setObjectName(QStringLiteral("onboarding_page_%1").arg(i + 1));
-  auto* col = new QVBoxLayout(page);
-  col->setContentsMargins(28, 28, 28, 8);
-  col->setSpacing(0);
+  auto* col = disposition::colonne(page, {28, 28, 28, 8}, 0);
   auto* image = new ImageAccueil(QString::fromUtf8(d.image), page);
   image->setObjectName(QStringLiteral("onboarding_image_%1").arg(i + 1));
   col->addWidget(image, 5);

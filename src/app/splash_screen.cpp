@@ -8,12 +8,12 @@
 #include "app/onboarding_screen.h"
 #include "app/vue_marque.h"
 #include "core/preferences_service.h"
+#include "ui/disposition.h"
 #include "ui/navigateur.h"
 
 SplashScreen::SplashScreen(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("SplashScreen"));
-  auto* l = new QVBoxLayout(this);
-  l->setContentsMargins(0, 0, 0, 0);
+  auto* l = disposition::colonne(this, {});
   l->addWidget(new VueMarque(false, this));
 }
 

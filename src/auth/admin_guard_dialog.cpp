@@ -13,6 +13,8 @@
 
 #include "auth/admin_guard.h"
 #include "ui/barre_message.h"
+#include "ui/bouton.h"
+#include "ui/defilement.h"
 #include "ui/theme.h"
 
 namespace {
@@ -67,17 +69,15 @@ DialogueAdminGuard::DialogueAdminGuard(QWidget* parent, const QString& raison, Q
   libelle->setBuddy(_champ);
   col->addWidget(_champ);
 
-  auto* zone = new QScrollArea;
-  zone->setWidgetResizable(true);
-  zone->setFrameShape(QFrame::NoFrame);
+  auto* zone = defilement::zone(nullptr);
   zone->setWidget(contenu);
 
-  auto* annuler = new QPushButton(QStringLiteral("Annuler"));
-  annuler->setObjectName(QStringLiteral("boutonAnnulerAdmin"));
+  auto* annuler =
+      bouton::simple(QStringLiteral("Annuler"), nullptr, nullptr, QStringLiteral("boutonAnnulerAdmin"));
   annuler->setFlat(true);
   annuler->setAutoDefault(false);
-  auto* valider = new QPushButton(QStringLiteral("Valider"));
-  valider->setObjectName(QStringLiteral("boutonValiderAdmin"));
+  auto* valider =
+      bouton::simple(QStringLiteral("Valider"), nullptr, nullptr, QStringLiteral("boutonValiderAdmin"));
   valider->setAutoDefault(false);
   valider->setProperty("role", "primaire");
   auto* boutons = new QHBoxLayout;

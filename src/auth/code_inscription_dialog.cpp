@@ -19,6 +19,11 @@
 
 #include "core/horloge.h"
 #include "core/taches.h"
+#include "ui/barre_attente.h"
+#include "ui/bouton.h"
+#include "ui/disposition.h"
+#include "ui/libelle.h"
+#include "ui/saisie.h"
 #include "ui/theme.h"
 
 namespace {
@@ -103,12 +108,10 @@ CodeInscriptionDialog::CodeInscriptionDialog(QWidget* parent, const QJsonObject&
   setFixedWidth(460);
   _ref = texteCode(reponse.value(QStringLiteral("ref")));
 
-  auto* colonne = new QVBoxLayout(this);
-  colonne->setContentsMargins(24, 22, 24, 18);
-  colonne->setSpacing(12);
+  auto* colonne = disposition::colonne(this, {24, 22, 24, 18}, 12);
 
-  auto* titre = new QLabel(QStringLiteral("Vérification de votre compte"), this);
-  titre->setObjectName(QStringLiteral("titreCode"));
+  auto* titre = libelle::simple(QStringLiteral("Vérification de votre compte"), this, nullptr,
+                                QStringLiteral("titreCode"));
   QFont ft = titre->font();
   ft.setPointSizeF(ft.pointSizeF() * 1.35);
   ft.setBold(true);
@@ -122,11 +125,8 @@ CodeInscriptionDialog::CodeInscriptionDialog(QWidget* parent, const QJsonObject&
   _message->setText(_messageEnvoi(reponse));
   colonne->addWidget(_message);
 
-  auto* ligne = new QHBoxLayout;
-  ligne->setSpacing(8);
-  _saisie = new QLineEdit(this);
-  _saisie->setObjectName(QStringLiteral("saisieCode"));
-  _saisie->setPlaceholderText(QStringLiteral("______"));
+  auto* ligne = disposition::ligne(8);
+  _saisie = saisie::champ(this, QStringLiteral("saisieCode"), QStringLiteral("______"));
   _saisie->setAlignment(Qt::AlignCenter);
   _saisie->setMaxLength(6);
   _saisie->setValidator(
@@ -165,22 +165,16 @@ CodeInscriptionDialog::CodeInscriptionDialog(QWidget* parent, const QJsonObject&
   _boutonRenvoyer->setCursor(Qt::PointingHandCursor);
   colonne->addWidget(_boutonRenvoyer, 0, Qt::AlignLeft);
 
-  _progression = new QProgressBar(this);
-  _progression->setObjectName(QStringLiteral("progressionCode"));
-  _progression->setRange(0, 0);
-  _progression->setTextVisible(false);
-  _progression->setFixedHeight(4);
+  _progression = barreAttente::creer(this, QStringLiteral("progressionCode"), 4);
   _progression->hide();
   colonne->addWidget(_progression);
 
   auto* actions = new QHBoxLayout;
   actions->addStretch(1);
-  _boutonAnnuler = new QPushButton(QStringLiteral("Annuler"), this);
-  _boutonAnnuler->setObjectName(QStringLiteral("annulerCode"));
+  _boutonAnnuler = bouton::simple(QStringLiteral("Annuler"), this, nullptr, QStringLiteral("annulerCode"));
   _boutonAnnuler->setAutoDefault(false);
   _boutonAnnuler->setMinimumWidth(110);
-  _boutonValider = new QPushButton(QStringLiteral("Valider"), this);
-  _boutonValider->setObjectName(QStringLiteral("validerCode"));
+  _boutonValider = bouton::simple(QStringLiteral("Valider"), this, nullptr, QStringLiteral("validerCode"));
   _boutonValider->setAutoDefault(false);
   _boutonValider->setMinimumWidth(110);
   _boutonValider->setProperty("role", "primaire");

@@ -18,8 +18,12 @@
 #include "core/horloge.h"
 #include "core/taches.h"
 #include "ui/anneau.h"
+#include "ui/bouton.h"
 #include "ui/bouton_occupe.h"
 #include "ui/clavier.h"
+#include "ui/defilement.h"
+#include "ui/disposition.h"
+#include "ui/surface.h"
 #include "ui/theme.h"
 
 const QString CreditSmsSheet::kTexteDelai = QString::fromUtf8(
@@ -44,34 +48,21 @@ CreditSmsSheet::CreditSmsSheet(MotDePasseOublieScreen* ecran, const QString& idm
   setObjectName(QString::fromUtf8("credit_sms_sheet"));
   setAttribute(Qt::WA_DeleteOnClose);
 
-  _panneau = new QWidget(this);
-  _panneau->setObjectName(QString::fromUtf8("credit_sms_panneau"));
-  _panneau->setAttribute(Qt::WA_StyledBackground);
-  _panneau->setProperty("role", "feuille");
-  auto* racine = new QVBoxLayout(_panneau);
-  racine->setContentsMargins(0, 10, 0, 0);
+  _panneau = surface::fondPeint(this, "feuille", QString::fromUtf8("credit_sms_panneau"));
+  auto* racine = disposition::colonne(_panneau, {0, 10, 0, 0});
   auto* poignee = new QWidget(_panneau);
   poignee->setFixedSize(44, 5);
   poignee->setAttribute(Qt::WA_StyledBackground);
   poignee->setProperty("role", "poignee");
   racine->addWidget(poignee, 0, Qt::AlignHCenter);
 
-  auto* defile = new QScrollArea(_panneau);
-  defile->setWidgetResizable(true);
-  defile->setFrameShape(QFrame::NoFrame);
+  auto* defile = defilement::zone(_panneau);
   auto* contenu = new QWidget(defile);
-  auto* col = new QVBoxLayout(contenu);
-  col->setContentsMargins(18, 14, 18, 18);
-  col->setSpacing(14);
+  auto* col = disposition::colonne(contenu, {18, 14, 18, 18}, 14);
 
-  auto* alerte = new QWidget(contenu);
-  alerte->setAttribute(Qt::WA_StyledBackground);
-  alerte->setObjectName(QString::fromUtf8("credit_sms_alerte"));
-  alerte->setProperty("role", "etat");
+  auto* alerte = surface::fondPeint(contenu, "etat", QString::fromUtf8("credit_sms_alerte"));
   alerte->setProperty("genre", "attention");
-  auto* la = new QHBoxLayout(alerte);
-  la->setContentsMargins(12, 12, 12, 12);
-  la->setSpacing(12);
+  auto* la = disposition::ligne(alerte, {12, 12, 12, 12}, 12);
   auto* icone = new QLabel(alerte);
   icone->setPixmap(iconeRecuperation(IconeRecuperation::SmsEchec, kSmsOrange, 28).pixmap(28, 28));
   la->addWidget(icone, 0, Qt::AlignTop);
@@ -95,13 +86,8 @@ CreditSmsSheet::CreditSmsSheet(MotDePasseOublieScreen* ecran, const QString& idm
   _payeur->setText(telephone);
   col->addWidget(_payeur->parentWidget());
 
-  _statusPanneau = new QWidget(contenu);
-  _statusPanneau->setObjectName(QString::fromUtf8("credit_sms_status_panneau"));
-  _statusPanneau->setAttribute(Qt::WA_StyledBackground);
-  _statusPanneau->setProperty("role", "etat");
-  auto* ls = new QHBoxLayout(_statusPanneau);
-  ls->setContentsMargins(12, 10, 12, 10);
-  ls->setSpacing(10);
+  _statusPanneau = surface::fondPeint(contenu, "etat", QString::fromUtf8("credit_sms_status_panneau"));
+  auto* ls = disposition::ligne(_statusPanneau, {12, 10, 12, 10}, 10);
   _statusAnneau = new Anneau(18, _statusPanneau);
   _statusAnneau->setEpaisseur(2);
   _statusIcone = new QLabel(_statusPanneau);
@@ -130,8 +116,8 @@ CreditSmsSheet::CreditSmsSheet(MotDePasseOublieScreen* ecran, const QString& idm
   _renvoyer->setProperty("role", "secondaire");
   col->addWidget(_renvoyer);
 
-  _annuler = new QPushButton(QString::fromUtf8("Annuler"), contenu);
-  _annuler->setObjectName(QString::fromUtf8("credit_sms_annuler"));
+  _annuler =
+      bouton::simple(QString::fromUtf8("Annuler"), contenu, nullptr, QString::fromUtf8("credit_sms_annuler"));
   _annuler->setFixedHeight(46);
   _annuler->setCursor(Qt::PointingHandCursor);
   col->addWidget(_annuler);

@@ -13,8 +13,11 @@
 #include "core/taches.h"
 #include "ui/anneau.h"
 #include "ui/barre_message.h"
+#include "ui/bouton.h"
 #include "ui/bouton_occupe.h"
 #include "ui/clavier.h"
+#include "ui/defilement.h"
+#include "ui/disposition.h"
 #include "ui/theme.h"
 
 EmailVerificationDialog::EmailVerificationDialog(QWidget* ecran, const QString& email)
@@ -26,9 +29,7 @@ EmailVerificationDialog::EmailVerificationDialog(QWidget* ecran, const QString& 
   setMinimumWidth(460);
   resize(480, 390);
 
-  auto* racine = new QVBoxLayout(this);
-  racine->setContentsMargins(24, 22, 24, 18);
-  racine->setSpacing(14);
+  auto* racine = disposition::colonne(this, {24, 22, 24, 18}, 14);
 
   auto* titre = new QLabel(QString::fromUtf8("Confirmer votre adresse email"), this);
   QFont ft = titre->font();
@@ -37,13 +38,9 @@ EmailVerificationDialog::EmailVerificationDialog(QWidget* ecran, const QString& 
   titre->setFont(ft);
   racine->addWidget(titre);
 
-  auto* defile = new QScrollArea(this);
-  defile->setWidgetResizable(true);
-  defile->setFrameShape(QFrame::NoFrame);
+  auto* defile = defilement::zone(this);
   auto* contenu = new QWidget(defile);
-  auto* col = new QVBoxLayout(contenu);
-  col->setContentsMargins(0, 0, 0, 0);
-  col->setSpacing(12);
+  auto* col = disposition::colonne(contenu, {}, 12);
   auto* intro = new QLabel(
       QString::fromUtf8(
           "Confirmez votre adresse email : elle sécurise votre compte et permet de récupérer votre mot de "
@@ -70,8 +67,7 @@ EmailVerificationDialog::EmailVerificationDialog(QWidget* ecran, const QString& 
   col->addWidget(_messageLabel);
 
   _attente = new QWidget(contenu);
-  auto* ligneAttente = new QHBoxLayout(_attente);
-  ligneAttente->setContentsMargins(0, 0, 0, 0);
+  auto* ligneAttente = disposition::ligne(_attente, {});
   auto* anneau = new Anneau(18, _attente);
   anneau->setCouleur(theme::accent());
   anneau->setEpaisseur(2);
@@ -84,16 +80,15 @@ EmailVerificationDialog::EmailVerificationDialog(QWidget* ecran, const QString& 
   defile->setMinimumHeight(240);
   racine->addWidget(defile, 1);
 
-  auto* boutons = new QHBoxLayout;
-  boutons->setSpacing(10);
-  _plusTard = new QPushButton(QString::fromUtf8("Plus tard"), this);
-  _plusTard->setObjectName(QString::fromUtf8("email_verification_plus_tard"));
+  auto* boutons = disposition::ligne(10);
+  _plusTard = bouton::simple(QString::fromUtf8("Plus tard"), this, nullptr,
+                             QString::fromUtf8("email_verification_plus_tard"));
   _plusTard->setFlat(true);
   _envoyer = new QPushButton(iconeRecuperation(IconeRecuperation::Envoyer, Qt::white),
                              QString::fromUtf8("Envoyer le code"), this);
   _envoyer->setObjectName(QString::fromUtf8("email_verification_envoyer"));
-  _renvoyer = new QPushButton(QString::fromUtf8("Renvoyer"), this);
-  _renvoyer->setObjectName(QString::fromUtf8("email_verification_renvoyer"));
+  _renvoyer = bouton::simple(QString::fromUtf8("Renvoyer"), this, nullptr,
+                             QString::fromUtf8("email_verification_renvoyer"));
   _confirmer = new QPushButton(iconeRecuperation(IconeRecuperation::Valider, Qt::white),
                                QString::fromUtf8("Confirmer"), this);
   _confirmer->setObjectName(QString::fromUtf8("email_verification_confirmer"));

@@ -31,11 +31,16 @@
 #include "ui/anneau.h"
 #include "ui/barre_message.h"
 #include "ui/barre_titre.h"
+#include "ui/bouton.h"
 #include "ui/bouton_occupe.h"
 #include "ui/clavier.h"
+#include "ui/defilement.h"
+#include "ui/disposition.h"
 #include "ui/images.h"
 #include "ui/libelle.h"
 #include "ui/navigateur.h"
+#include "ui/saisie.h"
+#include "ui/surface.h"
 #include "ui/theme.h"
 #include "ui/whatsapp_phone_field.h"
 
@@ -90,15 +95,12 @@ GestionUtilisateursScreen::GestionUtilisateursScreen(QWidget* parent)
     : QWidget(parent), _ctx(ContexteUtilisateurs::depuisPreferences()), _service(_ctx) {
   setObjectName(QStringLiteral("GestionUtilisateursScreen"));
   setAutoFillBackground(true);
-  auto* racine = new QVBoxLayout(this);
-  racine->setContentsMargins(0, 0, 0, 0);
-  racine->setSpacing(0);
+  auto* racine = disposition::colonne(this, {}, 0);
 
   _barre = new QWidget(this);
   _barre->setObjectName(QStringLiteral("barreUtilisateurs"));
   _barre->setAttribute(Qt::WA_StyledBackground);
-  auto* lb = new QHBoxLayout(_barre);
-  lb->setContentsMargins(8, 10, 12, 10);
+  auto* lb = disposition::ligne(_barre, {8, 10, 12, 10});
   lb->addWidget(boutonRetour(this, _barre));
   auto* logo = new QLabel(_barre);
   logo->setPixmap(images::pixmap(QStringLiteral("assets/images/logomeruva_sombre.png"), QSize(34, 34),
@@ -137,12 +139,9 @@ GestionUtilisateursScreen::GestionUtilisateursScreen(QWidget* parent)
   }
   racine->addWidget(_barre);
 
-  auto* corps = new QVBoxLayout;
-  corps->setContentsMargins(16, 12, 16, 12);
-  corps->setSpacing(8);
-  _recherche = new QLineEdit(this);
-  _recherche->setObjectName(QStringLiteral("rechercheUtilisateurs"));
-  _recherche->setPlaceholderText(QStringLiteral("Rechercher un utilisateur..."));
+  auto* corps = disposition::colonne(nullptr, {16, 12, 16, 12}, 8);
+  _recherche = saisie::champ(this, QStringLiteral("rechercheUtilisateurs"),
+                             QStringLiteral("Rechercher un utilisateur..."));
   _recherche->setClearButtonEnabled(true);
   _recherche->setMinimumHeight(38);
   connect(_recherche, &QLineEdit::textChanged, this, [this] { filtrer(); });
@@ -184,10 +183,7 @@ GestionUtilisateursScreen::GestionUtilisateursScreen(QWidget* parent)
   lv->addWidget(texteVide);
   lv->addStretch();
   _zone->addWidget(vide);
-  _defilement = new QScrollArea(_zone);
-  _defilement->setObjectName(QStringLiteral("listeUtilisateurs"));
-  _defilement->setWidgetResizable(true);
-  _defilement->setFrameShape(QFrame::NoFrame);
+  _defilement = defilement::zone(_zone, QStringLiteral("listeUtilisateurs"));
   _grilleHote = new QWidget;
   _grille = new QGridLayout(_grilleHote);
   _grille->setContentsMargins(0, 0, 0, 72);
@@ -198,8 +194,7 @@ GestionUtilisateursScreen::GestionUtilisateursScreen(QWidget* parent)
   racine->addLayout(corps, 1);
 
   if (_ctx.estAdmin()) {
-    _ajouter = new QPushButton(QStringLiteral("+  Ajouter"), this);
-    _ajouter->setObjectName(QStringLiteral("boutonAjouter"));
+    _ajouter = bouton::simple(QStringLiteral("+  Ajouter"), this, nullptr, QStringLiteral("boutonAjouter"));
     _ajouter->setCursor(Qt::PointingHandCursor);
     _ajouter->setMinimumHeight(44);
     _ajouter->setProperty("role", "primaire");
@@ -330,17 +325,14 @@ QWidget* GestionUtilisateursScreen::carteUtilisateur(const Row& u) {
   carte->setObjectName(QStringLiteral("carteUtilisateur"));
   carte->setProperty("username", enTexte::valeur(u.value(QStringLiteral("username"))));
   carte->setProperty("role", "carte");
-  auto* l = new QHBoxLayout(carte);
-  l->setContentsMargins(12, 12, 8, 12);
-  l->setSpacing(12);
+  auto* l = disposition::ligne(carte, {12, 12, 8, 12}, 12);
   const QString role = enTexte::valeur(u.value(QStringLiteral("role")));
   const QString nom = enTexte::valeur(u.value(QStringLiteral("nom")));
   l->addWidget(new PastilleUtilisateur(nom.isEmpty() ? QString::fromUtf8("?") : nom.left(1).toUpper(),
                                        roles::signeRole(role), carte),
                0, Qt::AlignTop);
 
-  auto* infos = new QVBoxLayout;
-  infos->setSpacing(3);
+  auto* infos = disposition::colonne(3);
   auto* ligneTitre = new QHBoxLayout;
   auto* titre =
       libelle::simple(enTexte::valeur(u.value(QStringLiteral("civilite"))) + QLatin1Char(' ') + nom, carte);
@@ -384,10 +376,8 @@ QWidget* GestionUtilisateursScreen::carteUtilisateur(const Row& u) {
   l->addLayout(infos, 1);
 
   auto* actions = new QVBoxLayout;
-  auto* localiser = new QToolButton(carte);
-  localiser->setObjectName(QStringLiteral("boutonLocaliser"));
-  localiser->setText(QStringLiteral("◎"));
-  localiser->setToolTip(QStringLiteral("Localiser"));
+  auto* localiser = bouton::outil(QStringLiteral("◎"), QStringLiteral("Localiser"), carte,
+                                  QStringLiteral("boutonLocaliser"));
   localiser->setAutoRaise(true);
   localiser->setProperty("role", "icone-accent");
   connect(localiser, &QToolButton::clicked, this, [this, u] { this->localiser(u); });
@@ -525,9 +515,7 @@ QCoro::Task<> GestionUtilisateursScreen::supprimer(Row utilisateur) {
   dlg->setWindowTitle(QStringLiteral("Confirmer la suppression"));
   // Deleted once its answer is read: deleting on close drops the queued finished signal.
   dlg->setMinimumWidth(360);
-  auto* l = new QVBoxLayout(dlg);
-  l->setContentsMargins(22, 20, 22, 16);
-  l->setSpacing(14);
+  auto* l = disposition::colonne(dlg, {22, 20, 22, 16}, 14);
   auto* titre = libelle::simple(QStringLiteral("Confirmer la suppression"), dlg);
   titre->setProperty("role", "titre");
   l->addWidget(titre);
@@ -540,12 +528,11 @@ QCoro::Task<> GestionUtilisateursScreen::supprimer(Row utilisateur) {
   l->addWidget(texte);
   auto* boutons = new QHBoxLayout;
   boutons->addStretch();
-  auto* annuler = new QPushButton(QStringLiteral("Annuler"), dlg);
-  annuler->setObjectName(QStringLiteral("boutonAnnulerSuppression"));
+  auto* annuler =
+      bouton::simple(QStringLiteral("Annuler"), dlg, nullptr, QStringLiteral("boutonAnnulerSuppression"));
   annuler->setFlat(true);
-  auto* confirmer = new QPushButton(QStringLiteral("Supprimer"), dlg);
-  confirmer->setObjectName(QStringLiteral("boutonConfirmerSuppression"));
-  confirmer->setProperty("role", "danger");
+  auto* confirmer = bouton::simple(QStringLiteral("Supprimer"), dlg, "danger",
+                                   QStringLiteral("boutonConfirmerSuppression"));
   annuler->setProperty("role", "lien");
   connect(annuler, &QPushButton::clicked, dlg, &QDialog::reject);
   connect(confirmer, &QPushButton::clicked, dlg, &QDialog::accept);
@@ -613,9 +600,7 @@ QLineEdit* champGU(const QString& libelle, const QString& nomObjet, const QStrin
 
 QWidget* avecLibelleGU(const QString& libelle, QWidget* champ, QWidget* parent) {
   auto* w = new QWidget(parent);
-  auto* l = new QVBoxLayout(w);
-  l->setContentsMargins(0, 0, 0, 0);
-  l->setSpacing(3);
+  auto* l = disposition::colonne(w, {}, 3);
   auto* lab = libelle::simple(libelle, w);
   lab->setProperty("role", "discret");
   l->addWidget(lab);
@@ -635,14 +620,12 @@ FormulaireUtilisateur::FormulaireUtilisateur(GestionUtilisateursScreen* ecran,
   const ContexteUtilisateurs& ctx = ecran->_ctx;
   setProperty("role", "feuille");
 
-  auto* racine = new QVBoxLayout(this);
-  racine->setContentsMargins(0, 8, 0, 12);
+  auto* racine = disposition::colonne(this, {0, 8, 0, 12});
   auto* poignee = new QFrame(this);
   poignee->setFixedSize(44, 5);
   poignee->setProperty("role", "poignee");
   racine->addWidget(poignee, 0, Qt::AlignHCenter);
-  auto* entete = new QHBoxLayout;
-  entete->setContentsMargins(20, 4, 12, 0);
+  auto* entete = disposition::ligne(nullptr, {20, 4, 12, 0});
   auto* titre = libelle::simple(
       edition ? QString::fromUtf8("Modifier utilisateur") : QString::fromUtf8("Ajouter utilisateur"), this);
   titre->setObjectName(QStringLiteral("titreFormulaire"));
@@ -657,15 +640,9 @@ FormulaireUtilisateur::FormulaireUtilisateur(GestionUtilisateursScreen* ecran,
   entete->addWidget(fermer);
   racine->addLayout(entete);
 
-  auto* defil = new QScrollArea(this);
-  defil->setWidgetResizable(true);
-  defil->setFrameShape(QFrame::NoFrame);
-  auto* contenu = new QWidget;
-  contenu->setObjectName(QStringLiteral("contenuFormulaire"));
-  contenu->setProperty("role", "transparent");
-  auto* l = new QVBoxLayout(contenu);
-  l->setContentsMargins(20, 4, 20, 8);
-  l->setSpacing(8);
+  auto* defil = defilement::zone(this);
+  auto* contenu = surface::fond(nullptr, "transparent", QStringLiteral("contenuFormulaire"));
+  auto* l = disposition::colonne(contenu, {20, 4, 20, 8}, 8);
   defil->setWidget(contenu);
   racine->addWidget(defil, 1);
 
@@ -789,8 +766,7 @@ FormulaireUtilisateur::FormulaireUtilisateur(GestionUtilisateursScreen* ecran,
   _enregistrer->setProperty("role", "primaire");
   connect(_enregistrer, &QPushButton::clicked, this,
           [this] { lancerTache(enregistrer(), QStringLiteral("Enregistrement d'un utilisateur")); });
-  auto* bas = new QHBoxLayout;
-  bas->setContentsMargins(20, 8, 20, 0);
+  auto* bas = disposition::ligne(nullptr, {20, 8, 20, 0});
   bas->addWidget(_enregistrer);
   racine->addLayout(bas);
   clavier::premierFocus(this, _nom);

@@ -29,12 +29,17 @@
 #include "core/taches.h"
 #include "ui/avis.h"
 #include "ui/barre_message.h"
+#include "ui/bouton.h"
 #include "ui/bouton_occupe.h"
+#include "ui/carte.h"
 #include "ui/clavier.h"
+#include "ui/defilement.h"
+#include "ui/disposition.h"
 #include "ui/icone_theme.h"
 #include "ui/images.h"
 #include "ui/lecteur_son.h"
 #include "ui/navigateur.h"
+#include "ui/saisie.h"
 #include "ui/theme.h"
 #include "ui/theme_provider.h"
 
@@ -108,17 +113,13 @@ LoginEcran::LoginEcran(VarianteLogin variante, QWidget* parent) : QWidget(parent
   const bool portrait = variante == VarianteLogin::Portrait;
   setObjectName(portrait ? QStringLiteral("LoginPage") : QStringLiteral("LoginPageWindows"));
 
-  auto* carte = new QFrame;
-  carte->setObjectName(QStringLiteral("carteLogin"));
-  carte->setProperty("role", "carte");
+  auto* carte = carte::cadre(nullptr, QStringLiteral("carteLogin"));
   if (portrait) {
     carte->setMaximumWidth(420);
     carte->setMinimumWidth(340);
   } else
     carte->setFixedWidth(420);
-  auto* col = new QVBoxLayout(carte);
-  col->setContentsMargins(28, 28, 28, 28);
-  col->setSpacing(12);
+  auto* col = disposition::colonne(carte, {28, 28, 28, 28}, 12);
 
   col->addWidget(new ImageTheme(QStringLiteral("assets/images/logomeruva.png"), QSize(200, 64)));
   col->addWidget(etiquetteLogin(portrait ? QStringLiteral("Se connecter") : QStringLiteral("Connexion"), 1.6,
@@ -128,9 +129,7 @@ LoginEcran::LoginEcran(VarianteLogin variante, QWidget* parent) : QWidget(parent
                                 0.9, false, true));
   col->addSpacing(8);
 
-  _email = new QLineEdit;
-  _email->setObjectName(QStringLiteral("champEmail"));
-  _email->setPlaceholderText(QStringLiteral("Email"));
+  _email = saisie::champ(nullptr, QStringLiteral("champEmail"), QStringLiteral("Email"));
   _email->setAccessibleName(QStringLiteral("Email"));
   _email->addAction(iconeLogin(QStringLiteral("mail")), QLineEdit::LeadingPosition);
   _email->setMinimumHeight(48);
@@ -144,9 +143,7 @@ LoginEcran::LoginEcran(VarianteLogin variante, QWidget* parent) : QWidget(parent
   _listeSuggestions->hide();
   col->addWidget(_listeSuggestions);
 
-  _motDePasse = new QLineEdit;
-  _motDePasse->setObjectName(QStringLiteral("champMotDePasse"));
-  _motDePasse->setPlaceholderText(QStringLiteral("Mot de passe"));
+  _motDePasse = saisie::champ(nullptr, QStringLiteral("champMotDePasse"), QStringLiteral("Mot de passe"));
   _motDePasse->setAccessibleName(QStringLiteral("Mot de passe"));
   _motDePasse->setEchoMode(QLineEdit::Password);
   _motDePasse->addAction(iconeLogin(QStringLiteral("cadenas")), QLineEdit::LeadingPosition);
@@ -156,9 +153,8 @@ LoginEcran::LoginEcran(VarianteLogin variante, QWidget* parent) : QWidget(parent
   _motDePasse->setProperty("taille", "grand");
   col->addWidget(_motDePasse);
 
-  auto* oublie = new QPushButton(QStringLiteral("Mot de passe oublié ?"));
-  oublie->setObjectName(QStringLiteral("boutonMotDePasseOublie"));
-  oublie->setProperty("role", "lien");
+  auto* oublie = bouton::simple(QStringLiteral("Mot de passe oublié ?"), nullptr, "lien",
+                                QStringLiteral("boutonMotDePasseOublie"));
   oublie->setCursor(Qt::PointingHandCursor);
   col->addWidget(oublie, 0, Qt::AlignRight);
 
@@ -175,8 +171,8 @@ LoginEcran::LoginEcran(VarianteLogin variante, QWidget* parent) : QWidget(parent
   ou->addWidget(separateurLogin(), 1);
   col->addLayout(ou);
 
-  auto* creer = new QPushButton(QStringLiteral("Créer un compte"));
-  creer->setObjectName(QStringLiteral("boutonCreerCompte"));
+  auto* creer = bouton::simple(QStringLiteral("Créer un compte"), nullptr, nullptr,
+                               QStringLiteral("boutonCreerCompte"));
   creer->setFixedHeight(52);
   creer->setCursor(Qt::PointingHandCursor);
   creer->setProperty("role", "secondaire");
@@ -186,19 +182,14 @@ LoginEcran::LoginEcran(VarianteLogin variante, QWidget* parent) : QWidget(parent
   auto* contenu = new QWidget;
   contenu->setAttribute(Qt::WA_TranslucentBackground);
   contenu->setProperty("role", "transparent");
-  auto* centre = new QVBoxLayout(contenu);
-  centre->setContentsMargins(16, 24, 16, 24);
+  auto* centre = disposition::colonne(contenu, {16, 24, 16, 24});
   centre->addStretch();
   centre->addWidget(carte, 0, Qt::AlignHCenter);
   centre->addStretch();
-  auto* zone = new QScrollArea;
-  zone->setObjectName(QStringLiteral("zoneLogin"));
-  zone->setWidgetResizable(true);
-  zone->setFrameShape(QFrame::NoFrame);
+  auto* zone = defilement::zone(nullptr, QStringLiteral("zoneLogin"));
   zone->viewport()->setAutoFillBackground(false);
   zone->setWidget(contenu);
-  auto* racine = new QVBoxLayout(this);
-  racine->setContentsMargins(0, 0, 0, 0);
+  auto* racine = disposition::colonne(this, {});
   racine->addWidget(zone);
 
   // The floating help button of the login and sign-up screens.

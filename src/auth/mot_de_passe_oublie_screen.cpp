@@ -17,10 +17,14 @@
 #include "core/taches.h"
 #include "ui/anneau.h"
 #include "ui/barre_message.h"
+#include "ui/bouton.h"
 #include "ui/bouton_occupe.h"
 #include "ui/clavier.h"
+#include "ui/defilement.h"
+#include "ui/disposition.h"
 #include "ui/images.h"
 #include "ui/navigateur.h"
+#include "ui/surface.h"
 #include "ui/theme.h"
 
 namespace {
@@ -48,16 +52,13 @@ MotDePasseOublieScreen::MotDePasseOublieScreen(QWidget* parent) : QWidget(parent
   setObjectName(QString::fromUtf8("MotDePasseOublieScreen"));
   setAutoFillBackground(true);
 
-  auto* racine = new QHBoxLayout(this);
-  racine->setContentsMargins(0, 0, 0, 0);
+  auto* racine = disposition::ligne(this, {});
   _colonne = new QWidget(this);
   racine->addStretch();
   racine->addWidget(_colonne, 100);
   racine->addStretch();
 
-  auto* col = new QVBoxLayout(_colonne);
-  col->setContentsMargins(0, 24, 0, 10);
-  col->setSpacing(8);
+  auto* col = disposition::colonne(_colonne, {0, 24, 0, 10}, 8);
 
   const QSizeF nat = images::tailleNaturelle(kMdpLogo);
   const int largeurLogo = nat.height() > 0 ? int(64 * nat.width() / nat.height()) : 64;
@@ -81,12 +82,9 @@ MotDePasseOublieScreen::MotDePasseOublieScreen(QWidget* parent) : QWidget(parent
   sous->setContentsMargins(18, 0, 18, 6);
   col->addWidget(sous);
 
-  auto* panneauOnglets = new QWidget(_colonne);
-  panneauOnglets->setObjectName(QString::fromUtf8("mdp_oublie_panneau_onglets"));
-  panneauOnglets->setProperty("role", "panneau");
-  panneauOnglets->setAttribute(Qt::WA_StyledBackground);
-  auto* lo = new QHBoxLayout(panneauOnglets);
-  lo->setContentsMargins(4, 4, 4, 0);
+  auto* panneauOnglets =
+      surface::fondPeint(_colonne, "panneau", QString::fromUtf8("mdp_oublie_panneau_onglets"));
+  auto* lo = disposition::ligne(panneauOnglets, {4, 4, 4, 0});
   _onglets = new QTabBar(panneauOnglets);
   _onglets->setObjectName(QString::fromUtf8("mdp_oublie_onglets"));
   _onglets->setExpanding(true);
@@ -97,8 +95,7 @@ MotDePasseOublieScreen::MotDePasseOublieScreen(QWidget* parent) : QWidget(parent
   _onglets->addTab(QString::fromUtf8("SMS"));
   _onglets->addTab(QString::fromUtf8("Demande"));
   lo->addWidget(_onglets);
-  auto* bandeOnglets = new QHBoxLayout;
-  bandeOnglets->setContentsMargins(18, 0, 18, 0);
+  auto* bandeOnglets = disposition::ligne(nullptr, {18, 0, 18, 0});
   bandeOnglets->addWidget(panneauOnglets);
   col->addLayout(bandeOnglets);
 
@@ -178,8 +175,8 @@ MotDePasseOublieScreen::MotDePasseOublieScreen(QWidget* parent) : QWidget(parent
   }
   connect(_onglets, &QTabBar::currentChanged, _pages, &QStackedWidget::setCurrentIndex);
 
-  auto* retour = new QPushButton(QString::fromUtf8("← Retour à la connexion"), _colonne);
-  retour->setObjectName(QString::fromUtf8("mdp_oublie_retour"));
+  auto* retour = bouton::simple(QString::fromUtf8("← Retour à la connexion"), _colonne, nullptr,
+                                QString::fromUtf8("mdp_oublie_retour"));
   retour->setFlat(true);
   retour->setCursor(Qt::PointingHandCursor);
   connect(retour, &QPushButton::clicked, this, [this] {
@@ -227,9 +224,7 @@ BoutonOccupe* MotDePasseOublieScreen::primaire(const QString& objet, const QStri
 }
 
 QWidget* MotDePasseOublieScreen::onglet(QWidget* contenu) {
-  auto* defile = new QScrollArea;
-  defile->setWidgetResizable(true);
-  defile->setFrameShape(QFrame::NoFrame);
+  auto* defile = defilement::zone(nullptr);
   contenu->layout()->setContentsMargins(18, 16, 18, 18);
   defile->setWidget(contenu);
   return defile;

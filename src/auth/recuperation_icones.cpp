@@ -8,6 +8,7 @@
 #include <QPixmap>
 #include <QVBoxLayout>
 
+#include "ui/disposition.h"
 #include "ui/icone_theme.h"
 #include "ui/theme.h"
 
@@ -110,9 +111,7 @@ QIcon iconeRecuperation(IconeRecuperation type, const QColor& couleur, int taill
 QLineEdit* champRecuperation(QWidget* parent, const QString& libelle, IconeRecuperation icone,
                              const QString& aide) {
   auto* bloc = new QWidget(parent);
-  auto* col = new QVBoxLayout(bloc);
-  col->setContentsMargins(0, 0, 0, 0);
-  col->setSpacing(5);
+  auto* col = disposition::colonne(bloc, {}, 5);
   auto* etiquette = new QLabel(libelle, bloc);
   QFont f = etiquette->font();
   f.setWeight(QFont::DemiBold);

@@ -31,11 +31,17 @@
 #include "core/taches.h"
 #include "ui/avis.h"
 #include "ui/barre_message.h"
+#include "ui/bouton.h"
 #include "ui/bouton_occupe.h"
+#include "ui/carte.h"
 #include "ui/clavier.h"
+#include "ui/defilement.h"
+#include "ui/disposition.h"
 #include "ui/icone_theme.h"
 #include "ui/images.h"
+#include "ui/libelle.h"
 #include "ui/navigateur.h"
+#include "ui/surface.h"
 #include "ui/theme.h"
 #include "ui/theme_provider.h"
 #include "ui/voile.h"
@@ -116,24 +122,17 @@ class LienMentionsInscription : public QLabel {
 
 EcranInscription::EcranInscription(bool paysage, QWidget* parent) : QWidget(parent), _paysage(paysage) {
   setAutoFillBackground(true);
-  auto* racine = new QVBoxLayout(this);
-  racine->setContentsMargins(0, 0, 0, 0);
-  auto* defilement = new QScrollArea(this);
-  defilement->setObjectName(QStringLiteral("defilementInscription"));
-  defilement->setWidgetResizable(true);
-  defilement->setFrameShape(QFrame::NoFrame);
+  auto* racine = disposition::colonne(this, {});
+  auto* defilement = defilement::zone(this, QStringLiteral("defilementInscription"));
   defilement->viewport()->setAutoFillBackground(false);
   racine->addWidget(defilement);
 
   auto* contenu = new QWidget;
   contenu->setAutoFillBackground(false);
-  auto* centre = new QHBoxLayout(contenu);
-  centre->setContentsMargins(16, 24, 16, 24);
+  auto* centre = disposition::ligne(contenu, {16, 24, 16, 24});
   auto* colonneWidget = new QWidget(contenu);
   colonneWidget->setMaximumWidth(460);
-  auto* colonne = new QVBoxLayout(colonneWidget);
-  colonne->setContentsMargins(0, 0, 0, 0);
-  colonne->setSpacing(10);
+  auto* colonne = disposition::colonne(colonneWidget, {}, 10);
   centre->addStretch(1);
   centre->addWidget(colonneWidget, 100);
   centre->addStretch(1);
@@ -155,9 +154,8 @@ EcranInscription::EcranInscription(bool paysage, QWidget* parent) : QWidget(pare
     titre->setFont(f);
     colonne->addWidget(titre);
   } else {
-    auto* titre = new QLabel(QStringLiteral("Créer votre compte"), colonneWidget);
-    titre->setObjectName(QStringLiteral("titreInscription"));
-    titre->setProperty("role", "accent");
+    auto* titre = libelle::simple(QStringLiteral("Créer votre compte"), colonneWidget, "accent",
+                                  QStringLiteral("titreInscription"));
     titre->setAlignment(Qt::AlignCenter);
     QFont f = titre->font();
     f.setPointSizeF(f.pointSizeF() * 1.6);
@@ -189,9 +187,7 @@ EcranInscription::~EcranInscription() {
 
 QWidget* EcranInscription::section(const QString& titre, const QString& symbole) {
   auto* w = new QWidget;
-  auto* l = new QHBoxLayout(w);
-  l->setContentsMargins(0, 8, 0, 2);
-  l->setSpacing(8);
+  auto* l = disposition::ligne(w, {0, 8, 0, 2}, 8);
   auto* icone = new QLabel(symbole, w);
   icone->setObjectName(QStringLiteral("iconeSection"));
   icone->setProperty("role", "accent");
@@ -203,9 +199,7 @@ QWidget* EcranInscription::section(const QString& titre, const QString& symbole)
   f.setLetterSpacing(QFont::PercentageSpacing, 106);
   f.setPointSizeF(f.pointSizeF() * 0.9);
   texte->setFont(f);
-  auto* regle = new QFrame(w);
-  regle->setObjectName(QStringLiteral("regleSection"));
-  regle->setProperty("role", "separateur");
+  auto* regle = surface::cadre(w, "separateur", QStringLiteral("regleSection"));
   regle->setFixedHeight(1);
   l->addWidget(icone);
   l->addWidget(texte);
@@ -260,12 +254,8 @@ QComboBox* EcranInscription::liste(QVBoxLayout* l, const QString& nom, const QSt
 }
 
 QWidget* EcranInscription::construireCarte() {
-  _carte = new QFrame;
-  _carte->setObjectName(QStringLiteral("carteInscription"));
-  _carte->setProperty("role", "carte");
-  auto* l = new QVBoxLayout(_carte);
-  l->setContentsMargins(22, 16, 22, 20);
-  l->setSpacing(4);
+  _carte = carte::cadre(nullptr, QStringLiteral("carteInscription"));
+  auto* l = disposition::colonne(_carte, {22, 16, 22, 20}, 4);
 
   l->addWidget(section(QStringLiteral("Identité"), QStringLiteral("☺")));
   champTexte(l, QStringLiteral("nom"), QStringLiteral("Nom et prénom"));
@@ -307,10 +297,8 @@ QWidget* EcranInscription::construireCarte() {
   }
 
   l->addSpacing(14);
-  _boutonEnregistrer = new BoutonOccupe(QStringLiteral("S'enregistrer"), _carte);
-  _boutonEnregistrer->setObjectName(QStringLiteral("boutonEnregistrer"));
-  _boutonEnregistrer->setProperty("role", "primaire");
-  _boutonEnregistrer->setMinimumHeight(50);
+  _boutonEnregistrer = bouton::regle(new BoutonOccupe(QStringLiteral("S'enregistrer"), _carte), "primaire",
+                                     QStringLiteral("boutonEnregistrer"), 50);
   _boutonEnregistrer->setCursor(Qt::PointingHandCursor);
   connect(_boutonEnregistrer, &QPushButton::clicked, this, [this] { submit(); });
   l->addWidget(_boutonEnregistrer);
@@ -331,27 +319,19 @@ QWidget* EcranInscription::construireCarte() {
   l->addSpacing(6);
   l->addWidget(mentions);
 
-  auto* ou = new QHBoxLayout;
-  ou->setContentsMargins(0, 10, 0, 10);
-  auto* r1 = new QFrame(_carte);
-  r1->setObjectName(QStringLiteral("regleSection"));
-  r1->setProperty("role", "separateur");
+  auto* ou = disposition::ligne(nullptr, {0, 10, 0, 10});
+  auto* r1 = surface::cadre(_carte, "separateur", QStringLiteral("regleSection"));
   r1->setFixedHeight(1);
-  auto* r2 = new QFrame(_carte);
-  r2->setObjectName(QStringLiteral("regleSection"));
-  r2->setProperty("role", "separateur");
+  auto* r2 = surface::cadre(_carte, "separateur", QStringLiteral("regleSection"));
   r2->setFixedHeight(1);
-  auto* mot = new QLabel(QStringLiteral("ou"), _carte);
-  mot->setProperty("role", "discret");
+  auto* mot = libelle::simple(QStringLiteral("ou"), _carte, "discret");
   ou->addWidget(r1, 1, Qt::AlignVCenter);
   ou->addWidget(mot);
   ou->addWidget(r2, 1, Qt::AlignVCenter);
   l->addLayout(ou);
 
-  auto* connexion = new QPushButton(QStringLiteral("Se connecter"), _carte);
-  connexion->setObjectName(QStringLiteral("boutonSeConnecter"));
-  connexion->setProperty("role", "secondaire");
-  connexion->setMinimumHeight(46);
+  auto* connexion = bouton::simple(QStringLiteral("Se connecter"), _carte, "secondaire",
+                                   QStringLiteral("boutonSeConnecter"), 46);
   connexion->setCursor(Qt::PointingHandCursor);
   connect(connexion, &QPushButton::clicked, this, [this] { versConnexion(); });
   l->addWidget(connexion);
@@ -520,14 +500,9 @@ void EcranInscription::ouvrirDetails(const inscription::Saisie& s, const QString
   feuille->setAttribute(Qt::WA_DeleteOnClose);
   feuille->setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
   feuille->setProperty("role", "feuille");
-  auto* l = new QVBoxLayout(feuille);
-  l->setContentsMargins(24, 20, 24, 18);
-  l->setSpacing(8);
+  auto* l = disposition::colonne(feuille, {24, 20, 24, 18}, 8);
   auto ajouter = [&](const QString& texte, const QString& nom) {
-    auto* lbl = new QLabel(texte, feuille);
-    lbl->setObjectName(nom);
-    lbl->setTextFormat(Qt::PlainText);
-    lbl->setWordWrap(true);
+    auto* lbl = libelle::enveloppe(texte, feuille, nullptr, nom);
     l->addWidget(lbl);
     return lbl;
   };
@@ -547,9 +522,8 @@ void EcranInscription::ouvrirDetails(const inscription::Saisie& s, const QString
   ajouter(QStringLiteral("Devise sélectionnée : ") +
               (s.devise.isEmpty() ? QStringLiteral("Non définie") : s.devise),
           QStringLiteral("detailDevise"));
-  auto* fermer = new QPushButton(QStringLiteral("Fermer"), feuille);
-  fermer->setObjectName(QStringLiteral("fermerDetails"));
-  fermer->setProperty("role", "primaire");
+  auto* fermer =
+      bouton::simple(QStringLiteral("Fermer"), feuille, "primaire", QStringLiteral("fermerDetails"));
   connect(fermer, &QPushButton::clicked, feuille, &QDialog::close);
   l->addSpacing(6);
   l->addWidget(fermer);

@@ -24,12 +24,17 @@
 #include "ui/anneau.h"
 #include "ui/avis.h"
 #include "ui/barre_message.h"
+#include "ui/bouton.h"
 #include "ui/bouton_occupe.h"
 #include "ui/cadre_planche.h"
+#include "ui/carte.h"
 #include "ui/clavier.h"
+#include "ui/defilement.h"
+#include "ui/disposition.h"
 #include "ui/lecteur_son.h"
 #include "ui/libelle.h"
 #include "ui/navigateur.h"
+#include "ui/surface.h"
 #include "ui/theme.h"
 #include "vente/ventes_serveur_caches.h"
 
@@ -62,9 +67,7 @@ void viderLayoutAV(QLayout* l) {
 AppercuVentes::AppercuVentes(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("AppercuVentes"));
   setAutoFillBackground(true);
-  auto* racine = new QVBoxLayout(this);
-  racine->setContentsMargins(0, 0, 0, 0);
-  racine->setSpacing(0);
+  auto* racine = disposition::colonne(this, {}, 0);
 
   const planche::Barre barre = planche::barrePage(this, QStringLiteral("retourAppercu"), 8);
   barre.ligne->addWidget(libelle::simple(QStringLiteral("Aperçu de la vente"), barre.barre, "titre"), 1);
@@ -87,34 +90,19 @@ AppercuVentes::AppercuVentes(QWidget* parent) : QWidget(parent) {
   _pile->addWidget(vide);
 
   auto* panier = new QWidget(_pile);
-  auto* lp = new QVBoxLayout(panier);
-  lp->setContentsMargins(0, 0, 0, 0);
-  lp->setSpacing(0);
-  auto* defilement = new QScrollArea(panier);
-  defilement->setWidgetResizable(true);
-  defilement->setFrameShape(QFrame::NoFrame);
-  auto* liste = new QWidget(defilement);
-  liste->setObjectName(QStringLiteral("lignesPanier"));
-  liste->setProperty("role", "transparent");
-  _cartes = new QVBoxLayout(liste);
-  _cartes->setContentsMargins(16, 12, 16, 12);
-  _cartes->setSpacing(8);
+  auto* lp = disposition::colonne(panier, {}, 0);
+  auto* defilement = defilement::zone(panier);
+  auto* liste = surface::fond(defilement, "transparent", QStringLiteral("lignesPanier"));
+  _cartes = disposition::colonne(liste, {16, 12, 16, 12}, 8);
   defilement->setWidget(liste);
   lp->addWidget(defilement, 1);
 
-  auto* bloc = new QWidget(panier);
-  bloc->setObjectName(QStringLiteral("blocTotaux"));
-  bloc->setAttribute(Qt::WA_StyledBackground);
-  bloc->setProperty("role", "carte");
-  auto* lt = new QVBoxLayout(bloc);
-  lt->setContentsMargins(16, 12, 16, 12);
-  _blocTotaux = new QVBoxLayout;
-  _blocTotaux->setSpacing(4);
+  auto* bloc = surface::fondPeint(panier, "carte", QStringLiteral("blocTotaux"));
+  auto* lt = disposition::colonne(bloc, {16, 12, 16, 12});
+  _blocTotaux = disposition::colonne(4);
   lt->addLayout(_blocTotaux);
-  _terminer = new BoutonOccupe(QStringLiteral("Terminer"), bloc);
-  _terminer->setObjectName(QStringLiteral("terminer"));
-  _terminer->setProperty("role", "primaire");
-  _terminer->setMinimumHeight(50);
+  _terminer = bouton::regle(new BoutonOccupe(QStringLiteral("Terminer"), bloc), "primaire",
+                            QStringLiteral("terminer"), 50);
   QFont ft = _terminer->font();
   ft.setPixelSize(16);
   _terminer->setFont(ft);
@@ -311,12 +299,8 @@ void AppercuVentes::afficher() {
   viderLayoutAV(_blocTotaux);
   QWidget* liste = _cartes->parentWidget();
   for (const Row& l : _ventes) {
-    auto* carte = new QFrame(liste);
-    carte->setObjectName(QStringLiteral("carteLigne"));
-    carte->setProperty("role", "carte");
-    auto* g = new QVBoxLayout(carte);
-    g->setContentsMargins(14, 10, 14, 10);
-    g->setSpacing(4);
+    auto* carte = carte::cadre(liste, QStringLiteral("carteLigne"));
+    auto* g = disposition::colonne(carte, {14, 10, 14, 10}, 4);
     const auto nombre = [&](const char* c) {
       return deuxDecimalesAV(lecteurNombre::valeur(l.value(c)).value_or(0));
     };

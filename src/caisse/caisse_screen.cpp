@@ -43,16 +43,24 @@
 #include "recus/receipt_handover.h"
 #include "ui/anneau.h"
 #include "ui/avis.h"
+#include "ui/barre_attente.h"
 #include "ui/barre_message.h"
+#include "ui/bouton.h"
 #include "ui/bouton_occupe.h"
 #include "ui/cadre_planche.h"
+#include "ui/carte.h"
 #include "ui/clavier.h"
+#include "ui/defilement.h"
+#include "ui/disposition.h"
 #include "ui/erreur_champ.h"
 #include "ui/lecteur_son.h"
 #include "ui/libelle.h"
 #include "ui/ligne_montant.h"
 #include "ui/modele_lignes.h"
 #include "ui/navigateur.h"
+#include "ui/police.h"
+#include "ui/saisie.h"
+#include "ui/surface.h"
 #include "ui/theme.h"
 #include "ui/voile.h"
 #include "vente/modify_product_dialog.h"
@@ -96,20 +104,14 @@ class ConfirmationCaisse : public QDialog {
     setObjectName(QStringLiteral("confirmationCaisse"));
     setWindowTitle(QStringLiteral("Confirmation"));
     setFocusPolicy(Qt::StrongFocus);
-    auto* l = new QVBoxLayout(this);
-    l->setContentsMargins(24, 20, 24, 18);
-    l->setSpacing(12);
+    auto* l = disposition::colonne(this, {24, 20, 24, 18}, 12);
     l->addWidget(grasCS(QStringLiteral("Confirmation"), this, "titre"));
     l->addWidget(libelle::simple(QStringLiteral("Voulez-vous vraiment valider cette vente ?"), this));
     auto* b = new QHBoxLayout;
     b->addStretch();
-    auto* non = new QPushButton(QStringLiteral("Non"), this);
-    non->setObjectName(QStringLiteral("nonConfirmation"));
-    non->setProperty("role", "discret");
+    auto* non = bouton::simple(QStringLiteral("Non"), this, "discret", QStringLiteral("nonConfirmation"));
     non->setFocusPolicy(Qt::NoFocus);
-    auto* oui = new QPushButton(QStringLiteral("Oui"), this);
-    oui->setObjectName(QStringLiteral("ouiConfirmation"));
-    oui->setProperty("role", "succes");
+    auto* oui = bouton::simple(QStringLiteral("Oui"), this, "succes", QStringLiteral("ouiConfirmation"));
     oui->setFocusPolicy(Qt::NoFocus);
     connect(non, &QPushButton::clicked, this, &QDialog::reject);
     connect(oui, &QPushButton::clicked, this, &QDialog::accept);
@@ -140,13 +142,9 @@ CaisseScreen::CaisseScreen(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("CaisseScreen"));
   setAutoFillBackground(true);
   _r = ReglagesCaisse::depuisPreferences();
-  auto* racine = new QVBoxLayout(this);
-  racine->setContentsMargins(0, 0, 0, 0);
-  racine->setSpacing(0);
+  auto* racine = disposition::colonne(this, {}, 0);
   racine->addWidget(construireBarre());
-  auto* corps = new QHBoxLayout;
-  corps->setContentsMargins(12, 10, 12, 8);
-  corps->setSpacing(12);
+  auto* corps = disposition::ligne(nullptr, {12, 10, 12, 8}, 12);
   corps->addWidget(construireGauche(), 2);
   corps->addWidget(construireDroite(), 1);
   racine->addLayout(corps, 1);
@@ -230,28 +228,18 @@ QMenu* CaisseScreen::construireMenu() {
 }
 
 QWidget* CaisseScreen::construireGauche() {
-  auto* gauche = new QWidget(this);
-  gauche->setProperty("role", "transparent");
-  auto* l = new QVBoxLayout(gauche);
-  l->setContentsMargins(0, 0, 0, 0);
-  l->setSpacing(6);
-  auto* scan = new QHBoxLayout;
-  scan->setSpacing(8);
-  auto* champ = new QWidget(gauche);
-  champ->setObjectName(QStringLiteral("champScan"));
-  champ->setProperty("role", "carte");
-  champ->setAttribute(Qt::WA_StyledBackground);
-  auto* lc = new QHBoxLayout(champ);
-  lc->setContentsMargins(12, 0, 4, 0);
-  lc->setSpacing(6);
+  auto* gauche = surface::fond(this, "transparent");
+  auto* l = disposition::colonne(gauche, {}, 6);
+  auto* scan = disposition::ligne(8);
+  auto* champ = surface::fondPeint(gauche, "carte", QStringLiteral("champScan"));
+  auto* lc = disposition::ligne(champ, {12, 0, 4, 0}, 6);
   _iconeScanner = libelle::simple(QStringLiteral("▥"), champ, "accent");
   _iconeScanner->setObjectName(QStringLiteral("iconeScanner"));
   _anneauScanner = new Anneau(18, champ);
   _anneauScanner->setObjectName(QStringLiteral("anneauScanner"));
   _anneauScanner->hide();
-  _rechercheController = new QLineEdit(champ);
-  _rechercheController->setObjectName(QStringLiteral("rechercheCaisse"));
-  _rechercheController->setPlaceholderText(QStringLiteral("Rechercher ou scanner..."));
+  _rechercheController =
+      saisie::champ(champ, QStringLiteral("rechercheCaisse"), QStringLiteral("Rechercher ou scanner..."));
   _rechercheController->setMinimumHeight(46);
   connect(_rechercheController, &QLineEdit::textChanged, this, [this] { _onSearchChanged(); });
   connect(_rechercheController, &QLineEdit::returnPressed, this, [this] { lancerRecherche(); });
@@ -270,10 +258,7 @@ QWidget* CaisseScreen::construireGauche() {
   scan->addWidget(_qteController);
   l->addLayout(scan);
 
-  _progression = new QProgressBar(gauche);
-  _progression->setObjectName(QStringLiteral("chargementCaisse"));
-  _progression->setRange(0, 0);
-  _progression->setTextVisible(false);
+  _progression = barreAttente::creer(gauche, QStringLiteral("chargementCaisse"));
   _progression->setMaximumHeight(0);
   l->addWidget(_progression);
 
@@ -293,17 +278,10 @@ QWidget* CaisseScreen::construireGauche() {
 }
 
 QWidget* CaisseScreen::construireDroite() {
-  auto* defile = new QScrollArea(this);
-  defile->setObjectName(QStringLiteral("panneauPaiement"));
-  defile->setWidgetResizable(true);
-  defile->setFrameShape(QFrame::NoFrame);
+  auto* defile = defilement::zone(this, QStringLiteral("panneauPaiement"));
   defile->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  auto* droite = new QWidget(defile);
-  droite->setProperty("role", "carte");
-  droite->setAttribute(Qt::WA_StyledBackground);
-  auto* l = new QVBoxLayout(droite);
-  l->setContentsMargins(14, 10, 14, 8);
-  l->setSpacing(3);
+  auto* droite = surface::fondPeint(defile, "carte");
+  auto* l = disposition::colonne(droite, {14, 10, 14, 8}, 3);
 
   _ligneHT = ligneMontant(QStringLiteral("HT"), "totalHT", _valeurHT, droite, nullptr, false, 16);
   _ligneTVA = ligneMontant(QStringLiteral("TVA"), "totalTVA", _valeurTVA, droite, nullptr, false, 16);
@@ -330,9 +308,7 @@ QWidget* CaisseScreen::construireDroite() {
   montant->addWidget(_usd);
   l->addLayout(montant);
   _blocFc = new QWidget(droite);
-  auto* lf = new QVBoxLayout(_blocFc);
-  lf->setContentsMargins(0, 0, 0, 0);
-  lf->setSpacing(2);
+  auto* lf = disposition::colonne(_blocFc, {}, 2);
   _montantFcController = planche::champ(QStringLiteral("Montant reçu FC"), "montantFcCaisse", _blocFc, 34);
   lf->addWidget(etiquetteCS(QStringLiteral("Montant reçu FC"), _montantFcController, _blocFc));
   lf->addWidget(_montantFcController);
@@ -373,13 +349,8 @@ QWidget* CaisseScreen::construireDroite() {
   _remiseController->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
   l->addWidget(etiquetteCS(QStringLiteral("Remise"), _remiseController, droite));
   l->addWidget(_remiseController);
-  _blocPoints = new QWidget(droite);
-  _blocPoints->setObjectName(QStringLiteral("blocPointsCaisse"));
-  _blocPoints->setAttribute(Qt::WA_StyledBackground);
-  _blocPoints->setProperty("role", "carte");
-  auto* lp = new QVBoxLayout(_blocPoints);
-  lp->setContentsMargins(8, 6, 8, 6);
-  lp->setSpacing(3);
+  _blocPoints = surface::fondPeint(droite, "carte", QStringLiteral("blocPointsCaisse"));
+  auto* lp = disposition::colonne(_blocPoints, {8, 6, 8, 6}, 3);
   _pointsSolde = libelle::simple(QString(), _blocPoints, "accent");
   _pointsSolde->setObjectName(QStringLiteral("pointsSoldeCaisse"));
   _pointsSolde->setWordWrap(true);
@@ -393,14 +364,12 @@ QWidget* CaisseScreen::construireDroite() {
   _pointsRegles->setObjectName(QStringLiteral("pointsReglesCaisse"));
   _pointsRegles->setWordWrap(true);
   lr->addWidget(_pointsRegles, 1);
-  _pointsRetirer = new QPushButton(QStringLiteral("Retirer"), _blocPoints);
-  _pointsRetirer->setObjectName(QStringLiteral("retirerPointsCaisse"));
-  _pointsRetirer->setProperty("role", "discret");
+  _pointsRetirer = bouton::simple(QStringLiteral("Retirer"), _blocPoints, "discret",
+                                  QStringLiteral("retirerPointsCaisse"));
   lr->addWidget(_pointsRetirer);
   lp->addLayout(lr);
-  _pointsPayer = new QPushButton(QStringLiteral("Payer avec les points"), _blocPoints);
-  _pointsPayer->setObjectName(QStringLiteral("payerPointsCaisse"));
-  _pointsPayer->setProperty("role", "secondaire");
+  _pointsPayer = bouton::simple(QStringLiteral("Payer avec les points"), _blocPoints, "secondaire",
+                                QStringLiteral("payerPointsCaisse"));
   lp->addWidget(_pointsPayer);
   l->addWidget(_blocPoints);
   connect(_pointsPayer, &QPushButton::clicked, this,
@@ -415,13 +384,9 @@ QWidget* CaisseScreen::construireDroite() {
   _texteTotalApresRemise = libelle::simple(QString(), droite, "accent");
   _texteTotalApresRemise->setObjectName(QStringLiteral("totalApresRemiseCaisse"));
   l->addWidget(_texteTotalApresRemise);
-  _valider = new BoutonOccupe(QStringLiteral("Valider la Vente"), droite);
-  _valider->setObjectName(QStringLiteral("validerCaisse"));
-  _valider->setProperty("role", "succes");
-  _valider->setMinimumHeight(44);
-  QFont fv = _valider->font();
-  fv.setBold(true);
-  _valider->setFont(fv);
+  _valider = bouton::regle(new BoutonOccupe(QStringLiteral("Valider la Vente"), droite), "succes",
+                           QStringLiteral("validerCaisse"), 44);
+  police::gras(_valider);
   l->addWidget(_valider);
   l->addStretch();
   l->addWidget(_signatureCaisse());
@@ -459,12 +424,8 @@ QWidget* CaisseScreen::construireDroite() {
 }
 
 QWidget* CaisseScreen::_signatureCaisse() {
-  auto* pied = new QWidget(this);
-  pied->setObjectName(QStringLiteral("signatureCaisse"));
-  pied->setProperty("role", "transparent");
-  auto* l = new QVBoxLayout(pied);
-  l->setContentsMargins(0, 6, 0, 0);
-  l->setSpacing(5);
+  auto* pied = surface::fond(this, "transparent", QStringLiteral("signatureCaisse"));
+  auto* l = disposition::colonne(pied, {0, 6, 0, 0}, 5);
   auto* puces = new QGridLayout;
   puces->setSpacing(4);
   const QList<QPair<QString, QString>> touches = {{QStringLiteral("⇧+Espace"), QStringLiteral("Scanner")},
@@ -473,12 +434,8 @@ QWidget* CaisseScreen::_signatureCaisse() {
                                                   {QStringLiteral("⇧+Entrée"), QStringLiteral("Valider")}};
   for (int i = 0; i < touches.size(); ++i) {
     // _kbdChip: the key in bold, its label beside it.
-    auto* puce = new QFrame(pied);
-    puce->setObjectName(QStringLiteral("puceClavier"));
-    puce->setProperty("role", "carte");
-    auto* lp = new QHBoxLayout(puce);
-    lp->setContentsMargins(6, 2, 6, 2);
-    lp->setSpacing(4);
+    auto* puce = carte::cadre(pied, QStringLiteral("puceClavier"));
+    auto* lp = disposition::ligne(puce, {6, 2, 6, 2}, 4);
     auto* touche = grasCS(touches[i].first, puce, "petit");
     lp->addWidget(touche);
     lp->addWidget(libelle::simple(touches[i].second, puce, "petit"));
@@ -531,11 +488,8 @@ void CaisseScreen::afficherPanier() {
     cellule(1, v.value(QStringLiteral("qte")).toString(), Qt::AlignCenter);
     cellule(2, ::montants::formatFr(lecteurNombre::champ(v, "pv")), Qt::AlignRight);
     cellule(3, ::montants::formatFr(lecteurNombre::champ(v, "tot_pv")), Qt::AlignRight);
-    auto* crayon = new QToolButton(_table);
-    crayon->setObjectName(QStringLiteral("modifierLigne_%1").arg(i));
-    crayon->setText(QStringLiteral("✎"));
-    crayon->setToolTip(QStringLiteral("Modifier"));
-    crayon->setProperty("role", "icone");
+    auto* crayon = bouton::outil(QStringLiteral("✎"), QStringLiteral("Modifier"), _table,
+                                 QStringLiteral("modifierLigne_%1").arg(i), "icone");
     connect(crayon, &QToolButton::clicked, this, [this, v] {
       if (_r.conditionnerSuppression == QLatin1String("oui"))
         handleDismiss(v);

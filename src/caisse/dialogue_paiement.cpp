@@ -28,12 +28,16 @@
 #include "core/taches.h"
 #include "paiements/action_paiement_mobile.h"
 #include "ui/avis.h"
+#include "ui/bouton.h"
 #include "ui/bouton_occupe.h"
 #include "ui/champ_bordereau.h"
 #include "ui/clavier.h"
+#include "ui/defilement.h"
+#include "ui/disposition.h"
 #include "ui/erreur_champ.h"
 #include "ui/libelle.h"
 #include "ui/navigateur.h"
+#include "ui/surface.h"
 #include "ui/voile.h"
 
 namespace {
@@ -65,9 +69,7 @@ QDialog* feuilleDP(QWidget* parent, const QString& nom, QVBoxLayout*& corps) {
   d->setAttribute(Qt::WA_DeleteOnClose);
   d->setAttribute(Qt::WA_StyledBackground);
   d->setProperty("role", "feuille");
-  corps = new QVBoxLayout(d);
-  corps->setContentsMargins(20, 10, 20, 16);
-  corps->setSpacing(8);
+  corps = disposition::colonne(d, {20, 10, 20, 16}, 8);
   corps->addWidget(new PoigneeDP(d), 0, Qt::AlignHCenter);
   clavier::retour(d);
   return d;
@@ -136,26 +138,16 @@ DialoguePaiement::DialoguePaiement(AppercuVentes* ecran)
   const QString secteur = ecran->contexte().secteur;
   const bool medical = secteurMedical(secteur);
 
-  auto* racine = new QVBoxLayout(this);
-  racine->setContentsMargins(0, 10, 0, 12);
-  racine->setSpacing(8);
+  auto* racine = disposition::colonne(this, {0, 10, 0, 12}, 8);
   racine->addWidget(new PoigneeDP(this), 0, Qt::AlignHCenter);
-  auto* defilement = new QScrollArea(this);
-  defilement->setWidgetResizable(true);
-  defilement->setFrameShape(QFrame::NoFrame);
-  auto* contenu = new QWidget(defilement);
-  contenu->setProperty("role", "transparent");
-  auto* l = new QVBoxLayout(contenu);
-  l->setContentsMargins(20, 0, 20, 8);
-  l->setSpacing(6);
+  auto* defilement = defilement::zone(this);
+  auto* contenu = surface::fond(defilement, "transparent");
+  auto* l = disposition::colonne(contenu, {20, 0, 20, 8}, 6);
   defilement->setWidget(contenu);
   racine->addWidget(defilement, 1);
 
-  auto* entete = new QWidget(contenu);
-  entete->setAttribute(Qt::WA_StyledBackground);
-  entete->setProperty("role", "barre");
-  auto* le = new QVBoxLayout(entete);
-  le->setContentsMargins(16, 10, 16, 10);
+  auto* entete = surface::fondPeint(contenu, "barre");
+  auto* le = disposition::colonne(entete, {16, 10, 16, 10});
   auto* titreMontant = libelle::enveloppe(QStringLiteral("Montant à payer"), entete);
   QFont f13 = titreMontant->font();
   f13.setPixelSize(13);
@@ -195,8 +187,7 @@ DialoguePaiement::DialoguePaiement(AppercuVentes* ecran)
 
   // Sectors with the amount field, the free text and the date.
   _blocMontant = new QWidget(contenu);
-  auto* lm = new QVBoxLayout(_blocMontant);
-  lm->setContentsMargins(0, 0, 0, 0);
+  auto* lm = disposition::colonne(_blocMontant, {});
   lm->addWidget(libelle::enveloppe(QStringLiteral("Montant payé"), _blocMontant));
   _montant = new QLineEdit(_blocMontant);
   _montant->setObjectName(QStringLiteral("champMontant"));
@@ -205,8 +196,7 @@ DialoguePaiement::DialoguePaiement(AppercuVentes* ecran)
   l->addWidget(_blocMontant);
 
   _blocDevise = new QWidget(contenu);
-  auto* ld = new QVBoxLayout(_blocDevise);
-  ld->setContentsMargins(0, 0, 0, 0);
+  auto* ld = disposition::colonne(_blocDevise, {});
   ld->addWidget(libelle::enveloppe(QStringLiteral("Montant payé"), _blocDevise));
   auto* rangee = new QHBoxLayout;
   auto* montantDevise = new QLineEdit(_blocDevise);
@@ -246,8 +236,7 @@ DialoguePaiement::DialoguePaiement(AppercuVentes* ecran)
   }
 
   _blocDetail = new QWidget(contenu);
-  auto* lde = new QVBoxLayout(_blocDetail);
-  lde->setContentsMargins(0, 0, 0, 0);
+  auto* lde = disposition::colonne(_blocDetail, {});
   lde->addWidget(libelle::enveloppe(QStringLiteral("Détail supplémentaire"), _blocDetail));
   _detail = new QPlainTextEdit(_blocDetail);
   _detail->setObjectName(QStringLiteral("champDetail"));
@@ -262,10 +251,8 @@ DialoguePaiement::DialoguePaiement(AppercuVentes* ecran)
   _date->setObjectName(QStringLiteral("champDate"));
   _date->setReadOnly(true);
   rd->addWidget(_date, 1);
-  auto* calendrier = new QToolButton(_blocDetail);
-  calendrier->setObjectName(QStringLiteral("boutonDate"));
-  calendrier->setText(QStringLiteral("📅"));
-  calendrier->setToolTip(QStringLiteral("Choisir la date"));
+  auto* calendrier = bouton::outil(QStringLiteral("📅"), QStringLiteral("Choisir la date"), _blocDetail,
+                                   QStringLiteral("boutonDate"));
   connect(calendrier, &QToolButton::clicked, this, [this] { ouvrirCalendrier(); });
   rd->addWidget(calendrier);
   lde->addLayout(rd);
@@ -274,8 +261,7 @@ DialoguePaiement::DialoguePaiement(AppercuVentes* ecran)
   _blocMontant->setVisible(secteurAvecMontant(secteur));
 
   _blocAdresse = new QWidget(contenu);
-  auto* la = new QVBoxLayout(_blocAdresse);
-  la->setContentsMargins(0, 0, 0, 0);
+  auto* la = disposition::colonne(_blocAdresse, {});
   la->addWidget(libelle::enveloppe(QStringLiteral("Adresse"), _blocAdresse));
   _adresse = new QLineEdit(_blocAdresse);
   _adresse->setObjectName(QStringLiteral("champAdresse"));
@@ -292,9 +278,8 @@ DialoguePaiement::DialoguePaiement(AppercuVentes* ecran)
   _deviseRemise->setObjectName(QStringLiteral("deviseRemise"));
   _deviseRemise->addItems({"USD", "FC", "FCFA", "EURO"});
   rr->addWidget(_deviseRemise);
-  auto* pourcent = new QPushButton(QStringLiteral("Remise en %"), contenu);
-  pourcent->setObjectName(QStringLiteral("remisePourcent"));
-  pourcent->setProperty("role", "secondaire");
+  auto* pourcent =
+      bouton::simple(QStringLiteral("Remise en %"), contenu, "secondaire", QStringLiteral("remisePourcent"));
   connect(pourcent, &QPushButton::clicked, this, [this] { _ouvrirModalRemise(); });
   rr->addWidget(pourcent);
   l->addLayout(rr);
@@ -315,8 +300,7 @@ DialoguePaiement::DialoguePaiement(AppercuVentes* ecran)
   l->addWidget(_texteTotalApresRemise);
   l->addStretch();
 
-  auto* boutons = new QHBoxLayout;
-  boutons->setContentsMargins(20, 0, 20, 0);
+  auto* boutons = disposition::ligne(nullptr, {20, 0, 20, 0});
   const auto bouton = [&](const QString& texte, const char* nom, const char* role) {
     auto* b = new BoutonOccupe(texte, this);
     b->setObjectName(QString::fromLatin1(nom));
@@ -695,13 +679,10 @@ QDialog* DialoguePaiement::_ouvrirModalRemise() {
   maj();
   connect(champ, &QLineEdit::textChanged, d, maj);
   auto* boutons = new QHBoxLayout;
-  auto* annuler = new QPushButton(QStringLiteral("Annuler"), d);
-  annuler->setObjectName(QStringLiteral("annulerRemise"));
-  annuler->setProperty("role", "discret");
+  auto* annuler = bouton::simple(QStringLiteral("Annuler"), d, "discret", QStringLiteral("annulerRemise"));
   connect(annuler, &QPushButton::clicked, d, &QDialog::reject);
-  auto* appliquer = new QPushButton(QStringLiteral("Appliquer"), d);
-  appliquer->setObjectName(QStringLiteral("appliquerRemise"));
-  appliquer->setProperty("role", "primaire");
+  auto* appliquer =
+      bouton::simple(QStringLiteral("Appliquer"), d, "primaire", QStringLiteral("appliquerRemise"));
   connect(appliquer, &QPushButton::clicked, this, [this, d, valeurs] {
     _ecran->saisie.deviseRemise = _ecran->_deviseAffichageTotal();
     {
@@ -728,17 +709,12 @@ QDialog* DialoguePaiement::ouvrirModes() {
   QDialog* d = feuilleDP(this, QStringLiteral("feuilleModes"), l);
   d->setWindowTitle(QStringLiteral("Mode de paiement"));
   l->addWidget(libelle::enveloppe(QStringLiteral("Mode de paiement"), d, "sous-titre"));
-  auto* defilement = new QScrollArea(d);
-  defilement->setWidgetResizable(true);
-  defilement->setFrameShape(QFrame::NoFrame);
-  auto* liste = new QWidget(defilement);
-  liste->setProperty("role", "transparent");
-  auto* ll = new QVBoxLayout(liste);
-  ll->setContentsMargins(0, 0, 0, 0);
+  auto* defilement = defilement::zone(d);
+  auto* liste = surface::fond(defilement, "transparent");
+  auto* ll = disposition::colonne(liste, {});
   QPushButton* premier = nullptr;
   for (const QString& mode : _ecran->modesPaiement()) {
-    auto* b = new QPushButton(mode, liste);
-    b->setObjectName(QStringLiteral("mode_") + mode);
+    auto* b = bouton::simple(mode, liste, nullptr, QStringLiteral("mode_") + mode);
     b->setProperty("role", mode == _ecran->saisie.modePaiement ? "secondaire" : "discret");
     connect(b, &QPushButton::clicked, this, [this, d, mode] {
       _ecran->saisie.modePaiement = mode;

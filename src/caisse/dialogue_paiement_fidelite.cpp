@@ -21,8 +21,12 @@
 #include "fidelite/fidelite_repartition.h"
 #include "fidelite/fidelite_service.h"
 #include "ui/avis.h"
+#include "ui/bouton.h"
+#include "ui/carte.h"
 #include "ui/clavier.h"
+#include "ui/disposition.h"
 #include "ui/libelle.h"
+#include "ui/police.h"
 #include "ui/theme.h"
 #include "ui/voile.h"
 
@@ -76,12 +80,8 @@ QString deviseDPF() {
 }  // namespace
 
 QWidget* DialoguePaiement::creerBlocFidelite(QWidget* parent) {
-  _blocFidelite = new QFrame(parent);
-  _blocFidelite->setObjectName(QStringLiteral("blocFidelite"));
-  _blocFidelite->setProperty("role", "carte");
-  _lignesFidelite = new QVBoxLayout(_blocFidelite);
-  _lignesFidelite->setContentsMargins(14, 10, 14, 10);
-  _lignesFidelite->setSpacing(4);
+  _blocFidelite = carte::cadre(parent, QStringLiteral("blocFidelite"));
+  _lignesFidelite = disposition::colonne(_blocFidelite, {14, 10, 14, 10}, 4);
   _blocFidelite->hide();
   _fideliteTimer = new QTimer(this);
   _fideliteTimer->setSingleShot(true);
@@ -92,9 +92,7 @@ QWidget* DialoguePaiement::creerBlocFidelite(QWidget* parent) {
 
 QWidget* DialoguePaiement::creerAvisClient(QWidget* parent) {
   auto* w = new QWidget(parent);
-  auto* l = new QVBoxLayout(w);
-  l->setContentsMargins(0, 0, 0, 0);
-  l->setSpacing(4);
+  auto* l = disposition::colonne(w, {}, 4);
   _avertissementAmbigu = libelle::enveloppe(
       QStringLiteral("ⓘ  Plusieurs clients portent ce nom. Saisissez le téléphone du client, sinon ses "
                      "points ne lui seront pas attribués."),
@@ -110,9 +108,7 @@ QWidget* DialoguePaiement::creerAvisClient(QWidget* parent) {
   l->addWidget(_ouvrirCompte, 0, Qt::AlignLeft);
   _blocRecompense = new QWidget(w);
   _blocRecompense->setObjectName(QStringLiteral("bandeRecompense"));
-  _lignesRecompense = new QVBoxLayout(_blocRecompense);
-  _lignesRecompense->setContentsMargins(0, 0, 0, 0);
-  _lignesRecompense->setSpacing(4);
+  _lignesRecompense = disposition::colonne(_blocRecompense, {}, 4);
   _blocRecompense->hide();
   l->addWidget(_blocRecompense);
   return w;
@@ -121,9 +117,7 @@ QWidget* DialoguePaiement::creerAvisClient(QWidget* parent) {
 QWidget* DialoguePaiement::creerMonnaie(QWidget* parent) {
   _blocMonnaie = new QWidget(parent);
   _blocMonnaie->setObjectName(QStringLiteral("monnaieEnPoints"));
-  auto* l = new QVBoxLayout(_blocMonnaie);
-  l->setContentsMargins(0, 4, 0, 4);
-  l->setSpacing(2);
+  auto* l = disposition::colonne(_blocMonnaie, {0, 4, 0, 4}, 2);
   _monnaieNotice = libelle::enveloppe(QString(), _blocMonnaie);
   l->addWidget(_monnaieNotice);
   _monnaieSwitch = new QCheckBox(
@@ -143,8 +137,7 @@ QWidget* DialoguePaiement::creerMonnaie(QWidget* parent) {
 
 QWidget* DialoguePaiement::_ligneFid(const QString& libelle, const QString& valeur, bool bold) {
   auto* w = new QWidget(_blocFidelite);
-  auto* l = new QHBoxLayout(w);
-  l->setContentsMargins(0, 0, 0, 0);
+  auto* l = disposition::ligne(w, {});
   l->addWidget(libelle::enveloppe(libelle, w), 1);
   auto* v = libelle::enveloppe(valeur, w);
   v->setObjectName(QStringLiteral("valeurFid"));
@@ -170,9 +163,7 @@ void DialoguePaiement::rafraichirFidelite() {
   _blocFidelite->setVisible(bloc);
   if (bloc) {
     auto* titre = libelle::enveloppe(QStringLiteral("🎁  Fidélité du client"), _blocFidelite, "accent");
-    QFont ft = titre->font();
-    ft.setBold(true);
-    titre->setFont(ft);
+    police::gras(titre);
     _lignesFidelite->addWidget(titre);
     _lignesFidelite->addWidget(_ligneFid(QStringLiteral("Ancien solde"), entierDPF(f.soldePoints) + " pts"));
     _lignesFidelite->addWidget(
@@ -228,28 +219,23 @@ void DialoguePaiement::_bandeRecompense() {
       _lignesRecompense->addWidget(t);
     }
   } else if (visible) {
-    auto* boite = new QFrame(_blocRecompense);
-    boite->setProperty("role", "carte");
-    auto* lb = new QVBoxLayout(boite);
-    lb->setContentsMargins(12, 8, 12, 8);
+    auto* boite = carte::cadre(_blocRecompense);
+    auto* lb = disposition::colonne(boite, {12, 8, 12, 8});
     auto* t = libelle::enveloppe(QStringLiteral("🏆  C'est son ") + QString::number(r.rangAtteint) +
                                      QStringLiteral("e achat : ") + pourcentDPF(r.pourcent) +
                                      QStringLiteral(" % de réduction, soit ") +
                                      ::montants::formatFr(r.remise) + ' ' + r.devise + '.',
                                  boite, "succes");
     t->setObjectName(QStringLiteral("texteRecompense"));
-    QFont f = t->font();
-    f.setBold(true);
-    t->setFont(f);
+    police::gras(t);
     lb->addWidget(t);
     const bool dejaRemise = lecteurNombre::lire(_remise->text()).value_or(0) > 0;
     lb->addWidget(libelle::enveloppe(
         dejaRemise ? QStringLiteral("Une remise est déjà saisie : appliquer la récompense la remplacera.")
                    : QStringLiteral("À appliquer dans le champ « Remise »."),
         boite, "discret"));
-    auto* b = new QPushButton(QStringLiteral("Appliquer"), boite);
-    b->setObjectName(QStringLiteral("appliquerRecompense"));
-    b->setProperty("role", "primaire");
+    auto* b =
+        bouton::simple(QStringLiteral("Appliquer"), boite, "primaire", QStringLiteral("appliquerRecompense"));
     connect(b, &QPushButton::clicked, this, [this] { appliquerRecompense(); });
     lb->addWidget(b, 0, Qt::AlignRight);
     _lignesRecompense->addWidget(boite);
@@ -393,21 +379,16 @@ QDialog* DialoguePaiement::_ouvrirCompteDepuisVente(QString nom) {
   d->setProperty("role", "feuille");
   d->setWindowTitle(QStringLiteral("Ouvrir un compte de fidélité"));
   d->setMinimumWidth(440);
-  auto* l = new QVBoxLayout(d);
-  l->setContentsMargins(22, 18, 22, 16);
-  l->setSpacing(8);
+  auto* l = disposition::colonne(d, {22, 18, 22, 16}, 8);
   l->addWidget(libelle::enveloppe(QStringLiteral("Ouvrir un compte de fidélité"), d, "titre"));
   auto* nomL = libelle::enveloppe(nom, d);
-  QFont fb = nomL->font();
-  fb.setBold(true);
-  nomL->setFont(fb);
+  police::gras(nomL);
   l->addWidget(nomL);
   l->addWidget(libelle::enveloppe(tel, d, "discret"));
   auto* question = libelle::enveloppe(QStringLiteral("Qui l'a amené ?"), d, "sous-titre");
   l->addWidget(question);
-  auto* parrainB = new QPushButton(QStringLiteral("Aucun parrain (facultatif)"), d);
-  parrainB->setObjectName(QStringLiteral("choisirParrain"));
-  parrainB->setProperty("role", "secondaire");
+  auto* parrainB = bouton::simple(QStringLiteral("Aucun parrain (facultatif)"), d, "secondaire",
+                                  QStringLiteral("choisirParrain"));
   l->addWidget(parrainB);
   auto* parrain2 = libelle::enveloppe(QString(), d, "discret");
   parrain2->setObjectName(QStringLiteral("parrain2Auto"));
@@ -420,12 +401,9 @@ QDialog* DialoguePaiement::_ouvrirCompteDepuisVente(QString nom) {
       d, "discret"));
   auto* boutons = new QHBoxLayout;
   boutons->addStretch();
-  auto* annuler = new QPushButton(QStringLiteral("Annuler"), d);
-  annuler->setObjectName(QStringLiteral("annulerCompte"));
-  annuler->setProperty("role", "discret");
-  auto* ouvrir = new QPushButton(QStringLiteral("Ouvrir le compte"), d);
-  ouvrir->setObjectName(QStringLiteral("confirmerCompte"));
-  ouvrir->setProperty("role", "primaire");
+  auto* annuler = bouton::simple(QStringLiteral("Annuler"), d, "discret", QStringLiteral("annulerCompte"));
+  auto* ouvrir =
+      bouton::simple(QStringLiteral("Ouvrir le compte"), d, "primaire", QStringLiteral("confirmerCompte"));
   boutons->addWidget(annuler);
   boutons->addWidget(ouvrir);
   l->addLayout(boutons);

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "cartes/faces_carte.h"
+#include "ui/police.h"
 
 FaceCarte::FaceCarte(QWidget* parent) : QWidget(parent) {
   setAttribute(Qt::WA_TranslucentBackground);
@@ -53,9 +54,7 @@ ApercusCarte::ApercusCarte(QWidget* parent)
   _recto->setObjectName(QStringLiteral("apercuRecto"));
   _verso->setObjectName(QStringLiteral("apercuVerso"));
   for (QLabel* t : {_titreRecto, _titreVerso}) {
-    QFont f = t->font();
-    f.setBold(true);
-    t->setFont(f);
+    police::gras(t);
   }
   setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
 }

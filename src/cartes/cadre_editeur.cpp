@@ -14,8 +14,11 @@
 
 #include "cartes/faces_carte.h"
 #include "core/taches.h"
+#include "ui/bouton.h"
 #include "ui/dialogue_date.h"
+#include "ui/disposition.h"
 #include "ui/icone_theme.h"
+#include "ui/police.h"
 
 namespace cartes {
 double largeurEditeur(double fenetre) { return fenetre >= 560 ? 520.0 : fenetre * 0.92; }
@@ -77,8 +80,7 @@ CadreEditeurCarte::CadreEditeurCarte(QWidget* ecran, const QString& nom, const Q
   setObjectName(nom);
   setWindowTitle(titre);
   setModal(true);
-  auto* l = new QVBoxLayout(this);
-  l->setContentsMargins(12, 18, 12, 14);
+  auto* l = disposition::colonne(this, {12, 18, 12, 14});
   auto* etiquette = new QLabel(titre, this);
   etiquette->setObjectName(QStringLiteral("titreEditeur"));
   etiquette->setProperty("role", "titre");
@@ -91,9 +93,7 @@ CadreEditeurCarte::CadreEditeurCarte(QWidget* ecran, const QString& nom, const Q
   defile->setFrameShape(QFrame::NoFrame);
   defile->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   auto* contenu = new QWidget(defile);
-  _corps = new QVBoxLayout(contenu);
-  _corps->setContentsMargins(0, 0, 0, 0);
-  _corps->setSpacing(6);
+  _corps = disposition::colonne(contenu, {}, 6);
 
   _recto = new FaceCarte(contenu);
   _verso = new FaceCarte(contenu);
@@ -115,11 +115,8 @@ CadreEditeurCarte::CadreEditeurCarte(QWidget* ecran, const QString& nom, const Q
 
   auto* actions = new QHBoxLayout;
   actions->addStretch(1);
-  auto* annuler = new QPushButton(QStringLiteral("Annuler"), this);
-  annuler->setObjectName(QStringLiteral("annuler"));
-  annuler->setProperty("role", "discret");
-  auto* ok = new QPushButton(confirmer, this);
-  ok->setObjectName(nomConfirmer);
+  auto* annuler = bouton::simple(QStringLiteral("Annuler"), this, "discret", QStringLiteral("annuler"));
+  auto* ok = bouton::simple(confirmer, this, nullptr, nomConfirmer);
   ok->setDefault(true);
   ok->setStyleSheet(
       QStringLiteral("QPushButton{background:#002060;color:white;border:none;border-radius:6px;"
@@ -147,9 +144,7 @@ void CadreEditeurCarte::ajusterHauteur() {
 
 QLabel* CadreEditeurCarte::titreSection(const QString& texte) {
   auto* t = new QLabel(texte);
-  QFont f = t->font();
-  f.setBold(true);
-  t->setFont(f);
+  police::gras(t);
   t->setContentsMargins(0, 8, 0, 0);
   _corps->addWidget(t);
   return t;

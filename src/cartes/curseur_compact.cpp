@@ -1,4 +1,6 @@
 #include "cartes/curseur_compact.h"
+#include "ui/disposition.h"
+#include "ui/police.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -24,9 +26,7 @@ int pourcent(double facteur) { return int(std::lround(facteur * 100.0)); }
 CurseurCompact::CurseurCompact(const QString& libelle, cartes::PasCurseur pas, Texte texte,
                                Changement changement, QWidget* parent)
     : QWidget(parent), _pas(pas), _texte(std::move(texte)) {
-  auto* l = new QHBoxLayout(this);
-  l->setContentsMargins(0, 0, 0, 0);
-  l->setSpacing(6);
+  auto* l = disposition::ligne(this, {}, 6);
   auto* etiquette = new QLabel(libelle, this);
   etiquette->setFixedWidth(92);
   QFont petite = etiquette->font();
@@ -38,9 +38,7 @@ CurseurCompact::CurseurCompact(const QString& libelle, cartes::PasCurseur pas, T
   _valeur = new QLabel(this);
   _valeur->setFixedWidth(40);
   _valeur->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-  QFont grasse = _valeur->font();
-  grasse.setBold(true);
-  _valeur->setFont(grasse);
+  police::gras(_valeur);
   l->addWidget(etiquette);
   l->addWidget(_curseur, 1);
   l->addWidget(_valeur);

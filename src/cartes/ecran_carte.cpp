@@ -30,8 +30,14 @@
 #include "ui/anneau.h"
 #include "ui/avis.h"
 #include "ui/barre_titre.h"
+#include "ui/bouton.h"
+#include "ui/carte.h"
+#include "ui/defilement.h"
+#include "ui/disposition.h"
 #include "ui/icone_theme.h"
 #include "ui/libelle.h"
+#include "ui/police.h"
+#include "ui/surface.h"
 #include "ui/theme.h"
 
 namespace {
@@ -266,9 +272,7 @@ EcranCarte::EcranCarte(GenreCarte genre, const QString& titre, const QString& le
       _genre(genre) {
   _actif = _titulaire;
   _etat.profil = &ProfilCarte::de(genre);
-  auto* racine = new QVBoxLayout(this);
-  racine->setContentsMargins(0, 0, 0, 0);
-  racine->setSpacing(0);
+  auto* racine = disposition::colonne(this, {}, 0);
   QHBoxLayout* droite = nullptr;
   racine->addWidget(barreTitre(this, titre, &droite));
   QToolButton* menu =
@@ -307,22 +311,13 @@ void EcranCarte::demarrer() {
 }
 
 void EcranCarte::construireCorps() {
-  auto* defile = new QScrollArea(_pile);
-  defile->setObjectName(QStringLiteral("defileCarte"));
-  defile->setWidgetResizable(true);
-  defile->setFrameShape(QFrame::NoFrame);
-  auto* contenu = new QWidget;
-  contenu->setProperty("role", "transparent");
-  auto* col = new QVBoxLayout(contenu);
-  col->setContentsMargins(16, 16, 16, 24);
-  col->setSpacing(12);
+  auto* defile = defilement::zone(_pile, QStringLiteral("defileCarte"));
+  auto* contenu = surface::fond(nullptr, "transparent");
+  auto* col = disposition::colonne(contenu, {16, 16, 16, 24}, 12);
 
   // The photo.
-  auto* panneau = new QFrame(contenu);
-  panneau->setObjectName(QStringLiteral("panneauPhoto"));
-  panneau->setProperty("role", "carte");
-  auto* lp = new QVBoxLayout(panneau);
-  lp->setContentsMargins(12, 12, 12, 12);
+  auto* panneau = carte::cadre(contenu, QStringLiteral("panneauPhoto"));
+  auto* lp = disposition::colonne(panneau, {12, 12, 12, 12});
   auto* lignePhoto = new QHBoxLayout;
   _avatar = new PhotoPickerAvatar(
       {}, {}, QStringLiteral("?"), 34,
@@ -330,14 +325,11 @@ void EcranCarte::construireCorps() {
   _avatar->setObjectName(QStringLiteral("avatarCarte"));
   lignePhoto->addWidget(_avatar);
   lignePhoto->addSpacing(14);
-  auto* textes = new QVBoxLayout;
-  textes->setSpacing(2);
+  auto* textes = disposition::colonne(2);
   textes->addStretch(1);
   QLabel* titrePhoto = libelle::enveloppe(_legendePhoto, panneau);
   titrePhoto->setObjectName(QStringLiteral("titrePhoto"));
-  QFont gras = titrePhoto->font();
-  gras.setBold(true);
-  titrePhoto->setFont(gras);
+  police::gras(titrePhoto);
   textes->addWidget(titrePhoto);
   _aidePhoto = libelle::enveloppe({}, panneau, "discret");
   _aidePhoto->setObjectName(QStringLiteral("aidePhoto"));
@@ -372,24 +364,17 @@ void EcranCarte::construireCorps() {
 
   // The design picker.
   col->addWidget(titreEcranCarte(QStringLiteral("Modèle"), contenu));
-  auto* defilePuces = new QScrollArea(contenu);
-  defilePuces->setObjectName(QStringLiteral("defilePuces"));
-  defilePuces->setFrameShape(QFrame::NoFrame);
-  defilePuces->setWidgetResizable(true);
+  auto* defilePuces = defilement::zone(contenu, QStringLiteral("defilePuces"));
   defilePuces->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   defilePuces->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   defilePuces->setFixedHeight(44 + 14);
-  _puces = new QWidget;
-  _puces->setProperty("role", "transparent");
-  _lignePuces = new QHBoxLayout(_puces);
-  _lignePuces->setContentsMargins(0, 0, 0, 0);
-  _lignePuces->setSpacing(8);
+  _puces = surface::fond(nullptr, "transparent");
+  _lignePuces = disposition::ligne(_puces, {}, 8);
   defilePuces->setWidget(_puces);
   col->addWidget(defilePuces);
 
   _actionsModele = new QWidget(contenu);
-  auto* am = new QHBoxLayout(_actionsModele);
-  am->setContentsMargins(0, 0, 0, 0);
+  auto* am = disposition::ligne(_actionsModele, {});
   QPushButton* modifier =
       boutonTexteCarte(QStringLiteral("Modifier"), iconeCrayon(), "modifierModele", _actionsModele);
   QPushButton* dupliquerB =
@@ -412,8 +397,7 @@ void EcranCarte::construireCorps() {
   col->addWidget(_actionsModele);
 
   _actionsTailles = new QWidget(contenu);
-  auto* at = new QHBoxLayout(_actionsTailles);
-  at->setContentsMargins(0, 0, 0, 0);
+  auto* at = disposition::ligne(_actionsTailles, {});
   QPushButton* regler = boutonTexteCarte(QStringLiteral("Régler les tailles"), iconeCurseurs(),
                                          "reglerTailles", _actionsTailles);
   _reinitialiser = boutonTexteCarte(QStringLiteral("Réinitialiser"), cartes::iconeReinitialiser(),
@@ -430,9 +414,7 @@ void EcranCarte::construireCorps() {
   _titreCouleurs = titreEcranCarte(QStringLiteral("Couleurs"), contenu);
   col->addWidget(_titreCouleurs);
   _nuanciers = new QWidget(contenu);
-  auto* ln = new QHBoxLayout(_nuanciers);
-  ln->setContentsMargins(0, 0, 0, 0);
-  ln->setSpacing(10);
+  auto* ln = disposition::ligne(_nuanciers, {}, 10);
   for (int i = 0; i < cartes::kNombrePalettes; ++i) {
     auto* n = new NuancierCarte(i, _nuanciers);
     n->setObjectName(QStringLiteral("palette") + QString::number(i));
@@ -553,9 +535,7 @@ void EcranCarte::reconstruirePuces() {
   }
   _boutonsPuces.clear();
   const auto puce = [this](const QString& texte, const QString& nom) {
-    auto* b = new QPushButton(texte, _puces);
-    b->setObjectName(nom);
-    b->setProperty("role", "puce");
+    auto* b = bouton::simple(texte, _puces, "puce", nom);
     b->setCheckable(true);
     b->setFixedHeight(44);
     b->setCursor(Qt::PointingHandCursor);

@@ -30,6 +30,7 @@
 #include "core/taches.h"
 #include "documents/photo_service.h"
 #include "documents/selecteur_image.h"
+#include "ui/disposition.h"
 #include "ui/theme.h"
 
 namespace {
@@ -149,8 +150,7 @@ void EditeurModele::ajouterFonds() {
     const int i = recto ? 0 : 1;
     auto* rangee = new QWidget;
     rangee->setObjectName(recto ? QStringLiteral("fondRecto") : QStringLiteral("fondVerso"));
-    auto* l = new QHBoxLayout(rangee);
-    l->setContentsMargins(0, 0, 0, 0);
+    auto* l = disposition::ligne(rangee, {});
     _vignette[i] = new QLabel(rangee);
     _vignette[i]->setObjectName(QStringLiteral("vignette"));
     _vignette[i]->setFixedSize(44, 28);
@@ -253,8 +253,7 @@ void EditeurModele::ajouterCurseursDetailles(GenreCarte genre) {
 
 void EditeurModele::ajouterCasse() {
   titreSection(QStringLiteral("Casse du nom (recto & verso)"));
-  auto* l = new QHBoxLayout;
-  l->setSpacing(6);
+  auto* l = disposition::ligne(6);
   const QString libelles[] = {QStringLiteral("Normal"), QStringLiteral("MAJUSCULES"),
                               QStringLiteral("minuscules"), QStringLiteral("Première Lettre")};
   for (int i = 0; i < 4; ++i) {

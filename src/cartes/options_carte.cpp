@@ -23,8 +23,11 @@
 #include "core/taches.h"
 #include "documents/fichiers_temporaires.h"
 #include "impression/impression_routee.h"
+#include "ui/bouton.h"
 #include "ui/clavier.h"
 #include "ui/dialogue_date.h"
+#include "ui/disposition.h"
+#include "ui/libelle.h"
 #include "ui/navigateur.h"
 #include "ui/partage.h"
 
@@ -36,8 +39,7 @@ QDialog* nouveauDialogueCarte(QWidget* ecran, const char* nom, const QString& ti
   d->setWindowTitle(titre);
   d->setModal(true);
   d->setMinimumWidth(340);
-  auto* l = new QVBoxLayout(d);
-  l->setContentsMargins(24, 20, 24, 20);
+  auto* l = disposition::colonne(d, {24, 20, 24, 20});
   auto* etiquette = new QLabel(titre, d);
   etiquette->setProperty("role", "titre");
   l->addWidget(etiquette);
@@ -58,11 +60,8 @@ void ouvrirLecteurCarte(QWidget* ecran, const QString& chemin) {
 QPushButton* ajouterActionsCarte(QDialog* d, QVBoxLayout* l, const char* nom, const QString& libelle) {
   auto* actions = new QHBoxLayout;
   actions->addStretch(1);
-  auto* annuler = new QPushButton(QStringLiteral("Annuler"), d);
-  annuler->setObjectName(QStringLiteral("annuler"));
-  annuler->setProperty("role", "discret");
-  auto* ok = new QPushButton(libelle, d);
-  ok->setObjectName(QString::fromLatin1(nom));
+  auto* annuler = bouton::simple(QStringLiteral("Annuler"), d, "discret", QStringLiteral("annuler"));
+  auto* ok = bouton::simple(libelle, d, nullptr, QString::fromLatin1(nom));
   actions->addWidget(annuler);
   actions->addWidget(ok);
   l->addLayout(actions);
@@ -75,9 +74,7 @@ QDialog* dialogueSuppressionModele(QWidget* ecran, const QString& nom) {
   QDialog* d = nouveauDialogueCarte(ecran, "SupprimerModele", QStringLiteral("Supprimer le modèle"));
   auto* l = static_cast<QVBoxLayout*>(d->layout());
   // The name is the user's own text: shown as is, never as markup.
-  auto* texte = new QLabel(QStringLiteral("Supprimer « ") + nom + QStringLiteral(" » ?"), d);
-  texte->setTextFormat(Qt::PlainText);
-  texte->setWordWrap(true);
+  auto* texte = libelle::enveloppe(QStringLiteral("Supprimer « ") + nom + QStringLiteral(" » ?"), d);
   l->addWidget(texte);
   QPushButton* supprimer = ajouterActionsCarte(d, l, "supprimer", QStringLiteral("Supprimer"));
   supprimer->setStyleSheet(QStringLiteral("background: #D32F2F; color: white;"));
@@ -94,8 +91,7 @@ QDialog* dialogueOptionsImpressionCarte(QWidget* ecran, std::shared_ptr<cartes::
   faceTitre->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 13px;"));
   l->addWidget(faceTitre);
   l->addSpacing(8);
-  auto* puces = new QHBoxLayout;
-  puces->setSpacing(6);
+  auto* puces = disposition::ligne(6);
   auto* groupe = new QButtonGroup(d);
   groupe->setExclusive(true);
   const struct {
@@ -106,8 +102,7 @@ QDialog* dialogueOptionsImpressionCarte(QWidget* ecran, std::shared_ptr<cartes::
                {"faceVerso", "Verso", "verso"},
                {"faceLesDeux", "Recto + Verso", "les deux"}};
   for (const auto& f : faces) {
-    auto* b = new QPushButton(QString::fromUtf8(f.libelle), d);
-    b->setObjectName(QString::fromLatin1(f.nom));
+    auto* b = bouton::simple(QString::fromUtf8(f.libelle), d, nullptr, QString::fromLatin1(f.nom));
     b->setCheckable(true);
     b->setChecked(choix->face == QLatin1String(f.face));
     b->setProperty("role", "puce");
@@ -128,8 +123,7 @@ QDialog* dialogueOptionsImpressionCarte(QWidget* ecran, std::shared_ptr<cartes::
   moins->setObjectName(QStringLiteral("copiesMoins"));
   moins->setText(QStringLiteral("−"));
   moins->setAccessibleName(QStringLiteral("Moins"));
-  auto* nombre = new QLabel(QStringLiteral("1"), d);
-  nombre->setObjectName(QStringLiteral("copies"));
+  auto* nombre = libelle::simple(QStringLiteral("1"), d, nullptr, QStringLiteral("copies"));
   nombre->setAlignment(Qt::AlignCenter);
   nombre->setFixedWidth(48);
   nombre->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 24px;"));
@@ -177,9 +171,7 @@ QDialog* dialogueCarteGeneree(QWidget* ecran, std::shared_ptr<int> choix) {
                  {afficher, "afficher", "Afficher"},
                  {sauvegarder, "sauvegarder", "Sauvegarder"}};
   for (const auto& b : boutons) {
-    auto* bouton = new QPushButton(QString::fromUtf8(b.libelle), d);
-    bouton->setObjectName(QString::fromLatin1(b.nom));
-    bouton->setMinimumHeight(40);
+    auto* bouton = bouton::simple(QString::fromUtf8(b.libelle), d, nullptr, QString::fromLatin1(b.nom), 40);
     if (b.action == imprimer) {
       bouton->setIcon(QIcon::fromTheme(QStringLiteral("document-print")));
       bouton->setStyleSheet(QStringLiteral("background: #002060; color: white;"));

@@ -16,6 +16,8 @@
 #include "core/erreur.h"
 #include "core/taches.h"
 #include "ui/anneau.h"
+#include "ui/bouton.h"
+#include "ui/disposition.h"
 #include "ui/voile.h"
 
 namespace {
@@ -35,8 +37,7 @@ QDialog* dialogueProgressionCartes(QWidget* ecran, std::shared_ptr<bool> annule,
   d->setObjectName(QStringLiteral("ProgressionCartes"));
   d->setModal(true);
   d->setMinimumWidth(300);
-  auto* l = new QVBoxLayout(d);
-  l->setContentsMargins(24, 20, 24, 16);
+  auto* l = disposition::colonne(d, {24, 20, 24, 16});
   auto* ligne = new QHBoxLayout;
   auto* anneau = new Anneau(20, d);
   anneau->setEpaisseur(2);
@@ -49,9 +50,7 @@ QDialog* dialogueProgressionCartes(QWidget* ecran, std::shared_ptr<bool> annule,
   l->addSpacing(12);
   auto* actions = new QHBoxLayout;
   actions->addStretch(1);
-  auto* annuler = new QPushButton(QStringLiteral("Annuler"), d);
-  annuler->setObjectName(QStringLiteral("annuler"));
-  annuler->setProperty("role", "discret");
+  auto* annuler = bouton::simple(QStringLiteral("Annuler"), d, "discret", QStringLiteral("annuler"));
   QObject::connect(annuler, &QPushButton::clicked, d, [annule] { *annule = true; });
   actions->addWidget(annuler);
   l->addLayout(actions);

@@ -23,9 +23,14 @@
 #include "impression/impression_routee.h"
 #include "rapports/rapport_genere.h"
 #include "ui/anneau.h"
+#include "ui/bouton.h"
+#include "ui/carte.h"
 #include "ui/clavier.h"
+#include "ui/disposition.h"
 #include "ui/libelle.h"
 #include "ui/partage.h"
+#include "ui/police.h"
+#include "ui/surface.h"
 
 namespace ec = elementsCredit;
 
@@ -36,8 +41,7 @@ void partagerCFD(const QString& chemin, const QString& sujet) {
 }
 
 QFrame* carteCFD(QWidget* parent, const char* nom = nullptr) {
-  auto* c = new QFrame(parent);
-  c->setProperty("role", "carte");
+  auto* c = carte::cadre(parent);
   if (nom) c->setObjectName(QString::fromLatin1(nom));
   return c;
 }
@@ -49,16 +53,12 @@ CreditFactureDetailScreen::CreditFactureDetailScreen(const QVariantMap& args, QW
       _client(args.value(QStringLiteral("client")).toString()),
       _admin(args.value(QStringLiteral("administrateur")).toBool()) {
   setObjectName(QStringLiteral("CreditFactureDetailScreen"));
-  auto* racine = new QVBoxLayout(this);
-  racine->setContentsMargins(0, 0, 0, 0);
-  racine->setSpacing(0);
+  auto* racine = disposition::colonne(this, {}, 0);
   QHBoxLayout* droite = nullptr;
   racine->addWidget(ec::barre(this, QStringLiteral("Facture ") + _facture, &droite));
 
-  auto* imprimer = new QToolButton(this);
-  imprimer->setObjectName(QStringLiteral("menuImprimer"));
-  imprimer->setText(QStringLiteral("🖨"));
-  imprimer->setToolTip(QStringLiteral("Imprimer"));
+  auto* imprimer =
+      bouton::outil(QStringLiteral("🖨"), QStringLiteral("Imprimer"), this, QStringLiteral("menuImprimer"));
   imprimer->setAccessibleName(QStringLiteral("Imprimer"));
   imprimer->setPopupMode(QToolButton::InstantPopup);
   auto* menu = new QMenu(imprimer);
@@ -155,21 +155,15 @@ void CreditFactureDetailScreen::montrer() {
   double total = 0, paye = 0, reste = 0;
   document().totaux(total, paye, reste);
   const QString devise = _ligne ? enTexte::champ(*_ligne, "devise") : _pivot;
-  auto* entete = new QFrame(_contenu);
-  entete->setObjectName(QStringLiteral("enteteFacture"));
-  entete->setProperty("role", "panneau");
-  auto* le = new QVBoxLayout(entete);
-  le->setContentsMargins(16, 12, 16, 12);
+  auto* entete = surface::cadre(_contenu, "panneau", QStringLiteral("enteteFacture"));
+  auto* le = disposition::colonne(entete, {16, 12, 16, 12});
   auto* ligneNom = new QHBoxLayout;
   auto* nom = libelle::simple(_client, entete, "sous-titre");
   ligneNom->addWidget(nom);
   if (!_ligne) {
-    auto* badge = new QFrame(entete);
-    badge->setObjectName(QStringLiteral("badgeSoldee"));
-    badge->setProperty("role", "etat");
+    auto* badge = surface::cadre(entete, "etat", QStringLiteral("badgeSoldee"));
     badge->setProperty("genre", "succes");
-    auto* lb = new QHBoxLayout(badge);
-    lb->setContentsMargins(8, 2, 8, 2);
+    auto* lb = disposition::ligne(badge, {8, 2, 8, 2});
     auto* t = libelle::simple(QStringLiteral("Soldée"), badge, "etat-texte");
     t->setProperty("genre", "succes");
     lb->addWidget(t);
@@ -186,9 +180,7 @@ void CreditFactureDetailScreen::montrer() {
   auto* lr = libelle::simple(QStringLiteral("Reste : ") + montant(reste), entete,
                              montants::centimes(reste) > 0 ? "erreur" : "succes");
   lr->setObjectName(QStringLiteral("resteFacture"));
-  QFont gras = lr->font();
-  gras.setBold(true);
-  lr->setFont(gras);
+  police::gras(lr);
   totaux->setSpacing(18);
   totaux->addWidget(lt);
   totaux->addWidget(lp);
@@ -216,10 +208,8 @@ void CreditFactureDetailScreen::montrer() {
 
 QWidget* CreditFactureDetailScreen::carteArticle(const Row& a) {
   auto* c = carteCFD(_contenu, "carteArticle");
-  auto* l = new QHBoxLayout(c);
-  l->setContentsMargins(12, 8, 8, 8);
-  auto* textes = new QVBoxLayout;
-  textes->setSpacing(2);
+  auto* l = disposition::ligne(c, {12, 8, 8, 8});
+  auto* textes = disposition::colonne(2);
   textes->addWidget(libelle::simple(enTexte::champ(a, "produit"), c));
   auto* sous =
       libelle::simple(texteQuantiteCredit(lecteurNombre::champ(a, "qte")) + QStringLiteral(" × ") +
@@ -231,11 +221,8 @@ QWidget* CreditFactureDetailScreen::carteArticle(const Row& a) {
   textes->addWidget(sous);
   l->addLayout(textes, 1);
   if (_admin) {
-    auto* retirer = new QToolButton(c);
-    retirer->setObjectName(QStringLiteral("retirerArticle"));
-    retirer->setProperty("role", "icone");
-    retirer->setText(QStringLiteral("⊖"));
-    retirer->setToolTip(QStringLiteral("Retirer (retour stock)"));
+    auto* retirer = bouton::outil(QStringLiteral("⊖"), QStringLiteral("Retirer (retour stock)"), c,
+                                  QStringLiteral("retirerArticle"), "icone");
     retirer->setAccessibleName(QStringLiteral("Retirer (retour stock)"));
     connect(retirer, &QToolButton::clicked, this,
             [this, a] { lancerTache(_retirer(a), QStringLiteral("Retour d'article")); });
@@ -258,8 +245,7 @@ void CreditFactureDetailScreen::sectionPaiements(QVBoxLayout* l, QWidget* parent
   l->addLayout(titre);
   if (_paiements.isEmpty()) {
     auto* c = carteCFD(parent, "aucunPaiement");
-    auto* lc = new QHBoxLayout(c);
-    lc->setContentsMargins(12, 10, 12, 10);
+    auto* lc = disposition::ligne(c, {12, 10, 12, 10});
     lc->addWidget(libelle::simple(QStringLiteral("ⓘ"), c, "accent"));
     auto* textes = new QVBoxLayout;
     textes->addWidget(libelle::simple(QStringLiteral("Aucun paiement enregistré pour cette facture."), c));
@@ -274,13 +260,11 @@ void CreditFactureDetailScreen::sectionPaiements(QVBoxLayout* l, QWidget* parent
     QString devise = enTexte::champ(p, "devise");
     if (devise.isEmpty()) devise = _pivot;
     auto* c = carteCFD(parent, annule ? "paiementAnnule" : "paiement");
-    auto* lc = new QHBoxLayout(c);
-    lc->setContentsMargins(12, 8, 12, 8);
+    auto* lc = disposition::ligne(c, {12, 8, 12, 8});
     auto* icone =
         libelle::simple(annule ? QStringLiteral("⊘") : QStringLiteral("💵"), c, annule ? "discret" : "succes");
     lc->addWidget(icone);
-    auto* textes = new QVBoxLayout;
-    textes->setSpacing(2);
+    auto* textes = disposition::colonne(2);
     auto* montant =
         libelle::simple(montants::formatFr(lecteurNombre::champ(p, "montant"), 2) + QLatin1Char(' ') + devise,
                         c, annule ? "discret" : nullptr);
@@ -310,9 +294,7 @@ void CreditFactureDetailScreen::sectionPaiements(QVBoxLayout* l, QWidget* parent
   if (!_paiements.isEmpty()) {
     auto* total = new QHBoxLayout;
     auto* lt = libelle::simple(QStringLiteral("Total encaissé"), parent);
-    QFont g = lt->font();
-    g.setBold(true);
-    lt->setFont(g);
+    police::gras(lt);
     total->addWidget(lt);
     total->addStretch(1);
     auto* v = libelle::simple(montants::formatFr(_totalEncaisse, 2) + QLatin1Char(' ') + _pivot, parent,

@@ -37,12 +37,16 @@
 #include "ui/anneau.h"
 #include "ui/attente_page.h"
 #include "ui/barre_message.h"
+#include "ui/bouton.h"
 #include "ui/clavier.h"
 #include "ui/dialogue_date.h"
+#include "ui/disposition.h"
 #include "ui/erreur_champ.h"
 #include "ui/libelle.h"
 #include "ui/navigateur.h"
 #include "ui/partage.h"
+#include "ui/police.h"
+#include "ui/surface.h"
 
 namespace ec = elementsCredit;
 
@@ -121,9 +125,7 @@ CreditFacturesScreen::CreditFacturesScreen(const QVariantMap& args, QWidget* par
       _telephone(args.value(QStringLiteral("telephone")).toString()),
       _ouvrirEncaissement(args.value(QStringLiteral("ouvrirEncaissement")).toBool()) {
   setObjectName(QStringLiteral("CreditFacturesScreen"));
-  auto* racine = new QVBoxLayout(this);
-  racine->setContentsMargins(0, 0, 0, 0);
-  racine->setSpacing(0);
+  auto* racine = disposition::colonne(this, {}, 0);
   racine->addWidget(ec::barre(this, QStringLiteral("Dette · ") + _client, nullptr));
 
   const ec::BandeauErreur bandeau = ec::bandeauErreur(this);
@@ -138,17 +140,15 @@ CreditFacturesScreen::CreditFacturesScreen(const QVariantMap& args, QWidget* par
   _pile = ec::pileChargement(this, &_conteneur, 120);
   racine->addWidget(_pile, 1);
 
-  _imprimer = new QPushButton(QStringLiteral("🖨  Imprimer"), this);
-  _imprimer->setObjectName(QStringLiteral("imprimerRecu"));
-  _imprimer->setProperty("role", "secondaire");
+  _imprimer =
+      bouton::simple(QStringLiteral("🖨  Imprimer"), this, "secondaire", QStringLiteral("imprimerRecu"));
   _imprimer->setProperty("forme", "pilule");
   _imprimer->setMinimumHeight(44);
   connect(_imprimer, &QPushButton::clicked, this,
           [this] { lancerTache(_showPdfOptionsBytes(_dernierRecu), QStringLiteral("Reçu de dette")); });
   _imprimer->hide();
-  _encaisserBouton = new QPushButton(QStringLiteral("💳  Encaisser"), this);
-  _encaisserBouton->setObjectName(QStringLiteral("encaisser"));
-  _encaisserBouton->setProperty("role", "primaire");
+  _encaisserBouton =
+      bouton::simple(QStringLiteral("💳  Encaisser"), this, "primaire", QStringLiteral("encaisser"));
   _encaisserBouton->setProperty("forme", "pilule");
   _encaisserBouton->setMinimumHeight(48);
   connect(_encaisserBouton, &QPushButton::clicked, this,
@@ -262,17 +262,13 @@ void CreditFacturesScreen::montrer() {
       QString::number(_lignes.size()) + QStringLiteral(" facture(s) non soldée(s)"), _contenu, "sous-titre");
   nombre->setObjectName(QStringLiteral("nombreFactures"));
   l->addWidget(nombre);
-  auto* boites = new QHBoxLayout;
-  boites->setSpacing(10);
+  auto* boites = disposition::ligne(10);
   for (const QString& d : std::as_const(_devises)) {
     const auto& t = _totaux[d];
-    auto* b = new QFrame(_contenu);
-    b->setObjectName(QStringLiteral("devise") + d);
-    b->setProperty("role", "etat");
+    auto* b = surface::cadre(_contenu, "etat", QStringLiteral("devise") + d);
     b->setProperty("genre", montants::centimes(t[2]) > 0 ? "erreur" : "succes");
     b->setMinimumWidth(220);
-    auto* lb = new QVBoxLayout(b);
-    lb->setContentsMargins(12, 10, 12, 10);
+    auto* lb = disposition::colonne(b, {12, 10, 12, 10});
     auto* titre = libelle::simple(QStringLiteral("Devise ") + d, b, "etat-texte");
     lb->addWidget(titre);
     lb->addLayout(ligneMontantCF(b, QStringLiteral("Total dû"), d, t[0]));
@@ -310,14 +306,10 @@ void CreditFacturesScreen::montrer() {
     });
     c->setObjectName(anterieure ? QStringLiteral("carteDetteAnterieure") : QStringLiteral("carteFacture"));
     c->setAccessibleName(QStringLiteral("Facture ") + facture);
-    auto* lc = new QHBoxLayout(c);
-    lc->setContentsMargins(14, 10, 14, 10);
-    auto* textes = new QVBoxLayout;
-    textes->setSpacing(2);
+    auto* lc = disposition::ligne(c, {14, 10, 14, 10});
+    auto* textes = disposition::colonne(2);
     auto* titre = libelle::simple(QStringLiteral("Facture ") + facture, c);
-    QFont f = titre->font();
-    f.setBold(true);
-    titre->setFont(f);
+    police::gras(titre);
     textes->addWidget(titre);
     const QString date = enTexte::champ(r, "date").section(QLatin1Char('T'), 0, 0);
     const QString d = enTexte::champ(r, "devise");
@@ -416,10 +408,8 @@ QCoro::Task<std::optional<CreditFacturesScreen::Saisie>> CreditFacturesScreen::f
     cible->setVisible(!oui);
   });
 
-  auto* encaisser = new QPushButton(QStringLiteral("Encaisser"), corps);
-  encaisser->setObjectName(QStringLiteral("confirmerEncaissement"));
-  encaisser->setProperty("role", "primaire");
-  encaisser->setMinimumHeight(44);
+  auto* encaisser = bouton::simple(QStringLiteral("Encaisser"), corps, "primaire",
+                                   QStringLiteral("confirmerEncaissement"), 44);
   l->addSpacing(6);
   l->addWidget(encaisser);
   connect(encaisser, &QPushButton::clicked, d, [d, montant] {

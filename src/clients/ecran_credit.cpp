@@ -8,6 +8,8 @@
 #include "core/horloge.h"
 #include "core/preference.h"
 #include "core/preferences_store.h"
+#include "ui/disposition.h"
+#include "ui/surface.h"
 
 namespace ecranCredit {
 
@@ -18,11 +20,8 @@ QVBoxLayout* renouvelerContenu(QVBoxLayout* conteneur, QWidget*& contenu) {
     contenu->setParent(nullptr);
     contenu->deleteLater();
   }
-  contenu = new QWidget;
-  contenu->setProperty("role", "transparent");
-  auto* l = new QVBoxLayout(contenu);
-  l->setContentsMargins(0, 0, 0, 0);
-  l->setSpacing(10);
+  contenu = surface::fond(nullptr, "transparent");
+  auto* l = disposition::colonne(contenu, {}, 10);
   return l;
 }
 

@@ -18,11 +18,15 @@
 #include "core/taches.h"
 #include "ui/anneau.h"
 #include "ui/barre_titre.h"
+#include "ui/bouton.h"
 #include "ui/clavier.h"
+#include "ui/defilement.h"
 #include "ui/dialogue_date.h"
+#include "ui/disposition.h"
 #include "ui/images.h"
 #include "ui/libelle.h"
 #include "ui/navigateur.h"
+#include "ui/surface.h"
 
 namespace elementsCredit {
 
@@ -32,18 +36,14 @@ QFrame* barre(QWidget* ecran, const QString& titre, QHBoxLayout** droite) {
 
 BandeauErreur bandeauErreur(QWidget* ecran) {
   BandeauErreur b{};
-  b.cadre = new QFrame(ecran);
-  b.cadre->setObjectName(QStringLiteral("bandeauErreur"));
-  b.cadre->setProperty("role", "message");
+  b.cadre = surface::cadre(ecran, "message", QStringLiteral("bandeauErreur"));
   b.cadre->setProperty("genre", "erreur");
-  auto* le = new QHBoxLayout(b.cadre);
-  le->setContentsMargins(16, 8, 8, 8);
+  auto* le = disposition::ligne(b.cadre, {16, 8, 8, 8});
   b.texte = libelle::simple({}, b.cadre);
   b.texte->setObjectName(QStringLiteral("texteErreur"));
   b.texte->setWordWrap(true);
   le->addWidget(b.texte, 1);
-  b.reessayer = new QPushButton(QStringLiteral("Réessayer"), b.cadre);
-  b.reessayer->setObjectName(QStringLiteral("reessayer"));
+  b.reessayer = bouton::simple(QStringLiteral("Réessayer"), b.cadre, nullptr, QStringLiteral("reessayer"));
   le->addWidget(b.reessayer);
   b.cadre->hide();
   return b;
@@ -55,12 +55,8 @@ QStackedWidget* pileChargement(QWidget* ecran, QVBoxLayout** conteneur, int marg
   auto* la = new QVBoxLayout(attente);
   la->addWidget(new Anneau(36, attente), 0, Qt::AlignCenter);
   pile->addWidget(attente);
-  auto* defile = new QScrollArea(pile);
-  defile->setObjectName(QStringLiteral("defilement"));
-  defile->setWidgetResizable(true);
-  defile->setFrameShape(QFrame::NoFrame);
-  auto* porteur = new QWidget(defile);
-  porteur->setProperty("role", "transparent");
+  auto* defile = defilement::zone(pile, QStringLiteral("defilement"));
+  auto* porteur = surface::fond(defile, "transparent");
   *conteneur = new QVBoxLayout(porteur);
   (*conteneur)->setContentsMargins(16, 16, 16, margeBas);
   defile->setWidget(porteur);
@@ -98,17 +94,13 @@ QCoro::Task<int> choisir(QPointer<QWidget> ecran, QString nom, QString titre, QS
   d->setWindowTitle(titre);
   d->setModal(true);
   d->setMinimumWidth(340);
-  auto* l = new QVBoxLayout(d);
-  l->setContentsMargins(24, 20, 24, 20);
-  l->setSpacing(10);
+  auto* l = disposition::colonne(d, {24, 20, 24, 20}, 10);
   l->addWidget(libelle::simple(titre, d, "titre"));
   l->addWidget(libelle::simple(QStringLiteral("Que voulez-vous faire ?"), d));
   l->addSpacing(4);
   auto choix = std::make_shared<int>(-1);
   for (int i = 0; i < boutons.size(); ++i) {
-    auto* b = new QPushButton(boutons[i], d);
-    b->setObjectName(QStringLiteral("option") + boutons[i]);
-    b->setMinimumHeight(40);
+    auto* b = bouton::simple(boutons[i], d, nullptr, QStringLiteral("option") + boutons[i], 40);
     b->setProperty("role", i == 0 ? "primaire" : "secondaire");
     QObject::connect(b, &QPushButton::clicked, d, [d, choix, i] {
       *choix = i;

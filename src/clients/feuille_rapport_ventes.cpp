@@ -14,7 +14,10 @@
 #include "core/en_texte.h"
 #include "core/montants.h"
 #include "core/taches.h"
+#include "ui/bouton.h"
 #include "ui/dialogue_date.h"
+#include "ui/disposition.h"
+#include "ui/libelle.h"
 
 namespace feuilleRapportVentes {
 
@@ -29,9 +32,7 @@ QVBoxLayout* preparer(QDialog* feuille) {
   feuille->setAttribute(Qt::WA_StyledBackground);
   feuille->setProperty("role", "feuille");
   feuille->setModal(true);
-  auto* racine = new QVBoxLayout(feuille);
-  racine->setContentsMargins(20, 8, 20, 16);
-  racine->setSpacing(10);
+  auto* racine = disposition::colonne(feuille, {20, 8, 20, 16}, 10);
   auto* poignee = new QLabel(feuille);
   poignee->setProperty("role", "poignee");
   poignee->setFixedSize(44, 5);
@@ -42,12 +43,9 @@ QVBoxLayout* preparer(QDialog* feuille) {
 QLabel* entete(QDialog* feuille, QVBoxLayout* racine, QWidget* icone, const QString& titre) {
   auto* ligne = new QHBoxLayout;
   ligne->addWidget(icone);
-  auto* t = new QLabel(titre, feuille);
-  t->setTextFormat(Qt::PlainText);
-  t->setProperty("role", "titre");
+  auto* t = libelle::simple(titre, feuille, "titre");
   ligne->addWidget(t, 1);
-  auto* fermer = new QPushButton(QStringLiteral("✕"), feuille);
-  fermer->setObjectName(QStringLiteral("fermer"));
+  auto* fermer = bouton::simple(QStringLiteral("✕"), feuille, nullptr, QStringLiteral("fermer"));
   fermer->setAccessibleName(QStringLiteral("Fermer"));
   fermer->setProperty("role", "discret");
   QObject::connect(fermer, &QPushButton::clicked, feuille, &QDialog::close);

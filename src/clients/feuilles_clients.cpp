@@ -9,10 +9,14 @@
 #include <QVBoxLayout>
 
 #include "documents/selecteur_image.h"
+#include "ui/bouton.h"
 #include "ui/clavier.h"
+#include "ui/defilement.h"
 #include "ui/dialogue_date.h"
+#include "ui/disposition.h"
 #include "ui/libelle.h"
 #include "ui/navigateur.h"
+#include "ui/surface.h"
 
 namespace feuillesClients {
 namespace {
@@ -23,9 +27,7 @@ QDialog* dialogueFC(QWidget* ecran, const QString& nom, const QString& titre, co
   d->setWindowTitle(titre);
   d->setMinimumWidth(380);
   d->setMaximumWidth(560);
-  auto* l = new QVBoxLayout(d);
-  l->setContentsMargins(22, 18, 22, 16);
-  l->setSpacing(12);
+  auto* l = disposition::colonne(d, {22, 18, 22, 16}, 12);
   l->addWidget(libelle::enveloppe(titre, d, "titre"));
   auto* t = libelle::enveloppe(texte, d);
   t->setObjectName(QStringLiteral("texte"));
@@ -41,17 +43,13 @@ QDialog* feuille(QWidget* ecran, const QString& nom, QVBoxLayout** corps, bool d
   d->setAttribute(Qt::WA_DeleteOnClose, detruireALaFermeture);
   d->setProperty("role", "feuille");
   d->setModal(true);
-  auto* racine = new QVBoxLayout(d);
-  racine->setContentsMargins(0, 8, 0, 0);
+  auto* racine = disposition::colonne(d, {0, 8, 0, 0});
   auto* poignee = new QLabel(d);
   poignee->setProperty("role", "poignee");
   poignee->setFixedSize(44, 5);
   racine->addWidget(poignee, 0, Qt::AlignHCenter);
-  auto* defile = new QScrollArea(d);
-  defile->setWidgetResizable(true);
-  defile->setFrameShape(QFrame::NoFrame);
-  auto* porteur = new QWidget(defile);
-  porteur->setProperty("role", "transparent");
+  auto* defile = defilement::zone(d);
+  auto* porteur = surface::fond(defile, "transparent");
   *corps = new QVBoxLayout(porteur);
   (*corps)->setContentsMargins(24, 8, 24, 20);
   (*corps)->setSpacing(8);
@@ -88,11 +86,8 @@ QCoro::Task<bool> confirmer(QPointer<QWidget> ecran, QString nom, QString titre,
   QDialog* d = dialogueFC(ecran, nom, titre, texte);
   auto* boutons = new QHBoxLayout;
   boutons->addStretch(1);
-  auto* bNon = new QPushButton(non, d);
-  bNon->setObjectName(QStringLiteral("non"));
-  bNon->setProperty("role", "discret");
-  auto* bOui = new QPushButton(oui, d);
-  bOui->setObjectName(QStringLiteral("oui"));
+  auto* bNon = bouton::simple(non, d, "discret", QStringLiteral("non"));
+  auto* bOui = bouton::simple(oui, d, nullptr, QStringLiteral("oui"));
   bOui->setProperty("role", roleOui);
   boutons->addWidget(bNon);
   boutons->addWidget(bOui);
@@ -108,9 +103,7 @@ QCoro::Task<bool> confirmer(QPointer<QWidget> ecran, QString nom, QString titre,
 QCoro::Task<> informer(QPointer<QWidget> ecran, QString nom, QString titre, QString texte, QString bouton) {
   if (!ecran) co_return;
   QDialog* d = dialogueFC(ecran, nom, titre, texte);
-  auto* b = new QPushButton(bouton, d);
-  b->setObjectName(QStringLiteral("fermer"));
-  b->setProperty("role", "primaire");
+  auto* b = bouton::simple(bouton, d, "primaire", QStringLiteral("fermer"));
   d->layout()->addWidget(b);
   d->layout()->setAlignment(b, Qt::AlignRight);
   QObject::connect(b, &QPushButton::clicked, d, &QDialog::accept);

@@ -40,9 +40,11 @@
 #include "impression/impression_routee.h"
 #include "ui/attente_page.h"
 #include "ui/barre_message.h"
+#include "ui/bouton.h"
 #include "ui/bouton_ajouter.h"
 #include "ui/cadre_registre.h"
 #include "ui/clavier.h"
+#include "ui/disposition.h"
 #include "ui/libelle.h"
 #include "ui/navigateur.h"
 #include "ui/theme.h"
@@ -139,9 +141,7 @@ class BadgeGC : public QLabel {
 QWidget* chiffreGC(QWidget* parent, const QString& libelle, double valeur, const char* role,
                    const char* nom) {
   auto* w = new QWidget(parent);
-  auto* l = new QVBoxLayout(w);
-  l->setContentsMargins(0, 0, 0, 0);
-  l->setSpacing(1);
+  auto* l = disposition::colonne(w, {}, 1);
   auto* lib = libelle::simple(libelle, w, "petit");
   l->addWidget(lib);
   auto* v = libelle::simple(montants::formatFr(valeur, 2), w, role);
@@ -190,9 +190,7 @@ OptionsImpression optionsBordereauGC() {
 GestionClients::GestionClients(QWidget* parent)
     : QWidget(parent), _rapports(new RapportsGestionClients(this)) {
   setObjectName(QStringLiteral("GestionClients"));
-  auto* racine = new QVBoxLayout(this);
-  racine->setContentsMargins(0, 0, 0, 0);
-  racine->setSpacing(0);
+  auto* racine = disposition::colonne(this, {}, 0);
 
   QMenu* m = nullptr;
   racine->addWidget(cadreRegistre::barre(this, QStringLiteral("Rechercher Client..."), &_recherche, &m));
@@ -206,8 +204,7 @@ GestionClients::GestionClients(QWidget* parent)
       [](QWidget* porteur) {
         auto* vide = new QWidget(porteur);
         vide->setObjectName(QStringLiteral("aucunClient"));
-        auto* lv = new QVBoxLayout(vide);
-        lv->setContentsMargins(0, 120, 0, 0);
+        auto* lv = disposition::colonne(vide, {0, 120, 0, 0});
         auto* icone = libelle::simple(QStringLiteral("👥"), vide, "discret");
         QFont fi = icone->font();
         fi.setPointSize(40);
@@ -428,18 +425,14 @@ QWidget* GestionClients::_buildCard(const Row& r) {
     accent = encours ? theme::kOrangeAvertissement : theme::accent();
 
   auto* carte = new CarteGC(nullptr, accent);
-  auto* l = new QVBoxLayout(carte);
-  l->setContentsMargins(16, 10, 12, 12);
-  l->setSpacing(6);
+  auto* l = disposition::colonne(carte, {16, 10, 12, 12}, 6);
 
   auto* entete = new QWidget(carte);
   carte->entete = entete;
-  auto* le = new QHBoxLayout(entete);
-  le->setContentsMargins(0, 0, 0, 0);
+  auto* le = disposition::ligne(entete, {});
   const QString nom = enTexte::champ(r, "client");
   le->addWidget(new AvatarGC(entete, nom.isEmpty() ? QStringLiteral("?") : nom.left(1).toUpper(), accent));
-  auto* identite = new QVBoxLayout;
-  identite->setSpacing(0);
+  auto* identite = disposition::colonne(0);
   auto* lNom = libelle::simple({}, entete);
   lNom->setObjectName(QStringLiteral("nomClient"));
   QFont fn = lNom->font();
@@ -456,10 +449,8 @@ QWidget* GestionClients::_buildCard(const Row& r) {
     identite->addWidget(lt);
   }
   le->addLayout(identite, 1);
-  auto* menu = new QToolButton(entete);
-  menu->setObjectName(QStringLiteral("menuCarte"));
-  menu->setText(QStringLiteral("⋮"));
-  menu->setToolTip(QStringLiteral("Actions"));
+  auto* menu =
+      bouton::outil(QStringLiteral("⋮"), QStringLiteral("Actions"), entete, QStringLiteral("menuCarte"));
   menu->setAccessibleName(QStringLiteral("Actions sur ") + nom);
   menu->setPopupMode(QToolButton::InstantPopup);
   auto* m = new QMenu(menu);
@@ -483,16 +474,14 @@ QWidget* GestionClients::_buildCard(const Row& r) {
   filet->setFrameShape(QFrame::HLine);
   filet->setProperty("role", "separateur");
   l->addWidget(filet);
-  auto* chiffres = new QHBoxLayout;
-  chiffres->setSpacing(8);
+  auto* chiffres = disposition::ligne(8);
   chiffres->addWidget(chiffreGC(carte, QStringLiteral("Montant"), total, nullptr, "chiffreMontant"));
   chiffres->addWidget(chiffreGC(carte, QStringLiteral("Payé"), paye, "succes", "chiffrePaye"));
   chiffres->addWidget(chiffreGC(carte, QStringLiteral("Solde"), solde,
                                 montants::centimes(solde) > 0 ? "erreur" : "succes", "chiffreSolde"));
   chiffres->addStretch(1);
   if (const auto retrait = dateRetrait(r.value(QStringLiteral("date_retrait")))) {
-    auto* lr = new QVBoxLayout;
-    lr->setSpacing(2);
+    auto* lr = disposition::colonne(2);
     auto* badge = new BadgeGC(carte);
     badge->setText(texteBadge(*retrait, horloge::maintenant()));
     lr->addWidget(badge, 0, Qt::AlignRight);
@@ -505,9 +494,8 @@ QWidget* GestionClients::_buildCard(const Row& r) {
   }
   l->addLayout(chiffres);
   auto* bas = new QHBoxLayout;
-  auto* voir = new QPushButton(QStringLiteral("Voir les factures / détail"), carte);
-  voir->setObjectName(QStringLiteral("voirFactures"));
-  voir->setProperty("role", "lien");
+  auto* voir = bouton::simple(QStringLiteral("Voir les factures / détail"), carte, "lien",
+                              QStringLiteral("voirFactures"));
   connect(voir, &QPushButton::clicked, this,
           [this, r] { lancerTache(_ouvrirEncaissement(r, false), QStringLiteral("Factures du client")); });
   bas->addWidget(voir);
@@ -519,12 +507,9 @@ QWidget* GestionClients::_buildCard(const Row& r) {
 
 QWidget* GestionClients::_buildActionButtons(QWidget* parent, const Row& r, double solde) {
   auto* w = new QWidget(parent);
-  auto* l = new QHBoxLayout(w);
-  l->setContentsMargins(0, 0, 0, 0);
-  l->setSpacing(8);
+  auto* l = disposition::ligne(w, {}, 8);
   const auto bouton = [&](const QString& texte, const char* nom, const char* role) {
-    auto* b = new QPushButton(texte, w);
-    b->setObjectName(QString::fromLatin1(nom));
+    auto* b = bouton::simple(texte, w, nullptr, QString::fromLatin1(nom));
     b->setProperty("role", role);
     l->addWidget(b);
     return b;
@@ -655,10 +640,8 @@ void GestionClients::_showAddClientModal() {
   _detail->setFixedHeight(QFontMetrics(_detail->font()).lineSpacing() * 3 + 16);
   corps->addWidget(_detail);
   _adresse = fc::champ(porteur, corps, QStringLiteral("Adresse"), QStringLiteral("adresseClient"));
-  auto* enregistrer = new QPushButton(QStringLiteral("Enregistrer"), porteur);
-  enregistrer->setObjectName(QStringLiteral("enregistrerClient"));
-  enregistrer->setProperty("role", "primaire");
-  enregistrer->setMinimumHeight(44);
+  auto* enregistrer = bouton::simple(QStringLiteral("Enregistrer"), porteur, "primaire",
+                                     QStringLiteral("enregistrerClient"), 44);
   corps->addSpacing(6);
   corps->addWidget(enregistrer);
   connect(enregistrer, &QPushButton::clicked, this,
@@ -709,10 +692,8 @@ void GestionClients::_showEditClientModal(const Row& r) {
   corps->addWidget(detail);
   QLineEdit* adresse = fc::champ(porteur, corps, QStringLiteral("Adresse"), QStringLiteral("adresseClient"));
   adresse->setText(enTexte::champ(r, "adresse"));
-  auto* modifier = new QPushButton(QStringLiteral("Modifier"), porteur);
-  modifier->setObjectName(QStringLiteral("modifierClient"));
-  modifier->setProperty("role", "primaire");
-  modifier->setMinimumHeight(44);
+  auto* modifier =
+      bouton::simple(QStringLiteral("Modifier"), porteur, "primaire", QStringLiteral("modifierClient"), 44);
   corps->addSpacing(6);
   corps->addWidget(modifier);
   const QVariant id = r.value(QStringLiteral("id"));
@@ -834,15 +815,12 @@ void GestionClients::_showPaymentModal10(const Row& r, double solde) {
       fc::champ(porteur, corps, QStringLiteral("Nouvelle dette totale"), QStringLiteral("nouvelleDette"));
   champ->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
   champ->setText(QString::number(solde, 'f', 2));
-  auto* enregistrer = new QPushButton(QStringLiteral("Enregistrer"), porteur);
-  enregistrer->setObjectName(QStringLiteral("enregistrerAjustement"));
-  enregistrer->setProperty("role", "attention");
-  enregistrer->setMinimumHeight(44);
+  auto* enregistrer = bouton::simple(QStringLiteral("Enregistrer"), porteur, "attention",
+                                     QStringLiteral("enregistrerAjustement"), 44);
   corps->addSpacing(6);
   corps->addWidget(enregistrer);
-  auto* annuler = new QPushButton(QStringLiteral("Annuler"), porteur);
-  annuler->setObjectName(QStringLiteral("annulerAjustement"));
-  annuler->setProperty("role", "discret");
+  auto* annuler =
+      bouton::simple(QStringLiteral("Annuler"), porteur, "discret", QStringLiteral("annulerAjustement"));
   corps->addWidget(annuler);
   connect(annuler, &QPushButton::clicked, d, &QDialog::close);
   QPointer<QDialog> feuille(d);

@@ -20,20 +20,22 @@
 #include "core/taches.h"
 #include "documents/selecteur_image.h"
 #include "ui/avis.h"
+#include "ui/bouton.h"
 #include "ui/bouton_ajouter.h"
 #include "ui/bouton_occupe.h"
 #include "ui/cadre_registre.h"
+#include "ui/carte.h"
 #include "ui/clavier.h"
+#include "ui/disposition.h"
 #include "ui/libelle.h"
 #include "ui/navigateur.h"
+#include "ui/police.h"
 
 namespace fc = feuillesClients;
 
 GestionFournisseurs::GestionFournisseurs(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("GestionFournisseurs"));
-  auto* racine = new QVBoxLayout(this);
-  racine->setContentsMargins(0, 0, 0, 0);
-  racine->setSpacing(0);
+  auto* racine = disposition::colonne(this, {}, 0);
 
   QMenu* m = nullptr;
   racine->addWidget(cadreRegistre::barre(this, QStringLiteral("Rechercher Fournisseur..."), &_recherche, &m));
@@ -138,19 +140,13 @@ void GestionFournisseurs::montrer() {
 }
 
 QWidget* GestionFournisseurs::carte(const Row& r) {
-  auto* c = new QFrame;
-  c->setObjectName(QStringLiteral("carteFournisseur"));
-  c->setProperty("role", "carte");
-  auto* l = new QHBoxLayout(c);
-  l->setContentsMargins(16, 12, 8, 12);
-  auto* textes = new QVBoxLayout;
-  textes->setSpacing(2);
+  auto* c = carte::cadre(nullptr, QStringLiteral("carteFournisseur"));
+  auto* l = disposition::ligne(c, {16, 12, 8, 12});
+  auto* textes = disposition::colonne(2);
   const auto ou = [](const QString& v) { return v.isEmpty() ? QStringLiteral("inconnu") : v; };
   auto* nom = libelle::simple(ou(enTexte::champ(r, "nom")), c);
   nom->setObjectName(QStringLiteral("nomFournisseur"));
-  QFont f = nom->font();
-  f.setBold(true);
-  nom->setFont(f);
+  police::gras(nom);
   textes->addWidget(nom);
   textes->addWidget(
       libelle::simple(QStringLiteral("Téléphone: ") + ou(enTexte::champ(r, "tel")), c, "discret"));
@@ -160,10 +156,7 @@ QWidget* GestionFournisseurs::carte(const Row& r) {
     textes->addWidget(
         libelle::simple(QStringLiteral("Adresse: ") + enTexte::champ(r, "adresse"), c, "discret"));
   l->addLayout(textes, 1);
-  auto* menu = new QToolButton(c);
-  menu->setObjectName(QStringLiteral("menuCarte"));
-  menu->setText(QStringLiteral("⋮"));
-  menu->setToolTip(QStringLiteral("Actions"));
+  auto* menu = bouton::outil(QStringLiteral("⋮"), QStringLiteral("Actions"), c, QStringLiteral("menuCarte"));
   menu->setAccessibleName(QStringLiteral("Actions sur ") + enTexte::champ(r, "nom"));
   menu->setPopupMode(QToolButton::InstantPopup);
   auto* m = new QMenu(menu);
@@ -218,10 +211,8 @@ QDialog* GestionFournisseurs::feuille(const QString& nom, const QString& titre, 
   _email = fc::champ(porteur, corps, QStringLiteral("Email"), QStringLiteral("emailFournisseur"));
   if (ajout) _email->setInputMethodHints(Qt::ImhEmailCharactersOnly);
   _adresse = fc::champ(porteur, corps, QStringLiteral("Adresse"), QStringLiteral("adresseFournisseur"));
-  _bouton = new BoutonOccupe(bouton, porteur);
-  _bouton->setObjectName(QStringLiteral("enregistrerFournisseur"));
-  _bouton->setProperty("role", "primaire");
-  _bouton->setMinimumHeight(44);
+  _bouton = bouton::regle(new BoutonOccupe(bouton, porteur), "primaire",
+                          QStringLiteral("enregistrerFournisseur"), 44);
   _bouton->setEnabled(!_enregistrement);
   corps->addSpacing(6);
   corps->addWidget(_bouton);

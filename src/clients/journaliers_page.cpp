@@ -31,9 +31,15 @@
 #include "sync/auto_sync_service.h"
 #include "ui/anneau.h"
 #include "ui/barre_message.h"
+#include "ui/bouton.h"
+#include "ui/carte.h"
 #include "ui/clavier.h"
+#include "ui/defilement.h"
 #include "ui/dialogue_date.h"
+#include "ui/disposition.h"
 #include "ui/libelle.h"
+#include "ui/police.h"
+#include "ui/surface.h"
 #include "ui/theme.h"
 
 namespace ec = elementsCredit;
@@ -59,15 +65,11 @@ JournaliersPage::JournaliersPage(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("JournaliersPage"));
   _debut = _fin = horloge::maintenant().date();
   _admin = preference::texte("role") == QLatin1String("Admin");
-  auto* racine = new QVBoxLayout(this);
-  racine->setContentsMargins(0, 0, 0, 0);
-  racine->setSpacing(0);
+  auto* racine = disposition::colonne(this, {}, 0);
   QHBoxLayout* droite = nullptr;
   racine->addWidget(ec::barre(this, QStringLiteral("Paiement en tranches"), &droite));
-  auto* calendrier = new QToolButton(this);
-  calendrier->setObjectName(QStringLiteral("choisirPeriode"));
-  calendrier->setText(QStringLiteral("📅"));
-  calendrier->setToolTip(QStringLiteral("Choisir la période"));
+  auto* calendrier = bouton::outil(QStringLiteral("📅"), QStringLiteral("Choisir la période"), this,
+                                   QStringLiteral("choisirPeriode"));
   calendrier->setAccessibleName(QStringLiteral("Choisir la période"));
   connect(calendrier, &QToolButton::clicked, this,
           [this] { lancerTache(_selectDates(), QStringLiteral("Période")); });
@@ -150,35 +152,23 @@ void JournaliersPage::montrer() {
     delete it;
   }
   for (const Row& r : std::as_const(_lignes)) {
-    auto* c = new QFrame;
-    c->setObjectName(QStringLiteral("carteJournalier"));
-    c->setProperty("role", "carte");
-    auto* l = new QHBoxLayout(c);
-    l->setContentsMargins(16, 10, 8, 10);
-    auto* t = new QVBoxLayout;
-    t->setSpacing(2);
+    auto* c = carte::cadre(nullptr, QStringLiteral("carteJournalier"));
+    auto* l = disposition::ligne(c, {16, 10, 8, 10});
+    auto* t = disposition::colonne(2);
     auto* titre = libelle::simple(QStringLiteral("Client: ") + enTexte::champ(r, "client"), c);
-    QFont f = titre->font();
-    f.setBold(true);
-    titre->setFont(f);
+    police::gras(titre);
     t->addWidget(titre);
     for (const auto& [lib, cle] : {std::pair{"Facture: ", "facture"}, std::pair{"Montant: ", "montant"},
                                    std::pair{"Date: ", "date_operation"}})
       t->addWidget(libelle::simple(QString::fromUtf8(lib) + enTexte::champ(r, cle), c, "discret"));
     l->addLayout(t, 1);
-    auto* commande = new QToolButton(c);
-    commande->setObjectName(QStringLiteral("voirCommande"));
-    commande->setProperty("role", "icone-accent");
-    commande->setText(QStringLiteral("☰"));
-    commande->setToolTip(QStringLiteral("Détails de la commande"));
+    auto* commande = bouton::outil(QStringLiteral("☰"), QStringLiteral("Détails de la commande"), c,
+                                   QStringLiteral("voirCommande"), "icone-accent");
     commande->setAccessibleName(QStringLiteral("Détails de la commande"));
     connect(commande, &QToolButton::clicked, this, [this, r] { _showOrderDetails(r); });
     l->addWidget(commande);
-    auto* info = new QToolButton(c);
-    info->setObjectName(QStringLiteral("voirEnregistrement"));
-    info->setProperty("role", "icone-accent");
-    info->setText(QStringLiteral("ⓘ"));
-    info->setToolTip(QStringLiteral("Détails de l'enregistrement"));
+    auto* info = bouton::outil(QStringLiteral("ⓘ"), QStringLiteral("Détails de l'enregistrement"), c,
+                               QStringLiteral("voirEnregistrement"), "icone-accent");
     info->setAccessibleName(QStringLiteral("Détails de l'enregistrement"));
     connect(info, &QToolButton::clicked, this, [this, r] { _showDetailsDialog(r); });
     l->addWidget(info);
@@ -229,8 +219,7 @@ QDialog* JournaliersPage::_showOrderDetails(const Row& ligne) {
   d->setWindowTitle(QStringLiteral("Détails de la commande - Facture: ") + facture);
   d->setAttribute(Qt::WA_DeleteOnClose);
   d->resize(std::max(560, window()->width() - 80), std::min(520, window()->height() - 60));
-  auto* l = new QVBoxLayout(d);
-  l->setContentsMargins(18, 16, 18, 14);
+  auto* l = disposition::colonne(d, {18, 16, 18, 14});
   auto* titre =
       libelle::simple(QStringLiteral("Détails de la commande - Facture: ") + facture, d, "sous-titre");
   titre->setWordWrap(true);
@@ -240,8 +229,7 @@ QDialog* JournaliersPage::_showOrderDetails(const Row& ligne) {
   corps->setLayout(new QVBoxLayout);
   corps->layout()->setContentsMargins(0, 0, 0, 0);
   l->addWidget(corps, 1);
-  auto* fermer = new QPushButton(QStringLiteral("Fermer"), d);
-  fermer->setObjectName(QStringLiteral("fermer"));
+  auto* fermer = bouton::simple(QStringLiteral("Fermer"), d, nullptr, QStringLiteral("fermer"));
   connect(fermer, &QPushButton::clicked, d, &QDialog::close);
   l->addWidget(fermer, 0, Qt::AlignRight);
   clavier::retour(d);
@@ -261,26 +249,20 @@ void JournaliersPage::remplirCommande(QDialog* d, const QString& facture, const 
     }
     delete it;
   }
-  auto* entete = new QFrame(corps);
-  entete->setProperty("role", "barre");
+  auto* entete = surface::cadre(corps, "barre");
   auto* ge = new QGridLayout(entete);
   ge->setContentsMargins(10, 8, 10, 8);
   colonnesJP(ge);
   int col = 0;
   for (const char* t : {"Produit", "Qte", "Prix", "Total", "Action"}) {
     auto* lt = libelle::simple(QString::fromUtf8(t), entete);
-    QFont f = lt->font();
-    f.setBold(true);
-    lt->setFont(f);
+    police::gras(lt);
     ge->addWidget(lt, 0, col++);
   }
   corps->layout()->addWidget(entete);
 
-  auto* defile = new QScrollArea(corps);
-  defile->setWidgetResizable(true);
-  defile->setFrameShape(QFrame::NoFrame);
-  auto* grille = new QWidget(defile);
-  grille->setProperty("role", "transparent");
+  auto* defile = defilement::zone(corps);
+  auto* grille = surface::fond(defile, "transparent");
   auto* g = new QGridLayout(grille);
   g->setContentsMargins(10, 4, 10, 4);
   colonnesJP(g);
@@ -295,10 +277,8 @@ void JournaliersPage::remplirCommande(QDialog* d, const QString& facture, const 
     g->addWidget(libelle::simple(deuxJP(qte), grille), ligne, 1);
     g->addWidget(libelle::simple(montants::formatFr(lecteurNombre::champ(v, "pv")), grille), ligne, 2);
     g->addWidget(libelle::simple(montants::formatFr(total), grille), ligne, 3);
-    auto* suppr = new QToolButton(grille);
-    suppr->setObjectName(QStringLiteral("supprimerLigne"));
-    suppr->setText(QStringLiteral("🗑"));
-    suppr->setToolTip(QStringLiteral("Supprimer ") + produit);
+    auto* suppr = bouton::outil(QStringLiteral("🗑"), QStringLiteral("Supprimer ") + produit, grille,
+                                QStringLiteral("supprimerLigne"));
     suppr->setAccessibleName(QStringLiteral("Supprimer ") + produit);
     // Only an unpaid credit line can leave the order, and only for an administrator.
     suppr->setEnabled(enTexte::champ(v, "status") == QLatin1String("5") && _admin);
@@ -316,9 +296,7 @@ void JournaliersPage::remplirCommande(QDialog* d, const QString& facture, const 
   defile->setWidget(grille);
   corps->layout()->addWidget(defile);
 
-  auto* pied = new QFrame(corps);
-  pied->setObjectName(QStringLiteral("totauxCommande"));
-  pied->setProperty("role", "panneau");
+  auto* pied = surface::cadre(corps, "panneau", QStringLiteral("totauxCommande"));
   auto* gp = new QGridLayout(pied);
   gp->setContentsMargins(10, 8, 10, 8);
   colonnesJP(gp);
@@ -327,9 +305,7 @@ void JournaliersPage::remplirCommande(QDialog* d, const QString& facture, const 
   for (int i = 0; i < 5; ++i) {
     auto* lt = libelle::simple(pieds[i], pied);
     lt->setObjectName(QStringLiteral("total%1").arg(i));
-    QFont f = lt->font();
-    f.setBold(true);
-    lt->setFont(f);
+    police::gras(lt);
     gp->addWidget(lt, 0, i);
   }
   corps->layout()->addWidget(pied);

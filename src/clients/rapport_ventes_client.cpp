@@ -36,8 +36,10 @@
 #include "rapports/rapport_pdf.h"
 #include "ui/anneau.h"
 #include "ui/barre_message.h"
+#include "ui/bouton.h"
 #include "ui/champ_suggestions.h"
 #include "ui/clavier.h"
+#include "ui/disposition.h"
 #include "ui/modele_lignes.h"
 #include "ui/theme.h"
 #include "ui/voile.h"
@@ -181,10 +183,7 @@ RapportVentesClient::RapportVentesClient(QWidget* ecran)
   _champ->champ()->setObjectName(QStringLiteral("client"));
   racine->addWidget(_champ);
 
-  _generer = new QPushButton(QStringLiteral("🔍  Générer"), this);
-  _generer->setObjectName(QStringLiteral("generer"));
-  _generer->setProperty("role", "primaire");
-  _generer->setMinimumHeight(44);
+  _generer = bouton::simple(QStringLiteral("🔍  Générer"), this, "primaire", QStringLiteral("generer"), 44);
   connect(_generer, &QPushButton::clicked, this,
           [this] { lancerTache(_generate(), QStringLiteral("Rapport client")); });
   racine->addWidget(_generer);
@@ -207,13 +206,10 @@ RapportVentesClient::RapportVentesClient(QWidget* ecran)
   racine->addWidget(_compte);
   racine->addWidget(_vue, 1);
   auto* pied = new QWidget(this);
-  _pied = new QVBoxLayout(pied);
-  _pied->setContentsMargins(0, 0, 0, 0);
+  _pied = disposition::colonne(pied, {});
   racine->addWidget(pied);
-  _exporter = new QPushButton(QStringLiteral("Exporter PDF"), this);
-  _exporter->setObjectName(QStringLiteral("exporterPdf"));
-  _exporter->setProperty("role", "danger");
-  _exporter->setMinimumHeight(44);
+  _exporter =
+      bouton::simple(QStringLiteral("Exporter PDF"), this, "danger", QStringLiteral("exporterPdf"), 44);
   connect(_exporter, &QPushButton::clicked, this,
           [this] { lancerTache(_exportPdf(), QStringLiteral("PDF client")); });
   racine->addWidget(_exporter);
@@ -370,8 +366,7 @@ void RapportVentesClient::afficher() {
     for (auto it = _totaux.begin(); it != _totaux.end(); ++it) {
       auto* ligne = new QWidget(_pied->parentWidget());
       ligne->setObjectName(QStringLiteral("total_") + it.key());
-      auto* h = new QHBoxLayout(ligne);
-      h->setContentsMargins(0, 0, 0, 0);
+      auto* h = disposition::ligne(ligne, {});
       h->addWidget(new QLabel(QStringLiteral("Total ") + it.key(), ligne), 1);
       auto* v = new QLabel(rvc::montant(it.value()) + QLatin1Char(' ') + it.key(), ligne);
       v->setProperty("role", "gras");

@@ -31,12 +31,16 @@
 #include "ui/anneau.h"
 #include "ui/avis.h"
 #include "ui/barre_message.h"
+#include "ui/bouton.h"
+#include "ui/carte.h"
 #include "ui/clavier.h"
 #include "ui/dialogue_date.h"
+#include "ui/disposition.h"
 #include "ui/erreur_champ.h"
 #include "ui/lecteur_son.h"
 #include "ui/libelle.h"
 #include "ui/navigateur.h"
+#include "ui/police.h"
 #include "ui/theme.h"
 #include "vente/service_produit_en_attente.h"
 
@@ -50,8 +54,7 @@ QVBoxLayout* dialogueRGC(QDialog* d, const QString& nom, const QString& titre) {
   d->setObjectName(nom);
   d->setAttribute(Qt::WA_DeleteOnClose);
   d->setWindowTitle(titre);
-  auto* l = new QVBoxLayout(d);
-  l->setContentsMargins(22, 18, 22, 16);
+  auto* l = disposition::colonne(d, {22, 18, 22, 16});
   l->addWidget(libelle::enveloppe(titre, d, "titre"));
   return l;
 }
@@ -59,12 +62,8 @@ QVBoxLayout* dialogueRGC(QDialog* d, const QString& nom, const QString& titre) {
 // The dialog's foot: "Annuler", which closes it, and its confirm button, to the right.
 QPushButton* piedRGC(QDialog* d, QVBoxLayout* l, const QString& texte, const QString& nom) {
   auto* boutons = new QHBoxLayout;
-  auto* annuler = new QPushButton(QStringLiteral("Annuler"), d);
-  annuler->setObjectName(QStringLiteral("annuler"));
-  annuler->setProperty("role", "discret");
-  auto* ok = new QPushButton(texte, d);
-  ok->setObjectName(nom);
-  ok->setProperty("role", "primaire");
+  auto* annuler = bouton::simple(QStringLiteral("Annuler"), d, "discret", QStringLiteral("annuler"));
+  auto* ok = bouton::simple(texte, d, "primaire", nom);
   boutons->addStretch(1);
   boutons->addWidget(annuler);
   boutons->addWidget(ok);
@@ -116,10 +115,8 @@ QPushButton* periodeEtGenererRGC(QWidget* porteur, QVBoxLayout* corps,
   dates->addWidget(
       champDateRGC(porteur, QStringLiteral("dateFin"), QStringLiteral("Date fin"), fin, min, max, apresFin));
   corps->addLayout(dates);
-  auto* generer = new QPushButton(QStringLiteral("📄  Générer le rapport"), porteur);
-  generer->setObjectName(QStringLiteral("genererRapport"));
-  generer->setProperty("role", "primaire");
-  generer->setMinimumHeight(44);
+  auto* generer = bouton::simple(QStringLiteral("📄  Générer le rapport"), porteur, "primaire",
+                                 QStringLiteral("genererRapport"), 44);
   corps->addWidget(generer);
   return generer;
 }
@@ -159,9 +156,7 @@ QDialog* feuilleSuccursalesRGC(QWidget* ecran, const QList<QPair<QString, QStrin
   };
   auto* toutes = ligne(QStringLiteral("🌐"), QStringLiteral("Toutes les succursales"), {}, QString(),
                        QStringLiteral("toutesSuccursales"));
-  QFont f = toutes->font();
-  f.setBold(true);
-  toutes->setFont(f);
+  police::gras(toutes);
   auto* trait = new QFrame(porteur);
   trait->setFrameShape(QFrame::HLine);
   corps->addWidget(trait);
@@ -612,8 +607,7 @@ class HistoriqueFideliteFeuille : public QObject {
     entete->addWidget(libelle::enveloppe(QStringLiteral("Historique Fidélité"), p, "discret"));
     corps->addLayout(entete);
 
-    auto* resume = new QFrame(p);
-    resume->setProperty("role", "carte");
+    auto* resume = carte::cadre(p);
     auto* lr = new QGridLayout(resume);
     const char* titres[] = {"Cumulés", "Utilisés", "Solde", "Équiv."};
     const char* noms[] = {"cumules", "utilises", "solde", "equivalent"};
@@ -633,8 +627,7 @@ class HistoriqueFideliteFeuille : public QObject {
                                               {QStringLiteral("annee"), QStringLiteral("Année")},
                                               {QStringLiteral("periode"), QStringLiteral("Période")}};
     for (const auto& [cle, texte] : cles) {
-      auto* b = new QPushButton(texte, p);
-      b->setObjectName(QStringLiteral("puce_") + cle);
+      auto* b = bouton::simple(texte, p, nullptr, QStringLiteral("puce_") + cle);
       b->setCheckable(true);
       b->setProperty("role", "puce");
       QObject::connect(b, &QPushButton::clicked, this,
@@ -736,9 +729,7 @@ class HistoriqueFideliteFeuille : public QObject {
       l->addWidget(new Anneau(28, page), 0, Qt::AlignCenter);
       return;
     }
-    auto* pdf = new QPushButton(QStringLiteral("PDF"), page);
-    pdf->setObjectName(QStringLiteral("pdf"));
-    pdf->setProperty("role", "secondaire");
+    auto* pdf = bouton::simple(QStringLiteral("PDF"), page, "secondaire", QStringLiteral("pdf"));
     QObject::connect(pdf, &QPushButton::clicked, this,
                      [this, i] { lancerTache(_exportPdf(i), QStringLiteral("PDF fidélité")); });
     l->addWidget(pdf, 0, Qt::AlignRight);
@@ -750,9 +741,7 @@ class HistoriqueFideliteFeuille : public QObject {
     }
     const bool admin = PreferencesStore::instance().texte(QStringLiteral("role")) == QLatin1String("Admin");
     for (const Row& r : _affiches[i]) {
-      auto* ligne = new QFrame(page);
-      ligne->setObjectName(QStringLiteral("ligneFidelite"));
-      ligne->setProperty("role", "carte");
+      auto* ligne = carte::cadre(page, QStringLiteral("ligneFidelite"));
       auto* h = new QHBoxLayout(ligne);
       h->addWidget(libelle::enveloppe(i == 0 ? QStringLiteral("⊕") : QStringLiteral("⊖"), ligne,
                                       i == 0 ? "info" : "attention"));
@@ -768,9 +757,8 @@ class HistoriqueFideliteFeuille : public QObject {
       v->addWidget(libelle::enveloppe(sous, ligne, "petit"));
       h->addLayout(v, 1);
       if (admin) {
-        auto* supprimer = new QPushButton(QStringLiteral("🗑"), ligne);
-        supprimer->setObjectName(QStringLiteral("supprimer"));
-        supprimer->setProperty("role", "danger");
+        auto* supprimer =
+            bouton::simple(QStringLiteral("🗑"), ligne, "danger", QStringLiteral("supprimer"));
         supprimer->setAccessibleName(QStringLiteral("Supprimer"));
         QObject::connect(supprimer, &QPushButton::clicked, this, [this, i, r] {
           lancerTache(annuler(i, r), QStringLiteral("Suppression fidélité"));
@@ -925,14 +913,11 @@ void RapportsGestionClients::_showSouscrireClientModal(const QString& client, co
                                 date, QDate(2000, 1, 1), QDate(2101, 1, 1)));
   auto* fois = fc::champ(p, corps, QStringLiteral("Nombre de fois"), QStringLiteral("nombreFois"));
   fois->setInputMethodHints(Qt::ImhDigitsOnly);
-  auto* choisir = new QPushButton(QStringLiteral("Choisir une formule ▾"), p);
-  choisir->setObjectName(QStringLiteral("choisirFormule"));
-  choisir->setProperty("role", "lien");
+  auto* choisir =
+      bouton::simple(QStringLiteral("Choisir une formule ▾"), p, "lien", QStringLiteral("choisirFormule"));
   corps->insertWidget(corps->indexOf(formule) + 1, choisir);
-  auto* enregistrer = new QPushButton(QStringLiteral("Enregistrer la souscription"), p);
-  enregistrer->setObjectName(QStringLiteral("enregistrer"));
-  enregistrer->setProperty("role", "primaire");
-  enregistrer->setMinimumHeight(44);
+  auto* enregistrer = bouton::simple(QStringLiteral("Enregistrer la souscription"), p, "primaire",
+                                     QStringLiteral("enregistrer"), 44);
   corps->addWidget(enregistrer);
   QPointer<RapportsGestionClients> self(this);
   QPointer<QWidget> porteur(p);
@@ -1047,10 +1032,8 @@ void RapportsGestionClients::_showSouscrireClientModalPaiement(const Row& r) {
       p, corps, QStringLiteral("Nombre de ") + enTexte::champ(r, "frequence") + QStringLiteral(" payé"),
       QStringLiteral("nombre"));
   nombre->setInputMethodHints(Qt::ImhDigitsOnly);
-  auto* enregistrer = new QPushButton(QStringLiteral("Enregistrer la souscription"), p);
-  enregistrer->setObjectName(QStringLiteral("enregistrer"));
-  enregistrer->setProperty("role", "primaire");
-  enregistrer->setMinimumHeight(44);
+  auto* enregistrer = bouton::simple(QStringLiteral("Enregistrer la souscription"), p, "primaire",
+                                     QStringLiteral("enregistrer"), 44);
   corps->addWidget(enregistrer);
   QPointer<RapportsGestionClients> self(this);
   QObject::connect(enregistrer, &QPushButton::clicked, d, [self, d, nombre, date, r] {

@@ -20,11 +20,15 @@
 #include "depenses/ecran_depenses_commun.h"
 #include "depenses/elements_depenses.h"
 #include "depenses/feuille_saisie.h"
+#include "ui/bouton.h"
 #include "ui/bouton_occupe.h"
 #include "ui/champ_bordereau.h"
 #include "ui/champ_suggestions.h"
 #include "ui/clavier.h"
 #include "ui/dialogue_date.h"
+#include "ui/disposition.h"
+#include "ui/libelle.h"
+#include "ui/saisie.h"
 #include "ui/theme.h"
 #include "ui/voile.h"
 
@@ -43,20 +47,15 @@ QDialog* dialogueCategoriesADS(QWidget* parent, bool admin) {
   d->setWindowTitle(QStringLiteral("Catégorie"));
   d->setMinimumSize(380, 460);
   auto* l = new QVBoxLayout(d);
-  auto* t = new QLabel(QStringLiteral("Catégorie"), d);
-  t->setProperty("role", "sous-titre");
+  auto* t = libelle::simple(QStringLiteral("Catégorie"), d, "sous-titre");
   l->addWidget(t);
   auto* liste = new QListWidget(d);
   liste->setObjectName(QStringLiteral("liste"));
   QLineEdit* nouvelle = nullptr;
   if (admin) {
     auto* ligne = new QHBoxLayout;
-    nouvelle = new QLineEdit(d);
-    nouvelle->setObjectName(QStringLiteral("nouvelleCategorie"));
-    nouvelle->setPlaceholderText(QStringLiteral("Nouvelle catégorie…"));
-    auto* ajout = new QPushButton(QStringLiteral("+"), d);
-    ajout->setObjectName(QStringLiteral("ajouterCategorie"));
-    ajout->setProperty("role", "succes");
+    nouvelle = saisie::champ(d, QStringLiteral("nouvelleCategorie"), QStringLiteral("Nouvelle catégorie…"));
+    auto* ajout = bouton::simple(QStringLiteral("+"), d, "succes", QStringLiteral("ajouterCategorie"));
     ajout->setToolTip(QStringLiteral("Ajouter"));
     ajout->setAccessibleName(QStringLiteral("Ajouter"));
     ligne->addWidget(nouvelle, 1);
@@ -101,13 +100,10 @@ QCoro::Task<> remplirCategoriesADS(QPointer<QDialog> d, bool admin) {
     it->setData(Qt::UserRole, libelle);
     if (!admin || iu.isEmpty()) continue;
     auto* cellule = new QWidget(liste);
-    auto* h = new QHBoxLayout(cellule);
-    h->setContentsMargins(0, 0, 4, 0);
+    auto* h = disposition::ligne(cellule, {0, 0, 4, 0});
     h->addStretch();
-    auto* suppr = new QToolButton(cellule);
-    suppr->setObjectName(QStringLiteral("supprimer_") + iu);
-    suppr->setText(QStringLiteral("🗑"));
-    suppr->setToolTip(QStringLiteral("Supprimer"));
+    auto* suppr = bouton::outil(QStringLiteral("🗑"), QStringLiteral("Supprimer"), cellule,
+                                QStringLiteral("supprimer_") + iu);
     suppr->setAccessibleName(QStringLiteral("Supprimer ") + libelle);
     h->addWidget(suppr);
     liste->setItemWidget(it, cellule);

@@ -28,9 +28,13 @@
 #include "depenses/entree_caisse_documents.h"
 #include "depenses/entree_caisse_envoi.h"
 #include "ui/anneau.h"
+#include "ui/bouton.h"
 #include "ui/bouton_ajouter.h"
 #include "ui/clavier.h"
+#include "ui/disposition.h"
+#include "ui/libelle.h"
 #include "ui/navigateur.h"
+#include "ui/saisie.h"
 #include "ui/theme.h"
 
 namespace ed = elementsDepenses;
@@ -160,9 +164,7 @@ QVariant ModeleEntreesCaisse::data(const QModelIndex& index, int role) const {
 
 ApprovisionCaissePage::ApprovisionCaissePage(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("ApprovisionCaissePage"));
-  auto* racine = new QVBoxLayout(this);
-  racine->setContentsMargins(0, 0, 0, 0);
-  racine->setSpacing(0);
+  auto* racine = disposition::colonne(this, {}, 0);
   QHBoxLayout* droite = nullptr;
   QWidget* barre = ed::barre(this, QStringLiteral("Entrées Trésorerie"), nullptr, &droite);
   racine->addWidget(barre);
@@ -170,10 +172,7 @@ ApprovisionCaissePage::ApprovisionCaissePage(QWidget* parent) : QWidget(parent) 
     if (auto* n = Navigateur::de(this)) n->replace(QStringLiteral("Dashboard"));
   };
   connect(barre->findChild<QToolButton*>(QStringLiteral("retour")), &QToolButton::clicked, this, retour);
-  _menu = new QToolButton(barre);
-  _menu->setObjectName(QStringLiteral("menu"));
-  _menu->setText(QStringLiteral("⋮"));
-  _menu->setToolTip(QStringLiteral("Menu"));
+  _menu = bouton::outil(QStringLiteral("⋮"), QStringLiteral("Menu"), barre, QStringLiteral("menu"));
   _menu->setAccessibleName(QStringLiteral("Menu"));
   _menu->setPopupMode(QToolButton::InstantPopup);
   auto* menu = new QMenu(_menu);
@@ -193,12 +192,9 @@ ApprovisionCaissePage::ApprovisionCaissePage(QWidget* parent) : QWidget(parent) 
   droite->addWidget(_menu);
 
   auto* corps = new QWidget(this);
-  auto* col = new QVBoxLayout(corps);
-  col->setContentsMargins(16, 12, 16, 12);
-  col->setSpacing(10);
-  _champRecherche = new QLineEdit(corps);
-  _champRecherche->setObjectName(QStringLiteral("recherche"));
-  _champRecherche->setPlaceholderText(QStringLiteral("Rechercher par libellé, date, montant..."));
+  auto* col = disposition::colonne(corps, {16, 12, 16, 12}, 10);
+  _champRecherche = saisie::champ(corps, QStringLiteral("recherche"),
+                                  QStringLiteral("Rechercher par libellé, date, montant..."));
   _champRecherche->setClearButtonEnabled(true);
   connect(_champRecherche, &QLineEdit::textChanged, this, &ApprovisionCaissePage::setRecherche);
   col->addWidget(_champRecherche);
@@ -229,8 +225,8 @@ ApprovisionCaissePage::ApprovisionCaissePage(QWidget* parent) : QWidget(parent) 
   auto* la = new QVBoxLayout(attente);
   la->addWidget(new Anneau(36, attente), 0, Qt::AlignCenter);
   _pile->addWidget(attente);
-  auto* vide = new QLabel(QStringLiteral("Aucune entrée caisse trouvée"), _pile);
-  vide->setObjectName(QStringLiteral("vide"));
+  auto* vide =
+      libelle::simple(QStringLiteral("Aucune entrée caisse trouvée"), _pile, nullptr, QStringLiteral("vide"));
   vide->setAlignment(Qt::AlignCenter);
   vide->setProperty("role", "discret");
   _pile->addWidget(vide);

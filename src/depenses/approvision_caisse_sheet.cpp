@@ -17,6 +17,7 @@
 #include "depenses/elements_depenses.h"
 #include "depenses/entree_caisse_documents.h"
 #include "depenses/feuille_saisie.h"
+#include "ui/bouton.h"
 #include "ui/bouton_occupe.h"
 #include "ui/champ_suggestions.h"
 #include "ui/clavier.h"
@@ -63,10 +64,8 @@ ApprovisionCaisseSheet::ApprovisionCaisseSheet(ApprovisionCaissePage* ecran)
 
   QLineEdit* date = ajouterChamp(QStringLiteral("date"), QStringLiteral("Date"), false);
   date->setText(horloge::maintenant().toString(QStringLiteral("yyyy-MM-dd")));
-  auto* calendrier = new QToolButton(date->parentWidget());
-  calendrier->setObjectName(QStringLiteral("calendrier"));
-  calendrier->setText(QStringLiteral("📅"));
-  calendrier->setToolTip(QStringLiteral("Choisir la date"));
+  auto* calendrier = bouton::outil(QStringLiteral("📅"), QStringLiteral("Choisir la date"),
+                                   date->parentWidget(), QStringLiteral("calendrier"));
   calendrier->setAccessibleName(QStringLiteral("Choisir la date"));
   date->parentWidget()->layout()->addWidget(calendrier);
   connect(calendrier, &QToolButton::clicked, this, [this] {

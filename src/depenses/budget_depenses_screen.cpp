@@ -23,8 +23,11 @@
 #include "core/taches.h"
 #include "depenses/elements_depenses.h"
 #include "depenses/rapport_depenses_dialogue.h"
+#include "ui/barre_attente.h"
+#include "ui/bouton.h"
 #include "ui/clavier.h"
 #include "ui/dialogue_date.h"
+#include "ui/disposition.h"
 #include "ui/icone_calendrier.h"
 #include "ui/icone_theme.h"
 #include "ui/navigateur.h"
@@ -54,9 +57,7 @@ BudgetDepensesScreen::BudgetDepensesScreen(QWidget* parent) : QWidget(parent) {
   _debut = QDate(auj.year(), 1, 1);
   _fin = QDate(auj.year(), 12, 31);
 
-  auto* racine = new QVBoxLayout(this);
-  racine->setContentsMargins(0, 0, 0, 0);
-  racine->setSpacing(0);
+  auto* racine = disposition::colonne(this, {}, 0);
   QHBoxLayout* droite = nullptr;
   QWidget* barre = elementsDepenses::barre(this, QStringLiteral("Budget des dépenses"), nullptr, &droite);
   racine->addWidget(barre);
@@ -64,10 +65,7 @@ BudgetDepensesScreen::BudgetDepensesScreen(QWidget* parent) : QWidget(parent) {
   connect(retour, &QToolButton::clicked, this, [this] {
     if (auto* n = Navigateur::de(this)) n->back();
   });
-  _pdf = new QToolButton(barre);
-  _pdf->setObjectName(QStringLiteral("pdf"));
-  _pdf->setText(QStringLiteral("PDF"));
-  _pdf->setToolTip(QStringLiteral("PDF"));
+  _pdf = bouton::outil(QStringLiteral("PDF"), QStringLiteral("PDF"), barre, QStringLiteral("pdf"));
   _pdf->setAccessibleName(QStringLiteral("PDF"));
   _pdf->setEnabled(false);
   connect(_pdf, &QToolButton::clicked, this, [this] {
@@ -80,17 +78,11 @@ BudgetDepensesScreen::BudgetDepensesScreen(QWidget* parent) : QWidget(parent) {
   droite->insertWidget(0, _pdf);
 
   racine->addWidget(_barreDates());
-  _progression = new QProgressBar(this);
-  _progression->setObjectName(QStringLiteral("progression"));
-  _progression->setRange(0, 0);
-  _progression->setTextVisible(false);
-  _progression->setFixedHeight(3);
+  _progression = barreAttente::creer(this, QStringLiteral("progression"), 3);
   racine->addWidget(_progression);
 
   auto* corps = new QWidget(this);
-  auto* col = new QVBoxLayout(corps);
-  col->setContentsMargins(16, 8, 16, 16);
-  col->setSpacing(8);
+  auto* col = disposition::colonne(corps, {16, 8, 16, 16}, 8);
   _erreur = new QLabel(corps);
   _erreur->setObjectName(QStringLiteral("erreurChargement"));
   _erreur->setProperty("role", "erreur");
@@ -126,9 +118,7 @@ BudgetDepensesScreen::BudgetDepensesScreen(QWidget* parent) : QWidget(parent) {
 
 QWidget* BudgetDepensesScreen::_barreDates() {
   auto* barre = new QWidget(this);
-  auto* h = new QHBoxLayout(barre);
-  h->setContentsMargins(16, 12, 16, 8);
-  h->setSpacing(10);
+  auto* h = disposition::ligne(barre, {16, 12, 16, 8}, 10);
   _chipDebut = _dateChip(QStringLiteral("du"));
   _chipFin = _dateChip(QStringLiteral("au"));
   connect(_chipDebut, &QPushButton::clicked, this,

@@ -15,40 +15,35 @@
 #include "depenses/categories_depenses_service.h"
 #include "depenses/ecran_depenses_commun.h"
 #include "depenses/elements_depenses.h"
+#include "ui/bouton.h"
 #include "ui/clavier.h"
+#include "ui/disposition.h"
+#include "ui/libelle.h"
 #include "ui/navigateur.h"
 
 namespace ed = elementsDepenses;
 
 CategoriesDepensesScreen::CategoriesDepensesScreen(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("CategoriesDepensesScreen"));
-  auto* racine = new QVBoxLayout(this);
-  racine->setContentsMargins(0, 0, 0, 0);
-  racine->setSpacing(0);
+  auto* racine = disposition::colonne(this, {}, 0);
   QHBoxLayout* droite = nullptr;
   QWidget* barre = ed::barre(this, QStringLiteral("Catégories de dépenses"), nullptr, &droite);
   racine->addWidget(barre);
   connect(barre->findChild<QToolButton*>(QStringLiteral("retour")), &QToolButton::clicked, this, [this] {
     if (auto* n = Navigateur::de(this)) n->back();
   });
-  auto* actualiser = new QToolButton(barre);
-  actualiser->setObjectName(QStringLiteral("actualiser"));
-  actualiser->setText(QStringLiteral("⟳"));
-  actualiser->setToolTip(QStringLiteral("Actualiser"));
+  auto* actualiser =
+      bouton::outil(QStringLiteral("⟳"), QStringLiteral("Actualiser"), barre, QStringLiteral("actualiser"));
   actualiser->setAccessibleName(QStringLiteral("Actualiser"));
   connect(actualiser, &QToolButton::clicked, this,
           [this] { lancerTache(_charger(), QStringLiteral("Catégories")); });
   droite->addWidget(actualiser);
 
   auto* corps = new QWidget(this);
-  auto* col = new QVBoxLayout(corps);
-  col->setContentsMargins(16, 12, 16, 12);
-  col->setSpacing(10);
+  auto* col = disposition::colonne(corps, {16, 12, 16, 12}, 10);
   _ligneAjout = new QWidget(corps);
-  auto* h = new QHBoxLayout(_ligneAjout);
-  h->setContentsMargins(0, 0, 0, 0);
-  auto* bloc = new QVBoxLayout;
-  bloc->setSpacing(2);
+  auto* h = disposition::ligne(_ligneAjout, {});
+  auto* bloc = disposition::colonne(2);
   auto* libelle = new QLabel(QStringLiteral("Nouvelle catégorie"), _ligneAjout);
   bloc->addWidget(libelle);
   _champ = new QLineEdit(_ligneAjout);
@@ -57,9 +52,8 @@ CategoriesDepensesScreen::CategoriesDepensesScreen(QWidget* parent) : QWidget(pa
   libelle->setBuddy(_champ);
   bloc->addWidget(_champ);
   h->addLayout(bloc, 1);
-  auto* ajouter = new QPushButton(QStringLiteral("+  Ajouter"), _ligneAjout);
-  ajouter->setObjectName(QStringLiteral("ajouter"));
-  ajouter->setProperty("role", "primaire");
+  auto* ajouter =
+      bouton::simple(QStringLiteral("+  Ajouter"), _ligneAjout, "primaire", QStringLiteral("ajouter"));
   h->addWidget(ajouter, 0, Qt::AlignBottom);
   connect(ajouter, &QPushButton::clicked, this,
           [this] { lancerTache(_ajouter(), QStringLiteral("Catégories")); });
@@ -164,20 +158,17 @@ void CategoriesDepensesScreen::montrer() {
     delete it;
   }
   if (_categories.isEmpty()) {
-    auto* vide = new QLabel(QStringLiteral("Aucune catégorie."));
-    vide->setObjectName(QStringLiteral("vide"));
-    vide->setProperty("role", "discret");
+    auto* vide =
+        libelle::simple(QStringLiteral("Aucune catégorie."), nullptr, "discret", QStringLiteral("vide"));
     _liste->addWidget(vide);
   }
   for (const Row& c : _categories) {
     auto* ligne = new QFrame;
     ligne->setObjectName(QStringLiteral("ligneCategorie"));
     ligne->setFrameShape(QFrame::NoFrame);
-    auto* h = new QHBoxLayout(ligne);
-    h->setContentsMargins(4, 8, 4, 8);
+    auto* h = disposition::ligne(ligne, {4, 8, 4, 8});
     h->addWidget(new QLabel(QStringLiteral("🏷")));
-    auto* textes = new QVBoxLayout;
-    textes->setSpacing(0);
+    auto* textes = disposition::colonne(0);
     auto* l = new QLabel(c.value(QStringLiteral("libelle")).toString());
     l->setTextFormat(Qt::PlainText);
     textes->addWidget(l);
@@ -190,9 +181,8 @@ void CategoriesDepensesScreen::montrer() {
     h->addLayout(textes, 1);
     const QString iu = c.value(QStringLiteral("iu")).toString();
     if (_admin && !iu.isEmpty()) {
-      auto* suppr = new QPushButton(QStringLiteral("Supprimer"));
-      suppr->setObjectName(QStringLiteral("supprimer_") + iu);
-      suppr->setProperty("role", "danger");
+      auto* suppr =
+          bouton::simple(QStringLiteral("Supprimer"), nullptr, "danger", QStringLiteral("supprimer_") + iu);
       connect(suppr, &QPushButton::clicked, this,
               [this, c] { lancerTache(_supprimer(c), QStringLiteral("Catégories")); });
       h->addWidget(suppr);

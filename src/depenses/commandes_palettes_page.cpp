@@ -19,11 +19,15 @@
 #include "core/taches.h"
 #include "depenses/ecran_depenses_commun.h"
 #include "depenses/elements_depenses.h"
+#include "ui/bouton.h"
 #include "ui/bouton_ajouter.h"
+#include "ui/carte.h"
 #include "ui/clavier.h"
 #include "ui/dialogue_date.h"
+#include "ui/disposition.h"
 #include "ui/libelle.h"
 #include "ui/navigateur.h"
+#include "ui/police.h"
 #include "ui/voile.h"
 
 namespace ed = elementsDepenses;
@@ -47,9 +51,7 @@ GererCommandesPage::GererCommandesPage(const QVariantMap& args, QWidget* parent)
       _idm(args.value(QStringLiteral("idm")).toString()),
       _idSuc(args.value(QStringLiteral("idsuc")).toString()) {
   setObjectName(QStringLiteral("GererCommandesPage"));
-  auto* racine = new QVBoxLayout(this);
-  racine->setContentsMargins(0, 0, 0, 0);
-  racine->setSpacing(0);
+  auto* racine = disposition::colonne(this, {}, 0);
   QWidget* barre = ed::barre(this, QStringLiteral("Gérer les commandes"), nullptr, nullptr);
   racine->addWidget(barre);
   connect(barre->findChild<QToolButton*>(QStringLiteral("retour")), &QToolButton::clicked, this, [this] {
@@ -108,13 +110,9 @@ void GererCommandesPage::montrer() {
 }
 
 QWidget* GererCommandesPage::carte(const CommandePalette& c) {
-  auto* w = new QFrame;
-  w->setObjectName(QStringLiteral("carteCommande"));
-  w->setProperty("role", "carte");
+  auto* w = carte::cadre(nullptr, QStringLiteral("carteCommande"));
   w->setProperty("iuCommande", c.iu);
-  auto* l = new QVBoxLayout(w);
-  l->setContentsMargins(14, 10, 14, 10);
-  l->setSpacing(4);
+  auto* l = disposition::colonne(w, {14, 10, 14, 10}, 4);
   auto* description = libelle::simple(c.description, w);
   description->setObjectName(QStringLiteral("description"));
   description->setWordWrap(true);
@@ -126,21 +124,13 @@ QWidget* GererCommandesPage::carte(const CommandePalette& c) {
   l->addWidget(libelle::simple(QStringLiteral("Client: ") + c.client, w, "discret"));
   auto* total = libelle::simple(QStringLiteral("Total: ") + totalCPP(c.iu), w);
   total->setObjectName(QStringLiteral("total"));
-  QFont ft = total->font();
-  ft.setBold(true);
-  total->setFont(ft);
+  police::gras(total);
   l->addWidget(total);
-  auto* boutons = new QHBoxLayout;
-  boutons->setSpacing(8);
-  auto* depense = new QPushButton(QStringLiteral("Ajouter Dépense"), w);
-  depense->setObjectName(QStringLiteral("ajouterDepense"));
-  depense->setProperty("role", "primaire");
-  auto* afficher = new QPushButton(QStringLiteral("Afficher"), w);
-  afficher->setObjectName(QStringLiteral("afficher"));
-  afficher->setProperty("role", "secondaire");
-  auto* suppr = new QPushButton(QStringLiteral("🗑"), w);
-  suppr->setObjectName(QStringLiteral("supprimer"));
-  suppr->setProperty("role", "danger");
+  auto* boutons = disposition::ligne(8);
+  auto* depense =
+      bouton::simple(QStringLiteral("Ajouter Dépense"), w, "primaire", QStringLiteral("ajouterDepense"));
+  auto* afficher = bouton::simple(QStringLiteral("Afficher"), w, "secondaire", QStringLiteral("afficher"));
+  auto* suppr = bouton::simple(QStringLiteral("🗑"), w, "danger", QStringLiteral("supprimer"));
   suppr->setToolTip(QStringLiteral("Supprimer"));
   suppr->setAccessibleName(QStringLiteral("Supprimer"));
   boutons->addWidget(depense);
@@ -259,10 +249,8 @@ QDialog* GererCommandesPage::_showDepensesList(const QString& iuCommande) {
   liste->setSelectionMode(QAbstractItemView::NoSelection);
   for (const Row& r : lignes) {
     auto* ligne = new QWidget(liste);
-    auto* h = new QHBoxLayout(ligne);
-    h->setContentsMargins(8, 6, 8, 6);
-    auto* textes = new QVBoxLayout;
-    textes->setSpacing(0);
+    auto* h = disposition::ligne(ligne, {8, 6, 8, 6});
+    auto* textes = disposition::colonne(0);
     auto* titre = libelle::simple(enTexte::champ(r, "motif"), ligne);
     titre->setObjectName(QStringLiteral("motif"));
     textes->addWidget(titre);

@@ -28,6 +28,7 @@
 #include "succursales/succursale_picker.h"
 #include "tresorerie/payment_mode_service.h"
 #include "ui/attente_page.h"
+#include "ui/bouton.h"
 #include "ui/bouton_ajouter.h"
 #include "ui/dialogue_date.h"
 #include "ui/modele_lignes.h"
@@ -74,9 +75,8 @@ DepensesScreen::DepensesScreen(QWidget* parent) : QWidget(parent) {
   const QPair<const char*, const char*> cles[] = {
       {"today", "Aujourd'hui"}, {"week", "Semaine"}, {"month", "Mois"}, {"year", "Année"}};
   for (const auto& c : cles) {
-    auto* b = new QPushButton(QString::fromUtf8(c.second), corps);
-    b->setObjectName(QStringLiteral("puce_") + QLatin1String(c.first));
-    b->setProperty("role", "puce");
+    auto* b = bouton::simple(QString::fromUtf8(c.second), corps, "puce",
+                             QStringLiteral("puce_") + QLatin1String(c.first));
     b->setCheckable(true);
     const QString cle = QLatin1String(c.first);
     connect(b, &QPushButton::clicked, this, [this, cle] { _applyDepQuick(cle); });

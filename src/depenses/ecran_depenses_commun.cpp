@@ -15,10 +15,15 @@
 #include "core/erreur.h"
 #include "depenses/elements_depenses.h"
 #include "ui/anneau.h"
+#include "ui/bouton.h"
 #include "ui/bouton_occupe.h"
 #include "ui/clavier.h"
+#include "ui/defilement.h"
+#include "ui/disposition.h"
 #include "ui/libelle.h"
 #include "ui/navigateur.h"
+#include "ui/saisie.h"
+#include "ui/surface.h"
 #include "ui/voile.h"
 
 namespace {
@@ -51,18 +56,13 @@ void versAccueil(QWidget* ecran) {
 
 QVBoxLayout* entete(QWidget* ecran, const QString& titre, QLabel** sousTitre, QToolButton** menu,
                     const QString& nomMenu) {
-  auto* racine = new QVBoxLayout(ecran);
-  racine->setContentsMargins(0, 0, 0, 0);
-  racine->setSpacing(0);
+  auto* racine = disposition::colonne(ecran, {}, 0);
   QHBoxLayout* droite = nullptr;
   QWidget* barre = elementsDepenses::barre(ecran, titre, sousTitre, &droite);
   racine->addWidget(barre);
   QObject::connect(barre->findChild<QToolButton*>(QStringLiteral("retour")), &QToolButton::clicked, ecran,
                    [ecran] { versAccueil(ecran); });
-  auto* b = new QToolButton(barre);
-  b->setObjectName(QStringLiteral("menu"));
-  b->setText(QStringLiteral("⋮"));
-  b->setToolTip(QStringLiteral("Menu"));
+  auto* b = bouton::outil(QStringLiteral("⋮"), QStringLiteral("Menu"), barre, QStringLiteral("menu"));
   b->setAccessibleName(QStringLiteral("Menu"));
   b->setPopupMode(QToolButton::InstantPopup);
   auto* m = new QMenu(b);
@@ -75,28 +75,20 @@ QVBoxLayout* entete(QWidget* ecran, const QString& titre, QLabel** sousTitre, QT
 
 QVBoxLayout* corps(QVBoxLayout* racine, int bas) {
   auto* c = new QWidget(racine->parentWidget());
-  auto* col = new QVBoxLayout(c);
-  col->setContentsMargins(16, 12, 16, bas);
-  col->setSpacing(10);
+  auto* col = disposition::colonne(c, {16, 12, 16, bas}, 10);
   racine->addWidget(c, 1);
   return col;
 }
 
 QLineEdit* champRecherche(QWidget* parent) {
-  auto* r = new QLineEdit(parent);
-  r->setObjectName(QStringLiteral("recherche"));
-  r->setPlaceholderText(QStringLiteral("Rechercher..."));
+  auto* r = saisie::champ(parent, QStringLiteral("recherche"), QStringLiteral("Rechercher..."));
   r->setClearButtonEnabled(true);
   return r;
 }
 
 QWidget* listeDefilante(QWidget* parent, const QString& nom, const QMargins& marges, QVBoxLayout** liste) {
-  auto* defile = new QScrollArea(parent);
-  defile->setObjectName(nom);
-  defile->setWidgetResizable(true);
-  defile->setFrameShape(QFrame::NoFrame);
-  auto* contenu = new QWidget(defile);
-  contenu->setProperty("role", "transparent");
+  auto* defile = defilement::zone(parent, nom);
+  auto* contenu = surface::fond(defile, "transparent");
   *liste = new QVBoxLayout(contenu);
   (*liste)->setContentsMargins(marges);
   (*liste)->setSpacing(10);
@@ -149,11 +141,8 @@ QDialog* dialogue(QWidget* parent, const char* nom, const QString& titre, int la
   d->setMinimumWidth(largeurMin);
   auto* l = new QVBoxLayout(d);
   l->addWidget(libelle::simple(titre, d, "sous-titre"));
-  auto* defile = new QScrollArea(d);
-  defile->setWidgetResizable(true);
-  defile->setFrameShape(QFrame::NoFrame);
-  auto* contenu = new QWidget(defile);
-  contenu->setProperty("role", "transparent");
+  auto* defile = defilement::zone(d);
+  auto* contenu = surface::fond(defile, "transparent");
   *champs = new QVBoxLayout(contenu);
   (*champs)->setContentsMargins(0, 0, 0, 0);
   (*champs)->setSpacing(4);
@@ -190,10 +179,8 @@ void ouvrirAuClic(QLineEdit* champ, std::function<void()> action) {
 }
 
 void boutonRenouveler(QLineEdit* numero, std::function<QString()> nouveau) {
-  auto* renouveler = new QToolButton(numero->parentWidget());
-  renouveler->setObjectName(QStringLiteral("renouvelerNumero"));
-  renouveler->setText(QStringLiteral("⟳"));
-  renouveler->setToolTip(QStringLiteral("Nouveau numéro"));
+  auto* renouveler = bouton::outil(QStringLiteral("⟳"), QStringLiteral("Nouveau numéro"),
+                                   numero->parentWidget(), QStringLiteral("renouvelerNumero"));
   renouveler->setAccessibleName(QStringLiteral("Nouveau numéro"));
   numero->parentWidget()->layout()->addWidget(renouveler);
   QObject::connect(renouveler, &QToolButton::clicked, numero,
@@ -201,9 +188,8 @@ void boutonRenouveler(QLineEdit* numero, std::function<QString()> nouveau) {
 }
 
 BoutonOccupe* boutonEnregistrer(QVBoxLayout* col, const QString& texte) {
-  auto* b = new BoutonOccupe(texte, col->parentWidget());
-  b->setObjectName(QStringLiteral("enregistrer"));
-  b->setProperty("role", "primaire");
+  auto* b =
+      bouton::regle(new BoutonOccupe(texte, col->parentWidget()), "primaire", QStringLiteral("enregistrer"));
   b->setAutoDefault(false);
   col->addWidget(b);
   return b;

@@ -10,30 +10,26 @@
 #include <QVBoxLayout>
 
 #include "ui/barre_message.h"
+#include "ui/bouton.h"
 #include "ui/clavier.h"
 #include "ui/dialogue_date.h"
+#include "ui/disposition.h"
 #include "ui/images.h"
+#include "ui/libelle.h"
 #include "ui/navigateur.h"
+#include "ui/surface.h"
 #include "ui/theme.h"
 
 namespace elementsDepenses {
 
 QWidget* barre(QWidget* parent, const QString& titre, QLabel** sousTitre, QHBoxLayout** droite) {
-  auto* b = new QWidget(parent);
-  b->setObjectName(QStringLiteral("barreDepenses"));
-  b->setAttribute(Qt::WA_StyledBackground);
-  b->setProperty("role", "barre");
-  auto* l = new QHBoxLayout(b);
-  l->setContentsMargins(8, 6, 12, 6);
-  auto* retour = new QToolButton(b);
-  retour->setObjectName(QStringLiteral("retour"));
-  retour->setProperty("role", "retour");
-  retour->setText(QStringLiteral("←"));
-  retour->setToolTip(QStringLiteral("Retour"));
+  auto* b = surface::fondPeint(parent, "barre", QStringLiteral("barreDepenses"));
+  auto* l = disposition::ligne(b, {8, 6, 12, 6});
+  auto* retour =
+      bouton::outil(QStringLiteral("←"), QStringLiteral("Retour"), b, QStringLiteral("retour"), "retour");
   retour->setAccessibleName(QStringLiteral("Retour"));
   l->addWidget(retour);
-  auto* textes = new QVBoxLayout;
-  textes->setSpacing(0);
+  auto* textes = disposition::colonne(0);
   auto* t = new QLabel(titre, b);
   t->setObjectName(QStringLiteral("titre"));
   t->setProperty("role", "titre");
@@ -64,17 +60,12 @@ QCoro::Task<bool> confirmer(QWidget* parent, QString titre, QString texte, QStri
   auto* t = new QLabel(titre, d);
   t->setProperty("role", "sous-titre");
   l->addWidget(t);
-  auto* m = new QLabel(texte, d);
-  m->setTextFormat(Qt::PlainText);
-  m->setWordWrap(true);
+  auto* m = libelle::enveloppe(texte, d);
   l->addWidget(m);
   auto* boutons = new QHBoxLayout;
   boutons->addStretch();
-  auto* non = new QPushButton(QStringLiteral("Annuler"), d);
-  non->setObjectName(QStringLiteral("annuler"));
-  non->setProperty("role", "discret");
-  auto* oui = new QPushButton(libelleOk, d);
-  oui->setObjectName(QStringLiteral("confirmer"));
+  auto* non = bouton::simple(QStringLiteral("Annuler"), d, "discret", QStringLiteral("annuler"));
+  auto* oui = bouton::simple(libelleOk, d, nullptr, QStringLiteral("confirmer"));
   oui->setProperty("role", danger ? "danger" : "primaire");
   boutons->addWidget(non);
   boutons->addWidget(oui);
@@ -95,14 +86,9 @@ QCoro::Task<> informer(QWidget* parent, QString titre, QString texte) {
   auto* t = new QLabel(titre, d);
   t->setProperty("role", "sous-titre");
   l->addWidget(t);
-  auto* m = new QLabel(texte, d);
-  m->setObjectName(QStringLiteral("texte"));
-  m->setTextFormat(Qt::PlainText);
-  m->setWordWrap(true);
+  auto* m = libelle::enveloppe(texte, d, nullptr, QStringLiteral("texte"));
   l->addWidget(m);
-  auto* ok = new QPushButton(QStringLiteral("OK"), d);
-  ok->setObjectName(QStringLiteral("ok"));
-  ok->setProperty("role", "primaire");
+  auto* ok = bouton::simple(QStringLiteral("OK"), d, "primaire", QStringLiteral("ok"));
   l->addWidget(ok, 0, Qt::AlignRight);
   QObject::connect(ok, &QPushButton::clicked, d, &QDialog::accept);
   clavier::premierFocus(d, ok);

@@ -27,8 +27,11 @@
 #include "impression/polices_pdf.h"
 #include "impression/tableau_rapide_pdf.h"
 #include "ui/avis.h"
+#include "ui/bouton.h"
 #include "ui/clavier.h"
 #include "ui/dialogue_date.h"
+#include "ui/disposition.h"
+#include "ui/libelle.h"
 #include "ui/navigateur.h"
 #include "ui/partage.h"
 
@@ -182,11 +185,8 @@ QDialog* dialoguePeriodeECD(QWidget* parent) {
   d->setObjectName(QStringLiteral("periodeEntrees"));
   d->setWindowTitle(QStringLiteral("Rapport des entrées Trésorerie"));
   d->setMinimumWidth(380);
-  auto* l = new QVBoxLayout(d);
-  l->setContentsMargins(24, 20, 24, 20);
-  l->setSpacing(8);
-  auto* titre = new QLabel(QStringLiteral("Rapport des entrées Trésorerie"), d);
-  titre->setProperty("role", "titre");
+  auto* l = disposition::colonne(d, {24, 20, 24, 20}, 8);
+  auto* titre = libelle::simple(QStringLiteral("Rapport des entrées Trésorerie"), d, "titre");
   l->addWidget(titre);
   const auto ajouterChamp = [&](const QString& nom, const QString& libelle) {
     auto* etiquette = new QLabel(libelle, d);
@@ -216,12 +216,8 @@ QDialog* dialoguePeriodeECD(QWidget* parent) {
   ajouterChamp(QStringLiteral("fin"), QStringLiteral("Date de fin"));
   auto* boutons = new QHBoxLayout;
   boutons->addStretch();
-  auto* annuler = new QPushButton(QStringLiteral("Annuler"), d);
-  annuler->setObjectName(QStringLiteral("annuler"));
-  annuler->setProperty("role", "secondaire");
-  auto* valider = new QPushButton(QStringLiteral("Valider"), d);
-  valider->setObjectName(QStringLiteral("valider"));
-  valider->setProperty("role", "primaire");
+  auto* annuler = bouton::simple(QStringLiteral("Annuler"), d, "secondaire", QStringLiteral("annuler"));
+  auto* valider = bouton::simple(QStringLiteral("Valider"), d, "primaire", QStringLiteral("valider"));
   boutons->addWidget(annuler);
   boutons->addWidget(valider);
   l->addLayout(boutons);

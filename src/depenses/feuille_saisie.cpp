@@ -8,6 +8,8 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "ui/defilement.h"
+#include "ui/disposition.h"
 #include "ui/voile.h"
 
 namespace feuilleSaisie {
@@ -18,19 +20,14 @@ QVBoxLayout* charpente(QDialog* d, const QString& nom, const QString& titre) {
   d->setProperty("role", QStringLiteral("feuille"));
   d->setWindowTitle(titre);
   d->setModal(true);
-  auto* racine = new QVBoxLayout(d);
-  racine->setContentsMargins(0, 8, 0, 0);
+  auto* racine = disposition::colonne(d, {0, 8, 0, 0});
   auto* poignee = new QLabel(d);
   poignee->setProperty("role", QStringLiteral("poignee"));
   poignee->setFixedSize(48, 5);
   racine->addWidget(poignee, 0, Qt::AlignHCenter);
-  auto* defile = new QScrollArea(d);
-  defile->setWidgetResizable(true);
-  defile->setFrameShape(QFrame::NoFrame);
+  auto* defile = defilement::zone(d);
   auto* contenu = new QWidget(defile);
-  auto* col = new QVBoxLayout(contenu);
-  col->setContentsMargins(24, 8, 24, 16);
-  col->setSpacing(8);
+  auto* col = disposition::colonne(contenu, {24, 8, 24, 16}, 8);
   defile->setWidget(contenu);
   racine->addWidget(defile);
   auto* l = new QLabel(titre, contenu);
@@ -42,15 +39,12 @@ QVBoxLayout* charpente(QDialog* d, const QString& nom, const QString& titre) {
 QLineEdit* champ(QVBoxLayout* col, const QString& nom, const QString& libelle, bool lectureSeule) {
   auto* bloc = new QWidget(col->parentWidget());
   bloc->setObjectName(QStringLiteral("ligne_") + nom);
-  auto* v = new QVBoxLayout(bloc);
-  v->setContentsMargins(0, 0, 0, 0);
-  v->setSpacing(2);
+  auto* v = disposition::colonne(bloc, {}, 2);
   auto* l = new QLabel(libelle, bloc);
   v->addWidget(l);
   auto* ligne = new QWidget(bloc);
   ligne->setObjectName(QStringLiteral("rang_") + nom);
-  auto* h = new QHBoxLayout(ligne);
-  h->setContentsMargins(0, 0, 0, 0);
+  auto* h = disposition::ligne(ligne, {});
   auto* c = new QLineEdit(ligne);
   c->setObjectName(nom);
   c->setReadOnly(lectureSeule);

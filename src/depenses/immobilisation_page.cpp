@@ -25,9 +25,12 @@
 #include "core/taches.h"
 #include "depenses/ecran_depenses_commun.h"
 #include "depenses/elements_depenses.h"
+#include "ui/bouton.h"
 #include "ui/bouton_ajouter.h"
+#include "ui/carte.h"
 #include "ui/clavier.h"
 #include "ui/dialogue_date.h"
+#include "ui/disposition.h"
 #include "ui/erreur_champ.h"
 #include "ui/libelle.h"
 #include "ui/navigateur.h"
@@ -192,14 +195,10 @@ void ImmobilisationPage::montrer() {
 }
 
 QWidget* ImmobilisationPage::_buildImmobilisationCard(const Immobilisation& i) {
-  auto* c = new QFrame;
-  c->setObjectName(QStringLiteral("carteImmobilisation"));
-  c->setProperty("role", "carte");
+  auto* c = carte::cadre(nullptr, QStringLiteral("carteImmobilisation"));
   c->setProperty("idImmobilisation", i.id);
-  auto* h = new QHBoxLayout(c);
-  h->setContentsMargins(14, 10, 8, 10);
-  auto* textes = new QVBoxLayout;
-  textes->setSpacing(2);
+  auto* h = disposition::ligne(c, {14, 10, 8, 10});
+  auto* textes = disposition::colonne(2);
   auto* nom = libelle::simple(i.nomBien, c);
   nom->setObjectName(QStringLiteral("nomBien"));
   QFont f = nom->font();
@@ -220,11 +219,8 @@ QWidget* ImmobilisationPage::_buildImmobilisationCard(const Immobilisation& i) {
   valeur->setObjectName(QStringLiteral("valeurComptable"));
   textes->addWidget(valeur);
   h->addLayout(textes, 1);
-  auto* suppr = new QToolButton(c);
-  suppr->setObjectName(QStringLiteral("supprimer"));
-  suppr->setProperty("role", "icone");
-  suppr->setText(QStringLiteral("🗑"));
-  suppr->setToolTip(QStringLiteral("Supprimer"));
+  auto* suppr = bouton::outil(QStringLiteral("🗑"), QStringLiteral("Supprimer"), c,
+                              QStringLiteral("supprimer"), "icone");
   suppr->setAccessibleName(QStringLiteral("Supprimer"));
   h->addWidget(suppr, 0, Qt::AlignTop);
   const qint64 id = i.id;

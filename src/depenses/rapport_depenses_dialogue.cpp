@@ -25,12 +25,17 @@
 #include "depenses/rapport_depenses.h"
 #include "impression/polices_pdf.h"
 #include "ui/barre_message.h"
+#include "ui/bouton.h"
 #include "ui/clavier.h"
 #include "ui/dialogue_date.h"
+#include "ui/disposition.h"
 #include "ui/icone_calendrier.h"
 #include "ui/icone_theme.h"
+#include "ui/libelle.h"
 #include "ui/navigateur.h"
 #include "ui/partage.h"
+#include "ui/police.h"
+#include "ui/surface.h"
 #include "ui/theme.h"
 
 namespace rapportDepenses {
@@ -132,26 +137,18 @@ DialoguePeriode::DialoguePeriode(QWidget* parent) : QDialog(parent) {
   setModal(true);
   setMinimumWidth(440);
   _debut = _fin = horloge::maintenant().date();
-  auto* l = new QVBoxLayout(this);
-  l->setContentsMargins(24, 20, 24, 18);
-  l->setSpacing(12);
-  auto* titre = new QLabel(QStringLiteral("Rapport des dépenses"), this);
-  titre->setProperty("role", "titre");
+  auto* l = disposition::colonne(this, {24, 20, 24, 18}, 12);
+  auto* titre = libelle::simple(QStringLiteral("Rapport des dépenses"), this, "titre");
   l->addWidget(titre);
 
-  auto* bandeau = new QFrame(this);
-  bandeau->setObjectName(QStringLiteral("puces"));
-  bandeau->setProperty("role", "panneau");
-  auto* puces = new QHBoxLayout(bandeau);
-  puces->setContentsMargins(8, 8, 8, 8);
-  puces->setSpacing(6);
+  auto* bandeau = surface::cadre(this, "panneau", QStringLiteral("puces"));
+  auto* puces = disposition::ligne(bandeau, {8, 8, 8, 8}, 6);
   const QList<QPair<const char*, const char*>> rapides{
       {"today", "Aujourd'hui"}, {"week", "Semaine"}, {"month", "Mois"}, {"year", "Année"}};
   QPushButton* premier = nullptr;
   for (const auto& [cle, libelle] : rapides) {
-    auto* b = new QPushButton(QString::fromUtf8(libelle), bandeau);
-    b->setObjectName(QStringLiteral("puce_") + QLatin1String(cle));
-    b->setProperty("role", "puce");
+    auto* b = bouton::simple(QString::fromUtf8(libelle), bandeau, "puce",
+                             QStringLiteral("puce_") + QLatin1String(cle));
     connect(b, &QPushButton::clicked, this, [this, c = QString::fromLatin1(cle)] { appliquerPuce(c); });
     puces->addWidget(b);
     if (!premier) premier = b;
@@ -177,21 +174,15 @@ DialoguePeriode::DialoguePeriode(QWidget* parent) : QDialog(parent) {
 
   _periode = new QLabel(this);
   _periode->setObjectName(QStringLiteral("periode"));
-  QFont gras = _periode->font();
-  gras.setBold(true);
-  _periode->setFont(gras);
+  police::gras(_periode);
   _periode->setAlignment(Qt::AlignCenter);
   l->addWidget(_periode);
 
   auto* boutons = new QHBoxLayout;
   boutons->addStretch();
-  auto* annuler = new QPushButton(QStringLiteral("Annuler"), this);
-  annuler->setObjectName(QStringLiteral("annuler"));
-  annuler->setProperty("role", "discret");
+  auto* annuler = bouton::simple(QStringLiteral("Annuler"), this, "discret", QStringLiteral("annuler"));
   connect(annuler, &QPushButton::clicked, this, &QDialog::reject);
-  auto* generer = new QPushButton(QStringLiteral("Générer"), this);
-  generer->setObjectName(QStringLiteral("generer"));
-  generer->setProperty("role", "primaire");
+  auto* generer = bouton::simple(QStringLiteral("Générer"), this, "primaire", QStringLiteral("generer"));
   connect(generer, &QPushButton::clicked, this, &QDialog::accept);
   boutons->addWidget(annuler);
   boutons->addWidget(generer);
@@ -296,9 +287,7 @@ QCoro::Task<ActionFichier> choisirAction(QPointer<QWidget> ecran, QString nom, Q
   d->setWindowTitle(titre);
   d->setModal(true);
   d->setMinimumWidth(380);
-  auto* l = new QVBoxLayout(d);
-  l->setContentsMargins(24, 20, 24, 20);
-  l->setSpacing(10);
+  auto* l = disposition::colonne(d, {24, 20, 24, 20}, 10);
   auto* t = new QLabel(titre, d);
   t->setProperty("role", "titre");
   l->addWidget(t);

@@ -36,9 +36,12 @@
 #include "depenses/retrait_sheet.h"
 #include "impression/polices_pdf.h"
 #include "ui/barre_message.h"
+#include "ui/bouton.h"
 #include "ui/bouton_ajouter.h"
 #include "ui/clavier.h"
 #include "ui/dialogue_date.h"
+#include "ui/disposition.h"
+#include "ui/libelle.h"
 #include "ui/navigateur.h"
 #include "ui/partage.h"
 #include "ui/theme.h"
@@ -510,11 +513,8 @@ QCoro::Task<std::optional<std::pair<QDate, QDate>>> RetraitScreen::_selectDateRa
   d->setWindowTitle(QStringLiteral("Rapport des dépenses"));
   d->setModal(true);
   d->setMinimumWidth(380);
-  auto* l = new QVBoxLayout(d);
-  l->setContentsMargins(24, 20, 24, 20);
-  l->setSpacing(10);
-  auto* t = new QLabel(QStringLiteral("Rapport des dépenses"), d);
-  t->setProperty("role", "titre");
+  auto* l = disposition::colonne(d, {24, 20, 24, 20}, 10);
+  auto* t = libelle::simple(QStringLiteral("Rapport des dépenses"), d, "titre");
   l->addWidget(t);
   QList<QLineEdit*> champs;
   for (const auto& [nom, libelle] :
@@ -543,13 +543,9 @@ QCoro::Task<std::optional<std::pair<QDate, QDate>>> RetraitScreen::_selectDateRa
   }
   auto* boutons = new QHBoxLayout;
   boutons->addStretch();
-  auto* annuler = new QPushButton(QStringLiteral("Annuler"), d);
-  annuler->setObjectName(QStringLiteral("annuler"));
-  annuler->setProperty("role", "discret");
+  auto* annuler = bouton::simple(QStringLiteral("Annuler"), d, "discret", QStringLiteral("annuler"));
   connect(annuler, &QPushButton::clicked, d, &QDialog::reject);
-  auto* valider = new QPushButton(QStringLiteral("Valider"), d);
-  valider->setObjectName(QStringLiteral("valider"));
-  valider->setProperty("role", "primaire");
+  auto* valider = bouton::simple(QStringLiteral("Valider"), d, "primaire", QStringLiteral("valider"));
   connect(valider, &QPushButton::clicked, d, &QDialog::accept);
   boutons->addWidget(annuler);
   boutons->addWidget(valider);

@@ -21,10 +21,12 @@
 #include "depenses/retrait_icones.h"
 #include "depenses/retrait_screen.h"
 #include "depenses/retrait_service.h"
+#include "ui/bouton.h"
 #include "ui/bouton_occupe.h"
 #include "ui/champ_suggestions.h"
 #include "ui/clavier.h"
 #include "ui/dialogue_date.h"
+#include "ui/disposition.h"
 #include "ui/voile.h"
 
 namespace ed = elementsDepenses;
@@ -57,10 +59,8 @@ RetraitSheet::RetraitSheet(RetraitScreen* ecran)
   });
 
   QLineEdit* numero = ajouterChamp(QStringLiteral("numero"), QStringLiteral("Numéro de bon"), false);
-  auto* generer = new QToolButton(numero->parentWidget());
-  generer->setObjectName(QStringLiteral("genererNumero"));
-  generer->setText(QStringLiteral("⟳"));
-  generer->setToolTip(QStringLiteral("Générer un numéro automatique"));
+  auto* generer = bouton::outil(QStringLiteral("⟳"), QStringLiteral("Générer un numéro automatique"),
+                                numero->parentWidget(), QStringLiteral("genererNumero"));
   generer->setAccessibleName(QStringLiteral("Générer un numéro automatique"));
   numero->parentWidget()->layout()->addWidget(generer);
   connect(generer, &QToolButton::clicked, this, &RetraitSheet::generateIU);
@@ -81,9 +81,7 @@ RetraitSheet::RetraitSheet(RetraitScreen* ecran)
   montant->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
 
   auto* blocDevise = new QWidget(contenu);
-  auto* vd = new QVBoxLayout(blocDevise);
-  vd->setContentsMargins(0, 0, 0, 0);
-  vd->setSpacing(2);
+  auto* vd = disposition::colonne(blocDevise, {}, 2);
   auto* ld = new QLabel(QStringLiteral("Devise"), blocDevise);
   vd->addWidget(ld);
   _devise = new QComboBox(blocDevise);
@@ -101,9 +99,8 @@ RetraitSheet::RetraitSheet(RetraitScreen* ecran)
   _col->addWidget(_beneficiaire);
 
   _col->addSpacing(6);
-  _enregistrer = new BoutonOccupe(QStringLiteral("Enregistrer et Imprimer"), contenu);
-  _enregistrer->setObjectName(QStringLiteral("enregistrer"));
-  _enregistrer->setProperty("role", "primaire");
+  _enregistrer = bouton::regle(new BoutonOccupe(QStringLiteral("Enregistrer et Imprimer"), contenu),
+                               "primaire", QStringLiteral("enregistrer"));
   _enregistrer->setAutoDefault(false);
   _col->addWidget(_enregistrer);
   _col->addStretch();

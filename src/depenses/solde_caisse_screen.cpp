@@ -17,7 +17,10 @@
 #include "depenses/approvision_caisse.h"
 #include "depenses/ecran_depenses_commun.h"
 #include "depenses/elements_depenses.h"
+#include "ui/bouton.h"
+#include "ui/carte.h"
 #include "ui/clavier.h"
+#include "ui/disposition.h"
 #include "ui/libelle.h"
 #include "ui/navigateur.h"
 
@@ -38,9 +41,7 @@ SoldeCaisseScreen::SoldeCaisseScreen(QWidget* parent) : QWidget(parent) {
   const PreferencesStore& p = PreferencesStore::instance();
   _idm = p.texte(QStringLiteral("idm"));
   _idsuc = p.texte(QStringLiteral("idsuc"));
-  auto* racine = new QVBoxLayout(this);
-  racine->setContentsMargins(0, 0, 0, 0);
-  racine->setSpacing(0);
+  auto* racine = disposition::colonne(this, {}, 0);
   QHBoxLayout* droite = nullptr;
   QWidget* barre = ed::barre(this, QStringLiteral("Historique des Soldes Caisse"), nullptr, &droite);
   racine->addWidget(barre);
@@ -114,9 +115,7 @@ QCoro::Task<> SoldeCaisseScreen::_confirmDelete(qint64 id) {
 }
 
 QWidget* SoldeCaisseScreen::carte(const Row& r) {
-  auto* c = new QFrame;
-  c->setObjectName(QStringLiteral("carteSolde"));
-  c->setProperty("role", "carte");
+  auto* c = carte::cadre(nullptr, QStringLiteral("carteSolde"));
   auto* g = new QGridLayout(c);
   g->setContentsMargins(14, 10, 14, 10);
   auto* montant = libelle::simple(approvisionCaisse::montantBrut(r.value(QStringLiteral("montant"))) +
@@ -131,11 +130,8 @@ QWidget* SoldeCaisseScreen::carte(const Row& r) {
   g->addWidget(libelle::simple(enTexte::champ(r, "date_operation"), c, "discret"), 0, 1, Qt::AlignRight);
   g->addWidget(libelle::simple(QStringLiteral("Caissier: ") + enTexte::champ(r, "caisse"), c), 1, 0);
   g->addWidget(libelle::simple(QStringLiteral("N° Bon: ") + enTexte::champ(r, "iu"), c), 2, 0);
-  auto* suppr = new QToolButton(c);
-  suppr->setObjectName(QStringLiteral("supprimer"));
-  suppr->setText(QStringLiteral("🗑"));
-  suppr->setProperty("role", "danger");
-  suppr->setToolTip(QStringLiteral("Supprimer"));
+  auto* suppr = bouton::outil(QStringLiteral("🗑"), QStringLiteral("Supprimer"), c,
+                              QStringLiteral("supprimer"), "danger");
   suppr->setAccessibleName(QStringLiteral("Supprimer"));
   g->addWidget(suppr, 1, 1, 2, 1, Qt::AlignRight | Qt::AlignVCenter);
   g->setColumnStretch(0, 1);

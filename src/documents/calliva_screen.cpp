@@ -42,10 +42,16 @@
 #include "documents/selecteur_image.h"
 #include "ui/anneau.h"
 #include "ui/avis.h"
+#include "ui/bouton.h"
+#include "ui/carte.h"
 #include "ui/clavier.h"
+#include "ui/defilement.h"
+#include "ui/disposition.h"
 #include "ui/icone_theme.h"
+#include "ui/libelle.h"
 #include "ui/navigateur.h"
 #include "ui/partage.h"
+#include "ui/surface.h"
 #include "ui/theme.h"
 #include "ui/voile.h"
 
@@ -368,9 +374,7 @@ void CallivaScreen::setDelais(int autosaveMs, int marqueMs) {
 
 CallivaScreen::CallivaScreen(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("CallivaScreen"));
-  auto* racine = new QVBoxLayout(this);
-  racine->setContentsMargins(0, 0, 0, 0);
-  racine->setSpacing(0);
+  auto* racine = disposition::colonne(this, {}, 0);
   racine->addWidget(construireBarreTitre());
   _pile = new QStackedWidget(this);
   _preparation = construirePreparation();
@@ -406,9 +410,7 @@ QWidget* CallivaScreen::construireBarreTitre() {
     if (auto* nav = Navigateur::de(this)) nav->back();
   });
   auto* titres = new QWidget(b.cadre);
-  auto* col = new QVBoxLayout(titres);
-  col->setContentsMargins(0, 0, 0, 0);
-  col->setSpacing(0);
+  auto* col = disposition::colonne(titres, {}, 0);
   auto* titre = new QLabel(QStringLiteral("Calliva"), titres);
   QFont ft = titre->font();
   ft.setPixelSize(18);
@@ -425,9 +427,7 @@ QWidget* CallivaScreen::construireBarreTitre() {
 
   _marqueSauve = new QWidget(b.cadre);
   _marqueSauve->setObjectName(QStringLiteral("marqueEnregistre"));
-  auto* lm = new QHBoxLayout(_marqueSauve);
-  lm->setContentsMargins(0, 0, 8, 0);
-  lm->setSpacing(4);
+  auto* lm = disposition::ligne(_marqueSauve, {0, 0, 8, 0}, 4);
   lm->addWidget(iconeLabelCalliva(iconeCalliva(IconeCalliva::coche, [] { return QColor(Qt::white); }), 16,
                                   _marqueSauve));
   auto* enr = new QLabel(QStringLiteral("Enregistré"), _marqueSauve);
@@ -436,10 +436,8 @@ QWidget* CallivaScreen::construireBarreTitre() {
   b.ligne->addWidget(_marqueSauve);
   b.ligne->addWidget(elementsDocuments::logo(b.cadre, 28));
 
-  auto* menu = new QToolButton(b.cadre);
-  menu->setObjectName(QStringLiteral("menuCalliva"));
-  menu->setText(QStringLiteral("⋮"));
-  menu->setToolTip(QStringLiteral("Menu"));
+  auto* menu =
+      bouton::outil(QStringLiteral("⋮"), QStringLiteral("Menu"), b.cadre, QStringLiteral("menuCalliva"));
   menu->setPopupMode(QToolButton::InstantPopup);
   auto* m = new QMenu(menu);
   m->setObjectName(QStringLiteral("menuCallivaListe"));
@@ -464,9 +462,7 @@ QWidget* CallivaScreen::construireBarreTitre() {
 QWidget* CallivaScreen::construirePreparation() {
   auto* w = new QWidget(_pile);
   w->setObjectName(QStringLiteral("preparationCalliva"));
-  auto* col = new QVBoxLayout(w);
-  col->setContentsMargins(32, 24, 32, 24);
-  col->setSpacing(12);
+  auto* col = disposition::colonne(w, {32, 24, 32, 24}, 12);
   col->addStretch();
   col->addWidget(iconeLabelCalliva(iconeCalliva(IconeCalliva::nuage, marineOuLien), 64, w), 0,
                  Qt::AlignHCenter);
@@ -500,9 +496,7 @@ QWidget* CallivaScreen::construirePreparation() {
 QWidget* CallivaScreen::construireAccueil() {
   auto* w = new QWidget(_pile);
   w->setObjectName(QStringLiteral("accueilCalliva"));
-  auto* col = new QVBoxLayout(w);
-  col->setContentsMargins(32, 24, 32, 24);
-  col->setSpacing(14);
+  auto* col = disposition::colonne(w, {32, 24, 32, 24}, 14);
   col->addStretch();
   col->addWidget(iconeLabelCalliva(iconeCalliva(IconeCalliva::document, marineOuLien), 72, w), 0,
                  Qt::AlignHCenter);
@@ -522,8 +516,7 @@ QWidget* CallivaScreen::construireAccueil() {
   texte->setAlignment(Qt::AlignCenter);
   texte->setFixedWidth(560);
   col->addWidget(texte, 0, Qt::AlignHCenter);
-  auto* ligne = new QHBoxLayout;
-  ligne->setSpacing(12);
+  auto* ligne = disposition::ligne(12);
   auto* pdf = new QPushButton(iconeDocument(IconeDocument::pdf, [] { return QColor(Qt::white); }),
                               QStringLiteral("Importer un PDF"), w);
   pdf->setObjectName(QStringLiteral("importerPdf"));
@@ -550,21 +543,15 @@ QWidget* CallivaScreen::construireEditeur() {
   auto* w = new QWidget(_pile);
   _editeur = w;
   w->setObjectName(QStringLiteral("editeurCalliva"));
-  auto* col = new QVBoxLayout(w);
-  col->setContentsMargins(0, 0, 0, 0);
-  col->setSpacing(0);
+  auto* col = disposition::colonne(w, {}, 0);
   auto* corps = new CorpsCalliva(w);
   _corps = corps;
   _corps->setObjectName(QStringLiteral("corpsCalliva"));
-  auto* cc = new QVBoxLayout(_corps);
-  cc->setContentsMargins(8, 8, 8, 8);
-  cc->setSpacing(6);
+  auto* cc = disposition::colonne(_corps, {8, 8, 8, 8}, 6);
 
   _bascule = new QWidget(_corps);
   _bascule->setObjectName(QStringLiteral("basculeApercu"));
-  auto* lb = new QHBoxLayout(_bascule);
-  lb->setContentsMargins(0, 0, 0, 0);
-  lb->setSpacing(0);
+  auto* lb = disposition::ligne(_bascule, {}, 0);
   _basculeEdition = new QPushButton(iconeCalliva(IconeCalliva::signer), QStringLiteral("Édition"), _bascule);
   _basculeEdition->setObjectName(QStringLiteral("segmentEdition"));
   _basculeApercu = new QPushButton(iconeCalliva(IconeCalliva::oeil), QStringLiteral("Aperçu"), _bascule);
@@ -587,13 +574,10 @@ QWidget* CallivaScreen::construireEditeur() {
   });
   cc->addWidget(_bascule);
 
-  auto* volets = new QHBoxLayout;
-  volets->setSpacing(0);
+  auto* volets = disposition::ligne(0);
   auto volet = [this](const QString& titre, CallivaPageCanvas* vue, QLabel*& entete) {
     auto* v = new QWidget(_corps);
-    auto* l = new QVBoxLayout(v);
-    l->setContentsMargins(0, 0, 0, 0);
-    l->setSpacing(4);
+    auto* l = disposition::colonne(v, {}, 4);
     entete = new QLabel(titre, v);
     entete->setProperty("role", "encadre");
     QFont f = entete->font();
@@ -651,8 +635,7 @@ void CallivaScreen::resizeEvent(QResizeEvent* e) {
 
 QPushButton* CallivaScreen::_outil(QWidget* parent, const QString& nom, const QString& libelle,
                                    bool primaire) {
-  auto* b = new QPushButton(libelle, parent);
-  b->setObjectName(nom);
+  auto* b = bouton::simple(libelle, parent, nullptr, nom);
   b->setIconSize(QSize(18, 18));
   b->setProperty("role", primaire ? "primaire" : "secondaire");
   b->setCursor(Qt::PointingHandCursor);
@@ -660,19 +643,13 @@ QPushButton* CallivaScreen::_outil(QWidget* parent, const QString& nom, const QS
 }
 
 QWidget* CallivaScreen::construireBarreOutils() {
-  auto* barre = new QFrame(_editeur);
-  barre->setObjectName(QStringLiteral("barreOutils"));
-  barre->setProperty("role", "carte");
-  auto* col = new QVBoxLayout(barre);
-  col->setContentsMargins(10, 8, 10, 8);
-  col->setSpacing(6);
+  auto* barre = carte::cadre(_editeur, QStringLiteral("barreOutils"));
+  auto* col = disposition::colonne(barre, {10, 8, 10, 8}, 6);
   _conteneurPanneau = new QWidget(barre);
-  _lignePanneau = new QVBoxLayout(_conteneurPanneau);
-  _lignePanneau->setContentsMargins(0, 0, 0, 0);
+  _lignePanneau = disposition::colonne(_conteneurPanneau, {});
   col->addWidget(_conteneurPanneau);
 
-  auto* pages = new QHBoxLayout;
-  pages->setSpacing(4);
+  auto* pages = disposition::ligne(4);
   auto bouton = [barre](const char* nom, const QIcon& icone, const QString& aide) {
     auto* t = new QToolButton(barre);
     t->setObjectName(QString::fromLatin1(nom));
@@ -711,16 +688,11 @@ QWidget* CallivaScreen::construireBarreOutils() {
   connect(_apres, &QToolButton::clicked, this, [this] { _deplacerPage(1); });
   connect(_supprimerPageBouton, &QToolButton::clicked, this, &CallivaScreen::_supprimerPage);
 
-  auto* defile = new QScrollArea(barre);
-  defile->setFrameShape(QFrame::NoFrame);
-  defile->setWidgetResizable(true);
+  auto* defile = defilement::zone(barre);
   defile->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   defile->setProperty("role", "transparent");
-  auto* outils = new QWidget(defile);
-  outils->setProperty("role", "transparent");
-  auto* lo = new QHBoxLayout(outils);
-  lo->setContentsMargins(0, 0, 0, 0);
-  lo->setSpacing(8);
+  auto* outils = surface::fond(defile, "transparent");
+  auto* lo = disposition::ligne(outils, {}, 8);
   struct Outil {
     const char* nom;
     const char* libelle;
@@ -760,11 +732,8 @@ QWidget* CallivaScreen::construireBarreOutils() {
 
 QWidget* CallivaScreen::_panneauSelection(int index) {
   const calliva::Elem& e = _doc.elems.at(index);
-  auto* p = new QFrame(_conteneurPanneau);
-  p->setObjectName(QStringLiteral("panneauSelection"));
-  p->setProperty("role", "panneau");
-  auto* ligne = new QHBoxLayout(p);
-  ligne->setContentsMargins(10, 6, 6, 6);
+  auto* p = surface::cadre(_conteneurPanneau, "panneau", QStringLiteral("panneauSelection"));
+  auto* ligne = disposition::ligne(p, {10, 6, 6, 6});
   const IconeCalliva genre = e.type == QLatin1String("text")    ? IconeCalliva::mention
                              : e.type == QLatin1String("cover") ? IconeCalliva::masque
                                                                 : IconeCalliva::signer;
@@ -795,9 +764,7 @@ QWidget* CallivaScreen::_pastille(int index, quint32 couleur, QWidget* parent) {
 QWidget* CallivaScreen::_controlesTexte(int index, QWidget* parent) {
   const calliva::Elem& e = _doc.elems.at(index);
   auto* w = new QWidget(parent);
-  auto* col = new QVBoxLayout(w);
-  col->setContentsMargins(0, 0, 0, 0);
-  col->setSpacing(4);
+  auto* col = disposition::colonne(w, {}, 4);
   auto* champ = new QPlainTextEdit(e.texte, w);
   champ->setObjectName(QStringLiteral("texteMention"));
   champ->setPlaceholderText(QStringLiteral("Texte (Entrée = nouvelle ligne)"));
@@ -814,23 +781,17 @@ QWidget* CallivaScreen::_controlesTexte(int index, QWidget* parent) {
   });
   col->addWidget(champ);
 
-  auto* ligne = new QHBoxLayout;
-  ligne->setSpacing(6);
-  auto* police = new QPushButton(QStringLiteral("Aa · ") + e.police.value_or(_police), w);
-  police->setObjectName(QStringLiteral("chipPolice"));
-  police->setProperty("role", "puce");
+  auto* ligne = disposition::ligne(6);
+  auto* police = bouton::simple(QStringLiteral("Aa · ") + e.police.value_or(_police), w, "puce",
+                                QStringLiteral("chipPolice"));
   connect(police, &QPushButton::clicked, this,
           [this] { lancerTache(_choisirPolice(), QStringLiteral("Choix de police")); });
-  auto* taille = new QPushButton(QStringLiteral("%1 pt").arg(calliva::pointsAffiches(e.taille)), w);
-  taille->setObjectName(QStringLiteral("chipTaille"));
-  taille->setProperty("role", "puce");
+  auto* taille = bouton::simple(QStringLiteral("%1 pt").arg(calliva::pointsAffiches(e.taille)), w, "puce",
+                                QStringLiteral("chipTaille"));
   connect(taille, &QPushButton::clicked, this,
           [this, index] { lancerTache(_saisirTaille(index), QStringLiteral("Taille de police")); });
   auto petit = [w](const char* nom, const QString& texte, const QString& aide) {
-    auto* b = new QToolButton(w);
-    b->setObjectName(QString::fromLatin1(nom));
-    b->setText(texte);
-    b->setToolTip(aide);
+    auto* b = bouton::outil(texte, aide, w, QString::fromLatin1(nom));
     b->setFixedSize(30, 30);
     b->setProperty("role", "puce");
     return b;
@@ -871,15 +832,12 @@ QWidget* CallivaScreen::_controlesTexte(int index, QWidget* parent) {
 
 QWidget* CallivaScreen::_controlesCover(int index, QWidget* parent) {
   auto* w = new QWidget(parent);
-  auto* ligne = new QHBoxLayout(w);
-  ligne->setContentsMargins(0, 0, 0, 0);
-  ligne->setSpacing(6);
+  auto* ligne = disposition::ligne(w, {}, 6);
   ligne->addWidget(new QLabel(QStringLiteral("Couleur"), w));
   for (quint32 c : {0xFFFFFFFFu, 0xFF000000u, 0xFF002060u, 0xFFC62828u})
     ligne->addWidget(_pastille(index, c, w));
   ligne->addStretch();
-  auto* aide = new QLabel(QStringLiteral("Coin ↘ = taille"), w);
-  aide->setProperty("role", "discret");
+  auto* aide = libelle::simple(QStringLiteral("Coin ↘ = taille"), w, "discret");
   ligne->addWidget(aide);
   return w;
 }
@@ -887,9 +845,7 @@ QWidget* CallivaScreen::_controlesCover(int index, QWidget* parent) {
 QWidget* CallivaScreen::_controlesSignature(int index, QWidget* parent) {
   const calliva::Elem& e = _doc.elems.at(index);
   auto* w = new QWidget(parent);
-  auto* col = new QVBoxLayout(w);
-  col->setContentsMargins(0, 0, 0, 0);
-  col->setSpacing(2);
+  auto* col = disposition::colonne(w, {}, 2);
   auto curseur = [&](const char* nom, const QString& libelle, double min, double max, double valeur,
                      double pas, QHBoxLayout* dans) {
     auto* etiquette = new QLabel(libelle, w);
@@ -1009,9 +965,7 @@ QDialog* CallivaScreen::feuille(const QString& nom, const QString& titre) {
   d->setObjectName(nom);
   d->setProperty("role", "feuille");
   d->setWindowTitle(titre);
-  auto* col = new QVBoxLayout(d);
-  col->setContentsMargins(16, 12, 16, 16);
-  col->setSpacing(6);
+  auto* col = disposition::colonne(d, {16, 12, 16, 16}, 6);
   auto* t = new QLabel(titre, d);
   t->setObjectName(QStringLiteral("titreFeuille"));
   QFont f = t->font();
@@ -1256,8 +1210,7 @@ QCoro::Task<> CallivaScreen::_saisirTaille(int index) {
   d->setObjectName(QStringLiteral("dialogueTaille"));
   d->setWindowTitle(QStringLiteral("Taille de police"));
   auto* col = new QVBoxLayout(d);
-  auto* titre = new QLabel(QStringLiteral("Taille de police"), d);
-  titre->setProperty("role", "titre");
+  auto* titre = libelle::simple(QStringLiteral("Taille de police"), d, "titre");
   col->addWidget(titre);
   auto* ligne = new QHBoxLayout;
   auto* champ = new QLineEdit(QString::number(calliva::pointsAffiches(_doc.elems.at(index).taille)), d);
@@ -1267,12 +1220,8 @@ QCoro::Task<> CallivaScreen::_saisirTaille(int index) {
   ligne->addWidget(new QLabel(QStringLiteral("pt"), d));
   col->addLayout(ligne);
   auto* boutons = new QHBoxLayout;
-  auto* annuler = new QPushButton(QStringLiteral("Annuler"), d);
-  annuler->setObjectName(QStringLiteral("annulerTaille"));
-  annuler->setProperty("role", "discret");
-  auto* ok = new QPushButton(QStringLiteral("OK"), d);
-  ok->setObjectName(QStringLiteral("okTaille"));
-  ok->setProperty("role", "primaire");
+  auto* annuler = bouton::simple(QStringLiteral("Annuler"), d, "discret", QStringLiteral("annulerTaille"));
+  auto* ok = bouton::simple(QStringLiteral("OK"), d, "primaire", QStringLiteral("okTaille"));
   boutons->addStretch();
   boutons->addWidget(annuler);
   boutons->addWidget(ok);
@@ -1298,21 +1247,16 @@ QCoro::Task<> CallivaScreen::_saisirTaille(int index) {
 QCoro::Task<> CallivaScreen::_choisirPolice() {
   QPointer<CallivaScreen> self(this);
   QPointer<QDialog> d = feuille(QStringLiteral("feuillePolices"), QStringLiteral("Choisir une police"));
-  auto* defile = new QScrollArea(d);
-  defile->setFrameShape(QFrame::NoFrame);
-  defile->setWidgetResizable(true);
+  auto* defile = defilement::zone(d);
   auto* liste = new QWidget(defile);
-  auto* col = new QVBoxLayout(liste);
-  col->setContentsMargins(0, 0, 0, 0);
-  col->setSpacing(0);
+  auto* col = disposition::colonne(liste, {}, 0);
   QString choisi;
   for (const calliva::PoliceDef& p : calliva::catalogue()) {
     auto* b = new QPushButton(liste);
     b->setObjectName(QStringLiteral("police_") + p.libelle);
     b->setProperty("role", "lien");
     b->setMinimumHeight(40);
-    auto* l = new QHBoxLayout(b);
-    l->setContentsMargins(12, 0, 12, 0);
+    auto* l = disposition::ligne(b, {12, 0, 12, 0});
     auto* nom = new QLabel(p.libelle, b);
     QFont f(p.famille);
     f.setPixelSize(16);

@@ -17,7 +17,11 @@
 
 #include "documents/calliva_polices.h"
 #include "documents/icones_documents.h"
+#include "ui/bouton.h"
 #include "ui/clavier.h"
+#include "ui/disposition.h"
+#include "ui/libelle.h"
+#include "ui/police.h"
 
 namespace {
 const QColor kAmbreCalliva(0xFF, 0xB3, 0x00);
@@ -310,8 +314,7 @@ CallivaSignaturePad::CallivaSignaturePad(QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("padSignature"));
   setWindowTitle(QStringLiteral("Signer"));
   auto* col = new QVBoxLayout(this);
-  auto* titre = new QLabel(QStringLiteral("Signer"), this);
-  titre->setProperty("role", "titre");
+  auto* titre = libelle::simple(QStringLiteral("Signer"), this, "titre");
   col->addWidget(titre);
   _zone = new QWidget(this);
   _zone->setObjectName(QStringLiteral("zoneSignature"));
@@ -320,15 +323,10 @@ CallivaSignaturePad::CallivaSignaturePad(QWidget* parent) : QDialog(parent) {
   _zone->installEventFilter(this);
   col->addWidget(_zone, 0, Qt::AlignHCenter);
   auto* ligne = new QHBoxLayout;
-  _effacer = new QPushButton(QStringLiteral("Effacer"), this);
-  _effacer->setObjectName(QStringLiteral("effacerSignature"));
-  _effacer->setProperty("role", "lien");
-  auto* annuler = new QPushButton(QStringLiteral("Annuler"), this);
-  annuler->setObjectName(QStringLiteral("annulerSignature"));
-  annuler->setProperty("role", "discret");
-  _valider = new QPushButton(QStringLiteral("Valider"), this);
-  _valider->setObjectName(QStringLiteral("validerSignature"));
-  _valider->setProperty("role", "primaire");
+  _effacer = bouton::simple(QStringLiteral("Effacer"), this, "lien", QStringLiteral("effacerSignature"));
+  auto* annuler =
+      bouton::simple(QStringLiteral("Annuler"), this, "discret", QStringLiteral("annulerSignature"));
+  _valider = bouton::simple(QStringLiteral("Valider"), this, "primaire", QStringLiteral("validerSignature"));
   ligne->addWidget(_effacer);
   ligne->addStretch();
   ligne->addWidget(annuler);
@@ -415,12 +413,9 @@ CallivaZoneSelector::CallivaZoneSelector(const QByteArray& image, double ratio, 
   setObjectName(QStringLiteral("selecteurZone"));
   setWindowTitle(QStringLiteral("Dupliquer zone"));
   _image.loadFromData(image);
-  auto* col = new QVBoxLayout(this);
-  col->setContentsMargins(12, 12, 12, 12);
+  auto* col = disposition::colonne(this, {12, 12, 12, 12});
   auto* titre = new QLabel(QStringLiteral("Glissez pour sélectionner la zone à dupliquer"), this);
-  QFont f = titre->font();
-  f.setBold(true);
-  titre->setFont(f);
+  police::gras(titre);
   titre->setWordWrap(true);
   col->addWidget(titre);
   // 12 pixels inside the window; the picture at most 60 % of its height.
@@ -441,12 +436,9 @@ CallivaZoneSelector::CallivaZoneSelector(const QByteArray& image, double ratio, 
   col->addWidget(_zone, 0, Qt::AlignHCenter);
   col->addStretch();
   auto* ligne = new QHBoxLayout;
-  auto* annuler = new QPushButton(QStringLiteral("Annuler"), this);
-  annuler->setObjectName(QStringLiteral("annulerZone"));
-  annuler->setProperty("role", "discret");
-  auto* dupliquer = new QPushButton(QStringLiteral("Dupliquer"), this);
-  dupliquer->setObjectName(QStringLiteral("dupliquerZone"));
-  dupliquer->setProperty("role", "primaire");
+  auto* annuler = bouton::simple(QStringLiteral("Annuler"), this, "discret", QStringLiteral("annulerZone"));
+  auto* dupliquer =
+      bouton::simple(QStringLiteral("Dupliquer"), this, "primaire", QStringLiteral("dupliquerZone"));
   ligne->addStretch();
   ligne->addWidget(annuler);
   ligne->addWidget(dupliquer);

@@ -11,7 +11,9 @@
 #include "documents/elements_documents.h"
 #include "documents/moteur_web.h"
 #include "documents/selecteur_image.h"
+#include "ui/bouton.h"
 #include "ui/clavier.h"
+#include "ui/disposition.h"
 #include "ui/navigateur.h"
 #include "ui/theme.h"
 
@@ -91,9 +93,7 @@ SqueletteWeb construireEcranWeb(EcranWeb* ecran, QVBoxLayout* racine, const QStr
 
 CustomWebView::CustomWebView(const QString& url, QWidget* parent) : EcranWeb(url, parent) {
   setObjectName(QStringLiteral("CustomWebView"));
-  auto* racine = new QVBoxLayout(this);
-  racine->setContentsMargins(0, 0, 0, 0);
-  racine->setSpacing(0);
+  auto* racine = disposition::colonne(this, {}, 0);
   auto s = construireEcranWeb(this, racine, pagesWeb::titreAffiche(QString()), true, 32);
   _titre = s.barre.titre;
   connect(s.barre.retour, &QToolButton::clicked, this, &EcranWeb::retour);
@@ -125,9 +125,8 @@ CustomWebView::CustomWebView(const QString& url, QWidget* parent) : EcranWeb(url
   _messageErreur->setProperty("role", "discret");
   le->addWidget(_messageErreur);
   le->addSpacing(24);
-  auto* actualiser = new QPushButton(QStringLiteral("Actualiser"), erreur);
-  actualiser->setObjectName(QStringLiteral("actualiserWeb"));
-  actualiser->setProperty("role", "primaire");
+  auto* actualiser =
+      bouton::simple(QStringLiteral("Actualiser"), erreur, "primaire", QStringLiteral("actualiserWeb"));
   actualiser->setIcon(iconeDocumentBlanche(IconeDocument::rafraichir));
   actualiser->setFixedSize(200, 46);
   le->addWidget(actualiser, 0, Qt::AlignHCenter);

@@ -10,6 +10,8 @@
 #include <QVBoxLayout>
 
 #include "ui/anneau.h"
+#include "ui/bouton.h"
+#include "ui/disposition.h"
 #include "ui/images.h"
 #include "ui/navigateur.h"
 
@@ -39,14 +41,9 @@ Barre barre(QWidget* ecran, const QString& titre, bool noire) {
   cadre->setProperty("role", "barre");
   cadre->setAttribute(Qt::WA_StyledBackground);
   cadre->setFixedHeight(56);
-  auto* ligne = new QHBoxLayout(cadre);
-  ligne->setContentsMargins(8, 4, 8, 4);
-  ligne->setSpacing(4);
-  auto* retour = new QToolButton(cadre);
-  retour->setObjectName(QStringLiteral("retour"));
-  retour->setProperty("role", "retour");
-  retour->setText(QStringLiteral("←"));
-  retour->setToolTip(QStringLiteral("Retour"));
+  auto* ligne = disposition::ligne(cadre, {8, 4, 8, 4}, 4);
+  auto* retour =
+      bouton::outil(QStringLiteral("←"), QStringLiteral("Retour"), cadre, QStringLiteral("retour"), "retour");
   retour->setAccessibleName(QStringLiteral("Retour"));
   ligne->addWidget(retour);
   auto* t = titreCoupe(titre, cadre);
@@ -95,8 +92,7 @@ void retour(QWidget* ecran) {
 
 QStackedWidget* corpsNoir(QWidget* ecran, QVBoxLayout* racine) {
   auto* fond = new FondNoir(ecran);
-  auto* lf = new QVBoxLayout(fond);
-  lf->setContentsMargins(0, 0, 0, 0);
+  auto* lf = disposition::colonne(fond, {});
   auto* corps = new QStackedWidget(fond);
   lf->addWidget(corps);
   racine->addWidget(fond, 1);

@@ -21,8 +21,12 @@
 #include "documents/fichiers_temporaires.h"
 #include "ui/barre_message.h"
 #include "ui/barre_retour.h"
+#include "ui/bouton.h"
 #include "ui/clavier.h"
+#include "ui/disposition.h"
+#include "ui/libelle.h"
 #include "ui/navigateur.h"
+#include "ui/surface.h"
 
 namespace {
 // The picture's rectangle in a square of side `cote` whose top left is the origin.
@@ -114,42 +118,29 @@ void ZoneRecadrage::wheelEvent(QWheelEvent* e) {
 
 ImageCropScreen::ImageCropScreen(const QString& fichier, QWidget* parent) : PageReponse(parent) {
   setObjectName(QStringLiteral("ImageCropScreen"));
-  auto* racine = new QVBoxLayout(this);
-  racine->setContentsMargins(0, 0, 0, 0);
-  racine->setSpacing(0);
+  auto* racine = disposition::colonne(this, {}, 0);
 
   const BarreRetour br = barreRetour(this, QStringLiteral("retourRecadrage"));
   QWidget* barre = br.barre;
   QHBoxLayout* lb = br.ligne;
   QToolButton* retour = br.retour;
-  auto* titre = new QLabel(QStringLiteral("Recadrer"), barre);
-  titre->setProperty("role", "titre");
+  auto* titre = libelle::simple(QStringLiteral("Recadrer"), barre, "titre");
   lb->addWidget(titre, 1);
-  _validerBarre = new QPushButton(QStringLiteral("Valider"), barre);
-  _validerBarre->setObjectName(QStringLiteral("validerBarreRecadrage"));
-  _validerBarre->setProperty("role", "lien");
+  _validerBarre =
+      bouton::simple(QStringLiteral("Valider"), barre, "lien", QStringLiteral("validerBarreRecadrage"));
   lb->addWidget(_validerBarre);
   racine->addWidget(barre);
 
   auto* corps = new QWidget(this);
   corps->setObjectName(QStringLiteral("corpsRecadrage"));
   corps->setAttribute(Qt::WA_StyledBackground);
-  auto* lc = new QVBoxLayout(corps);
-  lc->setContentsMargins(0, 0, 0, 0);
+  auto* lc = disposition::colonne(corps, {});
   _zone = new ZoneRecadrage(QImage(fichier), corps);
   lc->addWidget(_zone, 1);
-  auto* bas = new QWidget(corps);
-  bas->setProperty("role", "barre");
-  bas->setAttribute(Qt::WA_StyledBackground);
-  auto* lbas = new QHBoxLayout(bas);
-  lbas->setContentsMargins(16, 12, 16, 12);
-  lbas->setSpacing(12);
-  _annuler = new QPushButton(QStringLiteral("Annuler"), bas);
-  _annuler->setObjectName(QStringLiteral("annulerRecadrage"));
-  _annuler->setProperty("role", "secondaire");
-  _valider = new QPushButton(QStringLiteral("Valider"), bas);
-  _valider->setObjectName(QStringLiteral("validerRecadrage"));
-  _valider->setProperty("role", "primaire");
+  auto* bas = surface::fondPeint(corps, "barre");
+  auto* lbas = disposition::ligne(bas, {16, 12, 16, 12}, 12);
+  _annuler = bouton::simple(QStringLiteral("Annuler"), bas, "secondaire", QStringLiteral("annulerRecadrage"));
+  _valider = bouton::simple(QStringLiteral("Valider"), bas, "primaire", QStringLiteral("validerRecadrage"));
   lbas->addWidget(_annuler, 1);
   lbas->addWidget(_valider, 1);
   lc->addWidget(bas);

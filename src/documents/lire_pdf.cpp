@@ -21,8 +21,13 @@
 #include "impression/impression_routee.h"
 #include "ui/anneau.h"
 #include "ui/barre_message.h"
+#include "ui/bouton.h"
 #include "ui/clavier.h"
+#include "ui/disposition.h"
+#include "ui/libelle.h"
 #include "ui/partage.h"
+#include "ui/police.h"
+#include "ui/surface.h"
 #include "ui/theme.h"
 
 namespace {
@@ -106,9 +111,7 @@ QString LirePDF::nomFichier(const QString& chemin) {
 
 LirePDF::LirePDF(const QString& chemin, QWidget* parent) : QWidget(parent), _chemin(chemin) {
   setObjectName(QStringLiteral("LirePDF"));
-  auto* racine = new QVBoxLayout(this);
-  racine->setContentsMargins(0, 0, 0, 0);
-  racine->setSpacing(0);
+  auto* racine = disposition::colonne(this, {}, 0);
 
   auto barre = elementsDocuments::barre(this, nomFichier(chemin));
   barre.titre->setObjectName(QStringLiteral("titrePdf"));
@@ -151,17 +154,15 @@ LirePDF::LirePDF(const QString& chemin, QWidget* parent) : QWidget(parent), _che
 
   auto* erreur = new QWidget(_corps);
   erreur->setObjectName(QStringLiteral("erreurPdf"));
-  auto* le = new QVBoxLayout(erreur);
-  le->setContentsMargins(24, 24, 24, 24);
-  le->setSpacing(8);
+  auto* le = disposition::colonne(erreur, {24, 24, 24, 24}, 8);
   le->addStretch(1);
   auto* icone = new QLabel(erreur);
   icone->setPixmap(
       iconeDocument(IconeDocument::pdf, [] { return QColor(theme::kRougeErreur); }).pixmap(56, 56));
   icone->setAlignment(Qt::AlignCenter);
   le->addWidget(icone);
-  auto* titreErreur = new QLabel(QStringLiteral("Erreur de chargement du PDF"), erreur);
-  titreErreur->setObjectName(QStringLiteral("titreErreurPdf"));
+  auto* titreErreur = libelle::simple(QStringLiteral("Erreur de chargement du PDF"), erreur, nullptr,
+                                      QStringLiteral("titreErreurPdf"));
   titreErreur->setAlignment(Qt::AlignCenter);
   QFont fe = titreErreur->font();
   fe.setPointSizeF(12.5);
@@ -176,9 +177,8 @@ LirePDF::LirePDF(const QString& chemin, QWidget* parent) : QWidget(parent), _che
   _detailErreur->setProperty("role", "discret");
   le->addWidget(_detailErreur);
   le->addSpacing(8);
-  _reessayer = new QPushButton(QStringLiteral("Réessayer"), erreur);
-  _reessayer->setObjectName(QStringLiteral("reessayerPdf"));
-  _reessayer->setProperty("role", "primaire");
+  _reessayer =
+      bouton::simple(QStringLiteral("Réessayer"), erreur, "primaire", QStringLiteral("reessayerPdf"));
   _reessayer->setIcon(iconeDocument(IconeDocument::rafraichir, [] { return QColor(Qt::white); }));
   le->addWidget(_reessayer, 0, Qt::AlignHCenter);
   le->addStretch(1);
@@ -188,27 +188,19 @@ LirePDF::LirePDF(const QString& chemin, QWidget* parent) : QWidget(parent), _che
   _corps->addWidget(_surface);
   racine->addWidget(_corps, 1);
 
-  _pied = new QWidget(this);
-  _pied->setObjectName(QStringLiteral("piedPdf"));
-  _pied->setAttribute(Qt::WA_StyledBackground);
-  _pied->setProperty("role", "carte");
-  auto* lp = new QVBoxLayout(_pied);
-  lp->setContentsMargins(0, 0, 0, 4);
-  lp->setSpacing(4);
+  _pied = surface::fondPeint(this, "carte", QStringLiteral("piedPdf"));
+  auto* lp = disposition::colonne(_pied, {0, 0, 0, 4}, 4);
   _progression = new LigneProgressionPdf(_pied);
   _progression->setObjectName(QStringLiteral("progressionPdf"));
   lp->addWidget(_progression);
-  auto* boutons = new QHBoxLayout;
-  boutons->setContentsMargins(12, 0, 12, 0);
+  auto* boutons = disposition::ligne(nullptr, {12, 0, 12, 0});
   _premiere = boutonPiedPdf(_pied, "premierePage", IconeDocument::premiere, QStringLiteral("Première page"));
   _precedente =
       boutonPiedPdf(_pied, "pagePrecedente", IconeDocument::precedente, QStringLiteral("Précédente"));
   _textePage = new QLabel(_pied);
   _textePage->setObjectName(QStringLiteral("numeroPage"));
   _textePage->setAlignment(Qt::AlignCenter);
-  QFont fp = _textePage->font();
-  fp.setBold(true);
-  _textePage->setFont(fp);
+  police::gras(_textePage);
   _suivante = boutonPiedPdf(_pied, "pageSuivante", IconeDocument::suivante, QStringLiteral("Suivante"));
   _derniere = boutonPiedPdf(_pied, "dernierePage", IconeDocument::derniere, QStringLiteral("Dernière page"));
   boutons->addStretch(1);

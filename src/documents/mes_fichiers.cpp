@@ -29,9 +29,13 @@
 #include "ui/anneau.h"
 #include "ui/avis.h"
 #include "ui/barre_message.h"
+#include "ui/bouton.h"
 #include "ui/clavier.h"
+#include "ui/disposition.h"
+#include "ui/libelle.h"
 #include "ui/navigateur.h"
 #include "ui/partage.h"
+#include "ui/saisie.h"
 #include "ui/theme.h"
 #include "ui/voile.h"
 
@@ -192,20 +196,16 @@ QFuture<std::pair<QList<FichierPdf>, QString>> listerAuLoinFichiers(const QStrin
 
 MesFichiers::MesFichiers(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("MesFichiers"));
-  auto* racine = new QVBoxLayout(this);
-  racine->setContentsMargins(0, 0, 0, 0);
-  racine->setSpacing(0);
+  auto* racine = disposition::colonne(this, {}, 0);
   auto barre = elementsDocuments::barre(this, QStringLiteral("Fichiers Sauvegardés"));
   barre.ligne->addWidget(elementsDocuments::logo(barre.cadre, 35));
   connect(barre.retour, &QToolButton::clicked, this, [this] { elementsDocuments::retour(this); });
   racine->addWidget(barre.cadre);
 
   auto* zoneRecherche = new QWidget(this);
-  auto* lr = new QHBoxLayout(zoneRecherche);
-  lr->setContentsMargins(8, 8, 8, 8);
-  _recherche = new QLineEdit(zoneRecherche);
-  _recherche->setObjectName(QStringLiteral("rechercheFichiers"));
-  _recherche->setPlaceholderText(QStringLiteral("Rechercher un fichier..."));
+  auto* lr = disposition::ligne(zoneRecherche, {8, 8, 8, 8});
+  _recherche = saisie::champ(zoneRecherche, QStringLiteral("rechercheFichiers"),
+                             QStringLiteral("Rechercher un fichier..."));
   _recherche->addAction(iconeDocument(IconeDocument::recherche), QLineEdit::LeadingPosition);
   _recherche->setClearButtonEnabled(true);
   _recherche->setMinimumHeight(40);
@@ -347,11 +347,8 @@ QCoro::Task<> MesFichiers::confirmerSuppression(int ligne) {
   QPointer<QDialog> dialogue = new QDialog(this);
   dialogue->setObjectName(QStringLiteral("confirmationSuppression"));
   dialogue->setWindowTitle(QStringLiteral("Confirmation"));
-  auto* col = new QVBoxLayout(dialogue);
-  col->setContentsMargins(24, 20, 24, 16);
-  col->setSpacing(16);
-  auto* titre = new QLabel(QStringLiteral("Confirmation"), dialogue);
-  titre->setProperty("role", "titre");
+  auto* col = disposition::colonne(dialogue, {24, 20, 24, 16}, 16);
+  auto* titre = libelle::simple(QStringLiteral("Confirmation"), dialogue, "titre");
   col->addWidget(titre);
   auto* texte = new QLabel(
       QStringLiteral("Voulez-vous vraiment supprimer ") + guillemetsMesFichiers(f.nom) + QLatin1Char('?'),
@@ -362,12 +359,10 @@ QCoro::Task<> MesFichiers::confirmerSuppression(int ligne) {
   col->addWidget(texte);
   auto* boutons = new QHBoxLayout;
   boutons->addStretch(1);
-  auto* annuler = new QPushButton(QStringLiteral("Annuler"), dialogue);
-  annuler->setObjectName(QStringLiteral("annulerSuppression"));
-  annuler->setProperty("role", "discret");
-  auto* supprimer = new QPushButton(QStringLiteral("Supprimer"), dialogue);
-  supprimer->setObjectName(QStringLiteral("confirmerSuppression"));
-  supprimer->setProperty("role", "danger");
+  auto* annuler =
+      bouton::simple(QStringLiteral("Annuler"), dialogue, "discret", QStringLiteral("annulerSuppression"));
+  auto* supprimer =
+      bouton::simple(QStringLiteral("Supprimer"), dialogue, "danger", QStringLiteral("confirmerSuppression"));
   boutons->addWidget(annuler);
   boutons->addWidget(supprimer);
   col->addLayout(boutons);

@@ -18,6 +18,8 @@
 #endif
 
 #include "documents/selecteur_image.h"
+#include "ui/disposition.h"
+#include "ui/libelle.h"
 
 #ifdef MERUVA_WEBENGINE
 namespace {
@@ -84,8 +86,7 @@ struct MoteurWeb::Prive {
 
 MoteurWeb::MoteurWeb(bool cache, QWidget* parent) : QWidget(parent), _d(new Prive) {
   preparerMoteurWeb();
-  auto* l = new QVBoxLayout(this);
-  l->setContentsMargins(0, 0, 0, 0);
+  auto* l = disposition::colonne(this, {});
   _d->vue = new QWebEngineView(this);
   _d->vue->setObjectName(QStringLiteral("vueWeb"));
   if (!cache) _d->vue->setPage(new QWebEnginePage(profilSansCache(), _d->vue));
@@ -130,8 +131,8 @@ struct MoteurWeb::Prive {
 
 MoteurWeb::MoteurWeb(bool, QWidget* parent) : QWidget(parent), _d(new Prive) {
   auto* l = new QVBoxLayout(this);
-  auto* texte = new QLabel(QStringLiteral("La page s'ouvre dans votre navigateur."), this);
-  texte->setObjectName(QStringLiteral("pageDansNavigateur"));
+  auto* texte = libelle::simple(QStringLiteral("La page s'ouvre dans votre navigateur."), this, nullptr,
+                                QStringLiteral("pageDansNavigateur"));
   texte->setAlignment(Qt::AlignCenter);
   texte->setProperty("role", "discret");
   l->addWidget(texte);

@@ -10,14 +10,15 @@
 #include "documents/elements_documents.h"
 #include "documents/moteur_web.h"
 #include "documents/selecteur_image.h"
+#include "ui/bouton.h"
 #include "ui/clavier.h"
+#include "ui/disposition.h"
+#include "ui/libelle.h"
 #include "ui/theme.h"
 
 MyInAppWebView::MyInAppWebView(const QString& url, QWidget* parent) : EcranWeb(url, parent) {
   setObjectName(QStringLiteral("MyInAppWebView"));
-  auto* racine = new QVBoxLayout(this);
-  racine->setContentsMargins(0, 0, 0, 0);
-  racine->setSpacing(0);
+  auto* racine = disposition::colonne(this, {}, 0);
   auto barre = elementsDocuments::barre(this, QString());
   barre.retour->setToolTip(QString());
   auto* accueil =
@@ -39,17 +40,16 @@ MyInAppWebView::MyInAppWebView(const QString& url, QWidget* parent) : EcranWeb(u
   icone->setAlignment(Qt::AlignCenter);
   le->addWidget(icone);
   le->addSpacing(20);
-  auto* titre = new QLabel(QStringLiteral("Erreur de chargement de la page"), erreur);
-  titre->setObjectName(QStringLiteral("titreErreurWeb"));
+  auto* titre = libelle::simple(QStringLiteral("Erreur de chargement de la page"), erreur, nullptr,
+                                QStringLiteral("titreErreurWeb"));
   titre->setAlignment(Qt::AlignCenter);
   QFont f = titre->font();
   f.setPointSizeF(13.5);
   titre->setFont(f);
   le->addWidget(titre);
   le->addSpacing(20);
-  auto* reessayer = new QPushButton(QStringLiteral("Réessayer"), erreur);
-  reessayer->setObjectName(QStringLiteral("reessayerWeb"));
-  reessayer->setProperty("role", "primaire");
+  auto* reessayer =
+      bouton::simple(QStringLiteral("Réessayer"), erreur, "primaire", QStringLiteral("reessayerWeb"));
   le->addWidget(reessayer, 0, Qt::AlignHCenter);
   le->addStretch(1);
   _corps->addWidget(erreur);

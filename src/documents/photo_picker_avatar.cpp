@@ -15,7 +15,9 @@
 #include "documents/icones_documents.h"
 #include "documents/photo_service.h"
 #include "ui/attente_page.h"
+#include "ui/disposition.h"
 #include "ui/navigateur.h"
+#include "ui/police.h"
 #include "ui/theme.h"
 #include "ui/voile.h"
 
@@ -33,18 +35,13 @@ QPushButton* entreeFeuilleAvatar(QDialog* d, const char* nom, IconeDocument icon
   b->setProperty("role", "discret");
   b->setAccessibleName(titre);
   b->setMinimumHeight(60);
-  auto* ligne = new QHBoxLayout(b);
-  ligne->setContentsMargins(12, 6, 12, 6);
-  ligne->setSpacing(16);
+  auto* ligne = disposition::ligne(b, {12, 6, 12, 6}, 16);
   auto* i = new QLabel(b);
   i->setPixmap(iconeDocument(icone, [] { return theme::accent(); }).pixmap(28, 28));
   ligne->addWidget(i);
-  auto* textes = new QVBoxLayout;
-  textes->setSpacing(2);
+  auto* textes = disposition::colonne(2);
   auto* t = new QLabel(titre, b);
-  QFont f = t->font();
-  f.setBold(true);
-  t->setFont(f);
+  police::gras(t);
   textes->addWidget(t);
   if (!sousTitre.isEmpty()) {
     auto* st = new QLabel(sousTitre, b);
@@ -184,9 +181,7 @@ void PhotoPickerAvatar::showSource() {
   d->setAttribute(Qt::WA_DeleteOnClose);
   d->setProperty("role", "feuille");
   d->setWindowTitle(QStringLiteral("Photo"));
-  auto* col = new QVBoxLayout(d);
-  col->setContentsMargins(16, 16, 16, 16);
-  col->setSpacing(6);
+  auto* col = disposition::colonne(d, {16, 16, 16, 16}, 6);
   auto* webcam = entreeFeuilleAvatar(d, "entreeWebcam", IconeDocument::video, QStringLiteral("Webcam"),
                                      QStringLiteral("Ouvrir la webcam et capturer la photo"));
   auto* fichier = entreeFeuilleAvatar(d, "entreeFichier", IconeDocument::galerie,

@@ -12,14 +12,17 @@
 #include <QVBoxLayout>
 
 #include "documents/elements_documents.h"
+#include "ui/bouton.h"
 #include "ui/clavier.h"
+#include "ui/defilement.h"
+#include "ui/disposition.h"
 #include "ui/erreur_champ.h"
+#include "ui/libelle.h"
+#include "ui/saisie.h"
 
 ScannerScreen::ScannerScreen(QWidget* parent) : PageReponse(parent) {
   setObjectName(QStringLiteral("ScannerScreen"));
-  auto* racine = new QVBoxLayout(this);
-  racine->setContentsMargins(0, 0, 0, 0);
-  racine->setSpacing(0);
+  auto* racine = disposition::colonne(this, {}, 0);
   auto barre = elementsDocuments::barre(this, QStringLiteral("Scanner un code"), true);
   barre.ligne->addWidget(elementsDocuments::logo(barre.cadre, 35));
   barre.ligne->addSpacing(8);
@@ -28,30 +31,24 @@ ScannerScreen::ScannerScreen(QWidget* parent) : PageReponse(parent) {
 
   _corps = elementsDocuments::corpsNoir(this, racine);
 
-  auto* defile = new QScrollArea(_corps);
-  defile->setWidgetResizable(true);
-  defile->setFrameShape(QFrame::NoFrame);
+  auto* defile = defilement::zone(_corps);
   auto* message = new QWidget;
   message->setObjectName(QStringLiteral("messageScanner"));
-  auto* lm = new QVBoxLayout(message);
-  lm->setContentsMargins(24, 24, 24, 24);
-  lm->setSpacing(0);
+  auto* lm = disposition::colonne(message, {24, 24, 24, 24}, 0);
   lm->addStretch(1);
   // One column, as wide as a phone: wrapped text gets the height it needs.
   auto* colonne = new QWidget(message);
   colonne->setMaximumWidth(520);
   colonne->setMinimumWidth(280);
-  auto* lc = new QVBoxLayout(colonne);
-  lc->setContentsMargins(0, 0, 0, 0);
-  lc->setSpacing(0);
+  auto* lc = disposition::colonne(colonne, {}, 0);
   auto* icone = new QLabel(colonne);
   icone->setPixmap(
       iconeDocument(IconeDocument::ordinateur, [] { return QColor(255, 255, 255, 97); }).pixmap(62, 62));
   icone->setAlignment(Qt::AlignCenter);
   lc->addWidget(icone);
   lc->addSpacing(16);
-  auto* titre = new QLabel(QStringLiteral("Pas de scan par caméra sur ce poste"), colonne);
-  titre->setObjectName(QStringLiteral("titreScanner"));
+  auto* titre = libelle::simple(QStringLiteral("Pas de scan par caméra sur ce poste"), colonne, nullptr,
+                                QStringLiteral("titreScanner"));
   titre->setAlignment(Qt::AlignCenter);
   titre->setWordWrap(true);
   QFont ft = titre->font();
@@ -69,15 +66,12 @@ ScannerScreen::ScannerScreen(QWidget* parent) : PageReponse(parent) {
   texte->setWordWrap(true);
   lc->addWidget(texte);
   lc->addSpacing(20);
-  _champ = new QLineEdit(colonne);
-  _champ->setObjectName(QStringLiteral("champScanner"));
-  _champ->setPlaceholderText(QStringLiteral("Code scanné"));
+  _champ = saisie::champ(colonne, QStringLiteral("champScanner"), QStringLiteral("Code scanné"));
   _champ->setAlignment(Qt::AlignCenter);
   _champ->setMinimumHeight(48);
   lc->addWidget(_champ);
   lc->addSpacing(8);
-  auto* fermer = new QPushButton(QStringLiteral("Fermer"), colonne);
-  fermer->setObjectName(QStringLiteral("fermerScanner"));
+  auto* fermer = bouton::simple(QStringLiteral("Fermer"), colonne, nullptr, QStringLiteral("fermerScanner"));
   fermer->setFlat(true);
   lc->addWidget(fermer, 0, Qt::AlignHCenter);
   auto* rangee = new QHBoxLayout;

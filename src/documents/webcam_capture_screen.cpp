@@ -12,7 +12,9 @@
 #include "core/taches.h"
 #include "documents/elements_documents.h"
 #include "ui/barre_message.h"
+#include "ui/bouton.h"
 #include "ui/clavier.h"
+#include "ui/disposition.h"
 #include "ui/images.h"
 #include "ui/theme.h"
 
@@ -53,9 +55,7 @@ QString WebcamCaptureScreen::camLabel(int index, const QString& nom) {
 
 WebcamCaptureScreen::WebcamCaptureScreen(QWidget* parent) : PageReponse(parent) {
   setObjectName(QStringLiteral("WebcamCaptureScreen"));
-  auto* racine = new QVBoxLayout(this);
-  racine->setContentsMargins(0, 0, 0, 0);
-  racine->setSpacing(0);
+  auto* racine = disposition::colonne(this, {}, 0);
   auto barre = elementsDocuments::barre(this, QStringLiteral("Prendre une photo (webcam)"));
   _choix = new QComboBox(barre.cadre);
   _choix->setObjectName(QStringLiteral("choixWebcam"));
@@ -69,9 +69,7 @@ WebcamCaptureScreen::WebcamCaptureScreen(QWidget* parent) : PageReponse(parent) 
 
   auto* erreur = new QWidget(_corps);
   erreur->setObjectName(QStringLiteral("erreurWebcam"));
-  auto* le = new QVBoxLayout(erreur);
-  le->setContentsMargins(24, 24, 24, 24);
-  le->setSpacing(0);
+  auto* le = disposition::colonne(erreur, {24, 24, 24, 24}, 0);
   le->addStretch(1);
   auto* icone = new QLabel(erreur);
   icone->setPixmap(
@@ -86,14 +84,12 @@ WebcamCaptureScreen::WebcamCaptureScreen(QWidget* parent) : PageReponse(parent) 
   _messageErreur->setAlignment(Qt::AlignCenter);
   le->addWidget(_messageErreur);
   le->addSpacing(20);
-  auto* boutons = new QHBoxLayout;
-  boutons->setSpacing(12);
+  auto* boutons = disposition::ligne(12);
   boutons->addStretch(1);
-  auto* reessayer = new QPushButton(QStringLiteral("Réessayer"), erreur);
-  reessayer->setObjectName(QStringLiteral("reessayerWebcam"));
+  auto* reessayer =
+      bouton::simple(QStringLiteral("Réessayer"), erreur, nullptr, QStringLiteral("reessayerWebcam"));
   reessayer->setIcon(iconeDocumentBlanche(IconeDocument::rafraichir));
-  auto* annuler = new QPushButton(QStringLiteral("Annuler"), erreur);
-  annuler->setObjectName(QStringLiteral("annulerWebcam"));
+  auto* annuler = bouton::simple(QStringLiteral("Annuler"), erreur, nullptr, QStringLiteral("annulerWebcam"));
   annuler->setFlat(true);
   boutons->addWidget(reessayer);
   boutons->addWidget(annuler);
@@ -103,18 +99,14 @@ WebcamCaptureScreen::WebcamCaptureScreen(QWidget* parent) : PageReponse(parent) 
   _corps->addWidget(erreur);
 
   auto* vue = new QWidget(_corps);
-  auto* lv = new QVBoxLayout(vue);
-  lv->setContentsMargins(0, 0, 0, 0);
-  lv->setSpacing(0);
+  auto* lv = disposition::colonne(vue, {}, 0);
   _cadre = new CadreApercu(vue);
   _cadre->setObjectName(QStringLiteral("apercuWebcam"));
   lv->addWidget(_cadre, 1);
   auto* bas = new QWidget(vue);
-  auto* lb = new QHBoxLayout(bas);
-  lb->setContentsMargins(16, 16, 16, 16);
-  _capturer = new QPushButton(QStringLiteral("Capturer la photo"), bas);
-  _capturer->setObjectName(QStringLiteral("capturerPhoto"));
-  _capturer->setProperty("role", "primaire");
+  auto* lb = disposition::ligne(bas, {16, 16, 16, 16});
+  _capturer =
+      bouton::simple(QStringLiteral("Capturer la photo"), bas, "primaire", QStringLiteral("capturerPhoto"));
   _capturer->setIcon(images::avecEcart(iconeDocumentBlanche(IconeDocument::camera), QSize(20, 20)));
   _capturer->setIconSize(QSize(20 + images::kEcartIcone, 20));
   _capturer->setMinimumHeight(44);

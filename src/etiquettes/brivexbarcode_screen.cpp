@@ -40,8 +40,14 @@
 #include "tableur/export_excel_service.h"
 #include "ui/avis.h"
 #include "ui/barre_titre.h"
+#include "ui/bouton.h"
+#include "ui/carte.h"
 #include "ui/clavier.h"
+#include "ui/defilement.h"
+#include "ui/disposition.h"
 #include "ui/libelle.h"
+#include "ui/police.h"
+#include "ui/surface.h"
 #include "ui/whatsapp_phone_field.h"
 
 namespace {
@@ -98,10 +104,8 @@ QCoro::Task<bool> confirmerBrx(QWidget* parent, QString nom, QString titre, QStr
   l->addWidget(libelle::enveloppe(texte, d));
   auto* boutons = new QHBoxLayout;
   boutons->addStretch();
-  auto* bNon = new QPushButton(non, d);
-  bNon->setObjectName(QStringLiteral("non"));
-  auto* bOui = new QPushButton(oui, d);
-  bOui->setObjectName(QStringLiteral("oui"));
+  auto* bNon = bouton::simple(non, d, nullptr, QStringLiteral("non"));
+  auto* bOui = bouton::simple(oui, d, nullptr, QStringLiteral("oui"));
   bOui->setProperty("role", rouge ? "danger" : "primaire");
   QObject::connect(bNon, &QPushButton::clicked, d, &QDialog::reject);
   QObject::connect(bOui, &QPushButton::clicked, d, &QDialog::accept);
@@ -117,15 +121,10 @@ QCoro::Task<bool> confirmerBrx(QWidget* parent, QString nom, QString titre, QStr
 
 BrivexBareCodeScreen::BrivexBareCodeScreen(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("BrivexBareCodeScreen"));
-  auto* racine = new QVBoxLayout(this);
-  racine->setContentsMargins(0, 0, 0, 0);
-  racine->setSpacing(0);
+  auto* racine = disposition::colonne(this, {}, 0);
   QHBoxLayout* droite = nullptr;
   racine->addWidget(barreTitre(this, QStringLiteral("BrivexBareCode"), &droite));
-  auto* plus = new QToolButton(this);
-  plus->setObjectName(QStringLiteral("plus"));
-  plus->setText(QStringLiteral("⋮"));
-  plus->setToolTip(QStringLiteral("Plus"));
+  auto* plus = bouton::outil(QStringLiteral("⋮"), QStringLiteral("Plus"), this, QStringLiteral("plus"));
   plus->setAccessibleName(QStringLiteral("Plus"));
   plus->setPopupMode(QToolButton::InstantPopup);
   auto* menu = new QMenu(plus);
@@ -174,26 +173,18 @@ BrivexBareCodeScreen::~BrivexBareCodeScreen() = default;
 
 QWidget* BrivexBareCodeScreen::_vueProduits() {
   auto* w = new QWidget;
-  auto* v = new QVBoxLayout(w);
-  v->setContentsMargins(16, 12, 16, 12);
+  auto* v = disposition::colonne(w, {16, 12, 16, 12});
   _recherche = saisieBrx("recherche", QStringLiteral("Rechercher un produit, un code, une catégorie"), {}, w);
   _recherche->setClearButtonEnabled(true);
   connect(_recherche, &QLineEdit::textChanged, this, [this] { _rafraichirListe(); });
   v->addWidget(_recherche);
-  auto* defile = new QScrollArea(w);
-  defile->setWidgetResizable(true);
-  defile->setFrameShape(QFrame::NoFrame);
-  auto* contenu = new QWidget;
-  contenu->setProperty("role", "transparent");
-  _liste = new QVBoxLayout(contenu);
-  _liste->setContentsMargins(0, 8, 0, 72);
-  _liste->setSpacing(8);
+  auto* defile = defilement::zone(w);
+  auto* contenu = surface::fond(nullptr, "transparent");
+  _liste = disposition::colonne(contenu, {0, 8, 0, 72}, 8);
   defile->setWidget(contenu);
   v->addWidget(defile, 1);
-  _nouveau = new QPushButton(QStringLiteral("+  Nouveau produit"), w);
-  _nouveau->setObjectName(QStringLiteral("nouveauProduit"));
-  _nouveau->setProperty("role", "primaire");
-  _nouveau->setMinimumHeight(44);
+  _nouveau = bouton::simple(QStringLiteral("+  Nouveau produit"), w, "primaire",
+                            QStringLiteral("nouveauProduit"), 44);
   connect(_nouveau, &QPushButton::clicked, this,
           [this] { lancerTache(_formulaire(), QStringLiteral("BrivexBareCode")); });
   v->addWidget(_nouveau, 0, Qt::AlignRight);
@@ -201,13 +192,9 @@ QWidget* BrivexBareCodeScreen::_vueProduits() {
 }
 
 QWidget* BrivexBareCodeScreen::_vueProfil() {
-  auto* defile = new QScrollArea;
-  defile->setWidgetResizable(true);
-  defile->setFrameShape(QFrame::NoFrame);
+  auto* defile = defilement::zone(nullptr);
   auto* w = new QWidget;
-  _profil = new QVBoxLayout(w);
-  _profil->setContentsMargins(20, 16, 20, 16);
-  _profil->setSpacing(10);
+  _profil = disposition::colonne(w, {20, 16, 20, 16}, 10);
   _profil->addWidget(libelle::enveloppe(QStringLiteral("Votre entreprise"), w, "titre"));
   _profil->addWidget(libelle::enveloppe(
       QStringLiteral("Ces informations apparaissent sur vos étiquettes. L'adresse e-mail ou "
@@ -221,10 +208,8 @@ QWidget* BrivexBareCodeScreen::_vueProfil() {
   _profil->addWidget(libelle::enveloppe(QStringLiteral("Devise des prix"), w, "petit"));
   _devise = devisesBrx(QStringLiteral("USD"), w);
   _profil->addWidget(_devise);
-  _enregistrer = new QPushButton(QStringLiteral("Enregistrer"), w);
-  _enregistrer->setObjectName(QStringLiteral("enregistrerProfil"));
-  _enregistrer->setProperty("role", "primaire");
-  _enregistrer->setMinimumHeight(44);
+  _enregistrer =
+      bouton::simple(QStringLiteral("Enregistrer"), w, "primaire", QStringLiteral("enregistrerProfil"), 44);
   connect(_enregistrer, &QPushButton::clicked, this,
           [this] { lancerTache(_enregistrerProfil(), QStringLiteral("BrivexBareCode")); });
   _profil->addWidget(_enregistrer);
@@ -321,18 +306,13 @@ QWidget* BrivexBareCodeScreen::_listeVide() {
 }
 
 QWidget* BrivexBareCodeScreen::_carteProduit(const Row& carte) {
-  auto* w = new QFrame;
-  w->setObjectName(QStringLiteral("carte_") + enTexte::champ(carte, "id"));
-  w->setProperty("role", "carte");
-  auto* v = new QVBoxLayout(w);
-  v->setContentsMargins(12, 10, 12, 8);
+  auto* w = carte::cadre(nullptr, QStringLiteral("carte_") + enTexte::champ(carte, "id"));
+  auto* v = disposition::colonne(w, {12, 10, 12, 8});
   auto* haut = new QHBoxLayout;
   auto* infos = new QVBoxLayout;
   const QString nom = enTexte::champ(carte, "nom");
   auto* titre = libelle::enveloppe(nom.isEmpty() ? QStringLiteral("(sans nom)") : nom, w);
-  QFont gras = titre->font();
-  gras.setBold(true);
-  titre->setFont(gras);
+  police::gras(titre);
   infos->addWidget(titre);
   const QString code = enTexte::champ(carte, "code");
   const bool qr = enTexte::champ(carte, "type_code") == QLatin1String("qr");
@@ -342,10 +322,8 @@ QWidget* BrivexBareCodeScreen::_carteProduit(const Row& carte) {
   texteCode->setWordWrap(false);
   texteCode->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
   ligneCode->addWidget(texteCode, 1);
-  auto* copier = new QToolButton(w);
-  copier->setObjectName(QStringLiteral("copier"));
-  copier->setText(QStringLiteral("⧉"));
-  copier->setToolTip(QStringLiteral("Copier le code"));
+  auto* copier =
+      bouton::outil(QStringLiteral("⧉"), QStringLiteral("Copier le code"), w, QStringLiteral("copier"));
   copier->setAccessibleName(QStringLiteral("Copier le code"));
   connect(copier, &QToolButton::clicked, this, [this, code] {
     QApplication::clipboard()->setText(code);
@@ -373,8 +351,7 @@ QWidget* BrivexBareCodeScreen::_carteProduit(const Row& carte) {
   v->addWidget(trait);
   auto* actions = new QHBoxLayout;
   const auto bouton = [&](const char* objet, const QString& texte, const char* role) {
-    auto* b = new QPushButton(texte, w);
-    b->setObjectName(QString::fromLatin1(objet));
+    auto* b = bouton::simple(texte, w, nullptr, QString::fromLatin1(objet));
     b->setProperty("role", role);
     actions->addWidget(b);
     return b;
@@ -418,10 +395,8 @@ QCoro::Task<> BrivexBareCodeScreen::_formulaire(std::optional<Row> produit) {
       saisieBrx("code", QStringLiteral("Code (laissez vide pour le générer)"), enTexte::champ(c, "code"), d);
   code->setMaxLength(13);
   rangCode->addWidget(code, 1);
-  auto* generer = new QToolButton(d);
-  generer->setObjectName(QStringLiteral("genererCode"));
-  generer->setText(QStringLiteral("⟳"));
-  generer->setToolTip(QStringLiteral("Générer un code"));
+  auto* generer =
+      bouton::outil(QStringLiteral("⟳"), QStringLiteral("Générer un code"), d, QStringLiteral("genererCode"));
   generer->setAccessibleName(QStringLiteral("Générer un code"));
   connect(generer, &QToolButton::clicked, code,
           [code] { code->setText(BrivexBareCodeService::genererEan13()); });
@@ -432,8 +407,7 @@ QCoro::Task<> BrivexBareCodeScreen::_formulaire(std::optional<Row> produit) {
   rangType->addWidget(libelle::enveloppe(QStringLiteral("Type de code :"), d));
   auto* groupe = new QButtonGroup(d);
   for (const auto& [i, t] : {std::pair{0, "Code-barres"}, std::pair{1, "QR"}}) {
-    auto* b = new QPushButton(QString::fromUtf8(t), d);
-    b->setObjectName(QStringLiteral("type_%1").arg(i));
+    auto* b = bouton::simple(QString::fromUtf8(t), d, nullptr, QStringLiteral("type_%1").arg(i));
     b->setCheckable(true);
     b->setProperty("role", "puce");
     groupe->addButton(b, i);
@@ -447,8 +421,7 @@ QCoro::Task<> BrivexBareCodeScreen::_formulaire(std::optional<Row> produit) {
   plus->setProperty("role", "discret");
   l->addWidget(plus, 0, Qt::AlignLeft);
   auto* options = new QWidget(d);
-  auto* vo = new QVBoxLayout(options);
-  vo->setContentsMargins(0, 0, 0, 0);
+  auto* vo = disposition::colonne(options, {});
   auto* rangCat = new QHBoxLayout;
   auto* categorie =
       saisieBrx("categorie", QStringLiteral("Catégorie (facultatif)"), enTexte::champ(c, "categorie"), d);
@@ -478,10 +451,8 @@ QCoro::Task<> BrivexBareCodeScreen::_formulaire(std::optional<Row> produit) {
     plus->setText(options->isVisible() ? QStringLiteral("Moins de champs")
                                        : QStringLiteral("Voir plus de champs"));
   });
-  auto* valider = new QPushButton(produit ? QStringLiteral("Enregistrer") : QStringLiteral("Ajouter"), d);
-  valider->setObjectName(QStringLiteral("valider"));
-  valider->setProperty("role", "primaire");
-  valider->setMinimumHeight(44);
+  auto* valider = bouton::simple(produit ? QStringLiteral("Enregistrer") : QStringLiteral("Ajouter"), d,
+                                 "primaire", QStringLiteral("valider"), 44);
   connect(valider, &QPushButton::clicked, d, [d, nom] {
     if (nom->text().trimmed().isEmpty()) {
       Avis::info(QStringLiteral("Le nom du produit est obligatoire."), 4000, d);
@@ -490,9 +461,7 @@ QCoro::Task<> BrivexBareCodeScreen::_formulaire(std::optional<Row> produit) {
     d->accept();
   });
   l->addWidget(valider);
-  auto* annuler = new QPushButton(QStringLiteral("Annuler"), d);
-  annuler->setObjectName(QStringLiteral("annuler"));
-  annuler->setProperty("role", "discret");
+  auto* annuler = bouton::simple(QStringLiteral("Annuler"), d, "discret", QStringLiteral("annuler"));
   connect(annuler, &QPushButton::clicked, d, &QDialog::reject);
   l->addWidget(annuler);
   clavier::premierFocus(d, produit ? static_cast<QWidget*>(valider) : nom);

@@ -29,10 +29,15 @@
 #include "impression/impression_routee.h"
 #include "impression/imprimantes_choisies.h"
 #include "ui/avis.h"
+#include "ui/bouton.h"
+#include "ui/carte.h"
 #include "ui/clavier.h"
+#include "ui/defilement.h"
+#include "ui/disposition.h"
 #include "ui/libelle.h"
 #include "ui/navigateur.h"
 #include "ui/partage.h"
+#include "ui/surface.h"
 #include "ui/theme.h"
 #include "ui/voile.h"
 
@@ -175,16 +180,10 @@ EtiquettePanel::EtiquettePanel(ReglagesEtiquette reglages, QString barcode, QWid
     setFixedSize(std::min(w->width(), 640), int(w->height() * 0.9));
     move(w->mapToGlobal(QPoint((w->width() - width()) / 2, w->height() - height())));
   }
-  auto* racine = new QVBoxLayout(this);
-  racine->setContentsMargins(0, 8, 0, 0);
-  auto* defile = new QScrollArea(this);
-  defile->setWidgetResizable(true);
-  defile->setFrameShape(QFrame::NoFrame);
-  auto* contenu = new QWidget;
-  contenu->setProperty("role", "transparent");
-  auto* l = new QVBoxLayout(contenu);
-  l->setContentsMargins(20, 8, 20, 16);
-  l->setSpacing(10);
+  auto* racine = disposition::colonne(this, {0, 8, 0, 0});
+  auto* defile = defilement::zone(this);
+  auto* contenu = surface::fond(nullptr, "transparent");
+  auto* l = disposition::colonne(contenu, {20, 8, 20, 16}, 10);
   const bool outil = !_r.prefixe.isEmpty();
   auto* titre = libelle::simple(outil ? QStringLiteral("Étiquette") : QStringLiteral("Étiquette code-barres"),
                                 contenu, "titre");
@@ -198,15 +197,13 @@ EtiquettePanel::EtiquettePanel(ReglagesEtiquette reglages, QString barcode, QWid
   formats << QStringLiteral("Personnalisé");
   const int coche = _r.format < 0 ? int(ReglagesEtiquette::formats().size()) : _r.format;
   auto* blocFormat = new QWidget(contenu);
-  auto* vf = new QVBoxLayout(blocFormat);
-  vf->setContentsMargins(0, 0, 0, 0);
+  auto* vf = disposition::colonne(blocFormat, {});
   vf->addWidget(puces(QStringLiteral("format"), formats, coche, [this](int i) {
     _r.choisirFormat(i >= ReglagesEtiquette::formats().size() ? -1 : i);
     majFormat();
   }));
   _perso = new QWidget(blocFormat);
-  auto* hp = new QHBoxLayout(_perso);
-  hp->setContentsMargins(0, 0, 0, 0);
+  auto* hp = disposition::ligne(_perso, {});
   const auto champ = [this](const char* nom, const QString& libelle, QString* valeur) {
     auto* e = new QLineEdit(*valeur, _perso);
     e->setObjectName(QString::fromLatin1(nom));
@@ -263,8 +260,7 @@ EtiquettePanel::EtiquettePanel(ReglagesEtiquette reglages, QString barcode, QWid
                          rafraichir();
                        })));
   auto* blocUtile = new QWidget(contenu);
-  auto* vu = new QVBoxLayout(blocUtile);
-  vu->setContentsMargins(0, 0, 0, 0);
+  auto* vu = disposition::colonne(blocUtile, {});
   _utile = new QLineEdit(_r.utile, blocUtile);
   _utile->setObjectName(QStringLiteral("largeurUtile"));
   _utile->setAccessibleName(QStringLiteral("Largeur imprimable (mm)"));
@@ -305,8 +301,7 @@ EtiquettePanel::EtiquettePanel(ReglagesEtiquette reglages, QString barcode, QWid
   aideTextes->setWordWrap(true);
   l->addWidget(aideTextes);
   auto* blocLignes = new QWidget(contenu);
-  _lignes = new QVBoxLayout(blocLignes);
-  _lignes->setContentsMargins(0, 0, 0, 0);
+  _lignes = disposition::colonne(blocLignes, {});
   for (int i = 0; i < _r.lignes.size(); ++i) _lignes->addWidget(carteLigne(i));
   l->addWidget(blocLignes);
 
@@ -321,15 +316,11 @@ EtiquettePanel::EtiquettePanel(ReglagesEtiquette reglages, QString barcode, QWid
   rangCopies->addStretch();
   l->addLayout(rangCopies);
 
-  auto* generer = new QPushButton(QStringLiteral("Générer l'étiquette"), contenu);
-  generer->setObjectName(QStringLiteral("generer"));
-  generer->setProperty("role", "primaire");
-  generer->setMinimumHeight(44);
+  auto* generer = bouton::simple(QStringLiteral("Générer l'étiquette"), contenu, "primaire",
+                                 QStringLiteral("generer"), 44);
   connect(generer, &QPushButton::clicked, this, &EtiquettePanel::generer);
   l->addWidget(generer);
-  auto* fermer = new QPushButton(QStringLiteral("Fermer"), contenu);
-  fermer->setObjectName(QStringLiteral("fermer"));
-  fermer->setProperty("role", "discret");
+  auto* fermer = bouton::simple(QStringLiteral("Fermer"), contenu, "discret", QStringLiteral("fermer"));
   connect(fermer, &QPushButton::clicked, this, &QDialog::reject);
   l->addWidget(fermer);
   defile->setWidget(contenu);
@@ -341,9 +332,7 @@ EtiquettePanel::EtiquettePanel(ReglagesEtiquette reglages, QString barcode, QWid
 
 QWidget* EtiquettePanel::section(const QString& titre, QWidget* contenu) {
   auto* w = new QWidget(contenu->parentWidget());
-  auto* v = new QVBoxLayout(w);
-  v->setContentsMargins(0, 4, 0, 0);
-  v->setSpacing(4);
+  auto* v = disposition::colonne(w, {0, 4, 0, 0}, 4);
   auto* t = libelle::simple(titre, w);
   QFont f = t->font();
   f.setWeight(QFont::DemiBold);
@@ -357,13 +346,10 @@ QWidget* EtiquettePanel::section(const QString& titre, QWidget* contenu) {
 QWidget* EtiquettePanel::puces(const QString& nom, const QStringList& libelles, int coche,
                                std::function<void(int)> choix) {
   auto* w = new QWidget(this);
-  auto* h = new QHBoxLayout(w);
-  h->setContentsMargins(0, 0, 0, 0);
-  h->setSpacing(6);
+  auto* h = disposition::ligne(w, {}, 6);
   auto* groupe = new QButtonGroup(w);
   for (int i = 0; i < libelles.size(); ++i) {
-    auto* b = new QPushButton(libelles[i], w);
-    b->setObjectName(nom + QLatin1Char('_') + QString::number(i));
+    auto* b = bouton::simple(libelles[i], w, nullptr, nom + QLatin1Char('_') + QString::number(i));
     b->setCheckable(true);
     b->setChecked(i == coche);
     b->setProperty("role", "puce");
@@ -376,20 +362,14 @@ QWidget* EtiquettePanel::puces(const QString& nom, const QStringList& libelles, 
 }
 
 QWidget* EtiquettePanel::carteLigne(int i) {
-  auto* carte = new QFrame(this);
-  carte->setObjectName(QStringLiteral("ligne_") + _r.lignes[i].cle);
-  carte->setProperty("role", "carte");
-  auto* v = new QVBoxLayout(carte);
-  v->setContentsMargins(12, 8, 12, 8);
+  auto* carte = carte::cadre(this, QStringLiteral("ligne_") + _r.lignes[i].cle);
+  auto* v = disposition::colonne(carte, {12, 8, 12, 8});
   auto* tete = new QHBoxLayout;
   auto* visible = new QCheckBox(_r.lignes[i].libelle, carte);
   visible->setObjectName(QStringLiteral("visible"));
   visible->setChecked(_r.lignes[i].visible);
   tete->addWidget(visible, 1);
-  auto* gras = new QToolButton(carte);
-  gras->setObjectName(QStringLiteral("gras"));
-  gras->setText(QStringLiteral("B"));
-  gras->setToolTip(QStringLiteral("Gras"));
+  auto* gras = bouton::outil(QStringLiteral("B"), QStringLiteral("Gras"), carte, QStringLiteral("gras"));
   gras->setAccessibleName(QStringLiteral("Gras"));
   gras->setCheckable(true);
   gras->setChecked(_r.lignes[i].gras);
@@ -402,8 +382,7 @@ QWidget* EtiquettePanel::carteLigne(int i) {
   tete->addWidget(gras);
   v->addLayout(tete);
   auto* details = new QWidget(carte);
-  auto* vd = new QVBoxLayout(details);
-  vd->setContentsMargins(0, 0, 0, 0);
+  auto* vd = disposition::colonne(details, {});
   auto* texte = new QLineEdit(_r.lignes[i].texte, details);
   texte->setObjectName(QStringLiteral("texte"));
   texte->setAccessibleName(_r.lignes[i].libelle);
@@ -562,9 +541,7 @@ QDialog* construireOptionsEP(QWidget* ecran) {
   d->setObjectName(QStringLiteral("etiquetteGeneree"));
   d->setWindowTitle(QStringLiteral("Étiquette générée"));
   d->setMinimumWidth(360);
-  auto* l = new QVBoxLayout(d);
-  l->setContentsMargins(24, 20, 24, 20);
-  l->setSpacing(10);
+  auto* l = disposition::colonne(d, {24, 20, 24, 20}, 10);
   l->addWidget(libelle::simple(QStringLiteral("Étiquette générée"), d, "titre"));
   l->addWidget(libelle::simple(QStringLiteral("Choisissez une action"), d));
   static const BoutonEP boutons[] = {{"imprimer", "🖨  Imprimer", 10},
@@ -573,9 +550,7 @@ QDialog* construireOptionsEP(QWidget* ecran) {
                                      {"sauvegarder", "💾  Sauvegarder", 13},
                                      {"fermer", "Fermer", QDialog::Rejected}};
   for (const auto& b : boutons) {
-    auto* bouton = new QPushButton(QString::fromUtf8(b.libelle), d);
-    bouton->setObjectName(QString::fromLatin1(b.nom));
-    bouton->setMinimumHeight(40);
+    auto* bouton = bouton::simple(QString::fromUtf8(b.libelle), d, nullptr, QString::fromLatin1(b.nom), 40);
     bouton->setProperty("role",
                         b.code == 10 ? "primaire" : (b.code == QDialog::Rejected ? "discret" : "secondaire"));
     QObject::connect(bouton, &QPushButton::clicked, d, [d, code = b.code] { d->done(code); });

@@ -20,11 +20,15 @@
 #include "ui/anneau.h"
 #include "ui/barre_message.h"
 #include "ui/barre_titre.h"
+#include "ui/defilement.h"
+#include "ui/disposition.h"
 #include "ui/icone_theme.h"
 #include "ui/icones_action.h"
 #include "ui/images.h"
 #include "ui/libelle.h"
 #include "ui/navigateur.h"
+#include "ui/saisie.h"
+#include "ui/surface.h"
 #include "ui/theme.h"
 
 namespace formatPoints {
@@ -247,12 +251,9 @@ QStackedWidget* pileAttente(const QString& texte) {
 }
 
 QScrollArea* defilement(QVBoxLayout** col, const QMargins& marges, int espacement, QWidget** page) {
-  auto* defile = new QScrollArea;
-  defile->setWidgetResizable(true);
-  defile->setFrameShape(QFrame::NoFrame);
+  auto* defile = defilement::zone(nullptr);
   defile->setProperty("role", "transparent");
-  auto* p = new QWidget;
-  p->setProperty("role", "transparent");
+  auto* p = surface::fond(nullptr, "transparent");
   *col = new QVBoxLayout(p);
   (*col)->setContentsMargins(marges);
   (*col)->setSpacing(espacement);
@@ -262,9 +263,7 @@ QScrollArea* defilement(QVBoxLayout** col, const QMargins& marges, int espacemen
 }
 
 QLineEdit* champRecherche(const QString& nom, const QString& indication) {
-  auto* champ = new QLineEdit;
-  champ->setObjectName(nom);
-  champ->setPlaceholderText(indication);
+  auto* champ = saisie::champ(nullptr, nom, indication);
   champ->setAccessibleName(indication);
   champ->addAction(
       iconeTheme([](QPainter& p, const QSizeF& t, const QColor& c) {
@@ -293,9 +292,7 @@ QWidget* pictogramme(const QString& nom, int taille, bool accent, QWidget* paren
 
 QWidget* champCode(QLineEdit** champ, const QString& texte, const QString& nom, QWidget* parent) {
   auto* bloc = new QWidget(parent);
-  auto* col = new QVBoxLayout(bloc);
-  col->setContentsMargins(0, 0, 0, 0);
-  col->setSpacing(4);
+  auto* col = disposition::colonne(bloc, {}, 4);
   auto* etiquette = libelle::enveloppe(texte, bloc);
   auto* c = new QLineEdit(bloc);
   c->setObjectName(nom);

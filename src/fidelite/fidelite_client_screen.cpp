@@ -21,21 +21,23 @@
 #include "core/taches.h"
 #include "fidelite/elements_fidelite.h"
 #include "ui/barre_message.h"
+#include "ui/bouton.h"
 #include "ui/clavier.h"
 #include "ui/dialogue_date.h"
+#include "ui/disposition.h"
 #include "ui/libelle.h"
+#include "ui/police.h"
+#include "ui/saisie.h"
+#include "ui/surface.h"
 
 namespace ef = elementsFidelite;
 
 namespace {
 QWidget* infoLigne(const QString& icone, const QString& libelle, const QString& valeur, const QString& nom) {
   auto* w = new QWidget;
-  auto* r = new QHBoxLayout(w);
-  r->setContentsMargins(0, 0, 0, 0);
-  r->setSpacing(10);
+  auto* r = disposition::ligne(w, {}, 10);
   r->addWidget(ef::pictogramme(icone, 20));
-  auto* col = new QVBoxLayout;
-  col->setSpacing(0);
+  auto* col = disposition::colonne(0);
   col->addWidget(libelle::enveloppe(libelle, nullptr, "petit"));
   auto* v = libelle::enveloppe(valeur);
   v->setObjectName(nom);
@@ -66,9 +68,7 @@ std::pair<QDate, QDate> FideliteClientScreen::bornesDuMois(const QDate& jour) {
 
 FideliteClientScreen::FideliteClientScreen(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("FideliteClientScreen"));
-  auto* racine = new QVBoxLayout(this);
-  racine->setContentsMargins(0, 0, 0, 0);
-  racine->setSpacing(0);
+  auto* racine = disposition::colonne(this, {}, 0);
   QHBoxLayout* droite = nullptr;
   QFrame* barre = ef::barre(this, QStringLiteral("Gestion des points Clients"), &droite);
   auto* calendrier = new QToolButton;
@@ -78,13 +78,10 @@ FideliteClientScreen::FideliteClientScreen(QWidget* parent) : QWidget(parent) {
   calendrier->setToolTip(QStringLiteral("Choisir période"));
   droite->addWidget(calendrier);
   racine->addWidget(barre);
-  auto* zoneRecherche = new QFrame;
-  zoneRecherche->setProperty("role", "barre");
-  auto* lr = new QHBoxLayout(zoneRecherche);
-  lr->setContentsMargins(16, 0, 16, 10);
-  _recherche = new QLineEdit;
-  _recherche->setObjectName(QStringLiteral("rechercheLignes"));
-  _recherche->setPlaceholderText(QStringLiteral("Rechercher par nom, téléphone, facture, date..."));
+  auto* zoneRecherche = surface::cadre(nullptr, "barre");
+  auto* lr = disposition::ligne(zoneRecherche, {16, 0, 16, 10});
+  _recherche = saisie::champ(nullptr, QStringLiteral("rechercheLignes"),
+                             QStringLiteral("Rechercher par nom, téléphone, facture, date..."));
   _recherche->setAccessibleName(QStringLiteral("Rechercher"));
   _recherche->setMinimumHeight(40);
   lr->addWidget(_recherche);
@@ -103,9 +100,8 @@ FideliteClientScreen::FideliteClientScreen(QWidget* parent) : QWidget(parent) {
       libelle::enveloppe(QStringLiteral("Modifiez vos critères de recherche"), nullptr, "discret");
   modifiez->setAlignment(Qt::AlignCenter);
   colV->addWidget(modifiez);
-  auto* recharger = new QPushButton(QStringLiteral("⟳ Recharger"));
-  recharger->setObjectName(QStringLiteral("recharger"));
-  recharger->setProperty("role", "secondaire");
+  auto* recharger =
+      bouton::simple(QStringLiteral("⟳ Recharger"), nullptr, "secondaire", QStringLiteral("recharger"));
   colV->addWidget(recharger, 0, Qt::AlignHCenter);
   colV->addStretch();
   QScrollArea* defile = ef::defilement(&_colonne, QMargins(16, 12, 16, 80), 10);
@@ -113,13 +109,11 @@ FideliteClientScreen::FideliteClientScreen(QWidget* parent) : QWidget(parent) {
   _zone->addWidget(defile);
   racine->addWidget(_zone, 1);
 
-  auto* actualiser = new QPushButton(QStringLiteral("⟳ Actualiser"), this);
-  actualiser->setObjectName(QStringLiteral("actualiser"));
-  actualiser->setProperty("role", "primaire");
+  auto* actualiser =
+      bouton::simple(QStringLiteral("⟳ Actualiser"), this, "primaire", QStringLiteral("actualiser"));
   actualiser->setProperty("forme", "pilule");
   actualiser->setMinimumHeight(44);
-  auto* bas = new QHBoxLayout;
-  bas->setContentsMargins(0, 0, 0, 14);
+  auto* bas = disposition::ligne(nullptr, {0, 0, 0, 14});
   bas->addStretch();
   bas->addWidget(actualiser);
   bas->addStretch();
@@ -234,13 +228,9 @@ void FideliteClientScreen::afficher() {
 QWidget* FideliteClientScreen::carte(const Row& l) {
   const QString status = enTexte::champOu(l, "status", QStringLiteral("0"));
   const bool paye = status == QStringLiteral("5");
-  auto* c = new QFrame;
-  c->setObjectName(QStringLiteral("carteLigne"));
-  c->setProperty("role", "etat");
+  auto* c = surface::cadre(nullptr, "etat", QStringLiteral("carteLigne"));
   c->setProperty("genre", paye ? "succes" : "attention");
-  auto* col = new QVBoxLayout(c);
-  col->setContentsMargins(14, 12, 14, 12);
-  col->setSpacing(8);
+  auto* col = disposition::colonne(c, {14, 12, 14, 12}, 8);
   auto* tete = new QHBoxLayout;
   const QString client = enTexte::champOu(l, "client", QStringLiteral("Non renseigné"));
   auto* nom = libelle::enveloppe(client, nullptr, "sous-titre");
@@ -273,13 +263,10 @@ QWidget* FideliteClientScreen::carte(const Row& l) {
                            enTexte::champOu(l, "facture", QStringLiteral("Non renseigné")),
                            QStringLiteral("factureLigne")));
 
-  auto* points = new QFrame;
-  points->setProperty("role", "panneau");
-  auto* lp = new QHBoxLayout(points);
-  lp->setContentsMargins(10, 8, 10, 8);
+  auto* points = surface::cadre(nullptr, "panneau");
+  auto* lp = disposition::ligne(points, {10, 8, 10, 8});
   lp->addWidget(ef::pictogramme(QStringLiteral("etoile"), 20));
-  auto* colP = new QVBoxLayout;
-  colP->setSpacing(0);
+  auto* colP = disposition::colonne(0);
   colP->addWidget(libelle::enveloppe(QStringLiteral("POINTS"), nullptr, "petit"));
   const QVariant point = l.value(QStringLiteral("point"));
   const QString valeur =
@@ -288,9 +275,7 @@ QWidget* FideliteClientScreen::carte(const Row& l) {
           : (point.typeId() == QMetaType::QString ? point.toString() : formatPoints::reel(point.toDouble()));
   auto* v = libelle::enveloppe(valeur + QStringLiteral(" pts"));
   v->setObjectName(QStringLiteral("pointsLigne"));
-  QFont f = v->font();
-  f.setBold(true);
-  v->setFont(f);
+  police::gras(v);
   colP->addWidget(v);
   lp->addLayout(colP, 1);
   if (!point.isNull()) {
@@ -328,9 +313,7 @@ QCoro::Task<> FideliteClientScreen::confirmerSuppression(qint64 id, QString clie
   d->setObjectName(QStringLiteral("confirmationSuppression"));
   d->setWindowTitle(QStringLiteral("Confirmation"));
   d->setMinimumWidth(380);
-  auto* l = new QVBoxLayout(d);
-  l->setContentsMargins(22, 18, 22, 14);
-  l->setSpacing(12);
+  auto* l = disposition::colonne(d, {22, 18, 22, 14}, 12);
   l->addWidget(libelle::enveloppe(QStringLiteral("Confirmation"), d, "titre"));
   auto* q = libelle::enveloppe(
       QStringLiteral("Voulez-vous vraiment supprimer le client ") + client + QStringLiteral(" ?"), d);
@@ -338,12 +321,8 @@ QCoro::Task<> FideliteClientScreen::confirmerSuppression(qint64 id, QString clie
   l->addWidget(q);
   auto* r = new QHBoxLayout;
   r->addStretch();
-  auto* annuler = new QPushButton(QStringLiteral("Annuler"), d);
-  annuler->setObjectName(QStringLiteral("annuler"));
-  annuler->setProperty("role", "discret");
-  auto* oui = new QPushButton(QStringLiteral("Supprimer"), d);
-  oui->setObjectName(QStringLiteral("supprimer"));
-  oui->setProperty("role", "danger");
+  auto* annuler = bouton::simple(QStringLiteral("Annuler"), d, "discret", QStringLiteral("annuler"));
+  auto* oui = bouton::simple(QStringLiteral("Supprimer"), d, "danger", QStringLiteral("supprimer"));
   r->addWidget(annuler);
   r->addWidget(oui);
   l->addLayout(r);

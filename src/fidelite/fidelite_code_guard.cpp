@@ -14,9 +14,11 @@
 #include "fidelite/fidelite_reglages_service.h"
 #include "fidelite/fidelite_service.h"
 #include "ui/barre_message.h"
+#include "ui/bouton.h"
 #include "ui/bouton_occupe.h"
 #include "ui/clavier.h"
 #include "ui/icone_theme.h"
+#include "ui/libelle.h"
 #include "ui/theme.h"
 #include "ui/voile.h"
 
@@ -56,8 +58,7 @@ DialogueCodeFidelite::DialogueCodeFidelite(QWidget* parent, CompteFidelite compt
 
   auto* col = new QVBoxLayout(this);
   col->setSpacing(12);
-  auto* titre = new QLabel(QStringLiteral("Code secret du client"));
-  titre->setProperty("role", "titre");
+  auto* titre = libelle::simple(QStringLiteral("Code secret du client"), nullptr, "titre");
   col->addWidget(titre);
 
   auto* texte = new QLabel(
@@ -87,13 +88,11 @@ DialogueCodeFidelite::DialogueCodeFidelite(QWidget* parent, CompteFidelite compt
   libelle->setBuddy(_champ);
   col->addWidget(_champ);
 
-  _annuler = new QPushButton(QStringLiteral("Annuler"));
-  _annuler->setObjectName(QStringLiteral("boutonAnnulerCode"));
-  _annuler->setProperty("role", "discret");
+  _annuler =
+      bouton::simple(QStringLiteral("Annuler"), nullptr, "discret", QStringLiteral("boutonAnnulerCode"));
   _annuler->setAutoDefault(false);
-  _valider = new BoutonOccupe(QStringLiteral("Valider"));
-  _valider->setObjectName(QStringLiteral("boutonValiderCode"));
-  _valider->setProperty("role", "primaire");
+  _valider = bouton::regle(new BoutonOccupe(QStringLiteral("Valider")), "primaire",
+                           QStringLiteral("boutonValiderCode"));
   _valider->setAutoDefault(false);
   auto* boutons = new QHBoxLayout;
   boutons->addStretch();

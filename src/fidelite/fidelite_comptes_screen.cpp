@@ -18,9 +18,12 @@
 #include "fidelite/fidelite_feuilles.h"
 #include "fidelite/fidelite_reglages_service.h"
 #include "fidelite/fidelite_service.h"
+#include "ui/bouton.h"
 #include "ui/clavier.h"
 #include "ui/dialogue_date.h"
+#include "ui/disposition.h"
 #include "ui/libelle.h"
+#include "ui/police.h"
 
 namespace ef = elementsFidelite;
 
@@ -53,14 +56,10 @@ QString FideliteComptesScreen::libelleParrainage(const CompteFidelite& c) {
 
 FideliteComptesScreen::FideliteComptesScreen(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("FideliteComptesScreen"));
-  auto* racine = new QVBoxLayout(this);
-  racine->setContentsMargins(0, 0, 0, 0);
-  racine->setSpacing(0);
+  auto* racine = disposition::colonne(this, {}, 0);
   racine->addWidget(ef::barre(this, QStringLiteral("Comptes de fidélité")));
 
-  auto* corps = new QVBoxLayout;
-  corps->setContentsMargins(16, 12, 16, 12);
-  corps->setSpacing(10);
+  auto* corps = disposition::colonne(nullptr, {16, 12, 16, 12}, 10);
   _recherche = ef::champRecherche(QStringLiteral("rechercheComptes"),
                                   QStringLiteral("Chercher par nom, téléphone ou numéro"));
   corps->addWidget(_recherche);
@@ -83,14 +82,12 @@ FideliteComptesScreen::FideliteComptesScreen(QWidget* parent) : QWidget(parent) 
   corps->addWidget(_zone, 1);
   racine->addLayout(corps, 1);
 
-  auto* nouveau = new QPushButton(QStringLiteral("+  Nouveau compte"), this);
-  nouveau->setObjectName(QStringLiteral("nouveauCompte"));
-  nouveau->setProperty("role", "primaire");
+  auto* nouveau =
+      bouton::simple(QStringLiteral("+  Nouveau compte"), this, "primaire", QStringLiteral("nouveauCompte"));
   nouveau->setProperty("forme", "pilule");
   nouveau->setMinimumHeight(48);
   nouveau->setAccessibleName(QStringLiteral("Nouveau compte"));
-  auto* basBouton = new QHBoxLayout;
-  basBouton->setContentsMargins(16, 0, 16, 16);
+  auto* basBouton = disposition::ligne(nullptr, {16, 0, 16, 16});
   basBouton->addStretch();
   basBouton->addWidget(nouveau);
   racine->addLayout(basBouton);
@@ -154,17 +151,12 @@ QWidget* FideliteComptesScreen::tuile(const CompteFidelite& c) {
   t->setObjectName(QStringLiteral("tuileCompte"));
   t->setProperty("iu", c.iu);
   t->setCursor(Qt::PointingHandCursor);
-  auto* ligne = new QHBoxLayout(t);
-  ligne->setContentsMargins(4, 8, 4, 8);
-  ligne->setSpacing(12);
+  auto* ligne = disposition::ligne(t, {4, 8, 4, 8}, 12);
   ligne->addWidget(ef::pictogramme(QStringLiteral("personne"), 32), 0, Qt::AlignTop);
-  auto* col = new QVBoxLayout;
-  col->setSpacing(2);
+  auto* col = disposition::colonne(2);
   auto* nom = libelle::enveloppe(c.client);
   nom->setObjectName(QStringLiteral("nomCompte"));
-  QFont f = nom->font();
-  f.setBold(true);
-  nom->setFont(f);
+  police::gras(nom);
   col->addWidget(nom);
   const bool tel = !c.telephone.trimmed().isEmpty();
   auto* identite =
@@ -182,11 +174,8 @@ QWidget* FideliteComptesScreen::tuile(const CompteFidelite& c) {
     col->addWidget(sansCode);
   }
   ligne->addLayout(col, 1);
-  auto* menu = new QToolButton;
-  menu->setObjectName(QStringLiteral("menuCompte"));
-  menu->setText(QStringLiteral("⋮"));
-  menu->setProperty("role", "icone");
-  menu->setToolTip(QStringLiteral("Actions"));
+  auto* menu = bouton::outil(QStringLiteral("⋮"), QStringLiteral("Actions"), nullptr,
+                             QStringLiteral("menuCompte"), "icone");
   menu->setAutoRaise(true);
   ligne->addWidget(menu, 0, Qt::AlignVCenter);
   connect(menu, &QToolButton::clicked, this, [this, menu, c] {

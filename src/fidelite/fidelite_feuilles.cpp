@@ -20,9 +20,12 @@
 #include "fidelite/fidelite_parrain_picker.h"
 #include "fidelite/fidelite_repartition.h"
 #include "fidelite/fidelite_service.h"
+#include "ui/bouton.h"
 #include "ui/bouton_occupe.h"
 #include "ui/clavier.h"
+#include "ui/disposition.h"
 #include "ui/libelle.h"
+#include "ui/police.h"
 
 namespace ef = elementsFidelite;
 
@@ -41,8 +44,7 @@ QString erreurLocaleFeuille(const std::exception& e) {
 
 // The sheet's column inside a scroll area, so it still fits over a short window.
 QVBoxLayout* colonneDefilanteFeuille(QDialog* feuille) {
-  auto* racine = new QVBoxLayout(feuille);
-  racine->setContentsMargins(0, 0, 0, 0);
+  auto* racine = disposition::colonne(feuille, {});
   QVBoxLayout* col = nullptr;
   racine->addWidget(ef::defilement(&col, QMargins(20, 16, 20, 16), 10));
   return col;
@@ -63,8 +65,7 @@ QLineEdit* champTexteFeuille(QVBoxLayout* col, const QString& libelle, const QSt
 
 // Annuler does nothing while a request runs: the sheet stays to show its answer.
 QPushButton* boutonAnnulerFeuille(QDialog* feuille, const bool& occupe) {
-  auto* b = new QPushButton(QStringLiteral("Annuler"));
-  b->setObjectName(QStringLiteral("annuler"));
+  auto* b = bouton::simple(QStringLiteral("Annuler"), nullptr, nullptr, QStringLiteral("annuler"));
   QObject::connect(b, &QPushButton::clicked, feuille, [feuille, &occupe] {
     if (!occupe) feuille->reject();
   });
@@ -148,16 +149,13 @@ FeuilleHistorique::FeuilleHistorique(QWidget* parent, CompteFidelite compte)
     : QDialog(parent), _compte(std::move(compte)) {
   ef::preparerFeuille(this, QStringLiteral("feuilleHistorique"));
   setWindowTitle(_compte.client);
-  auto* col = new QVBoxLayout(this);
-  col->setContentsMargins(20, 8, 20, 12);
-  col->setSpacing(6);
+  auto* col = disposition::colonne(this, {20, 8, 20, 12}, 6);
   _poignee = new QWidget;
   _poignee->setObjectName(QStringLiteral("poigneeHistorique"));
   _poignee->setFixedHeight(18);
   _poignee->setCursor(Qt::SizeVerCursor);
   _poignee->installEventFilter(this);
-  auto* lignePoignee = new QHBoxLayout(_poignee);
-  lignePoignee->setContentsMargins(0, 6, 0, 6);
+  auto* lignePoignee = disposition::ligne(_poignee, {0, 6, 0, 6});
   auto* barrette = new QLabel;
   barrette->setProperty("role", "poignee");
   barrette->setFixedSize(40, 5);
@@ -252,10 +250,8 @@ QWidget* FeuilleHistorique::ligne(const QString& premiere, const QString& montan
                                   bool rouge) {
   auto* w = new QWidget;
   w->setObjectName(QStringLiteral("ligneHisto"));
-  auto* r = new QHBoxLayout(w);
-  r->setContentsMargins(0, 4, 0, 4);
-  auto* gauche = new QVBoxLayout;
-  gauche->setSpacing(2);
+  auto* r = disposition::ligne(w, {0, 4, 0, 4});
+  auto* gauche = disposition::colonne(2);
   auto* p = libelle::enveloppe(premiere);
   p->setObjectName(QStringLiteral("premiereLigne"));
   gauche->addWidget(p);
@@ -282,12 +278,9 @@ void FeuilleHistorique::montrer(const QVariantMap& historique) {
   const QVariantList points = historique.value(QStringLiteral("points")).toList();
   auto sousTitre = [this](const QString& titre, qsizetype n, const QString& nom) {
     auto* r = new QWidget;
-    auto* l = new QHBoxLayout(r);
-    l->setContentsMargins(0, 4, 0, 0);
+    auto* l = disposition::ligne(r, {0, 4, 0, 0});
     auto* t = libelle::enveloppe(titre);
-    QFont f = t->font();
-    f.setBold(true);
-    t->setFont(f);
+    police::gras(t);
     t->setWordWrap(false);
     auto* c = libelle::enveloppe(QStringLiteral("(%1)").arg(n), nullptr, "petit");
     c->setObjectName(nom);
@@ -437,8 +430,7 @@ DialogueCorrection::DialogueCorrection(QWidget* parent, CompteFidelite compte, R
   setWindowTitle(QStringLiteral("Corriger le compte"));
   setModal(true);
   setMinimumWidth(420);
-  auto* racine = new QVBoxLayout(this);
-  racine->setContentsMargins(20, 16, 20, 14);
+  auto* racine = disposition::colonne(this, {20, 16, 20, 14});
   racine->addWidget(libelle::enveloppe(QStringLiteral("Corriger le compte"), nullptr, "titre"));
   QVBoxLayout* col = nullptr;
   racine->addWidget(ef::defilement(&col, QMargins(0, 0, 0, 0), 8), 1);
@@ -456,8 +448,8 @@ DialogueCorrection::DialogueCorrection(QWidget* parent, CompteFidelite compte, R
       nullptr, "petit"));
   col->addStretch();
   _annuler = boutonAnnulerFeuille(this, _occupe);
-  _enregistrer = new QPushButton(QStringLiteral("Enregistrer"));
-  _enregistrer->setObjectName(QStringLiteral("enregistrer"));
+  _enregistrer =
+      bouton::simple(QStringLiteral("Enregistrer"), nullptr, nullptr, QStringLiteral("enregistrer"));
   racine->addLayout(rangeeBoutonsFeuille(_annuler, _enregistrer));
   afficherParrain();
 

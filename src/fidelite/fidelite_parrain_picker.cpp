@@ -13,7 +13,10 @@
 #include "core/taches.h"
 #include "fidelite/elements_fidelite.h"
 #include "fidelite/fidelite_service.h"
+#include "ui/bouton.h"
 #include "ui/clavier.h"
+#include "ui/disposition.h"
+#include "ui/police.h"
 #include "ui/voile.h"
 
 namespace ef = elementsFidelite;
@@ -30,9 +33,7 @@ FeuilleParrain::FeuilleParrain(QWidget* parent, QString filleulIu, const QString
   setWindowTitle(titre);
   setModal(true);
 
-  auto* col = new QVBoxLayout(this);
-  col->setContentsMargins(16, 16, 16, 16);
-  col->setSpacing(12);
+  auto* col = disposition::colonne(this, {16, 16, 16, 16}, 12);
   auto* entete = new QLabel(titre);
   entete->setObjectName(QStringLiteral("titreFeuilleParrain"));
   entete->setTextFormat(Qt::PlainText);
@@ -58,9 +59,8 @@ FeuilleParrain::FeuilleParrain(QWidget* parent, QString filleulIu, const QString
   _zone->addWidget(_liste);
   col->addWidget(_zone, 1);
 
-  auto* aucun = new QPushButton(QStringLiteral("Aucun parrain"));
-  aucun->setObjectName(QStringLiteral("boutonAucunParrain"));
-  aucun->setProperty("role", "lien");
+  auto* aucun =
+      bouton::simple(QStringLiteral("Aucun parrain"), nullptr, "lien", QStringLiteral("boutonAucunParrain"));
   aucun->setAutoDefault(false);
   col->addWidget(aucun, 0, Qt::AlignLeft);
 
@@ -121,14 +121,10 @@ void FeuilleParrain::afficher() {
     item->setSizeHint(QSize(0, 56));
     auto* ligne = new QWidget;
     ligne->setAttribute(Qt::WA_TransparentForMouseEvents);
-    auto* col = new QVBoxLayout(ligne);
-    col->setContentsMargins(12, 6, 12, 6);
-    col->setSpacing(2);
+    auto* col = disposition::colonne(ligne, {12, 6, 12, 6}, 2);
     auto* nom = new QLabel(c.client);
     nom->setTextFormat(Qt::PlainText);
-    QFont f = nom->font();
-    f.setBold(true);
-    nom->setFont(f);
+    police::gras(nom);
     auto* detail = new QLabel(sous);
     detail->setTextFormat(Qt::PlainText);
     detail->setProperty("role", "discret");

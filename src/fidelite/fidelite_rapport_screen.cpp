@@ -31,11 +31,14 @@
 #include "fidelite/fidelite_service.h"
 #include "fidelite/rapport_points_pdf.h"
 #include "ui/barre_message.h"
+#include "ui/bouton.h"
 #include "ui/clavier.h"
 #include "ui/dialogue_date.h"
+#include "ui/disposition.h"
 #include "ui/libelle.h"
 #include "ui/navigateur.h"
 #include "ui/partage.h"
+#include "ui/surface.h"
 #include "ui/theme.h"
 
 namespace ef = elementsFidelite;
@@ -106,8 +109,7 @@ class DelegueRapport : public QStyledItemDelegate {
 };
 
 QLabel* chiffreRapport(QHBoxLayout* ligne, const QString& libelle, const QString& nom, bool fort) {
-  auto* col = new QVBoxLayout;
-  col->setSpacing(0);
+  auto* col = disposition::colonne(0);
   auto* l = libelle::enveloppe(libelle, nullptr, "petit");
   l->setAlignment(Qt::AlignRight);
   auto* v = libelle::enveloppe(QString());
@@ -160,17 +162,14 @@ QCoro::Task<int> choisirActionRapport(QWidget* ecran) {
   d->setObjectName(QStringLiteral("RapportGenere"));
   d->setWindowTitle(QStringLiteral("Rapport généré"));
   d->setMinimumWidth(360);
-  auto* l = new QVBoxLayout(d);
-  l->setContentsMargins(24, 20, 24, 20);
-  l->setSpacing(10);
+  auto* l = disposition::colonne(d, {24, 20, 24, 20}, 10);
   l->addWidget(libelle::enveloppe(QStringLiteral("Rapport généré"), d, "titre"));
   l->addWidget(libelle::enveloppe(QStringLiteral("Choisissez une action"), d));
   auto choix = std::make_shared<int>(-1);
   const char* noms[] = {"partager", "afficher", "sauvegarder"};
   const char* libelles[] = {"Partager", "Afficher", "Sauvegarder"};
   for (int i = 0; i < 3; ++i) {
-    auto* b = new QPushButton(QString::fromUtf8(libelles[i]), d);
-    b->setObjectName(QString::fromLatin1(noms[i]));
+    auto* b = bouton::simple(QString::fromUtf8(libelles[i]), d, nullptr, QString::fromLatin1(noms[i]));
     b->setProperty("role", i == 1 ? "primaire" : "secondaire");
     b->setMinimumHeight(40);
     l->addWidget(b);
@@ -232,25 +231,18 @@ QString FideliteRapportScreen::libellePeriode(const QDate& debut, const QDate& f
 
 FideliteRapportScreen::FideliteRapportScreen(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("FideliteRapportScreen"));
-  auto* racine = new QVBoxLayout(this);
-  racine->setContentsMargins(0, 0, 0, 0);
-  racine->setSpacing(0);
+  auto* racine = disposition::colonne(this, {}, 0);
   QHBoxLayout* droite = nullptr;
   racine->addWidget(ef::barre(this, QStringLiteral("Rapport des points"), &droite));
-  _exporter = new QToolButton;
-  _exporter->setObjectName(QStringLiteral("exporterPdf"));
-  _exporter->setText(QStringLiteral("PDF"));
-  _exporter->setToolTip(QStringLiteral("Exporter en PDF"));
+  _exporter = bouton::outil(QStringLiteral("PDF"), QStringLiteral("Exporter en PDF"), nullptr,
+                            QStringLiteral("exporterPdf"));
   _exporter->setEnabled(false);
   droite->addWidget(_exporter);
 
   auto* filtres = new QFrame;
   filtres->setObjectName(QStringLiteral("filtres"));
-  auto* colF = new QVBoxLayout(filtres);
-  colF->setContentsMargins(16, 10, 16, 8);
-  colF->setSpacing(6);
-  auto* rangee = new QHBoxLayout;
-  rangee->setSpacing(8);
+  auto* colF = disposition::colonne(filtres, {16, 10, 16, 8}, 6);
+  auto* rangee = disposition::ligne(8);
   auto* lPortee = libelle::enveloppe(QStringLiteral("Portée"));
   lPortee->setWordWrap(false);
   _portee = new QComboBox;
@@ -259,13 +251,9 @@ FideliteRapportScreen::FideliteRapportScreen(QWidget* parent) : QWidget(parent) 
   _portee->setMinimumHeight(38);
   _portee->setMinimumWidth(220);
   lPortee->setBuddy(_portee);
-  _periode = new QPushButton(QStringLiteral("Période"));
-  _periode->setObjectName(QStringLiteral("periode"));
-  _periode->setProperty("role", "secondaire");
-  _retirer = new QToolButton;
-  _retirer->setObjectName(QStringLiteral("retirerPeriode"));
-  _retirer->setText(QStringLiteral("✕"));
-  _retirer->setToolTip(QStringLiteral("Retirer la période"));
+  _periode = bouton::simple(QStringLiteral("Période"), nullptr, "secondaire", QStringLiteral("periode"));
+  _retirer = bouton::outil(QStringLiteral("✕"), QStringLiteral("Retirer la période"), nullptr,
+                           QStringLiteral("retirerPeriode"));
   _retirer->hide();
   rangee->addWidget(lPortee);
   rangee->addWidget(_portee, 1);
@@ -280,14 +268,9 @@ FideliteRapportScreen::FideliteRapportScreen(QWidget* parent) : QWidget(parent) 
   filet->setFrameShape(QFrame::HLine);
   racine->addWidget(filet);
 
-  _carteNatures = new QFrame;
-  _carteNatures->setObjectName(QStringLiteral("carteNatures"));
-  _carteNatures->setProperty("role", "panneau");
-  _natureCol = new QVBoxLayout(_carteNatures);
-  _natureCol->setContentsMargins(14, 10, 14, 10);
-  _natureCol->setSpacing(8);
-  auto* margeCarte = new QHBoxLayout;
-  margeCarte->setContentsMargins(16, 10, 16, 0);
+  _carteNatures = surface::cadre(nullptr, "panneau", QStringLiteral("carteNatures"));
+  _natureCol = disposition::colonne(_carteNatures, {14, 10, 14, 10}, 8);
+  auto* margeCarte = disposition::ligne(nullptr, {16, 10, 16, 0});
   margeCarte->addWidget(_carteNatures);
   racine->addLayout(margeCarte);
   _carteNatures->hide();
@@ -308,12 +291,8 @@ FideliteRapportScreen::FideliteRapportScreen(QWidget* parent) : QWidget(parent) 
   _zone->addWidget(_liste);
   racine->addWidget(_zone, 1);
 
-  _pied = new QFrame;
-  _pied->setObjectName(QStringLiteral("piedRapport"));
-  _pied->setProperty("role", "panneau");
-  auto* lPied = new QHBoxLayout(_pied);
-  lPied->setContentsMargins(16, 10, 16, 10);
-  lPied->setSpacing(18);
+  _pied = surface::cadre(nullptr, "panneau", QStringLiteral("piedRapport"));
+  auto* lPied = disposition::ligne(_pied, {16, 10, 16, 10}, 18);
   _nbClients = libelle::enveloppe(QString());
   _nbClients->setObjectName(QStringLiteral("nombreClients"));
   lPied->addWidget(_nbClients, 1);
@@ -476,9 +455,7 @@ void FideliteRapportScreen::afficher() {
     uneNature = true;
     auto* bloc = new QWidget;
     bloc->setObjectName(QStringLiteral("nature_") + QString::fromLatin1(n.cle));
-    auto* col = new QVBoxLayout(bloc);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(2);
+    auto* col = disposition::colonne(bloc, {}, 2);
     auto* r = new QHBoxLayout;
     auto* t = libelle::enveloppe(QString::fromUtf8(n.titre));
     auto* val = libelle::enveloppe(formatPoints::groupe(v) + QStringLiteral(" pts"));

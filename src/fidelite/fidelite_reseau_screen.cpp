@@ -23,9 +23,14 @@
 #include "fidelite/fidelite_service.h"
 #include "ui/anneau.h"
 #include "ui/barre_message.h"
+#include "ui/carte.h"
 #include "ui/clavier.h"
+#include "ui/defilement.h"
+#include "ui/disposition.h"
 #include "ui/libelle.h"
 #include "ui/navigateur.h"
+#include "ui/police.h"
+#include "ui/surface.h"
 #include "ui/theme.h"
 
 namespace ef = elementsFidelite;
@@ -37,14 +42,9 @@ FideliteReseauScreen::JetonCarte& jetonCarteReseau() {
 }
 
 QFrame* carteReseau(QVBoxLayout* colonne, const QString& icone, const QString& titre, const QString& nom) {
-  auto* c = new QFrame;
-  c->setObjectName(nom);
-  c->setProperty("role", "carte");
-  auto* col = new QVBoxLayout(c);
-  col->setContentsMargins(16, 14, 16, 14);
-  col->setSpacing(8);
-  auto* tete = new QHBoxLayout;
-  tete->setSpacing(8);
+  auto* c = carte::cadre(nullptr, nom);
+  auto* col = disposition::colonne(c, {16, 14, 16, 14}, 8);
+  auto* tete = disposition::ligne(8);
   tete->addWidget(ef::pictogramme(icone, 20));
   auto* t = libelle::enveloppe(titre);
   QFont f = t->font();
@@ -67,12 +67,9 @@ QPushButton* ligneActionReseau(QFrame* carte, const QString& icone, const QStrin
   b->setCursor(Qt::PointingHandCursor);
   b->setAccessibleName(titre);
   b->setMinimumHeight(56);
-  auto* l = new QHBoxLayout(b);
-  l->setContentsMargins(4, 6, 4, 6);
-  l->setSpacing(12);
+  auto* l = disposition::ligne(b, {4, 6, 4, 6}, 12);
   l->addWidget(ef::pictogramme(icone, 22));
-  auto* col = new QVBoxLayout;
-  col->setSpacing(2);
+  auto* col = disposition::colonne(2);
   auto* t = libelle::enveloppe(titre);
   t->setAttribute(Qt::WA_TransparentForMouseEvents);
   auto* s = libelle::enveloppe(sousTitre, nullptr, "petit");
@@ -98,8 +95,7 @@ QPushButton* ligneActionReseau(QFrame* carte, const QString& icone, const QStrin
 }
 
 void valeurReseau(QFrame* carte, const QString& libelle, const QString& texte, const QString& nom) {
-  auto* r = new QHBoxLayout;
-  r->setSpacing(12);
+  auto* r = disposition::ligne(12);
   auto* l = libelle::enveloppe(libelle, nullptr, "discret");
   l->setWordWrap(false);
   auto* v = libelle::enveloppe(texte);
@@ -129,24 +125,16 @@ QString FideliteReseauScreen::adresseCarte(const QString& jeton) {
 
 FideliteReseauScreen::FideliteReseauScreen(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("FideliteReseauScreen"));
-  auto* racine = new QVBoxLayout(this);
-  racine->setContentsMargins(0, 0, 0, 0);
-  racine->setSpacing(0);
+  auto* racine = disposition::colonne(this, {}, 0);
   racine->addWidget(ef::barre(this, QStringLiteral("Fidélité parrainée")));
   _pile = ef::pileAttente();
-  auto* defile = new QScrollArea;
-  defile->setWidgetResizable(true);
-  defile->setFrameShape(QFrame::NoFrame);
+  auto* defile = defilement::zone(nullptr);
   defile->setProperty("role", "transparent");
-  auto* page = new QWidget;
-  page->setProperty("role", "transparent");
-  auto* centre = new QHBoxLayout(page);
-  centre->setContentsMargins(16, 16, 16, 16);
+  auto* page = surface::fond(nullptr, "transparent");
+  auto* centre = disposition::ligne(page, {16, 16, 16, 16});
   auto* contenu = new QWidget;
   contenu->setMaximumWidth(760);
-  _colonne = new QVBoxLayout(contenu);
-  _colonne->setContentsMargins(0, 0, 0, 0);
-  _colonne->setSpacing(12);
+  _colonne = disposition::colonne(contenu, {}, 12);
   centre->addWidget(contenu);
   defile->setWidget(page);
   _pile->addWidget(defile);
@@ -193,12 +181,9 @@ QCoro::Task<> FideliteReseauScreen::charger() {
 void FideliteReseauScreen::construire() {
   const bool admin = _role == QStringLiteral("Admin");
   if (!_reseau) {
-    auto* cadre = new QFrame;
-    cadre->setProperty("role", "etat");
+    auto* cadre = surface::cadre(nullptr, "etat");
     cadre->setProperty("genre", "attention");
-    auto* ligne = new QHBoxLayout(cadre);
-    ligne->setContentsMargins(12, 10, 12, 10);
-    ligne->setSpacing(10);
+    auto* ligne = disposition::ligne(cadre, {12, 10, 12, 10}, 10);
     ligne->addWidget(ef::pictogramme(QStringLiteral("info"), 20, false), 0, Qt::AlignTop);
     auto* b = libelle::enveloppe(
         admin ? QStringLiteral("La fidélité parrainée est éteinte. Vous pouvez la rallumer dans le Profil.")
@@ -297,17 +282,12 @@ void FideliteReseauScreen::construire() {
     if (!sansLimite)
       ancien += QStringLiteral("\n\nLa validité de ") + _jours +
                 QStringLiteral(" jours : les points ne périment plus.");
-    auto* cadre = new QFrame;
-    cadre->setProperty("role", "etat");
+    auto* cadre = surface::cadre(nullptr, "etat");
     cadre->setProperty("genre", "attention");
-    auto* colCadre = new QVBoxLayout(cadre);
-    colCadre->setContentsMargins(12, 10, 12, 10);
-    colCadre->setSpacing(6);
+    auto* colCadre = disposition::colonne(cadre, {12, 10, 12, 10}, 6);
     auto* titreCadre = libelle::enveloppe(
         QStringLiteral("Ce que le Profil montre encore, et qui ne s'applique plus"), nullptr, "etat-texte");
-    QFont gras = titreCadre->font();
-    gras.setBold(true);
-    titreCadre->setFont(gras);
+    police::gras(titreCadre);
     colCadre->addWidget(titreCadre);
     auto* texteCadre = libelle::enveloppe(ancien, nullptr, "etat-texte");
     texteCadre->setObjectName(QStringLiteral("noticeAnciensTaux"));

@@ -28,6 +28,8 @@
 #include "guide/liens_meruva.h"
 #include "guide/notre_equipe.h"
 #include "ui/clavier.h"
+#include "ui/defilement.h"
+#include "ui/disposition.h"
 #include "ui/images.h"
 #include "ui/navigateur.h"
 #include "ui/theme.h"
@@ -88,8 +90,7 @@ QLabel* texteTeinteAF(QWidget* parent, const QString& texte, double taillePx, bo
 QWidget* ongletTexteAide(const QString& texte, const QString& nom) {
   auto* w = new QWidget;
   w->setObjectName(nom);
-  auto* l = new QVBoxLayout(w);
-  l->setContentsMargins(24, 24, 24, 24);
+  auto* l = disposition::colonne(w, {24, 24, 24, 24});
   QLabel* t = texteGuide(w, texte, 14, false, true);
   t->setAlignment(Qt::AlignCenter);
   l->addStretch();
@@ -175,9 +176,7 @@ TuileAF* _action(QWidget* parent, const QString& nom, const QString& libelle, co
   auto* t = new TuileAF(couleur, 0.10, 0.30, parent);
   t->setObjectName(nom);
   t->setAccessibleName(libelle);
-  auto* l = new QHBoxLayout(t);
-  l->setContentsMargins(14, 14, 14, 14);
-  l->setSpacing(14);
+  auto* l = disposition::ligne(t, {14, 14, 14, 14}, 14);
   l->addWidget(new PastilleAF(symbole, 36, 18, couleurDisque ? couleurDisque : couleur, t));
   QLabel* texte = texteTeinteAF(t, libelle, 15, false, couleurTexte);
   texte->setObjectName(QStringLiteral("libelleAction"));
@@ -192,15 +191,12 @@ TuileAF* _action(QWidget* parent, const QString& nom, const QString& libelle, co
 QWidget* _feature(QWidget* parent, const QString& symbole, const QString& titre, const QString& texte) {
   auto* w = new QWidget(parent);
   w->setObjectName(QStringLiteral("_feature"));
-  auto* l = new QHBoxLayout(w);
-  l->setContentsMargins(0, 0, 0, 12);
-  l->setSpacing(10);
+  auto* l = disposition::ligne(w, {0, 0, 0, 12}, 10);
   QLabel* icone = texteTeinteAF(w, symbole, 20, true, bleuAF);
   icone->setFixedWidth(24);
   icone->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
   l->addWidget(icone, 0, Qt::AlignTop);
-  auto* v = new QVBoxLayout;
-  v->setSpacing(2);
+  auto* v = disposition::colonne(2);
   QLabel* t = texteGuide(w, titre, 13.5, true);
   t->setObjectName(QStringLiteral("titreFeature"));
   v->addWidget(t);
@@ -241,10 +237,7 @@ QWidget* _sectorsWrap(QWidget* parent) {
 }
 
 QScrollArea* defilementAF(QWidget* contenu, const QString& nom) {
-  auto* d = new QScrollArea;
-  d->setObjectName(nom);
-  d->setWidgetResizable(true);
-  d->setFrameShape(QFrame::NoFrame);
+  auto* d = defilement::zone(nullptr, nom);
   contenu->setProperty("role", QStringLiteral("transparent"));
   d->setWidget(contenu);
   return d;
@@ -253,9 +246,7 @@ QScrollArea* defilementAF(QWidget* contenu, const QString& nom) {
 // Each link is handed over only once the sheet has gone; a device that cannot open it shows nothing.
 QWidget* ongletAProposAide(QDialog* feuille) {
   auto* w = new QWidget;
-  auto* l = new QVBoxLayout(w);
-  l->setContentsMargins(18, 14, 18, 24);
-  l->setSpacing(0);
+  auto* l = disposition::colonne(w, {18, 14, 18, 24}, 0);
   const auto fixe = [](QColor c) { return [c] { return c; }; };
   TuileAF* whatsapp = _action(w, QStringLiteral("actionWhatsApp"), QStringLiteral("Nous écrire sur WhatsApp"),
                               QStringLiteral("✆"), fixe(kVertWhatsAppAF), [] {
@@ -353,12 +344,9 @@ TuileAF* _toolTile(QDialog* feuille, QWidget* page, const char* ecran, const QSt
   auto* t = new TuileAF(bleuAF, 0.06, 0.25, nullptr);
   t->setObjectName(QStringLiteral("outil_") + QString::fromLatin1(ecran));
   t->setAccessibleName(titre);
-  auto* l = new QHBoxLayout(t);
-  l->setContentsMargins(14, 14, 14, 14);
-  l->setSpacing(14);
+  auto* l = disposition::ligne(t, {14, 14, 14, 14}, 14);
   l->addWidget(new PastilleAF(symbole, 42, 12, fondBleuAF, t), 0, Qt::AlignTop);
-  auto* v = new QVBoxLayout;
-  v->setSpacing(2);
+  auto* v = disposition::colonne(2);
   v->addWidget(texteGuide(t, titre, 16, true));
   v->addWidget(texteGuide(t, texte, 12, false, true));
   l->addLayout(v, 1);
@@ -374,9 +362,7 @@ TuileAF* _toolTile(QDialog* feuille, QWidget* page, const char* ecran, const QSt
 
 QWidget* ongletOutilsAide(QDialog* feuille, QWidget* page) {
   auto* w = new QWidget;
-  auto* l = new QVBoxLayout(w);
-  l->setContentsMargins(18, 18, 18, 24);
-  l->setSpacing(0);
+  auto* l = disposition::colonne(w, {18, 18, 18, 24}, 0);
   QLabel* titre = texteTeinteAF(w, QStringLiteral("Outils MERUVA"), 18, true, bleuAF);
   titre->setObjectName(QStringLiteral("titreOutils"));
   l->addWidget(titre);
@@ -498,9 +484,7 @@ QWidget* _VersionLabel(QWidget* parent) {
     w->setFixedHeight(2);
     return w;
   }
-  auto* l = new QVBoxLayout(w);
-  l->setContentsMargins(0, 0, 0, 0);
-  l->setSpacing(1);
+  auto* l = disposition::colonne(w, {}, 1);
   QLabel* v = texteGuide(w, version, 10.5, false, true);
   v->setObjectName(QStringLiteral("texteVersion"));
   l->addWidget(v);
@@ -608,9 +592,7 @@ QDialog* showAideSheet(QWidget* page) {
   feuille->setAttribute(Qt::WA_StyledBackground);
   feuille->setProperty("role", "feuille");
   feuille->setWindowTitle(QStringLiteral("Aide & à propos"));
-  auto* racine = new QVBoxLayout(feuille);
-  racine->setContentsMargins(0, 10, 0, 0);
-  racine->setSpacing(0);
+  auto* racine = disposition::colonne(feuille, {0, 10, 0, 0}, 0);
 
   auto* poignee = new QFrame(feuille);
   poignee->setObjectName(QStringLiteral("poigneeAide"));
@@ -619,9 +601,7 @@ QDialog* showAideSheet(QWidget* page) {
   racine->addWidget(poignee, 0, Qt::AlignHCenter);
   racine->addSpacing(12);
 
-  auto* haut = new QHBoxLayout;
-  haut->setContentsMargins(18, 0, 18, 0);
-  haut->setSpacing(0);
+  auto* haut = disposition::ligne(nullptr, {18, 0, 18, 0}, 0);
   const QString logo = QStringLiteral("assets/images/logomeruva.png");
   if (images::existe(logo)) {
     const QSizeF n = images::tailleNaturelle(logo);
@@ -631,8 +611,7 @@ QDialog* showAideSheet(QWidget* page) {
     haut->addWidget(image, 0, Qt::AlignVCenter);
     haut->addSpacing(10);
   }
-  auto* colonne = new QVBoxLayout;
-  colonne->setSpacing(0);
+  auto* colonne = disposition::colonne(0);
   QLabel* titre = texteGuide(feuille, QStringLiteral("Aide & à propos"), 17, true);
   titre->setObjectName(QStringLiteral("titreAide"));
   titre->setWordWrap(false);

@@ -18,7 +18,9 @@
 
 #include "core/minuterie.h"
 #include "guide/guide_widgets.h"
+#include "ui/bouton.h"
 #include "ui/clavier.h"
+#include "ui/disposition.h"
 #include "ui/theme.h"
 #include "ui/voile.h"
 
@@ -236,9 +238,7 @@ QDialog* BoutonRegleFlottant::_ouvrir() {
   feuille->setAttribute(Qt::WA_StyledBackground);
   feuille->setProperty("role", "feuille");
   feuille->setWindowTitle(QStringLiteral("C'est réglé ?"));
-  auto* l = new QVBoxLayout(feuille);
-  l->setContentsMargins(20, 8, 20, 20);
-  l->setSpacing(0);
+  auto* l = disposition::colonne(feuille, {20, 8, 20, 20}, 0);
   auto* poignee = new QLabel(feuille);
   poignee->setProperty("role", "poignee");
   poignee->setFixedSize(48, 5);
@@ -249,14 +249,11 @@ QDialog* BoutonRegleFlottant::_ouvrir() {
   l->addWidget(
       texteGuide(feuille, QStringLiteral("Ce tutoriel a-t-il résolu votre problème ?"), 14, false, true));
   l->addSpacing(16);
-  auto* rangee = new QHBoxLayout;
-  rangee->setSpacing(10);
-  auto* oui = new QPushButton(QStringLiteral("✓  Oui, c'est réglé"), feuille);
-  oui->setObjectName(QStringLiteral("feuilleOui"));
-  oui->setProperty("role", "succes");
-  auto* non = new QPushButton(QStringLiteral("Non, toujours bloqué"), feuille);
-  non->setObjectName(QStringLiteral("feuilleNon"));
-  non->setProperty("role", "secondaire");
+  auto* rangee = disposition::ligne(10);
+  auto* oui =
+      bouton::simple(QStringLiteral("✓  Oui, c'est réglé"), feuille, "succes", QStringLiteral("feuilleOui"));
+  auto* non = bouton::simple(QStringLiteral("Non, toujours bloqué"), feuille, "secondaire",
+                             QStringLiteral("feuilleNon"));
   for (QPushButton* b : {oui, non}) {
     b->setMinimumHeight(46);
     b->setAutoDefault(false);

@@ -14,6 +14,8 @@
 #include "ui/avis.h"
 #include "ui/bouton_occupe.h"
 #include "ui/clavier.h"
+#include "ui/defilement.h"
+#include "ui/disposition.h"
 #include "ui/theme.h"
 
 namespace {
@@ -56,25 +58,17 @@ QPixmap disqueContactPage(const CarteContactPage& c, qreal dpr) {
 
 ContactPage::ContactPage(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("ContactPage"));
-  auto* racine = new QVBoxLayout(this);
-  racine->setContentsMargins(0, 0, 0, 0);
-  racine->setSpacing(0);
+  auto* racine = disposition::colonne(this, {}, 0);
   racine->addWidget(_barreMeruva(this, QStringLiteral("Contactez-nous")));
-  auto* defile = new QScrollArea(this);
-  defile->setObjectName(QStringLiteral("defilementContact"));
-  defile->setWidgetResizable(true);
-  defile->setFrameShape(QFrame::NoFrame);
+  auto* defile = defilement::zone(this, QStringLiteral("defilementContact"));
   racine->addWidget(defile, 1);
   auto* fond = new QWidget(defile);
-  auto* centre = new QHBoxLayout(fond);
-  centre->setContentsMargins(16, 20, 16, 20);
+  auto* centre = disposition::ligne(fond, {16, 20, 16, 20});
   _colonne = new QWidget(fond);
   _colonne->setMaximumWidth(1100);
   _colonne->installEventFilter(this);
   centre->addWidget(_colonne);
-  auto* l = new QVBoxLayout(_colonne);
-  l->setContentsMargins(0, 0, 0, 0);
-  l->setSpacing(16);
+  auto* l = disposition::colonne(_colonne, {}, 16);
 
   _nom = texteGuide(_colonne, _entreprise, 26, true);
   _nom->setObjectName(QStringLiteral("nomEntreprise"));
@@ -82,8 +76,7 @@ ContactPage::ContactPage(QWidget* parent) : QWidget(parent) {
   l->addWidget(_nom);
   _ligneAdresse = new QWidget(_colonne);
   _ligneAdresse->setObjectName(QStringLiteral("ligneAdresse"));
-  auto* la = new QHBoxLayout(_ligneAdresse);
-  la->setContentsMargins(0, 0, 0, 0);
+  auto* la = disposition::ligne(_ligneAdresse, {});
   la->addStretch(1);
   la->addWidget(texteGuide(_ligneAdresse, QString(QChar(0x2316)), 15, false, true));
   _adresseTexte = texteGuide(_ligneAdresse, QString(), 15, false, true);
@@ -102,9 +95,7 @@ ContactPage::ContactPage(QWidget* parent) : QWidget(parent) {
     carte->setObjectName(QString::fromLatin1(c.nom));
     carte->setFrameShape(QFrame::StyledPanel);
     carte->setProperty("role", "carte");
-    auto* lc = new QVBoxLayout(carte);
-    lc->setContentsMargins(18, 18, 18, 18);
-    lc->setSpacing(10);
+    auto* lc = disposition::colonne(carte, {18, 18, 18, 18}, 10);
     auto* disque = new QLabel(carte);
     disque->setFixedSize(64, 64);
     _disques << disque;

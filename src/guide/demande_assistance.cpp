@@ -25,8 +25,12 @@
 #include "guide/guide_widgets.h"
 #include "guide/notre_equipe.h"
 #include "guide/pages_guide.h"
+#include "ui/barre_attente.h"
+#include "ui/bouton.h"
 #include "ui/bouton_occupe.h"
 #include "ui/clavier.h"
+#include "ui/defilement.h"
+#include "ui/disposition.h"
 #include "ui/navigateur.h"
 
 namespace {
@@ -48,18 +52,14 @@ const NatureDemandeAssistance kNaturesDemandeAssistance[] = {
 
 _NousJoindre::_NousJoindre(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("_NousJoindre"));
-  auto* l = new QVBoxLayout(this);
-  l->setContentsMargins(0, 8, 0, 0);
-  l->setSpacing(6);
+  auto* l = disposition::colonne(this, {0, 8, 0, 0}, 6);
   auto* titre = texteGuide(this, QStringLiteral("Vous pouvez aussi nous joindre"), 13, false, true);
   titre->setAlignment(Qt::AlignCenter);
   l->addWidget(titre);
   auto* ligne = new QHBoxLayout;
   ligne->addStretch(1);
   auto bouton = [&](const char* nom, const QString& texte, auto lien) {
-    auto* b = new QPushButton(texte, this);
-    b->setObjectName(QString::fromLatin1(nom));
-    b->setProperty("role", "discret");
+    auto* b = bouton::simple(texte, this, "discret", QString::fromLatin1(nom));
     b->setCursor(Qt::PointingHandCursor);
     connect(b, &QPushButton::clicked, this, [this, lien] { _ouvrir(lien()); });
     ligne->addWidget(b);
@@ -101,35 +101,27 @@ DemandeAssistanceScreen::DemandeAssistanceScreen(QWidget* parent) : QWidget(pare
   setObjectName(QStringLiteral("DemandeAssistanceScreen"));
   _tu = QString::number(horloge::epochMs()) + QString::number(QRandomGenerator::global()->bounded(1 << 30));
 
-  auto* racine = new QVBoxLayout(this);
-  racine->setContentsMargins(0, 0, 0, 0);
-  racine->setSpacing(0);
+  auto* racine = disposition::colonne(this, {}, 0);
   racine->addWidget(_barreMeruva(this, QStringLiteral("Contacter l'assistance")));
   _vues = new QStackedWidget(this);
   racine->addWidget(_vues, 1);
 
-  auto* defile = new QScrollArea(_vues);
-  defile->setObjectName(QStringLiteral("defilementDemande"));
-  defile->setWidgetResizable(true);
-  defile->setFrameShape(QFrame::NoFrame);
+  auto* defile = defilement::zone(_vues, QStringLiteral("defilementDemande"));
   auto* form = new QWidget(defile);
   auto* centre = new QHBoxLayout(form);
   auto* colonne = new QWidget(form);
   colonne->setMaximumWidth(640);
   centre->addWidget(colonne);
-  auto* l = new QVBoxLayout(colonne);
-  l->setContentsMargins(16, 16, 16, 16);
-  l->setSpacing(10);
+  auto* l = disposition::colonne(colonne, {16, 16, 16, 16}, 10);
   l->addWidget(texteGuide(colonne, QStringLiteral("Nature de la demande"), 16, true));
 
-  auto* choix = new QHBoxLayout;
-  choix->setSpacing(0);
+  auto* choix = disposition::ligne(0);
   auto* groupe = new QButtonGroup(this);
   groupe->setExclusive(true);
   int i = 0;
   for (const NatureDemandeAssistance& n : kNaturesDemandeAssistance) {
-    auto* b = new QPushButton(QString::fromUtf8(n.libelle), colonne);
-    b->setObjectName(QStringLiteral("nature_") + QString::fromLatin1(n.valeur));
+    auto* b = bouton::simple(QString::fromUtf8(n.libelle), colonne, nullptr,
+                             QStringLiteral("nature_") + QString::fromLatin1(n.valeur));
     b->setCheckable(true);
     b->setMinimumHeight(40);
     b->setChecked(i == 0);
@@ -175,17 +167,12 @@ DemandeAssistanceScreen::DemandeAssistanceScreen(QWidget* parent) : QWidget(pare
     _compteur->setText(QStringLiteral("%1/%2").arg(t.size()).arg(kMaxDemandeAssistance));
   });
 
-  _envoyerBtn = new BoutonOccupe(QStringLiteral("Envoyer la demande"), colonne);
-  _envoyerBtn->setObjectName(QStringLiteral("boutonEnvoyer"));
-  _envoyerBtn->setProperty("role", "primaire");
-  _envoyerBtn->setMinimumHeight(44);
+  _envoyerBtn = bouton::regle(new BoutonOccupe(QStringLiteral("Envoyer la demande"), colonne), "primaire",
+                              QStringLiteral("boutonEnvoyer"), 44);
   connect(_envoyerBtn, &QPushButton::clicked, this,
           [this] { lancerTache(_envoyer(), QStringLiteral("Demande d'assistance")); });
   l->addWidget(_envoyerBtn);
-  _progression = new QProgressBar(colonne);
-  _progression->setObjectName(QStringLiteral("progressionEnvoi"));
-  _progression->setRange(0, 0);
-  _progression->setTextVisible(false);
+  _progression = barreAttente::creer(colonne, QStringLiteral("progressionEnvoi"));
   _progression->setMaximumHeight(4);
   _progression->hide();
   l->addWidget(_progression);
@@ -197,9 +184,7 @@ DemandeAssistanceScreen::DemandeAssistanceScreen(QWidget* parent) : QWidget(pare
 
   auto* fin = new QWidget(_vues);
   fin->setObjectName(QStringLiteral("confirmationDemande"));
-  auto* lf = new QVBoxLayout(fin);
-  lf->setContentsMargins(24, 24, 24, 24);
-  lf->setSpacing(12);
+  auto* lf = disposition::colonne(fin, {24, 24, 24, 24}, 12);
   lf->addStretch(1);
   auto* coche = new QLabel(fin);
   coche->setText(QStringLiteral("✔"));
@@ -214,9 +199,7 @@ DemandeAssistanceScreen::DemandeAssistanceScreen(QWidget* parent) : QWidget(pare
   _confirmation->setAlignment(Qt::AlignCenter);
   _confirmation->setWordWrap(true);
   lf->addWidget(_confirmation);
-  auto* fermer = new QPushButton(QStringLiteral("Fermer"), fin);
-  fermer->setObjectName(QStringLiteral("boutonFermer"));
-  fermer->setProperty("role", "primaire");
+  auto* fermer = bouton::simple(QStringLiteral("Fermer"), fin, "primaire", QStringLiteral("boutonFermer"));
   fermer->setMinimumWidth(160);
   connect(fermer, &QPushButton::clicked, this, [this] {
     if (Navigateur* nav = Navigateur::de(this)) nav->back();
@@ -250,16 +233,12 @@ void DemandeAssistanceScreen::_dire(const QString& message) {
   d->setWindowTitle(QStringLiteral("Contacter l'assistance"));
   d->setModal(true);
   d->setMinimumWidth(360);
-  auto* l = new QVBoxLayout(d);
-  l->setContentsMargins(20, 18, 20, 16);
-  l->setSpacing(14);
+  auto* l = disposition::colonne(d, {20, 18, 20, 16}, 14);
   auto* t = texteGuide(d, message, 15);
   t->setObjectName(QStringLiteral("texteDire"));
   t->setWordWrap(true);
   l->addWidget(t);
-  auto* ok = new QPushButton(QStringLiteral("Fermer"), d);
-  ok->setObjectName(QStringLiteral("boutonFermerDire"));
-  ok->setProperty("role", "primaire");
+  auto* ok = bouton::simple(QStringLiteral("Fermer"), d, "primaire", QStringLiteral("boutonFermerDire"));
   ok->setDefault(true);
   l->addWidget(ok, 0, Qt::AlignRight);
   connect(ok, &QPushButton::clicked, d, &QDialog::accept);

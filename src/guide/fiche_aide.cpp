@@ -17,7 +17,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ui/bouton.h"
 #include "ui/clavier.h"
+#include "ui/defilement.h"
+#include "ui/disposition.h"
+#include "ui/libelle.h"
+#include "ui/surface.h"
 #include "ui/theme.h"
 #include "ui/voile.h"
 
@@ -138,9 +143,7 @@ QLabel* texteFiche(QWidget* parent, const QString& texte, double taillePx, doubl
 }
 
 void titreSectionFiche(QVBoxLayout* l, QWidget* parent, const QString& titre) {
-  auto* t = new QLabel(titre.toUpper(), parent);
-  t->setObjectName(QStringLiteral("sectionFiche"));
-  t->setTextFormat(Qt::PlainText);
+  auto* t = libelle::simple(titre.toUpper(), parent, nullptr, QStringLiteral("sectionFiche"));
   QFont f = t->font();
   f.setPixelSize(12);
   f.setWeight(QFont::Bold);
@@ -194,25 +197,17 @@ QDialog* afficherCommentCaMarche(QWidget* parent, const FicheAide& fiche) {
   feuille->setProperty("role", "feuille");
   feuille->setWindowTitle(QStringLiteral("Comment ça marche"));
 
-  auto* racine = new QVBoxLayout(feuille);
-  racine->setContentsMargins(0, 8, 0, 0);
+  auto* racine = disposition::colonne(feuille, {0, 8, 0, 0});
   racine->addWidget(new PoigneeFicheAide(feuille), 0, Qt::AlignHCenter);
 
-  auto* defilement = new QScrollArea(feuille);
-  defilement->setObjectName(QStringLiteral("defilementFiche"));
-  defilement->setWidgetResizable(true);
-  defilement->setFrameShape(QFrame::NoFrame);
-  auto* contenu = new QWidget(defilement);
-  contenu->setProperty("role", "transparent");
-  auto* l = new QVBoxLayout(contenu);
-  l->setContentsMargins(20, 4, 20, 28);
-  l->setSpacing(0);
+  auto* defilement = defilement::zone(feuille, QStringLiteral("defilementFiche"));
+  auto* contenu = surface::fond(defilement, "transparent");
+  auto* l = disposition::colonne(contenu, {20, 4, 20, 28}, 0);
 
-  auto* entete = new QHBoxLayout;
-  entete->setSpacing(8);
+  auto* entete = disposition::ligne(8);
   entete->addWidget(new AmpouleFiche(22, contenu));
-  auto* nom = new QLabel(QStringLiteral("Comment ça marche"), contenu);
-  nom->setObjectName(QStringLiteral("enteteFiche"));
+  auto* nom =
+      libelle::simple(QStringLiteral("Comment ça marche"), contenu, nullptr, QStringLiteral("enteteFiche"));
   QFont fn = nom->font();
   fn.setPixelSize(18);
   fn.setWeight(QFont::Bold);
@@ -221,10 +216,7 @@ QDialog* afficherCommentCaMarche(QWidget* parent, const FicheAide& fiche) {
   entete->addWidget(nom, 1);
   l->addLayout(entete);
 
-  auto* titre = new QLabel(fiche.titre, contenu);
-  titre->setObjectName(QStringLiteral("titreFicheAide"));
-  titre->setTextFormat(Qt::PlainText);
-  titre->setWordWrap(true);
+  auto* titre = libelle::enveloppe(fiche.titre, contenu, nullptr, QStringLiteral("titreFicheAide"));
   titre->setContentsMargins(30, 0, 0, 0);
   QFont ft = titre->font();
   ft.setPixelSize(13);
@@ -238,9 +230,7 @@ QDialog* afficherCommentCaMarche(QWidget* parent, const FicheAide& fiche) {
 
   titreSectionFiche(l, contenu, QStringLiteral("Cas pratique"));
   auto* encadre = new EncadreFiche(contenu);
-  auto* le = new QVBoxLayout(encadre);
-  le->setContentsMargins(12, 12, 12, 12);
-  le->setSpacing(10);
+  auto* le = disposition::colonne(encadre, {12, 12, 12, 12}, 10);
   for (const QString& paragraphe : fiche.casPratique.split(QStringLiteral("\n\n"))) {
     QLabel* p = corpsFiche(encadre, paragraphe);
     p->setObjectName(QStringLiteral("paragrapheCas"));
@@ -254,9 +244,7 @@ QDialog* afficherCommentCaMarche(QWidget* parent, const FicheAide& fiche) {
   for (int i = 0; i < fiche.commentFaire.size(); ++i) {
     auto* ligne = new QWidget(contenu);
     ligne->setObjectName(QStringLiteral("etapeFiche_%1").arg(i + 1));
-    auto* h = new QHBoxLayout(ligne);
-    h->setContentsMargins(0, 0, 0, 7);
-    h->setSpacing(10);
+    auto* h = disposition::ligne(ligne, {0, 0, 0, 7}, 10);
     h->addWidget(new DisqueEtapeFiche(i + 1, ligne), 0, Qt::AlignTop);
     h->addWidget(texteFiche(ligne, fiche.commentFaire.at(i), 13.5, 1.4, false, theme::couleurs().texte), 1);
     l->addWidget(ligne);
@@ -279,9 +267,8 @@ QDialog* afficherCommentCaMarche(QWidget* parent, const FicheAide& fiche) {
   }
 
   l->addSpacing(14);
-  auto* compris = new QPushButton(QStringLiteral("✓  J'ai compris"), contenu);
-  compris->setObjectName(QStringLiteral("compris"));
-  compris->setProperty("role", "lien");
+  auto* compris =
+      bouton::simple(QStringLiteral("✓  J'ai compris"), contenu, "lien", QStringLiteral("compris"));
   compris->setAutoDefault(false);
   compris->setCursor(Qt::PointingHandCursor);
   QObject::connect(compris, &QPushButton::clicked, feuille, &QDialog::accept);

@@ -33,7 +33,10 @@
 #include "guide/toutes_categories.h"
 #include "ui/anneau.h"
 #include "ui/avis.h"
+#include "ui/bouton.h"
 #include "ui/clavier.h"
+#include "ui/defilement.h"
+#include "ui/disposition.h"
 #include "ui/navigateur.h"
 
 namespace {
@@ -140,8 +143,7 @@ GuideMeruvaVue::~GuideMeruvaVue() {
 }
 
 void GuideMeruvaVue::construire() {
-  auto* racine = new QVBoxLayout(this);
-  racine->setContentsMargins(0, 0, 0, 0);
+  auto* racine = disposition::colonne(this, {});
   _pile = new QStackedWidget(this);
   racine->addWidget(_pile);
 
@@ -156,16 +158,12 @@ void GuideMeruvaVue::construire() {
   _pile->addWidget(_pageChargement);
 
   _pageListe = new QWidget;
-  auto* contenu = new QVBoxLayout(_pageListe);
-  contenu->setContentsMargins(16, 16, 16, 24);
-  contenu->setSpacing(10);
+  auto* contenu = disposition::colonne(_pageListe, {16, 16, 16, 24}, 10);
 
   auto* entete = new QFrame(_pageListe);
   entete->setObjectName(QStringLiteral("enteteGuide"));
   entete->setStyleSheet(QStringLiteral("QFrame#enteteGuide { background: #002060; border-radius: 18px; }"));
-  auto* le = new QVBoxLayout(entete);
-  le->setContentsMargins(18, 18, 18, 18);
-  le->setSpacing(12);
+  auto* le = disposition::colonne(entete, {18, 18, 18, 18}, 12);
   auto* question = texteGuide(entete, QStringLiteral("Que voulez-vous faire ?"), 22, true);
   question->setStyleSheet(QStringLiteral("color: white;"));
   le->addWidget(question);
@@ -180,9 +178,7 @@ void GuideMeruvaVue::construire() {
                      "18px; background: transparent; }"
                      "QFrame#cadreRecherche QToolButton:focus { border-color: #1A73E8; }"));
   champ->setMinimumHeight(52);
-  auto* lch = new QHBoxLayout(champ);
-  lch->setContentsMargins(16, 4, 6, 4);
-  lch->setSpacing(8);
+  auto* lch = disposition::ligne(champ, {16, 4, 6, 4}, 8);
   auto* loupe = new QLabel(champ);
   loupe->setPixmap(pixmapGuide(IconeGuide::Loupe, 20, QColor(0x5F, 0x63, 0x68)));
   lch->addWidget(loupe);
@@ -212,16 +208,11 @@ void GuideMeruvaVue::construire() {
 
   _corps = new QWidget(_pageListe);
   _corps->setObjectName(QStringLiteral("corpsGuide"));
-  auto* lcorps = new QVBoxLayout(_corps);
-  lcorps->setContentsMargins(0, 0, 0, 0);
-  lcorps->setSpacing(6);
+  disposition::colonne(_corps, {}, 6);
   contenu->addWidget(_corps);
   contenu->addStretch(1);
 
-  auto* defilement = new QScrollArea(_pile);
-  defilement->setObjectName(QStringLiteral("listeGuide"));
-  defilement->setWidgetResizable(true);
-  defilement->setFrameShape(QFrame::NoFrame);
+  auto* defilement = defilement::zone(_pile, QStringLiteral("listeGuide"));
   defilement->setWidget(_pageListe);
   _pile->addWidget(defilement);
 
@@ -463,17 +454,13 @@ void GuideMeruvaVue::ajouterSections(QVBoxLayout* l) {
     l->addWidget(titreSectionGuide(_corps, QStringLiteral("Bien démarrer")));
     auto* section = new QWidget(_corps);
     section->setObjectName(QStringLiteral("sectionBienDemarrer"));
-    auto* ls = new QVBoxLayout(section);
-    ls->setContentsMargins(0, 0, 0, 0);
-    ls->setSpacing(2);
+    auto* ls = disposition::colonne(section, {}, 2);
     for (int i = 0; i < demarrer.size(); ++i) {
       const _Lecon& lecon = demarrer.at(i);
       auto* b = new BoutonLigneGuide(section);
       b->setObjectName(QStringLiteral("ligneDemarrer_") + lecon.id());
       b->setAccessibleName(lecon.titre());
-      auto* h = new QHBoxLayout(b);
-      h->setContentsMargins(10, 8, 10, 8);
-      h->setSpacing(12);
+      auto* h = disposition::ligne(b, {10, 8, 10, 8}, 12);
       h->addWidget(pastilleGuide(b, _vus.contains(lecon.id()), i + 1));
       h->addWidget(texteGuide(b, lecon.titre(), 15, true), 1);
       for (QLabel* lab : b->findChildren<QLabel*>()) lab->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -521,9 +508,7 @@ void GuideMeruvaVue::ajouterSections(QVBoxLayout* l) {
     l->addWidget(titreSectionGuide(_corps, QStringLiteral("Mes tutoriels")));
     auto* section = new QWidget(_corps);
     section->setObjectName(QStringLiteral("sectionMesTutoriels"));
-    auto* ls = new QVBoxLayout(section);
-    ls->setContentsMargins(0, 0, 0, 0);
-    ls->setSpacing(2);
+    auto* ls = disposition::colonne(section, {}, 2);
     for (const _Lecon* lecon : miens) {
       QWidget* ligne = _ligne(*lecon);
       ligne->setParent(section);
@@ -560,9 +545,7 @@ void GuideMeruvaVue::ajouterResultats(QVBoxLayout* l) {
     auto* carte = new BoutonLigneGuide(_corps);
     carte->setObjectName(QStringLiteral("carteResultat"));
     carte->setAccessibleName(lecon->titre());
-    auto* lc = new QVBoxLayout(carte);
-    lc->setContentsMargins(6, 6, 6, 12);
-    lc->setSpacing(6);
+    auto* lc = disposition::colonne(carte, {6, 6, 6, 12}, 6);
     auto* banniere = new QLabel(carte);
     banniere->setObjectName(QStringLiteral("banniereResultat"));
     banniere->setFixedHeight(130);
@@ -596,8 +579,7 @@ QWidget* GuideMeruvaVue::_carteReponse() {
   if (_attenteReponse) {
     auto* attente = new QWidget(_corps);
     attente->setObjectName(QStringLiteral("attenteReponse"));
-    auto* h = new QHBoxLayout(attente);
-    h->setContentsMargins(8, 6, 8, 6);
+    auto* h = disposition::ligne(attente, {8, 6, 8, 6});
     auto* anneau = new Anneau(18, attente);
     anneau->setCouleur(bleuIconeGuide());
     h->addWidget(anneau);
@@ -611,11 +593,8 @@ QWidget* GuideMeruvaVue::_carteReponse() {
   carte->setObjectName(QStringLiteral("carteReponse"));
   carte->setStyleSheet(QStringLiteral("QFrame#carteReponse { border: 2px solid %1; border-radius: 14px; }")
                            .arg(bleuIconeGuide().name()));
-  auto* l = new QVBoxLayout(carte);
-  l->setContentsMargins(16, 14, 16, 14);
-  l->setSpacing(8);
-  auto* entete = new QHBoxLayout;
-  entete->setSpacing(6);
+  auto* l = disposition::colonne(carte, {16, 14, 16, 14}, 8);
+  auto* entete = disposition::ligne(6);
   auto* etincelle = new QLabel(carte);
   etincelle->setPixmap(pixmapGuide(IconeGuide::Etincelle, 16, bleuIconeGuide()));
   entete->addWidget(etincelle);
@@ -671,9 +650,8 @@ void GuideMeruvaVue::ajouterVariantes(QVBoxLayout* l, const QJsonObject& reponse
         texteGuide(parent, QStringLiteral("Pour : ") + pour.join(QStringLiteral(", ")), 12.5, false, true);
     t->setObjectName(QStringLiteral("textePour"));
     h->addWidget(t, 1);
-    auto* autre = new QPushButton(QStringLiteral("Ce n'est pas votre métier ?"), parent);
-    autre->setObjectName(QStringLiteral("boutonAutreMetier"));
-    autre->setProperty("role", "lien");
+    auto* autre = bouton::simple(QStringLiteral("Ce n'est pas votre métier ?"), parent, "lien",
+                                 QStringLiteral("boutonAutreMetier"));
     connect(autre, &QPushButton::clicked, this, [this] {
       _choixSecteur = true;
       redessiner();
@@ -689,9 +667,7 @@ void GuideMeruvaVue::ajouterVariantes(QVBoxLayout* l, const QJsonObject& reponse
     zone->setObjectName(QStringLiteral("pucesMetiers"));
     auto* puces = new DispositionPucesGuide(zone, 8);
     for (const QString& s : secteurs + QStringList{QStringLiteral("Autre")}) {
-      auto* p = new QPushButton(s, zone);
-      p->setObjectName(QStringLiteral("puceMetier_") + s);
-      p->setProperty("role", "puce");
+      auto* p = bouton::simple(s, zone, "puce", QStringLiteral("puceMetier_") + s);
       p->setCursor(Qt::PointingHandCursor);
       connect(p, &QPushButton::clicked, this, [this, s] { _choisirSecteur(s); });
       puces->addWidget(p);
@@ -951,9 +927,7 @@ void enregistrerPagesGuide() {
   Pages::enregistrer(QStringLiteral("GuideMeruva"), [](const QVariantMap& args) -> QWidget* {
     auto* page = new QWidget;
     page->setObjectName(QStringLiteral("GuideMeruva"));
-    auto* l = new QVBoxLayout(page);
-    l->setContentsMargins(0, 0, 0, 0);
-    l->setSpacing(0);
+    auto* l = disposition::colonne(page, {}, 0);
     l->addWidget(_barreMeruva(page, QStringLiteral("Guide sur l'utilisation")));
     auto* vue = new GuideMeruvaVue(args.value(QStringLiteral("secteur")).toString(), page);
     l->addWidget(vue, 1);
@@ -980,9 +954,7 @@ void enregistrerPagesGuide() {
   Pages::enregistrer(QStringLiteral("_EcranWeb"), [](const QVariantMap& args) -> QWidget* {
     auto* page = new QWidget;
     page->setObjectName(QStringLiteral("_EcranWeb"));
-    auto* l = new QVBoxLayout(page);
-    l->setContentsMargins(0, 0, 0, 0);
-    l->setSpacing(0);
+    auto* l = disposition::colonne(page, {}, 0);
     l->addWidget(_barreMeruva(page, args.value(QStringLiteral("titre")).toString()));
     l->addWidget(new _VueWeb(args.value(QStringLiteral("url")).toString(), page), 1);
     clavier::retour(page);

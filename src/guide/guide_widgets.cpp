@@ -10,6 +10,7 @@
 #include <QtMath>
 
 #include "ui/barre_titre.h"
+#include "ui/disposition.h"
 #include "ui/libelle.h"
 #include "ui/theme.h"
 
@@ -269,16 +270,13 @@ BoutonLigneGuide* ligneLeconGuide(QWidget* parent, const QString& id, const QStr
   auto* b = new BoutonLigneGuide(parent);
   b->setObjectName(QStringLiteral("ligneLecon_") + id);
   b->setAccessibleName(titre);
-  auto* l = new QHBoxLayout(b);
-  l->setContentsMargins(10, 8, 10, 8);
-  l->setSpacing(12);
+  auto* l = disposition::ligne(b, {10, 8, 10, 8}, 12);
   auto* icone = new QLabel(b);
   icone->setPixmap(pixmapGuide(iconeDuMedia(typeMedia), 26, kRougeGuide));
   icone->setFixedSize(30, 30);
   icone->setAlignment(Qt::AlignCenter);
   l->addWidget(icone, 0, Qt::AlignTop);
-  auto* textes = new QVBoxLayout;
-  textes->setSpacing(2);
+  auto* textes = disposition::colonne(2);
   auto* t = texteGuide(b, titre, 15, true);
   t->setObjectName(QStringLiteral("titreLecon"));
   textes->addWidget(t);

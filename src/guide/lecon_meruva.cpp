@@ -34,9 +34,13 @@
 #include "guide/parler_support.h"
 #include "ui/anneau.h"
 #include "ui/avis.h"
+#include "ui/bouton.h"
 #include "ui/clavier.h"
+#include "ui/defilement.h"
+#include "ui/disposition.h"
 #include "ui/navigateur.h"
 #include "ui/partage.h"
+#include "ui/surface.h"
 #include "ui/theme.h"
 #include "ui/voile.h"
 
@@ -151,9 +155,7 @@ class LecteurVideoLecon : public QWidget {
  public:
   LecteurVideoLecon(LecteurMedia* media, QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("lecteurVideo"));
-    auto* l = new QVBoxLayout(this);
-    l->setContentsMargins(0, 0, 0, 0);
-    l->setSpacing(0);
+    auto* l = disposition::colonne(this, {}, 0);
     QWidget* vue = media->vue(this);
     if (vue)
       l->addWidget(vue, 1);
@@ -166,13 +168,9 @@ class LecteurVideoLecon : public QWidget {
                        "QWidget#commandesVideo QLabel, QWidget#commandesVideo QToolButton"
                        " { color: white; background: transparent; border: none; }"));
     barre->setAttribute(Qt::WA_StyledBackground);
-    auto* h = new QHBoxLayout(barre);
-    h->setContentsMargins(8, 4, 10, 4);
-    h->setSpacing(8);
-    auto* lecture = new QToolButton(barre);
-    lecture->setObjectName(QStringLiteral("lectureVideo"));
-    lecture->setText(QStringLiteral("▶"));
-    lecture->setToolTip(QStringLiteral("Lire"));
+    auto* h = disposition::ligne(barre, {8, 4, 10, 4}, 8);
+    auto* lecture =
+        bouton::outil(QStringLiteral("▶"), QStringLiteral("Lire"), barre, QStringLiteral("lectureVideo"));
     lecture->setAccessibleName(QStringLiteral("Lire"));
     auto* curseur = new QSlider(Qt::Horizontal, barre);
     curseur->setObjectName(QStringLiteral("curseurVideo"));
@@ -225,8 +223,7 @@ class LecteurVideoLecon : public QWidget {
 
 QPushButton* boutonMediaLecon(QWidget* parent, const char* nom, const QColor& fond, IconeGuide icone,
                               const QString& texte) {
-  auto* b = new QPushButton(texte, parent);
-  b->setObjectName(QString::fromLatin1(nom));
+  auto* b = bouton::simple(texte, parent, nullptr, QString::fromLatin1(nom));
   b->setIcon(iconeGuide(icone, Qt::white));
   b->setIconSize(QSize(20, 20));
   b->setMinimumHeight(48);
@@ -327,32 +324,21 @@ void _LeconMeruva::lireCopieLocale() {
 // ---- layout
 
 void _LeconMeruva::construire() {
-  auto* racine = new QVBoxLayout(this);
-  racine->setContentsMargins(0, 0, 0, 0);
-  racine->setSpacing(0);
+  auto* racine = disposition::colonne(this, {}, 0);
   QFrame* barre = _barreMeruva(this, _lecon.titre());
   // The actions go before the logo, at the end of the title's row.
   if (auto* ligne = qobject_cast<QHBoxLayout*>(barre->layout())) {
     auto* conteneur = new QWidget(barre);
     conteneur->setAttribute(Qt::WA_TranslucentBackground);
-    _actions = new QHBoxLayout(conteneur);
-    _actions->setContentsMargins(0, 0, 4, 0);
-    _actions->setSpacing(2);
+    _actions = disposition::ligne(conteneur, {0, 0, 4, 0}, 2);
     ligne->insertWidget(std::max(0, ligne->count() - 1), conteneur);
   }
   racine->addWidget(barre);
 
-  _scroll = new QScrollArea(this);
-  _scroll->setObjectName(QStringLiteral("listeLecon"));
-  _scroll->setWidgetResizable(true);
-  _scroll->setFrameShape(QFrame::NoFrame);
+  _scroll = defilement::zone(this, QStringLiteral("listeLecon"));
   _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  auto* corps = new QWidget(_scroll);
-  corps->setObjectName(QStringLiteral("corpsLecon"));
-  corps->setProperty("role", "transparent");
-  _colonne = new QVBoxLayout(corps);
-  _colonne->setContentsMargins(16, 16, 16, 90);
-  _colonne->setSpacing(0);
+  auto* corps = surface::fond(_scroll, "transparent", QStringLiteral("corpsLecon"));
+  _colonne = disposition::colonne(corps, {16, 16, 16, 90}, 0);
 
   _colonne->addWidget(construireMedia());
 
@@ -383,9 +369,7 @@ void _LeconMeruva::construire() {
       auto* ligne = new BoutonLigneGuide(corps);
       ligne->setObjectName(QStringLiteral("chapitre_%1").arg(i));
       ligne->setAccessibleName(titreChapitre(chapitres.at(i)));
-      auto* h = new QHBoxLayout(ligne);
-      h->setContentsMargins(4, 6, 4, 6);
-      h->setSpacing(12);
+      auto* h = disposition::ligne(ligne, {4, 6, 4, 6}, 12);
       auto* debut = texteGuide(ligne, _mmss(t), 14, true);
       debut->setStyleSheet(QStringLiteral("color: %1;").arg(QColor(kRougeGuide).name()));
       debut->setMinimumWidth(44);
@@ -406,9 +390,7 @@ void _LeconMeruva::construire() {
     for (int i = 0; i < etapes.size(); ++i) {
       auto* ligne = new QWidget(corps);
       ligne->setObjectName(QStringLiteral("etape_%1").arg(i + 1));
-      auto* h = new QHBoxLayout(ligne);
-      h->setContentsMargins(0, 6, 0, 6);
-      h->setSpacing(10);
+      auto* h = disposition::ligne(ligne, {0, 6, 0, 6}, 10);
       h->addWidget(new PastilleEtapeLecon(i + 1, ligne), 0, Qt::AlignTop);
       const QJsonValue texte = etapes.at(i).value(QLatin1String("texte"));
       h->addWidget(texteGuide(ligne, texte.isString() ? texte.toString() : serveur::texte(texte), 15), 1);
@@ -451,8 +433,7 @@ void _LeconMeruva::construire() {
 QWidget* _LeconMeruva::construireMedia() {
   auto* zone = new QWidget;
   zone->setObjectName(QStringLiteral("zoneMedia"));
-  auto* l = new QVBoxLayout(zone);
-  l->setContentsMargins(0, 0, 0, 0);
+  auto* l = disposition::colonne(zone, {});
   const QString type = _type();
   if (type == QLatin1String("video")) {
     _cadreVideo = new QFrame(zone);
@@ -461,8 +442,7 @@ QWidget* _LeconMeruva::construireMedia() {
     _cadreVideo->setStyleSheet(
         QStringLiteral("QFrame#cadreVideo { background: black; border-radius: 12px; }"
                        "QFrame#cadreVideo QLabel { color: white; background: transparent; }"));
-    auto* c = new QVBoxLayout(_cadreVideo);
-    c->setContentsMargins(0, 0, 0, 0);
+    disposition::colonne(_cadreVideo, {});
     l->addWidget(_cadreVideo);
   } else if (type == QLatin1String("audio")) {
     const int debut = _debut();
@@ -525,10 +505,8 @@ void _LeconMeruva::majActions() {
       anneau->show();
     }
   }
-  auto* envoyer = new QToolButton(parent);
-  envoyer->setObjectName(QStringLiteral("partagerLecon"));
-  envoyer->setText(QStringLiteral("⇪"));
-  envoyer->setToolTip(QStringLiteral("Envoyer à un collègue"));
+  auto* envoyer = bouton::outil(QStringLiteral("⇪"), QStringLiteral("Envoyer à un collègue"), parent,
+                                QStringLiteral("partagerLecon"));
   envoyer->setAccessibleName(QStringLiteral("Envoyer à un collègue"));
   envoyer->setAutoRaise(true);
   envoyer->setStyleSheet(QStringLiteral("QToolButton { color: white; font-size: 18px; padding: 2px 6px; }"));
@@ -638,14 +616,10 @@ void _LeconMeruva::majReponse() {
     question->setObjectName(QStringLiteral("questionRegle"));
     l->addWidget(question);
     l->addSpacing(8);
-    auto* rangee = new QHBoxLayout;
-    rangee->setSpacing(10);
-    auto* oui = new QPushButton(QStringLiteral("Oui"), _blocReponse);
-    oui->setObjectName(QStringLiteral("reponseOui"));
-    oui->setProperty("role", "succes");
-    auto* non = new QPushButton(QStringLiteral("Non, toujours bloqué"), _blocReponse);
-    non->setObjectName(QStringLiteral("reponseNon"));
-    non->setProperty("role", "secondaire");
+    auto* rangee = disposition::ligne(10);
+    auto* oui = bouton::simple(QStringLiteral("Oui"), _blocReponse, "succes", QStringLiteral("reponseOui"));
+    auto* non = bouton::simple(QStringLiteral("Non, toujours bloqué"), _blocReponse, "secondaire",
+                               QStringLiteral("reponseNon"));
     for (QPushButton* b : {oui, non}) {
       b->setAutoDefault(false);
       b->setMinimumHeight(40);
@@ -674,9 +648,7 @@ void _LeconMeruva::majReponse() {
         auto* ligne = new BoutonLigneGuide(_blocReponse);
         ligne->setObjectName(QStringLiteral("suggestion_%1").arg(i));
         ligne->setAccessibleName(suggestion.titre());
-        auto* h = new QHBoxLayout(ligne);
-        h->setContentsMargins(6, 8, 6, 8);
-        h->setSpacing(10);
+        auto* h = disposition::ligne(ligne, {6, 8, 6, 8}, 10);
         auto* icone = new QLabel(ligne);
         icone->setPixmap(pixmapGuide(IconeGuide::Lecture, 22, kRougeGuide));
         h->addWidget(icone);
@@ -849,18 +821,14 @@ void _LeconMeruva::dialogueFin(const QString& nom, const QString& titre, const Q
   d->setAttribute(Qt::WA_DeleteOnClose);
   d->setWindowTitle(titre);
   d->setMinimumWidth(420);
-  auto* l = new QVBoxLayout(d);
-  l->setContentsMargins(24, 20, 24, 16);
-  l->setSpacing(12);
+  auto* l = disposition::colonne(d, {24, 20, 24, 16}, 12);
   auto* t = texteGuide(d, titre, 18, true);
   l->addWidget(t);
   auto* message = texteGuide(d, texte, 14);
   message->setObjectName(QStringLiteral("messageDialogue"));
   message->setTextInteractionFlags(Qt::TextSelectableByMouse);
   l->addWidget(message);
-  auto* fermer = new QPushButton(QStringLiteral("Fermer"), d);
-  fermer->setObjectName(QStringLiteral("fermerDialogue"));
-  fermer->setProperty("role", "primaire");
+  auto* fermer = bouton::simple(QStringLiteral("Fermer"), d, "primaire", QStringLiteral("fermerDialogue"));
   connect(fermer, &QPushButton::clicked, d, &QDialog::accept);
   l->addWidget(fermer, 0, Qt::AlignRight);
   clavier::actionPrincipale(d, fermer);

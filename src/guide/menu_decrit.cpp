@@ -11,6 +11,8 @@
 #include <QWidgetAction>
 
 #include "guide/fiche_aide.h"
+#include "ui/disposition.h"
+#include "ui/libelle.h"
 #include "ui/theme.h"
 #include "ui/theme_provider.h"
 
@@ -89,15 +91,10 @@ QAction* itemMenuDecrit(QMenu* menu, const QString& description, const QString& 
   w->setMaximumWidth(380);
   // Icon and label on the first line; the description under the label, 2 below it, indented by the
   // icon and its gap.
-  auto* colonne = new QVBoxLayout(w);
-  colonne->setContentsMargins(16, 10, 16, 10);
-  colonne->setSpacing(2);
-  auto* premiere = new QHBoxLayout;
-  premiere->setSpacing(12);
+  auto* colonne = disposition::colonne(w, {16, 10, 16, 10}, 2);
+  auto* premiere = disposition::ligne(12);
   premiere->addWidget(iconeMenuDecrit(icone, options.couleurIcone.value_or(couleurIconeMenu()), w));
-  auto* titre = new QLabel(label, w);
-  titre->setObjectName(QStringLiteral("libelle"));
-  titre->setTextFormat(Qt::PlainText);
+  auto* titre = libelle::simple(label, w, nullptr, QStringLiteral("libelle"));
   QFont ft = titre->font();
   ft.setWeight(QFont::DemiBold);
   titre->setFont(ft);

@@ -20,7 +20,11 @@
 #include "documents/selecteur_image.h"
 #include "guide/aide_serveur.h"
 #include "guide/guide_widgets.h"
+#include "ui/barre_attente.h"
+#include "ui/bouton.h"
 #include "ui/clavier.h"
+#include "ui/defilement.h"
+#include "ui/disposition.h"
 #include "ui/theme.h"
 
 namespace {
@@ -162,18 +166,14 @@ void _Carte::paintEvent(QPaintEvent*) {
 NotreEquipeVue::NotreEquipeVue(QString groupe, QColor accent, QWidget* parent)
     : QWidget(parent), _groupe(std::move(groupe)), _accent(accent) {
   setObjectName(QStringLiteral("NotreEquipeVue"));
-  auto* l = new QVBoxLayout(this);
-  l->setContentsMargins(0, 0, 0, 0);
+  auto* l = disposition::colonne(this, {});
   _etats = new QStackedWidget(this);
   l->addWidget(_etats);
 
   auto* attente = new QWidget(_etats);
   auto* la = new QVBoxLayout(attente);
   la->addStretch(1);
-  auto* barre = new QProgressBar(attente);
-  barre->setObjectName(QStringLiteral("chargementEquipe"));
-  barre->setRange(0, 0);
-  barre->setTextVisible(false);
+  auto* barre = barreAttente::creer(attente, QStringLiteral("chargementEquipe"));
   barre->setMaximumSize(160, 6);
   la->addWidget(barre, 0, Qt::AlignCenter);
   la->addStretch(1);
@@ -197,15 +197,10 @@ NotreEquipeVue::NotreEquipeVue(QString groupe, QColor accent, QWidget* parent)
   le->addStretch(1);
   _etats->addWidget(echec);
 
-  auto* defile = new QScrollArea(_etats);
-  defile->setObjectName(QStringLiteral("defilementEquipe"));
-  defile->setWidgetResizable(true);
-  defile->setFrameShape(QFrame::NoFrame);
+  auto* defile = defilement::zone(_etats, QStringLiteral("defilementEquipe"));
   defile->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   auto* contenu = new QWidget(defile);
-  _liste = new QVBoxLayout(contenu);
-  _liste->setContentsMargins(0, kMargeEquipe, 0, kMargeEquipe);
-  _liste->setSpacing(14);
+  _liste = disposition::colonne(contenu, {0, kMargeEquipe, 0, kMargeEquipe}, 14);
   defile->setWidget(contenu);
   contenu->installEventFilter(this);
   _etats->addWidget(defile);
@@ -258,9 +253,7 @@ void NotreEquipeVue::montrer(const QJsonObject& reponse) {
   avis->setStyleSheet(
       QStringLiteral("#avisSecurite { background: %1; border-left: 4px solid %2; border-radius: 8px; }")
           .arg(teinte.name(QColor::HexArgb), _accent.name()));
-  auto* la = new QVBoxLayout(avis);
-  la->setContentsMargins(16, 12, 14, 12);
-  la->setSpacing(6);
+  auto* la = disposition::colonne(avis, {16, 12, 14, 12}, 6);
   auto* titre = texteGuide(avis, QStringLiteral("Avis de sécurité"), 15, true);
   QFont f = titre->font();
   f.setWeight(QFont::ExtraBold);
@@ -272,8 +265,8 @@ void NotreEquipeVue::montrer(const QJsonObject& reponse) {
   la->addWidget(texte);
   const QString tel = serveur::texte(reponse.value(QLatin1String("telephone")));
   if (!tel.isEmpty()) {
-    auto* b = new QPushButton(QStringLiteral("Appeler le ") + tel, avis);
-    b->setObjectName(QStringLiteral("boutonAppelerEquipe"));
+    auto* b = bouton::simple(QStringLiteral("Appeler le ") + tel, avis, nullptr,
+                             QStringLiteral("boutonAppelerEquipe"));
     b->setFlat(true);
     _appel = b;
     teinterAppel();
@@ -284,8 +277,7 @@ void NotreEquipeVue::montrer(const QJsonObject& reponse) {
     la->addWidget(b, 0, Qt::AlignLeft);
   }
   auto* cadre = new QWidget(contenu);
-  auto* lc = new QVBoxLayout(cadre);
-  lc->setContentsMargins(kMargeEquipe, 0, kMargeEquipe, 0);
+  auto* lc = disposition::colonne(cadre, {kMargeEquipe, 0, kMargeEquipe, 0});
   lc->addWidget(avis);
   _liste->addWidget(cadre);
 
@@ -341,9 +333,7 @@ void NotreEquipeVue::teinterAppel() {
 
 NotreEquipeScreen::NotreEquipeScreen(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("NotreEquipeScreen"));
-  auto* l = new QVBoxLayout(this);
-  l->setContentsMargins(0, 0, 0, 0);
-  l->setSpacing(0);
+  auto* l = disposition::colonne(this, {}, 0);
   l->addWidget(_barreMeruva(this, QStringLiteral("Notre équipe")));
   l->addWidget(new NotreEquipeVue(QStringLiteral("groupe-vorsa"), kBleuGuide, this), 1);
   clavier::retour(this);

@@ -19,7 +19,9 @@
 #include "core/taches.h"
 #include "guide/aide_serveur.h"
 #include "guide/guide_widgets.h"
+#include "ui/bouton.h"
 #include "ui/bouton_occupe.h"
+#include "ui/disposition.h"
 
 namespace {
 
@@ -76,9 +78,7 @@ QCoro::Task<> parlerAuSupport(QWidget* context, QString leconTitre, QString rech
   QPointer<QWidget> appelant(context);
   QPointer<QDialog> d =
       dialogueSupportBase(context, QStringLiteral("dialogueSupport"), QStringLiteral("Parler au support"));
-  auto* l = new QVBoxLayout(d);
-  l->setSpacing(10);
-  l->setContentsMargins(20, 18, 20, 16);
+  auto* l = disposition::colonne(d, {20, 18, 20, 16}, 10);
   auto* titre = texteGuide(d, QStringLiteral("Parler au support"), 19, true);
   l->addWidget(titre);
   l->addWidget(
@@ -101,12 +101,9 @@ QCoro::Task<> parlerAuSupport(QWidget* context, QString leconTitre, QString rech
   l->addWidget(numero);
   auto* boutons = new QHBoxLayout;
   boutons->addStretch(1);
-  auto* fermer = new QPushButton(QStringLiteral("Fermer"), d);
-  fermer->setObjectName(QStringLiteral("boutonFermer"));
-  fermer->setProperty("role", "discret");
-  auto* envoyer = new BoutonOccupe(QStringLiteral("Envoyer"), d);
-  envoyer->setObjectName(QStringLiteral("boutonEnvoyer"));
-  envoyer->setProperty("role", "primaire");
+  auto* fermer = bouton::simple(QStringLiteral("Fermer"), d, "discret", QStringLiteral("boutonFermer"));
+  auto* envoyer = bouton::regle(new BoutonOccupe(QStringLiteral("Envoyer"), d), "primaire",
+                                QStringLiteral("boutonEnvoyer"));
   envoyer->setDefault(true);
   boutons->addWidget(fermer);
   boutons->addWidget(envoyer);
@@ -139,16 +136,12 @@ QCoro::Task<> parlerAuSupport(QWidget* context, QString leconTitre, QString rech
 
   QPointer<QDialog> fin =
       dialogueSupportBase(appelant, QStringLiteral("dialogueIssueSupport"), QStringLiteral("Support"));
-  auto* lf = new QVBoxLayout(fin);
-  lf->setContentsMargins(20, 18, 20, 16);
-  lf->setSpacing(14);
+  auto* lf = disposition::colonne(fin, {20, 18, 20, 16}, 14);
   lf->addWidget(texteGuide(fin, QStringLiteral("Parler au support"), 19, true));
   auto* texte = texteGuide(fin, **issue, 15);
   texte->setObjectName(QStringLiteral("texteIssueSupport"));
   lf->addWidget(texte);
-  auto* ok = new QPushButton(QStringLiteral("Fermer"), fin);
-  ok->setObjectName(QStringLiteral("boutonFermer"));
-  ok->setProperty("role", "primaire");
+  auto* ok = bouton::simple(QStringLiteral("Fermer"), fin, "primaire", QStringLiteral("boutonFermer"));
   ok->setDefault(true);
   lf->addWidget(ok, 0, Qt::AlignRight);
   QObject::connect(ok, &QPushButton::clicked, fin, &QDialog::accept);

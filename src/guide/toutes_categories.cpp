@@ -10,6 +10,9 @@
 
 #include "core/serveur_client.h"
 #include "ui/clavier.h"
+#include "ui/defilement.h"
+#include "ui/disposition.h"
+#include "ui/saisie.h"
 
 namespace {
 
@@ -19,9 +22,7 @@ const QString kLettresPlates = QStringLiteral("aaaaaaceeeeiiiinooooouuuuyy");
 QString nomCategorieGuide(const QJsonObject& c) { return serveur::texte(c.value(QLatin1String("nom"))); }
 
 QScrollArea* defilementGuide(QWidget* parent, QWidget* contenu) {
-  auto* zone = new QScrollArea(parent);
-  zone->setWidgetResizable(true);
-  zone->setFrameShape(QFrame::NoFrame);
+  auto* zone = defilement::zone(parent);
   zone->setWidget(contenu);
   return zone;
 }
@@ -52,16 +53,12 @@ _ToutesCategoriesMeruva::_ToutesCategoriesMeruva(QList<QJsonObject> categories, 
                                                  QWidget* parent)
     : QWidget(parent), _categories(std::move(categories)), _rappels(std::move(rappels)) {
   setObjectName(QStringLiteral("_ToutesCategoriesMeruva"));
-  auto* l = new QVBoxLayout(this);
-  l->setContentsMargins(0, 0, 0, 0);
-  l->setSpacing(0);
+  auto* l = disposition::colonne(this, {}, 0);
   l->addWidget(_barreMeruva(this, QStringLiteral("Toutes les catégories")));
   auto* zoneFiltre = new QWidget(this);
-  auto* lf = new QVBoxLayout(zoneFiltre);
-  lf->setContentsMargins(16, 12, 16, 8);
-  _champ = new QLineEdit(zoneFiltre);
-  _champ->setObjectName(QStringLiteral("champFiltreCategories"));
-  _champ->setPlaceholderText(QStringLiteral("Chercher une catégorie"));
+  auto* lf = disposition::colonne(zoneFiltre, {16, 12, 16, 8});
+  _champ = saisie::champ(zoneFiltre, QStringLiteral("champFiltreCategories"),
+                         QStringLiteral("Chercher une catégorie"));
   _champ->addAction(iconeGuide(IconeGuide::Loupe, couleurDiscreteGuide()), QLineEdit::LeadingPosition);
   _champ->setClearButtonEnabled(true);
   _champ->setMinimumHeight(40);
@@ -139,9 +136,7 @@ void _ToutesCategoriesMeruva::redessiner() {
     auto* ligne = new BoutonLigneGuide(_liste);
     ligne->setObjectName(QStringLiteral("ligneCategorie_") + serveur::texte(c.value(QLatin1String("id"))));
     ligne->setAccessibleName(nom);
-    auto* h = new QHBoxLayout(ligne);
-    h->setContentsMargins(10, 10, 12, 10);
-    h->setSpacing(12);
+    auto* h = disposition::ligne(ligne, {10, 10, 12, 10}, 12);
     auto* icone = new QLabel(ligne);
     icone->setPixmap(pixmapGuide(IconeGuide::Dossier, 22, bleuIconeGuide()));
     h->addWidget(icone);
@@ -164,9 +159,7 @@ PageCategorieMeruva::PageCategorieMeruva(const QString& nom, QVariantList lecons
                                          QWidget* parent)
     : QWidget(parent) {
   setObjectName(QStringLiteral("PageCategorieMeruva"));
-  auto* l = new QVBoxLayout(this);
-  l->setContentsMargins(0, 0, 0, 0);
-  l->setSpacing(0);
+  auto* l = disposition::colonne(this, {}, 0);
   l->addWidget(_barreMeruva(this, nom));
   clavier::retour(this);
   std::stable_sort(lecons.begin(), lecons.end(), [](const QVariant& a, const QVariant& b) {
@@ -175,9 +168,7 @@ PageCategorieMeruva::PageCategorieMeruva(const QString& nom, QVariantList lecons
   });
   auto* liste = new QWidget;
   liste->setObjectName(QStringLiteral("listeLeconsCategorie"));
-  auto* ll = new QVBoxLayout(liste);
-  ll->setContentsMargins(12, 12, 12, 16);
-  ll->setSpacing(4);
+  auto* ll = disposition::colonne(liste, {12, 12, 12, 16}, 4);
   for (const QVariant& v : lecons) {
     const QVariantMap m = v.toMap();
     const QString id = m.value(QStringLiteral("id")).toString();

@@ -10,25 +10,23 @@
 #include "documents/moteur_web.h"
 #include "documents/selecteur_image.h"
 #include "guide/guide_widgets.h"
+#include "ui/bouton.h"
+#include "ui/disposition.h"
 
 _VueWeb::_VueWeb(QString adresse, QWidget* parent) : QWidget(parent), _adresse(std::move(adresse)) {
   setObjectName(QStringLiteral("_VueWeb"));
-  auto* racine = new QVBoxLayout(this);
-  racine->setContentsMargins(0, 0, 0, 0);
+  auto* racine = disposition::colonne(this, {});
   _pile = new QStackedWidget(this);
   racine->addWidget(_pile);
 
   _zone = new QWidget(_pile);
   _zone->setObjectName(QStringLiteral("zonePage"));
-  auto* lz = new QVBoxLayout(_zone);
-  lz->setContentsMargins(0, 0, 0, 0);
+  disposition::colonne(_zone, {});
   _pile->addWidget(_zone);
 
   auto* panne = new QWidget(_pile);
   panne->setObjectName(QStringLiteral("erreurPage"));
-  auto* lp = new QVBoxLayout(panne);
-  lp->setContentsMargins(24, 24, 24, 24);
-  lp->setSpacing(10);
+  auto* lp = disposition::colonne(panne, {24, 24, 24, 24}, 10);
   lp->addStretch();
   auto* icone = new QLabel(panne);
   icone->setPixmap(pixmapGuide(IconeGuide::SansReseau, 44, QColor(0x9E, 0x9E, 0x9E)));
@@ -40,8 +38,8 @@ _VueWeb::_VueWeb(QString adresse, QWidget* parent) : QWidget(parent), _adresse(s
   aide->setAlignment(Qt::AlignCenter);
   aide->setStyleSheet(QStringLiteral("color: #757575;"));
   lp->addWidget(aide);
-  auto* reessai = new QPushButton(QStringLiteral("Réessayer"), panne);
-  reessai->setObjectName(QStringLiteral("reessayerPage"));
+  auto* reessai =
+      bouton::simple(QStringLiteral("Réessayer"), panne, nullptr, QStringLiteral("reessayerPage"));
   reessai->setIcon(iconeGuide(IconeGuide::Actualiser, QColor(0x9E, 0x9E, 0x9E)));
   reessai->setProperty("role", "secondaire");
   connect(reessai, &QPushButton::clicked, this, &_VueWeb::reessayer);

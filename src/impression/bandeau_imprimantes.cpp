@@ -6,6 +6,8 @@
 #include <QTimer>
 
 #include "ui/barre_message.h"
+#include "ui/bouton.h"
+#include "ui/disposition.h"
 #include "ui/theme.h"
 
 namespace {
@@ -15,14 +17,12 @@ BandeauImprimantes::Dernier dernierBandeau;
 BandeauImprimantes::BandeauImprimantes(QWidget* parent) : QFrame(parent) {
   setObjectName(QStringLiteral("bandeauImprimantes"));
   setProperty("role", "message");
-  auto* ligne = new QHBoxLayout(this);
-  ligne->setContentsMargins(16, 8, 8, 8);
+  auto* ligne = disposition::ligne(this, {16, 8, 8, 8});
   _texte = new QLabel(this);
   _texte->setObjectName(QStringLiteral("texteBandeau"));
   _texte->setTextFormat(Qt::PlainText);
   _texte->setWordWrap(true);
-  auto* fermer = new QPushButton(QStringLiteral("✕"), this);
-  fermer->setObjectName(QStringLiteral("fermerBandeau"));
+  auto* fermer = bouton::simple(QStringLiteral("✕"), this, nullptr, QStringLiteral("fermerBandeau"));
   fermer->setToolTip(QStringLiteral("Fermer"));
   fermer->setCursor(Qt::PointingHandCursor);
   ligne->addWidget(_texte, 1);

@@ -25,9 +25,13 @@
 #include "core/taches.h"
 #include "impression/blocs_pdf.h"
 #include "impression/elements_impression.h"
+#include "ui/bouton.h"
 #include "ui/clavier.h"
+#include "ui/disposition.h"
 #include "ui/images.h"
 #include "ui/libelle.h"
+#include "ui/police.h"
+#include "ui/surface.h"
 #include "ui/theme.h"
 
 namespace {
@@ -170,17 +174,13 @@ CachetRecuScreen::CachetRecuScreen(QWidget* parent) : QWidget(parent) {
 
   const auto [defile, contenu] = defilementImpression(this);
   contenu->setObjectName(QStringLiteral("contenuCachet"));
-  auto* col = new QVBoxLayout(contenu);
-  col->setContentsMargins(24, 16, 24, 90);
-  col->setSpacing(8);
+  auto* col = disposition::colonne(contenu, {24, 16, 24, 90}, 8);
   const char* const styleTitre = "sous-titre";
   const char* const styleAide = "discret";
 
   _interrupteur = new QCheckBox(QStringLiteral("Afficher le cachet sur les reçus"), contenu);
   _interrupteur->setObjectName(QStringLiteral("interrupteurCachet"));
-  QFont fi = _interrupteur->font();
-  fi.setBold(true);
-  _interrupteur->setFont(fi);
+  police::gras(_interrupteur);
   col->addWidget(_interrupteur, 0, Qt::AlignLeft);
   col->addWidget(libelle::enveloppe(
       QStringLiteral("Reçus de transaction : change, mobile money, opérations."), contenu, styleAide));
@@ -229,8 +229,8 @@ CachetRecuScreen::CachetRecuScreen(QWidget* parent) : QWidget(parent) {
   auto* puces = new QGridLayout;
   puces->setSpacing(8);
   for (int i = 0; i < 6; ++i) {
-    auto* puce = new QPushButton(libellePositionCachet(PositionCachet(i)), contenu);
-    puce->setObjectName(QStringLiteral("position%1").arg(i));
+    auto* puce = bouton::simple(libellePositionCachet(PositionCachet(i)), contenu, nullptr,
+                                QStringLiteral("position%1").arg(i));
     puce->setCheckable(true);
     puce->setProperty("role", "puce");
     _positions->addButton(puce, i);
@@ -241,15 +241,11 @@ CachetRecuScreen::CachetRecuScreen(QWidget* parent) : QWidget(parent) {
   defile->setWidget(contenu);
   racine->addWidget(defile, 1);
 
-  _barreMessage = new QFrame(this);
-  _barreMessage->setObjectName(QStringLiteral("barreMessage"));
-  _barreMessage->setProperty("role", "message");
-  auto* ligneMessage = new QHBoxLayout(_barreMessage);
-  ligneMessage->setContentsMargins(16, 8, 8, 8);
+  _barreMessage = surface::cadre(this, "message", QStringLiteral("barreMessage"));
+  auto* ligneMessage = disposition::ligne(_barreMessage, {16, 8, 8, 8});
   _texteMessage = libelle::enveloppe(QString(), _barreMessage);
   _texteMessage->setObjectName(QStringLiteral("texteMessage"));
-  auto* fermer = new QPushButton(QStringLiteral("✕"), _barreMessage);
-  fermer->setObjectName(QStringLiteral("fermerMessage"));
+  auto* fermer = bouton::simple(QStringLiteral("✕"), _barreMessage, nullptr, QStringLiteral("fermerMessage"));
   fermer->setToolTip(QStringLiteral("Fermer"));
   ligneMessage->addWidget(_texteMessage, 1);
   ligneMessage->addWidget(fermer);

@@ -10,7 +10,10 @@
 #include <QVBoxLayout>
 #include <memory>
 
+#include "ui/bouton.h"
 #include "ui/clavier.h"
+#include "ui/disposition.h"
+#include "ui/libelle.h"
 #include "ui/voile.h"
 
 QCoro::Task<int> attendreDialogue(QDialog* dialogue) {
@@ -34,17 +37,10 @@ QCoro::Task<QString> poserQuestion(QWidget* parent, QString nomObjet, QString ti
   d->setObjectName(nomObjet);
   d->setWindowTitle(titre);
   d->setMinimumWidth(420);
-  auto* col = new QVBoxLayout(d);
-  col->setContentsMargins(24, 20, 24, 16);
-  col->setSpacing(14);
-  auto* t = new QLabel(titre, d);
-  t->setProperty("role", "titre");
-  t->setTextFormat(Qt::PlainText);
+  auto* col = disposition::colonne(d, {24, 20, 24, 16}, 14);
+  auto* t = libelle::simple(titre, d, "titre");
   col->addWidget(t);
-  auto* q = new QLabel(question, d);
-  q->setObjectName(QStringLiteral("texteQuestion"));
-  q->setTextFormat(Qt::PlainText);
-  q->setWordWrap(true);
+  auto* q = libelle::enveloppe(question, d, nullptr, QStringLiteral("texteQuestion"));
   q->setMaximumWidth(520);
   col->addWidget(q);
   auto* ligne = new QHBoxLayout;
@@ -52,8 +48,7 @@ QCoro::Task<QString> poserQuestion(QWidget* parent, QString nomObjet, QString ti
   auto valeurs = std::make_shared<QStringList>();
   QPushButton* principal = nullptr;
   for (const auto& c : choix) {
-    auto* b = new QPushButton(c.texte, d);
-    b->setObjectName(QStringLiteral("choix_") + c.valeur);
+    auto* b = bouton::simple(c.texte, d, nullptr, QStringLiteral("choix_") + c.valeur);
     b->setProperty("role", c.role);
     b->setCursor(Qt::PointingHandCursor);
     const int indice = int(valeurs->size());

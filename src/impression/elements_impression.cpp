@@ -9,33 +9,29 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "ui/bouton.h"
+#include "ui/carte.h"
+#include "ui/defilement.h"
+#include "ui/disposition.h"
 #include "ui/images.h"
 #include "ui/libelle.h"
 #include "ui/navigateur.h"
+#include "ui/police.h"
+#include "ui/surface.h"
 
 QLabel* grasImpression(const QString& texte, QWidget* parent) {
   auto* l = libelle::enveloppe(texte, parent);
-  QFont f = l->font();
-  f.setBold(true);
-  l->setFont(f);
+  police::gras(l);
   return l;
 }
 
 QVBoxLayout* colonneSousBarreImpression(QWidget* ecran, const QString& nomRetour, const QString& titre) {
-  auto* racine = new QVBoxLayout(ecran);
-  racine->setContentsMargins(0, 0, 0, 0);
-  racine->setSpacing(0);
+  auto* racine = disposition::colonne(ecran, {}, 0);
 
-  auto* barre = new QFrame(ecran);
-  barre->setObjectName(QStringLiteral("barreTitre"));
-  barre->setProperty("role", "barre");
+  auto* barre = surface::cadre(ecran, "barre", QStringLiteral("barreTitre"));
   barre->setFixedHeight(52);
-  auto* ligneBarre = new QHBoxLayout(barre);
-  ligneBarre->setContentsMargins(8, 0, 12, 0);
-  auto* retour = new QToolButton(barre);
-  retour->setObjectName(nomRetour);
-  retour->setText(QStringLiteral("←"));
-  retour->setToolTip(QStringLiteral("Retour"));
+  auto* ligneBarre = disposition::ligne(barre, {8, 0, 12, 0});
+  auto* retour = bouton::outil(QStringLiteral("←"), QStringLiteral("Retour"), barre, nomRetour);
   retour->setCursor(Qt::PointingHandCursor);
   QObject::connect(retour, &QToolButton::clicked, ecran, [ecran] {
     if (auto* nav = Navigateur::de(ecran); nav && nav->courant() == ecran) nav->back();
@@ -58,11 +54,8 @@ QVBoxLayout* colonneSousBarreImpression(QWidget* ecran, const QString& nomRetour
 }
 
 DefilementImpression defilementImpression(QWidget* parent) {
-  auto* zone = new QScrollArea(parent);
-  zone->setWidgetResizable(true);
-  zone->setFrameShape(QFrame::NoFrame);
-  auto* page = new QWidget;
-  page->setProperty("role", "transparent");
+  auto* zone = defilement::zone(parent);
+  auto* page = surface::fond(nullptr, "transparent");
   return {zone, page};
 }
 
@@ -71,12 +64,8 @@ QPushButton* piedDialogueImpression(QDialog* dialogue, QWidget* parent, QBoxLayo
                                     const QString& nomAction) {
   auto* ligne = new QHBoxLayout;
   ligne->addStretch();
-  auto* annuler = new QPushButton(QStringLiteral("Annuler"), parent);
-  annuler->setObjectName(nomAnnuler);
-  annuler->setProperty("role", "discret");
-  auto* action = new QPushButton(texteAction, parent);
-  action->setObjectName(nomAction);
-  action->setProperty("role", "primaire");
+  auto* annuler = bouton::simple(QStringLiteral("Annuler"), parent, "discret", nomAnnuler);
+  auto* action = bouton::simple(texteAction, parent, "primaire", nomAction);
   QObject::connect(annuler, &QPushButton::clicked, dialogue, &QDialog::reject);
   QObject::connect(action, &QPushButton::clicked, dialogue, &QDialog::accept);
   ligne->addWidget(annuler);
@@ -88,25 +77,18 @@ QPushButton* piedDialogueImpression(QDialog* dialogue, QWidget* parent, QBoxLayo
 CartePortImpression cartePortImpression(QWidget* parent, const QString& port, IconeImprimante icone,
                                         const QString& titre, const QString& sousTitre,
                                         const QString& texteInstaller, bool actif) {
-  auto* carte = new QFrame(parent);
-  carte->setObjectName(QStringLiteral("port_") + port);
-  carte->setProperty("role", "etat");
+  auto* carte = surface::cadre(parent, "etat", QStringLiteral("port_") + port);
   carte->setProperty("genre", "attention");
-  auto* ligne = new QHBoxLayout(carte);
-  ligne->setContentsMargins(14, 10, 12, 10);
-  ligne->setSpacing(12);
+  auto* ligne = disposition::ligne(carte, {14, 10, 12, 10}, 12);
   ligne->addWidget(new IconeCarte(icone, TeinteIcone::orange, carte));
-  auto* textes = new QVBoxLayout;
-  textes->setSpacing(2);
+  auto* textes = disposition::colonne(2);
   auto* libelle = grasImpression(titre, carte);
   libelle->setObjectName(QStringLiteral("titrePort"));
   textes->addWidget(libelle);
   auto* sous = libelle::enveloppe(sousTitre, carte, "discret");
   textes->addWidget(sous);
   ligne->addLayout(textes, 1);
-  auto* installer = new QPushButton(texteInstaller, carte);
-  installer->setObjectName(QStringLiteral("boutonInstaller"));
-  installer->setProperty("role", "primaire");
+  auto* installer = bouton::simple(texteInstaller, carte, "primaire", QStringLiteral("boutonInstaller"));
   installer->setEnabled(actif);
   ligne->addWidget(installer);
   return {carte, sous, installer};
@@ -115,17 +97,11 @@ CartePortImpression cartePortImpression(QWidget* parent, const QString& port, Ic
 CarteImprimanteImpression carteImprimanteImpression(QWidget* parent, const QString& nom,
                                                     IconeImprimante icone, TeinteIcone teinte,
                                                     const QString& sousTitre, bool actif) {
-  auto* carte = new QFrame(parent);
-  carte->setObjectName(QStringLiteral("carte_") + nom);
-  carte->setProperty("role", "carte");
-  auto* col = new QVBoxLayout(carte);
-  col->setContentsMargins(14, 10, 10, 10);
-  col->setSpacing(8);
-  auto* haut = new QHBoxLayout;
-  haut->setSpacing(12);
+  auto* carte = carte::cadre(parent, QStringLiteral("carte_") + nom);
+  auto* col = disposition::colonne(carte, {14, 10, 10, 10}, 8);
+  auto* haut = disposition::ligne(12);
   haut->addWidget(new IconeCarte(icone, teinte, carte));
-  auto* textes = new QVBoxLayout;
-  textes->setSpacing(2);
+  auto* textes = disposition::colonne(2);
   textes->addWidget(grasImpression(nom, carte));
   auto* sous = libelle::enveloppe(sousTitre, carte, "petit");
   sous->setObjectName(QStringLiteral("sousTitreCarte"));

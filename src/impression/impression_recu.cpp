@@ -12,7 +12,9 @@
 #include "impression/impression_routee.h"
 #include "impression/largeur_ticket.h"
 #include "ui/barre_message.h"
+#include "ui/bouton.h"
 #include "ui/clavier.h"
+#include "ui/disposition.h"
 #include "ui/libelle.h"
 #include "ui/voile.h"
 
@@ -52,8 +54,7 @@ QDialog* dialogueFormat(QWidget* ecran, const DialogueFormatRecu& f,
   d->setObjectName(QStringLiteral("formatImpression"));
   d->setWindowTitle(QStringLiteral("Format d'impression"));
   d->setAttribute(Qt::WA_DeleteOnClose);
-  auto* l = new QVBoxLayout(d);
-  l->setContentsMargins(24, 20, 24, 20);
+  auto* l = disposition::colonne(d, {24, 20, 24, 20});
   l->addWidget(libelle::simple(QStringLiteral("Format d'impression"), d, "titre"));
   // Held by the dialog's buttons: the choice waits there for Imprimer when it is not kept at once.
   auto enAttente = std::make_shared<QString>(f.format);
@@ -77,13 +78,9 @@ QDialog* dialogueFormat(QWidget* ecran, const DialogueFormatRecu& f,
   }
   auto* boutons = new QHBoxLayout;
   boutons->addStretch(1);
-  auto* annuler = new QPushButton(QStringLiteral("Annuler"), d);
-  annuler->setObjectName(QStringLiteral("annulerFormat"));
-  annuler->setProperty("role", "discret");
+  auto* annuler = bouton::simple(QStringLiteral("Annuler"), d, "discret", QStringLiteral("annulerFormat"));
   QObject::connect(annuler, &QPushButton::clicked, d, &QDialog::reject);
-  auto* ok = new QPushButton(QStringLiteral("Imprimer"), d);
-  ok->setObjectName(QStringLiteral("imprimerFormat"));
-  ok->setProperty("role", "primaire");
+  auto* ok = bouton::simple(QStringLiteral("Imprimer"), d, "primaire", QStringLiteral("imprimerFormat"));
   QObject::connect(ok, &QPushButton::clicked, d,
                    [d, enAttente, immediat = f.choixImmediat, choisi, imprimer = std::move(imprimer)] {
                      d->accept();

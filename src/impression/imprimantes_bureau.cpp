@@ -23,8 +23,10 @@
 #include "impression/supprimer_imprimante.h"
 #include "impression/test_document.h"
 #include "ui/clavier.h"
+#include "ui/disposition.h"
 #include "ui/images.h"
 #include "ui/libelle.h"
+#include "ui/surface.h"
 
 namespace {
 constexpr int kDureeBureauMs = 9000;
@@ -34,9 +36,7 @@ constexpr int kDureeBureauMs = 9000;
 BlocBureauWindows::BlocBureauWindows(EtatImprimantes etat, Redetection redetecter, QWidget* parent)
     : QWidget(parent), _etat(std::move(etat)), _redetecter(std::move(redetecter)) {
   setObjectName(QStringLiteral("BlocBureauWindows"));
-  auto* col = new QVBoxLayout(this);
-  col->setContentsMargins(0, 12, 0, 0);
-  col->setSpacing(8);
+  auto* col = disposition::colonne(this, {0, 12, 0, 0}, 8);
   auto* titre =
       libelle::enveloppe(QStringLiteral("Imprimantes de documents (A4, A5, A3)"), this, "sous-titre");
   QFont f = titre->font();
@@ -49,11 +49,8 @@ BlocBureauWindows::BlocBureauWindows(EtatImprimantes etat, Redetection redetecte
                      "pour les documents reçoit les factures A4, les proformas et les bons "
                      "directement, sans fenêtre."),
       this, "discret"));
-  _cartes = new QWidget(this);
-  _cartes->setProperty("role", "transparent");
-  _colonneCartes = new QVBoxLayout(_cartes);
-  _colonneCartes->setContentsMargins(0, 0, 0, 0);
-  _colonneCartes->setSpacing(8);
+  _cartes = surface::fond(this, "transparent");
+  _colonneCartes = disposition::colonne(_cartes, {}, 8);
   col->addWidget(_cartes);
   _vide = libelle::enveloppe(
       QStringLiteral("Aucune imprimante de bureau sur ce poste. Branchez-la en USB puis « Rechercher », "
@@ -140,8 +137,7 @@ QWidget* BlocBureauWindows::_carte(const ImprimanteWindows& w) {
   connect(c.retirer, &QToolButton::clicked, this,
           [this, nom = w.nom] { lancerTache(_supprimer(nom), QStringLiteral("retrait d'imprimante")); });
 
-  auto* boutons = new QHBoxLayout;
-  boutons->setSpacing(8);
+  auto* boutons = disposition::ligne(8);
   auto* test = new QPushButton(_occupe == QStringLiteral("test ") + w.nom
                                    ? QStringLiteral("Envoi…")
                                    : QStringLiteral("Page de test (A4, A5, A3)"),
@@ -174,9 +170,7 @@ QCoro::Task<> BlocBureauWindows::_installerUsb(PortUsb port) {
   d->setObjectName(QStringLiteral("dialoguePilote"));
   d->setWindowTitle(QStringLiteral("Installer ") + nom);
   d->setMinimumWidth(460);
-  auto* col = new QVBoxLayout(d);
-  col->setContentsMargins(24, 20, 24, 16);
-  col->setSpacing(8);
+  auto* col = disposition::colonne(d, {24, 20, 24, 16}, 8);
   col->addWidget(libelle::enveloppe(QStringLiteral("Installer ") + nom, d, "titre"));
   col->addWidget(
       libelle::enveloppe(QStringLiteral("Port ") + port.port +

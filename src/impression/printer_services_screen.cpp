@@ -27,9 +27,14 @@
 #include "impression/signaux_impression.h"
 #include "impression/supprimer_imprimante.h"
 #include "impression/test_document.h"
+#include "ui/barre_attente.h"
+#include "ui/bouton.h"
+#include "ui/carte.h"
 #include "ui/clavier.h"
+#include "ui/disposition.h"
 #include "ui/images.h"
 #include "ui/libelle.h"
+#include "ui/surface.h"
 #include "ui/theme.h"
 #include "ui/voile.h"
 
@@ -102,15 +107,11 @@ DialogueInstallation::DialogueInstallation(EtatImprimantes etat, QString portPro
   setWindowTitle(QStringLiteral("Ajouter une BrivexPrinter"));
   const auto utilisables = _etat.utilisables();
   _port = !portPropose.isEmpty() ? portPropose : utilisables.empty() ? QString() : utilisables.front().port;
-  auto* racine = new QVBoxLayout(this);
-  racine->setContentsMargins(20, 18, 20, 14);
-  racine->setSpacing(10);
+  auto* racine = disposition::colonne(this, {20, 18, 20, 14}, 10);
   racine->addWidget(libelle::enveloppe(QStringLiteral("Ajouter une BrivexPrinter"), this, "titre"));
   const auto [defile, page] = defilementImpression(this);
   _contenu = page;
-  _colonne = new QVBoxLayout(_contenu);
-  _colonne->setContentsMargins(0, 0, 8, 0);
-  _colonne->setSpacing(8);
+  _colonne = disposition::colonne(_contenu, {0, 0, 8, 0}, 8);
   defile->setWidget(_contenu);
   racine->addWidget(defile, 1);
   _installer = piedDialogueImpression(this, this, racine, QStringLiteral("annulerInstallation"),
@@ -142,16 +143,14 @@ void DialogueInstallation::redessiner() {
         break;
       }
   _colonne->addWidget(libelle::enveloppe(QStringLiteral("1. Pour quel usage ?"), _contenu, "sous-titre"));
-  auto* usages = new QHBoxLayout;
-  usages->setSpacing(8);
+  auto* usages = disposition::ligne(8);
   const std::pair<UsageModele, const char*> choixUsages[] = {{UsageModele::recus, "Reçus"},
                                                              {UsageModele::etiquettes, "Étiquettes"},
                                                              {UsageModele::documents, "A4 / A5"}};
   const char* const nomsUsages[] = {"usage_recus", "usage_etiquettes", "usage_documents"};
   for (int i = 0; i < 3; ++i) {
-    auto* b = new QPushButton(QString::fromUtf8(choixUsages[i].second), _contenu);
-    b->setObjectName(QString::fromLatin1(nomsUsages[i]));
-    b->setProperty("role", "puce");
+    auto* b = bouton::simple(QString::fromUtf8(choixUsages[i].second), _contenu, "puce",
+                             QString::fromLatin1(nomsUsages[i]));
     b->setCheckable(true);
     b->setChecked(choixUsages[i].first == _usage);
     const UsageModele u = choixUsages[i].first;
@@ -170,13 +169,10 @@ void DialogueInstallation::redessiner() {
                                  : "2. Format du papier (thermique pleine page)";
   _colonne->addSpacing(6);
   _colonne->addWidget(libelle::enveloppe(QString::fromUtf8(titreModeles), _contenu, "sous-titre"));
-  auto* modeles = new QHBoxLayout;
-  modeles->setSpacing(8);
+  auto* modeles = disposition::ligne(8);
   for (const auto& m : ModeleBrivex::modeles()) {
     if (usageDe(m) != _usage) continue;
-    auto* b = new QPushButton(m.code, _contenu);
-    b->setObjectName(QStringLiteral("modele_") + m.code);
-    b->setProperty("role", "puce");
+    auto* b = bouton::simple(m.code, _contenu, "puce", QStringLiteral("modele_") + m.code);
     b->setCheckable(true);
     b->setChecked(m.code == _modele.code);
     b->setToolTip(m.libelle);
@@ -264,21 +260,16 @@ FeuilleAvance::FeuilleAvance(QString nom, double hauteurMm, int ecartMm, QWidget
       _ecart(std::clamp(ecartMm, 0, 5)) {
   setObjectName(QStringLiteral("FeuilleAvance"));
   setWindowTitle(QStringLiteral("Avance des étiquettes"));
-  auto* fond = new QVBoxLayout(this);
-  fond->setContentsMargins(0, 0, 0, 0);
-  auto* feuille = new QFrame(this);
-  feuille->setProperty("role", "feuille");
+  auto* fond = disposition::colonne(this, {});
+  auto* feuille = surface::cadre(this, "feuille");
   fond->addWidget(feuille);
-  auto* racine = new QVBoxLayout(feuille);
-  racine->setContentsMargins(24, 12, 24, 16);
+  auto* racine = disposition::colonne(feuille, {24, 12, 24, 16});
   auto* poignee = new QLabel(feuille);
   poignee->setProperty("role", "poignee");
   poignee->setFixedSize(40, 4);
   racine->addWidget(poignee, 0, Qt::AlignHCenter);
   const auto [defile, contenu] = defilementImpression(feuille);
-  auto* col = new QVBoxLayout(contenu);
-  col->setContentsMargins(0, 4, 0, 4);
-  col->setSpacing(8);
+  auto* col = disposition::colonne(contenu, {0, 4, 0, 4}, 8);
   col->addWidget(libelle::enveloppe(QStringLiteral("Avance des étiquettes"), contenu, "titre"));
   col->addWidget(libelle::enveloppe(nom, contenu, "petit"));
   col->addWidget(grasImpression(QStringLiteral("Écart entre deux étiquettes"), contenu));
@@ -288,12 +279,10 @@ FeuilleAvance::FeuilleAvance(QString nom, double hauteurMm, int ecartMm, QWidget
       contenu, "discret"));
   _puces = new QButtonGroup(this);
   _puces->setExclusive(true);
-  auto* puces = new QHBoxLayout;
-  puces->setSpacing(8);
+  auto* puces = disposition::ligne(8);
   for (int mm = 0; mm <= 5; ++mm) {
-    auto* b = new QPushButton(QStringLiteral("%1 mm").arg(mm), contenu);
-    b->setObjectName(QStringLiteral("ecart%1").arg(mm));
-    b->setProperty("role", "puce");
+    auto* b =
+        bouton::simple(QStringLiteral("%1 mm").arg(mm), contenu, "puce", QStringLiteral("ecart%1").arg(mm));
     b->setCheckable(true);
     _puces->addButton(b, mm);
     puces->addWidget(b);
@@ -304,11 +293,9 @@ FeuilleAvance::FeuilleAvance(QString nom, double hauteurMm, int ecartMm, QWidget
     _ecart = mm;
     redessiner();
   });
-  auto* boite = new QFrame(contenu);
-  boite->setProperty("role", "etat");
+  auto* boite = surface::cadre(contenu, "etat");
   boite->setProperty("genre", "info");
-  auto* colBoite = new QVBoxLayout(boite);
-  colBoite->setContentsMargins(14, 10, 14, 10);
+  auto* colBoite = disposition::colonne(boite, {14, 10, 14, 10});
   _pas = grasImpression(QString(), boite);
   _pas->setObjectName(QStringLiteral("pasObtenu"));
   _detail = libelle::enveloppe(QString(), boite, "discret");
@@ -365,9 +352,7 @@ PrinterServicesScreen::PrinterServicesScreen(QWidget* parent) : QWidget(parent) 
   const auto [defile, contenu] = defilementImpression(this);
   contenu->setObjectName(QStringLiteral("contenuImprimantes"));
   contenu->setMaximumWidth(880);
-  auto* col = new QVBoxLayout(contenu);
-  col->setContentsMargins(24, 16, 24, 40);
-  col->setSpacing(12);
+  auto* col = disposition::colonne(contenu, {24, 16, 24, 40}, 12);
 
   col->addWidget(libelle::enveloppe(
       QStringLiteral(
@@ -377,15 +362,10 @@ PrinterServicesScreen::PrinterServicesScreen(QWidget* parent) : QWidget(parent) 
           "testent ici aussi."),
       contenu, "discret"));
 
-  _choisies = new QFrame(contenu);
-  _choisies->setObjectName(QStringLiteral("carteChoisies"));
-  _choisies->setProperty("role", "carte");
-  auto* colChoisies = new QVBoxLayout(_choisies);
-  colChoisies->setContentsMargins(16, 12, 12, 12);
-  colChoisies->setSpacing(6);
+  _choisies = carte::cadre(contenu, QStringLiteral("carteChoisies"));
+  auto* colChoisies = disposition::colonne(_choisies, {16, 12, 12, 12}, 6);
   colChoisies->addWidget(grasImpression(QStringLiteral("Imprimantes de ce poste"), _choisies));
-  _colonneChoisies = new QVBoxLayout;
-  _colonneChoisies->setSpacing(4);
+  _colonneChoisies = disposition::colonne(4);
   colChoisies->addLayout(_colonneChoisies);
   col->addWidget(_choisies);
 
@@ -401,22 +381,15 @@ PrinterServicesScreen::PrinterServicesScreen(QWidget* parent) : QWidget(parent) 
   entete->addWidget(_boutonRechercher);
   col->addLayout(entete);
 
-  _section = new QWidget(contenu);
-  _section->setProperty("role", "transparent");
-  _colonneSection = new QVBoxLayout(_section);
-  _colonneSection->setContentsMargins(0, 0, 0, 0);
-  _colonneSection->setSpacing(8);
+  _section = surface::fond(contenu, "transparent");
+  _colonneSection = disposition::colonne(_section, {}, 8);
   col->addWidget(_section);
   _bloc = new BlocBureauWindows(
       EtatImprimantes{}, [this] { return _rechercher(); }, contenu);
   col->addWidget(_bloc);
 
-  auto* carteLargeur = new QFrame(contenu);
-  carteLargeur->setObjectName(QStringLiteral("carteLargeur"));
-  carteLargeur->setProperty("role", "carte");
-  auto* colLargeur = new QVBoxLayout(carteLargeur);
-  colLargeur->setContentsMargins(16, 12, 16, 12);
-  colLargeur->setSpacing(8);
+  auto* carteLargeur = carte::cadre(contenu, QStringLiteral("carteLargeur"));
+  auto* colLargeur = disposition::colonne(carteLargeur, {16, 12, 16, 12}, 8);
   colLargeur->addWidget(grasImpression(QStringLiteral("Largeur du rouleau des reçus"), carteLargeur));
   colLargeur->addWidget(libelle::enveloppe(
       QStringLiteral(
@@ -425,13 +398,11 @@ PrinterServicesScreen::PrinterServicesScreen(QWidget* parent) : QWidget(parent) 
       carteLargeur, "petit"));
   _largeurs = new QButtonGroup(this);
   _largeurs->setExclusive(true);
-  auto* puces = new QVBoxLayout;
-  puces->setSpacing(8);
-  auto* rangee = new QHBoxLayout;
-  rangee->setSpacing(8);
+  auto* puces = disposition::colonne(8);
+  auto* rangee = disposition::ligne(8);
   puces->addLayout(rangee);
-  auto* habituel = new QPushButton(QStringLiteral("Format habituel"), carteLargeur);
-  habituel->setObjectName(QStringLiteral("largeurHabituelle"));
+  auto* habituel = bouton::simple(QStringLiteral("Format habituel"), carteLargeur, nullptr,
+                                  QStringLiteral("largeurHabituelle"));
   habituel->setToolTip(QStringLiteral("Le ticket MERUVA de toujours (81 mm)"));
   habituel->setProperty("role", "puce");
   habituel->setCheckable(true);
@@ -441,12 +412,11 @@ PrinterServicesScreen::PrinterServicesScreen(QWidget* parent) : QWidget(parent) 
   for (const auto& l : LargeurTicket::largeurs()) {
     if (n == 5) {
       rangee->addStretch();
-      rangee = new QHBoxLayout;
-      rangee->setSpacing(8);
+      rangee = disposition::ligne(8);
       puces->addLayout(rangee);
     }
-    auto* b = new QPushButton(QStringLiteral("%1 mm").arg(l.rouleauMm), carteLargeur);
-    b->setObjectName(QStringLiteral("largeur%1").arg(l.rouleauMm));
+    auto* b = bouton::simple(QStringLiteral("%1 mm").arg(l.rouleauMm), carteLargeur, nullptr,
+                             QStringLiteral("largeur%1").arg(l.rouleauMm));
     b->setToolTip(l.libelle);
     b->setProperty("role", "puce");
     b->setCheckable(true);
@@ -465,10 +435,8 @@ PrinterServicesScreen::PrinterServicesScreen(QWidget* parent) : QWidget(parent) 
   col->addWidget(carteLargeur);
   col->addStretch();
 
-  auto* centre = new QWidget;
-  centre->setProperty("role", "transparent");
-  auto* ligneCentre = new QHBoxLayout(centre);
-  ligneCentre->setContentsMargins(0, 0, 0, 0);
+  auto* centre = surface::fond(nullptr, "transparent");
+  auto* ligneCentre = disposition::ligne(centre, {});
   ligneCentre->addWidget(contenu);
   defile->setWidget(centre);
   racine->addWidget(defile, 1);
@@ -532,13 +500,10 @@ void PrinterServicesScreen::redessinerChoisies() {
   for (const auto& l : lignes) {
     auto* ligne = new QWidget(_choisies);
     ligne->setObjectName(QStringLiteral("choisie_") + QString::fromLatin1(l.cle));
-    auto* h = new QHBoxLayout(ligne);
-    h->setContentsMargins(0, 4, 0, 4);
-    h->setSpacing(12);
+    auto* h = disposition::ligne(ligne, {0, 4, 0, 4}, 12);
     const bool choisie = !l.nom.isEmpty();
     h->addWidget(new IconeCarte(l.icone, choisie ? TeinteIcone::vert : TeinteIcone::discret, ligne, 26));
-    auto* textes = new QVBoxLayout;
-    textes->setSpacing(0);
+    auto* textes = disposition::colonne(0);
     textes->addWidget(grasImpression(QString::fromUtf8(l.titre), ligne));
     QString sous = QStringLiteral("Fenêtre d'impression du système (comme avant)");
     if (choisie) {
@@ -583,10 +548,7 @@ void PrinterServicesScreen::redessiner() {
   const bool complet = !_recherche && _etat && _etat->erreur.isEmpty();
   _bloc->setVisible(complet);
   if (_recherche) {
-    auto* p = new QProgressBar(_section);
-    p->setObjectName(QStringLiteral("indicateurRecherche"));
-    p->setRange(0, 0);
-    p->setTextVisible(false);
+    auto* p = barreAttente::creer(_section, QStringLiteral("indicateurRecherche"));
     p->setMaximumHeight(6);
     _colonneSection->addWidget(p);
     return;
@@ -599,12 +561,9 @@ void PrinterServicesScreen::redessiner() {
     return;
   }
   auto alerte = [this](const QString& texte, const char* nom) {
-    auto* a = new QFrame(_section);
-    a->setObjectName(QString::fromLatin1(nom));
-    a->setProperty("role", "etat");
+    auto* a = surface::cadre(_section, "etat", QString::fromLatin1(nom));
     a->setProperty("genre", "erreur");
-    auto* h = new QHBoxLayout(a);
-    h->setContentsMargins(14, 10, 14, 10);
+    auto* h = disposition::ligne(a, {14, 10, 14, 10});
     auto* t = libelle::enveloppe(texte, a, "etat-texte");
     t->setProperty("genre", "erreur");
     h->addWidget(t);
@@ -673,8 +632,7 @@ QWidget* PrinterServicesScreen::carteImprimante(const ImprimanteBrivex& i) {
           [this, nom = i.nom] { lancerTache(_supprimerWin(nom), QStringLiteral("retrait d'imprimante")); });
   if (!m) return carte;
 
-  auto* boutons = new QHBoxLayout;
-  boutons->setSpacing(8);
+  auto* boutons = disposition::ligne(8);
   auto* test =
       boutonIconeImp(_occupe == QStringLiteral("test ") + i.nom ? QStringLiteral("Envoi…")
                                                                 : QStringLiteral("Imprimer la page de test"),
@@ -702,8 +660,7 @@ QWidget* PrinterServicesScreen::carteImprimante(const ImprimanteBrivex& i) {
   boutons->addStretch();
   col->addLayout(boutons);
   if (modele.etiquette) {
-    boutons = new QHBoxLayout;
-    boutons->setSpacing(8);
+    boutons = disposition::ligne(8);
     auto* avancer = boutonIconeImp(_occupe == QStringLiteral("avance ") + i.nom
                                        ? QStringLiteral("Avance…")
                                        : QStringLiteral("Avancer d'une étiquette"),

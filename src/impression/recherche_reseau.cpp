@@ -16,8 +16,13 @@
 #include "core/taches.h"
 #include "impression/dialogue_imprimantes.h"
 #include "impression/icones_imprimantes.h"
+#include "ui/bouton.h"
 #include "ui/clavier.h"
+#include "ui/defilement.h"
+#include "ui/disposition.h"
 #include "ui/libelle.h"
+#include "ui/saisie.h"
+#include "ui/surface.h"
 
 namespace {}  // namespace
 
@@ -25,27 +30,18 @@ RechercheReseau::RechercheReseau(QWidget* parent)
     : QDialog(parent), _choix(std::make_shared<std::optional<ImprimanteReseau>>()) {
   setObjectName(QStringLiteral("RechercheReseau"));
   setWindowTitle(QStringLiteral("Imprimantes sur le réseau"));
-  auto* racine = new QVBoxLayout(this);
-  racine->setContentsMargins(20, 18, 20, 14);
-  racine->setSpacing(10);
-  auto* titre = new QLabel(QStringLiteral("Imprimantes sur le réseau"), this);
-  titre->setProperty("role", "titre");
+  auto* racine = disposition::colonne(this, {20, 18, 20, 14}, 10);
+  auto* titre = libelle::simple(QStringLiteral("Imprimantes sur le réseau"), this, "titre");
   racine->addWidget(titre);
 
-  auto* defile = new QScrollArea(this);
-  defile->setWidgetResizable(true);
-  defile->setFrameShape(QFrame::NoFrame);
-  auto* contenu = new QWidget;
-  contenu->setProperty("role", "transparent");
+  auto* defile = defilement::zone(this);
+  auto* contenu = surface::fond(nullptr, "transparent");
   contenu->setFixedWidth(460);
-  auto* col = new QVBoxLayout(contenu);
-  col->setContentsMargins(0, 0, 0, 0);
-  col->setSpacing(10);
+  auto* col = disposition::colonne(contenu, {}, 10);
 
   _etats = new QStackedWidget(contenu);
   auto* enCours = new QWidget(_etats);
-  auto* colCours = new QVBoxLayout(enCours);
-  colCours->setContentsMargins(0, 0, 0, 0);
+  auto* colCours = disposition::colonne(enCours, {});
   auto* t = libelle::enveloppe(
       QStringLiteral("Recherche sur votre Wi-Fi / réseau… L'imprimante doit être allumée et "
                      "reliée au même réseau que cet appareil."),
@@ -80,18 +76,13 @@ RechercheReseau::RechercheReseau(QWidget* parent)
   _etats->setMinimumHeight(150);
   col->addWidget(_etats);
 
-  auto* libelle = new QLabel(QStringLiteral("Ou son adresse IP"), contenu);
-  libelle->setProperty("role", "sous-titre");
+  auto* libelle = libelle::simple(QStringLiteral("Ou son adresse IP"), contenu, "sous-titre");
   col->addWidget(libelle);
   auto* ligne = new QHBoxLayout;
-  _adresse = new QLineEdit(contenu);
-  _adresse->setObjectName(QStringLiteral("champAdresse"));
-  _adresse->setPlaceholderText(QStringLiteral("192.168.1.20"));
+  _adresse = saisie::champ(contenu, QStringLiteral("champAdresse"), QStringLiteral("192.168.1.20"));
   _adresse->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
   libelle->setBuddy(_adresse);
-  _ok = new QPushButton(QStringLiteral("OK"), contenu);
-  _ok->setObjectName(QStringLiteral("boutonAdresse"));
-  _ok->setProperty("role", "secondaire");
+  _ok = bouton::simple(QStringLiteral("OK"), contenu, "secondaire", QStringLiteral("boutonAdresse"));
   ligne->addWidget(_adresse, 1);
   ligne->addWidget(_ok);
   col->addLayout(ligne);
@@ -107,12 +98,9 @@ RechercheReseau::RechercheReseau(QWidget* parent)
 
   auto* actions = new QHBoxLayout;
   actions->addStretch();
-  _encore = new QPushButton(QStringLiteral("Rechercher encore"), this);
-  _encore->setObjectName(QStringLiteral("rechercherEncore"));
-  _encore->setProperty("role", "secondaire");
-  auto* fermer = new QPushButton(QStringLiteral("Fermer"), this);
-  fermer->setObjectName(QStringLiteral("fermerRecherche"));
-  fermer->setProperty("role", "discret");
+  _encore = bouton::simple(QStringLiteral("Rechercher encore"), this, "secondaire",
+                           QStringLiteral("rechercherEncore"));
+  auto* fermer = bouton::simple(QStringLiteral("Fermer"), this, "discret", QStringLiteral("fermerRecherche"));
   actions->addWidget(_encore);
   actions->addWidget(fermer);
   racine->addLayout(actions);

@@ -11,8 +11,11 @@
 #include "impression/dialogue_imprimantes.h"
 #include "impression/imprimantes_choisies.h"
 #include "impression/printer_services.h"
+#include "ui/bouton.h"
 #include "ui/clavier.h"
+#include "ui/disposition.h"
 #include "ui/libelle.h"
+#include "ui/police.h"
 
 namespace {}  // namespace
 
@@ -32,15 +35,11 @@ QCoro::Task<bool> confirmerEtSupprimerImprimante(QWidget* contexte, QString nom)
   d->setObjectName(QStringLiteral("dialogueRetrait"));
   d->setWindowTitle(QStringLiteral("Retirer cette imprimante ?"));
   d->setMinimumWidth(440);
-  auto* col = new QVBoxLayout(d);
-  col->setContentsMargins(24, 20, 24, 16);
-  col->setSpacing(12);
+  auto* col = disposition::colonne(d, {24, 20, 24, 16}, 12);
   col->addWidget(libelle::enveloppe(QStringLiteral("Retirer cette imprimante ?"), d, "titre"));
   auto* n = libelle::enveloppe(nom, d);
   n->setObjectName(QStringLiteral("nomRetrait"));
-  QFont f = n->font();
-  f.setBold(true);
-  n->setFont(f);
+  police::gras(n);
   col->addWidget(n);
   col->addWidget(libelle::enveloppe(
       QStringLiteral("Elle sera retirée de ce poste et ne sera plus proposée à "
@@ -58,12 +57,8 @@ QCoro::Task<bool> confirmerEtSupprimerImprimante(QWidget* contexte, QString nom)
   col->addWidget(libelle::enveloppe(QStringLiteral("Windows va demander votre autorisation."), d, "petit"));
   auto* ligne = new QHBoxLayout;
   ligne->addStretch();
-  auto* annuler = new QPushButton(QStringLiteral("Annuler"), d);
-  annuler->setObjectName(QStringLiteral("annulerRetrait"));
-  annuler->setProperty("role", "discret");
-  auto* retirer = new QPushButton(QStringLiteral("Retirer"), d);
-  retirer->setObjectName(QStringLiteral("confirmerRetrait"));
-  retirer->setProperty("role", "danger");
+  auto* annuler = bouton::simple(QStringLiteral("Annuler"), d, "discret", QStringLiteral("annulerRetrait"));
+  auto* retirer = bouton::simple(QStringLiteral("Retirer"), d, "danger", QStringLiteral("confirmerRetrait"));
   QObject::connect(annuler, &QPushButton::clicked, d, &QDialog::reject);
   QObject::connect(retirer, &QPushButton::clicked, d, &QDialog::accept);
   ligne->addWidget(annuler);

@@ -12,6 +12,8 @@
 #include "impression/page_test_pdf.h"
 #include "impression/service_impression.h"
 #include "ui/clavier.h"
+#include "ui/disposition.h"
+#include "ui/libelle.h"
 
 namespace {
 constexpr int kDureeTestMs = 9000;
@@ -44,11 +46,8 @@ QCoro::Task<std::optional<FormatPage>> TestDocument::choisirFormat(QWidget* cont
   d->setObjectName(QStringLiteral("dialogueFormatTest"));
   d->setWindowTitle(QStringLiteral("Format de la page de test"));
   d->setMinimumWidth(360);
-  auto* col = new QVBoxLayout(d);
-  col->setContentsMargins(24, 20, 24, 20);
-  col->setSpacing(10);
-  auto* titre = new QLabel(QStringLiteral("Format de la page de test"), d);
-  titre->setProperty("role", "titre");
+  auto* col = disposition::colonne(d, {24, 20, 24, 20}, 10);
+  auto* titre = libelle::simple(QStringLiteral("Format de la page de test"), d, "titre");
   col->addWidget(titre);
   QPushButton* premier = nullptr;
   for (size_t i = 0; i < formats.size(); ++i) {

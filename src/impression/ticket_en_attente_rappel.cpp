@@ -12,6 +12,8 @@
 
 #include "core/preferences_store.h"
 #include "impression/ticket_en_attente.h"
+#include "ui/bouton.h"
+#include "ui/libelle.h"
 
 namespace {
 bool propositionFaite = false;
@@ -26,16 +28,13 @@ QDialog* creerDialogueTicket(QWidget* parent, const QString& texte) {
   d->setModal(true);
   d->setMinimumWidth(420);
   auto* col = new QVBoxLayout(d);
-  auto* titre = new QLabel(QStringLiteral("Ticket non imprimé"), d);
-  titre->setProperty("role", "sous-titre");
+  auto* titre = libelle::simple(QStringLiteral("Ticket non imprimé"), d, "sous-titre");
   auto* corps = new QLabel(d);
   corps->setObjectName(QStringLiteral("texteTicketNonImprime"));
   corps->setTextFormat(Qt::PlainText);
   corps->setWordWrap(true);
   corps->setText(texte);
-  auto* sorti = new QPushButton(QStringLiteral("Il est sorti"), d);
-  sorti->setObjectName(QStringLiteral("ticketSorti"));
-  sorti->setProperty("role", "lien");
+  auto* sorti = bouton::simple(QStringLiteral("Il est sorti"), d, "lien", QStringLiteral("ticketSorti"));
   auto* reimp = new QPushButton(d->style()->standardIcon(QStyle::SP_FileDialogDetailedView),
                                 QStringLiteral("Réimprimer"), d);
   reimp->setIcon(QIcon::fromTheme(QStringLiteral("document-print"), reimp->icon()));

@@ -21,7 +21,10 @@
 #include "core/montants.h"
 #include "notifications/icones_notifications.h"
 #include "ui/anneau.h"
+#include "ui/bouton.h"
 #include "ui/clavier.h"
+#include "ui/disposition.h"
+#include "ui/libelle.h"
 #include "ui/theme.h"
 #include "ui/voile.h"
 
@@ -79,9 +82,7 @@ QIcon iconeAchatSms(IconeAchatSms genre, const QColor& couleur, int taille = 20)
 // A labelled field with its icon inside.
 QLineEdit* champAchatSms(QWidget* parent, QVBoxLayout* col, QLabel** libelle, const QString& texte,
                          IconeAchatSms icone) {
-  auto* l = new QLabel(texte, parent);
-  l->setTextFormat(Qt::PlainText);
-  l->setProperty("role", "discret");
+  auto* l = libelle::simple(texte, parent, "discret");
   auto* champ = new QLineEdit(parent);
   champ->setMinimumHeight(42);
   champ->addAction(iconeAchatSms(icone, theme::texteDiscret()), QLineEdit::LeadingPosition);
@@ -107,20 +108,15 @@ AchatSmsSheet::AchatSmsSheet(QWidget* contexte, std::function<void()> onSuccess,
   setProperty("role", "feuille");
   setWindowTitle(QStringLiteral("Acheter des SMS"));
 
-  auto* col = new QVBoxLayout(this);
-  col->setContentsMargins(20, 14, 20, 20);
-  col->setSpacing(8);
+  auto* col = disposition::colonne(this, {20, 14, 20, 20}, 8);
 
   auto* titre = new QHBoxLayout;
   _panier = new QLabel(this);
   titre->addWidget(_panier);
-  auto* texteTitre = new QLabel(QStringLiteral("Acheter des SMS"), this);
-  texteTitre->setProperty("role", "titre");
+  auto* texteTitre = libelle::simple(QStringLiteral("Acheter des SMS"), this, "titre");
   titre->addWidget(texteTitre, 1);
-  _fermer = new QToolButton(this);
-  _fermer->setObjectName(QStringLiteral("achatSmsFermer"));
-  _fermer->setText(QStringLiteral("✕"));
-  _fermer->setToolTip(QStringLiteral("Fermer"));
+  _fermer =
+      bouton::outil(QStringLiteral("✕"), QStringLiteral("Fermer"), this, QStringLiteral("achatSmsFermer"));
   _fermer->setAccessibleName(QStringLiteral("Fermer"));
   _fermer->setProperty("role", "icone");
   _fermer->setCursor(Qt::PointingHandCursor);
@@ -157,14 +153,12 @@ AchatSmsSheet::AchatSmsSheet(QWidget* contexte, std::function<void()> onSuccess,
   aide->setProperty("role", "petit");
   aide->setWordWrap(true);
   col->addWidget(aide);
-  auto* note = new QLabel(QStringLiteral("Paiement par M-Pesa, Orange Money ou Airtel Money."), this);
-  note->setProperty("role", "petit");
+  auto* note =
+      libelle::simple(QStringLiteral("Paiement par M-Pesa, Orange Money ou Airtel Money."), this, "petit");
   col->addWidget(note);
 
   _ligneStatus = new QWidget(this);
-  auto* ls = new QHBoxLayout(_ligneStatus);
-  ls->setContentsMargins(0, 6, 0, 0);
-  ls->setSpacing(8);
+  auto* ls = disposition::ligne(_ligneStatus, {0, 6, 0, 0}, 8);
   _anneau = new Anneau(16, _ligneStatus);
   _anneau->setEpaisseur(2);
   ls->addWidget(_anneau, 0, Qt::AlignTop);
@@ -176,10 +170,7 @@ AchatSmsSheet::AchatSmsSheet(QWidget* contexte, std::function<void()> onSuccess,
   col->addWidget(_ligneStatus);
   col->addSpacing(8);
 
-  _bouton = new QPushButton(QStringLiteral("Payer"), this);
-  _bouton->setObjectName(QStringLiteral("achatSmsPayer"));
-  _bouton->setProperty("role", "primaire");
-  _bouton->setMinimumHeight(48);
+  _bouton = bouton::simple(QStringLiteral("Payer"), this, "primaire", QStringLiteral("achatSmsPayer"), 48);
   _bouton->setCursor(Qt::PointingHandCursor);
   col->addWidget(_bouton);
 

@@ -22,6 +22,9 @@
 #include "ui/anneau.h"
 #include "ui/barre_message.h"
 #include "ui/clavier.h"
+#include "ui/disposition.h"
+#include "ui/libelle.h"
+#include "ui/police.h"
 #include "ui/theme.h"
 
 namespace {
@@ -96,21 +99,14 @@ AdCard::AdCard(const QJsonObject& annonce, QNetworkAccessManager* reseau, QWidge
   setProperty("role", "carte");
   setAttribute(Qt::WA_StyledBackground);
   if (!_reseau) _reseau = _propre = new QNetworkAccessManager(this);
-  auto* col = new QVBoxLayout(this);
-  col->setContentsMargins(14, 12, 14, 12);
-  col->setSpacing(8);
+  auto* col = disposition::colonne(this, {14, 12, 14, 12}, 8);
 
-  auto* entete = new QHBoxLayout;
-  entete->setSpacing(8);
-  auto* entreprise = new QLabel(serveur::texte(annonce.value(QLatin1String("entreprise"))), this);
-  entreprise->setObjectName(QStringLiteral("entrepriseAnnonce"));
-  entreprise->setTextFormat(Qt::PlainText);
-  QFont gras = entreprise->font();
-  gras.setBold(true);
-  entreprise->setFont(gras);
+  auto* entete = disposition::ligne(8);
+  auto* entreprise = libelle::simple(serveur::texte(annonce.value(QLatin1String("entreprise"))), this,
+                                     nullptr, QStringLiteral("entrepriseAnnonce"));
+  police::gras(entreprise);
   entete->addWidget(entreprise);
-  auto* sponsor = new QLabel(QStringLiteral("Sponsored"), this);
-  sponsor->setProperty("role", "petit");
+  auto* sponsor = libelle::simple(QStringLiteral("Sponsored"), this, "petit");
   entete->addWidget(sponsor);
   entete->addStretch();
   col->addLayout(entete);
@@ -118,10 +114,8 @@ AdCard::AdCard(const QJsonObject& annonce, QNetworkAccessManager* reseau, QWidge
   _image = new ImageAnnonce(this);
   col->addWidget(_image);
 
-  auto* titre = new QLabel(serveur::texte(annonce.value(QLatin1String("titre"))), this);
-  titre->setObjectName(QStringLiteral("titreAnnonce"));
-  titre->setTextFormat(Qt::PlainText);
-  titre->setWordWrap(true);
+  auto* titre = libelle::enveloppe(serveur::texte(annonce.value(QLatin1String("titre"))), this, nullptr,
+                                   QStringLiteral("titreAnnonce"));
   QFont grand = titre->font();
   grand.setBold(true);
   grand.setPointSizeF(grand.pointSizeF() * 1.1);

@@ -9,26 +9,22 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "ui/bouton.h"
+#include "ui/defilement.h"
+#include "ui/disposition.h"
 #include "ui/images.h"
 #include "ui/navigateur.h"
+#include "ui/surface.h"
 
 BarreNotifs barreNotifs(QWidget* ecran, const QString& nomBarre, const QString& titre) {
-  auto* racine = new QVBoxLayout(ecran);
-  racine->setContentsMargins(0, 0, 0, 0);
-  racine->setSpacing(0);
+  auto* racine = disposition::colonne(ecran, {}, 0);
 
-  auto* barre = new QFrame(ecran);
-  barre->setObjectName(nomBarre);
-  barre->setProperty("role", "barre");
+  auto* barre = surface::cadre(ecran, "barre", nomBarre);
   barre->setAttribute(Qt::WA_StyledBackground);
   barre->setFixedHeight(56);
-  auto* ligne = new QHBoxLayout(barre);
-  ligne->setContentsMargins(8, 4, 12, 4);
-  auto* retour = new QToolButton(barre);
-  retour->setObjectName(QStringLiteral("retour"));
-  retour->setProperty("role", "retour");
-  retour->setText(QStringLiteral("←"));
-  retour->setToolTip(QStringLiteral("Retour"));
+  auto* ligne = disposition::ligne(barre, {8, 4, 12, 4});
+  auto* retour =
+      bouton::outil(QStringLiteral("←"), QStringLiteral("Retour"), barre, QStringLiteral("retour"), "retour");
   retour->setAccessibleName(QStringLiteral("Retour"));
   QObject::connect(retour, &QToolButton::clicked, ecran, [ecran] {
     if (auto* n = Navigateur::de(ecran)) n->back();
@@ -55,20 +51,13 @@ void logoBarreNotifs(const BarreNotifs& barre, int hauteur) {
 }
 
 QVBoxLayout* colonneCentreeNotifs(QStackedWidget* corps, const QString& nom, int largeurMax, int espacement) {
-  auto* defilement = new QScrollArea(corps);
-  defilement->setObjectName(nom);
-  defilement->setWidgetResizable(true);
-  defilement->setFrameShape(QFrame::NoFrame);
-  auto* contenu = new QWidget(defilement);
-  contenu->setProperty("role", "transparent");
-  auto* centre = new QHBoxLayout(contenu);
-  centre->setContentsMargins(16, 16, 16, 16);
+  auto* defilement = defilement::zone(corps, nom);
+  auto* contenu = surface::fond(defilement, "transparent");
+  auto* centre = disposition::ligne(contenu, {16, 16, 16, 16});
   auto* colonne = new QWidget(contenu);
   colonne->setMaximumWidth(largeurMax);
   colonne->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-  auto* liste = new QVBoxLayout(colonne);
-  liste->setContentsMargins(0, 0, 0, 0);
-  liste->setSpacing(espacement);
+  auto* liste = disposition::colonne(colonne, {}, espacement);
   centre->addStretch();
   centre->addWidget(colonne, 100);
   centre->addStretch();

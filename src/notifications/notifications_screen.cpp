@@ -23,8 +23,14 @@
 #include "notifications/elements_notifications.h"
 #include "notifications/icones_notifications.h"
 #include "notifications/push_service.h"
+#include "ui/barre_attente.h"
+#include "ui/bouton.h"
+#include "ui/carte.h"
 #include "ui/clavier.h"
+#include "ui/disposition.h"
+#include "ui/libelle.h"
 #include "ui/navigateur.h"
+#include "ui/police.h"
 #include "ui/theme.h"
 
 namespace {
@@ -199,10 +205,7 @@ NotificationsScreen::NotificationsScreen(QWidget* parent) : QWidget(parent) {
 
   auto* attente = new QWidget(_corps);
   auto* colAttente = new QVBoxLayout(attente);
-  auto* progression = new QProgressBar(attente);
-  progression->setObjectName(QStringLiteral("chargement"));
-  progression->setRange(0, 0);
-  progression->setTextVisible(false);
+  auto* progression = barreAttente::creer(attente, QStringLiteral("chargement"));
   progression->setFixedWidth(220);
   colAttente->addStretch();
   colAttente->addWidget(progression, 0, Qt::AlignHCenter);
@@ -216,9 +219,8 @@ NotificationsScreen::NotificationsScreen(QWidget* parent) : QWidget(parent) {
   auto* colVide = new QVBoxLayout(vide);
   colVide->addStretch();
   colVide->addWidget(iconeFixeNotif(IconeNotif::ClocheBarree, 64, vide), 0, Qt::AlignHCenter);
-  auto* texteVide = new QLabel(QStringLiteral("Aucune notification."), vide);
-  texteVide->setObjectName(QStringLiteral("texteVide"));
-  texteVide->setProperty("role", "discret");
+  auto* texteVide =
+      libelle::simple(QStringLiteral("Aucune notification."), vide, "discret", QStringLiteral("texteVide"));
   colVide->addWidget(texteVide, 0, Qt::AlignHCenter);
   colVide->addStretch();
   _corps->addWidget(vide);
@@ -303,18 +305,13 @@ QWidget* NotificationsScreen::_emailCard() {
         });
       },
       this);
-  auto* ligne = new QHBoxLayout(carte);
-  ligne->setContentsMargins(16, 14, 12, 14);
-  ligne->setSpacing(14);
+  auto* ligne = disposition::ligne(carte, {16, 14, 12, 14}, 14);
   ligne->addWidget(iconeFixeNotif(IconeNotif::Enveloppe, 28, carte, [] { return theme::accent(); }), 0,
                    Qt::AlignTop);
-  auto* col = new QVBoxLayout;
-  col->setSpacing(4);
-  auto* titre = new QLabel(QStringLiteral("Confirmez votre adresse email"), carte);
-  titre->setObjectName(QStringLiteral("titreEmail"));
-  QFont f = titre->font();
-  f.setBold(true);
-  titre->setFont(f);
+  auto* col = disposition::colonne(4);
+  auto* titre = libelle::simple(QStringLiteral("Confirmez votre adresse email"), carte, nullptr,
+                                QStringLiteral("titreEmail"));
+  police::gras(titre);
   col->addWidget(titre);
   const QString texte =
       _emailMessage.isEmpty()
@@ -329,32 +326,20 @@ QWidget* NotificationsScreen::_emailCard() {
 }
 
 QWidget* NotificationsScreen::_card(const QVariantMap& entree) {
-  auto* carte = new QFrame(this);
-  carte->setObjectName(QStringLiteral("carteNotification"));
-  carte->setProperty("role", "carte");
-  auto* ligne = new QHBoxLayout(carte);
-  ligne->setContentsMargins(14, 14, 14, 14);
-  ligne->setSpacing(14);
+  auto* carte = carte::cadre(this, QStringLiteral("carteNotification"));
+  auto* ligne = disposition::ligne(carte, {14, 14, 14, 14}, 14);
   ligne->addWidget(
       new PastilleRouteNotif(iconeRoute(entree.value(QStringLiteral("route")).toString()), carte), 0,
       Qt::AlignTop);
-  auto* col = new QVBoxLayout;
-  col->setSpacing(4);
+  auto* col = disposition::colonne(4);
   const QString titreTexte = entree.value(QStringLiteral("titre")).toString();
-  auto* titre = new QLabel(titreTexte.isEmpty() ? QStringLiteral("MERUVA") : titreTexte, carte);
-  titre->setObjectName(QStringLiteral("titreNotification"));
-  titre->setTextFormat(Qt::PlainText);
-  titre->setWordWrap(true);
-  QFont f = titre->font();
-  f.setBold(true);
-  titre->setFont(f);
+  auto* titre = libelle::enveloppe(titreTexte.isEmpty() ? QStringLiteral("MERUVA") : titreTexte, carte,
+                                   nullptr, QStringLiteral("titreNotification"));
+  police::gras(titre);
   col->addWidget(titre);
   const QString message = entree.value(QStringLiteral("message")).toString();
   if (!message.isEmpty()) {
-    auto* texte = new QLabel(message, carte);
-    texte->setObjectName(QStringLiteral("messageNotification"));
-    texte->setTextFormat(Qt::PlainText);
-    texte->setWordWrap(true);
+    auto* texte = libelle::enveloppe(message, carte, nullptr, QStringLiteral("messageNotification"));
     col->addWidget(texte);
   }
   const QString quand = _quand(entree);
@@ -368,9 +353,7 @@ QWidget* NotificationsScreen::_card(const QVariantMap& entree) {
   const QString schema = QUrl(lien).scheme();
   // Only web links: the address comes from the server.
   if (schema == QLatin1String("http") || schema == QLatin1String("https")) {
-    auto* consulter = new QPushButton(QStringLiteral("Consulter"), carte);
-    consulter->setObjectName(QStringLiteral("consulter"));
-    consulter->setProperty("role", "lien");
+    auto* consulter = bouton::simple(QStringLiteral("Consulter"), carte, "lien", QStringLiteral("consulter"));
     consulter->setProperty("lien", lien);
     consulter->setIcon(iconeNotif(IconeNotif::Ouvrir, [] { return theme::accent(); }));
     consulter->setCursor(Qt::PointingHandCursor);

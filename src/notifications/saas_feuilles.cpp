@@ -22,8 +22,14 @@
 #include "core/taches.h"
 #include "notifications/saas_notifications_screen.h"
 #include "ui/anneau.h"
+#include "ui/bouton.h"
 #include "ui/clavier.h"
+#include "ui/defilement.h"
 #include "ui/dialogue_date.h"
+#include "ui/disposition.h"
+#include "ui/libelle.h"
+#include "ui/police.h"
+#include "ui/surface.h"
 #include "ui/theme.h"
 #include "ui/voile.h"
 
@@ -32,9 +38,7 @@ const QString kTitreDefautSaas = QStringLiteral("MERUVA");
 
 QWidget* champSaas(QWidget* parent, const QString& label, QWidget* champ) {
   auto* bloc = new QWidget(parent);
-  auto* col = new QVBoxLayout(bloc);
-  col->setContentsMargins(0, 0, 0, 0);
-  col->setSpacing(4);
+  auto* col = disposition::colonne(bloc, {}, 4);
   auto* l = new QLabel(label, bloc);
   l->setBuddy(champ);
   col->addWidget(l);
@@ -62,9 +66,7 @@ QPlainTextEdit* messageSaas(QWidget* parent) {
 }
 
 QPushButton* puceSaas(QWidget* parent, QButtonGroup* groupe, const QString& texte, const QString& valeur) {
-  auto* b = new QPushButton(texte, parent);
-  b->setObjectName(QStringLiteral("puce_") + valeur);
-  b->setProperty("role", "puce");
+  auto* b = bouton::simple(texte, parent, "puce", QStringLiteral("puce_") + valeur);
   b->setProperty("valeur", valeur);
   b->setCheckable(true);
   b->setAutoDefault(false);
@@ -194,24 +196,17 @@ FeuilleSaas::FeuilleSaas(SaasNotificationsScreen* console, IconeSaas icone, cons
   setWindowTitle(titre);
   setModal(true);
 
-  auto* racine = new QVBoxLayout(this);
-  racine->setContentsMargins(0, 10, 0, 0);
-  racine->setSpacing(0);
+  auto* racine = disposition::colonne(this, {0, 10, 0, 0}, 0);
   auto* poignee = new QWidget(this);
   poignee->setFixedSize(44, 5);
   poignee->setAttribute(Qt::WA_StyledBackground);
   poignee->setProperty("role", "poignee");
   racine->addWidget(poignee, 0, Qt::AlignHCenter);
 
-  auto* entete = new QHBoxLayout;
-  entete->setContentsMargins(18, 8, 10, 4);
-  entete->setSpacing(10);
+  auto* entete = disposition::ligne(nullptr, {18, 8, 10, 4}, 10);
   entete->addWidget(new IconeVueSaas(
       icone, 24, [] { return theme::accent(); }, this));
-  _titre = new QLabel(titre, this);
-  _titre->setObjectName(QStringLiteral("titreFeuille"));
-  _titre->setTextFormat(Qt::PlainText);
-  _titre->setWordWrap(true);
+  _titre = libelle::enveloppe(titre, this, nullptr, QStringLiteral("titreFeuille"));
   QFont f = _titre->font();
   f.setBold(true);
   f.setPointSizeF(f.pointSizeF() * 1.15);
@@ -228,14 +223,9 @@ FeuilleSaas::FeuilleSaas(SaasNotificationsScreen* console, IconeSaas icone, cons
   entete->addWidget(fermer);
   racine->addLayout(entete);
 
-  auto* defile = new QScrollArea(this);
-  defile->setWidgetResizable(true);
-  defile->setFrameShape(QFrame::NoFrame);
-  _page = new QWidget(defile);
-  _page->setProperty("role", "transparent");
-  _contenu = new QVBoxLayout(_page);
-  _contenu->setContentsMargins(18, 10, 18, 18);
-  _contenu->setSpacing(12);
+  auto* defile = defilement::zone(this);
+  _page = surface::fond(defile, "transparent");
+  _contenu = disposition::colonne(_page, {18, 10, 18, 18}, 12);
   defile->setWidget(_page);
   racine->addWidget(defile, 1);
   clavier::retour(this);
@@ -345,9 +335,7 @@ void FeuilleDetailSaas::_kv(const QString& label, const QVariant& valeur) {
   v->setTextFormat(Qt::PlainText);
   v->setWordWrap(true);
   v->setTextInteractionFlags(Qt::TextSelectableByMouse);
-  QFont f = v->font();
-  f.setBold(true);
-  v->setFont(f);
+  police::gras(v);
   _grille->addWidget(l, rang, 0, Qt::AlignTop);
   _grille->addWidget(v, rang, 1);
 }
@@ -371,12 +359,11 @@ FeuilleMessageSaas::FeuilleMessageSaas(SaasNotificationsScreen* console, std::op
   _messageCtrl = messageSaas(this);
   contenu()->addWidget(champSaas(this, QStringLiteral("Message"), _messageCtrl));
 
-  auto* joindre = new QLabel(QStringLiteral("Joindre un lien (bouton « Consulter »)"), this);
-  joindre->setProperty("role", "sous-titre");
+  auto* joindre =
+      libelle::simple(QStringLiteral("Joindre un lien (bouton « Consulter »)"), this, "sous-titre");
   contenu()->addWidget(joindre);
   _puces = new QButtonGroup(this);
-  auto* rangee = new QHBoxLayout;
-  rangee->setSpacing(8);
+  auto* rangee = disposition::ligne(8);
   rangee->addWidget(puceSaas(this, _puces, QStringLiteral("Aucun"), QStringLiteral("none")));
   rangee->addWidget(puceSaas(this, _puces, QStringLiteral("Lien libre"), QStringLiteral("free")));
   rangee->addStretch();
@@ -473,8 +460,7 @@ FeuilleParentsSaas::FeuilleParentsSaas(SaasNotificationsScreen* console)
     : FeuilleSaas(console, IconeSaas::Parents, QStringLiteral("Notifier des parents"),
                   QStringLiteral("feuilleParents")) {
   _puces = new QButtonGroup(this);
-  auto* rangee = new QHBoxLayout;
-  rangee->setSpacing(8);
+  auto* rangee = disposition::ligne(8);
   rangee->addWidget(puceSaas(this, _puces, QStringLiteral("Un numéro"), QStringLiteral("one")));
   rangee->addWidget(puceSaas(this, _puces, QStringLiteral("Tous les parents"), QStringLiteral("all")));
   rangee->addStretch();

@@ -24,9 +24,15 @@
 #include "notifications/saas_icones.h"
 #include "ui/anneau.h"
 #include "ui/barre_message.h"
+#include "ui/bouton.h"
 #include "ui/clavier.h"
+#include "ui/defilement.h"
 #include "ui/dialogue_date.h"
+#include "ui/disposition.h"
 #include "ui/libelle.h"
+#include "ui/police.h"
+#include "ui/saisie.h"
+#include "ui/surface.h"
 #include "ui/theme.h"
 
 namespace {
@@ -48,9 +54,7 @@ QString ventesSaas(const QVariantMap& row) {
 
 QLabel* grasSaas(const QString& texte, QWidget* parent) {
   QLabel* l = libelle::simple(texte, parent);
-  QFont f = l->font();
-  f.setBold(true);
-  l->setFont(f);
+  police::gras(l);
   return l;
 }
 
@@ -140,12 +144,8 @@ SaasNotificationsScreen::SaasNotificationsScreen(QString idmAdmin, QWidget* pare
   colAttente->addWidget(new Anneau(36, attente), 0, Qt::AlignCenter);
   _corps->addWidget(attente);
 
-  _defilement = new QScrollArea(_corps);
-  _defilement->setObjectName(QStringLiteral("liste"));
-  _defilement->setWidgetResizable(true);
-  _defilement->setFrameShape(QFrame::NoFrame);
-  auto* contenu = new QWidget(_defilement);
-  contenu->setProperty("role", "transparent");
+  _defilement = defilement::zone(_corps, QStringLiteral("liste"));
+  auto* contenu = surface::fond(_defilement, "transparent");
   auto* col = new QVBoxLayout(contenu);
   col->setContentsMargins(12, 8, 12, 88);  // room for the floating button over the last row
   col->setSpacing(8);
@@ -154,8 +154,8 @@ SaasNotificationsScreen::SaasNotificationsScreen(QString idmAdmin, QWidget* pare
   col->addWidget(_lignes);
   _footer = new QStackedWidget(contenu);
   _footer->setObjectName(QStringLiteral("footer"));
-  auto* fin = new QLabel(QStringLiteral("— fin de la liste —"), _footer);
-  fin->setObjectName(QStringLiteral("finListe"));
+  auto* fin =
+      libelle::simple(QStringLiteral("— fin de la liste —"), _footer, nullptr, QStringLiteral("finListe"));
   fin->setAlignment(Qt::AlignCenter);
   fin->setProperty("role", "discret");
   _footer->addWidget(fin);
@@ -163,9 +163,7 @@ SaasNotificationsScreen::SaasNotificationsScreen(QString idmAdmin, QWidget* pare
   auto* colPlus = new QVBoxLayout(anneauPlus);
   colPlus->addWidget(new Anneau(24, anneauPlus), 0, Qt::AlignCenter);
   _footer->addWidget(anneauPlus);
-  auto* plus = new QPushButton(QStringLiteral("Charger plus"), _footer);
-  plus->setObjectName(QStringLiteral("chargerPlus"));
-  plus->setProperty("role", "lien");
+  auto* plus = bouton::simple(QStringLiteral("Charger plus"), _footer, "lien", QStringLiteral("chargerPlus"));
   plus->setCursor(Qt::PointingHandCursor);
   connect(plus, &QPushButton::clicked, this, &SaasNotificationsScreen::_loadMore);
   auto* hotePlus = new QWidget(_footer);
@@ -182,8 +180,8 @@ SaasNotificationsScreen::SaasNotificationsScreen(QString idmAdmin, QWidget* pare
   connect(_defilement->horizontalScrollBar(), &QScrollBar::valueChanged, this,
           [this](int v) { _surDefilement(v, _defilement->horizontalScrollBar()->maximum()); });
 
-  auto* vide = new QLabel(QStringLiteral("Aucun abonné pour ce filtre."), _corps);
-  vide->setObjectName(QStringLiteral("vide"));
+  auto* vide = libelle::simple(QStringLiteral("Aucun abonné pour ce filtre."), _corps, nullptr,
+                               QStringLiteral("vide"));
   vide->setAlignment(Qt::AlignCenter);
   vide->setProperty("role", "discret");
   _corps->addWidget(vide);
@@ -215,13 +213,10 @@ SaasNotificationsScreen::~SaasNotificationsScreen() { _debounce->arreter(); }
 QWidget* SaasNotificationsScreen::_filtersBar() {
   auto* barre = new QWidget(this);
   barre->setObjectName(QStringLiteral("filtres"));
-  auto* col = new QVBoxLayout(barre);
-  col->setContentsMargins(12, 10, 12, 6);
-  col->setSpacing(8);
+  auto* col = disposition::colonne(barre, {12, 10, 12, 6}, 8);
 
-  _searchCtrl = new QLineEdit(barre);
-  _searchCtrl->setObjectName(QStringLiteral("recherche"));
-  _searchCtrl->setPlaceholderText(QStringLiteral("Rechercher entreprise, idm ou username…"));
+  _searchCtrl = saisie::champ(barre, QStringLiteral("recherche"),
+                              QStringLiteral("Rechercher entreprise, idm ou username…"));
   _searchCtrl->setAccessibleName(QStringLiteral("Rechercher entreprise, idm ou username…"));
   _searchCtrl->addAction(iconeSaas(IconeSaas::Recherche), QLineEdit::LeadingPosition);
   _searchCtrl->setMinimumHeight(40);
@@ -301,8 +296,7 @@ QWidget* SaasNotificationsScreen::_filtersBar() {
   periode->setColumnStretch(2, 2);
   col->addLayout(periode);
 
-  auto* ligneStatut = new QHBoxLayout;
-  ligneStatut->setSpacing(6);
+  auto* ligneStatut = disposition::ligne(6);
   ligneStatut->addWidget(new IconeVueSaas(
       IconeSaas::Groupe, 18, [] { return theme::accent(); }, barre));
   _statut = new QLabel(barre);
@@ -517,9 +511,7 @@ void SaasNotificationsScreen::_afficherLignes(bool reconstruire) {
     _lignesConstruites = 0;
     _colonneCartes = nullptr;
     _grilleTable = nullptr;
-    auto* hote = new QVBoxLayout(_lignes);
-    hote->setContentsMargins(0, 0, 0, 0);
-    hote->setSpacing(8);
+    auto* hote = disposition::colonne(_lignes, {}, 8);
     if (_enTable) {
       auto* table = new TableSaas(_lignes);
       table->setObjectName(QStringLiteral("table"));
@@ -555,11 +547,8 @@ QWidget* SaasNotificationsScreen::_carte(const QVariantMap& row) {
   carte->setObjectName(QStringLiteral("carte"));
   carte->setProperty("role", "carte");
   carte->setAttribute(Qt::WA_StyledBackground);
-  auto* ligne = new QHBoxLayout(carte);
-  ligne->setContentsMargins(14, 10, 10, 10);
-  ligne->setSpacing(10);
-  auto* col = new QVBoxLayout;
-  col->setSpacing(2);
+  auto* ligne = disposition::ligne(carte, {14, 10, 10, 10}, 10);
+  auto* col = disposition::colonne(2);
   const QString nom = enTexte::champ(row, "entreprise");
   const QString idm = enTexte::champ(row, "idm");
   auto* titre = grasSaas(nom.isEmpty() ? QStringLiteral("idm ") + idm : nom, carte);
@@ -572,9 +561,8 @@ QWidget* SaasNotificationsScreen::_carte(const QVariantMap& row) {
   lieu->setTextFormat(Qt::PlainText);
   lieu->setProperty("role", "discret");
   col->addWidget(lieu);
-  auto* ventes = new QLabel(ventesSaas(row) + QStringLiteral(" vente(s)"), carte);
-  ventes->setObjectName(QStringLiteral("ventesCarte"));
-  ventes->setTextFormat(Qt::PlainText);
+  auto* ventes = libelle::simple(ventesSaas(row) + QStringLiteral(" vente(s)"), carte, nullptr,
+                                 QStringLiteral("ventesCarte"));
   col->addWidget(ventes);
   ligne->addLayout(col, 1);
   auto* notifier = new QPushButton(iconeSaas(IconeSaas::Envoyer, [] { return theme::accent(); }),
@@ -599,14 +587,11 @@ void SaasNotificationsScreen::_ligneTable(const QVariantMap& row, int rang) {
   _grilleTable->addWidget(cellule, rang, 0);
   int c = 1;
   for (const QString& t : {idm, ventesSaas(row), enTexte::champ(row, "pays")}) {
-    auto* l = new QLabel(t, table);
-    l->setTextFormat(Qt::PlainText);
+    auto* l = libelle::simple(t, table);
     _grilleTable->addWidget(l, rang, c++);
   }
   auto* actions = new QWidget(table);
-  auto* ligne = new QHBoxLayout(actions);
-  ligne->setContentsMargins(0, 0, 0, 0);
-  ligne->setSpacing(2);
+  auto* ligne = disposition::ligne(actions, {}, 2);
   auto* detail =
       boutonIconeSaas(actions, IconeSaas::Info, QStringLiteral("Détail"), QStringLiteral("detailTable"));
   connect(detail, &QToolButton::clicked, this, [this, row] { _detail(row); });

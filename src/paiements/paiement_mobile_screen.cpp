@@ -22,8 +22,11 @@
 #include "paiements/passerelle_mobile_money.h"
 #include "ui/anneau.h"
 #include "ui/avis.h"
+#include "ui/bouton.h"
 #include "ui/bouton_occupe.h"
+#include "ui/carte.h"
 #include "ui/clavier.h"
+#include "ui/disposition.h"
 #include "ui/images.h"
 #include "ui/lecteur_son.h"
 #include "ui/libelle.h"
@@ -36,8 +39,7 @@
 class BandeauMobileMoney : public QWidget {
  public:
   explicit BandeauMobileMoney(int rayon, QWidget* parent) : QWidget(parent), _rayon(rayon) {
-    auto* l = new QHBoxLayout(this);
-    l->setContentsMargins(14, 10, 14, 10);
+    auto* l = disposition::ligne(this, {14, 10, 14, 10});
     _anneau = new Anneau(18, this);
     _anneau->setCouleur(Qt::white);
     _anneau->hide();
@@ -140,9 +142,7 @@ PaiementMobileScreen::PaiementMobileScreen(const QVariantMap& args, QWidget* par
   const double deja = lecteurNombre::lire(args.value(QStringLiteral("remise")).toString()).value_or(0);
   const QColor couleur = couleurMode(_modePaiement);
 
-  auto* racine = new QVBoxLayout(this);
-  racine->setContentsMargins(0, 0, 0, 0);
-  racine->setSpacing(0);
+  auto* racine = disposition::colonne(this, {}, 0);
   auto* barre = new BandeauMobileMoney(0, this);
   barre->setObjectName(QStringLiteral("barrePaiementMobile"));
   barre->setMinimumHeight(56);
@@ -159,14 +159,10 @@ PaiementMobileScreen::PaiementMobileScreen(const QVariantMap& args, QWidget* par
   racine->addWidget(barre);
 
   auto* corps = new QWidget(this);
-  auto* l = new QVBoxLayout(corps);
-  l->setContentsMargins(20, 16, 20, 16);
-  l->setSpacing(10);
+  auto* l = disposition::colonne(corps, {20, 16, 20, 16}, 10);
 
-  auto* carte = new QFrame(corps);
-  carte->setProperty("role", "carte");
-  auto* lc = new QVBoxLayout(carte);
-  lc->setContentsMargins(16, 14, 16, 14);
+  auto* carte = carte::cadre(corps);
+  auto* lc = disposition::colonne(carte, {16, 14, 16, 14});
   lc->addWidget(libelle::simple(QStringLiteral("Numéro Mobile money"), carte));
   _telephone = new QLineEdit(args.value(QStringLiteral("telephone")).toString(), carte);
   _telephone->setObjectName(QStringLiteral("telephoneMobile"));
@@ -196,20 +192,16 @@ PaiementMobileScreen::PaiementMobileScreen(const QVariantMap& args, QWidget* par
   _statut->setMinimumHeight(46);
   l->addWidget(_statut);
 
-  _confirmer = new BoutonOccupe(QStringLiteral("CONFIRMER LE PAIEMENT"), corps);
-  _confirmer->setObjectName(QStringLiteral("confirmerPaiement"));
-  _confirmer->setProperty("role", "primaire");
-  _confirmer->setMinimumHeight(48);
+  _confirmer = bouton::regle(new BoutonOccupe(QStringLiteral("CONFIRMER LE PAIEMENT"), corps), "primaire",
+                             QStringLiteral("confirmerPaiement"), 48);
   connect(_confirmer, &QPushButton::clicked, this, &PaiementMobileScreen::_confirmerPaiement);
   l->addWidget(_confirmer);
-  _reverifier = new QPushButton(QStringLiteral("⟳  Vérifier à nouveau"), corps);
-  _reverifier->setObjectName(QStringLiteral("verifierANouveau"));
-  _reverifier->setProperty("role", "secondaire");
+  _reverifier = bouton::simple(QStringLiteral("⟳  Vérifier à nouveau"), corps, "secondaire",
+                               QStringLiteral("verifierANouveau"));
   connect(_reverifier, &QPushButton::clicked, this, &PaiementMobileScreen::_resumeCheck);
   l->addWidget(_reverifier);
 
-  auto* details = new QFrame(corps);
-  details->setProperty("role", "carte");
+  auto* details = carte::cadre(corps);
   auto* ld = new QGridLayout(details);
   ld->setContentsMargins(16, 14, 16, 14);
   ld->addWidget(libelle::simple(QStringLiteral("DÉTAIL DE LA TRANSACTION"), details, "sous-titre"), 0, 0, 1,
@@ -259,9 +251,8 @@ PaiementMobileScreen::PaiementMobileScreen(const QVariantMap& args, QWidget* par
   l->addWidget(details);
   l->addStretch();
 
-  auto* annuler = new QPushButton(QStringLiteral("ANNULER"), corps);
-  annuler->setObjectName(QStringLiteral("annulerPaiement"));
-  annuler->setProperty("role", "discret");
+  auto* annuler =
+      bouton::simple(QStringLiteral("ANNULER"), corps, "discret", QStringLiteral("annulerPaiement"));
   connect(annuler, &QPushButton::clicked, this,
           [this] { lancerTache(this->annuler(), QStringLiteral("Annuler le paiement")); });
   l->addWidget(annuler);

@@ -25,6 +25,7 @@
 #include "ui/barre_titre.h"
 #include "ui/bouton_occupe.h"
 #include "ui/clavier.h"
+#include "ui/disposition.h"
 #include "ui/libelle.h"
 #include "ui/theme.h"
 
@@ -126,9 +127,7 @@ class DelegueTransactionsMM : public QStyledItemDelegate {
 TransactionMobileMoneyScreen::TransactionMobileMoneyScreen(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("TransactionMobileMoneyScreen"));
   setAutoFillBackground(true);
-  auto* racine = new QVBoxLayout(this);
-  racine->setContentsMargins(0, 0, 0, 0);
-  racine->setSpacing(0);
+  auto* racine = disposition::colonne(this, {}, 0);
   QHBoxLayout* droite = nullptr;
   racine->addWidget(barreTitre(this, QStringLiteral("Transactions Mobile Money"), &droite));
   _pdf = new BoutonOccupe(QStringLiteral("PDF"), this);
@@ -139,9 +138,7 @@ TransactionMobileMoneyScreen::TransactionMobileMoneyScreen(QWidget* parent) : QW
   droite->addWidget(_pdf);
 
   auto* corps = new QWidget(this);
-  auto* l = new QVBoxLayout(corps);
-  l->setContentsMargins(16, 12, 16, 12);
-  l->setSpacing(8);
+  auto* l = disposition::colonne(corps, {16, 12, 16, 12}, 8);
   _barre = new BarreFiltrePeriode(
       QStringLiteral("Client, téléphone, réseau, montant..."), [this](const FiltrePeriode& f) { filtrer(f); },
       corps);

@@ -33,12 +33,17 @@
 #include "ui/attente_page.h"
 #include "ui/avis.h"
 #include "ui/barre_message.h"
+#include "ui/bouton.h"
 #include "ui/bouton_occupe.h"
+#include "ui/carte.h"
 #include "ui/clavier.h"
+#include "ui/disposition.h"
 #include "ui/erreur_champ.h"
 #include "ui/lecteur_son.h"
 #include "ui/libelle.h"
 #include "ui/navigateur.h"
+#include "ui/police.h"
+#include "ui/saisie.h"
 #include "ui/theme.h"
 #include "ui/voile.h"
 
@@ -54,9 +59,7 @@ void journalAP(const QString& ligne) { qInfo().noquote() << ligne; }
 ErreurMeruva refusAP(const QString& message) { return ErreurMeruva(QStringLiteral("Exception: ") + message); }
 
 QLineEdit* champAP(const char* nom, QWidget* parent, const QString& indice = {}) {
-  auto* c = new QLineEdit(parent);
-  c->setObjectName(QString::fromLatin1(nom));
-  c->setPlaceholderText(indice);
+  auto* c = saisie::champ(parent, QString::fromLatin1(nom), indice);
   return c;
 }
 
@@ -119,20 +122,16 @@ class ItemOptionAP : public QWidget {
       : QWidget(parent), _clic(std::move(clic)) {
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
-    auto* l = new QHBoxLayout(this);
-    l->setContentsMargins(12, 8, 12, 8);
+    auto* l = disposition::ligne(this, {12, 8, 12, 8});
     _icone = libelle::enveloppe({}, this, "accent");
     QFont fi = _icone->font();
     fi.setPixelSize(22);
     _icone->setFont(fi);
     _icone->setWordWrap(false);
     l->addWidget(_icone);
-    auto* textes = new QVBoxLayout;
-    textes->setSpacing(2);
+    auto* textes = disposition::colonne(2);
     auto* t = libelle::enveloppe(titre, this);
-    QFont ft = t->font();
-    ft.setBold(true);
-    t->setFont(ft);
+    police::gras(t);
     textes->addWidget(t);
     _sousTitre = libelle::enveloppe({}, this, "petit");
     _sousTitre->setMaximumWidth(320);
@@ -245,9 +244,8 @@ AjouterProduitScreen::AjouterProduitScreen(QWidget* parent)
   l->addWidget(vueProduits::bloc(QStringLiteral("Coût de revient"), _pa, form, calc));
 
   _pv = champAP("champPrixVente", form);
-  auto* generer = new QPushButton(QStringLiteral("Générer le prix"), form);
-  generer->setObjectName(QStringLiteral("genererPrix"));
-  generer->setProperty("role", "lien");
+  auto* generer =
+      bouton::simple(QStringLiteral("Générer le prix"), form, "lien", QStringLiteral("genererPrix"));
   connect(generer, &QPushButton::clicked, this, [this] {
     selecteursProduit::_showPercentageDialog(this, selecteursProduit::Formulaire::Ajout, _pa, _pv, _prixGros);
   });
@@ -255,9 +253,7 @@ AjouterProduitScreen::AjouterProduitScreen(QWidget* parent)
   l->addWidget(vueProduits::bloc(QStringLiteral("Prix de vente"), _pv, form, generer));
 
   _blocGros = new QWidget(form);
-  auto* lg = new QVBoxLayout(_blocGros);
-  lg->setContentsMargins(0, 0, 0, 0);
-  lg->setSpacing(12);
+  auto* lg = disposition::colonne(_blocGros, {}, 12);
   _prixGros = champAP("champPrixGros", _blocGros);
   lg->addWidget(vueProduits::bloc(QStringLiteral("Prix de gros"), _prixGros, _blocGros));
   _uniteBase = champAP("champUniteBase", _blocGros, QStringLiteral("Toucher pour choisir"));
@@ -302,17 +298,12 @@ AjouterProduitScreen::AjouterProduitScreen(QWidget* parent)
   l->addWidget(vueProduits::bloc(QStringLiteral("Remise programmée"), _remise, form));
 
   _blocFidelite = new QWidget(form);
-  auto* lf = new QVBoxLayout(_blocFidelite);
-  lf->setContentsMargins(0, 0, 0, 0);
-  lf->setSpacing(8);
+  auto* lf = disposition::colonne(_blocFidelite, {}, 8);
   _point = champAP("champPoints", _blocFidelite);
   _blocPoint = vueProduits::bloc(QStringLiteral("Points de fidélité"), _point, _blocFidelite);
   lf->addWidget(_blocPoint);
-  _blocParrainage = new QFrame(_blocFidelite);
-  _blocParrainage->setProperty("role", "carte");
-  auto* lpar = new QVBoxLayout(_blocParrainage);
-  lpar->setContentsMargins(14, 12, 14, 12);
-  lpar->setSpacing(8);
+  _blocParrainage = carte::cadre(_blocFidelite);
+  auto* lpar = disposition::colonne(_blocParrainage, {14, 12, 14, 12}, 8);
   lpar->addWidget(libelle::enveloppe(QStringLiteral("🎁 Points de fidélité rapportés par ce produit"),
                                      _blocParrainage, "sous-titre"));
   _notePoints = libelle::enveloppe({}, _blocParrainage, "discret");
@@ -336,10 +327,8 @@ AjouterProduitScreen::AjouterProduitScreen(QWidget* parent)
   lf->addWidget(_blocParrainage);
   l->addWidget(_blocFidelite);
 
-  _enregistrer = new BoutonOccupe(QStringLiteral("Enregistrer"), form);
-  _enregistrer->setObjectName(QStringLiteral("enregistrerProduit"));
-  _enregistrer->setProperty("role", "primaire");
-  _enregistrer->setMinimumHeight(48);
+  _enregistrer = bouton::regle(new BoutonOccupe(QStringLiteral("Enregistrer"), form), "primaire",
+                               QStringLiteral("enregistrerProduit"), 48);
   connect(_enregistrer, &QPushButton::clicked, this,
           [this] { lancerTache(_ajouterProduit(), QStringLiteral("Enregistrement d'un produit")); });
   l->addWidget(_enregistrer);
@@ -612,9 +601,7 @@ QCoro::Task<bool> AjouterProduitScreen::demanderRestauration(ProduitSupprime sup
   auto* d = new QDialog(this);
   d->setObjectName(QStringLiteral("dialogueRestauration"));
   d->setWindowTitle(QStringLiteral("Code-barres déjà utilisé"));
-  auto* l = new QVBoxLayout(d);
-  l->setContentsMargins(24, 20, 24, 16);
-  l->setSpacing(12);
+  auto* l = disposition::colonne(d, {24, 20, 24, 16}, 12);
   l->addWidget(libelle::enveloppe(QStringLiteral("Code-barres déjà utilisé"), d, "titre"));
   auto* texte = libelle::enveloppe(
       QStringLiteral("Ce code-barres appartient au produit supprimé « ") + supprime.produit +
@@ -763,14 +750,10 @@ QCoro::Task<std::optional<QString>> AjouterProduitScreen::_demanderNom(QString t
   d->setObjectName(QStringLiteral("dialogueCreationRapide"));
   d->setWindowTitle(titre);
   d->setMinimumWidth(400);
-  auto* l = new QVBoxLayout(d);
-  l->setContentsMargins(24, 20, 24, 16);
-  l->setSpacing(10);
+  auto* l = disposition::colonne(d, {24, 20, 24, 16}, 10);
   l->addWidget(libelle::enveloppe(titre, d, "titre"));
   l->addWidget(libelle::enveloppe(libelle, d));
-  auto* champ = new QLineEdit(d);
-  champ->setObjectName(QStringLiteral("champNomRapide"));
-  champ->setPlaceholderText(indice);
+  auto* champ = saisie::champ(d, QStringLiteral("champNomRapide"), indice);
   champ->setAccessibleName(libelle);
   l->addWidget(champ);
   l->addWidget(libelle::enveloppe(aide, d, "petit"));

@@ -35,9 +35,13 @@
 #include "ui/avis.h"
 #include "ui/barre_message.h"
 #include "ui/barre_retour.h"
+#include "ui/bouton.h"
 #include "ui/clavier.h"
+#include "ui/disposition.h"
 #include "ui/images.h"
+#include "ui/libelle.h"
 #include "ui/navigateur.h"
+#include "ui/saisie.h"
 #include "ui/theme.h"
 #include "ui/voile.h"
 
@@ -192,9 +196,7 @@ QDialog* dialogueCat(QWidget* parent, const QString& titre, QVBoxLayout*& corps)
   d->setAttribute(Qt::WA_DeleteOnClose);
   d->setWindowTitle(titre);
   d->setMinimumWidth(380);
-  corps = new QVBoxLayout(d);
-  corps->setContentsMargins(24, 20, 24, 16);
-  corps->setSpacing(14);
+  corps = disposition::colonne(d, {24, 20, 24, 16}, 14);
   auto* t = new QLabel(titre, d);
   t->setProperty("role", "titre");
   corps->addWidget(t);
@@ -205,12 +207,9 @@ QDialog* dialogueCat(QWidget* parent, const QString& titre, QVBoxLayout*& corps)
 QHBoxLayout* boutonsCat(QDialog* d, QPushButton*& valider, const QString& texte, const char* role) {
   auto* l = new QHBoxLayout;
   l->addStretch();
-  auto* annuler = new QPushButton(QStringLiteral("Annuler"), d);
-  annuler->setObjectName(QStringLiteral("annulerCategorie"));
-  annuler->setProperty("role", "discret");
+  auto* annuler = bouton::simple(QStringLiteral("Annuler"), d, "discret", QStringLiteral("annulerCategorie"));
   QObject::connect(annuler, &QPushButton::clicked, d, &QDialog::reject);
-  valider = new QPushButton(texte, d);
-  valider->setObjectName(QStringLiteral("validerCategorie"));
+  valider = bouton::simple(texte, d, nullptr, QStringLiteral("validerCategorie"));
   valider->setProperty("role", role);
   l->addWidget(annuler);
   l->addWidget(valider);
@@ -296,19 +295,15 @@ QVariant ModeleCategories::headerData(int section, Qt::Orientation o, int role) 
 CategoriesScreen::CategoriesScreen(QWidget* parent) : QWidget(parent), _modele(this) {
   setObjectName(QStringLiteral("CategoriesScreen"));
   setAutoFillBackground(true);
-  auto* racine = new QVBoxLayout(this);
-  racine->setContentsMargins(0, 0, 0, 0);
-  racine->setSpacing(0);
+  auto* racine = disposition::colonne(this, {}, 0);
 
   const BarreRetour br = barreRetour(this, QStringLiteral("retourCategories"),
                                      [this] { Navigateur::de(this)->replace(QStringLiteral("Dashboard")); });
   QWidget* barre = br.barre;
   barre->setObjectName(QStringLiteral("barreCategories"));
   QHBoxLayout* lb = br.ligne;
-  auto* titres = new QVBoxLayout;
-  titres->setSpacing(0);
-  auto* titre = new QLabel(QStringLiteral("Catégories"), barre);
-  titre->setProperty("role", "titre");
+  auto* titres = disposition::colonne(0);
+  auto* titre = libelle::simple(QStringLiteral("Catégories"), barre, "titre");
   titres->addWidget(titre);
   _sousTitre = new QLabel(barre);
   _sousTitre->setObjectName(QStringLiteral("compteCategories"));
@@ -318,10 +313,8 @@ CategoriesScreen::CategoriesScreen(QWidget* parent) : QWidget(parent), _modele(t
   logo->setPixmap(images::pixmap(QStringLiteral("assets/images/logomeruva_sombre.png"), QSize(32, 32),
                                  devicePixelRatioF()));
   lb->addWidget(logo);
-  auto* menu = new QToolButton(barre);
-  menu->setObjectName(QStringLiteral("menuCategories"));
-  menu->setText(QStringLiteral("⋮"));
-  menu->setToolTip(QStringLiteral("Menu"));
+  auto* menu =
+      bouton::outil(QStringLiteral("⋮"), QStringLiteral("Menu"), barre, QStringLiteral("menuCategories"));
   menu->setPopupMode(QToolButton::InstantPopup);
   menu->setAutoRaise(true);
   auto* m = new QMenu(menu);
@@ -336,9 +329,7 @@ CategoriesScreen::CategoriesScreen(QWidget* parent) : QWidget(parent), _modele(t
   racine->addWidget(barre);
 
   _corps = new QWidget(this);
-  auto* corps = new QVBoxLayout(_corps);
-  corps->setContentsMargins(16, 12, 16, 12);
-  corps->setSpacing(10);
+  auto* corps = disposition::colonne(_corps, {16, 12, 16, 12}, 10);
   _recherche = new QLineEdit(_corps);
   _recherche->setObjectName(QStringLiteral("rechercheCategories"));
   _recherche->setPlaceholderText(QStringLiteral("Rechercher une catégorie..."));
@@ -361,8 +352,8 @@ CategoriesScreen::CategoriesScreen(QWidget* parent) : QWidget(parent), _modele(t
   auto* lc = new QVBoxLayout(chargement);
   lc->addWidget(new Anneau(36, chargement), 0, Qt::AlignCenter);
   _pile->addWidget(chargement);
-  _vide = new QLabel(QStringLiteral("Aucune catégorie trouvée."), _pile);
-  _vide->setObjectName(QStringLiteral("videCategories"));
+  _vide = libelle::simple(QStringLiteral("Aucune catégorie trouvée."), _pile, nullptr,
+                          QStringLiteral("videCategories"));
   _vide->setAlignment(Qt::AlignCenter);
   _vide->setProperty("role", "discret");
   _pile->addWidget(_vide);
@@ -410,8 +401,7 @@ CategoriesScreen::CategoriesScreen(QWidget* parent) : QWidget(parent), _modele(t
   _voile->hide();
   _corps->installEventFilter(this);
 
-  auto* plus = new QPushButton(QStringLiteral("+"), this);
-  plus->setObjectName(QStringLiteral("ajouterCategorie"));
+  auto* plus = bouton::simple(QStringLiteral("+"), this, nullptr, QStringLiteral("ajouterCategorie"));
   plus->setToolTip(QStringLiteral("Ajouter une catégorie"));
   plus->setProperty("role", "primaire");
   plus->setProperty("forme", "rond");
@@ -598,9 +588,7 @@ void CategoriesScreen::setEnvoi(bool envoi) {
 void CategoriesScreen::ouvrirAjout() {
   QVBoxLayout* corps = nullptr;
   QDialog* d = dialogueCat(this, QStringLiteral("Ajouter une catégorie"), corps);
-  auto* champ = new QLineEdit(d);
-  champ->setObjectName(QStringLiteral("champCategorie"));
-  champ->setPlaceholderText(QStringLiteral("Nom de la catégorie"));
+  auto* champ = saisie::champ(d, QStringLiteral("champCategorie"), QStringLiteral("Nom de la catégorie"));
   corps->addWidget(champ);
   QPushButton* valider = nullptr;
   corps->addLayout(boutonsCat(d, valider, QStringLiteral("Ajouter"), "primaire"));
@@ -639,8 +627,7 @@ void CategoriesScreen::ouvrirSuppression(int rang) {
   const qint64 id = _modele.ligne(rang).value(QStringLiteral("id")).toLongLong();
   QVBoxLayout* corps = nullptr;
   QDialog* d = dialogueCat(this, QStringLiteral("Supprimer la catégorie"), corps);
-  auto* texte = new QLabel(QStringLiteral("Êtes-vous sûr de vouloir supprimer cette catégorie ?"), d);
-  texte->setWordWrap(true);
+  auto* texte = libelle::enveloppe(QStringLiteral("Êtes-vous sûr de vouloir supprimer cette catégorie ?"), d);
   corps->addWidget(texte);
   QPushButton* valider = nullptr;
   corps->addLayout(boutonsCat(d, valider, QStringLiteral("Supprimer"), "danger"));

@@ -15,8 +15,13 @@
 #include "core/taches.h"
 #include "ui/anneau.h"
 #include "ui/avis.h"
+#include "ui/bouton.h"
 #include "ui/clavier.h"
+#include "ui/defilement.h"
+#include "ui/disposition.h"
 #include "ui/libelle.h"
+#include "ui/police.h"
+#include "ui/surface.h"
 #include "ui/voile.h"
 
 namespace {
@@ -43,64 +48,45 @@ _CoutRevientSheet::_CoutRevientSheet(QWidget* parent, QString barcode, QString d
   setAttribute(Qt::WA_StyledBackground);
   setProperty("role", "feuille");
   setWindowTitle(QStringLiteral("Composer le coût de revient"));
-  auto* racine = new QVBoxLayout(this);
-  racine->setContentsMargins(0, 0, 0, 16);
-  racine->setSpacing(8);
+  auto* racine = disposition::colonne(this, {0, 0, 0, 16}, 8);
 
-  auto* bande = new QWidget(this);
-  bande->setAttribute(Qt::WA_StyledBackground);
-  bande->setProperty("role", "barre");
-  auto* lb = new QHBoxLayout(bande);
-  lb->setContentsMargins(16, 10, 8, 10);
+  auto* bande = surface::fondPeint(this, "barre");
+  auto* lb = disposition::ligne(bande, {16, 10, 8, 10});
   lb->addWidget(libelle::simple(QStringLiteral("🧮"), bande));
   lb->addWidget(libelle::simple(QStringLiteral("Composer le coût de revient"), bande, "titre"), 1);
-  auto* fermer = new QToolButton(bande);
-  fermer->setObjectName(QStringLiteral("fermerCoutRevient"));
-  fermer->setText(QStringLiteral("✕"));
-  fermer->setToolTip(QStringLiteral("Fermer"));
+  auto* fermer = bouton::outil(QStringLiteral("✕"), QStringLiteral("Fermer"), bande,
+                               QStringLiteral("fermerCoutRevient"));
   connect(fermer, &QToolButton::clicked, this, &QDialog::reject);
   lb->addWidget(fermer);
   racine->addWidget(bande);
 
   _attente = new Anneau(32, this);
   racine->addWidget(_attente, 0, Qt::AlignCenter);
-  auto* defil = new QScrollArea(this);
-  defil->setWidgetResizable(true);
-  defil->setFrameShape(QFrame::NoFrame);
-  _lignesZone = new QWidget(defil);
-  _lignesZone->setProperty("role", "transparent");
-  _lignesLayout = new QVBoxLayout(_lignesZone);
-  _lignesLayout->setContentsMargins(16, 4, 16, 4);
-  _lignesLayout->setSpacing(8);
+  auto* defil = defilement::zone(this);
+  _lignesZone = surface::fond(defil, "transparent");
+  _lignesLayout = disposition::colonne(_lignesZone, {16, 4, 16, 4}, 8);
   _lignesLayout->addStretch();
   defil->setWidget(_lignesZone);
   racine->addWidget(defil, 1);
 
-  auto* bas = new QHBoxLayout;
-  bas->setContentsMargins(16, 0, 16, 0);
-  auto* ajouter = new QPushButton(QStringLiteral("+ Ajouter une charge"), this);
-  ajouter->setObjectName(QStringLiteral("ajouterCharge"));
-  ajouter->setProperty("role", "lien");
+  auto* bas = disposition::ligne(nullptr, {16, 0, 16, 0});
+  auto* ajouter =
+      bouton::simple(QStringLiteral("+ Ajouter une charge"), this, "lien", QStringLiteral("ajouterCharge"));
   connect(ajouter, &QPushButton::clicked, this, &_CoutRevientSheet::_ajouter);
   bas->addWidget(ajouter);
   bas->addStretch();
   _total = libelle::simple({}, this);
   _total->setObjectName(QStringLiteral("totalCoutRevient"));
-  QFont ft = _total->font();
-  ft.setBold(true);
-  _total->setFont(ft);
+  police::gras(_total);
   bas->addWidget(_total);
   racine->addLayout(bas);
 
-  _reporter = new QPushButton(QStringLiteral("✓ Reporter dans la fiche"), this);
-  _reporter->setObjectName(QStringLiteral("reporterCoutRevient"));
-  _reporter->setProperty("role", "primaire");
-  _reporter->setMinimumHeight(44);
+  _reporter = bouton::simple(QStringLiteral("✓ Reporter dans la fiche"), this, "primaire",
+                             QStringLiteral("reporterCoutRevient"), 44);
   _reporter->setEnabled(false);
   connect(_reporter, &QPushButton::clicked, this,
           [this] { lancerTache(_valider(), QStringLiteral("Coût de revient")); });
-  auto* lr = new QHBoxLayout;
-  lr->setContentsMargins(16, 0, 16, 0);
+  auto* lr = disposition::ligne(nullptr, {16, 0, 16, 0});
   lr->addWidget(_reporter);
   racine->addLayout(lr);
 
@@ -148,8 +134,7 @@ void _CoutRevientSheet::_reconstruireControleurs() {
 QWidget* _CoutRevientSheet::ligneWidget(int rang) {
   auto* w = new QWidget(_lignesZone);
   w->setObjectName(QStringLiteral("ligneCharge"));
-  auto* l = new QHBoxLayout(w);
-  l->setContentsMargins(0, 0, 0, 0);
+  auto* l = disposition::ligne(w, {});
   auto* libelle = new QLineEdit(_lignes[rang].libelle, w);
   libelle->setObjectName(QStringLiteral("libelleCharge"));
   libelle->setPlaceholderText(QStringLiteral("Transport, douane…"));
@@ -164,11 +149,8 @@ QWidget* _CoutRevientSheet::ligneWidget(int rang) {
       QRegularExpression(QStringLiteral("[0-9 .,\\x{00A0}\\x{202F}]*")), montant));
   montant->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
   l->addWidget(montant, 2);
-  auto* retirer = new QToolButton(w);
-  retirer->setObjectName(QStringLiteral("retirerCharge"));
-  retirer->setText(QStringLiteral("✕"));
-  retirer->setToolTip(QStringLiteral("Retirer"));
-  retirer->setProperty("role", "icone");
+  auto* retirer = bouton::outil(QStringLiteral("✕"), QStringLiteral("Retirer"), w,
+                                QStringLiteral("retirerCharge"), "icone");
   l->addWidget(retirer);
   _libelles.append(libelle);
   _montants.append(montant);

@@ -19,8 +19,14 @@
 #include "core/taches.h"
 #include "produits/outils_catalogue.h"
 #include "stock/ecran_stock_commun.h"
+#include "ui/bouton.h"
+#include "ui/carte.h"
 #include "ui/clavier.h"
+#include "ui/defilement.h"
+#include "ui/disposition.h"
 #include "ui/libelle.h"
+#include "ui/police.h"
+#include "ui/surface.h"
 
 namespace {
 
@@ -63,34 +69,23 @@ QStringList DeleteScreen::lignesCarte(const Row& row) {
 
 DeleteScreen::DeleteScreen(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("DeleteScreen"));
-  auto* l = new QVBoxLayout(this);
-  l->setContentsMargins(0, 0, 0, 0);
-  l->setSpacing(0);
+  auto* l = disposition::colonne(this, {}, 0);
   l->addWidget(ecranStock::barreTitre(this, QStringLiteral("Données supprimées")));
 
-  auto* filtres = new QHBoxLayout;
-  filtres->setContentsMargins(16, 12, 16, 8);
+  auto* filtres = disposition::ligne(nullptr, {16, 12, 16, 8});
   _debut = outilsCatalogue::champDate(QStringLiteral("dateDebut"), QStringLiteral("Date de début"), this);
   _fin = outilsCatalogue::champDate(QStringLiteral("dateFin"), QStringLiteral("Date de fin"), this);
-  auto* chercher = new QToolButton(this);
-  chercher->setObjectName(QStringLiteral("chercher"));
-  chercher->setProperty("role", "icone-accent");
-  chercher->setText(QStringLiteral("🔍"));
-  chercher->setToolTip(QStringLiteral("Rechercher"));
+  auto* chercher = bouton::outil(QStringLiteral("🔍"), QStringLiteral("Rechercher"), this,
+                                 QStringLiteral("chercher"), "icone-accent");
   connect(chercher, &QToolButton::clicked, this, [this] { _fetchDeletedData(_debut->text(), _fin->text()); });
   filtres->addWidget(_debut, 1);
   filtres->addWidget(_fin, 1);
   filtres->addWidget(chercher);
   l->addLayout(filtres);
 
-  _defilement = new QScrollArea(this);
-  _defilement->setWidgetResizable(true);
-  _defilement->setFrameShape(QFrame::NoFrame);
-  _liste = new QWidget;
-  _liste->setProperty("role", "transparent");
-  _cartes = new QVBoxLayout(_liste);
-  _cartes->setContentsMargins(16, 4, 16, 16);
-  _cartes->setSpacing(8);
+  _defilement = defilement::zone(this);
+  _liste = surface::fond(nullptr, "transparent");
+  _cartes = disposition::colonne(_liste, {16, 4, 16, 16}, 8);
   _defilement->setWidget(_liste);
   l->addWidget(_defilement, 1);
   _vide = libelle::simple(QStringLiteral("Aucune donnée supprimée trouvée."), this, "discret");
@@ -141,19 +136,12 @@ void DeleteScreen::afficher() {
 }
 
 QWidget* DeleteScreen::_buildCard(const Row& row) {
-  auto* carte = new QFrame(_liste);
-  carte->setObjectName(QStringLiteral("carteSupprimee"));
-  carte->setProperty("role", "carte");
-  auto* v = new QVBoxLayout(carte);
-  v->setContentsMargins(14, 10, 14, 10);
-  v->setSpacing(3);
-  auto* par = new QHBoxLayout;
-  par->setSpacing(0);
+  auto* carte = carte::cadre(_liste, QStringLiteral("carteSupprimee"));
+  auto* v = disposition::colonne(carte, {14, 10, 14, 10}, 3);
+  auto* par = disposition::ligne(0);
   par->addWidget(libelle::simple(QStringLiteral("Supprimé par: "), carte));
   auto* nom = libelle::simple(row.value(QStringLiteral("delete_user")).toString(), carte);
-  QFont gras = nom->font();
-  gras.setBold(true);
-  nom->setFont(gras);
+  police::gras(nom);
   par->addWidget(nom);
   par->addStretch();
   v->addLayout(par);

@@ -15,8 +15,14 @@
 
 #include "core/taches.h"
 #include "produits/outils_catalogue.h"
+#include "ui/barre_attente.h"
+#include "ui/bouton.h"
 #include "ui/clavier.h"
+#include "ui/defilement.h"
+#include "ui/disposition.h"
 #include "ui/libelle.h"
+#include "ui/police.h"
+#include "ui/surface.h"
 #include "ui/voile.h"
 
 CopieProduitsDialog::CopieProduitsDialog(const Rows& succursales, Copie copie, QWidget* parent)
@@ -24,9 +30,7 @@ CopieProduitsDialog::CopieProduitsDialog(const Rows& succursales, Copie copie, Q
   setObjectName(QStringLiteral("copieProduits"));
   setWindowTitle(QStringLiteral("Copier les produits"));
   setMinimumWidth(440);
-  auto* l = new QVBoxLayout(this);
-  l->setContentsMargins(24, 20, 24, 16);
-  l->setSpacing(12);
+  auto* l = disposition::colonne(this, {24, 20, 24, 16}, 12);
   l->addWidget(libelle::simple(QStringLiteral("Copier les produits"), this, "titre"));
   auto* aide = libelle::simple(
       QStringLiteral("Sélectionnez la succursale de provenance et la succursale cible"), this);
@@ -53,21 +57,14 @@ CopieProduitsDialog::CopieProduitsDialog(const Rows& succursales, Copie copie, Q
   l->addStretch();
   auto* rangee = new QHBoxLayout;
   rangee->addStretch();
-  auto* annuler = new QPushButton(QStringLiteral("Annuler"), this);
-  annuler->setObjectName(QStringLiteral("annuler"));
-  annuler->setProperty("role", "discret");
+  auto* annuler = bouton::simple(QStringLiteral("Annuler"), this, "discret", QStringLiteral("annuler"));
   connect(annuler, &QPushButton::clicked, this, &QDialog::reject);
   rangee->addWidget(annuler);
   _pile = new QStackedWidget(this);
-  _confirmer = new QPushButton(QStringLiteral("Confirmer"), _pile);
-  _confirmer->setObjectName(QStringLiteral("confirmer"));
-  _confirmer->setProperty("role", "primaire");
+  _confirmer = bouton::simple(QStringLiteral("Confirmer"), _pile, "primaire", QStringLiteral("confirmer"));
   connect(_confirmer, &QPushButton::clicked, this,
           [this] { lancerTache(confirmer(), QStringLiteral("copie des produits")); });
-  auto* attente = new QProgressBar(_pile);
-  attente->setObjectName(QStringLiteral("copieEnCours"));
-  attente->setRange(0, 0);
-  attente->setTextVisible(false);
+  auto* attente = barreAttente::creer(_pile, QStringLiteral("copieEnCours"));
   attente->setFixedWidth(110);
   _pile->addWidget(_confirmer);
   _pile->addWidget(attente);
@@ -99,13 +96,8 @@ ProgressionRapportDialog::ProgressionRapportDialog(QWidget* parent)
   setWindowTitle(QStringLiteral("Rapport Stock Restant"));
   setModal(true);
   setMinimumWidth(320);
-  auto* l = new QVBoxLayout(this);
-  l->setContentsMargins(28, 28, 28, 28);
-  l->setSpacing(22);
-  auto* roue = new QProgressBar(this);
-  roue->setObjectName(QStringLiteral("roue"));
-  roue->setRange(0, 0);
-  roue->setTextVisible(false);
+  auto* l = disposition::colonne(this, {28, 28, 28, 28}, 22);
+  auto* roue = barreAttente::creer(this, QStringLiteral("roue"));
   roue->setFixedWidth(160);
   l->addWidget(roue, 0, Qt::AlignHCenter);
   _message = libelle::simple(QStringLiteral("Préparation..."), this);
@@ -134,24 +126,16 @@ QDialog* _showUpdateStatistics(QWidget* ecran, const QString& texte, bool aucune
   d->setWindowTitle(QStringLiteral("Terminée"));
   d->setAttribute(Qt::WA_DeleteOnClose);
   d->resize(480, 460);
-  auto* l = new QVBoxLayout(d);
-  l->setContentsMargins(24, 20, 24, 16);
-  l->setSpacing(12);
+  auto* l = disposition::colonne(d, {24, 20, 24, 16}, 12);
   auto* titre = libelle::simple(QStringLiteral("Terminée"), d, "titre");
   titre->setObjectName(QStringLiteral("titre"));
-  auto* tete = new QHBoxLayout;
-  tete->setSpacing(10);
+  auto* tete = disposition::ligne(10);
   tete->addWidget(libelle::simple(QStringLiteral("✔"), d, "succes"));
   tete->addWidget(titre, 1);
   l->addLayout(tete);
-  auto* defile = new QScrollArea(d);
-  defile->setWidgetResizable(true);
-  defile->setFrameShape(QFrame::NoFrame);
-  auto* contenu = new QWidget;
-  contenu->setProperty("role", "transparent");
-  auto* v = new QVBoxLayout(contenu);
-  v->setContentsMargins(0, 0, 0, 0);
-  v->setSpacing(20);
+  auto* defile = defilement::zone(d);
+  auto* contenu = surface::fond(nullptr, "transparent");
+  auto* v = disposition::colonne(contenu, {}, 20);
   auto* corps = libelle::simple(texte, contenu);
   corps->setObjectName(QStringLiteral("texte"));
   corps->setWordWrap(true);
@@ -167,17 +151,13 @@ QDialog* _showUpdateStatistics(QWidget* ecran, const QString& texte, bool aucune
         contenu, "attention");
     a->setObjectName(QStringLiteral("aucuneMiseAJour"));
     a->setWordWrap(true);
-    QFont g = a->font();
-    g.setBold(true);
-    a->setFont(g);
+    police::gras(a);
     v->addWidget(a);
   }
   v->addStretch();
   defile->setWidget(contenu);
   l->addWidget(defile, 1);
-  auto* ok = new QPushButton(QStringLiteral("OK"), d);
-  ok->setObjectName(QStringLiteral("ok"));
-  ok->setProperty("role", "primaire");
+  auto* ok = bouton::simple(QStringLiteral("OK"), d, "primaire", QStringLiteral("ok"));
   QObject::connect(ok, &QPushButton::clicked, d, &QDialog::accept);
   l->addWidget(ok, 0, Qt::AlignRight);
   clavier::premierFocus(d, ok);
@@ -193,18 +173,11 @@ QDialog* construireChoixSuccursaleDOC(QWidget* ecran, const Rows& succursales) {
   d->setObjectName(QStringLiteral("choixSuccursale"));
   d->setWindowTitle(QStringLiteral("Sélectionner une succursale"));
   d->setMinimumWidth(420);
-  auto* l = new QVBoxLayout(d);
-  l->setContentsMargins(20, 18, 20, 18);
-  l->setSpacing(6);
+  auto* l = disposition::colonne(d, {20, 18, 20, 18}, 6);
   l->addWidget(libelle::simple(QStringLiteral("Sélectionner une succursale"), d, "titre"));
-  auto* defile = new QScrollArea(d);
-  defile->setWidgetResizable(true);
-  defile->setFrameShape(QFrame::NoFrame);
-  auto* contenu = new QWidget;
-  contenu->setProperty("role", "transparent");
-  auto* v = new QVBoxLayout(contenu);
-  v->setContentsMargins(0, 0, 0, 0);
-  v->setSpacing(4);
+  auto* defile = defilement::zone(d);
+  auto* contenu = surface::fond(nullptr, "transparent");
+  auto* v = disposition::colonne(contenu, {}, 4);
   for (int i = 0; i < succursales.size(); ++i) {
     const Row& s = succursales[i];
     QString nom = s.value(QStringLiteral("nom_succursal")).toString();
@@ -246,17 +219,14 @@ QDialog* construireFormatDOC(QWidget* ecran, std::shared_ptr<QString> format) {
   d->setObjectName(QStringLiteral("typeRapport"));
   d->setWindowTitle(QStringLiteral("Type de rapport"));
   d->setMinimumWidth(440);
-  auto* l = new QVBoxLayout(d);
-  l->setContentsMargins(24, 20, 24, 16);
-  l->setSpacing(8);
+  auto* l = disposition::colonne(d, {24, 20, 24, 16}, 8);
   l->addWidget(libelle::simple(QStringLiteral("Type de rapport"), d, "titre"));
   auto* sous = libelle::simple(QStringLiteral("Format du fichier"), d);
   QFont sf = sous->font();
   sf.setWeight(QFont::DemiBold);
   sous->setFont(sf);
   l->addWidget(sous);
-  auto* puces = new QHBoxLayout;
-  puces->setSpacing(8);
+  auto* puces = disposition::ligne(8);
   auto* groupe = new QButtonGroup(d);
   auto* aide = libelle::simple(
       QStringLiteral(
@@ -268,8 +238,8 @@ QDialog* construireFormatDOC(QWidget* ecran, std::shared_ptr<QString> format) {
   static const ChoixFormatDOC choix[] = {
       {"pdf", "📄  PDF"}, {"excel", "▦  Excel"}, {"import", "⤒  Excel réimportable"}};
   for (const auto& c : choix) {
-    auto* b = new QPushButton(QString::fromUtf8(c.libelle), d);
-    b->setObjectName(QStringLiteral("format_") + QString::fromLatin1(c.valeur));
+    auto* b = bouton::simple(QString::fromUtf8(c.libelle), d, nullptr,
+                             QStringLiteral("format_") + QString::fromLatin1(c.valeur));
     b->setCheckable(true);
     b->setProperty("role", "puce");
     b->setChecked(QLatin1String(c.valeur) == *format);
@@ -288,10 +258,7 @@ QDialog* construireFormatDOC(QWidget* ecran, std::shared_ptr<QString> format) {
   filet->setFrameShape(QFrame::HLine);
   l->addWidget(filet);
   const auto entree = [&](const char* nom, const QString& libelle, int code) {
-    auto* b = new QPushButton(libelle, d);
-    b->setObjectName(QString::fromLatin1(nom));
-    b->setProperty("role", "secondaire");
-    b->setMinimumHeight(44);
+    auto* b = bouton::simple(libelle, d, "secondaire", QString::fromLatin1(nom), 44);
     QObject::connect(b, &QPushButton::clicked, d, [d, code] { d->done(code); });
     l->addWidget(b);
     return b;

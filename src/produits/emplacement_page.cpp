@@ -26,10 +26,15 @@
 #include "ui/anneau.h"
 #include "ui/avis.h"
 #include "ui/barre_message.h"
+#include "ui/bouton.h"
+#include "ui/carte.h"
 #include "ui/clavier.h"
+#include "ui/defilement.h"
+#include "ui/disposition.h"
 #include "ui/icone_theme.h"
 #include "ui/libelle.h"
 #include "ui/navigateur.h"
+#include "ui/surface.h"
 #include "ui/theme.h"
 #include "ui/voile.h"
 
@@ -96,8 +101,7 @@ EmplacementPage::EmplacementPage(QWidget* parent) : QWidget(parent) {
   const vueProduits::Barre barre =
       vueProduits::ouvrirBarre(this, QStringLiteral("retourEmplacements"),
                                [this] { Navigateur::de(this)->replace(QStringLiteral("Dashboard")); });
-  auto* titres = new QVBoxLayout;
-  titres->setSpacing(0);
+  auto* titres = disposition::colonne(0);
   titres->addWidget(libelle::enveloppe(QStringLiteral("Emplacement"), barre.widget, "titre"));
   titres->addWidget(libelle::enveloppe(QStringLiteral("Produits"), barre.widget));
   barre.rangee->addLayout(titres, 1);
@@ -132,24 +136,17 @@ EmplacementPage::EmplacementPage(QWidget* parent) : QWidget(parent) {
   lv->addWidget(libelle::enveloppe(QStringLiteral("Aucun emplacement trouvé"), vide, "sous-titre"), 0,
                 Qt::AlignCenter);
   lv->addSpacing(8);
-  auto* ajouterVide = new QPushButton(QStringLiteral("Ajouter un emplacement"), vide);
-  ajouterVide->setObjectName(QStringLiteral("ajouterEmplacementVide"));
-  ajouterVide->setProperty("role", "secondaire");
+  auto* ajouterVide = bouton::simple(QStringLiteral("Ajouter un emplacement"), vide, "secondaire",
+                                     QStringLiteral("ajouterEmplacementVide"));
   connect(ajouterVide, &QPushButton::clicked, this, &EmplacementPage::_showAddEmplacementBottomSheet);
   lv->addWidget(ajouterVide, 0, Qt::AlignCenter);
   lv->addStretch();
   _pile->addWidget(vide);
 
-  auto* defilement = new QScrollArea(_pile);
-  defilement->setWidgetResizable(true);
-  defilement->setFrameShape(QFrame::NoFrame);
-  auto* porteur = new QWidget(defilement);
-  porteur->setProperty("role", "transparent");
-  auto* lp = new QHBoxLayout(porteur);
-  lp->setContentsMargins(16, 16, 16, 96);
-  _grille = new QWidget(porteur);
-  _grille->setObjectName(QStringLiteral("grilleEmplacements"));
-  _grille->setProperty("role", "transparent");
+  auto* defilement = defilement::zone(_pile);
+  auto* porteur = surface::fond(defilement, "transparent");
+  auto* lp = disposition::ligne(porteur, {16, 16, 16, 96});
+  _grille = surface::fond(porteur, "transparent", QStringLiteral("grilleEmplacements"));
   _grille->setMaximumWidth(kLargeurGrilleEmp);
   _grilleLayout = new QGridLayout(_grille);
   _grilleLayout->setContentsMargins(0, 0, 0, 0);
@@ -288,14 +285,11 @@ void EmplacementPage::afficher() {
 }
 
 QWidget* EmplacementPage::carte(const Row& e) {
-  auto* c = new QFrame(_grille);
-  c->setObjectName(QStringLiteral("carteEmplacement"));
-  c->setProperty("role", "carte");
+  auto* c = carte::cadre(_grille, QStringLiteral("carteEmplacement"));
   // Twice as wide as high, from the column's width.
   const int largeur = (std::min(kLargeurGrilleEmp, std::max(240, width() - 32)) - 12) / 2;
   c->setFixedHeight(std::max(72, largeur / 2));
-  auto* l = new QVBoxLayout(c);
-  l->setContentsMargins(12, 8, 8, 12);
+  auto* l = disposition::colonne(c, {12, 8, 8, 12});
   const QString code = e.value(QStringLiteral("code")).toString();
   const qint64 id = e.value(QStringLiteral("id")).toLongLong();
   auto* haut = new QHBoxLayout;
@@ -334,9 +328,7 @@ void EmplacementPage::_showAddEmplacementBottomSheet() {
   feuille->setAttribute(Qt::WA_StyledBackground);
   feuille->setProperty("role", "feuille");
   feuille->setWindowTitle(QStringLiteral("Ajouter un nouvel emplacement"));
-  auto* l = new QVBoxLayout(feuille);
-  l->setContentsMargins(24, 8, 24, 24);
-  l->setSpacing(12);
+  auto* l = disposition::colonne(feuille, {24, 8, 24, 24}, 12);
   auto* poignee = new QFrame(feuille);
   poignee->setFixedSize(44, 5);
   poignee->setProperty("role", "poignee");
@@ -349,10 +341,8 @@ void EmplacementPage::_showAddEmplacementBottomSheet() {
   champ->setPlaceholderText(QStringLiteral("Ex : RAYON-A1, DEPOT"));
   connect(champ, &QLineEdit::textChanged, this, [this](const QString& t) { _code = t; });
   l->addWidget(champ);
-  auto* ajouter = new QPushButton(QStringLiteral("Ajouter"), feuille);
-  ajouter->setObjectName(QStringLiteral("validerEmplacement"));
-  ajouter->setProperty("role", "primaire");
-  ajouter->setMinimumHeight(44);
+  auto* ajouter = bouton::simple(QStringLiteral("Ajouter"), feuille, "primaire",
+                                 QStringLiteral("validerEmplacement"), 44);
   connect(ajouter, &QPushButton::clicked, this,
           [this] { lancerTache(_addEmplacement(), QStringLiteral("Ajout d'un emplacement")); });
   l->addWidget(ajouter);

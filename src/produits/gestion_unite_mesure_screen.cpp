@@ -22,9 +22,16 @@
 #include "produits/vue_produits.h"
 #include "ui/anneau.h"
 #include "ui/barre_message.h"
+#include "ui/bouton.h"
+#include "ui/carte.h"
 #include "ui/clavier.h"
+#include "ui/defilement.h"
+#include "ui/disposition.h"
 #include "ui/libelle.h"
 #include "ui/navigateur.h"
+#include "ui/police.h"
+#include "ui/saisie.h"
+#include "ui/surface.h"
 #include "ui/theme.h"
 #include "ui/voile.h"
 
@@ -45,9 +52,7 @@ QDialog* dialogueUM(QWidget* parent, const QString& titre, QVBoxLayout*& corps) 
   d->setAttribute(Qt::WA_DeleteOnClose);
   d->setWindowTitle(titre);
   d->setMinimumWidth(380);
-  corps = new QVBoxLayout(d);
-  corps->setContentsMargins(24, 20, 24, 16);
-  corps->setSpacing(10);
+  corps = disposition::colonne(d, {24, 20, 24, 16}, 10);
   corps->addWidget(libelle::enveloppe(titre, d, "titre"));
   poserVoile(d);
   return d;
@@ -58,8 +63,7 @@ QDialog* progressionUM(QWidget* parent) {
   d->setObjectName(QStringLiteral("progressionUnites"));
   d->setAttribute(Qt::WA_StyledBackground);
   d->setProperty("role", "carte");
-  auto* l = new QVBoxLayout(d);
-  l->setContentsMargins(28, 28, 28, 28);
+  auto* l = disposition::colonne(d, {28, 28, 28, 28});
   l->addWidget(new Anneau(36, d), 0, Qt::AlignCenter);
   poserVoile(d);
   d->open();
@@ -78,8 +82,7 @@ GestionUniteMesureScreen::GestionUniteMesureScreen(QWidget* parent) : QWidget(pa
   auto* racine = vueProduits::racine(this, QStringLiteral("GestionUniteMesureScreen"));
   const vueProduits::Barre barre = vueProduits::ouvrirBarre(this, QStringLiteral("retourUnites"),
                                                             [this] { Navigateur::de(this)->back(); });
-  auto* titres = new QVBoxLayout;
-  titres->setSpacing(0);
+  auto* titres = disposition::colonne(0);
   titres->addWidget(libelle::enveloppe(QStringLiteral("Unités de Mesure"), barre.widget, "titre"));
   _sousTitre = libelle::enveloppe(QStringLiteral("0 unités"), barre.widget);
   _sousTitre->setObjectName(QStringLiteral("compteUnites"));
@@ -120,15 +123,9 @@ GestionUniteMesureScreen::GestionUniteMesureScreen(QWidget* parent) : QWidget(pa
   lv->addStretch();
   _pile->addWidget(vide);
 
-  auto* defilement = new QScrollArea(_pile);
-  defilement->setWidgetResizable(true);
-  defilement->setFrameShape(QFrame::NoFrame);
-  _liste = new QWidget(defilement);
-  _liste->setObjectName(QStringLiteral("listeUnites"));
-  _liste->setProperty("role", "transparent");
-  _listeLayout = new QVBoxLayout(_liste);
-  _listeLayout->setContentsMargins(16, 12, 16, 88);
-  _listeLayout->setSpacing(8);
+  auto* defilement = defilement::zone(_pile);
+  _liste = surface::fond(defilement, "transparent", QStringLiteral("listeUnites"));
+  _listeLayout = disposition::colonne(_liste, {16, 12, 16, 88}, 8);
   defilement->setWidget(_liste);
   _pile->addWidget(defilement);
   racine->addWidget(_pile, 1);
@@ -280,26 +277,19 @@ void GestionUniteMesureScreen::afficher() {
 }
 
 QWidget* GestionUniteMesureScreen::carte(const Row& u) {
-  auto* c = new QFrame(_liste);
-  c->setObjectName(QStringLiteral("carteUnite"));
-  c->setProperty("role", "carte");
-  auto* l = new QHBoxLayout(c);
-  l->setContentsMargins(14, 10, 10, 10);
-  l->setSpacing(12);
+  auto* c = carte::cadre(_liste, QStringLiteral("carteUnite"));
+  auto* l = disposition::ligne(c, {14, 10, 10, 10}, 12);
   auto* icone = libelle::enveloppe(QStringLiteral("📏"), c, "accent");
   QFont fi = icone->font();
   fi.setPixelSize(22);
   icone->setFont(fi);
   icone->setWordWrap(false);
   l->addWidget(icone);
-  auto* textes = new QVBoxLayout;
-  textes->setSpacing(2);
+  auto* textes = disposition::colonne(2);
   const QString nom = u.value(QStringLiteral("unite")).toString();
   auto* titre = libelle::enveloppe(nom, c);
   titre->setObjectName(QStringLiteral("nomUnite"));
-  QFont ft = titre->font();
-  ft.setBold(true);
-  titre->setFont(ft);
+  police::gras(titre);
   textes->addWidget(titre);
   textes->addWidget(libelle::enveloppe(
       QStringLiteral("Contenant: ") + u.value(QStringLiteral("contenant")).toString(), c, "discret"));
@@ -330,14 +320,11 @@ void GestionUniteMesureScreen::_showAddUniteDialog() {
   QVBoxLayout* corps = nullptr;
   QDialog* d = dialogueUM(this, QStringLiteral("Nouvelle Unité de Mesure"), corps);
   corps->addWidget(libelle::enveloppe(QStringLiteral("Nom de l'unité"), d));
-  auto* nom = new QLineEdit(d);
-  nom->setObjectName(QStringLiteral("nomUniteChamp"));
-  nom->setPlaceholderText(QStringLiteral("Ex: Kg, L, pièce, ..."));
+  auto* nom = saisie::champ(d, QStringLiteral("nomUniteChamp"), QStringLiteral("Ex: Kg, L, pièce, ..."));
   corps->addWidget(nom);
   corps->addWidget(libelle::enveloppe(QStringLiteral("Contenant"), d));
-  auto* contenant = new QLineEdit(d);
-  contenant->setObjectName(QStringLiteral("contenantChamp"));
-  contenant->setPlaceholderText(QStringLiteral("Ex : carton, sac, ..."));
+  auto* contenant =
+      saisie::champ(d, QStringLiteral("contenantChamp"), QStringLiteral("Ex : carton, sac, ..."));
   corps->addWidget(contenant);
   const vueProduits::Boutons boutons =
       vueProduits::boutonsDialogue(d, corps, QStringLiteral("annulerUnite"), QStringLiteral("Enregistrer"),
@@ -454,9 +441,7 @@ void GestionUniteMesureScreen::_showInfoDialog(const QString& nom) {
   corps->addWidget(libelle::enveloppe(
       QStringLiteral("\"") + nom + QStringLiteral("\" est une unité système et ne peut pas être supprimée."),
       d));
-  auto* ok = new QPushButton(QStringLiteral("OK"), d);
-  ok->setObjectName(QStringLiteral("okUnite"));
-  ok->setProperty("role", "primaire");
+  auto* ok = bouton::simple(QStringLiteral("OK"), d, "primaire", QStringLiteral("okUnite"));
   connect(ok, &QPushButton::clicked, d, &QDialog::accept);
   corps->addWidget(ok, 0, Qt::AlignRight);
   clavier::actionPrincipale(d, ok);

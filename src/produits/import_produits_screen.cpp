@@ -22,10 +22,16 @@
 #include "tableur/spreadsheet_reader.h"
 #include "ui/barre_message.h"
 #include "ui/barre_retour.h"
+#include "ui/bouton.h"
+#include "ui/carte.h"
 #include "ui/clavier.h"
+#include "ui/defilement.h"
+#include "ui/disposition.h"
 #include "ui/images.h"
 #include "ui/libelle.h"
 #include "ui/navigateur.h"
+#include "ui/police.h"
+#include "ui/surface.h"
 #include "ui/theme.h"
 #include "ui/voile.h"
 
@@ -74,22 +80,16 @@ QToolButton* boutonIP(const char* nom, const QString& texte, QWidget* parent) {
 
 // One previewed product: its place in the file, its name and its figures.
 QWidget* ligneApercuIP(const ProduitClasseur& p, int rang, QWidget* parent) {
-  auto* w = new QFrame(parent);
-  w->setProperty("role", "carte");
-  auto* l = new QHBoxLayout(w);
-  l->setContentsMargins(12, 8, 12, 8);
-  l->setSpacing(12);
+  auto* w = carte::cadre(parent);
+  auto* l = disposition::ligne(w, {12, 8, 12, 8}, 12);
   auto* badge = libelle::enveloppe(QString::number(rang), w, "avatar");
   badge->setWordWrap(false);
   badge->setAlignment(Qt::AlignCenter);
   badge->setFixedSize(36, 36);
   l->addWidget(badge);
-  auto* textes = new QVBoxLayout;
-  textes->setSpacing(2);
+  auto* textes = disposition::colonne(2);
   auto* nom = libelle::enveloppe(p.value(QStringLiteral("produit")), w);
-  QFont f = nom->font();
-  f.setBold(true);
-  nom->setFont(f);
+  police::gras(nom);
   textes->addWidget(nom);
   QString detail = QStringLiteral("PA ") + p.value(QStringLiteral("pa")) + QStringLiteral(" • PV ") +
                    p.value(QStringLiteral("pv")) + QStringLiteral(" • Qté ") +
@@ -106,9 +106,7 @@ QWidget* ligneApercuIP(const ProduitClasseur& p, int rang, QWidget* parent) {
 QWidget* ligneResultatIP(const QString& icone, const QString& texte, QWidget* parent,
                          const char* role = nullptr) {
   auto* w = new QWidget(parent);
-  auto* l = new QHBoxLayout(w);
-  l->setContentsMargins(0, 0, 0, 0);
-  l->setSpacing(10);
+  auto* l = disposition::ligne(w, {}, 10);
   auto* i = libelle::enveloppe(icone, w);
   i->setWordWrap(false);
   i->setAlignment(Qt::AlignTop);
@@ -127,9 +125,7 @@ void ImportProduitsScreen::definirChoixEnregistrement(ChoisirEnregistrement f) {
 ImportProduitsScreen::ImportProduitsScreen(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("ImportProduitsScreen"));
   setAutoFillBackground(true);
-  auto* racine = new QVBoxLayout(this);
-  racine->setContentsMargins(0, 0, 0, 0);
-  racine->setSpacing(0);
+  auto* racine = disposition::colonne(this, {}, 0);
 
   const auto revenir = [this] { Navigateur::de(this)->back(); };
   const BarreRetour br = barreRetour(this, QStringLiteral("retourImportProduits"), revenir);
@@ -143,11 +139,8 @@ ImportProduitsScreen::ImportProduitsScreen(QWidget* parent) : QWidget(parent) {
   racine->addWidget(barre);
 
   auto* corps = new QWidget(this);
-  auto* lc = new QVBoxLayout(corps);
-  lc->setContentsMargins(16, 16, 16, 16);
-  lc->setSpacing(12);
-  auto* boutons = new QHBoxLayout;
-  boutons->setSpacing(12);
+  auto* lc = disposition::colonne(corps, {16, 16, 16, 16}, 12);
+  auto* boutons = disposition::ligne(12);
   auto* modele = boutonIP("telechargerModele", QStringLiteral("⬇  Modèle"), corps);
   modele->setProperty("role", "icone-accent");
   modele->setToolTip(QStringLiteral("Enregistrer le modèle à remplir"));
@@ -171,21 +164,14 @@ ImportProduitsScreen::ImportProduitsScreen(QWidget* parent) : QWidget(parent) {
   _progression->setObjectName(QStringLiteral("progressionImport"));
   lc->addWidget(_progression);
 
-  auto* defil = new QScrollArea(corps);
-  defil->setWidgetResizable(true);
-  defil->setFrameShape(QFrame::NoFrame);
-  _liste = new QWidget(defil);
-  _liste->setObjectName(QStringLiteral("apercuImport"));
-  _liste->setProperty("role", "transparent");
-  _lignes = new QVBoxLayout(_liste);
-  _lignes->setContentsMargins(0, 0, 0, 0);
-  _lignes->setSpacing(8);
+  auto* defil = defilement::zone(corps);
+  _liste = surface::fond(defil, "transparent", QStringLiteral("apercuImport"));
+  _lignes = disposition::colonne(_liste, {}, 8);
   defil->setWidget(_liste);
   lc->addWidget(defil, 1);
 
   _pagination = new QWidget(corps);
-  auto* lpg = new QHBoxLayout(_pagination);
-  lpg->setContentsMargins(0, 0, 0, 0);
+  auto* lpg = disposition::ligne(_pagination, {});
   _precedent = boutonIP("pagePrecedente", QStringLiteral("‹"), _pagination);
   _precedent->setToolTip(QStringLiteral("Page précédente"));
   _precedent->setProperty("role", "icone-accent");
@@ -385,9 +371,7 @@ void ImportProduitsScreen::_showResultDialog(const ResultatImportProduits& r, in
   d->setAttribute(Qt::WA_DeleteOnClose);
   const QString titre = echec ? QStringLiteral("Import échoué") : QStringLiteral("Import terminé");
   d->setWindowTitle(titre);
-  auto* l = new QVBoxLayout(d);
-  l->setContentsMargins(24, 20, 24, 16);
-  l->setSpacing(10);
+  auto* l = disposition::colonne(d, {24, 20, 24, 16}, 10);
   auto* tete = new QHBoxLayout;
   auto* icone =
       libelle::enveloppe(echec ? QStringLiteral("⛔") : QStringLiteral("✅"), d, echec ? "erreur" : "succes");
@@ -399,9 +383,7 @@ void ImportProduitsScreen::_showResultDialog(const ResultatImportProduits& r, in
   l->addLayout(tete);
   auto* lignes = new QWidget(d);
   lignes->setObjectName(QStringLiteral("lignesResultatImport"));
-  auto* ll = new QVBoxLayout(lignes);
-  ll->setContentsMargins(0, 0, 0, 0);
-  ll->setSpacing(8);
+  auto* ll = disposition::colonne(lignes, {}, 8);
   ll->addWidget(ligneResultatIP(
       QStringLiteral("📦"),
       QString::number(r.imported) + QStringLiteral(" produit(s) importé(s) sur ") + QString::number(total),
@@ -431,9 +413,7 @@ void ImportProduitsScreen::_showResultDialog(const ResultatImportProduits& r, in
         QStringLiteral("Astuce : à la prochaine connexion, la synchro pousse ces produits vers le serveur."),
         lignes, "petit"));
   l->addWidget(lignes);
-  auto* ok = new QPushButton(QStringLiteral("OK"), d);
-  ok->setObjectName(QStringLiteral("okResultatImport"));
-  ok->setProperty("role", "primaire");
+  auto* ok = bouton::simple(QStringLiteral("OK"), d, "primaire", QStringLiteral("okResultatImport"));
   connect(ok, &QPushButton::clicked, d, &QDialog::accept);
   l->addWidget(ok, 0, Qt::AlignRight);
   clavier::retour(d);

@@ -15,9 +15,14 @@
 
 #include "core/lecteur_nombre.h"
 #include "ui/avis.h"
+#include "ui/bouton.h"
 #include "ui/clavier.h"
+#include "ui/disposition.h"
 #include "ui/erreur_champ.h"
+#include "ui/libelle.h"
 #include "ui/navigateur.h"
+#include "ui/saisie.h"
+#include "ui/surface.h"
 
 namespace {
 
@@ -73,34 +78,22 @@ QString JaugeageScreen::texteVolume() const {
 JaugeageScreen::JaugeageScreen(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("JaugeageScreen"));
   setAutoFillBackground(true);
-  auto* racine = new QVBoxLayout(this);
-  racine->setContentsMargins(0, 0, 0, 0);
-  racine->setSpacing(0);
+  auto* racine = disposition::colonne(this, {}, 0);
 
-  auto* barre = new QWidget(this);
-  barre->setObjectName(QStringLiteral("barreJaugeage"));
-  barre->setAttribute(Qt::WA_StyledBackground);
-  barre->setProperty("role", "barre");
-  auto* lb = new QHBoxLayout(barre);
-  lb->setContentsMargins(8, 8, 16, 8);
-  auto* retour = new QToolButton(barre);
-  retour->setObjectName(QStringLiteral("retourJaugeage"));
-  retour->setProperty("role", "retour");
-  retour->setText(QStringLiteral("←"));
-  retour->setToolTip(QStringLiteral("Retour"));
+  auto* barre = surface::fondPeint(this, "barre", QStringLiteral("barreJaugeage"));
+  auto* lb = disposition::ligne(barre, {8, 8, 16, 8});
+  auto* retour = bouton::outil(QStringLiteral("←"), QStringLiteral("Retour"), barre,
+                               QStringLiteral("retourJaugeage"), "retour");
   connect(retour, &QToolButton::clicked, this, [this] { Navigateur::de(this)->back(); });
   lb->addWidget(retour);
-  auto* titre = new QLabel(QStringLiteral("Jaugeage - Station Service"), barre);
-  titre->setObjectName(QStringLiteral("titreJaugeage"));
-  titre->setProperty("role", "titre");
+  auto* titre = libelle::simple(QStringLiteral("Jaugeage - Station Service"), barre, "titre",
+                                QStringLiteral("titreJaugeage"));
   lb->addWidget(titre, 1);
   racine->addWidget(barre);
 
   auto* hote = new QWidget(this);
   hote->setMaximumWidth(560);
-  auto* corps = new QVBoxLayout(hote);
-  corps->setContentsMargins(24, 24, 24, 24);
-  corps->setSpacing(16);
+  auto* corps = disposition::colonne(hote, {24, 24, 24, 24}, 16);
 
   _citerne = new QComboBox(hote);
   _citerne->setObjectName(QStringLiteral("citerneJaugeage"));
@@ -110,9 +103,7 @@ JaugeageScreen::JaugeageScreen(QWidget* parent) : QWidget(parent) {
 
   auto* etiquette = new QLabel(QStringLiteral("Hauteur (cm)"), hote);
   corps->addWidget(etiquette);
-  _hauteur = new QLineEdit(hote);
-  _hauteur->setObjectName(QStringLiteral("hauteurJaugeage"));
-  _hauteur->setPlaceholderText(QStringLiteral("Hauteur (cm)"));
+  _hauteur = saisie::champ(hote, QStringLiteral("hauteurJaugeage"), QStringLiteral("Hauteur (cm)"));
   _hauteur->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
   etiquette->setBuddy(_hauteur);
   corps->addWidget(_hauteur);

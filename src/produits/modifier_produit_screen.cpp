@@ -28,9 +28,12 @@
 #include "ui/anneau.h"
 #include "ui/avis.h"
 #include "ui/barre_message.h"
+#include "ui/bouton.h"
 #include "ui/bouton_occupe.h"
+#include "ui/carte.h"
 #include "ui/clavier.h"
 #include "ui/dialogue_date.h"
+#include "ui/disposition.h"
 #include "ui/erreur_champ.h"
 #include "ui/libelle.h"
 #include "ui/navigateur.h"
@@ -120,9 +123,7 @@ ModifierProduitScreen::ModifierProduitScreen(const QVariantMap& produit, QWidget
   l->addWidget(vueProduits::bloc(QStringLiteral("Prix de Vente"), _pv, form, marge));
 
   _blocGros = new QWidget(form);
-  auto* lg = new QVBoxLayout(_blocGros);
-  lg->setContentsMargins(0, 0, 0, 0);
-  lg->setSpacing(12);
+  auto* lg = disposition::colonne(_blocGros, {}, 12);
   _prixGros = champMPS("champPrixGros", _blocGros);
   lg->addWidget(vueProduits::bloc(QStringLiteral("Prix de gros"), _prixGros, _blocGros));
   _uniteBase = champMPS("champUniteBase", _blocGros, true);
@@ -147,11 +148,8 @@ ModifierProduitScreen::ModifierProduitScreen(const QVariantMap& produit, QWidget
   _blocEmplacement = vueProduits::bloc(QStringLiteral("Emplacement"), _emplacement, form);
   l->addWidget(_blocEmplacement);
 
-  _blocParrainage = new QFrame(form);
-  _blocParrainage->setProperty("role", "carte");
-  auto* lpar = new QVBoxLayout(_blocParrainage);
-  lpar->setContentsMargins(14, 12, 14, 12);
-  lpar->setSpacing(8);
+  _blocParrainage = carte::cadre(form);
+  auto* lpar = disposition::colonne(_blocParrainage, {14, 12, 14, 12}, 8);
   _pointAcheteur = champMPS("champPointsAcheteur", _blocParrainage);
   lpar->addWidget(
       vueProduits::bloc(QStringLiteral("Points pour celui qui achète"), _pointAcheteur, _blocParrainage));
@@ -182,10 +180,8 @@ ModifierProduitScreen::ModifierProduitScreen(const QVariantMap& produit, QWidget
   _dateExp = champMPS("champDateExpiration", form, true);
   l->addWidget(vueProduits::bloc(QStringLiteral("Date d'expiration"), _dateExp, form));
 
-  _modifier = new BoutonOccupe(QStringLiteral("Modifier"), form);
-  _modifier->setObjectName(QStringLiteral("modifierProduit"));
-  _modifier->setProperty("role", "primaire");
-  _modifier->setMinimumHeight(48);
+  _modifier = bouton::regle(new BoutonOccupe(QStringLiteral("Modifier"), form), "primaire",
+                            QStringLiteral("modifierProduit"), 48);
   connect(_modifier, &QPushButton::clicked, this,
           [this] { lancerTache(_modifierProduit(), QStringLiteral("Modification d'un produit")); });
   l->addWidget(_modifier);
@@ -345,9 +341,7 @@ QDialog* ModifierProduitScreen::_showInfoQuantite() {
   d->setObjectName(QStringLiteral("dialogueInformation"));
   d->setAttribute(Qt::WA_DeleteOnClose);
   d->setWindowTitle(QStringLiteral("Information"));
-  auto* l = new QVBoxLayout(d);
-  l->setContentsMargins(24, 20, 24, 16);
-  l->setSpacing(12);
+  auto* l = disposition::colonne(d, {24, 20, 24, 16}, 12);
   l->addWidget(libelle::enveloppe(QStringLiteral("Information"), d, "titre"));
   l->addWidget(libelle::enveloppe(
       QStringLiteral("Ce champ affiche uniquement la quantité actuelle.\nPour la modifier, allez dans "
@@ -383,9 +377,7 @@ QDialog* dialoguePorteeMPS(QWidget* parent, std::shared_ptr<ModifierProduitScree
   auto* d = new QDialog(parent);
   d->setObjectName(QStringLiteral("dialoguePorteePrix"));
   d->setWindowTitle(QStringLiteral("Modification de prix"));
-  auto* l = new QVBoxLayout(d);
-  l->setContentsMargins(24, 20, 24, 16);
-  l->setSpacing(12);
+  auto* l = disposition::colonne(d, {24, 20, 24, 16}, 12);
   l->addWidget(libelle::enveloppe(QStringLiteral("Modification de prix"), d, "titre"));
   auto* texte = libelle::enveloppe(
       QStringLiteral(
@@ -395,8 +387,7 @@ QDialog* dialoguePorteeMPS(QWidget* parent, std::shared_ptr<ModifierProduitScree
   l->addWidget(texte);
   auto* boutons = new QHBoxLayout;
   const auto bouton = [&](const char* nom, const QString& libelle, const char* role, Portee p) {
-    auto* b = new QPushButton(libelle, d);
-    b->setObjectName(QString::fromLatin1(nom));
+    auto* b = bouton::simple(libelle, d, nullptr, QString::fromLatin1(nom));
     b->setProperty("role", role);
     QObject::connect(b, &QPushButton::clicked, d, [d, choix, p] {
       *choix = p;

@@ -8,7 +8,9 @@
 #include "produits/outils_catalogue.h"
 #include "rapports/rapport_genere.h"
 #include "ui/avis.h"
+#include "ui/bouton.h"
 #include "ui/clavier.h"
+#include "ui/disposition.h"
 #include "ui/libelle.h"
 #include "ui/navigateur.h"
 #include "ui/partage.h"
@@ -33,9 +35,7 @@ QDialog* construireOPC(QWidget* ecran) {
   d->setObjectName(QStringLiteral("optionsPdf"));
   d->setWindowTitle(QStringLiteral("Rapport généré"));
   d->setMinimumWidth(360);
-  auto* l = new QVBoxLayout(d);
-  l->setContentsMargins(24, 20, 24, 20);
-  l->setSpacing(10);
+  auto* l = disposition::colonne(d, {24, 20, 24, 20}, 10);
   l->addWidget(libelle::simple(QStringLiteral("Rapport généré"), d, "titre"));
   l->addWidget(libelle::simple(QStringLiteral("Choisissez une action"), d));
   l->addSpacing(4);
@@ -44,9 +44,7 @@ QDialog* construireOPC(QWidget* ecran) {
                                       {"sauvegarder", "💾  Sauvegarder", 12},
                                       {"fermer", "Fermer", QDialog::Rejected}};
   for (const auto& b : boutons) {
-    auto* bouton = new QPushButton(QString::fromUtf8(b.libelle), d);
-    bouton->setObjectName(QString::fromLatin1(b.nom));
-    bouton->setMinimumHeight(40);
+    auto* bouton = bouton::simple(QString::fromUtf8(b.libelle), d, nullptr, QString::fromLatin1(b.nom), 40);
     bouton->setProperty("role", b.code == QDialog::Rejected ? "discret" : "secondaire");
     QObject::connect(bouton, &QPushButton::clicked, d, [d, code = b.code] { d->done(code); });
     l->addWidget(bouton);

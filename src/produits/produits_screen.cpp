@@ -43,13 +43,20 @@
 #include "stock/stock_service.h"
 #include "ui/attente_page.h"
 #include "ui/avis.h"
+#include "ui/barre_attente.h"
 #include "ui/barre_retour.h"
+#include "ui/bouton.h"
 #include "ui/clavier.h"
+#include "ui/defilement.h"
+#include "ui/disposition.h"
 #include "ui/images.h"
 #include "ui/lecteur_son.h"
 #include "ui/libelle.h"
 #include "ui/modele_lignes.h"
 #include "ui/navigateur.h"
+#include "ui/police.h"
+#include "ui/saisie.h"
+#include "ui/surface.h"
 
 namespace {
 
@@ -89,9 +96,7 @@ class CarteProduitPS : public QFrame {
   CarteProduitPS(std::function<void()> tap, std::function<void()> glisse, QWidget* parent)
       : QFrame(parent), _tap(std::move(tap)), _glisse(std::move(glisse)) {
     setFocusPolicy(Qt::StrongFocus);
-    _fond = new QLabel(QStringLiteral("🗑"), this);
-    _fond->setObjectName(QStringLiteral("fondSuppression"));
-    _fond->setProperty("role", "avertissement");
+    _fond = libelle::simple(QStringLiteral("🗑"), this, "avertissement", QStringLiteral("fondSuppression"));
     _fond->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     _fond->hide();
   }
@@ -140,9 +145,7 @@ class CarteProduitPS : public QFrame {
 
 QLabel* grasPS(const QString& t, QWidget* parent) {
   auto* l = libelle::simple(t, parent);
-  QFont f = l->font();
-  f.setBold(true);
-  l->setFont(f);
+  police::gras(l);
   return l;
 }
 
@@ -159,9 +162,7 @@ QPushButton* boutonsSuppressionPS(QDialog* d, QVBoxLayout* l) {
 ProduitsScreen::ProduitsScreen(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("ProduitsScreen"));
   _dernierRechargementSignal = QDateTime::fromMSecsSinceEpoch(0);
-  auto* l = new QVBoxLayout(this);
-  l->setContentsMargins(0, 0, 0, 0);
-  l->setSpacing(0);
+  auto* l = disposition::colonne(this, {}, 0);
 
   // App bar: its back arrow opens a new home screen in the catalogue's place.
   const auto revenir = [this] {
@@ -171,8 +172,7 @@ ProduitsScreen::ProduitsScreen(QWidget* parent) : QWidget(parent) {
   clavier::retour(this, revenir);
   QWidget* barre = br.barre;
   QHBoxLayout* lb = br.ligne;
-  auto* textes = new QVBoxLayout;
-  textes->setSpacing(0);
+  auto* textes = disposition::colonne(0);
   _titre = libelle::simple(QStringLiteral("Produits"), barre, "titre");
   _titre->setObjectName(QStringLiteral("titre"));
   _compte = libelle::simple(QStringLiteral("0 enregistré·s"), barre, "petit");
@@ -181,11 +181,8 @@ ProduitsScreen::ProduitsScreen(QWidget* parent) : QWidget(parent) {
   textes->addWidget(_compte);
   lb->addLayout(textes, 1);
   lb->addWidget(new ImageTheme(QStringLiteral("assets/images/logomeruva_sombre.png"), QSize(34, 34), barre));
-  auto* menu = new QToolButton(barre);
-  menu->setObjectName(QStringLiteral("menu"));
-  menu->setProperty("role", "retour");
-  menu->setText(QStringLiteral("⋮"));
-  menu->setToolTip(QStringLiteral("Menu"));
+  auto* menu =
+      bouton::outil(QStringLiteral("⋮"), QStringLiteral("Menu"), barre, QStringLiteral("menu"), "retour");
   menu->setPopupMode(QToolButton::InstantPopup);
   _menu = new QMenu(menu);
   _menu->setObjectName(QStringLiteral("menuProduits"));
@@ -199,10 +196,7 @@ ProduitsScreen::ProduitsScreen(QWidget* parent) : QWidget(parent) {
   _corps = new QStackedWidget(this);
   auto* pageAttente = new QWidget(_corps);
   auto* va = new QVBoxLayout(pageAttente);
-  auto* attente = new QProgressBar(pageAttente);
-  attente->setObjectName(QStringLiteral("chargement"));
-  attente->setRange(0, 0);
-  attente->setTextVisible(false);
+  auto* attente = barreAttente::creer(pageAttente, QStringLiteral("chargement"));
   attente->setMaximumWidth(220);
   va->addStretch();
   va->addWidget(attente, 0, Qt::AlignHCenter);
@@ -221,15 +215,9 @@ ProduitsScreen::ProduitsScreen(QWidget* parent) : QWidget(parent) {
   aucun->setAlignment(Qt::AlignCenter);
   vv->addWidget(aucun);
   vv->addStretch();
-  _defilement = new QScrollArea(_corps);
-  _defilement->setObjectName(QStringLiteral("liste"));
-  _defilement->setWidgetResizable(true);
-  _defilement->setFrameShape(QFrame::NoFrame);
-  _contenu = new QWidget;
-  _contenu->setProperty("role", "transparent");
-  _contenuLayout = new QVBoxLayout(_contenu);
-  _contenuLayout->setContentsMargins(12, 8, 12, 80);
-  _contenuLayout->setSpacing(8);
+  _defilement = defilement::zone(_corps, QStringLiteral("liste"));
+  _contenu = surface::fond(nullptr, "transparent");
+  _contenuLayout = disposition::colonne(_contenu, {12, 8, 12, 80}, 8);
   _defilement->setWidget(_contenu);
   connect(_defilement->verticalScrollBar(), &QScrollBar::valueChanged, this,
           &ProduitsScreen::_scrollListener);
@@ -250,8 +238,7 @@ ProduitsScreen::ProduitsScreen(QWidget* parent) : QWidget(parent) {
   _buildPaginationIndicator();
   l->addWidget(_pagination);
 
-  auto* plus = new QPushButton(QStringLiteral("+"), this);
-  plus->setObjectName(QStringLiteral("ajouterProduit"));
+  auto* plus = bouton::simple(QStringLiteral("+"), this, nullptr, QStringLiteral("ajouterProduit"));
   plus->setToolTip(QStringLiteral("Nouveau produit"));
   plus->setProperty("role", "primaire");
   plus->setProperty("forme", "rond");
@@ -284,22 +271,15 @@ ProduitsScreen::~ProduitsScreen() {
 
 QWidget* ProduitsScreen::_buildSearchBar() {
   auto* barre = new QWidget(this);
-  auto* h = new QHBoxLayout(barre);
-  h->setContentsMargins(12, 10, 12, 6);
-  h->setSpacing(6);
-  _recherche = new QLineEdit(barre);
-  _recherche->setObjectName(QStringLiteral("recherche"));
-  _recherche->setPlaceholderText(QStringLiteral("Rechercher un produit..."));
+  auto* h = disposition::ligne(barre, {12, 10, 12, 6}, 6);
+  _recherche = saisie::champ(barre, QStringLiteral("recherche"), QStringLiteral("Rechercher un produit..."));
   _recherche->setClearButtonEnabled(false);
   _recherche->setMinimumHeight(40);
   connect(_recherche, &QLineEdit::textChanged, this, &ProduitsScreen::_onSearchChanged);
   h->addWidget(libelle::simple(QStringLiteral("🔍"), barre, "discret"));
   h->addWidget(_recherche, 1);
-  _effacer = new QToolButton(barre);
-  _effacer->setObjectName(QStringLiteral("effacer"));
-  _effacer->setProperty("role", "icone");
-  _effacer->setText(QStringLiteral("✕"));
-  _effacer->setToolTip(QStringLiteral("Effacer"));
+  _effacer = bouton::outil(QStringLiteral("✕"), QStringLiteral("Effacer"), barre, QStringLiteral("effacer"),
+                           "icone");
   _effacer->hide();
   connect(_effacer, &QToolButton::clicked, this, [this] {
     _debounce->stop();
@@ -310,11 +290,8 @@ QWidget* ProduitsScreen::_buildSearchBar() {
     lancerTache(_performSearch(QString()), QStringLiteral("recherche produits"));
   });
   h->addWidget(_effacer);
-  auto* scanner = new QToolButton(barre);
-  scanner->setObjectName(QStringLiteral("scanner"));
-  scanner->setProperty("role", "icone-accent");
-  scanner->setText(QStringLiteral("📷"));
-  scanner->setToolTip(QStringLiteral("Scanner un code-barres"));
+  auto* scanner = bouton::outil(QStringLiteral("📷"), QStringLiteral("Scanner un code-barres"), barre,
+                                QStringLiteral("scanner"), "icone-accent");
   connect(scanner, &QToolButton::clicked, this,
           [this] { lancerTache(_openScanner(), QStringLiteral("scanner du catalogue")); });
   h->addWidget(scanner);
@@ -322,25 +299,16 @@ QWidget* ProduitsScreen::_buildSearchBar() {
 }
 
 void ProduitsScreen::_buildPaginationIndicator() {
-  _pagination = new QWidget(this);
-  _pagination->setAttribute(Qt::WA_StyledBackground);
-  _pagination->setProperty("role", "panneau");
-  auto* h = new QHBoxLayout(_pagination);
-  h->setContentsMargins(12, 4, 12, 4);
-  _precedent = new QToolButton(_pagination);
-  _precedent->setObjectName(QStringLiteral("pagePrecedente"));
-  _precedent->setProperty("role", "icone-accent");
-  _precedent->setText(QStringLiteral("‹"));
-  _precedent->setToolTip(QStringLiteral("Première page"));
+  _pagination = surface::fondPeint(this, "panneau");
+  auto* h = disposition::ligne(_pagination, {12, 4, 12, 4});
+  _precedent = bouton::outil(QStringLiteral("‹"), QStringLiteral("Première page"), _pagination,
+                             QStringLiteral("pagePrecedente"), "icone-accent");
   // The list holds every page loaded so far: going back starts it again from the first page.
   connect(_precedent, &QToolButton::clicked, this, [this] { refreshData(); });
   _numeroPage = libelle::simple(QString(), _pagination);
   _numeroPage->setObjectName(QStringLiteral("numeroPage"));
-  _suivant = new QToolButton(_pagination);
-  _suivant->setObjectName(QStringLiteral("pageSuivante"));
-  _suivant->setProperty("role", "icone-accent");
-  _suivant->setText(QStringLiteral("›"));
-  _suivant->setToolTip(QStringLiteral("Page suivante"));
+  _suivant = bouton::outil(QStringLiteral("›"), QStringLiteral("Page suivante"), _pagination,
+                           QStringLiteral("pageSuivante"), "icone-accent");
   connect(_suivant, &QToolButton::clicked, this,
           [this] { lancerTache(_loadMoreData(), QStringLiteral("page suivante du catalogue")); });
   _nbAffiches = libelle::simple(QString(), _pagination, "discret");
@@ -753,9 +721,7 @@ void ProduitsScreen::_confirmerSuppressionProduit(const Row& produit, std::funct
     QPointer<QDialog> d = new QDialog(s->window());
     d->setObjectName(QStringLiteral("confirmation"));
     d->setWindowTitle(QStringLiteral("Confirmation"));
-    auto* l = new QVBoxLayout(d);
-    l->setContentsMargins(24, 20, 24, 16);
-    l->setSpacing(12);
+    auto* l = disposition::colonne(d, {24, 20, 24, 16}, 12);
     l->addWidget(libelle::simple(QStringLiteral("Confirmation"), d, "titre"));
     l->addWidget(libelle::simple(QStringLiteral("Voulez-vous vraiment supprimer ce produit ?"), d));
     clavier::premierFocus(d, boutonsSuppressionPS(d, l));
@@ -812,8 +778,7 @@ QCoro::Task<> ProduitsScreen::_supprimerProduit(qint64 id, QString barcode) {
     d->setObjectName(QStringLiteral("suppressionImpossible"));
     d->setWindowTitle(QStringLiteral("Suppression impossible"));
     d->setMinimumWidth(420);
-    auto* l = new QVBoxLayout(d);
-    l->setContentsMargins(24, 20, 24, 16);
+    auto* l = disposition::colonne(d, {24, 20, 24, 16});
     l->addWidget(libelle::simple(QStringLiteral("Suppression impossible"), d, "titre"));
     auto* t =
         libelle::simple(QStringLiteral("« ") + infos.produit +
@@ -823,9 +788,7 @@ QCoro::Task<> ProduitsScreen::_supprimerProduit(qint64 id, QString barcode) {
     t->setWordWrap(true);
     t->setObjectName(QStringLiteral("texte"));
     l->addWidget(t);
-    auto* ok = new QPushButton(QStringLiteral("OK"), d);
-    ok->setObjectName(QStringLiteral("ok"));
-    ok->setProperty("role", "primaire");
+    auto* ok = bouton::simple(QStringLiteral("OK"), d, "primaire", QStringLiteral("ok"));
     QObject::connect(ok, &QPushButton::clicked, d, &QDialog::accept);
     l->addWidget(ok, 0, Qt::AlignRight);
     clavier::premierFocus(d, ok);
@@ -837,17 +800,11 @@ QCoro::Task<> ProduitsScreen::_supprimerProduit(qint64 id, QString barcode) {
   d->setObjectName(QStringLiteral("confirmationDetaillee"));
   d->setWindowTitle(QStringLiteral("Supprimer ce produit ?"));
   d->setMinimumWidth(460);
-  auto* l = new QVBoxLayout(d);
-  l->setContentsMargins(24, 20, 24, 16);
-  l->setSpacing(10);
+  auto* l = disposition::colonne(d, {24, 20, 24, 16}, 10);
   l->addWidget(libelle::simple(QStringLiteral("Supprimer ce produit ?"), d, "titre"));
-  auto* defile = new QScrollArea(d);
-  defile->setWidgetResizable(true);
-  defile->setFrameShape(QFrame::NoFrame);
-  auto* colonne = new QWidget;
-  colonne->setProperty("role", "transparent");
-  auto* vc = new QVBoxLayout(colonne);
-  vc->setContentsMargins(0, 0, 0, 0);
+  auto* defile = defilement::zone(d);
+  auto* colonne = surface::fond(nullptr, "transparent");
+  auto* vc = disposition::colonne(colonne, {});
   const QStringList lignes = SuppressionProduit::lignesConfirmation(infos);
   for (int i = 0; i < lignes.size(); ++i) {
     auto* t = libelle::simple(lignes[i], colonne, i == lignes.size() - 1 ? "petit" : nullptr);
@@ -936,16 +893,13 @@ QWidget* ProduitsScreen::_buildProductItem(const Row& row) {
   carte->setObjectName(QStringLiteral("carte_") + row.value(QStringLiteral("id")).toString());
   carte->setProperty("role", "carte");
   carte->setAccessibleName(nomPS(row));
-  auto* h = new QHBoxLayout(carte);
-  h->setContentsMargins(12, 10, 12, 10);
-  h->setSpacing(12);
+  auto* h = disposition::ligne(carte, {12, 10, 12, 10}, 12);
   auto* sac = libelle::simple(QStringLiteral("🛍"), carte, "accent");
   QFont grande = sac->font();
   grande.setPointSize(18);
   sac->setFont(grande);
   h->addWidget(sac, 0, Qt::AlignTop);
-  auto* milieu = new QVBoxLayout;
-  milieu->setSpacing(2);
+  auto* milieu = disposition::colonne(2);
   auto* nom = grasPS(nomPS(row), carte);
   nom->setObjectName(QStringLiteral("nom"));
   nom->setWordWrap(true);
@@ -963,15 +917,13 @@ QWidget* ProduitsScreen::_buildProductItem(const Row& row) {
     milieu->addWidget(stock);
   }
   h->addLayout(milieu, 1);
-  auto* droite = new QVBoxLayout;
-  droite->setSpacing(4);
+  auto* droite = disposition::colonne(4);
   auto* prix = grasPS(prixPS(row), carte);
   prix->setObjectName(QStringLiteral("prix"));
   prix->setProperty("role", "accent");
   prix->setAlignment(Qt::AlignRight);
   droite->addWidget(prix);
-  auto* actions = new QHBoxLayout;
-  actions->setSpacing(2);
+  auto* actions = disposition::ligne(2);
   actions->addStretch();
   _ajouterActionsLigne(actions, row, service, QStringLiteral("Étiquette"), carte);
   droite->addLayout(actions);
@@ -1060,12 +1012,9 @@ void ProduitsScreen::_actionTableau(int ligne, const QString& action) {
 QWidget* ProduitsScreen::_buildLoadingIndicator() {
   auto* w = new QWidget(_contenu);
   w->setObjectName(QStringLiteral("indicateurChargement"));
-  auto* h = new QHBoxLayout(w);
-  h->setContentsMargins(0, 8, 0, 8);
+  auto* h = disposition::ligne(w, {0, 8, 0, 8});
   if (_isLoadingMore) {
-    auto* p = new QProgressBar(w);
-    p->setRange(0, 0);
-    p->setTextVisible(false);
+    auto* p = barreAttente::creer(w);
     p->setFixedWidth(120);
     h->addWidget(p, 0, Qt::AlignCenter);
   } else {

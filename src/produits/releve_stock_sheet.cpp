@@ -19,8 +19,13 @@
 #include "core/taches.h"
 #include "produits/outils_catalogue.h"
 #include "stock/ecran_stock_commun.h"
+#include "ui/barre_attente.h"
+#include "ui/bouton.h"
 #include "ui/clavier.h"
+#include "ui/disposition.h"
 #include "ui/libelle.h"
+#include "ui/police.h"
+#include "ui/surface.h"
 #include "ui/theme.h"
 
 namespace {
@@ -40,9 +45,7 @@ QTableWidgetItem* celluleRSS(const QString& texte, bool nombre, std::optional<QC
   if (nombre) c->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
   if (couleur) c->setForeground(*couleur);
   if (gras) {
-    QFont f = c->font();
-    f.setBold(true);
-    c->setFont(f);
+    police::gras(c);
   }
   return c;
 }
@@ -70,15 +73,10 @@ ReleveStockSheet::ReleveStockSheet(const ContexteCatalogue& ctx, const Row& prod
     setFixedSize(std::min(w->width(), 1000), int(w->height() * 0.85));
     move(w->mapToGlobal(QPoint((w->width() - width()) / 2, w->height() - height())));
   }
-  auto* l = new QVBoxLayout(this);
-  l->setContentsMargins(0, 0, 0, 0);
-  l->setSpacing(0);
+  auto* l = disposition::colonne(this, {}, 0);
 
-  auto* entete = new QWidget(this);
-  entete->setAttribute(Qt::WA_StyledBackground);
-  entete->setProperty("role", "barre");
-  auto* he = new QHBoxLayout(entete);
-  he->setContentsMargins(16, 10, 8, 10);
+  auto* entete = surface::fondPeint(this, "barre");
+  auto* he = disposition::ligne(entete, {16, 10, 8, 10});
   auto* titre = libelle::simple(QString(), entete, "titre");
   titre->setObjectName(QStringLiteral("titreReleve"));
   titre->setMinimumWidth(80);
@@ -87,33 +85,22 @@ ReleveStockSheet::ReleveStockSheet(const ContexteCatalogue& ctx, const Row& prod
   titre->setText(texteTitre);
   titre->setToolTip(texteTitre);
   he->addWidget(titre, 1);
-  auto* fermer = new QToolButton(entete);
-  fermer->setObjectName(QStringLiteral("fermerReleve"));
-  fermer->setProperty("role", "retour");
-  fermer->setText(QStringLiteral("✕"));
-  fermer->setToolTip(QStringLiteral("Fermer"));
+  auto* fermer = bouton::outil(QStringLiteral("✕"), QStringLiteral("Fermer"), entete,
+                               QStringLiteral("fermerReleve"), "retour");
   connect(fermer, &QToolButton::clicked, this, &QDialog::reject);
   he->addWidget(fermer);
   l->addWidget(entete);
 
-  auto* filtres = new QHBoxLayout;
-  filtres->setContentsMargins(16, 12, 16, 8);
-  filtres->setSpacing(8);
+  auto* filtres = disposition::ligne(nullptr, {16, 12, 16, 8}, 8);
   _debut = outilsCatalogue::champDate(QStringLiteral("dateDebut"), QStringLiteral("Date début"), this);
   _fin = outilsCatalogue::champDate(QStringLiteral("dateFin"), QStringLiteral("Date fin"), this);
   _debut->setText(QStringLiteral("2020-01-01"));
   _fin->setText(horloge::maintenant().date().toString(QStringLiteral("yyyy-MM-dd")));
-  auto* actualiser = new QToolButton(this);
-  actualiser->setObjectName(QStringLiteral("actualiser"));
-  actualiser->setProperty("role", "icone-accent");
-  actualiser->setText(QStringLiteral("⟳"));
-  actualiser->setToolTip(QStringLiteral("Actualiser"));
+  auto* actualiser = bouton::outil(QStringLiteral("⟳"), QStringLiteral("Actualiser"), this,
+                                   QStringLiteral("actualiser"), "icone-accent");
   connect(actualiser, &QToolButton::clicked, this, &ReleveStockSheet::lancerTacheReleve);
-  _pdf = new QToolButton(this);
-  _pdf->setObjectName(QStringLiteral("exporterPdf"));
-  _pdf->setProperty("role", "icone-accent");
-  _pdf->setText(QStringLiteral("PDF"));
-  _pdf->setToolTip(QStringLiteral("Exporter PDF"));
+  _pdf = bouton::outil(QStringLiteral("PDF"), QStringLiteral("Exporter PDF"), this,
+                       QStringLiteral("exporterPdf"), "icone-accent");
   _pdf->setVisible(bool(exporteurRSS()));
   connect(_pdf, &QToolButton::clicked, this, &ReleveStockSheet::exporter);
   for (auto* c : {_debut, _fin}) filtres->addWidget(c, 1);
@@ -122,10 +109,7 @@ ReleveStockSheet::ReleveStockSheet(const ContexteCatalogue& ctx, const Row& prod
   l->addLayout(filtres);
 
   _corps = new QStackedWidget(this);
-  auto* attente = new QProgressBar(_corps);
-  attente->setObjectName(QStringLiteral("attente"));
-  attente->setRange(0, 0);
-  attente->setTextVisible(false);
+  auto* attente = barreAttente::creer(_corps, QStringLiteral("attente"));
   attente->setMaximumWidth(220);
   auto* pageAttente = new QWidget(_corps);
   auto* va = new QVBoxLayout(pageAttente);
@@ -161,21 +145,14 @@ ReleveStockSheet::ReleveStockSheet(const ContexteCatalogue& ctx, const Row& prod
   _corps->addWidget(_table);
   l->addWidget(_corps, 1);
 
-  auto* pied = new QWidget(this);
-  pied->setAttribute(Qt::WA_StyledBackground);
-  pied->setProperty("role", "panneau");
-  auto* hp = new QHBoxLayout(pied);
-  hp->setContentsMargins(16, 8, 16, 8);
+  auto* pied = surface::fondPeint(this, "panneau");
+  auto* hp = disposition::ligne(pied, {16, 8, 16, 8});
   _nbMouvements = libelle::simple(QString(), pied);
   _nbMouvements->setObjectName(QStringLiteral("nbMouvements"));
   _soldeFinal = new TexteColore(QString(), pied);
   _soldeFinal->setObjectName(QStringLiteral("soldeFinal"));
-  QFont gras = _soldeFinal->font();
-  gras.setBold(true);
-  _soldeFinal->setFont(gras);
-  auto* boutonFermer = new QPushButton(QStringLiteral("Fermer"), pied);
-  boutonFermer->setObjectName(QStringLiteral("fermer"));
-  boutonFermer->setProperty("role", "secondaire");
+  police::gras(_soldeFinal);
+  auto* boutonFermer = bouton::simple(QStringLiteral("Fermer"), pied, "secondaire", QStringLiteral("fermer"));
   connect(boutonFermer, &QPushButton::clicked, this, &QDialog::reject);
   hp->addWidget(_nbMouvements);
   hp->addSpacing(24);

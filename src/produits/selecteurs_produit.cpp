@@ -19,9 +19,15 @@
 #include "produits/creation_produit.h"
 #include "ui/avis.h"
 #include "ui/barre_message.h"
+#include "ui/bouton.h"
 #include "ui/clavier.h"
+#include "ui/defilement.h"
+#include "ui/disposition.h"
 #include "ui/erreur_champ.h"
 #include "ui/libelle.h"
+#include "ui/police.h"
+#include "ui/saisie.h"
+#include "ui/surface.h"
 #include "ui/voile.h"
 
 namespace selecteursProduit {
@@ -67,9 +73,7 @@ QDialog* _showPercentageDialog(QWidget* parent, Formulaire f, QLineEdit* coutRev
           : QStringLiteral("Ajouter un pourcentage pour générer le prix de vente");
   d->setWindowTitle(titre);
   d->setMinimumWidth(420);
-  auto* l = new QVBoxLayout(d);
-  l->setContentsMargins(24, 20, 24, 16);
-  l->setSpacing(10);
+  auto* l = disposition::colonne(d, {24, 20, 24, 16}, 10);
   l->addWidget(libelle::enveloppe(titre, d, "titre"));
   l->addWidget(libelle::enveloppe(QStringLiteral("Pourcentage (%)"), d));
   auto* champ = new QLineEdit(d);
@@ -84,12 +88,10 @@ QDialog* _showPercentageDialog(QWidget* parent, Formulaire f, QLineEdit* coutRev
   l->addWidget(resultat);
   auto* boutons = new QHBoxLayout;
   boutons->addStretch();
-  auto* annuler = new QPushButton(QStringLiteral("Annuler"), d);
-  annuler->setObjectName(QStringLiteral("annulerPourcentage"));
-  annuler->setProperty("role", "discret");
-  auto* confirmer = new QPushButton(QStringLiteral("Confirmer"), d);
-  confirmer->setObjectName(QStringLiteral("confirmerPourcentage"));
-  confirmer->setProperty("role", "primaire");
+  auto* annuler =
+      bouton::simple(QStringLiteral("Annuler"), d, "discret", QStringLiteral("annulerPourcentage"));
+  auto* confirmer =
+      bouton::simple(QStringLiteral("Confirmer"), d, "primaire", QStringLiteral("confirmerPourcentage"));
   boutons->addWidget(annuler);
   boutons->addWidget(confirmer);
   l->addLayout(boutons);
@@ -180,8 +182,7 @@ QDialog* feuilleUnites(QWidget* parent, const Rows& unites, QLineEdit* cible, QL
   const QString titre =
       base ? QStringLiteral("Choisir l'unité de base") : QStringLiteral("Choisir le contenant");
   d->setWindowTitle(titre);
-  auto* racine = new QVBoxLayout(d);
-  racine->setContentsMargins(0, 8, 0, 16);
+  auto* racine = disposition::colonne(d, {0, 8, 0, 16});
   auto* poignee = new QFrame(d);
   poignee->setFixedSize(44, 5);
   poignee->setProperty("role", "poignee");
@@ -189,14 +190,9 @@ QDialog* feuilleUnites(QWidget* parent, const Rows& unites, QLineEdit* cible, QL
   auto* t = libelle::enveloppe(titre, d, "titre");
   t->setContentsMargins(20, 4, 20, 4);
   racine->addWidget(t);
-  auto* defil = new QScrollArea(d);
-  defil->setWidgetResizable(true);
-  defil->setFrameShape(QFrame::NoFrame);
-  auto* contenu = new QWidget(defil);
-  contenu->setProperty("role", "transparent");
-  auto* l = new QVBoxLayout(contenu);
-  l->setContentsMargins(16, 4, 16, 4);
-  l->setSpacing(8);
+  auto* defil = defilement::zone(d);
+  auto* contenu = surface::fond(defil, "transparent");
+  auto* l = disposition::colonne(contenu, {16, 4, 16, 4}, 8);
   QPointer<QLineEdit> c1(cible), c2(second);
   for (const Row& u : unites) {
     const QString unite = u.value(QStringLiteral("unite")).toString();
@@ -210,14 +206,10 @@ QDialog* feuilleUnites(QWidget* parent, const Rows& unites, QLineEdit* cible, QL
       }
       d->accept();
     });
-    auto* lc = new QVBoxLayout(carte);
-    lc->setContentsMargins(16, 10, 16, 10);
-    lc->setSpacing(2);
+    auto* lc = disposition::colonne(carte, {16, 10, 16, 10}, 2);
     auto* titreCarte = libelle::enveloppe(base ? unite : contenant, carte);
     titreCarte->setObjectName(QStringLiteral("titreUniteChoix"));
-    QFont fc = titreCarte->font();
-    fc.setBold(true);
-    titreCarte->setFont(fc);
+    police::gras(titreCarte);
     lc->addWidget(titreCarte);
     lc->addWidget(libelle::enveloppe(
         base ? QStringLiteral("Contenant: ") + contenant : QStringLiteral("Unité: ") + unite, carte,
@@ -266,15 +258,12 @@ QDialog* _showCategoryModal(QWidget* parent, QLineEdit* cible, const QStringList
   d->setAttribute(Qt::WA_DeleteOnClose);
   d->setAttribute(Qt::WA_StyledBackground);
   d->setProperty("role", "feuille");
-  auto* l = new QVBoxLayout(d);
-  l->setContentsMargins(16, 8, 16, 16);
+  auto* l = disposition::colonne(d, {16, 8, 16, 16});
   auto* poignee = new QFrame(d);
   poignee->setFixedSize(44, 5);
   poignee->setProperty("role", "poignee");
   l->addWidget(poignee, 0, Qt::AlignHCenter);
-  auto* recherche = new QLineEdit(d);
-  recherche->setObjectName(QStringLiteral("rechercheChoix"));
-  recherche->setPlaceholderText(QStringLiteral("Rechercher"));
+  auto* recherche = saisie::champ(d, QStringLiteral("rechercheChoix"), QStringLiteral("Rechercher"));
   recherche->setAccessibleName(QStringLiteral("Rechercher"));
   l->addWidget(recherche);
   auto* liste = new QListWidget(d);

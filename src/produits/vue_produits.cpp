@@ -15,8 +15,12 @@
 #include "core/horloge.h"
 #include "ui/anneau.h"
 #include "ui/barre_retour.h"
+#include "ui/bouton.h"
 #include "ui/clavier.h"
+#include "ui/defilement.h"
+#include "ui/disposition.h"
 #include "ui/images.h"
+#include "ui/surface.h"
 #include "ui/voile.h"
 
 namespace vueProduits {
@@ -29,8 +33,7 @@ class ProgressionVP : public QDialog {
     setObjectName(nom);
     setAttribute(Qt::WA_StyledBackground);
     setProperty("role", "carte");
-    auto* l = new QVBoxLayout(this);
-    l->setContentsMargins(28, 28, 28, 28);
+    auto* l = disposition::colonne(this, {28, 28, 28, 28});
     l->addWidget(new Anneau(36, this), 0, Qt::AlignCenter);
     poserVoile(this);
     open();
@@ -42,14 +45,11 @@ class ProgressionVP : public QDialog {
 
 QWidget* bloc(const QString& libelle, QWidget* champ, QWidget* parent, QWidget* bouton) {
   auto* w = new QWidget(parent);
-  auto* l = new QVBoxLayout(w);
-  l->setContentsMargins(0, 0, 0, 0);
-  l->setSpacing(4);
+  auto* l = disposition::colonne(w, {}, 4);
   auto* t = libelle::enveloppe(libelle, w);
   t->setBuddy(champ);
   l->addWidget(t);
-  auto* ligne = new QHBoxLayout;
-  ligne->setSpacing(6);
+  auto* ligne = disposition::ligne(6);
   ligne->addWidget(champ, 1);
   if (bouton) ligne->addWidget(bouton);
   l->addLayout(ligne);
@@ -58,20 +58,14 @@ QWidget* bloc(const QString& libelle, QWidget* champ, QWidget* parent, QWidget* 
 }
 
 QToolButton* boutonChamp(const char* nom, const QString& texte, const QString& info, QWidget* parent) {
-  auto* b = new QToolButton(parent);
-  b->setObjectName(QString::fromLatin1(nom));
-  b->setText(texte);
-  b->setToolTip(info);
-  b->setProperty("role", "icone-accent");
+  auto* b = bouton::outil(texte, info, parent, QString::fromLatin1(nom), "icone-accent");
   return b;
 }
 
 QVBoxLayout* racine(QWidget* ecran, const QString& nom) {
   ecran->setObjectName(nom);
   ecran->setAutoFillBackground(true);
-  auto* r = new QVBoxLayout(ecran);
-  r->setContentsMargins(0, 0, 0, 0);
-  r->setSpacing(0);
+  auto* r = disposition::colonne(ecran, {}, 0);
   return r;
 }
 
@@ -89,10 +83,7 @@ void fermerBarre(QWidget* ecran, const Barre& b, QVBoxLayout* racine) {
 }
 
 QMenu* menuBarre(const Barre& b, const QString& nom, const QString& nomListe) {
-  auto* bouton = new QToolButton(b.widget);
-  bouton->setObjectName(nom);
-  bouton->setText(QStringLiteral("⋮"));
-  bouton->setToolTip(QStringLiteral("Menu"));
+  auto* bouton = bouton::outil(QStringLiteral("⋮"), QStringLiteral("Menu"), b.widget, nom);
   bouton->setPopupMode(QToolButton::InstantPopup);
   bouton->setAutoRaise(true);
   auto* m = new QMenu(bouton);
@@ -103,20 +94,12 @@ QMenu* menuBarre(const Barre& b, const QString& nom, const QString& nomListe) {
 }
 
 Formulaire formulaire(QWidget* parent, const QString& nom) {
-  auto* defil = new QScrollArea(parent);
-  defil->setWidgetResizable(true);
-  defil->setFrameShape(QFrame::NoFrame);
-  auto* porteur = new QWidget(defil);
-  porteur->setProperty("role", "transparent");
-  auto* lp = new QHBoxLayout(porteur);
-  lp->setContentsMargins(16, 16, 16, 24);
-  auto* form = new QWidget(porteur);
-  form->setObjectName(nom);
-  form->setProperty("role", "transparent");
+  auto* defil = defilement::zone(parent);
+  auto* porteur = surface::fond(defil, "transparent");
+  auto* lp = disposition::ligne(porteur, {16, 16, 16, 24});
+  auto* form = surface::fond(porteur, "transparent", nom);
   form->setMaximumWidth(720);
-  auto* l = new QVBoxLayout(form);
-  l->setContentsMargins(0, 0, 0, 0);
-  l->setSpacing(12);
+  auto* l = disposition::colonne(form, {}, 12);
   lp->addStretch(1);
   lp->addWidget(form, 100);
   lp->addStretch(1);
@@ -125,8 +108,7 @@ Formulaire formulaire(QWidget* parent, const QString& nom) {
 }
 
 QPushButton* boutonRond(QWidget* ecran, const QString& nom, const QString& info) {
-  auto* plus = new QPushButton(QStringLiteral("+"), ecran);
-  plus->setObjectName(nom);
+  auto* plus = bouton::simple(QStringLiteral("+"), ecran, nullptr, nom);
   plus->setToolTip(info);
   plus->setProperty("role", "primaire");
   plus->setProperty("forme", "rond");
@@ -145,12 +127,9 @@ Boutons boutonsDialogue(QDialog* d, QVBoxLayout* col, const QString& nomAnnuler,
                         const QString& nomAction, const char* role) {
   auto* rangee = new QHBoxLayout;
   rangee->addStretch();
-  auto* annuler = new QPushButton(QStringLiteral("Annuler"), d);
-  annuler->setObjectName(nomAnnuler);
-  annuler->setProperty("role", "discret");
+  auto* annuler = bouton::simple(QStringLiteral("Annuler"), d, "discret", nomAnnuler);
   QObject::connect(annuler, &QPushButton::clicked, d, &QDialog::reject);
-  auto* action = new QPushButton(texteAction, d);
-  action->setObjectName(nomAction);
+  auto* action = bouton::simple(texteAction, d, nullptr, nomAction);
   action->setProperty("role", role);
   rangee->addWidget(annuler);
   rangee->addWidget(action);
@@ -172,9 +151,7 @@ void choisirDateExpiration(QWidget* ecran, QLineEdit* champ, const QString& nomO
   cal->setMaximumDate(QDate(2100, 1, 1));
   cal->setSelectedDate(horloge::maintenant().date());
   l->addWidget(cal);
-  auto* ok = new QPushButton(QStringLiteral("OK"), d);
-  ok->setObjectName(nomOk);
-  ok->setProperty("role", "primaire");
+  auto* ok = bouton::simple(QStringLiteral("OK"), d, "primaire", nomOk);
   l->addWidget(ok, 0, Qt::AlignRight);
   QPointer<QLineEdit> cible(champ);
   const auto choisir = [d, cal, cible] {

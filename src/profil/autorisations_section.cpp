@@ -15,6 +15,9 @@
 #include "core/autorisations.h"
 #include "core/erreur.h"
 #include "ui/avis.h"
+#include "ui/disposition.h"
+#include "ui/police.h"
+#include "ui/surface.h"
 #include "ui/theme.h"
 
 namespace {
@@ -142,9 +145,7 @@ AutorisationsSection::AutorisationsSection(QWidget* parent) : QWidget(parent) {
          return lireLocalisation();
        }}};
 
-  auto* l = new QVBoxLayout(this);
-  l->setContentsMargins(0, 0, 0, 0);
-  l->setSpacing(10);
+  auto* l = disposition::colonne(this, {}, 10);
   auto* haut = new QHBoxLayout;
   auto* intro = new QLabel(
       QStringLiteral("Ce que l'application a le droit de faire sur cet appareil. Une autorisation "
@@ -160,8 +161,7 @@ AutorisationsSection::AutorisationsSection(QWidget* parent) : QWidget(parent) {
   _verifier->setProperty("role", "icone-accent");
   haut->addWidget(_verifier, 0, Qt::AlignTop);
   l->addLayout(haut);
-  _cartes = new QVBoxLayout;
-  _cartes->setSpacing(10);
+  _cartes = disposition::colonne(10);
   l->addLayout(_cartes);
   auto* pied = new QLabel(QStringLiteral("Sur un ordinateur, l'enregistrement des fichiers et l'impression "
                                          "ne demandent aucune autorisation."),
@@ -241,18 +241,12 @@ QWidget* AutorisationsSection::carte(const Ligne& ligne) {
   const QString cle =
       ligne.titre == QStringLiteral("Position") ? QStringLiteral("position") : QStringLiteral("fichiers");
 
-  auto* c = new QFrame(this);
-  c->setObjectName(QStringLiteral("carteAutorisation_") + cle);
-  c->setProperty("role", "panneau");
+  auto* c = surface::cadre(this, "panneau", QStringLiteral("carteAutorisation_") + cle);
   c->setAttribute(Qt::WA_StyledBackground);
-  auto* l = new QVBoxLayout(c);
-  l->setContentsMargins(14, 12, 14, 12);
-  l->setSpacing(6);
+  auto* l = disposition::colonne(c, {14, 12, 14, 12}, 6);
   auto* haut = new QHBoxLayout;
   auto* titre = new QLabel(ligne.icone + QStringLiteral("  ") + ligne.titre, c);
-  QFont f = titre->font();
-  f.setBold(true);
-  titre->setFont(f);
+  police::gras(titre);
   haut->addWidget(titre, 1);
   auto* icone = new QLabel(QString::fromUtf8(badge.icone), c);
   QPalette pal = icone->palette();
@@ -263,9 +257,7 @@ QWidget* AutorisationsSection::carte(const Ligne& ligne) {
   auto* texte = new QLabel(texteBadge(e), c);
   texte->setObjectName(QStringLiteral("badgeAutorisation_") + cle);
   texte->setPalette(pal);
-  QFont fb = texte->font();
-  fb.setBold(true);
-  texte->setFont(fb);
+  police::gras(texte);
   l->addWidget(texte);
   auto* usage = new QLabel(QStringLiteral("À quoi elle sert : ") + ligne.usage, c);
   usage->setWordWrap(true);

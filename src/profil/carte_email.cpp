@@ -6,6 +6,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "ui/bouton.h"
+#include "ui/disposition.h"
+#include "ui/police.h"
 #include "ui/theme.h"
 
 namespace {
@@ -17,9 +20,7 @@ CarteEmail::CarteEmail(QWidget* parent) : QFrame(parent) {
   setObjectName(QStringLiteral("carteEmail"));
   setProperty("role", "carte");
   setAttribute(Qt::WA_StyledBackground);
-  auto* l = new QHBoxLayout(this);
-  l->setContentsMargins(16, 12, 16, 12);
-  l->setSpacing(14);
+  auto* l = disposition::ligne(this, {16, 12, 16, 12}, 14);
   _badge = new QLabel(this);
   _badge->setFixedSize(40, 40);
   _badge->setAlignment(Qt::AlignCenter);
@@ -27,12 +28,9 @@ CarteEmail::CarteEmail(QWidget* parent) : QFrame(parent) {
   fb.setPixelSize(20);
   _badge->setFont(fb);
   l->addWidget(_badge);
-  auto* colonne = new QVBoxLayout;
-  colonne->setSpacing(2);
+  auto* colonne = disposition::colonne(2);
   auto* titre = new QLabel(QStringLiteral("Adresse email"), this);
-  QFont ft = titre->font();
-  ft.setBold(true);
-  titre->setFont(ft);
+  police::gras(titre);
   colonne->addWidget(titre);
   _adresse = new QLabel(this);
   _adresse->setObjectName(QStringLiteral("adresseEmail"));
@@ -43,9 +41,8 @@ CarteEmail::CarteEmail(QWidget* parent) : QFrame(parent) {
   _etat->setObjectName(QStringLiteral("etatEmail"));
   colonne->addWidget(_etat);
   l->addLayout(colonne, 1);
-  _confirmer = new QPushButton(QStringLiteral("Confirmer"), this);
-  _confirmer->setObjectName(QStringLiteral("confirmerEmail"));
-  _confirmer->setProperty("role", "primaire");
+  _confirmer =
+      bouton::simple(QStringLiteral("Confirmer"), this, "primaire", QStringLiteral("confirmerEmail"));
   l->addWidget(_confirmer);
   connect(_confirmer, &QPushButton::clicked, this, &CarteEmail::confirmer);
   setEtat(false, {});

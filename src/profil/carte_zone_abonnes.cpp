@@ -7,23 +7,24 @@
 #include <QVBoxLayout>
 
 #include "core/preferences_store.h"
+#include "ui/bouton.h"
+#include "ui/disposition.h"
+#include "ui/libelle.h"
 #include "ui/navigateur.h"
+#include "ui/police.h"
+#include "ui/surface.h"
 
 CarteZoneAbonnes::CarteZoneAbonnes(bool gererParZone, QWidget* parent) : QFrame(parent) {
   setObjectName(QStringLiteral("carteZoneAbonnes"));
   setProperty("role", "carte");
   setAttribute(Qt::WA_StyledBackground);
-  auto* l = new QVBoxLayout(this);
-  l->setContentsMargins(16, 12, 16, 12);
+  auto* l = disposition::colonne(this, {16, 12, 16, 12});
   auto* rangee = new QHBoxLayout;
-  auto* ic = new QLabel(QStringLiteral("🗺"), this);
-  ic->setProperty("role", "accent");
+  auto* ic = libelle::simple(QStringLiteral("🗺"), this, "accent");
   rangee->addWidget(ic);
   auto* textes = new QVBoxLayout;
   auto* t = new QLabel(QStringLiteral("Gérer les abonnés par zone"), this);
-  QFont f = t->font();
-  f.setBold(true);
-  t->setFont(f);
+  police::gras(t);
   textes->addWidget(t);
   auto* s =
       new QLabel(QStringLiteral("Si activé : on choisit d'abord une zone dans l'écran des abonnés."), this);
@@ -37,12 +38,11 @@ CarteZoneAbonnes::CarteZoneAbonnes(bool gererParZone, QWidget* parent) : QFrame(
   _zone->setChecked(gererParZone);
   rangee->addWidget(_zone);
   l->addLayout(rangee);
-  auto* trait = new QFrame(this);
-  trait->setProperty("role", "separateur");
+  auto* trait = surface::cadre(this, "separateur");
   trait->setFrameShape(QFrame::HLine);
   l->addWidget(trait);
-  auto* zones = new QPushButton(QStringLiteral("📍  Gérer les zones  ›"), this);
-  zones->setObjectName(QStringLiteral("gererZones"));
+  auto* zones =
+      bouton::simple(QStringLiteral("📍  Gérer les zones  ›"), this, nullptr, QStringLiteral("gererZones"));
   zones->setFlat(true);
   l->addWidget(zones, 0, Qt::AlignLeft);
   connect(_zone, &QCheckBox::clicked, this, [this](bool on) {

@@ -9,21 +9,18 @@
 #include <QVBoxLayout>
 
 #include "core/preferences_store.h"
+#include "ui/disposition.h"
+#include "ui/libelle.h"
 
 ChampMention::ChampMention(const QString& cle, const QString& libelle, const QString& icone,
                            const QString& texte, QWidget* parent)
     : QWidget(parent), _cle(cle) {
-  auto* l = new QVBoxLayout(this);
-  l->setContentsMargins(0, 0, 0, 0);
-  l->setSpacing(4);
-  auto* haut = new QHBoxLayout;
-  haut->setSpacing(6);
+  auto* l = disposition::colonne(this, {}, 4);
+  auto* haut = disposition::ligne(6);
   auto* ic = new QLabel(icone, this);
   ic->setProperty("role", "accent");
   haut->addWidget(ic);
-  auto* lib = new QLabel(libelle, this);
-  lib->setTextFormat(Qt::PlainText);
-  lib->setWordWrap(true);
+  auto* lib = libelle::enveloppe(libelle, this);
   haut->addWidget(lib, 1);
   l->addLayout(haut);
   _editeur = new QPlainTextEdit(this);

@@ -11,8 +11,14 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include "ui/bouton.h"
+#include "ui/carte.h"
 #include "ui/clavier.h"
+#include "ui/defilement.h"
+#include "ui/disposition.h"
 #include "ui/libelle.h"
+#include "ui/police.h"
+#include "ui/surface.h"
 #include "ui/voile.h"
 
 namespace elementsReglage {
@@ -21,13 +27,9 @@ QLabel* aide(QWidget* parent, const QString& texte) { return libelle::enveloppe(
 
 QCheckBox* ligneInterrupteur(QWidget* parent, QVBoxLayout* l, const QString& nom, const QString& titre,
                              const QString& texteAide, bool valeur) {
-  auto* ligne = new QHBoxLayout;
-  ligne->setSpacing(12);
-  auto* textes = new QVBoxLayout;
-  textes->setSpacing(2);
-  auto* t = new QLabel(titre, parent);
-  t->setTextFormat(Qt::PlainText);
-  t->setWordWrap(true);
+  auto* ligne = disposition::ligne(12);
+  auto* textes = disposition::colonne(2);
+  auto* t = libelle::enveloppe(titre, parent);
   textes->addWidget(t);
   if (!texteAide.isEmpty()) textes->addWidget(aide(parent, texteAide));
   ligne->addLayout(textes, 3);
@@ -42,12 +44,9 @@ QCheckBox* ligneInterrupteur(QWidget* parent, QVBoxLayout* l, const QString& nom
 }
 
 QWidget* carte(QWidget* parent, QVBoxLayout** colonne, const QString& titre) {
-  auto* c = new QFrame(parent);
-  c->setProperty("role", "carte");
+  auto* c = carte::cadre(parent);
   c->setAttribute(Qt::WA_StyledBackground);
-  auto* l = new QVBoxLayout(c);
-  l->setContentsMargins(14, 12, 14, 12);
-  l->setSpacing(8);
+  auto* l = disposition::colonne(c, {14, 12, 14, 12}, 8);
   if (!titre.isEmpty()) {
     auto* t = new QLabel(titre, c);
     t->setProperty("role", "sous-titre");
@@ -63,20 +62,13 @@ QDialog* dialogue(QWidget* parent, const QString& nom, const QString& titre, QVB
   d->setObjectName(nom);
   d->setWindowTitle(titre);
   d->setMinimumWidth(420);
-  auto* l = new QVBoxLayout(d);
-  l->setContentsMargins(22, 20, 22, 16);
-  l->setSpacing(12);
+  auto* l = disposition::colonne(d, {22, 20, 22, 16}, 12);
   auto* t = new QLabel(titre, d);
   t->setProperty("role", "titre");
   l->addWidget(t);
-  auto* defile = new QScrollArea(d);
-  defile->setWidgetResizable(true);
-  defile->setFrameShape(QFrame::NoFrame);
-  auto* contenu = new QWidget;
-  contenu->setProperty("role", "transparent");
-  auto* lc = new QVBoxLayout(contenu);
-  lc->setContentsMargins(0, 0, 6, 0);
-  lc->setSpacing(10);
+  auto* defile = defilement::zone(d);
+  auto* contenu = surface::fond(nullptr, "transparent");
+  auto* lc = disposition::colonne(contenu, {0, 0, 6, 0}, 10);
   defile->setWidget(contenu);
   l->addWidget(defile, 1);
   auto* bas = new QVBoxLayout;
@@ -108,27 +100,19 @@ QCoro::Task<bool> confirmer(QWidget* parent, QString nom, QString titre, QList<L
   QDialog* d = dialogue(parent, nom, titre, &corps, &pied);
   int i = 0;
   for (const Ligne& ligne : lignes) {
-    auto* t = new QLabel(ligne.texte, d);
-    t->setObjectName(nom + QStringLiteral("_ligne") + QString::number(i++));
-    t->setTextFormat(Qt::PlainText);
-    t->setWordWrap(true);
+    auto* t =
+        libelle::enveloppe(ligne.texte, d, nullptr, nom + QStringLiteral("_ligne") + QString::number(i++));
     if (ligne.alerte) t->setProperty("role", "erreur");
     if (ligne.gras || ligne.alerte) {
-      QFont f = t->font();
-      f.setBold(true);
-      t->setFont(f);
+      police::gras(t);
     }
     corps->addWidget(t);
   }
   corps->addStretch();
   auto* boutons = new QHBoxLayout;
   boutons->addStretch();
-  auto* non = new QPushButton(annuler, d);
-  non->setObjectName(nom + QStringLiteral("_annuler"));
-  non->setProperty("role", "lien");
-  auto* oui = new QPushButton(accepter, d);
-  oui->setObjectName(nom + QStringLiteral("_accepter"));
-  oui->setProperty("role", "primaire");
+  auto* non = bouton::simple(annuler, d, "lien", nom + QStringLiteral("_annuler"));
+  auto* oui = bouton::simple(accepter, d, "primaire", nom + QStringLiteral("_accepter"));
   QObject::connect(non, &QPushButton::clicked, d, &QDialog::reject);
   QObject::connect(oui, &QPushButton::clicked, d, &QDialog::accept);
   boutons->addWidget(non);

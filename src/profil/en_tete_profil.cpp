@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "ui/anneau.h"
+#include "ui/disposition.h"
 #include "ui/theme.h"
 
 namespace {
@@ -127,9 +128,7 @@ EnTeteProfil::EnTeteProfil(QWidget* parent) : QWidget(parent) {
   ombre->setColor(QColor(0, 0, 0, 60));
   setGraphicsEffect(ombre);
 
-  auto* l = new QHBoxLayout(this);
-  l->setContentsMargins(18, 16, 18, 16);
-  l->setSpacing(16);
+  auto* l = disposition::ligne(this, {18, 16, 18, 16}, 16);
   auto* disque = new QWidget(this);
   disque->setFixedSize(84, 84);
   _disque = new DisqueLogo(disque);
@@ -146,8 +145,7 @@ EnTeteProfil::EnTeteProfil(QWidget* parent) : QWidget(parent) {
   anneau->hide();
   l->addWidget(disque, 0, Qt::AlignTop);
 
-  auto* colonne = new QVBoxLayout;
-  colonne->setSpacing(6);
+  auto* colonne = disposition::colonne(6);
   _nom = new QLabel(this);
   _nom->setObjectName(QStringLiteral("nomEntreprise"));
   _nom->setTextFormat(Qt::PlainText);
@@ -158,11 +156,9 @@ EnTeteProfil::EnTeteProfil(QWidget* parent) : QWidget(parent) {
   fn.setPixelSize(20);
   _nom->setFont(fn);
   colonne->addWidget(_nom);
-  _puces = new QHBoxLayout;
-  _puces->setSpacing(6);
+  _puces = disposition::ligne(6);
   colonne->addLayout(_puces);
-  auto* liens = new QHBoxLayout;
-  liens->setSpacing(2);
+  auto* liens = disposition::ligne(2);
   _modifier =
       new BoutonPeintEnTete(QStringLiteral("🖼 Modifier le logo"), Qt::transparent, Qt::white, this);
   _modifier->setObjectName(QStringLiteral("lienModifierLogo"));

@@ -14,7 +14,9 @@
 #include <QVBoxLayout>
 
 #include "core/preferences_store.h"
+#include "ui/bouton.h"
 #include "ui/clavier.h"
+#include "ui/disposition.h"
 #include "ui/erreur_champ.h"
 #include "ui/icone_theme.h"
 #include "ui/voile.h"
@@ -58,19 +60,15 @@ QDialog* dialogueChoixProfil(QWidget* parent, const QString& nom, const QString&
   d->setWindowTitle(titre);
   d->setAttribute(Qt::WA_DeleteOnClose);
   d->setMinimumWidth(300);
-  auto* l = new QVBoxLayout(d);
-  l->setContentsMargins(20, 18, 20, 14);
+  auto* l = disposition::colonne(d, {20, 18, 20, 14});
   auto* t = new QLabel(titre, d);
   t->setProperty("role", "titre");
   l->addWidget(t);
   auto* liste = new QWidget(d);
-  auto* ll = new QVBoxLayout(liste);
-  ll->setContentsMargins(0, 0, 0, 0);
-  ll->setSpacing(2);
+  auto* ll = disposition::colonne(liste, {}, 2);
   QPushButton* premier = nullptr;
   for (const QString& c : choix) {
-    auto* b = new QPushButton(c, liste);
-    b->setObjectName(nom + QStringLiteral("_") + c);
+    auto* b = bouton::simple(c, liste, nullptr, nom + QStringLiteral("_") + c);
     b->setFlat(true);
     QObject::connect(b, &QPushButton::clicked, d, [d, c, choisi] {
       choisi(c);
@@ -110,9 +108,7 @@ const QStringList& IdentiteProfil::clesSilencieuses() {
 
 IdentiteProfil::IdentiteProfil(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("formulaireIdentite"));
-  _disposition = new QVBoxLayout(this);
-  _disposition->setContentsMargins(12, 0, 12, 0);
-  _disposition->setSpacing(4);
+  _disposition = disposition::colonne(this, {12, 0, 12, 0}, 4);
   ligne(QStringLiteral("nom"), QStringLiteral("Nom"));
   _placeTelephone = new QVBoxLayout;
   _disposition->addLayout(_placeTelephone);

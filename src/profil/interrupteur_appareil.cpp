@@ -7,6 +7,7 @@
 #include "core/preferences_store.h"
 #include "profil/elements_reglage.h"
 #include "profil/reglages_profil.h"
+#include "ui/disposition.h"
 
 namespace interrupteurAppareil {
 
@@ -36,9 +37,7 @@ QCheckBox* ligne(QWidget* parent, QVBoxLayout* l, ReglagesProfil& r, const QStri
 }
 
 QVBoxLayout* colonne(QWidget* section) {
-  auto* l = new QVBoxLayout(section);
-  l->setContentsMargins(0, 0, 0, 0);
-  l->setSpacing(12);
+  auto* l = disposition::colonne(section, {}, 12);
   return l;
 }
 

@@ -55,10 +55,17 @@
 #include "profil/sections_secteurs.h"
 #include "ui/anneau.h"
 #include "ui/avis.h"
+#include "ui/bouton.h"
+#include "ui/carte.h"
 #include "ui/clavier.h"
+#include "ui/defilement.h"
+#include "ui/disposition.h"
 #include "ui/images.h"
+#include "ui/libelle.h"
 #include "ui/liste_responsive.h"
 #include "ui/navigateur.h"
+#include "ui/police.h"
+#include "ui/surface.h"
 #include "ui/theme.h"
 #include "ui/voile.h"
 
@@ -74,8 +81,8 @@ class PanneauChargementProfil : public QWidget {
     auto* a = new Anneau(40, this);
     a->setCouleur(theme::accent());
     l->addWidget(a, 0, Qt::AlignHCenter);
-    auto* t = new QLabel(QStringLiteral("Chargement du profil..."), this);
-    t->setObjectName(QStringLiteral("texteChargement"));
+    auto* t = libelle::simple(QStringLiteral("Chargement du profil..."), this, nullptr,
+                              QStringLiteral("texteChargement"));
     l->addWidget(t, 0, Qt::AlignHCenter);
     l->addStretch();
   }
@@ -118,9 +125,7 @@ QWidget* carteGuideProfil(QWidget* parent, std::function<void()> ouvrir) {
   b->setCursor(Qt::PointingHandCursor);
   b->setFlat(true);
   b->setMinimumHeight(68);
-  auto* l = new QHBoxLayout(b);
-  l->setContentsMargins(14, 10, 14, 10);
-  l->setSpacing(12);
+  auto* l = disposition::ligne(b, {14, 10, 14, 10}, 12);
   auto* livre = new QLabel(QStringLiteral("📖"), b);
   QFont fl = livre->font();
   fl.setPixelSize(22);
@@ -128,25 +133,19 @@ QWidget* carteGuideProfil(QWidget* parent, std::function<void()> ouvrir) {
   l->addWidget(livre);
   auto* textes = new QVBoxLayout;
   auto* t = new QLabel(QStringLiteral("Guide sur l'utilisation"), b);
-  QFont f = t->font();
-  f.setBold(true);
-  t->setFont(f);
+  police::gras(t);
   textes->addWidget(t);
-  auto* s = new QLabel(QStringLiteral("Manuel du secteur : fonctionnalités, cas d'usage et nouveautés."), b);
-  s->setProperty("role", "discret");
-  s->setWordWrap(true);
+  auto* s = libelle::enveloppe(
+      QStringLiteral("Manuel du secteur : fonctionnalités, cas d'usage et nouveautés."), b, "discret");
   textes->addWidget(s);
   l->addLayout(textes, 1);
-  auto* ouvrirIc = new QLabel(QStringLiteral("↗"), b);
-  ouvrirIc->setProperty("role", "accent");
+  auto* ouvrirIc = libelle::simple(QStringLiteral("↗"), b, "accent");
   l->addWidget(ouvrirIc);
   for (QLabel* x : {livre, t, s, ouvrirIc}) x->setAttribute(Qt::WA_TransparentForMouseEvents);
   QObject::connect(b, &QPushButton::clicked, b, std::move(ouvrir));
-  auto* carte = new QFrame(parent);
-  carte->setProperty("role", "carte");
+  auto* carte = carte::cadre(parent);
   carte->setAttribute(Qt::WA_StyledBackground);
-  auto* lc = new QVBoxLayout(carte);
-  lc->setContentsMargins(4, 4, 4, 4);
+  auto* lc = disposition::colonne(carte, {4, 4, 4, 4});
   lc->addWidget(b);
   return carte;
 }
@@ -157,9 +156,7 @@ void ProfileScreen::setRecadrage(Recadrage recadrage) { recadrageProfil() = std:
 
 ProfileScreen::ProfileScreen(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("ProfileScreen"));
-  auto* racine = new QVBoxLayout(this);
-  racine->setContentsMargins(0, 0, 0, 0);
-  racine->setSpacing(0);
+  auto* racine = disposition::colonne(this, {}, 0);
   racine->addWidget(construireBarre());
   _page = construireCorps();
   racine->addWidget(_page, 1);
@@ -191,32 +188,22 @@ ProfileScreen::~ProfileScreen() {
 }
 
 QWidget* ProfileScreen::construireBarre() {
-  auto* barre = new QWidget(this);
-  barre->setObjectName(QStringLiteral("barreProfil"));
-  barre->setAttribute(Qt::WA_StyledBackground);
-  barre->setProperty("role", "barre");
-  auto* l = new QHBoxLayout(barre);
-  l->setContentsMargins(8, 8, 8, 8);
-  auto* retour = new QToolButton(barre);
-  retour->setObjectName(QStringLiteral("retourProfil"));
-  retour->setProperty("role", "retour");
-  retour->setText(QStringLiteral("←"));
-  retour->setToolTip(QStringLiteral("Retour"));
+  auto* barre = surface::fondPeint(this, "barre", QStringLiteral("barreProfil"));
+  auto* l = disposition::ligne(barre, {8, 8, 8, 8});
+  auto* retour = bouton::outil(QStringLiteral("←"), QStringLiteral("Retour"), barre,
+                               QStringLiteral("retourProfil"), "retour");
   connect(retour, &QToolButton::clicked, this,
           [this] { Navigateur::de(this)->replace(QStringLiteral("Dashboard")); });
   l->addWidget(retour);
-  auto* titre = new QLabel(QStringLiteral("Profil"), barre);
-  titre->setProperty("role", "titre");
+  auto* titre = libelle::simple(QStringLiteral("Profil"), barre, "titre");
   l->addWidget(titre, 1);
   auto* logo = new QLabel(barre);
   logo->setPixmap(images::pixmap(QStringLiteral("assets/images/logomeruva_sombre.png"), QSize(35, 35),
                                  devicePixelRatioF()));
   logo->setContentsMargins(8, 0, 8, 0);
   l->addWidget(logo);
-  auto* menu = new QToolButton(barre);
-  menu->setObjectName(QStringLiteral("menuProfil"));
-  menu->setText(QStringLiteral("⋮"));
-  menu->setToolTip(QStringLiteral("Menu"));
+  auto* menu =
+      bouton::outil(QStringLiteral("⋮"), QStringLiteral("Menu"), barre, QStringLiteral("menuProfil"));
   menu->setAccessibleName(QStringLiteral("Menu"));
   menu->setPopupMode(QToolButton::InstantPopup);
   auto* m = new QMenu(menu);
@@ -241,15 +228,10 @@ QWidget* ProfileScreen::construireBarre() {
 }
 
 QWidget* ProfileScreen::construireCorps() {
-  auto* defile = new QScrollArea(this);
-  defile->setObjectName(QStringLiteral("defilementProfil"));
-  defile->setWidgetResizable(true);
-  defile->setFrameShape(QFrame::NoFrame);
+  auto* defile = defilement::zone(this, QStringLiteral("defilementProfil"));
   auto* colonne = new QWidget;
   colonne->setObjectName(QStringLiteral("colonneProfil"));
-  auto* l = new QVBoxLayout(colonne);
-  l->setContentsMargins(10, 5, 10, 50);
-  l->setSpacing(12);
+  auto* l = disposition::colonne(colonne, {10, 5, 10, 50}, 12);
 
   _enTete = new EnTeteProfil(colonne);
   l->addWidget(_enTete);
@@ -273,19 +255,14 @@ QWidget* ProfileScreen::construireCorps() {
   _placeZone = new QVBoxLayout;
   l->addLayout(_placeZone);
 
-  auto* formulaire = new QFrame(colonne);
-  formulaire->setProperty("role", "carte");
+  auto* formulaire = carte::cadre(colonne);
   formulaire->setAttribute(Qt::WA_StyledBackground);
-  auto* lf = new QVBoxLayout(formulaire);
-  lf->setContentsMargins(4, 10, 4, 14);
-  auto* haut = new QHBoxLayout;
-  haut->setContentsMargins(12, 0, 12, 0);
-  auto* titre = new QLabel(QStringLiteral("Identité"), formulaire);
-  titre->setProperty("role", "sous-titre");
+  auto* lf = disposition::colonne(formulaire, {4, 10, 4, 14});
+  auto* haut = disposition::ligne(nullptr, {12, 0, 12, 0});
+  auto* titre = libelle::simple(QStringLiteral("Identité"), formulaire, "sous-titre");
   haut->addWidget(titre, 1);
-  _modifier = new QPushButton(QStringLiteral("💾  Modifier"), formulaire);
-  _modifier->setObjectName(QStringLiteral("boutonModifier"));
-  _modifier->setProperty("role", "primaire");
+  _modifier =
+      bouton::simple(QStringLiteral("💾  Modifier"), formulaire, "primaire", QStringLiteral("boutonModifier"));
   connect(_modifier, &QPushButton::clicked, this,
           [this] { lancerTache(saveProfileChanges(), QStringLiteral("Enregistrement du profil")); });
   haut->addWidget(_modifier);
@@ -300,13 +277,11 @@ QWidget* ProfileScreen::construireCorps() {
                                {{QStringLiteral("secteur"), _identite->texte(QStringLiteral("secteur"))}});
   }));
 
-  _placeSections = new QVBoxLayout;
-  _placeSections->setSpacing(10);
+  _placeSections = disposition::colonne(10);
   l->addLayout(_placeSections);
 
-  _reinitialiser = new QPushButton(QStringLiteral("Réinitialiser"), colonne);
-  _reinitialiser->setObjectName(QStringLiteral("boutonReinitialiser"));
-  _reinitialiser->setProperty("role", "danger");
+  _reinitialiser = bouton::simple(QStringLiteral("Réinitialiser"), colonne, "danger",
+                                  QStringLiteral("boutonReinitialiser"));
   _reinitialiser->hide();
   connect(_reinitialiser, &QPushButton::clicked, this,
           [this] { Navigateur::de(this)->replace(QStringLiteral("RestaurerPage")); });
@@ -317,8 +292,7 @@ QWidget* ProfileScreen::construireCorps() {
 
   // Centred at most 760 wide by a layout, so that a section opening grows the page.
   auto* centre = new QWidget;
-  auto* lc = new QHBoxLayout(centre);
-  lc->setContentsMargins(0, 0, 0, 0);
+  auto* lc = disposition::ligne(centre, {});
   colonne->setMaximumWidth(ListeResponsive::kLargeurMax);
   lc->addWidget(colonne);
   defile->setWidget(centre);
@@ -743,25 +717,16 @@ QCoro::Task<bool> ProfileScreen::confirmer(QString nom, QString titre, QString t
   d->setObjectName(nom);
   d->setWindowTitle(titre);
   d->setMinimumWidth(380);
-  auto* l = new QVBoxLayout(d);
-  l->setContentsMargins(22, 20, 22, 16);
-  l->setSpacing(14);
+  auto* l = disposition::colonne(d, {22, 20, 22, 16}, 14);
   auto* t = new QLabel(titre, d);
   t->setProperty("role", "titre");
   l->addWidget(t);
-  auto* corps = new QLabel(texte, d);
-  corps->setObjectName(nom + QStringLiteral("_texte"));
-  corps->setTextFormat(Qt::PlainText);
-  corps->setWordWrap(true);
+  auto* corps = libelle::enveloppe(texte, d, nullptr, nom + QStringLiteral("_texte"));
   l->addWidget(corps);
   auto* boutons = new QHBoxLayout;
   boutons->addStretch();
-  auto* non = new QPushButton(annuler, d);
-  non->setObjectName(nom + QStringLiteral("_annuler"));
-  non->setProperty("role", "lien");
-  auto* oui = new QPushButton(accepter, d);
-  oui->setObjectName(nom + QStringLiteral("_accepter"));
-  oui->setProperty("role", "danger");
+  auto* non = bouton::simple(annuler, d, "lien", nom + QStringLiteral("_annuler"));
+  auto* oui = bouton::simple(accepter, d, "danger", nom + QStringLiteral("_accepter"));
   connect(non, &QPushButton::clicked, d, &QDialog::reject);
   connect(oui, &QPushButton::clicked, d, &QDialog::accept);
   boutons->addWidget(non);

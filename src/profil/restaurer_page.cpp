@@ -22,12 +22,18 @@
 #include "core/preferences_store.h"
 #include "core/taches.h"
 #include "sync/periode_dialogs.h"
+#include "ui/barre_attente.h"
 #include "ui/barre_message.h"
+#include "ui/bouton.h"
 #include "ui/clavier.h"
+#include "ui/defilement.h"
+#include "ui/disposition.h"
 #include "ui/erreur_champ.h"
 #include "ui/images.h"
 #include "ui/lecteur_son.h"
+#include "ui/libelle.h"
 #include "ui/navigateur.h"
+#include "ui/surface.h"
 #include "ui/theme.h"
 #include "ui/voile.h"
 
@@ -81,24 +87,14 @@ QString nomActionPurge(ActionPurge a) {
 RestaurerPage::RestaurerPage(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("RestaurerPage"));
   setAutoFillBackground(true);
-  auto* racine = new QVBoxLayout(this);
-  racine->setContentsMargins(0, 0, 0, 0);
-  racine->setSpacing(0);
+  auto* racine = disposition::colonne(this, {}, 0);
 
-  auto* barre = new QWidget(this);
-  barre->setObjectName(QStringLiteral("barreRestaurer"));
-  barre->setAttribute(Qt::WA_StyledBackground);
-  barre->setProperty("role", "barre");
-  auto* lb = new QHBoxLayout(barre);
-  lb->setContentsMargins(8, 8, 12, 8);
-  auto* retour = new QToolButton(barre);
-  retour->setObjectName(QStringLiteral("retour"));
-  retour->setProperty("role", "retour");
-  retour->setText(QStringLiteral("←"));
-  retour->setToolTip(QStringLiteral("Retour"));
+  auto* barre = surface::fondPeint(this, "barre", QStringLiteral("barreRestaurer"));
+  auto* lb = disposition::ligne(barre, {8, 8, 12, 8});
+  auto* retour =
+      bouton::outil(QStringLiteral("←"), QStringLiteral("Retour"), barre, QStringLiteral("retour"), "retour");
   lb->addWidget(retour);
-  auto* titre = new QLabel(QStringLiteral("Réinitialisation"), barre);
-  titre->setProperty("role", "titre");
+  auto* titre = libelle::simple(QStringLiteral("Réinitialisation"), barre, "titre");
   lb->addWidget(titre);
   lb->addStretch();
   auto* logo = new QLabel(barre);
@@ -111,17 +107,11 @@ RestaurerPage::RestaurerPage(QWidget* parent) : QWidget(parent) {
   };
   connect(retour, &QToolButton::clicked, this, versAccueil);
 
-  auto* defile = new QScrollArea(this);
-  defile->setWidgetResizable(true);
-  defile->setFrameShape(QFrame::NoFrame);
-  auto* interieur = new QWidget;
-  interieur->setProperty("role", "transparent");
-  auto* col = new QVBoxLayout(interieur);
-  col->setContentsMargins(24, 24, 24, 24);
-  col->setSpacing(14);
+  auto* defile = defilement::zone(this);
+  auto* interieur = surface::fond(nullptr, "transparent");
+  auto* col = disposition::colonne(interieur, {24, 24, 24, 24}, 14);
   col->addWidget(new PanneauDangerPurge(interieur), 0, Qt::AlignHCenter);
-  auto* attention = new QLabel(QStringLiteral("ATTENTION!"), interieur);
-  attention->setProperty("role", "erreur");
+  auto* attention = libelle::simple(QStringLiteral("ATTENTION!"), interieur, "erreur");
   QFont f = attention->font();
   f.setPixelSize(24);
   f.setBold(true);
@@ -134,21 +124,15 @@ RestaurerPage::RestaurerPage(QWidget* parent) : QWidget(parent) {
   texte->setWordWrap(true);
   texte->setAlignment(Qt::AlignCenter);
   col->addWidget(texte);
-  _attente = new QProgressBar(interieur);
-  _attente->setObjectName(QStringLiteral("attentePurge"));
-  _attente->setRange(0, 0);
-  _attente->setTextVisible(false);
+  _attente = barreAttente::creer(interieur, QStringLiteral("attentePurge"));
   _attente->setMaximumWidth(220);
   _attente->hide();
   col->addWidget(_attente, 0, Qt::AlignHCenter);
-  _boutons = new QWidget(interieur);
-  _boutons->setProperty("role", "transparent");
-  auto* lboutons = new QVBoxLayout(_boutons);
-  lboutons->setContentsMargins(0, 0, 0, 0);
-  lboutons->setSpacing(10);
+  _boutons = surface::fond(interieur, "transparent");
+  auto* lboutons = disposition::colonne(_boutons, {}, 10);
   for (const DefinitionPurge& d : PurgeDonnees::definitions()) {
-    auto* b = new QPushButton(d.bouton, _boutons);
-    b->setObjectName(QStringLiteral("purge_") + nomActionPurge(d.action));
+    auto* b =
+        bouton::simple(d.bouton, _boutons, nullptr, QStringLiteral("purge_") + nomActionPurge(d.action));
     b->setProperty("role", rolePurge(d.action));
     b->setMinimumHeight(44);
     const ActionPurge a = d.action;
@@ -199,9 +183,7 @@ QDialog* RestaurerPage::ouvrirConfirmation(ActionPurge action) {
   d->setWindowTitle(def.titre);
   d->setMinimumWidth(420);
   d->setAttribute(Qt::WA_DeleteOnClose);
-  auto* l = new QVBoxLayout(d);
-  l->setContentsMargins(20, 18, 20, 14);
-  l->setSpacing(10);
+  auto* l = disposition::colonne(d, {20, 18, 20, 14}, 10);
   auto* t = new QLabel(def.titre, d);
   t->setProperty("role", "titre");
   t->setWordWrap(true);
@@ -219,12 +201,8 @@ QDialog* RestaurerPage::ouvrirConfirmation(ActionPurge action) {
   l->addWidget(champ);
   auto* rangee = new QHBoxLayout;
   rangee->addStretch();
-  auto* annuler = new QPushButton(QStringLiteral("Annuler"), d);
-  annuler->setObjectName(QStringLiteral("annuler"));
-  annuler->setProperty("role", "discret");
-  auto* confirmer = new QPushButton(QStringLiteral("Confirmer"), d);
-  confirmer->setObjectName(QStringLiteral("confirmer"));
-  confirmer->setProperty("role", "danger");
+  auto* annuler = bouton::simple(QStringLiteral("Annuler"), d, "discret", QStringLiteral("annuler"));
+  auto* confirmer = bouton::simple(QStringLiteral("Confirmer"), d, "danger", QStringLiteral("confirmer"));
   rangee->addWidget(annuler);
   rangee->addWidget(confirmer);
   l->addLayout(rangee);
@@ -260,19 +238,12 @@ QCoro::Task<bool> RestaurerPage::_verifierNonEnvoyes(QString idm, QStringList ta
   d->setObjectName(QStringLiteral("purgeImpossible"));
   d->setWindowTitle(QStringLiteral("Purge impossible pour le moment"));
   d->setMinimumWidth(440);
-  auto* l = new QVBoxLayout(d);
-  l->setContentsMargins(20, 18, 20, 14);
-  auto* t = new QLabel(QStringLiteral("Purge impossible pour le moment"), d);
-  t->setProperty("role", "titre");
+  auto* l = disposition::colonne(d, {20, 18, 20, 14});
+  auto* t = libelle::simple(QStringLiteral("Purge impossible pour le moment"), d, "titre");
   l->addWidget(t);
-  auto* corps = new QLabel(texte, d);
-  corps->setObjectName(QStringLiteral("texteNonEnvoyes"));
-  corps->setTextFormat(Qt::PlainText);
-  corps->setWordWrap(true);
+  auto* corps = libelle::enveloppe(texte, d, nullptr, QStringLiteral("texteNonEnvoyes"));
   l->addWidget(corps);
-  auto* ok = new QPushButton(QStringLiteral("OK"), d);
-  ok->setObjectName(QStringLiteral("ok"));
-  ok->setProperty("role", "primaire");
+  auto* ok = bouton::simple(QStringLiteral("OK"), d, "primaire", QStringLiteral("ok"));
   l->addWidget(ok, 0, Qt::AlignRight);
   connect(ok, &QPushButton::clicked, d, &QDialog::accept);
   clavier::actionPrincipale(d, ok);

@@ -16,8 +16,12 @@
 #include "profil/tuile_reglage.h"
 #include "succursales/position_poste_service.h"
 #include "ui/avis.h"
+#include "ui/bouton.h"
 #include "ui/bouton_occupe.h"
+#include "ui/disposition.h"
 #include "ui/navigateur.h"
+#include "ui/police.h"
+#include "ui/surface.h"
 #include "ui/theme.h"
 
 namespace {
@@ -66,17 +70,11 @@ QString SectionCetAppareil::formatMaj(const QString& texte) {
 SectionCetAppareil::SectionCetAppareil(const PositionAppareil& position, bool admin, bool geoActif,
                                        QWidget* parent)
     : QWidget(parent), _position(position) {
-  auto* l = new QVBoxLayout(this);
-  l->setContentsMargins(0, 0, 0, 0);
-  l->setSpacing(10);
+  auto* l = disposition::colonne(this, {}, 10);
 
-  auto* carte = new QFrame(this);
-  carte->setObjectName(QStringLiteral("carteMaPosition"));
-  carte->setProperty("role", "panneau");
+  auto* carte = surface::cadre(this, "panneau", QStringLiteral("carteMaPosition"));
   carte->setAttribute(Qt::WA_StyledBackground);
-  auto* lc = new QVBoxLayout(carte);
-  lc->setContentsMargins(14, 12, 14, 12);
-  lc->setSpacing(6);
+  auto* lc = disposition::colonne(carte, {14, 12, 14, 12}, 6);
   lc->addWidget(titreCarteAppareil(QStringLiteral("📍"), QStringLiteral("Ma position"), carte));
   auto ligne = [&](const QString& nom) {
     auto* x = new QLabel(carte);
@@ -89,28 +87,21 @@ SectionCetAppareil::SectionCetAppareil(const PositionAppareil& position, bool ad
   _etat = ligne(QStringLiteral("ligneEtat"));
   _commune = ligne(QStringLiteral("ligneCommune"));
   _maj = ligne(QStringLiteral("ligneMaj"));
-  _actualiser = new BoutonOccupe(QStringLiteral("◎  Actualiser ma position"), carte);
-  _actualiser->setObjectName(QStringLiteral("actualiserPosition"));
-  _actualiser->setProperty("role", "primaire");
+  _actualiser = bouton::regle(new BoutonOccupe(QStringLiteral("◎  Actualiser ma position"), carte),
+                              "primaire", QStringLiteral("actualiserPosition"));
   lc->addWidget(_actualiser);
   l->addWidget(carte);
   connect(_actualiser, &QPushButton::clicked, this, &SectionCetAppareil::rafraichir);
 
   if (admin) {
-    auto* poste = new QFrame(this);
-    poste->setObjectName(QStringLiteral("cartePositionPoste"));
-    poste->setProperty("role", "panneau");
+    auto* poste = surface::cadre(this, "panneau", QStringLiteral("cartePositionPoste"));
     poste->setAttribute(Qt::WA_StyledBackground);
-    auto* lp = new QVBoxLayout(poste);
-    lp->setContentsMargins(14, 12, 14, 12);
-    lp->setSpacing(6);
+    auto* lp = disposition::colonne(poste, {14, 12, 14, 12}, 6);
     lp->addWidget(titreCarteAppareil(QStringLiteral("📌"), QStringLiteral("Position de ce poste"), poste));
     auto* rangee = new QHBoxLayout;
     auto* textes = new QVBoxLayout;
     auto* t = new QLabel(QStringLiteral("Ce poste envoie sa position ?"), poste);
-    QFont f = t->font();
-    f.setBold(true);
-    t->setFont(f);
+    police::gras(t);
     textes->addWidget(t);
     auto* aide =
         new QLabel(QStringLiteral("Toutes les cinq minutes pendant qu'une session est ouverte, en précision "
@@ -127,8 +118,7 @@ SectionCetAppareil::SectionCetAppareil(const PositionAppareil& position, bool ad
     _geo->setChecked(geoActif);
     rangee->addWidget(_geo);
     lp->addLayout(rangee);
-    auto* trait = new QFrame(poste);
-    trait->setProperty("role", "separateur");
+    auto* trait = surface::cadre(poste, "separateur");
     trait->setFrameShape(QFrame::HLine);
     lp->addWidget(trait);
     _carte = tuileAppareil(

@@ -15,6 +15,7 @@
 #include "sync/auto_sync_service.h"
 #include "sync/envoi_sync_dialog.h"
 #include "sync/import_periode.h"
+#include "ui/disposition.h"
 
 namespace {
 const QString kCleInternetOnly = QStringLiteral("internet_only");
@@ -28,9 +29,7 @@ void noticeDonnees(const QPointer<SectionDonneesSync>& section, const QString& t
 
 SectionDonneesSync::SectionDonneesSync(ReglagesProfil& reglages, QWidget* parent)
     : QWidget(parent), _r(reglages) {
-  auto* l = new QVBoxLayout(this);
-  l->setContentsMargins(0, 0, 0, 0);
-  l->setSpacing(12);
+  auto* l = disposition::colonne(this, {}, 12);
   _internetOnly = elementsReglage::ligneInterrupteur(this, l, QStringLiteral("interrupteur_internet_only"),
                                                      QStringLiteral("Dépendre à 100% d'internet"), {},
                                                      _r.oui(kCleInternetOnly));

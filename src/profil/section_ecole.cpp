@@ -14,6 +14,8 @@
 #include "profil/interrupteur_appareil.h"
 #include "profil/reglages_profil.h"
 #include "ui/dialogue_heure.h"
+#include "ui/disposition.h"
+#include "ui/police.h"
 
 namespace {
 const QString kCleDebutEcole = QStringLiteral("ecole_heure_debut");
@@ -21,9 +23,7 @@ const QString kCleFinEcole = QStringLiteral("ecole_heure_fin");
 }  // namespace
 
 SectionEcole::SectionEcole(ReglagesProfil& reglages, QWidget* parent) : QWidget(parent), _r(reglages) {
-  auto* l = new QVBoxLayout(this);
-  l->setContentsMargins(0, 0, 0, 0);
-  l->setSpacing(12);
+  auto* l = disposition::colonne(this, {}, 12);
   interrupteurAppareil::ligne(
       this, l, _r, QStringLiteral("ne_pas_afficher_reste_payer"),
       QStringLiteral("Ne pas afficher les totaux synthèses pour chaque frais sur le reçu ?  "));
@@ -36,14 +36,11 @@ SectionEcole::SectionEcole(ReglagesProfil& reglages, QWidget* parent) : QWidget(
   titre->setObjectName(QStringLiteral("titrePresenceEcole"));
   titre->setTextFormat(Qt::PlainText);
   titre->setWordWrap(true);
-  QFont f = titre->font();
-  f.setBold(true);
-  titre->setFont(f);
+  police::gras(titre);
   lc->addWidget(titre);
   lc->addWidget(elementsReglage::aide(
       this, QStringLiteral("Horaires officiels utilisés pour calculer les retards d'arrivée et de sortie.")));
-  auto* heures = new QHBoxLayout;
-  heures->setSpacing(10);
+  auto* heures = disposition::ligne(10);
   _debut = boiteHeure(kCleDebutEcole, QStringLiteral("Heure début de cours"), QStringLiteral("⇥"));
   _fin = boiteHeure(kCleFinEcole, QStringLiteral("Heure fin de cours"), QStringLiteral("⇤"));
   afficherHeure(kCleDebutEcole);

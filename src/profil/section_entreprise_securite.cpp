@@ -4,13 +4,12 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
+#include "ui/disposition.h"
 #include "ui/erreur_champ.h"
 
 SectionEntrepriseSecurite::SectionEntrepriseSecurite(QString* meruva, QString* mdpAdmin, QWidget* parent)
     : QWidget(parent) {
-  auto* l = new QVBoxLayout(this);
-  l->setContentsMargins(0, 0, 0, 0);
-  l->setSpacing(4);
+  auto* l = disposition::colonne(this, {}, 4);
   auto champ = [&](const QString& libelle, const QString& nom, QString* valeur, bool masque) {
     auto* t = new QLabel(libelle, this);
     t->setProperty("role", "discret");

@@ -10,17 +10,15 @@
 #include "core/preferences_store.h"
 #include "profil/elements_reglage.h"
 #include "profil/reglages_profil.h"
+#include "ui/disposition.h"
 #include "ui/erreur_champ.h"
+#include "ui/police.h"
 
 SectionEpargneCarte::SectionEpargneCarte(ReglagesProfil& reglages, QWidget* parent)
     : QWidget(parent), _r(reglages) {
-  auto* l = new QVBoxLayout(this);
-  l->setContentsMargins(0, 0, 0, 0);
-  l->setSpacing(8);
+  auto* l = disposition::colonne(this, {}, 8);
   auto* titre = new QLabel(QStringLiteral("Prix de la carte d'épargne"), this);
-  QFont f = titre->font();
-  f.setBold(true);
-  titre->setFont(f);
+  police::gras(titre);
   l->addWidget(titre);
   l->addWidget(elementsReglage::aide(
       this, QStringLiteral(

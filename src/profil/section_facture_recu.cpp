@@ -18,6 +18,9 @@
 #include "profil/elements_reglage.h"
 #include "profil/notice_profil.h"
 #include "profil/reglages_profil.h"
+#include "ui/bouton.h"
+#include "ui/disposition.h"
+#include "ui/libelle.h"
 
 namespace {
 using noticeProfil::Ton;
@@ -41,11 +44,8 @@ QLineEdit* champAvecSauvegardeFacture(QWidget* parent, QVBoxLayout* l, const QSt
   e->setMaxLength(max);
   t->setBuddy(e);
   ligne->addWidget(e, 1);
-  auto* b = new QToolButton(parent);
-  b->setObjectName(nom + QStringLiteral("_sauver"));
-  b->setProperty("role", "icone-accent");
-  b->setText(QStringLiteral("💾"));
-  b->setToolTip(QStringLiteral("Enregistrer"));
+  auto* b = bouton::outil(QStringLiteral("💾"), QStringLiteral("Enregistrer"), parent,
+                          nom + QStringLiteral("_sauver"), "icone-accent");
   b->setAccessibleName(QStringLiteral("Enregistrer ") + libelle);
   ligne->addWidget(b);
   l->addLayout(ligne);
@@ -62,9 +62,7 @@ const QStringList& SectionFactureRecu::devises() {
 
 SectionFactureRecu::SectionFactureRecu(ReglagesProfil& reglages, QWidget* parent)
     : QWidget(parent), _r(reglages) {
-  auto* l = new QVBoxLayout(this);
-  l->setContentsMargins(0, 0, 0, 0);
-  l->setSpacing(12);
+  auto* l = disposition::colonne(this, {}, 12);
   using elementsReglage::ligneInterrupteur;
 
   auto* ordre = ligneInterrupteur(
@@ -80,8 +78,7 @@ SectionFactureRecu::SectionFactureRecu(ReglagesProfil& reglages, QWidget* parent
                                    : QStringLiteral("Le numéro d'ordre n'apparaîtra plus sur les factures."));
   });
 
-  auto* titreDevise = new QLabel(QStringLiteral("💵  Devise de travail"), this);
-  titreDevise->setProperty("role", "discret");
+  auto* titreDevise = libelle::simple(QStringLiteral("💵  Devise de travail"), this, "discret");
   l->addWidget(titreDevise);
   _devise = new QComboBox(this);
   _devise->setObjectName(QStringLiteral("choixDeviseTravail"));

@@ -21,6 +21,10 @@
 #include "profil/notice_profil.h"
 #include "profil/points_produits.h"
 #include "profil/reglages_profil.h"
+#include "ui/bouton.h"
+#include "ui/disposition.h"
+#include "ui/police.h"
+#include "ui/saisie.h"
 
 const QString SectionFidelite::kMessageInternetSeul =
     QStringLiteral("Action indisponible en mode 100% internet : repassez en mode local pour l'appliquer.");
@@ -38,11 +42,7 @@ QString texteReelFid(double v) {
 }
 
 QToolButton* boutonSauverFid(QWidget* parent, const QString& nom) {
-  auto* b = new QToolButton(parent);
-  b->setObjectName(nom);
-  b->setProperty("role", "icone-accent");
-  b->setText(QStringLiteral("💾"));
-  b->setToolTip(QStringLiteral("Enregistrer"));
+  auto* b = bouton::outil(QStringLiteral("💾"), QStringLiteral("Enregistrer"), parent, nom, "icone-accent");
   b->setAccessibleName(QStringLiteral("Enregistrer"));
   return b;
 }
@@ -58,17 +58,13 @@ QLabel* italiqueFid(QWidget* parent, const QString& texte) {
 
 SectionFidelite::SectionFidelite(ReglagesProfil& reglages, const QString& role, QWidget* parent)
     : QWidget(parent), _r(reglages), _admin(role == QLatin1String("Admin")) {
-  auto* l = new QVBoxLayout(this);
-  l->setContentsMargins(0, 0, 0, 0);
-  l->setSpacing(12);
+  auto* l = disposition::colonne(this, {}, 12);
   using elementsReglage::ligneInterrupteur;
   auto* maitre = ligneInterrupteur(this, l, QStringLiteral("interrupteur_fidelite_client"),
                                    QStringLiteral("Gérer la fidelité des clients"), {},
                                    _r.oui(QStringLiteral("fidelite_client")));
   _corps = new QWidget(this);
-  auto* lc = new QVBoxLayout(_corps);
-  lc->setContentsMargins(0, 0, 0, 0);
-  lc->setSpacing(12);
+  auto* lc = disposition::colonne(_corps, {}, 12);
   l->addWidget(_corps);
   connect(maitre, &QCheckBox::clicked, this, [this](bool on) {
     _corps->setVisible(on);
@@ -133,8 +129,7 @@ QLineEdit* SectionFidelite::nouveauChamp(QWidget* parent, const QString& cle, co
 // One labelled field, with its save icon when `sauver` runs something.
 static QVBoxLayout* blocChampFid(QWidget* parent, const QString& libelle, QLineEdit* e, QToolButton* b,
                                  const QString& note = {}) {
-  auto* bloc = new QVBoxLayout;
-  bloc->setSpacing(2);
+  auto* bloc = disposition::colonne(2);
   auto* t = new QLabel(libelle, parent);
   t->setProperty("role", "discret");
   t->setBuddy(e);
@@ -155,9 +150,7 @@ QWidget* SectionFidelite::carteSimple() {
   auto paire = [&](const QString& titre, const QString& clePts, const QString& cleMontant,
                    const QString& libelle) {
     auto* h = new QLabel(titre, c);
-    QFont f = h->font();
-    f.setBold(true);
-    h->setFont(f);
+    police::gras(h);
     l->addWidget(h);
     auto* ligne = new QHBoxLayout;
     for (const auto& [cle, lib] : {std::pair{clePts, QStringLiteral("Nbre de pts")},
@@ -265,9 +258,8 @@ QWidget* SectionFidelite::carteBareme() {
                                 QStringLiteral("Récompense une seule fois")),
                 QStringLiteral("Récompense répétée"));
   });
-  auto* enregistrerB = new QPushButton(QStringLiteral("Enregistrer le barème"), c);
-  enregistrerB->setObjectName(QStringLiteral("boutonEnregistrerBareme"));
-  enregistrerB->setProperty("role", "primaire");
+  auto* enregistrerB = bouton::simple(QStringLiteral("Enregistrer le barème"), c, "primaire",
+                                      QStringLiteral("boutonEnregistrerBareme"));
   enregistrerB->setEnabled(_admin);
   connect(enregistrerB, &QPushButton::clicked, this,
           [this] { lancerTache(sauverRecompense(), QStringLiteral("Barème de la récompense")); });
@@ -303,8 +295,7 @@ QWidget* SectionFidelite::carteValeur() {
       _r.oui(QStringLiteral("fid_plafond_actif")));
   plafond->setEnabled(_admin);
   _plafondPct = new QWidget(c);
-  auto* lp = new QVBoxLayout(_plafondPct);
-  lp->setContentsMargins(0, 0, 0, 0);
+  auto* lp = disposition::colonne(_plafondPct, {});
   QToolButton* bp = boutonSauverFid(_plafondPct, QStringLiteral("sauver_fid_plafond_pct"));
   connect(bp, &QToolButton::clicked, this,
           [this] { lancerTache(sauverPlafondPct(), QStringLiteral("Plafond")); });
@@ -349,18 +340,16 @@ QWidget* SectionFidelite::cartePointsProduit() {
   QWidget* c = elementsReglage::carte(_corps, &l, QStringLiteral("Points par produit"));
   c->setObjectName(QStringLiteral("cartePointsProduit"));
   l->addWidget(new QLabel(QStringLiteral("Définir le nombre de points pour tous les produits"), c));
-  auto* e = new QLineEdit(c);
-  e->setObjectName(QStringLiteral("champPointsProduit"));
-  e->setPlaceholderText(QStringLiteral("Saisir le nombre de points"));
+  auto* e =
+      saisie::champ(c, QStringLiteral("champPointsProduit"), QStringLiteral("Saisir le nombre de points"));
   e->setAccessibleName(QStringLiteral("Points par produit"));
   _champs.insert(QStringLiteral("points_produit"), e);
   QToolButton* b = boutonSauverFid(c, QStringLiteral("sauver_points_produit"));
   connect(b, &QToolButton::clicked, this, &SectionFidelite::sauverPointsProduit);
   auto* ligne = new QHBoxLayout;
   ligne->addLayout(blocChampFid(c, QStringLiteral("Points par produit"), e, b), 1);
-  auto* appliquer = new QPushButton(QStringLiteral("Appliquer"), c);
-  appliquer->setObjectName(QStringLiteral("boutonAppliquerPoints"));
-  appliquer->setProperty("role", "secondaire");
+  auto* appliquer =
+      bouton::simple(QStringLiteral("Appliquer"), c, "secondaire", QStringLiteral("boutonAppliquerPoints"));
   connect(appliquer, &QPushButton::clicked, this, &SectionFidelite::sauverPointsProduit);
   ligne->addWidget(appliquer, 0, Qt::AlignBottom);
   l->addLayout(ligne);

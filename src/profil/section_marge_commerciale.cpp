@@ -18,7 +18,11 @@
 #include "profil/marge_commerciale.h"
 #include "profil/notice_profil.h"
 #include "profil/reglages_profil.h"
+#include "ui/barre_attente.h"
+#include "ui/bouton.h"
 #include "ui/clavier.h"
+#include "ui/disposition.h"
+#include "ui/libelle.h"
 
 const QString SectionMargeCommerciale::kMessageInternetSeul =
     QStringLiteral("Action indisponible en mode 100% internet : repassez en mode local pour l'appliquer.");
@@ -31,9 +35,7 @@ QString deuxDecimalesMarge(double m) { return QString::number(m, 'f', 2); }
 SectionMargeCommerciale::SectionMargeCommerciale(ReglagesProfil& reglages, std::function<void()> recharger,
                                                  QWidget* parent)
     : QWidget(parent), _r(reglages), _recharger(std::move(recharger)) {
-  auto* l = new QVBoxLayout(this);
-  l->setContentsMargins(0, 0, 0, 0);
-  l->setSpacing(12);
+  auto* l = disposition::colonne(this, {}, 12);
   auto* activer = elementsReglage::ligneInterrupteur(
       this, l, QStringLiteral("interrupteur_activer_marge_commercial"),
       QStringLiteral("Activer la marge commerciale pour générer automatiquement les prix de vente"), {},
@@ -53,12 +55,10 @@ SectionMargeCommerciale::SectionMargeCommerciale(ReglagesProfil& reglages, std::
   _champ->setPlaceholderText(QStringLiteral("Saisir la Marge commerciale en %"));
   _champ->setAccessibleName(QStringLiteral("Marge commerciale en %"));
   ligne->addWidget(_champ, 1);
-  auto* appliquerB = new QPushButton(QStringLiteral("Appliquer"), _carte);
-  appliquerB->setObjectName(QStringLiteral("boutonAppliquerMarge"));
-  appliquerB->setProperty("role", "primaire");
+  auto* appliquerB =
+      bouton::simple(QStringLiteral("Appliquer"), _carte, "primaire", QStringLiteral("boutonAppliquerMarge"));
   ligne->addWidget(appliquerB);
-  auto* libelle = new QLabel(QStringLiteral("Marge commerciale en %"), _carte);
-  libelle->setProperty("role", "discret");
+  auto* libelle = libelle::simple(QStringLiteral("Marge commerciale en %"), _carte, "discret");
   libelle->setBuddy(_champ);
   lc->addWidget(libelle);
   lc->addLayout(ligne);
@@ -146,11 +146,8 @@ QDialog* SectionMargeCommerciale::construireConfirmation(double marge, const QSt
   mdp->setAccessibleName(QStringLiteral("Mot de passe administrateur"));
   corps->addWidget(mdp);
   auto* travail = new QWidget(d);
-  auto* lt = new QVBoxLayout(travail);
-  lt->setContentsMargins(0, 0, 0, 0);
-  auto* barre = new QProgressBar(travail);
-  barre->setRange(0, 0);
-  barre->setTextVisible(false);
+  auto* lt = disposition::colonne(travail, {});
+  auto* barre = barreAttente::creer(travail);
   lt->addWidget(barre);
   lt->addWidget(new QLabel(QStringLiteral("Traitement en cours..."), travail));
   travail->setObjectName(QStringLiteral("margeEnCours"));
@@ -161,12 +158,10 @@ QDialog* SectionMargeCommerciale::construireConfirmation(double marge, const QSt
   d->setMinimumHeight(380);
   auto* boutons = new QHBoxLayout;
   boutons->addStretch();
-  auto* annuler = new QPushButton(QStringLiteral("Annuler"), d);
-  annuler->setObjectName(QStringLiteral("dialogueConfirmerMarge_annuler"));
-  annuler->setProperty("role", "lien");
-  auto* valider = new QPushButton(QStringLiteral("Confirmer"), d);
-  valider->setObjectName(QStringLiteral("dialogueConfirmerMarge_confirmer"));
-  valider->setProperty("role", "primaire");
+  auto* annuler =
+      bouton::simple(QStringLiteral("Annuler"), d, "lien", QStringLiteral("dialogueConfirmerMarge_annuler"));
+  auto* valider = bouton::simple(QStringLiteral("Confirmer"), d, "primaire",
+                                 QStringLiteral("dialogueConfirmerMarge_confirmer"));
   boutons->addWidget(annuler);
   boutons->addWidget(valider);
   pied->addLayout(boutons);
@@ -246,9 +241,7 @@ void SectionMargeCommerciale::montrerResultat(int nombre, double marge) {
   t->setTextFormat(Qt::PlainText);
   t->setWordWrap(true);
   corps->addWidget(t);
-  auto* ok = new QPushButton(QStringLiteral("OK"), d);
-  ok->setObjectName(QStringLiteral("dialogueMargeTerminee_ok"));
-  ok->setProperty("role", "primaire");
+  auto* ok = bouton::simple(QStringLiteral("OK"), d, "primaire", QStringLiteral("dialogueMargeTerminee_ok"));
   connect(ok, &QPushButton::clicked, d, &QDialog::accept);
   pied->addWidget(ok, 0, Qt::AlignRight);
   clavier::premierFocus(d, ok);

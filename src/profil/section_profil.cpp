@@ -7,15 +7,15 @@
 
 #include "core/preferences_store.h"
 #include "profil/reglages_profil.h"
+#include "ui/disposition.h"
+#include "ui/libelle.h"
 
 SectionProfil::SectionProfil(const QString& titre, const QString& icone, Fabrique rows, QWidget* parent)
     : QFrame(parent), _titre(titre), _fabrique(std::move(rows)) {
   setObjectName(QStringLiteral("section_") + cle().mid(QStringLiteral("profil_section_").size()));
   setProperty("role", "carte");
   setAttribute(Qt::WA_StyledBackground);
-  _disposition = new QVBoxLayout(this);
-  _disposition->setContentsMargins(4, 4, 4, 4);
-  _disposition->setSpacing(0);
+  _disposition = disposition::colonne(this, {4, 4, 4, 4}, 0);
 
   _entete = new QPushButton(this);
   _entete->setObjectName(objectName() + QStringLiteral("_entete"));
@@ -23,9 +23,7 @@ SectionProfil::SectionProfil(const QString& titre, const QString& icone, Fabriqu
   _entete->setCursor(Qt::PointingHandCursor);
   _entete->setAccessibleName(titre);
   _entete->setMinimumHeight(48);
-  auto* l = new QHBoxLayout(_entete);
-  l->setContentsMargins(12, 6, 12, 6);
-  l->setSpacing(12);
+  auto* l = disposition::ligne(_entete, {12, 6, 12, 6}, 12);
   auto* ic = new QLabel(icone, _entete);
   ic->setProperty("role", "accent");
   ic->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -33,8 +31,7 @@ SectionProfil::SectionProfil(const QString& titre, const QString& icone, Fabriqu
   fi.setPixelSize(18);
   ic->setFont(fi);
   l->addWidget(ic);
-  auto* t = new QLabel(titre, _entete);
-  t->setTextFormat(Qt::PlainText);
+  auto* t = libelle::simple(titre, _entete);
   t->setAttribute(Qt::WA_TransparentForMouseEvents);
   QFont ft = t->font();
   ft.setBold(true);

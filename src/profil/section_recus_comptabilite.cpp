@@ -16,7 +16,9 @@
 #include "profil/elements_reglage.h"
 #include "profil/notice_profil.h"
 #include "profil/reglages_profil.h"
+#include "ui/bouton.h"
 #include "ui/clavier.h"
+#include "ui/disposition.h"
 #include "ui/navigateur.h"
 
 namespace {
@@ -29,9 +31,7 @@ SectionRecusComptabilite::SectionRecusComptabilite(ReglagesProfil& reglages,
                                                    std::function<void(const QString&)> poserMdpAdmin,
                                                    QWidget* parent)
     : QWidget(parent), _r(reglages), _poserMdpAdmin(std::move(poserMdpAdmin)) {
-  auto* l = new QVBoxLayout(this);
-  l->setContentsMargins(0, 0, 0, 0);
-  l->setSpacing(14);
+  auto* l = disposition::colonne(this, {}, 14);
   using elementsReglage::ligneInterrupteur;
   _garde = ligneInterrupteur(
       this, l, QStringLiteral("interrupteur_conditionner_suppression"),
@@ -56,16 +56,14 @@ SectionRecusComptabilite::SectionRecusComptabilite(ReglagesProfil& reglages,
     connect(_messagerie, &QCheckBox::clicked, this, [this](bool on) {
       lancerTache(basculerMessagerie(on), QStringLiteral("Messagerie financière"));
     });
-    _generer = new QPushButton(QStringLiteral("📄  Générer une messagerie financière"), this);
-    _generer->setObjectName(QStringLiteral("boutonGenererMessagerie"));
-    _generer->setProperty("role", "primaire");
+    _generer = bouton::simple(QStringLiteral("📄  Générer une messagerie financière"), this, "primaire",
+                              QStringLiteral("boutonGenererMessagerie"));
     _generer->setVisible(_r.oui(kEtatMessagerie));
     connect(_generer, &QPushButton::clicked, this,
             [this] { Navigateur::de(this)->push(QStringLiteral("MessagerieFinanciereScreen")); });
     l->addWidget(_generer);
-    auto* cachet = new QPushButton(QStringLiteral("🔏  Cachet sur les reçus"), this);
-    cachet->setObjectName(QStringLiteral("boutonCachetRecus"));
-    cachet->setProperty("role", "secondaire");
+    auto* cachet = bouton::simple(QStringLiteral("🔏  Cachet sur les reçus"), this, "secondaire",
+                                  QStringLiteral("boutonCachetRecus"));
     connect(cachet, &QPushButton::clicked, this,
             [this] { Navigateur::de(this)->push(QStringLiteral("CachetRecuScreen")); });
     l->addWidget(cachet);
@@ -138,12 +136,10 @@ static QDialog* dialogueNouveauMdpRecus(QWidget* parent, std::shared_ptr<QString
   QLineEdit* second = champ(QStringLiteral("Confirmer"), QStringLiteral("champConfirmerMdp"));
   auto* boutons = new QHBoxLayout;
   boutons->addStretch();
-  auto* annuler = new QPushButton(QStringLiteral("Annuler"), d);
-  annuler->setObjectName(QStringLiteral("dialogueNouveauMdpAdmin_annuler"));
-  annuler->setProperty("role", "lien");
-  auto* enregistrer = new QPushButton(QStringLiteral("Enregistrer"), d);
-  enregistrer->setObjectName(QStringLiteral("dialogueNouveauMdpAdmin_enregistrer"));
-  enregistrer->setProperty("role", "primaire");
+  auto* annuler =
+      bouton::simple(QStringLiteral("Annuler"), d, "lien", QStringLiteral("dialogueNouveauMdpAdmin_annuler"));
+  auto* enregistrer = bouton::simple(QStringLiteral("Enregistrer"), d, "primaire",
+                                     QStringLiteral("dialogueNouveauMdpAdmin_enregistrer"));
   boutons->addWidget(annuler);
   boutons->addWidget(enregistrer);
   pied->addLayout(boutons);

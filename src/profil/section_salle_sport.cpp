@@ -9,6 +9,8 @@
 #include "core/preferences_store.h"
 #include "profil/elements_reglage.h"
 #include "profil/reglages_profil.h"
+#include "ui/disposition.h"
+#include "ui/police.h"
 
 namespace {
 struct ModeleSalle {
@@ -32,13 +34,9 @@ const QString kCleModeleSalle = QStringLiteral("gym_checkin_model");
 
 SectionSalleSport::SectionSalleSport(ReglagesProfil& reglages, QWidget* parent)
     : QWidget(parent), _r(reglages) {
-  auto* l = new QVBoxLayout(this);
-  l->setContentsMargins(0, 0, 0, 0);
-  l->setSpacing(8);
+  auto* l = disposition::colonne(this, {}, 8);
   auto* titre = new QLabel(QStringLiteral("Modèle de prélèvement de présence des abonnés"), this);
-  QFont f = titre->font();
-  f.setBold(true);
-  titre->setFont(f);
+  police::gras(titre);
   l->addWidget(titre);
   l->addWidget(
       elementsReglage::aide(this, QStringLiteral("Choisissez comment l'abonné enregistre sa venue à la "
@@ -52,9 +50,7 @@ SectionSalleSport::SectionSalleSport(ReglagesProfil& reglages, QWidget* parent)
     auto* r = new QRadioButton(QString::fromUtf8(m.titre), c);
     const QString valeur = QLatin1String(m.valeur);
     r->setObjectName(QStringLiteral("modeleSalle_") + valeur);
-    QFont fr = r->font();
-    fr.setBold(true);
-    r->setFont(fr);
+    police::gras(r);
     groupe->addButton(r);
     lc->addWidget(r);
     auto* ex = elementsReglage::aide(c, QString::fromUtf8(m.explication));

@@ -10,6 +10,8 @@
 #include "profil/interrupteur_appareil.h"
 #include "profil/notice_profil.h"
 #include "profil/reglages_profil.h"
+#include "ui/bouton.h"
+#include "ui/disposition.h"
 
 SectionTauxChange::SectionTauxChange(ReglagesProfil& reglages, QWidget* parent)
     : QWidget(parent), _r(reglages) {
@@ -23,24 +25,18 @@ SectionTauxChange::SectionTauxChange(ReglagesProfil& reglages, QWidget* parent)
 
 QWidget* SectionTauxChange::champ(const QString& cle, const QString& libelle, const QString& notice) {
   auto* w = new QWidget(this);
-  auto* l = new QVBoxLayout(w);
-  l->setContentsMargins(0, 0, 0, 0);
-  l->setSpacing(4);
+  auto* l = disposition::colonne(w, {}, 4);
   auto* lib = new QLabel(libelle, w);
   l->addWidget(lib);
-  auto* rangee = new QHBoxLayout;
-  rangee->setSpacing(6);
+  auto* rangee = disposition::ligne(6);
   auto* e = new QLineEdit(_r.texte(cle), w);
   e->setObjectName(QStringLiteral("champ_") + cle);
   e->setAccessibleName(libelle);
   e->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
   lib->setBuddy(e);
   rangee->addWidget(e, 1);
-  auto* enregistrer = new QToolButton(w);
-  enregistrer->setObjectName(QStringLiteral("enregistrer_") + cle);
-  enregistrer->setProperty("role", "icone-accent");
-  enregistrer->setText(QStringLiteral("💾"));
-  enregistrer->setToolTip(QStringLiteral("Enregistrer"));
+  auto* enregistrer = bouton::outil(QStringLiteral("💾"), QStringLiteral("Enregistrer"), w,
+                                    QStringLiteral("enregistrer_") + cle, "icone-accent");
   enregistrer->setAccessibleName(QStringLiteral("Enregistrer ") + libelle);
   rangee->addWidget(enregistrer);
   l->addLayout(rangee);

@@ -9,7 +9,9 @@
 #include "core/preferences_store.h"
 #include "profil/interrupteur_appareil.h"
 #include "profil/reglages_profil.h"
+#include "ui/disposition.h"
 #include "ui/libelle.h"
+#include "ui/police.h"
 
 namespace {
 struct QuantiteVente {
@@ -30,9 +32,7 @@ SectionVentesStock::SectionVentesStock(ReglagesProfil& reglages, QString& quanti
                               QStringLiteral("Désactiver les ventes à crédit : "));
 
   auto* titre = new QLabel(QStringLiteral("Quantité par défaut"), this);
-  QFont f = titre->font();
-  f.setBold(true);
-  titre->setFont(f);
+  police::gras(titre);
   l->addWidget(titre);
   auto* rangee = new QHBoxLayout;
   for (const QuantiteVente& q : kQuantitesVente) {
@@ -65,8 +65,7 @@ SectionVentesStock::SectionVentesStock(ReglagesProfil& reglages, QString& quanti
       QStringLiteral("Convertir le total en USD dans le rapport des ventes\n(si la période "
                      "est uniquement en FC, via le taux)"));
 
-  auto* lots = new QHBoxLayout;
-  lots->setSpacing(12);
+  auto* lots = disposition::ligne(12);
   lots->addWidget(libelleDeuxLignesVentes(this, QStringLiteral("Écoulement des lots à la vente"),
                                           QStringLiteral("(produits avec date d'expiration)")),
                   3);

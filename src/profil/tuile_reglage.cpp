@@ -6,7 +6,11 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "ui/carte.h"
+#include "ui/disposition.h"
+#include "ui/libelle.h"
 #include "ui/navigateur.h"
+#include "ui/police.h"
 
 namespace tuileReglage {
 
@@ -18,9 +22,7 @@ QPushButton* tuile(QWidget* parent, const QString& nom, const QString& icone, co
   b->setCursor(Qt::PointingHandCursor);
   b->setFlat(true);
   b->setMinimumHeight(forme.hauteur);
-  auto* l = new QHBoxLayout(b);
-  l->setContentsMargins(forme.marges);
-  l->setSpacing(12);
+  auto* l = disposition::ligne(b, forme.marges, 12);
   const auto agrandir = [&forme](QLabel* x) {
     if (forme.taillePictos <= 0) return;
     QFont f = x->font();
@@ -31,21 +33,16 @@ QPushButton* tuile(QWidget* parent, const QString& nom, const QString& icone, co
   ic->setProperty("role", "accent");
   agrandir(ic);
   l->addWidget(ic);
-  auto* textes = new QVBoxLayout;
-  textes->setSpacing(2);
+  auto* textes = disposition::colonne(2);
   auto* t = new QLabel(titre, b);
-  QFont f = t->font();
-  f.setBold(true);
-  t->setFont(f);
+  police::gras(t);
   textes->addWidget(t);
   auto* s = new QLabel(sousTitre, b);
   s->setProperty("role", "discret");
   s->setWordWrap(true);
   textes->addWidget(s);
   l->addLayout(textes, 1);
-  auto* chevron = new QLabel(QStringLiteral("›"), b);
-  chevron->setObjectName(nom + QStringLiteral("_chevron"));
-  chevron->setProperty("role", "discret");
+  auto* chevron = libelle::simple(QStringLiteral("›"), b, "discret", nom + QStringLiteral("_chevron"));
   agrandir(chevron);
   l->addWidget(chevron);
   for (QLabel* x : {ic, t, s, chevron}) x->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -54,11 +51,9 @@ QPushButton* tuile(QWidget* parent, const QString& nom, const QString& icone, co
 
 QWidget* carte(QWidget* parent, const QString& nom, const QString& icone, const QString& titre,
                const QString& sousTitre, const QString& page, int ongletInitial) {
-  auto* c = new QFrame(parent);
-  c->setProperty("role", "carte");
+  auto* c = carte::cadre(parent);
   c->setAttribute(Qt::WA_StyledBackground);
-  auto* lc = new QVBoxLayout(c);
-  lc->setContentsMargins(4, 4, 4, 4);
+  auto* lc = disposition::colonne(c, {4, 4, 4, 4});
   QPushButton* b = tuile(c, nom, icone, titre, sousTitre, {62, QMargins(10, 8, 10, 8), 22});
   QObject::connect(b, &QPushButton::clicked, b, [b, page, ongletInitial] {
     QVariantMap args;
@@ -77,17 +72,11 @@ QWidget* panneau(QWidget* parent, const QString& nom, const QString& titre, cons
     w->setParent(parent);
     return w;
   }
-  auto* c = new QFrame(parent);
-  c->setObjectName(nom);
-  c->setProperty("role", "carte");
+  auto* c = carte::cadre(parent, nom);
   c->setAttribute(Qt::WA_StyledBackground);
-  auto* l = new QVBoxLayout(c);
-  l->setContentsMargins(14, 12, 14, 12);
-  l->setSpacing(4);
+  auto* l = disposition::colonne(c, {14, 12, 14, 12}, 4);
   auto* t = new QLabel(titre, c);
-  QFont f = t->font();
-  f.setBold(true);
-  t->setFont(f);
+  police::gras(t);
   l->addWidget(t);
   auto* s = new QLabel(texte, c);
   s->setProperty("role", "discret");

@@ -9,23 +9,23 @@
 #include "proforma/bon_elements.h"
 #include "proforma/elements_proforma.h"
 #include "ui/clavier.h"
+#include "ui/defilement.h"
+#include "ui/disposition.h"
 #include "ui/libelle.h"
 #include "ui/navigateur.h"
+#include "ui/surface.h"
 
 namespace appercuPanier {
 
 Cadre cadre(QWidget* ecran, const QString& nomBarre, const QString& titre,
             std::function<FeuilleBon*()> feuilleOuverte) {
-  auto* l = new QVBoxLayout(ecran);
-  l->setContentsMargins(0, 0, 0, 0);
-  l->setSpacing(0);
+  auto* l = disposition::colonne(ecran, {}, 0);
   BarreProforma b = elementsProforma::barre(ecran, nomBarre, titre, true, false);
   QObject::connect(b.retour, &QToolButton::clicked, ecran, [ecran] { Navigateur::de(ecran)->back(); });
   l->addWidget(b.barre);
   Cadre c;
   c.contenu = new QWidget(ecran);
-  c.corps = new QVBoxLayout(c.contenu);
-  c.corps->setContentsMargins(12, 12, 12, 12);
+  c.corps = disposition::colonne(c.contenu, {12, 12, 12, 12});
   l->addWidget(c.contenu, 1);
   clavier::retour(ecran, [ecran, feuilleOuverte = std::move(feuilleOuverte)] {
     FeuilleBon* f = feuilleOuverte();
@@ -64,14 +64,9 @@ CarteLigne carteLigne(QWidget* parent, const QString& nom, const QString& produi
 }
 
 QScrollArea* listeCartes(QWidget* contenu, const Rows& lignes, QWidget* (*carte)(const Row&, QWidget*)) {
-  auto* defile = new QScrollArea(contenu);
-  defile->setWidgetResizable(true);
-  defile->setFrameShape(QFrame::NoFrame);
-  auto* liste = new QWidget(defile);
-  liste->setProperty("role", "transparent");
-  auto* ll = new QVBoxLayout(liste);
-  ll->setContentsMargins(0, 0, 0, 0);
-  ll->setSpacing(8);
+  auto* defile = defilement::zone(contenu);
+  auto* liste = surface::fond(defile, "transparent");
+  auto* ll = disposition::colonne(liste, {}, 8);
   for (const Row& l : lignes) ll->addWidget(carte(l, liste));
   ll->addStretch();
   defile->setWidget(liste);

@@ -21,7 +21,10 @@
 #include "core/taches.h"
 #include "proforma/appercu_panier.h"
 #include "proforma/elements_proforma.h"
+#include "ui/bouton.h"
+#include "ui/carte.h"
 #include "ui/clavier.h"
+#include "ui/disposition.h"
 #include "ui/libelle.h"
 #include "ui/navigateur.h"
 #include "ui/theme.h"
@@ -92,10 +95,8 @@ FeuilleValidationProforma::FeuilleValidationProforma(AppercuProformaVentes* ecra
   _numero = new QLineEdit(numeroAP(), contenu);
   _numero->setObjectName(QStringLiteral("numeroProforma"));
   ln->addWidget(_numero, 1);
-  auto* renouveler = new QToolButton(contenu);
-  renouveler->setObjectName(QStringLiteral("renouvelerNumeroProforma"));
-  renouveler->setText(QStringLiteral("⟳"));
-  renouveler->setToolTip(QStringLiteral("Nouveau numéro"));
+  auto* renouveler = bouton::outil(QStringLiteral("⟳"), QStringLiteral("Nouveau numéro"), contenu,
+                                   QStringLiteral("renouvelerNumeroProforma"));
   connect(renouveler, &QToolButton::clicked, this, [this] { _numero->setText(numeroAP()); });
   ln->addWidget(renouveler);
   col->addLayout(ln);
@@ -198,10 +199,8 @@ void AppercuProformaVentes::dessiner() {
   }
   _corps->addWidget(appercuPanier::listeCartes(_contenu, _lignes, carteLigneAP), 1);
 
-  auto* pied = new QFrame(_contenu);
-  pied->setProperty("role", "carte");
-  auto* lp = new QVBoxLayout(pied);
-  lp->setContentsMargins(14, 10, 14, 12);
+  auto* pied = carte::cadre(_contenu);
+  auto* lp = disposition::colonne(pied, {14, 10, 14, 12});
   auto* lt = new QHBoxLayout;
   auto* libelle = libelle::simple(QStringLiteral("Total Général:"), pied, "sous-titre");
   lt->addWidget(libelle);
@@ -211,10 +210,8 @@ void AppercuProformaVentes::dessiner() {
   total->setObjectName(QStringLiteral("totalGeneralProforma"));
   lt->addWidget(total);
   lp->addLayout(lt);
-  auto* terminer = new QPushButton(QStringLiteral("Terminer"), pied);
-  terminer->setObjectName(QStringLiteral("terminerProforma"));
-  terminer->setProperty("role", "primaire");
-  terminer->setMinimumHeight(46);
+  auto* terminer =
+      bouton::simple(QStringLiteral("Terminer"), pied, "primaire", QStringLiteral("terminerProforma"), 46);
   connect(terminer, &QPushButton::clicked, this, [this] { _showModal(); });
   lp->addWidget(terminer);
   _corps->addWidget(pied);

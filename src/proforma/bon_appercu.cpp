@@ -19,7 +19,10 @@
 #include "proforma/elements_proforma.h"
 #include "ui/avis.h"
 #include "ui/barre_message.h"
+#include "ui/bouton.h"
+#include "ui/carte.h"
 #include "ui/clavier.h"
+#include "ui/disposition.h"
 #include "ui/libelle.h"
 #include "ui/navigateur.h"
 #include "ui/theme.h"
@@ -140,10 +143,8 @@ void AppercuBonVentes::dessiner() {
   }
   _corps->addWidget(appercuPanier::listeCartes(_contenu, _lignes, carteLigneAB), 1);
 
-  auto* pied = new QFrame(_contenu);
-  pied->setProperty("role", "carte");
-  auto* lp = new QHBoxLayout(pied);
-  lp->setContentsMargins(14, 10, 14, 10);
+  auto* pied = carte::cadre(_contenu);
+  auto* lp = disposition::ligne(pied, {14, 10, 14, 10});
   auto* total =
       libelle::simple(QStringLiteral("Total général: ") + montants::formatFr(_calculateTotalGeneral()), pied);
   total->setObjectName(QStringLiteral("totalGeneralBon"));
@@ -152,10 +153,8 @@ void AppercuBonVentes::dessiner() {
   f.setPointSize(16);
   total->setFont(f);
   lp->addWidget(total, 1);
-  auto* enregistrer = new QPushButton(QStringLiteral("Enregistrer"), pied);
-  enregistrer->setObjectName(QStringLiteral("enregistrerBon"));
-  enregistrer->setProperty("role", "danger");
-  enregistrer->setMinimumHeight(46);
+  auto* enregistrer =
+      bouton::simple(QStringLiteral("Enregistrer"), pied, "danger", QStringLiteral("enregistrerBon"), 46);
   enregistrer->setMinimumWidth(160);
   connect(enregistrer, &QPushButton::clicked, this, [this] { _showModal(); });
   lp->addWidget(enregistrer);

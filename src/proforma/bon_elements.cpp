@@ -17,9 +17,14 @@
 
 #include "proforma/elements_proforma.h"
 #include "ui/anneau.h"
+#include "ui/bouton.h"
+#include "ui/defilement.h"
+#include "ui/disposition.h"
 #include "ui/icone_theme.h"
 #include "ui/libelle.h"
 #include "ui/navigateur.h"
+#include "ui/saisie.h"
+#include "ui/surface.h"
 #include "ui/theme.h"
 
 namespace elementsBon {
@@ -35,9 +40,7 @@ QIcon iconeRecherche() {
 }
 
 QLineEdit* champRecherche(QWidget* parent, const QString& nom, const QString& indication) {
-  auto* c = new QLineEdit(parent);
-  c->setObjectName(nom);
-  c->setPlaceholderText(indication);
+  auto* c = saisie::champ(parent, nom, indication);
   c->setClearButtonEnabled(true);
   c->addAction(iconeRecherche(), QLineEdit::LeadingPosition);
   return c;
@@ -45,10 +48,7 @@ QLineEdit* champRecherche(QWidget* parent, const QString& nom, const QString& in
 
 QMenu* menuBarre(QWidget* ecran, const BarreProforma& b, const QString& nom,
                  const QList<EntreeMenu>& entrees) {
-  auto* bouton = new QToolButton(b.barre);
-  bouton->setObjectName(nom);
-  bouton->setText(QStringLiteral("⋮"));
-  bouton->setToolTip(QStringLiteral("Menu"));
+  auto* bouton = bouton::outil(QStringLiteral("⋮"), QStringLiteral("Menu"), b.barre, nom);
   bouton->setPopupMode(QToolButton::InstantPopup);
   bouton->setAutoRaise(true);
   auto* menu = new QMenu(bouton);
@@ -98,12 +98,9 @@ QListView* listeProduits(QWidget* parent, const QString& nom, QAbstractItemModel
 
 QVBoxLayout* corpsImpression(QWidget* ecran, const QString& nomBarre, const QString& titre,
                              const QString& nomTexte, int taillePolice) {
-  auto* l = new QVBoxLayout(ecran);
-  l->setContentsMargins(0, 0, 0, 0);
-  l->setSpacing(0);
+  auto* l = disposition::colonne(ecran, {}, 0);
   l->addWidget(elementsProforma::barre(ecran, nomBarre, titre, false, false).barre);
-  auto* corps = new QVBoxLayout;
-  corps->setContentsMargins(24, 24, 24, 24);
+  auto* corps = disposition::colonne(nullptr, {24, 24, 24, 24});
   corps->addStretch();
   auto* texte = libelle::simple(
       QStringLiteral("Vous pouvez réimprimer autant de fois en cliquant sur le bouton Imprimer"), ecran);
@@ -131,24 +128,16 @@ void boutonImpression(QVBoxLayout* corps, QPushButton* b, const QString& nom, co
 FeuilleBon::FeuilleBon(QWidget* ecran, const QString& nom, int hauteurMax)
     : QWidget(ecran), _hauteurMax(hauteurMax) {
   setObjectName(nom);
-  _panneau = new QWidget(this);
-  _panneau->setAttribute(Qt::WA_StyledBackground);
-  _panneau->setProperty("role", "feuille");
-  auto* racine = new QVBoxLayout(_panneau);
-  racine->setContentsMargins(0, 10, 0, 0);
+  _panneau = surface::fondPeint(this, "feuille");
+  auto* racine = disposition::colonne(_panneau, {0, 10, 0, 0});
   auto* poignee = new QWidget(_panneau);
   poignee->setFixedSize(44, 5);
   poignee->setAttribute(Qt::WA_StyledBackground);
   poignee->setProperty("role", "poignee");
   racine->addWidget(poignee, 0, Qt::AlignHCenter);
-  auto* defile = new QScrollArea(_panneau);
-  defile->setWidgetResizable(true);
-  defile->setFrameShape(QFrame::NoFrame);
-  _contenu = new QWidget(defile);
-  _contenu->setProperty("role", "transparent");
-  _colonne = new QVBoxLayout(_contenu);
-  _colonne->setContentsMargins(20, 12, 20, 20);
-  _colonne->setSpacing(6);
+  auto* defile = defilement::zone(_panneau);
+  _contenu = surface::fond(defile, "transparent");
+  _colonne = disposition::colonne(_contenu, {20, 12, 20, 20}, 6);
   defile->setWidget(_contenu);
   racine->addWidget(defile);
   ecran->installEventFilter(this);
@@ -164,8 +153,7 @@ QLineEdit* FeuilleBon::champ(const QString& libelle, const QString& nom, const Q
 }
 
 QPushButton* FeuilleBon::bouton(const QString& texte, const QString& nom, const char* role) {
-  auto* b = new QPushButton(texte, _contenu);
-  b->setObjectName(nom);
+  auto* b = bouton::simple(texte, _contenu, nullptr, nom);
   b->setProperty("role", role);
   b->setMinimumHeight(46);
   _colonne->addWidget(b);

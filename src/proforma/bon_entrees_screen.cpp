@@ -24,6 +24,7 @@
 #include "proforma/elements_proforma.h"
 #include "ui/barre_message.h"
 #include "ui/clavier.h"
+#include "ui/disposition.h"
 #include "ui/icone_theme.h"
 #include "ui/libelle.h"
 #include "ui/navigateur.h"
@@ -180,9 +181,7 @@ void FeuilleAjoutBon::ajouterLigne() {
 BonEntreesScreen::BonEntreesScreen(QWidget* parent) : QWidget(parent), _modele(this) {
   setObjectName(QStringLiteral("BonEntreesScreen"));
   _modele.definir(&_produits);
-  auto* l = new QVBoxLayout(this);
-  l->setContentsMargins(0, 0, 0, 0);
-  l->setSpacing(0);
+  auto* l = disposition::colonne(this, {}, 0);
 
   BarreProforma b = elementsProforma::barre(this, QStringLiteral("BonEntrees"),
                                             QStringLiteral("Bons des Commandes"), true, true);
@@ -205,8 +204,7 @@ BonEntreesScreen::BonEntreesScreen(QWidget* parent) : QWidget(parent), _modele(t
   l->addWidget(b.barre);
 
   auto* zoneRecherche = new QWidget(this);
-  auto* lr = new QHBoxLayout(zoneRecherche);
-  lr->setContentsMargins(12, 10, 12, 6);
+  auto* lr = disposition::ligne(zoneRecherche, {12, 10, 12, 6});
   _recherche = elementsBon::champRecherche(zoneRecherche, QStringLiteral("rechercheBonEntrees"),
                                            QStringLiteral("Rechercher un produit..."));
   // The camera has nothing to start here: it only marks the field as the one a scanner types into.
@@ -237,8 +235,7 @@ BonEntreesScreen::BonEntreesScreen(QWidget* parent) : QWidget(parent), _modele(t
   l->addWidget(_pile, 1);
 
   auto* pied = new QWidget(this);
-  auto* lp = new QHBoxLayout(pied);
-  lp->setContentsMargins(12, 8, 12, 12);
+  auto* lp = disposition::ligne(pied, {12, 8, 12, 12});
   _valider = new QPushButton(pied);
   _valider->setObjectName(QStringLiteral("validerBonEntrees"));
   _valider->setProperty("role", "danger");

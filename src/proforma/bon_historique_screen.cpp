@@ -24,8 +24,10 @@
 #include "proforma/elements_proforma.h"
 #include "ui/avis.h"
 #include "ui/clavier.h"
+#include "ui/disposition.h"
 #include "ui/libelle.h"
 #include "ui/navigateur.h"
+#include "ui/surface.h"
 #include "ui/theme.h"
 
 namespace {
@@ -128,18 +130,13 @@ QVariant ModeleHistoriqueBons::data(const QModelIndex& index, int role) const {
 
 HistoriqueBonScreen::HistoriqueBonScreen(QWidget* parent) : QWidget(parent), _modele(this) {
   setObjectName(QStringLiteral("HistoriqueBonScreen"));
-  auto* l = new QVBoxLayout(this);
-  l->setContentsMargins(0, 0, 0, 0);
-  l->setSpacing(0);
+  auto* l = disposition::colonne(this, {}, 0);
   BarreProforma b = elementsProforma::barre(this, QStringLiteral("HistoriqueBon"),
                                             QStringLiteral("Historique des Bons"), true, false);
   connect(b.retour, &QToolButton::clicked, this, [this] { Navigateur::de(this)->back(); });
   l->addWidget(b.barre);
-  auto* zone = new QWidget(this);
-  zone->setAttribute(Qt::WA_StyledBackground);
-  zone->setProperty("role", "barre");
-  auto* lz = new QHBoxLayout(zone);
-  lz->setContentsMargins(12, 0, 12, 10);
+  auto* zone = surface::fondPeint(this, "barre");
+  auto* lz = disposition::ligne(zone, {12, 0, 12, 10});
   _recherche = elementsBon::champRecherche(zone, QStringLiteral("rechercheHistoriqueBon"),
                                            QStringLiteral("Rechercher par numéro ou date"));
   lz->addWidget(_recherche);

@@ -4,31 +4,26 @@
 #include <QLabel>
 #include <QToolButton>
 
+#include "ui/bouton.h"
+#include "ui/disposition.h"
 #include "ui/images.h"
 #include "ui/libelle.h"
+#include "ui/surface.h"
 
 namespace elementsProforma {
 BarreProforma barre(QWidget* ecran, const QString& nom, const QString& titre, bool avecRetour,
                     bool avecSousTitre) {
   BarreProforma b;
-  b.barre = new QWidget(ecran);
-  b.barre->setObjectName(QStringLiteral("barre") + nom);
-  b.barre->setAttribute(Qt::WA_StyledBackground);
-  b.barre->setProperty("role", "barre");
-  auto* lb = new QHBoxLayout(b.barre);
-  lb->setContentsMargins(8, 8, 12, 8);
+  b.barre = surface::fondPeint(ecran, "barre", QStringLiteral("barre") + nom);
+  auto* lb = disposition::ligne(b.barre, {8, 8, 12, 8});
   if (avecRetour) {
-    b.retour = new QToolButton(b.barre);
-    b.retour->setObjectName(QStringLiteral("retour") + nom);
-    b.retour->setProperty("role", "retour");
-    b.retour->setText(QStringLiteral("←"));
-    b.retour->setToolTip(QStringLiteral("Retour"));
+    b.retour = bouton::outil(QStringLiteral("←"), QStringLiteral("Retour"), b.barre,
+                             QStringLiteral("retour") + nom, "retour");
     lb->addWidget(b.retour);
   } else {
     lb->addSpacing(8);
   }
-  auto* titres = new QVBoxLayout;
-  titres->setSpacing(0);
+  auto* titres = disposition::colonne(0);
   b.titre = libelle::simple(titre, b.barre, "titre");
   b.titre->setObjectName(QStringLiteral("titre") + nom);
   titres->addWidget(b.titre);

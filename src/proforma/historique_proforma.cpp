@@ -26,10 +26,12 @@
 #include "ui/avis.h"
 #include "ui/barre_message.h"
 #include "ui/clavier.h"
+#include "ui/disposition.h"
 #include "ui/icones_action.h"
 #include "ui/libelle.h"
 #include "ui/liste_responsive.h"
 #include "ui/navigateur.h"
+#include "ui/surface.h"
 #include "ui/theme.h"
 
 namespace {
@@ -124,17 +126,11 @@ QVariant ModeleHistoriqueProforma::data(const QModelIndex& index, int role) cons
 
 HistoriqueProformaScreen::HistoriqueProformaScreen(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("HistoriqueProformaScreen"));
-  auto* l = new QVBoxLayout(this);
-  l->setContentsMargins(0, 0, 0, 0);
-  l->setSpacing(0);
+  auto* l = disposition::colonne(this, {}, 0);
 
   // The search field belongs to the title bar.
-  auto* entete = new QWidget(this);
-  entete->setAttribute(Qt::WA_StyledBackground);
-  entete->setProperty("role", "barre");
-  auto* le = new QVBoxLayout(entete);
-  le->setContentsMargins(0, 0, 0, 10);
-  le->setSpacing(0);
+  auto* entete = surface::fondPeint(this, "barre");
+  auto* le = disposition::colonne(entete, {0, 0, 0, 10}, 0);
   BarreProforma b = elementsProforma::barre(this, QStringLiteral("HistoriqueProforma"),
                                             QStringLiteral("Historique des Proformas"), true, false);
   b.barre->setParent(entete);
@@ -142,8 +138,7 @@ HistoriqueProformaScreen::HistoriqueProformaScreen(QWidget* parent) : QWidget(pa
   _recherche = elementsBon::champRecherche(entete, QStringLiteral("rechercheHistoriqueProforma"),
                                            QStringLiteral("Rechercher par numéro, client ou date"));
   _recherche->setMinimumHeight(38);
-  auto* lr = new QHBoxLayout;
-  lr->setContentsMargins(12, 0, 12, 0);
+  auto* lr = disposition::ligne(nullptr, {12, 0, 12, 0});
   lr->addWidget(_recherche);
   le->addLayout(lr);
   l->addWidget(entete);

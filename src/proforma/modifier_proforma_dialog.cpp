@@ -11,7 +11,9 @@
 #include "core/preferences_store.h"
 #include "core/taches.h"
 #include "proforma/elements_proforma.h"
+#include "ui/bouton.h"
 #include "ui/clavier.h"
+#include "ui/disposition.h"
 #include "ui/erreur_champ.h"
 #include "ui/libelle.h"
 #include "ui/voile.h"
@@ -42,9 +44,7 @@ ModifierProformaDialog::ModifierProformaDialog(const ProduitProforma& produit, c
   setObjectName(QStringLiteral("modifierProforma"));
   setWindowTitle(produit.produit);
   setMinimumWidth(420);
-  auto* l = new QVBoxLayout(this);
-  l->setContentsMargins(24, 20, 24, 16);
-  l->setSpacing(6);
+  auto* l = disposition::colonne(this, {24, 20, 24, 16}, 6);
   auto* titre = libelle::simple(produit.produit.isEmpty() ? QStringLiteral("Sans nom") : produit.produit,
                                 this, "titre");
   titre->setWordWrap(true);
@@ -74,13 +74,11 @@ ModifierProformaDialog::ModifierProformaDialog(const ProduitProforma& produit, c
   l->addSpacing(12);
   auto* boutons = new QHBoxLayout;
   boutons->addStretch();
-  auto* annuler = new QPushButton(QStringLiteral("Annuler"), this);
-  annuler->setObjectName(QStringLiteral("annulerProforma"));
-  annuler->setProperty("role", "discret");
+  auto* annuler =
+      bouton::simple(QStringLiteral("Annuler"), this, "discret", QStringLiteral("annulerProforma"));
   connect(annuler, &QPushButton::clicked, this, &QDialog::reject);
-  _modifier = new QPushButton(QStringLiteral("Modifier"), this);
-  _modifier->setObjectName(QStringLiteral("validerModifierProforma"));
-  _modifier->setProperty("role", "primaire");
+  _modifier =
+      bouton::simple(QStringLiteral("Modifier"), this, "primaire", QStringLiteral("validerModifierProforma"));
   connect(_modifier, &QPushButton::clicked, this,
           [this] { lancerTache(modifier(), QStringLiteral("Modifier la ligne pro forma")); });
   boutons->addWidget(annuler);

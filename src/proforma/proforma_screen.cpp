@@ -28,7 +28,9 @@
 #include "ui/anneau.h"
 #include "ui/avis.h"
 #include "ui/barre_message.h"
+#include "ui/bouton.h"
 #include "ui/clavier.h"
+#include "ui/disposition.h"
 #include "ui/lecteur_son.h"
 #include "ui/libelle.h"
 #include "ui/navigateur.h"
@@ -218,9 +220,7 @@ ProformaScreen::ProformaScreen(QWidget* parent)
     : QWidget(parent), _panier(std::make_shared<PanierProforma>(ReglagesProforma::depuisPreferences())) {
   setObjectName(QStringLiteral("ProformaScreen"));
   _modele.setPanier(_panier);
-  auto* l = new QVBoxLayout(this);
-  l->setContentsMargins(0, 0, 0, 0);
-  l->setSpacing(0);
+  auto* l = disposition::colonne(this, {}, 0);
 
   BarreProforma b =
       elementsProforma::barre(this, QStringLiteral("Proforma"), QStringLiteral("Pro forma"), true, true);
@@ -240,16 +240,12 @@ ProformaScreen::ProformaScreen(QWidget* parent)
   l->addWidget(b.barre);
 
   auto* zoneRecherche = new QWidget(this);
-  auto* lr = new QHBoxLayout(zoneRecherche);
-  lr->setContentsMargins(12, 10, 12, 6);
+  auto* lr = disposition::ligne(zoneRecherche, {12, 10, 12, 6});
   _recherche = elementsBon::champRecherche(zoneRecherche, QStringLiteral("rechercheProforma"),
                                            QStringLiteral("Rechercher un produit..."));
   lr->addWidget(_recherche, 1);
-  auto* scanner = new QToolButton(zoneRecherche);
-  scanner->setObjectName(QStringLiteral("scannerProforma"));
-  scanner->setText(QStringLiteral("▥"));
-  scanner->setToolTip(QStringLiteral("Scanner"));
-  scanner->setProperty("role", "icone");
+  auto* scanner = bouton::outil(QStringLiteral("▥"), QStringLiteral("Scanner"), zoneRecherche,
+                                QStringLiteral("scannerProforma"), "icone");
   lr->addWidget(scanner);
   l->addWidget(zoneRecherche);
 
@@ -269,8 +265,7 @@ ProformaScreen::ProformaScreen(QWidget* parent)
   _voile->hide();
 
   auto* pied = new QWidget(this);
-  auto* lp = new QHBoxLayout(pied);
-  lp->setContentsMargins(12, 8, 12, 12);
+  auto* lp = disposition::ligne(pied, {12, 8, 12, 12});
   _valider = new QPushButton(pied);
   _valider->setObjectName(QStringLiteral("validerProforma"));
   _valider->setProperty("role", "primaire");

@@ -34,10 +34,17 @@
 #include "rapports/rapport_genere.h"
 #include "succursales/succursale_picker.h"
 #include "ui/avis.h"
+#include "ui/barre_attente.h"
+#include "ui/bouton.h"
+#include "ui/carte.h"
 #include "ui/clavier.h"
+#include "ui/defilement.h"
 #include "ui/dialogue_date.h"
+#include "ui/disposition.h"
 #include "ui/libelle.h"
 #include "ui/navigateur.h"
+#include "ui/police.h"
+#include "ui/surface.h"
 #include "ui/theme.h"
 
 namespace {
@@ -84,18 +91,14 @@ QPushButton* champDateProfit(const QString& nom, const QString& libelle, QWidget
   b->setObjectName(nom);
   b->setMinimumHeight(54);
   b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-  auto* h = new QHBoxLayout(b);
-  h->setContentsMargins(12, 6, 12, 6);
+  auto* h = disposition::ligne(b, {12, 6, 12, 6});
   auto* icone = libelle::simple(QString(QChar(0x25A6)), b, "accent");
   h->addWidget(icone);
-  auto* v = new QVBoxLayout;
-  v->setSpacing(0);
+  auto* v = disposition::colonne(0);
   v->addWidget(libelle::simple(libelle, b, "petit"));
   auto* date = libelle::simple({}, b);
   date->setObjectName(QStringLiteral("date"));
-  QFont f = date->font();
-  f.setBold(true);
-  date->setFont(f);
+  police::gras(date);
   v->addWidget(date);
   h->addLayout(v, 1);
   for (auto* w : b->findChildren<QLabel*>()) w->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -201,25 +204,17 @@ QString ProfitChart::_fmt(double montant, const QString& devise) {
 }
 
 void ProfitChart::_construire() {
-  auto* racine = new QVBoxLayout(this);
-  racine->setContentsMargins(0, 0, 0, 0);
-  racine->setSpacing(0);
+  auto* racine = disposition::colonne(this, {}, 0);
 
-  auto* barre = new QFrame(this);
-  barre->setProperty("role", "barre");
-  auto* hb = new QHBoxLayout(barre);
-  hb->setContentsMargins(8, 6, 8, 6);
-  auto* retour = new QToolButton(barre);
-  retour->setObjectName(QStringLiteral("retour"));
-  retour->setProperty("role", "retour");
-  retour->setText(QString(QChar(0x2190)));
-  retour->setToolTip(QStringLiteral("Retour"));
+  auto* barre = surface::cadre(this, "barre");
+  auto* hb = disposition::ligne(barre, {8, 6, 8, 6});
+  auto* retour = bouton::outil(QString(QChar(0x2190)), QStringLiteral("Retour"), barre,
+                               QStringLiteral("retour"), "retour");
   connect(retour, &QToolButton::clicked, this, [this] {
     if (auto* nav = Navigateur::de(this)) nav->replace(QStringLiteral("Dashboard"));
   });
   hb->addWidget(retour);
-  auto* titres = new QVBoxLayout;
-  titres->setSpacing(0);
+  auto* titres = disposition::colonne(0);
   auto* titre = libelle::simple(QStringLiteral("Bénéfices"), barre);
   QFont ft = titre->font();
   ft.setBold(true);
@@ -240,10 +235,8 @@ void ProfitChart::_construire() {
                  {"moisEnCours", QChar(0x21BB), "Mois en cours"},
                  {"rapportPdf", QChar(), "Rapport PDF"}};
   for (const auto& a : actions) {
-    auto* b = new QToolButton(barre);
-    b->setObjectName(QString::fromLatin1(a.nom));
-    b->setText(a.glyphe.isNull() ? QStringLiteral("PDF") : QString(a.glyphe));
-    b->setToolTip(QString::fromUtf8(a.info));
+    auto* b = bouton::outil(a.glyphe.isNull() ? QStringLiteral("PDF") : QString(a.glyphe),
+                            QString::fromUtf8(a.info), barre, QString::fromLatin1(a.nom));
     b->setAccessibleName(QString::fromUtf8(a.info));
     QFont f = b->font();
     f.setPointSizeF(f.pointSizeF() * 1.4);
@@ -261,9 +254,7 @@ void ProfitChart::_construire() {
   hb->addWidget(logo);
   racine->addWidget(barre);
 
-  auto* periode = new QHBoxLayout;
-  periode->setContentsMargins(12, 12, 12, 8);
-  periode->setSpacing(12);
+  auto* periode = disposition::ligne(nullptr, {12, 12, 12, 8}, 12);
   _du = champDateProfit(QStringLiteral("du"), QStringLiteral("Du"), this);
   _au = champDateProfit(QStringLiteral("au"), QStringLiteral("Au"), this);
   connect(_du, &QPushButton::clicked, this,
@@ -277,11 +268,7 @@ void ProfitChart::_construire() {
   _resume = new CarteResumeBenefices(this);
   racine->addWidget(_resume);
 
-  _progression = new QProgressBar(this);
-  _progression->setObjectName(QStringLiteral("progression"));
-  _progression->setRange(0, 0);
-  _progression->setTextVisible(false);
-  _progression->setFixedHeight(2);
+  _progression = barreAttente::creer(this, QStringLiteral("progression"), 2);
   racine->addWidget(_progression);
 
   _vide = new QWidget(this);
@@ -300,16 +287,10 @@ void ProfitChart::_construire() {
   lv->addStretch();
   racine->addWidget(_vide, 1);
 
-  _defilement = new QScrollArea(this);
-  _defilement->setObjectName(QStringLiteral("jours"));
-  _defilement->setWidgetResizable(true);
-  _defilement->setFrameShape(QFrame::NoFrame);
+  _defilement = defilement::zone(this, QStringLiteral("jours"));
   _defilement->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  auto* contenu = new QWidget(_defilement);
-  contenu->setProperty("role", "transparent");
-  _jours = new QVBoxLayout(contenu);
-  _jours->setContentsMargins(12, 4, 12, 12);
-  _jours->setSpacing(8);
+  auto* contenu = surface::fond(_defilement, "transparent");
+  _jours = disposition::colonne(contenu, {12, 4, 12, 12}, 8);
   _defilement->setWidget(contenu);
   racine->addWidget(_defilement, 1);
 
@@ -350,11 +331,8 @@ void ProfitChart::_majJours() {
   for (const JourBenefice& j : _chiffres.jours) {
     QDate jour = QDate::fromString(j.date, Qt::ISODate);
     if (!jour.isValid()) jour = QDate::currentDate();
-    auto* carte = new QFrame(contenu);
-    carte->setObjectName(QStringLiteral("jour_") + j.date);
-    carte->setProperty("role", "carte");
-    auto* l = new QVBoxLayout(carte);
-    l->setContentsMargins(14, 10, 14, 10);
+    auto* carte = carte::cadre(contenu, QStringLiteral("jour_") + j.date);
+    auto* l = disposition::colonne(carte, {14, 10, 14, 10});
     auto* tete = new QHBoxLayout;
     tete->addWidget(libelle::simple(QString(QChar(0x25A6)), carte, "accent"));
     auto* date = libelle::simple(fr.toString(jour, QStringLiteral("dddd dd/MM/yyyy")), carte);

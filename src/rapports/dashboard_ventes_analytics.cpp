@@ -31,10 +31,14 @@
 #include "core/taches.h"
 #include "succursales/succursale_picker.h"
 #include "ui/anneau.h"
+#include "ui/bouton.h"
+#include "ui/carte.h"
 #include "ui/clavier.h"
+#include "ui/disposition.h"
 #include "ui/graphiques/graphique_anneau.h"
 #include "ui/graphiques/graphique_series.h"
 #include "ui/libelle.h"
+#include "ui/saisie.h"
 #include "ui/theme.h"
 #include "ui/voile.h"
 
@@ -112,9 +116,7 @@ class PastilleAnalytics : public QWidget {
 
 QWidget* entreeLegendeAnalytics(const QColor& c, const QString& texte, QWidget* parent) {
   auto* w = new QWidget(parent);
-  auto* h = new QHBoxLayout(w);
-  h->setContentsMargins(0, 0, 0, 0);
-  h->setSpacing(6);
+  auto* h = disposition::ligne(w, {}, 6);
   h->addWidget(new PastilleAnalytics(c, w));
   h->addWidget(libelle::simple(texte, w));
   return w;
@@ -192,17 +194,15 @@ QCoro::Task<std::optional<ProduitChoix>> selecteurProduitAnalytics(QPointer<QWid
   d->setProperty("role", QStringLiteral("feuille"));
   d->setModal(true);
   d->resize(std::min(fenetre->width(), 640), fenetre->height() * 3 / 4);
-  auto* l = new QVBoxLayout(d);
-  l->setContentsMargins(16, 8, 16, 12);
+  auto* l = disposition::colonne(d, {16, 8, 16, 12});
   auto* poignee = new QLabel(d);
   poignee->setProperty("role", "poignee");
   poignee->setFixedSize(40, 5);
   l->addWidget(poignee, 0, Qt::AlignHCenter);
   auto* titre = libelle::simple(QStringLiteral("Choisir un produit"), d, "titre");
   l->addWidget(titre);
-  auto* recherche = new QLineEdit(d);
-  recherche->setObjectName(QStringLiteral("recherche"));
-  recherche->setPlaceholderText(QStringLiteral("Rechercher (nom ou code-barres)…"));
+  auto* recherche =
+      saisie::champ(d, QStringLiteral("recherche"), QStringLiteral("Rechercher (nom ou code-barres)…"));
   l->addWidget(recherche);
   auto* liste = new QListWidget(d);
   liste->setObjectName(QStringLiteral("produits"));
@@ -349,18 +349,14 @@ QStringList DashboardVentesAnalytics::moisCourts() {
 }
 
 QFrame* DashboardVentesAnalytics::carte(const QString& objet, const QString& icone, const QString& titre) {
-  auto* c = new QFrame(this);
-  c->setObjectName(objet);
-  c->setProperty("role", "carte");
+  auto* c = carte::cadre(this, objet);
   c->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
   auto* ombre = new QGraphicsDropShadowEffect(c);
   ombre->setBlurRadius(12);
   ombre->setOffset(0, 2);
   ombre->setColor(QColor(0, 0, 0, 40));
   c->setGraphicsEffect(ombre);
-  auto* l = new QVBoxLayout(c);
-  l->setContentsMargins(14, 14, 14, 14);
-  l->setSpacing(10);
+  auto* l = disposition::colonne(c, {14, 14, 14, 14}, 10);
   auto* tete = new QHBoxLayout;
   tete->addWidget(libelle::simple(icone, c, "sous-titre"));
   auto* t = libelle::simple(titre, c, "sous-titre");
@@ -481,18 +477,13 @@ void DashboardVentesAnalytics::_majFiltres() {
   _filtresTop->ajouter(annee(_o, &DashboardVentesAnalytics::_loadTop, QStringLiteral("topAnnee")));
   _filtresTop->ajouter(moisFiltre(_o, &DashboardVentesAnalytics::_loadTop, QStringLiteral("topMois")));
   auto* nombre = new QWidget;
-  auto* ln = new QVBoxLayout(nombre);
-  ln->setContentsMargins(0, 0, 0, 0);
-  ln->setSpacing(2);
+  auto* ln = disposition::colonne(nombre, {}, 2);
   ln->addWidget(libelle::simple(QStringLiteral("Top (nombre)"), nombre, "petit"));
-  auto* rn = new QHBoxLayout;
-  rn->setSpacing(4);
+  auto* rn = disposition::ligne(4);
   _champTop->setParent(nombre);
   rn->addWidget(_champTop, 1);
-  auto* appliquer = new QToolButton(nombre);
-  appliquer->setObjectName(QStringLiteral("appliquerTop"));
-  appliquer->setText(QString(QChar(0x2713)));
-  appliquer->setToolTip(QStringLiteral("Appliquer"));
+  auto* appliquer = bouton::outil(QString(QChar(0x2713)), QStringLiteral("Appliquer"), nombre,
+                                  QStringLiteral("appliquerTop"));
   appliquer->setAccessibleName(QStringLiteral("Appliquer"));
   connect(appliquer, &QToolButton::clicked, this, [this] { _appliquerTopN(); });
   rn->addWidget(appliquer);
@@ -506,9 +497,7 @@ QWidget* DashboardVentesAnalytics::_dropdown(const QString& objet, const QString
                                              QStringList libelles,
                                              std::function<void(const QString&)> change) {
   auto* w = new QWidget;
-  auto* l = new QVBoxLayout(w);
-  l->setContentsMargins(0, 0, 0, 0);
-  l->setSpacing(2);
+  auto* l = disposition::colonne(w, {}, 2);
   l->addWidget(libelle::simple(label, w, "petit"));
   auto* c = new QComboBox(w);
   c->setObjectName(objet);
@@ -527,9 +516,7 @@ QPushButton* DashboardVentesAnalytics::_pickerField(const QString& objet, const 
   b->setObjectName(objet);
   b->setAccessibleName(label);
   b->setMinimumHeight(44);
-  auto* l = new QVBoxLayout(b);
-  l->setContentsMargins(10, 2, 10, 4);
-  l->setSpacing(0);
+  auto* l = disposition::colonne(b, {10, 2, 10, 4}, 0);
   l->addWidget(libelle::simple(label, b, "petit"));
   auto* texte = libelle::simple({}, b);
   texte->setObjectName(QStringLiteral("texte"));
@@ -779,9 +766,7 @@ void DashboardVentesAnalytics::_redessinerTendance() {
   _graphique->setParent(_carteTendance);
   _graphique->hide();
   viderAnalytics(_corpsTendance);
-  auto* l = new QVBoxLayout(_corpsTendance);
-  l->setContentsMargins(0, 0, 0, 0);
-  l->setSpacing(10);
+  auto* l = disposition::colonne(_corpsTendance, {}, 10);
   const bool produit = !_t.filtre.barcode.isEmpty();
 
   // Totals: takings per currency in order of first appearance, then the quantity.
@@ -857,8 +842,7 @@ void DashboardVentesAnalytics::_redessinerCategories() {
   majComboAnalytics(this, QStringLiteral("categoriesDevise"), _p.filtre.devise);
   majPickerAnalytics(this, QStringLiteral("categoriesSuccursale"), _p.nomSuc);
   viderAnalytics(_corpsCategories);
-  auto* l = new QVBoxLayout(_corpsCategories);
-  l->setContentsMargins(0, 0, 0, 0);
+  auto* l = disposition::colonne(_corpsCategories, {});
   // Category totals per currency, largest first: takings of two currencies are never added, so
   // "Toutes" gives one ring per currency, each with its own shares.
   QMap<QString, QList<QPair<QString, double>>> parDevise;
@@ -904,8 +888,7 @@ void DashboardVentesAnalytics::_redessinerCategories() {
     l->addWidget(anneau);
     auto* legende = new QWidget(_corpsCategories);
     legende->setObjectName(QStringLiteral("legendeCategories"));
-    auto* ll = new QVBoxLayout(legende);
-    ll->setContentsMargins(0, 0, 0, 0);
+    auto* ll = disposition::colonne(legende, {});
     for (int i = 0; i < std::min<qsizetype>(8, totaux.size()); ++i) {
       auto* ligne = new QHBoxLayout;
       ligne->addWidget(new PastilleAnalytics(graphiques::couleurPalette(i), legende));
@@ -931,9 +914,7 @@ void DashboardVentesAnalytics::_redessinerTop() {
   majComboAnalytics(this, QStringLiteral("topDevise"), _o.filtre.devise);
   majPickerAnalytics(this, QStringLiteral("topSuccursale"), _o.nomSuc);
   viderAnalytics(_corpsTop);
-  auto* l = new QVBoxLayout(_corpsTop);
-  l->setContentsMargins(0, 0, 0, 0);
-  l->setSpacing(10);
+  auto* l = disposition::colonne(_corpsTop, {}, 10);
   QMap<QString, double> qteParDevise, caParDevise;
   QList<QPair<QString, double>> produits;  // order of first appearance
   QMap<QString, QMap<QString, double>> caProduit;
@@ -985,13 +966,11 @@ void DashboardVentesAnalytics::_redessinerTop() {
   lz->addWidget(anneau);
   auto* legende = new QWidget(zone);
   legende->setObjectName(QStringLiteral("legendeTop"));
-  auto* ll = new QVBoxLayout(legende);
-  ll->setContentsMargins(0, 0, 0, 0);
+  auto* ll = disposition::colonne(legende, {});
   for (int i = 0; i < produits.size(); ++i) {
     auto* ligne = new QHBoxLayout;
     ligne->addWidget(new PastilleAnalytics(graphiques::couleurPalette(i), legende), 0, Qt::AlignTop);
-    auto* textes = new QVBoxLayout;
-    textes->setSpacing(0);
+    auto* textes = disposition::colonne(0);
     auto* nom = libelle::simple(QString::number(i + 1) + QStringLiteral(". ") + produits[i].first, legende);
     nom->setObjectName(QStringLiteral("produitTop"));
     nom->setWordWrap(true);

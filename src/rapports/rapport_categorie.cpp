@@ -34,8 +34,11 @@
 #include "rapports/rapport_genere.h"
 #include "rapports/rapport_pdf.h"
 #include "succursales/succursale_picker.h"
+#include "ui/barre_attente.h"
+#include "ui/bouton.h"
 #include "ui/clavier.h"
 #include "ui/dialogue_date.h"
+#include "ui/disposition.h"
 #include "ui/icone_calendrier.h"
 #include "ui/icone_theme.h"
 #include "ui/theme.h"
@@ -264,9 +267,7 @@ FeuilleRapportCategorie::FeuilleRapportCategorie(QWidget* parent)
   setProperty("role", QStringLiteral("feuille"));
   setWindowTitle(QString::fromUtf8(kTitreCat));
   setModal(true);
-  auto* l = new QVBoxLayout(this);
-  l->setContentsMargins(20, 8, 20, 16);
-  l->setSpacing(10);
+  auto* l = disposition::colonne(this, {20, 8, 20, 16}, 10);
   auto* poignee = new QLabel(this);
   poignee->setProperty("role", QStringLiteral("poignee"));
   poignee->setFixedSize(48, 5);
@@ -316,9 +317,7 @@ FeuilleRapportCategorie::FeuilleRapportCategorie(QWidget* parent)
                                                {QStringLiteral("Mois"), QStringLiteral("month")},
                                                {QStringLiteral("Année"), QStringLiteral("year")}};
   for (const auto& [libelle, cle] : rapides) {
-    auto* b = new QPushButton(libelle, this);
-    b->setObjectName(QStringLiteral("puce_") + cle);
-    b->setProperty("role", "puce");
+    auto* b = bouton::simple(libelle, this, "puce", QStringLiteral("puce_") + cle);
     b->setProperty("cle", cle);
     b->setCheckable(true);
     connect(b, &QPushButton::clicked, this, [this, cle] { applyQuick(cle); });
@@ -339,10 +338,7 @@ FeuilleRapportCategorie::FeuilleRapportCategorie(QWidget* parent)
     l->addWidget(_succursale);
   }
 
-  _progression = new QProgressBar(this);
-  _progression->setRange(0, 0);
-  _progression->setTextVisible(false);
-  _progression->setFixedHeight(4);
+  _progression = barreAttente::creer(this, QString(), 4);
   l->addWidget(_progression);
   _erreur = new QLabel(this);
   _erreur->setObjectName(QStringLiteral("erreurChargement"));
@@ -362,16 +358,11 @@ FeuilleRapportCategorie::FeuilleRapportCategorie(QWidget* parent)
   l->addWidget(_table, 1);
 
   auto* boutons = new QHBoxLayout;
-  auto* fermer2 = new QPushButton(QStringLiteral("Fermer"), this);
-  fermer2->setObjectName(QStringLiteral("fermer"));
-  fermer2->setProperty("role", "secondaire");
-  fermer2->setMinimumHeight(44);
+  auto* fermer2 = bouton::simple(QStringLiteral("Fermer"), this, "secondaire", QStringLiteral("fermer"), 44);
   connect(fermer2, &QPushButton::clicked, this, &QDialog::reject);
   boutons->addWidget(fermer2, 1);
-  _export = new QPushButton(QStringLiteral("Exporter en PDF"), this);
-  _export->setObjectName(QStringLiteral("exporterPdf"));
-  _export->setProperty("role", "primaire");
-  _export->setMinimumHeight(44);
+  _export =
+      bouton::simple(QStringLiteral("Exporter en PDF"), this, "primaire", QStringLiteral("exporterPdf"), 44);
   connect(_export, &QPushButton::clicked, this,
           [this] { lancerTache(exporter(), QStringLiteral("PDF catégories")); });
   boutons->addWidget(_export, 1);

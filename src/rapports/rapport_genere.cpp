@@ -15,8 +15,10 @@
 #include "core/horloge.h"
 #include "core/taches.h"
 #include "ui/barre_message.h"
+#include "ui/bouton.h"
 #include "ui/clavier.h"
 #include "ui/dialogue_date.h"
+#include "ui/disposition.h"
 #include "ui/navigateur.h"
 #include "ui/partage.h"
 #include "ui/theme.h"
@@ -59,9 +61,7 @@ QCoro::Task<Action> choisirAction(QPointer<QWidget> ecran, QString titreDialogue
   d->setWindowTitle(titreDialogue);
   d->setModal(true);
   d->setMinimumWidth(360);
-  auto* l = new QVBoxLayout(d);
-  l->setContentsMargins(24, 20, 24, 20);
-  l->setSpacing(10);
+  auto* l = disposition::colonne(d, {24, 20, 24, 20}, 10);
   auto* titre = new QLabel(titreDialogue, d);
   if (replie) titre->setObjectName(QStringLiteral("titreRapport"));
   titre->setProperty("role", "titre");
@@ -82,9 +82,7 @@ QCoro::Task<Action> choisirAction(QPointer<QWidget> ecran, QString titreDialogue
                             : a == Afficher    ? QStringLiteral("Afficher")
                             : a == Sauvegarder ? QStringLiteral("Sauvegarder")
                                                : libelleFermer;
-    auto* bouton = new QPushButton(libelle, d);
-    bouton->setObjectName(QString::fromLatin1(nom));
-    bouton->setMinimumHeight(40);
+    auto* bouton = bouton::simple(libelle, d, nullptr, QString::fromLatin1(nom), 40);
     bouton->setProperty("role", a == Fermer ? "discret" : "secondaire");
     QObject::connect(bouton, &QPushButton::clicked, d, [d, choix, a] {
       *choix = a;

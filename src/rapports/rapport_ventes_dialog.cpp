@@ -36,10 +36,15 @@
 #include "succursales/succursale_picker.h"
 #include "tableur/export_excel_service.h"
 #include "ui/avis.h"
+#include "ui/bouton.h"
 #include "ui/bouton_occupe.h"
 #include "ui/clavier.h"
+#include "ui/defilement.h"
+#include "ui/disposition.h"
 #include "ui/icone_theme.h"
+#include "ui/libelle.h"
 #include "ui/partage.h"
+#include "ui/surface.h"
 #include "ui/theme.h"
 #include "ui/voile.h"
 
@@ -144,22 +149,14 @@ RapportVentesDialog::RapportVentesDialog(QWidget* parent) : QDialog(parent) {
   setWindowTitle(QStringLiteral("Rapport des Ventes - Recettes"));
   setModal(true);
   setMinimumWidth(420);
-  auto* racine = new QVBoxLayout(this);
-  racine->setContentsMargins(24, 20, 24, 16);
-  racine->setSpacing(12);
-  auto* titre = new QLabel(QStringLiteral("Rapport des Ventes - Recettes"), this);
-  titre->setProperty("role", "titre");
+  auto* racine = disposition::colonne(this, {24, 20, 24, 16}, 12);
+  auto* titre = libelle::simple(QStringLiteral("Rapport des Ventes - Recettes"), this, "titre");
   racine->addWidget(titre);
 
-  auto* defilement = new QScrollArea(this);
-  defilement->setWidgetResizable(true);
-  defilement->setFrameShape(QFrame::NoFrame);
+  auto* defilement = defilement::zone(this);
   defilement->setProperty("role", "transparent");
-  auto* contenu = new QWidget(defilement);
-  contenu->setProperty("role", "transparent");
-  auto* l = new QVBoxLayout(contenu);
-  l->setContentsMargins(0, 0, 0, 0);
-  l->setSpacing(10);
+  auto* contenu = surface::fond(defilement, "transparent");
+  auto* l = disposition::colonne(contenu, {}, 10);
   if (_role == QLatin1String("Admin")) {
     _champSuccursale = ajouterChamp(l, QStringLiteral("Succursale"), "champSuccursale");
     _champSuccursale->setText(_nomSuccursale);
@@ -172,17 +169,13 @@ RapportVentesDialog::RapportVentesDialog(QWidget* parent) : QDialog(parent) {
   defilement->setWidget(contenu);
   racine->addWidget(defilement, 1);
 
-  auto* boutons = new QHBoxLayout;
-  boutons->setSpacing(8);
-  _annuler = new QPushButton(QStringLiteral("Annuler"), this);
-  _annuler->setObjectName(QStringLiteral("annuler"));
-  _annuler->setProperty("role", "discret");
+  auto* boutons = disposition::ligne(8);
+  _annuler = bouton::simple(QStringLiteral("Annuler"), this, "discret", QStringLiteral("annuler"));
   _excel = new QPushButton(iconeRV(0), QStringLiteral("Excel"), this);
   _excel->setObjectName(QStringLiteral("excel"));
   _excel->setProperty("role", "secondaire");
-  _generer = new BoutonOccupe(QStringLiteral("Générer"), this);
-  _generer->setObjectName(QStringLiteral("generer"));
-  _generer->setProperty("role", "primaire");
+  _generer =
+      bouton::regle(new BoutonOccupe(QStringLiteral("Générer"), this), "primaire", QStringLiteral("generer"));
   for (QPushButton* b : {_annuler, _excel, static_cast<QPushButton*>(_generer)}) {
     b->setMinimumHeight(40);
     b->setAutoDefault(false);
@@ -261,12 +254,8 @@ QCoro::Task<> RapportVentesDialog::choisirDate(bool debut) {
   calendrier->setSelectedDate(courante.value_or(QDate::currentDate()));
   l->addWidget(calendrier);
   auto* b = new QHBoxLayout;
-  auto* annuler = new QPushButton(QStringLiteral("Annuler"), d);
-  annuler->setObjectName(QStringLiteral("annulerDate"));
-  annuler->setProperty("role", "discret");
-  auto* ok = new QPushButton(QStringLiteral("OK"), d);
-  ok->setObjectName(QStringLiteral("okDate"));
-  ok->setProperty("role", "primaire");
+  auto* annuler = bouton::simple(QStringLiteral("Annuler"), d, "discret", QStringLiteral("annulerDate"));
+  auto* ok = bouton::simple(QStringLiteral("OK"), d, "primaire", QStringLiteral("okDate"));
   b->addStretch(1);
   b->addWidget(annuler);
   b->addWidget(ok);
@@ -286,19 +275,13 @@ QCoro::Task<> RapportVentesDialog::choisirDate(bool debut) {
 QCoro::Task<> RapportVentesDialog::choisirSynthese() {
   QPointer<RapportVentesDialog> self(this);
   QPointer<QDialog> d = nouveauDialogueRV(this, "questionSynthese", QStringLiteral("Rapport Synthèse ?"));
-  auto* l = new QVBoxLayout(d);
-  l->setContentsMargins(24, 20, 24, 16);
-  l->setSpacing(16);
+  auto* l = disposition::colonne(d, {24, 20, 24, 16}, 16);
   auto* question = new QLabel(QStringLiteral("Vous voulez un rapport synthèse ?"), d);
   question->setAlignment(Qt::AlignCenter);
   l->addWidget(question);
   auto* b = new QHBoxLayout;
-  auto* non = new QPushButton(QStringLiteral("Non"), d);
-  non->setObjectName(QStringLiteral("non"));
-  non->setProperty("role", "secondaire");
-  auto* oui = new QPushButton(QStringLiteral("Oui"), d);
-  oui->setObjectName(QStringLiteral("oui"));
-  oui->setProperty("role", "primaire");
+  auto* non = bouton::simple(QStringLiteral("Non"), d, "secondaire", QStringLiteral("non"));
+  auto* oui = bouton::simple(QStringLiteral("Oui"), d, "primaire", QStringLiteral("oui"));
   b->addWidget(non);
   b->addWidget(oui);
   l->addLayout(b);
@@ -347,8 +330,7 @@ QCoro::Task<> RapportVentesDialog::choisirCaissier() {
     co_return;
   }
   QPointer<QDialog> d = nouveauDialogueRV(this, "listeCaissiers", QStringLiteral("Caissier(ère)"));
-  auto* l = new QVBoxLayout(d);
-  l->setContentsMargins(20, 16, 20, 16);
+  auto* l = disposition::colonne(d, {20, 16, 20, 16});
   auto* entete = new QLabel(
       QStringLiteral("Générer le rapport pour un utilisateur ou pour l'ensemble des utilisateurs"), d);
   entete->setWordWrap(true);
@@ -451,8 +433,7 @@ void afficherRV(QWidget* feuille, const QString& chemin) {
   d->setObjectName(QStringLiteral("visionneuseRapportVentes"));
   d->setWindowTitle(QStringLiteral("Rapport des ventes"));
   d->setAttribute(Qt::WA_DeleteOnClose);
-  auto* l = new QVBoxLayout(d);
-  l->setContentsMargins(0, 0, 0, 0);
+  auto* l = disposition::colonne(d, {});
   auto* lecteur = new LirePDF(chemin, d);
   l->addWidget(lecteur);
   if (auto* retour = lecteur->findChild<QToolButton*>(QStringLiteral("retour")))
@@ -475,22 +456,17 @@ QDialog* construireFeuilleRV(QWidget* fenetre, const QString& fichier, const QSt
   d->setProperty("role", QStringLiteral("feuille"));
   d->setWindowTitle(QStringLiteral("Rapport des ventes (recettes) généré"));
   d->setModal(true);
-  auto* l = new QVBoxLayout(d);
-  l->setContentsMargins(24, 8, 24, 16);
-  l->setSpacing(10);
+  auto* l = disposition::colonne(d, {24, 8, 24, 16}, 10);
   auto* poignee = new QLabel(d);
   poignee->setProperty("role", QStringLiteral("poignee"));
   poignee->setFixedSize(48, 5);
   l->addWidget(poignee, 0, Qt::AlignHCenter);
-  auto* titre = new QLabel(QStringLiteral("Rapport des ventes (recettes) généré"), d);
-  titre->setProperty("role", "titre");
+  auto* titre = libelle::simple(QStringLiteral("Rapport des ventes (recettes) généré"), d, "titre");
   l->addWidget(titre);
-  auto* texte = new QLabel(QStringLiteral("Choisissez une action pour ce fichier"), d);
-  texte->setProperty("role", "discret");
+  auto* texte = libelle::simple(QStringLiteral("Choisissez une action pour ce fichier"), d, "discret");
   l->addWidget(texte);
   const auto bouton = [&](const char* nom, const QString& libelle, int icone, const char* role) {
-    auto* b = new QPushButton(libelle, d);
-    b->setObjectName(QString::fromLatin1(nom));
+    auto* b = bouton::simple(libelle, d, nullptr, QString::fromLatin1(nom));
     if (icone >= 0) b->setIcon(iconeRV(icone));
     b->setProperty("role", role);
     b->setMinimumHeight(42);

@@ -21,7 +21,10 @@
 #include "ui/avis.h"
 #include "ui/barre_message.h"
 #include "ui/barre_titre.h"
+#include "ui/bouton.h"
+#include "ui/carte.h"
 #include "ui/clavier.h"
+#include "ui/disposition.h"
 #include "ui/libelle.h"
 #include "ui/partage.h"
 #include "ui/theme.h"
@@ -29,11 +32,7 @@
 
 namespace {
 QToolButton* iconeCI(QWidget* parent, const QString& texte, const char* nom, const QString& info) {
-  auto* b = new QToolButton(parent);
-  b->setObjectName(QString::fromLatin1(nom));
-  b->setProperty("role", "retour");
-  b->setText(texte);
-  b->setToolTip(info);
+  auto* b = bouton::outil(texte, info, parent, QString::fromLatin1(nom), "retour");
   b->setAccessibleName(info);
   return b;
 }
@@ -47,8 +46,7 @@ CadreImpression::CadreImpression(const QString& nomObjet, QString titre, QString
 
 void CadreImpression::construire(const QList<std::pair<QString, QString>>& rangees,
                                  const std::optional<std::pair<QString, QString>>& total) {
-  auto* racine = new QVBoxLayout(this);
-  racine->setContentsMargins(0, 0, 0, 0);
+  auto* racine = disposition::colonne(this, {});
   QHBoxLayout* droite = nullptr;
   racine->addWidget(barreTitre(this, _titre, &droite));
   QToolButton* icImprimer =
@@ -59,15 +57,9 @@ void CadreImpression::construire(const QList<std::pair<QString, QString>>& range
   connect(icImprimer, &QToolButton::clicked, this, &CadreImpression::_showFormatDialog);
   connect(icPartager, &QToolButton::clicked, this, &CadreImpression::_partagerTicket);
 
-  auto* corps = new QVBoxLayout;
-  corps->setContentsMargins(16, 16, 16, 16);
-  corps->setSpacing(14);
-  auto* carte = new QFrame(this);
-  carte->setObjectName(QStringLiteral("recapitulatif"));
-  carte->setProperty("role", "carte");
-  auto* lc = new QVBoxLayout(carte);
-  lc->setContentsMargins(16, 14, 16, 14);
-  lc->setSpacing(8);
+  auto* corps = disposition::colonne(nullptr, {16, 16, 16, 16}, 14);
+  auto* carte = carte::cadre(this, QStringLiteral("recapitulatif"));
+  auto* lc = disposition::colonne(carte, {16, 14, 16, 14}, 8);
   auto* titre = libelle::simple(_libelles.carte, carte);
   QFont ft = titre->font();
   ft.setBold(true);
@@ -118,14 +110,9 @@ void CadreImpression::construire(const QList<std::pair<QString, QString>>& range
   corps->addWidget(carte);
 
   auto* boutons = new QHBoxLayout;
-  _reimprimer = new QPushButton(_libelles.reimprimer, this);
-  _reimprimer->setObjectName(QStringLiteral("reimprimer"));
-  _reimprimer->setProperty("role", "primaire");
-  _reimprimer->setMinimumHeight(44);
-  auto* partager = new QPushButton(QStringLiteral("⇪  Partager"), this);
-  partager->setObjectName(QStringLiteral("partager"));
-  partager->setProperty("role", "secondaire");
-  partager->setMinimumHeight(44);
+  _reimprimer = bouton::simple(_libelles.reimprimer, this, "primaire", QStringLiteral("reimprimer"), 44);
+  auto* partager =
+      bouton::simple(QStringLiteral("⇪  Partager"), this, "secondaire", QStringLiteral("partager"), 44);
   boutons->addWidget(_reimprimer, 1);
   boutons->addWidget(partager, 1);
   corps->addLayout(boutons);
@@ -190,9 +177,7 @@ void CadreImpression::_showFormatDialog() {
   d->setModal(true);
   d->setMinimumWidth(340);
   d->setAttribute(Qt::WA_DeleteOnClose);
-  auto* l = new QVBoxLayout(d);
-  l->setContentsMargins(24, 20, 24, 20);
-  l->setSpacing(10);
+  auto* l = disposition::colonne(d, {24, 20, 24, 20}, 10);
   auto* titre = libelle::simple(QStringLiteral("Format d'impression"), d);
   theme::marquer(titre, "role", QStringLiteral("titre"));
   l->addWidget(titre);

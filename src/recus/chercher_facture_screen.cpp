@@ -16,10 +16,13 @@
 #include "recus/elements_historique.h"
 #include "ui/anneau.h"
 #include "ui/attente_page.h"
+#include "ui/bouton.h"
 #include "ui/clavier.h"
+#include "ui/disposition.h"
 #include "ui/images.h"
 #include "ui/libelle.h"
 #include "ui/navigateur.h"
+#include "ui/surface.h"
 #include "ui/voile.h"
 
 namespace eh = elementsHistorique;
@@ -42,9 +45,7 @@ void placerEnBasFacture(QDialog* d, QWidget* ecran) {
 
 ChercherFactureScreen::ChercherFactureScreen(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("ChercherFactureScreen"));
-  auto* racine = new QVBoxLayout(this);
-  racine->setContentsMargins(0, 0, 0, 0);
-  racine->setSpacing(0);
+  auto* racine = disposition::colonne(this, {}, 0);
   QFrame* barre = eh::barre(this, QStringLiteral("Chercher une facture"), nullptr);
   barre->findChild<QLabel*>(QStringLiteral("sousTitre"))->hide();
   static_cast<QHBoxLayout*>(barre->layout())
@@ -54,9 +55,7 @@ ChercherFactureScreen::ChercherFactureScreen(QWidget* parent) : QWidget(parent) 
   });
   racine->addWidget(barre);
 
-  auto* centre = new QVBoxLayout;
-  centre->setContentsMargins(24, 24, 24, 24);
-  centre->setSpacing(12);
+  auto* centre = disposition::colonne(nullptr, {24, 24, 24, 24}, 12);
   centre->addStretch(1);
   auto* icone = libelle::simple(QStringLiteral("▣"), this, "accent");
   QFont grand = icone->font();
@@ -77,9 +76,8 @@ ChercherFactureScreen::ChercherFactureScreen(QWidget* parent) : QWidget(parent) 
   _scan->setAlignment(Qt::AlignCenter);
   _scan->setWordWrap(true);
   centre->addWidget(_scan);
-  _scanner = new QPushButton(QStringLiteral("Scanner le QR code"), this);
-  _scanner->setObjectName(QStringLiteral("scanner"));
-  _scanner->setProperty("role", "primaire");
+  _scanner =
+      bouton::simple(QStringLiteral("Scanner le QR code"), this, "primaire", QStringLiteral("scanner"));
   _scanner->setMinimumWidth(260);
   centre->addWidget(_scanner, 0, Qt::AlignHCenter);
   _anneau = new Anneau(32, this);
@@ -155,14 +153,10 @@ void ChercherFactureScreen::_showResult(const FactureTrouvee& f) {
   d->setObjectName(QStringLiteral("resultatFacture"));
   d->setWindowTitle(QStringLiteral("Facture trouvée"));
   d->setAttribute(Qt::WA_DeleteOnClose);
-  auto* feuille = new QFrame(d);
-  feuille->setProperty("role", "feuille");
-  auto* externe = new QVBoxLayout(d);
-  externe->setContentsMargins(0, 0, 0, 0);
+  auto* feuille = surface::cadre(d, "feuille");
+  auto* externe = disposition::colonne(d, {});
   externe->addWidget(feuille);
-  auto* l = new QVBoxLayout(feuille);
-  l->setContentsMargins(20, 16, 20, 20);
-  l->setSpacing(8);
+  auto* l = disposition::colonne(feuille, {20, 16, 20, 20}, 8);
   auto* tete = new QHBoxLayout;
   tete->addWidget(libelle::simple(QStringLiteral("✔"), feuille, "succes"));
   auto* titres = new QVBoxLayout;
@@ -185,9 +179,8 @@ void ChercherFactureScreen::_showResult(const FactureTrouvee& f) {
   auto* lignesTotaux = libelle::simple(totaux.join(QLatin1Char('\n')), feuille);
   lignesTotaux->setObjectName(QStringLiteral("totaux"));
   l->addWidget(lignesTotaux);
-  auto* reimprimer = new QPushButton(QStringLiteral("Réimprimer la facture"), feuille);
-  reimprimer->setObjectName(QStringLiteral("reimprimer"));
-  reimprimer->setProperty("role", "primaire");
+  auto* reimprimer = bouton::simple(QStringLiteral("Réimprimer la facture"), feuille, "primaire",
+                                    QStringLiteral("reimprimer"));
   l->addWidget(reimprimer);
   connect(reimprimer, &QPushButton::clicked, this, [this, d, f] {
     d->close();
@@ -216,9 +209,7 @@ void ChercherFactureScreen::_showError(const QString& message) {
   texte->setObjectName(QStringLiteral("message"));
   texte->setWordWrap(true);
   l->addWidget(texte);
-  auto* ok = new QPushButton(QStringLiteral("OK"), d);
-  ok->setObjectName(QStringLiteral("ok"));
-  ok->setProperty("role", "primaire");
+  auto* ok = bouton::simple(QStringLiteral("OK"), d, "primaire", QStringLiteral("ok"));
   connect(ok, &QPushButton::clicked, d, &QDialog::accept);
   l->addWidget(ok, 0, Qt::AlignRight);
   clavier::actionPrincipale(d, ok);

@@ -6,8 +6,11 @@
 #include <QVBoxLayout>
 
 #include "core/taches.h"
+#include "ui/bouton.h"
 #include "ui/clavier.h"
 #include "ui/dialogue_date.h"
+#include "ui/disposition.h"
+#include "ui/libelle.h"
 #include "ui/theme.h"
 
 QCoro::Task<int> dialogueOptions(QPointer<QWidget> ecran, QString nom, QString titre, QString texte,
@@ -18,25 +21,18 @@ QCoro::Task<int> dialogueOptions(QPointer<QWidget> ecran, QString nom, QString t
   d->setWindowTitle(titre);
   d->setModal(true);
   d->setMinimumWidth(380);
-  auto* l = new QVBoxLayout(d);
-  l->setContentsMargins(24, 20, 24, 20);
-  l->setSpacing(10);
+  auto* l = disposition::colonne(d, {24, 20, 24, 20}, 10);
   auto* t = new QLabel(titre, d);
   theme::marquer(t, "role", QStringLiteral("titre"));
   t->setTextFormat(Qt::PlainText);
   l->addWidget(t);
-  auto* corps = new QLabel(texte, d);
-  corps->setObjectName(QStringLiteral("texteOptions"));
-  corps->setTextFormat(Qt::PlainText);
-  corps->setWordWrap(true);
+  auto* corps = libelle::enveloppe(texte, d, nullptr, QStringLiteral("texteOptions"));
   l->addWidget(corps);
   l->addSpacing(6);
   int choix = -1;
   for (int i = 0; i < options.size(); ++i) {
     const bool annuler = i == options.size() - 1;
-    auto* b = new QPushButton(options[i].libelle, d);
-    b->setObjectName(options[i].nom);
-    b->setMinimumHeight(44);
+    auto* b = bouton::simple(options[i].libelle, d, nullptr, options[i].nom, 44);
     theme::marquer(b, "role", annuler ? QStringLiteral("discret") : QStringLiteral("secondaire"));
     QObject::connect(b, &QPushButton::clicked, d, [d, i, annuler, &choix] {
       choix = annuler ? -1 : i;

@@ -11,13 +11,13 @@
 #include "core/erreur.h"
 #include "recus/elements_historique.h"
 #include "ui/anneau.h"
+#include "ui/disposition.h"
 #include "ui/libelle.h"
+#include "ui/surface.h"
 
 namespace elementsImpression {
 QFrame* barre(QWidget* ecran, const QString& nomFleche, QToolButton** fleche, QHBoxLayout** ligne) {
-  auto* b = new QFrame(ecran);
-  b->setObjectName(QStringLiteral("barreTitre"));
-  b->setProperty("role", "barre");
+  auto* b = surface::cadre(ecran, "barre", QStringLiteral("barreTitre"));
   b->setFixedHeight(60);
   *ligne = new QHBoxLayout(b);
   (*ligne)->setContentsMargins(8, 0, 12, 0);
@@ -31,9 +31,7 @@ QFrame* barre(QWidget* ecran, const QString& nomFleche, QToolButton** fleche, QH
 }
 
 QVBoxLayout* colonneCentre() {
-  auto* centre = new QVBoxLayout;
-  centre->setContentsMargins(24, 24, 24, 24);
-  centre->setSpacing(8);
+  auto* centre = disposition::colonne(nullptr, {24, 24, 24, 24}, 8);
   centre->addStretch();
   return centre;
 }
@@ -48,9 +46,7 @@ void textesPret(QVBoxLayout* centre, QWidget* ecran, const QString& pret) {
 }
 
 QVBoxLayout* colonneBas() {
-  auto* bas = new QVBoxLayout;
-  bas->setContentsMargins(24, 0, 24, 24);
-  bas->setSpacing(10);
+  auto* bas = disposition::colonne(nullptr, {24, 0, 24, 24}, 10);
   return bas;
 }
 

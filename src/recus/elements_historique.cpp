@@ -15,8 +15,11 @@
 
 #include <algorithm>
 
+#include "ui/bouton.h"
 #include "ui/clavier.h"
+#include "ui/disposition.h"
 #include "ui/libelle.h"
+#include "ui/surface.h"
 #include "ui/voile.h"
 
 namespace {
@@ -24,11 +27,8 @@ QHBoxLayout* boutonsDialogueHist(QDialog* d, const QString& annuler, const QStri
                                  const char* roleConfirmer) {
   auto* ligne = new QHBoxLayout;
   ligne->addStretch(1);
-  auto* a = new QPushButton(annuler, d);
-  a->setObjectName(QStringLiteral("annuler"));
-  a->setProperty("role", "discret");
-  auto* c = new QPushButton(confirmer, d);
-  c->setObjectName(QStringLiteral("confirmer"));
+  auto* a = bouton::simple(annuler, d, "discret", QStringLiteral("annuler"));
+  auto* c = bouton::simple(confirmer, d, nullptr, QStringLiteral("confirmer"));
   c->setProperty("role", roleConfirmer);
   QObject::connect(a, &QPushButton::clicked, d, &QDialog::reject);
   QObject::connect(c, &QPushButton::clicked, d, &QDialog::accept);
@@ -60,20 +60,13 @@ QCoro::Task<bool> attendreDialogueHist(QPointer<QDialog> d) {
 
 namespace elementsHistorique {
 QFrame* barre(QWidget* ecran, const QString& titre, QLabel** sousTitre) {
-  auto* b = new QFrame(ecran);
-  b->setObjectName(QStringLiteral("barreTitre"));
-  b->setProperty("role", "barre");
+  auto* b = surface::cadre(ecran, "barre", QStringLiteral("barreTitre"));
   b->setMinimumHeight(60);
-  auto* ligne = new QHBoxLayout(b);
-  ligne->setContentsMargins(8, 4, 12, 4);
-  auto* fleche = new QToolButton(b);
-  fleche->setObjectName(QStringLiteral("retour"));
-  fleche->setProperty("role", "retour");
-  fleche->setText(QStringLiteral("←"));
-  fleche->setToolTip(QStringLiteral("Retour"));
+  auto* ligne = disposition::ligne(b, {8, 4, 12, 4});
+  auto* fleche =
+      bouton::outil(QStringLiteral("←"), QStringLiteral("Retour"), b, QStringLiteral("retour"), "retour");
   ligne->addWidget(fleche);
-  auto* titres = new QVBoxLayout;
-  titres->setSpacing(0);
+  auto* titres = disposition::colonne(0);
   titres->addWidget(libelle::simple(titre, b, "titre"));
   auto* sous = libelle::simple(QString(), b, "petit");
   sous->setObjectName(QStringLiteral("sousTitre"));
@@ -84,19 +77,14 @@ QFrame* barre(QWidget* ecran, const QString& titre, QLabel** sousTitre) {
 }
 
 QToolButton* bouton(const QString& texte, const QString& bulle, const QString& nom, QWidget* parent) {
-  auto* b = new QToolButton(parent);
-  b->setObjectName(nom);
-  b->setText(texte);
-  b->setToolTip(bulle);
+  auto* b = bouton::outil(texte, bulle, parent, nom);
   b->setAccessibleName(bulle);
   b->setProperty("role", "icone");
   return b;
 }
 
 QPushButton* puce(const QString& texte, const QString& nom, QWidget* parent) {
-  auto* p = new QPushButton(texte, parent);
-  p->setObjectName(nom);
-  p->setProperty("role", "puce");
+  auto* p = bouton::simple(texte, parent, "puce", nom);
   p->setCheckable(true);
   p->setAutoExclusive(false);
   return p;

@@ -24,11 +24,16 @@
 #include "recus/elements_historique.h"
 #include "recus/pile_historique.h"
 #include "succursales/succursale_picker.h"
+#include "ui/barre_attente.h"
 #include "ui/barre_message.h"
+#include "ui/bouton.h"
+#include "ui/carte.h"
 #include "ui/clavier.h"
+#include "ui/disposition.h"
 #include "ui/images.h"
 #include "ui/libelle.h"
 #include "ui/navigateur.h"
+#include "ui/saisie.h"
 #include "ui/theme.h"
 
 namespace hf = historiqueFactures;
@@ -45,9 +50,7 @@ QString dateCarte(const QString& stockee) {
 
 HistoriqueFactureScreen::HistoriqueFactureScreen(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("HistoriqueFactureScreen"));
-  auto* racine = new QVBoxLayout(this);
-  racine->setContentsMargins(0, 0, 0, 0);
-  racine->setSpacing(0);
+  auto* racine = disposition::colonne(this, {}, 0);
   QFrame* barre = eh::barre(this, QStringLiteral("Factures"), &_sousTitre);
   auto* ligneBarre = static_cast<QHBoxLayout*>(barre->layout());
   _boutonSuccursale = eh::bouton(QStringLiteral("⌂"), QStringLiteral("Choisir une succursale"),
@@ -66,12 +69,9 @@ HistoriqueFactureScreen::HistoriqueFactureScreen(QWidget* parent) : QWidget(pare
   connect(periode, &QToolButton::clicked, this,
           [this] { lancerTache(_selectDateRange(), QStringLiteral("Factures: période")); });
 
-  auto* corps = new QVBoxLayout;
-  corps->setContentsMargins(12, 10, 12, 0);
-  corps->setSpacing(8);
-  _recherche = new QLineEdit(this);
-  _recherche->setObjectName(QStringLiteral("recherche"));
-  _recherche->setPlaceholderText(QStringLiteral("Rechercher par numéro, client ou date"));
+  auto* corps = disposition::colonne(nullptr, {12, 10, 12, 0}, 8);
+  _recherche = saisie::champ(this, QStringLiteral("recherche"),
+                             QStringLiteral("Rechercher par numéro, client ou date"));
   _recherche->setClearButtonEnabled(true);
   connect(_recherche, &QLineEdit::textChanged, this, &HistoriqueFactureScreen::_filterBons);
   corps->addWidget(_recherche);
@@ -89,11 +89,7 @@ HistoriqueFactureScreen::HistoriqueFactureScreen(QWidget* parent) : QWidget(pare
   });
   lignePuces->addStretch(1);
   corps->addLayout(lignePuces);
-  _barre = new QProgressBar(this);
-  _barre->setObjectName(QStringLiteral("progression"));
-  _barre->setRange(0, 0);
-  _barre->setTextVisible(false);
-  _barre->setFixedHeight(4);
+  _barre = barreAttente::creer(this, QStringLiteral("progression"), 4);
   corps->addWidget(_barre);
 
   _pile = new QStackedWidget(this);
@@ -255,19 +251,14 @@ void HistoriqueFactureScreen::ajouterCartes() {
 }
 
 QWidget* HistoriqueFactureScreen::carte(const EntreeFacture& e, int rang) {
-  auto* c = new QFrame;
-  c->setObjectName(QStringLiteral("facture_") + e.facture);
-  c->setProperty("role", "carte");
-  auto* ligne = new QHBoxLayout(c);
-  ligne->setContentsMargins(12, 10, 12, 10);
-  ligne->setSpacing(12);
+  auto* c = carte::cadre(nullptr, QStringLiteral("facture_") + e.facture);
+  auto* ligne = disposition::ligne(c, {12, 10, 12, 10}, 12);
   auto* badge = libelle::simple(QString::number(rang), c, "avatar");
   badge->setObjectName(QStringLiteral("rang"));
   badge->setAlignment(Qt::AlignCenter);
   badge->setFixedSize(40, 40);
   ligne->addWidget(badge, 0, Qt::AlignTop);
-  auto* textes = new QVBoxLayout;
-  textes->setSpacing(2);
+  auto* textes = disposition::colonne(2);
   auto* numero = libelle::simple(QStringLiteral("Facture: ") + e.facture, c);
   QFont gras = numero->font();
   gras.setBold(true);
@@ -286,15 +277,11 @@ QWidget* HistoriqueFactureScreen::carte(const EntreeFacture& e, int rang) {
   textes->addWidget(total);
   ligne->addLayout(textes, 1);
   auto* boutons = new QVBoxLayout;
-  auto* imprimer = new QPushButton(QStringLiteral("Imprimer"), c);
-  imprimer->setObjectName(QStringLiteral("imprimer"));
-  imprimer->setProperty("role", "primaire");
+  auto* imprimer = bouton::simple(QStringLiteral("Imprimer"), c, "primaire", QStringLiteral("imprimer"));
   boutons->addWidget(imprimer);
   connect(imprimer, &QPushButton::clicked, this, [this, e] { _redirectToPrintScreen(e); });
   if (_peutRedater) {
-    auto* date = new QPushButton(QStringLiteral("Date"), c);
-    date->setObjectName(QStringLiteral("redater"));
-    date->setProperty("role", "secondaire");
+    auto* date = bouton::simple(QStringLiteral("Date"), c, "secondaire", QStringLiteral("redater"));
     date->setToolTip(QStringLiteral("Modifier la date de la facture"));
     boutons->addWidget(date);
     connect(date, &QPushButton::clicked, this,

@@ -38,11 +38,15 @@
 #include "succursales/succursale_picker.h"
 #include "ui/anneau.h"
 #include "ui/barre_message.h"
+#include "ui/bouton.h"
+#include "ui/carte.h"
 #include "ui/clavier.h"
 #include "ui/dialogue_date.h"
+#include "ui/disposition.h"
 #include "ui/images.h"
 #include "ui/libelle.h"
 #include "ui/navigateur.h"
+#include "ui/saisie.h"
 #include "ui/theme.h"
 #include "ui/voile.h"
 
@@ -145,8 +149,7 @@ QLineEdit* champPeriodeVentes(QDialog* d, QFormLayout* form, const QString& nom,
   e->setObjectName(nom);
   e->setReadOnly(true);
   e->setPlaceholderText(QStringLiteral("aaaa-mm-jj"));
-  auto* choisir = new QPushButton(QStringLiteral("📅"), d);
-  choisir->setObjectName(nom + QStringLiteral("Calendrier"));
+  auto* choisir = bouton::simple(QStringLiteral("📅"), d, nullptr, nom + QStringLiteral("Calendrier"));
   choisir->setToolTip(libelle);
   choisir->setAccessibleName(libelle);
   QObject::connect(choisir, &QPushButton::clicked, d, [d, e, libelle] {
@@ -166,9 +169,7 @@ HistoriqueVentes::HistoriqueVentes(QWidget* parent) : QWidget(parent) {
   _debut = mois.debut;
   _fin = mois.fin;
 
-  auto* racine = new QVBoxLayout(this);
-  racine->setContentsMargins(0, 0, 0, 0);
-  racine->setSpacing(0);
+  auto* racine = disposition::colonne(this, {}, 0);
   QFrame* barre = eh::barre(this, QStringLiteral("Historique"), &_sousTitre);
   auto* ligneBarre = static_cast<QHBoxLayout*>(barre->layout());
   _boutonSuccursale = eh::bouton(QStringLiteral("⌂"), QStringLiteral("Choisir une succursale"),
@@ -191,12 +192,9 @@ HistoriqueVentes::HistoriqueVentes(QWidget* parent) : QWidget(parent) {
   connect(mois_, &QToolButton::clicked, this,
           [this] { lancerTache(_resetToCurrentMonth(), QStringLiteral("Historique: mois")); });
 
-  auto* corps = new QVBoxLayout;
-  corps->setContentsMargins(12, 10, 12, 0);
-  corps->setSpacing(8);
-  _recherche = new QLineEdit(this);
-  _recherche->setObjectName(QStringLiteral("recherche"));
-  _recherche->setPlaceholderText(QStringLiteral("Recherche par produit, client, facture..."));
+  auto* corps = disposition::colonne(nullptr, {12, 10, 12, 0}, 8);
+  _recherche = saisie::champ(this, QStringLiteral("recherche"),
+                             QStringLiteral("Recherche par produit, client, facture..."));
   _recherche->setClearButtonEnabled(true);
   corps->addWidget(_recherche);
   _minuterie = new Minuterie(this);
@@ -401,12 +399,9 @@ QCoro::Task<> HistoriqueVentes::_showSearchDialog() {
   l->addLayout(form);
   auto* boutons = new QHBoxLayout;
   boutons->addStretch(1);
-  auto* annuler = new QPushButton(QStringLiteral("Annuler"), d);
-  annuler->setObjectName(QStringLiteral("annuler"));
-  annuler->setProperty("role", "discret");
-  auto* rechercher = new QPushButton(QStringLiteral("Rechercher"), d);
-  rechercher->setObjectName(QStringLiteral("lancerRecherche"));
-  rechercher->setProperty("role", "primaire");
+  auto* annuler = bouton::simple(QStringLiteral("Annuler"), d, "discret", QStringLiteral("annuler"));
+  auto* rechercher =
+      bouton::simple(QStringLiteral("Rechercher"), d, "primaire", QStringLiteral("lancerRecherche"));
   boutons->addWidget(annuler);
   boutons->addWidget(rechercher);
   l->addLayout(boutons);
@@ -481,9 +476,7 @@ void HistoriqueVentes::ajouterCartes() {
 }
 
 QWidget* HistoriqueVentes::_buildVenteItem(const Row& l) {
-  auto* carte = new QFrame;
-  carte->setObjectName(QStringLiteral("vente_") + l.value(QStringLiteral("id")).toString());
-  carte->setProperty("role", "carte");
+  auto* carte = carte::cadre(nullptr, QStringLiteral("vente_") + l.value(QStringLiteral("id")).toString());
   carte->setProperty("idVente", l.value(QStringLiteral("id")));
   auto* g = new QGridLayout(carte);
   g->setContentsMargins(12, 10, 12, 10);
@@ -530,15 +523,11 @@ QWidget* HistoriqueVentes::_buildVenteItem(const Row& l) {
   total->setFont(gras);
   g->addWidget(total, 4, 0);
   auto* actions = new QHBoxLayout;
-  auto* details = new QPushButton(QStringLiteral("Voir les détails"), carte);
-  details->setObjectName(QStringLiteral("details"));
-  details->setProperty("role", "lien");
-  auto* imprimer = new QPushButton(QStringLiteral("Imprimer"), carte);
-  imprimer->setObjectName(QStringLiteral("imprimer"));
-  imprimer->setProperty("role", "secondaire");
-  auto* supprimer = new QPushButton(QStringLiteral("Supprimer"), carte);
-  supprimer->setObjectName(QStringLiteral("supprimer"));
-  supprimer->setProperty("role", "danger");
+  auto* details =
+      bouton::simple(QStringLiteral("Voir les détails"), carte, "lien", QStringLiteral("details"));
+  auto* imprimer =
+      bouton::simple(QStringLiteral("Imprimer"), carte, "secondaire", QStringLiteral("imprimer"));
+  auto* supprimer = bouton::simple(QStringLiteral("Supprimer"), carte, "danger", QStringLiteral("supprimer"));
   actions->addWidget(details);
   actions->addWidget(imprimer);
   actions->addWidget(supprimer);
@@ -615,10 +604,7 @@ void HistoriqueVentes::_showVenteDetails(const Row& ligne) {
   auto* lay = new QVBoxLayout(d);
   auto* haut = new QHBoxLayout;
   haut->addWidget(libelle::simple(QStringLiteral("Détails de la Vente"), d, "titre"), 1);
-  auto* fermer = new QToolButton(d);
-  fermer->setObjectName(QStringLiteral("fermer"));
-  fermer->setText(QStringLiteral("✕"));
-  fermer->setToolTip(QStringLiteral("Fermer"));
+  auto* fermer = bouton::outil(QStringLiteral("✕"), QStringLiteral("Fermer"), d, QStringLiteral("fermer"));
   connect(fermer, &QToolButton::clicked, d, &QDialog::close);
   haut->addWidget(fermer);
   lay->addLayout(haut);

@@ -33,6 +33,7 @@
 #include "ui/barre_message.h"
 #include "ui/bouton_occupe.h"
 #include "ui/clavier.h"
+#include "ui/disposition.h"
 #include "ui/images.h"
 #include "ui/libelle.h"
 #include "ui/navigateur.h"
@@ -82,9 +83,7 @@ ImprimerScreen::ImprimerScreen(QWidget* parent) : QWidget(parent) {
   _facture = preference::texte("facture");
   _client = preference::texte("client");
 
-  auto* racine = new QVBoxLayout(this);
-  racine->setContentsMargins(0, 0, 0, 0);
-  racine->setSpacing(0);
+  auto* racine = disposition::colonne(this, {}, 0);
 
   QToolButton* fleche = nullptr;
   QHBoxLayout* ligneBarre = nullptr;
@@ -92,8 +91,7 @@ ImprimerScreen::ImprimerScreen(QWidget* parent) : QWidget(parent) {
   connect(fleche, &QToolButton::clicked, this, [this] {
     if (auto* nav = Navigateur::de(this)) nav->replace(QStringLiteral("Dashboard"));
   });
-  auto* titres = new QVBoxLayout;
-  titres->setSpacing(0);
+  auto* titres = disposition::colonne(0);
   titres->addWidget(libelle::simple(QStringLiteral("Imprimer ou Envoyer"), barre, "titre"));
   _sousTitre = libelle::simple(_client + QStringLiteral(" - ") + _facture, barre, "petit");
   _sousTitre->setObjectName(QStringLiteral("sousTitreImprimer"));

@@ -34,6 +34,7 @@
 #include "ui/anneau.h"
 #include "ui/barre_message.h"
 #include "ui/clavier.h"
+#include "ui/disposition.h"
 #include "ui/images.h"
 #include "ui/libelle.h"
 #include "ui/navigateur.h"
@@ -82,9 +83,7 @@ ImprimerVentesEncoreScreen::ImprimerVentesEncoreScreen(QString facture, QString 
   _entrees.date = date;
   _entrees.client = client;
 
-  auto* racine = new QVBoxLayout(this);
-  racine->setContentsMargins(0, 0, 0, 0);
-  racine->setSpacing(0);
+  auto* racine = disposition::colonne(this, {}, 0);
   QToolButton* fleche = nullptr;
   QHBoxLayout* ligneBarre = nullptr;
   QFrame* barre = ei::barre(this, QStringLiteral("flecheEncore"), &fleche, &ligneBarre);
@@ -92,8 +91,7 @@ ImprimerVentesEncoreScreen::ImprimerVentesEncoreScreen(QString facture, QString 
     if (auto* nav = Navigateur::de(this)) nav->replace(QStringLiteral("HistoriqueVentes"));
   };
   connect(fleche, &QToolButton::clicked, this, versHistorique);
-  auto* titres = new QVBoxLayout;
-  titres->setSpacing(0);
+  auto* titres = disposition::colonne(0);
   auto* titre = libelle::simple(QStringLiteral("Réimprimer"), barre, "titre");
   titre->setAlignment(Qt::AlignCenter);
   titres->addWidget(titre);

@@ -11,6 +11,8 @@
 
 #include "recus/elements_historique.h"
 #include "ui/anneau.h"
+#include "ui/defilement.h"
+#include "ui/surface.h"
 
 namespace {
 // Cards come in pages: a year of lines would be thousands of widgets.
@@ -68,12 +70,8 @@ void ajouterAttente(QStackedWidget* pile) {
 }
 
 void ajouterListe(QStackedWidget* pile, QVBoxLayout** cartes, QPushButton** plus) {
-  auto* defile = new QScrollArea(pile);
-  defile->setObjectName(QStringLiteral("liste"));
-  defile->setWidgetResizable(true);
-  defile->setFrameShape(QFrame::NoFrame);
-  auto* contenu = new QWidget(defile);
-  contenu->setProperty("role", "transparent");
+  auto* defile = defilement::zone(pile, QStringLiteral("liste"));
+  auto* contenu = surface::fond(defile, "transparent");
   *cartes = new QVBoxLayout(contenu);
   (*cartes)->setContentsMargins(0, 4, 0, 12);
   (*cartes)->setSpacing(8);

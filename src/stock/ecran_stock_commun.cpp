@@ -22,8 +22,11 @@
 #include "core/taches.h"
 #include "ui/anneau.h"
 #include "ui/barre_retour.h"
+#include "ui/bouton.h"
 #include "ui/clavier.h"
+#include "ui/defilement.h"
 #include "ui/dialogue_date.h"
+#include "ui/disposition.h"
 #include "ui/images.h"
 #include "ui/libelle.h"
 #include "ui/navigateur.h"
@@ -38,8 +41,7 @@ QWidget* barreTitre(QWidget* ecran, const QString& titre, const QString& sousTit
   });
   QWidget* barre = br.barre;
   QHBoxLayout* lb = br.ligne;
-  auto* textes = new QVBoxLayout;
-  textes->setSpacing(0);
+  auto* textes = disposition::colonne(0);
   textes->addWidget(libelle::simple(titre, barre, "titre"));
   if (!sousTitre.isEmpty()) {
     auto* s = libelle::simple(sousTitre, barre, "petit");
@@ -47,8 +49,7 @@ QWidget* barreTitre(QWidget* ecran, const QString& titre, const QString& sousTit
     textes->addWidget(s);
   }
   lb->addLayout(textes, 1);
-  auto* droite = new QHBoxLayout;
-  droite->setSpacing(4);
+  auto* droite = disposition::ligne(4);
   lb->addLayout(droite);
   lb->addWidget(new ImageTheme(QStringLiteral("assets/images/logomeruva_sombre.png"), QSize(34, 34), barre));
   if (actions) *actions = droite;
@@ -71,9 +72,7 @@ QCoro::Task<int> choisirActionPdf(QPointer<QWidget> ecran) {
   d->setWindowTitle(QStringLiteral("Rapport généré"));
   d->setModal(true);
   d->setMinimumWidth(420);
-  auto* l = new QVBoxLayout(d);
-  l->setContentsMargins(24, 20, 24, 16);
-  l->setSpacing(12);
+  auto* l = disposition::colonne(d, {24, 20, 24, 16}, 12);
   l->addWidget(libelle::simple(QStringLiteral("Rapport généré"), d, "titre"));
   l->addWidget(libelle::simple(QStringLiteral("Choisissez une action"), d));
   auto* rangee = new QHBoxLayout;
@@ -85,8 +84,7 @@ QCoro::Task<int> choisirActionPdf(QPointer<QWidget> ecran) {
       {QStringLiteral("sauvegarder"), QStringLiteral("Sauvegarder")}};
   QPushButton* premier = nullptr;
   for (int i = 0; i < boutons.size(); ++i) {
-    auto* b = new QPushButton(boutons[i].second, d);
-    b->setObjectName(boutons[i].first);
+    auto* b = bouton::simple(boutons[i].second, d, nullptr, boutons[i].first);
     b->setProperty("role", i == 1 ? "primaire" : "secondaire");
     QObject::connect(b, &QPushButton::clicked, d, [d, i, &choix] {
       choix = i;
@@ -141,9 +139,7 @@ QCoro::Task<bool> confirmer(QPointer<QWidget> ecran, QString nom, QString titre,
   d->setWindowTitle(titre);
   d->setModal(true);
   d->setMinimumWidth(440);
-  auto* l = new QVBoxLayout(d);
-  l->setContentsMargins(24, 20, 24, 16);
-  l->setSpacing(12);
+  auto* l = disposition::colonne(d, {24, 20, 24, 16}, 12);
   auto* t = libelle::simple(titre, d, "titre");
   if (titreReplie) t->setWordWrap(true);
   l->addWidget(t);
@@ -153,12 +149,8 @@ QCoro::Task<bool> confirmer(QPointer<QWidget> ecran, QString nom, QString titre,
   l->addWidget(c);
   auto* rangee = new QHBoxLayout;
   rangee->addStretch();
-  auto* non = new QPushButton(QStringLiteral("Annuler"), d);
-  non->setObjectName(QStringLiteral("annuler"));
-  non->setProperty("role", "discret");
-  auto* ok = new QPushButton(oui, d);
-  ok->setObjectName(QStringLiteral("confirmer"));
-  ok->setProperty("role", "primaire");
+  auto* non = bouton::simple(QStringLiteral("Annuler"), d, "discret", QStringLiteral("annuler"));
+  auto* ok = bouton::simple(oui, d, "primaire", QStringLiteral("confirmer"));
   ok->setDefault(true);
   QObject::connect(non, &QPushButton::clicked, d, &QDialog::reject);
   QObject::connect(ok, &QPushButton::clicked, d, &QDialog::accept);
@@ -177,14 +169,10 @@ void ajouterAttente(QStackedWidget* pile) {
 }
 
 QVBoxLayout* ajouterListe(QStackedWidget* pile, QWidget** liste) {
-  auto* defilement = new QScrollArea(pile);
-  defilement->setWidgetResizable(true);
-  defilement->setFrameShape(QFrame::NoFrame);
+  auto* defilement = defilement::zone(pile);
   *liste = new QWidget(defilement);
   (*liste)->setProperty("role", "transparent");
-  auto* l = new QVBoxLayout(*liste);
-  l->setContentsMargins(16, 12, 16, 12);
-  l->setSpacing(8);
+  auto* l = disposition::colonne(*liste, {16, 12, 16, 12}, 8);
   defilement->setWidget(*liste);
   pile->addWidget(defilement);
   return l;

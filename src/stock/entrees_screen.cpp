@@ -40,11 +40,14 @@
 #include "ui/anneau.h"
 #include "ui/avis.h"
 #include "ui/barre_retour.h"
+#include "ui/bouton.h"
 #include "ui/clavier.h"
+#include "ui/disposition.h"
 #include "ui/images.h"
 #include "ui/libelle.h"
 #include "ui/modele_lignes.h"
 #include "ui/navigateur.h"
+#include "ui/saisie.h"
 #include "ui/theme.h"
 #include "ui/voile.h"
 
@@ -140,28 +143,22 @@ EntreesScreen::EntreesScreen(QWidget* parent)
     : QWidget(parent), _portee(std::make_shared<rapportOperations::Portee>()) {
   setObjectName(QStringLiteral("EntreesScreen"));
   _reglages = ReglagesMouvement::lire();
-  auto* racine = new QVBoxLayout(this);
-  racine->setContentsMargins(0, 0, 0, 0);
-  racine->setSpacing(0);
+  auto* racine = disposition::colonne(this, {}, 0);
 
   const BarreRetour br = barreRetour(this, QStringLiteral("retour"), [this] {
     if (auto* nav = Navigateur::de(this)) nav->replace(QStringLiteral("Dashboard"));
   });
   QWidget* barre = br.barre;
   QHBoxLayout* hb = br.ligne;
-  auto* titres = new QVBoxLayout;
-  titres->setSpacing(0);
+  auto* titres = disposition::colonne(0);
   auto* titre = libelle::simple(QStringLiteral("Stock"), barre, "titre");
   _compte = libelle::simple(QStringLiteral("0 Produits"), barre);
   _compte->setObjectName(QStringLiteral("compteEntrees"));
   titres->addWidget(titre);
   titres->addWidget(_compte);
   auto* logo = new ImageTheme(QStringLiteral("assets/images/logomeruva.png"), QSize(32, 32), barre);
-  auto* menu = new QToolButton(barre);
-  menu->setObjectName(QStringLiteral("menuEntrees"));
-  menu->setProperty("role", "icone");
-  menu->setText(QStringLiteral("⋮"));
-  menu->setToolTip(QStringLiteral("Menu"));
+  auto* menu = bouton::outil(QStringLiteral("⋮"), QStringLiteral("Menu"), barre,
+                             QStringLiteral("menuEntrees"), "icone");
   menu->setPopupMode(QToolButton::InstantPopup);
   auto* m = new QMenu(menu);
   m->setObjectName(QStringLiteral("menuOperations"));
@@ -177,11 +174,8 @@ EntreesScreen::EntreesScreen(QWidget* parent)
   connect(m, &QMenu::triggered, this, [this](QAction* a) { ouvrirMenu(a->data().toString()); });
   menu->setMenu(m);
   // The desktop's pull-to-refresh: a button in the bar, and F5.
-  auto* recharger = new QToolButton(barre);
-  recharger->setObjectName(QStringLiteral("recharger"));
-  recharger->setProperty("role", "icone");
-  recharger->setText(QStringLiteral("⟳"));
-  recharger->setToolTip(QStringLiteral("Rafraîchir (F5)"));
+  auto* recharger = bouton::outil(QStringLiteral("⟳"), QStringLiteral("Rafraîchir (F5)"), barre,
+                                  QStringLiteral("recharger"), "icone");
   recharger->setShortcut(QKeySequence(Qt::Key_F5));
   connect(recharger, &QToolButton::clicked, this,
           [this] { lancerTache(_resetAndReload(), QStringLiteral("rafraîchir stock")); });
@@ -191,11 +185,9 @@ EntreesScreen::EntreesScreen(QWidget* parent)
   hb->addWidget(menu);
   racine->addWidget(barre);
 
-  auto* bandeau = new QHBoxLayout;
-  bandeau->setContentsMargins(12, 10, 12, 6);
-  _champRecherche = new QLineEdit(this);
-  _champRecherche->setObjectName(QStringLiteral("recherche"));
-  _champRecherche->setPlaceholderText(QStringLiteral("Rechercher un produit..."));
+  auto* bandeau = disposition::ligne(nullptr, {12, 10, 12, 6});
+  _champRecherche =
+      saisie::champ(this, QStringLiteral("recherche"), QStringLiteral("Rechercher un produit..."));
   _champRecherche->setClearButtonEnabled(true);
   bandeau->addWidget(_champRecherche);
   racine->addLayout(bandeau);
@@ -223,9 +215,8 @@ EntreesScreen::EntreesScreen(QWidget* parent)
   auto* aucun = libelle::simple(QStringLiteral("Aucun produit trouvé."), vide, "discret");
   aucun->setAlignment(Qt::AlignCenter);
   lv->addWidget(aucun);
-  auto* rafraichirBouton = new QPushButton(QStringLiteral("Rafraîchir"), vide);
-  rafraichirBouton->setObjectName(QStringLiteral("rafraichir"));
-  rafraichirBouton->setProperty("role", "secondaire");
+  auto* rafraichirBouton =
+      bouton::simple(QStringLiteral("Rafraîchir"), vide, "secondaire", QStringLiteral("rafraichir"));
   connect(rafraichirBouton, &QPushButton::clicked, this,
           [this] { lancerTache(_resetAndReload(), QStringLiteral("rafraîchir stock")); });
   lv->addWidget(rafraichirBouton, 0, Qt::AlignCenter);
@@ -260,9 +251,7 @@ EntreesScreen::EntreesScreen(QWidget* parent)
   connect(_table->verticalScrollBar(), &QScrollBar::valueChanged, this, &EntreesScreen::_onScroll);
 
   auto* hoteCartes = new QWidget(_corps);
-  auto* lc = new QVBoxLayout(hoteCartes);
-  lc->setContentsMargins(0, 0, 0, 0);
-  lc->setSpacing(0);
+  auto* lc = disposition::colonne(hoteCartes, {}, 0);
   _cartes = new QListView(hoteCartes);
   _cartes->setObjectName(QStringLiteral("cartesEntrees"));
   _cartes->setProperty("role", "transparent");

@@ -13,8 +13,11 @@
 #include "guide/fiche_aide.h"
 #include "sync/envoi_manuel.h"
 #include "ui/avis.h"
+#include "ui/bouton.h"
 #include "ui/clavier.h"
 #include "ui/dialogue_date.h"
+#include "ui/disposition.h"
+#include "ui/libelle.h"
 #include "ui/voile.h"
 
 namespace envoiPeriode {
@@ -51,10 +54,8 @@ QDialog* dialoguePeriodeEP(QWidget* ecran, std::shared_ptr<std::pair<QDate, QDat
   d->setObjectName(QStringLiteral("dialoguePeriode"));
   d->setWindowTitle(QStringLiteral("Sélectionner la période"));
   d->setMinimumWidth(360);
-  auto* l = new QVBoxLayout(d);
-  l->setContentsMargins(24, 20, 24, 16);
-  auto* titre = new QLabel(QStringLiteral("Sélectionner la période"), d);
-  titre->setProperty("role", "titre");
+  auto* l = disposition::colonne(d, {24, 20, 24, 16});
+  auto* titre = libelle::simple(QStringLiteral("Sélectionner la période"), d, "titre");
   l->addWidget(titre);
   auto ligne = [d, l](const QString& nom, const QString& libelle) {
     auto* b = new QPushButton(d);
@@ -87,12 +88,8 @@ QDialog* dialoguePeriodeEP(QWidget* ecran, std::shared_ptr<std::pair<QDate, QDat
                    [=] { choisir(fin, QStringLiteral("Date de fin"), false); });
   auto* boutons = new QHBoxLayout;
   boutons->addStretch();
-  auto* annuler = new QPushButton(QStringLiteral("Annuler"), d);
-  annuler->setObjectName(QStringLiteral("annuler"));
-  annuler->setProperty("role", "discret");
-  auto* confirmer = new QPushButton(QStringLiteral("Confirmer"), d);
-  confirmer->setObjectName(QStringLiteral("confirmer"));
-  confirmer->setProperty("role", "primaire");
+  auto* annuler = bouton::simple(QStringLiteral("Annuler"), d, "discret", QStringLiteral("annuler"));
+  auto* confirmer = bouton::simple(QStringLiteral("Confirmer"), d, "primaire", QStringLiteral("confirmer"));
   boutons->addWidget(annuler);
   boutons->addWidget(confirmer);
   l->addLayout(boutons);

@@ -17,7 +17,11 @@
 #include "stock/ecran_stock_commun.h"
 #include "stock/listes_stock_service.h"
 #include "stock/stock_service.h"
+#include "ui/bouton.h"
+#include "ui/carte.h"
+#include "ui/disposition.h"
 #include "ui/libelle.h"
+#include "ui/police.h"
 
 namespace {
 
@@ -66,16 +70,12 @@ QColor ExpiredProductsScreen::couleurJours(int d) {
 ExpiredProductsScreen::ExpiredProductsScreen(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("ExpiredProductsScreen"));
   setAutoFillBackground(true);
-  auto* racine = new QVBoxLayout(this);
-  racine->setContentsMargins(0, 0, 0, 0);
-  racine->setSpacing(0);
+  auto* racine = disposition::colonne(this, {}, 0);
   QHBoxLayout* actions = nullptr;
   racine->addWidget(
       ecranStock::barreTitre(this, QStringLiteral("Produits proches de l'expiration"), {}, &actions));
-  auto* actualiser = new QToolButton(this);
-  actualiser->setObjectName(QStringLiteral("actualiser"));
-  actualiser->setText(QStringLiteral("⟳"));
-  actualiser->setToolTip(QStringLiteral("Actualiser"));
+  auto* actualiser =
+      bouton::outil(QStringLiteral("⟳"), QStringLiteral("Actualiser"), this, QStringLiteral("actualiser"));
   actualiser->setAutoRaise(true);
   connect(actualiser, &QToolButton::clicked, this,
           [this] { lancerTache(_charger(), QStringLiteral("Péremptions")); });
@@ -140,19 +140,13 @@ void ExpiredProductsScreen::afficher() {
   for (const Row& r : _lignes) {
     const QString date = r.value(QStringLiteral("date_expiration")).toString();
     const int d = _joursRestants(date);
-    auto* c = new QFrame(_liste);
-    c->setProperty("role", "carte");
-    auto* l = new QHBoxLayout(c);
-    l->setContentsMargins(14, 10, 14, 10);
-    l->setSpacing(12);
+    auto* c = carte::cadre(_liste);
+    auto* l = disposition::ligne(c, {14, 10, 14, 10}, 12);
     l->addWidget(new PastilleExpiration(d, c));
-    auto* textes = new QVBoxLayout;
-    textes->setSpacing(2);
+    auto* textes = disposition::colonne(2);
     auto* titre = new TexteColore(r.value(QStringLiteral("produit")).toString(), c);
     titre->setObjectName(QStringLiteral("produit"));
-    QFont ft = titre->font();
-    ft.setBold(true);
-    titre->setFont(ft);
+    police::gras(titre);
     titre->setMinimumWidth(60);
     textes->addWidget(titre);
     const QString lot = r.value(QStringLiteral("numero_lot")).toString();
@@ -162,8 +156,7 @@ void ExpiredProductsScreen::afficher() {
     sous->setObjectName(QStringLiteral("lot"));
     textes->addWidget(sous);
     l->addLayout(textes, 1);
-    auto* droite = new QVBoxLayout;
-    droite->setSpacing(2);
+    auto* droite = disposition::colonne(2);
     auto* statut = new TexteColore(
         d < 0 ? QStringLiteral("EXPIRÉ")
               : QString::number(d) + QStringLiteral(" jour") + (d >= 2 ? QStringLiteral("s") : QString()),
@@ -171,9 +164,7 @@ void ExpiredProductsScreen::afficher() {
     statut->setObjectName(QStringLiteral("statut"));
     statut->setCouleur([d] { return couleurJours(d); });
     statut->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    QFont fs = statut->font();
-    fs.setBold(true);
-    statut->setFont(fs);
+    police::gras(statut);
     droite->addWidget(statut);
     auto* restant = new TexteColore(
         QStringLiteral("Restant: ") + quantiteExpiration(r.value(QStringLiteral("restant"))), c);

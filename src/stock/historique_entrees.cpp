@@ -42,11 +42,17 @@
 #include "sync/envoi_manuel.h"
 #include "ui/anneau.h"
 #include "ui/avis.h"
+#include "ui/bouton.h"
 #include "ui/clavier.h"
+#include "ui/defilement.h"
 #include "ui/dialogue_date.h"
+#include "ui/disposition.h"
 #include "ui/icone_theme.h"
 #include "ui/libelle.h"
 #include "ui/modele_lignes.h"
+#include "ui/police.h"
+#include "ui/saisie.h"
+#include "ui/surface.h"
 #include "ui/theme.h"
 #include "ui/voile.h"
 
@@ -213,38 +219,27 @@ HistoriqueEntrees::HistoriqueEntrees(QWidget* parent) : QWidget(parent) {
   _fin = _debut.addMonths(1).addDays(-1);
   _loadSettings();
 
-  auto* racine = new QVBoxLayout(this);
-  racine->setContentsMargins(0, 0, 0, 0);
-  racine->setSpacing(0);
+  auto* racine = disposition::colonne(this, {}, 0);
   QHBoxLayout* actions = nullptr;
   racine->addWidget(ecranStock::barreTitre(this, QStringLiteral("Historique des Entrées / Sorties"),
                                            QStringLiteral(" "), &actions));
   _sousTitre = findChild<QLabel*>(QStringLiteral("sousTitre"));
   if (_role == QLatin1String("Admin")) {
-    auto* magasin = new QToolButton(this);
-    magasin->setObjectName(QStringLiteral("choisirSuccursale"));
-    magasin->setProperty("role", "icone");
-    magasin->setText(QStringLiteral("🏪"));
-    magasin->setToolTip(QStringLiteral("Choisir une succursale"));
+    auto* magasin = bouton::outil(QStringLiteral("🏪"), QStringLiteral("Choisir une succursale"), this,
+                                  QStringLiteral("choisirSuccursale"), "icone");
     connect(magasin, &QToolButton::clicked, this,
             [this] { lancerTache(_chooseSuccursale(), QStringLiteral("succursale de l'historique")); });
     actions->addWidget(magasin);
   }
-  auto* calendrier = new QToolButton(this);
-  calendrier->setObjectName(QStringLiteral("choisirPeriode"));
-  calendrier->setProperty("role", "icone");
-  calendrier->setText(QStringLiteral("📅"));
-  calendrier->setToolTip(QStringLiteral("Sélectionner la période"));
+  auto* calendrier = bouton::outil(QStringLiteral("📅"), QStringLiteral("Sélectionner la période"), this,
+                                   QStringLiteral("choisirPeriode"), "icone");
   connect(calendrier, &QToolButton::clicked, this,
           [this] { lancerTache(choisirPeriode(), QStringLiteral("période de l'historique")); });
   actions->addWidget(calendrier);
 
-  auto* corps = new QVBoxLayout;
-  corps->setContentsMargins(12, 10, 12, 0);
-  corps->setSpacing(8);
-  _champRecherche = new QLineEdit(this);
-  _champRecherche->setObjectName(QStringLiteral("recherche"));
-  _champRecherche->setPlaceholderText(QStringLiteral("Rechercher par produit, date ou barcode"));
+  auto* corps = disposition::colonne(nullptr, {12, 10, 12, 0}, 8);
+  _champRecherche = saisie::champ(this, QStringLiteral("recherche"),
+                                  QStringLiteral("Rechercher par produit, date ou barcode"));
   _champRecherche->setClearButtonEnabled(true);
   _champRecherche->addAction(iconeTheme([](QPainter& p, const QSizeF& t, const QColor& c) {
                                const double r = t.width() * 0.3;
@@ -263,13 +258,9 @@ HistoriqueEntrees::HistoriqueEntrees(QWidget* parent) : QWidget(parent) {
 
   auto* rangee = new QWidget(this);
   rangee->setFixedHeight(40);
-  auto* rl = new QHBoxLayout(rangee);
-  rl->setContentsMargins(0, 0, 0, 0);
-  rl->setSpacing(6);
+  auto* rl = disposition::ligne(rangee, {}, 6);
   for (const auto& [cle, libelle] : pucesHE()) {
-    auto* b = new QPushButton(libelle, rangee);
-    b->setObjectName(QStringLiteral("puce_") + cle);
-    b->setProperty("role", "puce");
+    auto* b = bouton::simple(libelle, rangee, "puce", QStringLiteral("puce_") + cle);
     b->setCheckable(true);
     connect(b, &QPushButton::clicked, this, [this, c = cle] { _applyQuick(c); });
     rl->addWidget(b);
@@ -305,9 +296,8 @@ HistoriqueEntrees::HistoriqueEntrees(QWidget* parent) : QWidget(parent) {
   _texteErreur->setAlignment(Qt::AlignCenter);
   _texteErreur->setWordWrap(true);
   le->addWidget(_texteErreur);
-  auto* reessayer = new QPushButton(QStringLiteral("Réessayer"), vueErreur);
-  reessayer->setObjectName(QStringLiteral("reessayer"));
-  reessayer->setProperty("role", "secondaire");
+  auto* reessayer =
+      bouton::simple(QStringLiteral("Réessayer"), vueErreur, "secondaire", QStringLiteral("reessayer"));
   connect(reessayer, &QPushButton::clicked, this,
           [this] { lancerTache(_loadEntreesForSelectedPeriod(), QStringLiteral("historique")); });
   le->addWidget(reessayer, 0, Qt::AlignCenter);
@@ -634,25 +624,16 @@ void HistoriqueEntrees::montrerDetails(const Row& montree) {
   d->setAttribute(Qt::WA_DeleteOnClose);
   d->setMinimumWidth(420);
   d->setMaximumHeight(600);
-  auto* l = new QVBoxLayout(d);
-  l->setContentsMargins(0, 0, 0, 12);
-  auto* barre = new QWidget(d);
-  barre->setAttribute(Qt::WA_StyledBackground);
-  barre->setProperty("role", "barre");
-  auto* bl = new QHBoxLayout(barre);
-  bl->setContentsMargins(16, 8, 8, 8);
+  auto* l = disposition::colonne(d, {0, 0, 0, 12});
+  auto* barre = surface::fondPeint(d, "barre");
+  auto* bl = disposition::ligne(barre, {16, 8, 8, 8});
   bl->addWidget(libelle::simple(QStringLiteral("Détails de l'enregistrement"), barre, "titre"), 1);
-  auto* fermer = new QToolButton(barre);
-  fermer->setObjectName(QStringLiteral("fermerDetails"));
-  fermer->setProperty("role", "icone");
-  fermer->setText(QStringLiteral("✕"));
-  fermer->setToolTip(QStringLiteral("Fermer"));
+  auto* fermer = bouton::outil(QStringLiteral("✕"), QStringLiteral("Fermer"), barre,
+                               QStringLiteral("fermerDetails"), "icone");
   connect(fermer, &QToolButton::clicked, d, &QDialog::accept);
   bl->addWidget(fermer);
   l->addWidget(barre);
-  auto* defil = new QScrollArea(d);
-  defil->setWidgetResizable(true);
-  defil->setFrameShape(QFrame::NoFrame);
+  auto* defil = defilement::zone(d);
   auto* contenu = new QWidget(defil);
   auto* f = new QFormLayout(contenu);
   f->setContentsMargins(16, 10, 16, 10);
@@ -661,9 +642,7 @@ void HistoriqueEntrees::montrerDetails(const Row& montree) {
 
   for (const auto& [libelle, cle] : lignesDetailsHE()) {
     auto* lab = libelle::simple(QString::fromUtf8(libelle) + QLatin1Char(':'), contenu);
-    QFont gras = lab->font();
-    gras.setBold(true);
-    lab->setFont(gras);
+    police::gras(lab);
     const QVariant v = montree.value(QLatin1String(cle));
     auto* val = libelle::simple(v.isValid() && !v.isNull() ? v.toString() : QStringLiteral("N/A"), contenu);
     val->setObjectName(QStringLiteral("valeur_") + QLatin1String(cle));
@@ -673,12 +652,9 @@ void HistoriqueEntrees::montrerDetails(const Row& montree) {
   }
   defil->setWidget(contenu);
   l->addWidget(defil, 1);
-  auto* ok = new QPushButton(QStringLiteral("FERMER"), d);
-  ok->setObjectName(QStringLiteral("fermer"));
-  ok->setProperty("role", "primaire");
+  auto* ok = bouton::simple(QStringLiteral("FERMER"), d, "primaire", QStringLiteral("fermer"));
   connect(ok, &QPushButton::clicked, d, &QDialog::accept);
-  auto* bas = new QHBoxLayout;
-  bas->setContentsMargins(16, 0, 16, 0);
+  auto* bas = disposition::ligne(nullptr, {16, 0, 16, 0});
   bas->addWidget(ok);
   l->addLayout(bas);
   d->resize(460, 600);

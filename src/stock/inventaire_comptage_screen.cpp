@@ -18,10 +18,17 @@
 #include "stock/stock_service.h"
 #include "ui/anneau.h"
 #include "ui/barre_message.h"
+#include "ui/bouton.h"
+#include "ui/carte.h"
 #include "ui/clavier.h"
+#include "ui/defilement.h"
+#include "ui/disposition.h"
 #include "ui/erreur_champ.h"
 #include "ui/libelle.h"
 #include "ui/navigateur.h"
+#include "ui/police.h"
+#include "ui/saisie.h"
+#include "ui/surface.h"
 #include "ui/theme.h"
 
 namespace {
@@ -44,17 +51,12 @@ InventaireComptageScreen::InventaireComptageScreen(const QString& code, const QS
     : PageReponse(parent), _code(code), _idSuc(idSuc) {
   setObjectName(QStringLiteral("InventaireComptageScreen"));
   setAutoFillBackground(true);
-  auto* racine = new QVBoxLayout(this);
-  racine->setContentsMargins(0, 0, 0, 0);
-  racine->setSpacing(0);
+  auto* racine = disposition::colonne(this, {}, 0);
   racine->addWidget(ecranStock::barreTitre(this, QStringLiteral("Comptage physique")));
 
-  auto* corps = new QVBoxLayout;
-  corps->setContentsMargins(16, 12, 16, 0);
-  corps->setSpacing(8);
-  _recherche = new QLineEdit(this);
-  _recherche->setObjectName(QStringLiteral("recherche"));
-  _recherche->setPlaceholderText(QStringLiteral("Rechercher un produit ou scanner un code…"));
+  auto* corps = disposition::colonne(nullptr, {16, 12, 16, 0}, 8);
+  _recherche = saisie::champ(this, QStringLiteral("recherche"),
+                             QStringLiteral("Rechercher un produit ou scanner un code…"));
   _recherche->setClearButtonEnabled(true);
   corps->addWidget(_recherche);
   _minuteurRecherche = new QTimer(this);
@@ -69,15 +71,9 @@ InventaireComptageScreen::InventaireComptageScreen(const QString& code, const QS
     lancerTache(_chargerPage(true), QStringLiteral("Recherche du comptage"));
   });
 
-  _defilement = new QScrollArea(this);
-  _defilement->setObjectName(QStringLiteral("defilementComptage"));
-  _defilement->setWidgetResizable(true);
-  _defilement->setFrameShape(QFrame::NoFrame);
-  _liste = new QWidget(_defilement);
-  _liste->setProperty("role", "transparent");
-  _listeLayout = new QVBoxLayout(_liste);
-  _listeLayout->setContentsMargins(0, 0, 0, 8);
-  _listeLayout->setSpacing(8);
+  _defilement = defilement::zone(this, QStringLiteral("defilementComptage"));
+  _liste = surface::fond(_defilement, "transparent");
+  _listeLayout = disposition::colonne(_liste, {0, 0, 0, 8}, 8);
   _defilement->setWidget(_liste);
   connect(_defilement->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int v) {
     const QScrollBar* b = _defilement->verticalScrollBar();
@@ -89,19 +85,14 @@ InventaireComptageScreen::InventaireComptageScreen(const QString& code, const QS
   _gardeChamps = new QWidget(this);
   _gardeChamps->hide();
 
-  auto* bas = new QFrame(this);
-  bas->setProperty("role", "carte");
-  auto* lbas = new QHBoxLayout(bas);
-  lbas->setContentsMargins(16, 10, 16, 10);
+  auto* bas = carte::cadre(this);
+  auto* lbas = disposition::ligne(bas, {16, 10, 16, 10});
   _compteurs = libelle::simple(QString(), bas);
   _compteurs->setObjectName(QStringLiteral("compteurs"));
-  QFont fc = _compteurs->font();
-  fc.setBold(true);
-  _compteurs->setFont(fc);
+  police::gras(_compteurs);
   lbas->addWidget(_compteurs, 1);
-  _boutonValider = new QPushButton(QStringLiteral("✓  Valider l'inventaire"), bas);
-  _boutonValider->setObjectName(QStringLiteral("valider"));
-  _boutonValider->setProperty("role", "primaire");
+  _boutonValider =
+      bouton::simple(QStringLiteral("✓  Valider l'inventaire"), bas, "primaire", QStringLiteral("valider"));
   connect(_boutonValider, &QPushButton::clicked, this,
           [this] { lancerTache(_valider(), QStringLiteral("Validation de l'inventaire")); });
   lbas->addWidget(_boutonValider);
@@ -216,16 +207,11 @@ void InventaireComptageScreen::afficherListe() {
 
 QWidget* InventaireComptageScreen::carte(const Row& produit) {
   const QString bc = cleComptage(produit);
-  auto* c = new QFrame(_liste);
-  c->setProperty("role", "carte");
-  auto* l = new QHBoxLayout(c);
-  l->setContentsMargins(14, 10, 14, 10);
-  auto* textes = new QVBoxLayout;
-  textes->setSpacing(2);
+  auto* c = carte::cadre(_liste);
+  auto* l = disposition::ligne(c, {14, 10, 14, 10});
+  auto* textes = disposition::colonne(2);
   auto* nom = new TexteColore(produit.value(QStringLiteral("produit")).toString(), c);
-  QFont fn = nom->font();
-  fn.setBold(true);
-  nom->setFont(fn);
+  police::gras(nom);
   nom->setToolTip(nom->text());
   nom->setMinimumWidth(80);
   textes->addWidget(nom);
@@ -237,9 +223,7 @@ QWidget* InventaireComptageScreen::carte(const Row& produit) {
 
   QLineEdit* champ = _champs.value(bc);
   if (!champ) {
-    champ = new QLineEdit(c);
-    champ->setObjectName(QStringLiteral("compte_") + bc);
-    champ->setPlaceholderText(QStringLiteral("Compté"));
+    champ = saisie::champ(c, QStringLiteral("compte_") + bc, QStringLiteral("Compté"));
     champ->setAlignment(Qt::AlignCenter);
     champ->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     if (_lignes.contains(bc))
@@ -257,8 +241,7 @@ QWidget* InventaireComptageScreen::carte(const Row& produit) {
   }
   champ->setParent(c);
   champ->setFixedWidth(120);
-  auto* colonne = new QVBoxLayout;
-  colonne->setSpacing(2);
+  auto* colonne = disposition::colonne(2);
   colonne->addWidget(champ);
   l->addLayout(colonne);
   champ->show();

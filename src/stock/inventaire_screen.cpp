@@ -26,10 +26,16 @@
 #include "ui/anneau.h"
 #include "ui/attente_page.h"
 #include "ui/barre_message.h"
+#include "ui/bouton.h"
 #include "ui/clavier.h"
+#include "ui/defilement.h"
 #include "ui/dialogue_date.h"
+#include "ui/disposition.h"
 #include "ui/libelle.h"
 #include "ui/navigateur.h"
+#include "ui/police.h"
+#include "ui/saisie.h"
+#include "ui/surface.h"
 #include "ui/theme.h"
 
 namespace {
@@ -46,15 +52,10 @@ QCoro::Task<QStringList> dialogueNouvelInventaire(QPointer<QWidget> ecran, Rows 
   d->setWindowTitle(QStringLiteral("Nouvel inventaire"));
   d->setModal(true);
   d->setMinimumWidth(440);
-  auto* racine = new QVBoxLayout(d);
-  racine->setContentsMargins(0, 0, 0, 0);
-  auto* defilement = new QScrollArea(d);
-  defilement->setWidgetResizable(true);
-  defilement->setFrameShape(QFrame::NoFrame);
+  auto* racine = disposition::colonne(d, {});
+  auto* defilement = defilement::zone(d);
   auto* contenu = new QWidget(defilement);
-  auto* l = new QVBoxLayout(contenu);
-  l->setContentsMargins(24, 20, 24, 16);
-  l->setSpacing(8);
+  auto* l = disposition::colonne(contenu, {24, 20, 24, 16}, 8);
   l->addWidget(libelle::simple(QStringLiteral("Nouvel inventaire"), contenu, "titre"));
   l->addWidget(libelle::simple(QStringLiteral("Succursale"), contenu));
   auto* combo = new QComboBox(contenu);
@@ -74,18 +75,14 @@ QCoro::Task<QStringList> dialogueNouvelInventaire(QPointer<QWidget> ecran, Rows 
   date->setDateRange(QDate(2020, 1, 1), horloge::maintenant().date());
   l->addWidget(date);
   l->addWidget(libelle::simple(QStringLiteral("Note interne (facultatif)"), contenu));
-  auto* note = new QLineEdit(contenu);
-  note->setObjectName(QStringLiteral("note"));
-  note->setPlaceholderText(QStringLiteral("Ex. Inventaire mensuel boutique"));
+  auto* note =
+      saisie::champ(contenu, QStringLiteral("note"), QStringLiteral("Ex. Inventaire mensuel boutique"));
   l->addWidget(note);
   auto* rangee = new QHBoxLayout;
   rangee->addStretch();
-  auto* annuler = new QPushButton(QStringLiteral("Annuler"), contenu);
-  annuler->setObjectName(QStringLiteral("annuler"));
-  annuler->setProperty("role", "discret");
-  auto* commencer = new QPushButton(QStringLiteral("Commencer"), contenu);
-  commencer->setObjectName(QStringLiteral("commencer"));
-  commencer->setProperty("role", "primaire");
+  auto* annuler = bouton::simple(QStringLiteral("Annuler"), contenu, "discret", QStringLiteral("annuler"));
+  auto* commencer =
+      bouton::simple(QStringLiteral("Commencer"), contenu, "primaire", QStringLiteral("commencer"));
   commencer->setDefault(true);
   rangee->addWidget(annuler);
   rangee->addWidget(commencer);
@@ -118,15 +115,11 @@ QCoro::Task<QStringList> dialogueNouvelInventaire(QPointer<QWidget> ecran, Rows 
 InventaireScreen::InventaireScreen(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("InventaireScreen"));
   setAutoFillBackground(true);
-  auto* racine = new QVBoxLayout(this);
-  racine->setContentsMargins(0, 0, 0, 0);
-  racine->setSpacing(0);
+  auto* racine = disposition::colonne(this, {}, 0);
   QHBoxLayout* actions = nullptr;
   racine->addWidget(ecranStock::barreTitre(this, QStringLiteral("Inventaires"), {}, &actions));
-  auto* actualiser = new QToolButton(this);
-  actualiser->setObjectName(QStringLiteral("actualiser"));
-  actualiser->setText(QStringLiteral("⟳"));
-  actualiser->setToolTip(QStringLiteral("Actualiser"));
+  auto* actualiser =
+      bouton::outil(QStringLiteral("⟳"), QStringLiteral("Actualiser"), this, QStringLiteral("actualiser"));
   actualiser->setAutoRaise(true);
   connect(actualiser, &QToolButton::clicked, this,
           [this] { lancerTache(_charger(), QStringLiteral("Chargement des inventaires")); });
@@ -141,28 +134,19 @@ InventaireScreen::InventaireScreen(QWidget* parent) : QWidget(parent) {
   _pile->addWidget(attente);
 
   auto* contenu = new QWidget(_pile);
-  auto* lc = new QVBoxLayout(contenu);
-  lc->setContentsMargins(16, 12, 16, 12);
-  lc->setSpacing(8);
-  _recherche = new QLineEdit(contenu);
-  _recherche->setObjectName(QStringLiteral("recherche"));
-  _recherche->setPlaceholderText(QStringLiteral("Rechercher (date, succursale, note, agent...)"));
+  auto* lc = disposition::colonne(contenu, {16, 12, 16, 12}, 8);
+  _recherche = saisie::champ(contenu, QStringLiteral("recherche"),
+                             QStringLiteral("Rechercher (date, succursale, note, agent...)"));
   _recherche->setClearButtonEnabled(true);
   connect(_recherche, &QLineEdit::textChanged, this, [this] { afficher(); });
   lc->addWidget(_recherche);
-  auto* defilement = new QScrollArea(contenu);
-  defilement->setWidgetResizable(true);
-  defilement->setFrameShape(QFrame::NoFrame);
-  _liste = new QWidget(defilement);
-  _liste->setProperty("role", "transparent");
-  _listeLayout = new QVBoxLayout(_liste);
-  _listeLayout->setContentsMargins(0, 0, 0, 0);
-  _listeLayout->setSpacing(8);
+  auto* defilement = defilement::zone(contenu);
+  _liste = surface::fond(defilement, "transparent");
+  _listeLayout = disposition::colonne(_liste, {}, 8);
   defilement->setWidget(_liste);
   lc->addWidget(defilement, 1);
-  _nouveau = new QPushButton(QStringLiteral("+  Nouvel inventaire"), contenu);
-  _nouveau->setObjectName(QStringLiteral("nouvelInventaire"));
-  _nouveau->setProperty("role", "primaire");
+  _nouveau = bouton::simple(QStringLiteral("+  Nouvel inventaire"), contenu, "primaire",
+                            QStringLiteral("nouvelInventaire"));
   connect(_nouveau, &QPushButton::clicked, this,
           [this] { lancerTache(_nouvelInventaire(), QStringLiteral("Nouvel inventaire")); });
   lc->addWidget(_nouveau, 0, Qt::AlignRight);
@@ -269,9 +253,7 @@ QWidget* InventaireScreen::carte(const Row& s) {
       },
       _liste);
   c->setObjectName(QStringLiteral("session_") + code);
-  auto* l = new QHBoxLayout(c);
-  l->setContentsMargins(14, 10, 14, 10);
-  l->setSpacing(12);
+  auto* l = disposition::ligne(c, {14, 10, 14, 10}, 12);
   auto* badge = new TexteColore(enCours ? QStringLiteral("◷") : QStringLiteral("✓"), c);
   badge->setCouleur(enCours ? &ecranStock::orange : &ecranStock::vert);
   QFont fb = badge->font();
@@ -281,14 +263,11 @@ QWidget* InventaireScreen::carte(const Row& s) {
   badge->setFixedSize(40, 40);
   badge->setAlignment(Qt::AlignCenter);
   l->addWidget(badge);
-  auto* textes = new QVBoxLayout;
-  textes->setSpacing(2);
+  auto* textes = disposition::colonne(2);
   auto* titre = libelle::simple(
       s.value(QStringLiteral("date_operation")).toString() + QStringLiteral(" — ") + nomSuccursale(idSuc), c);
   titre->setObjectName(QStringLiteral("titre"));
-  QFont ft = titre->font();
-  ft.setBold(true);
-  titre->setFont(ft);
+  police::gras(titre);
   textes->addWidget(titre);
   const QString note = s.value(QStringLiteral("note")).toString();
   QString detail;
@@ -309,10 +288,7 @@ QWidget* InventaireScreen::carte(const Row& s) {
   if (enCours) {
     l->addWidget(libelle::simple(QStringLiteral("›"), c, "titre"));
   } else {
-    auto* pdf = new QToolButton(c);
-    pdf->setObjectName(QStringLiteral("pdf"));
-    pdf->setText(QStringLiteral("PDF"));
-    pdf->setToolTip(QStringLiteral("Rapport PDF"));
+    auto* pdf = bouton::outil(QStringLiteral("PDF"), QStringLiteral("Rapport PDF"), c, QStringLiteral("pdf"));
     connect(pdf, &QToolButton::clicked, this,
             [this, s] { lancerTache(_exporterPdf(s), QStringLiteral("Rapport d'inventaire")); });
     l->addWidget(pdf);

@@ -17,9 +17,14 @@
 #include "core/taches.h"
 #include "stock/refus_mouvement.h"
 #include "ui/anneau.h"
+#include "ui/bouton.h"
 #include "ui/clavier.h"
+#include "ui/defilement.h"
 #include "ui/dialogue_date.h"
+#include "ui/disposition.h"
 #include "ui/icone_theme.h"
+#include "ui/libelle.h"
+#include "ui/surface.h"
 #include "ui/voile.h"
 
 namespace {
@@ -39,11 +44,8 @@ QIcon iconeCalendrierMSS() {
 // A caption over its field.
 QWidget* blocMSS(const QString& libelle, QWidget* champ, QWidget* parent, const QString& note = {}) {
   auto* b = new QWidget(parent);
-  auto* l = new QVBoxLayout(b);
-  l->setContentsMargins(0, 0, 0, 0);
-  l->setSpacing(4);
-  auto* t = new QLabel(libelle, b);
-  t->setTextFormat(Qt::PlainText);
+  auto* l = disposition::colonne(b, {}, 4);
+  auto* t = libelle::simple(libelle, b);
   t->setBuddy(champ);
   l->addWidget(t);
   l->addWidget(champ);
@@ -90,20 +92,10 @@ QDialog* montrerResultatStock(QWidget* parent, const QString& titre, const QStri
   d->setAttribute(Qt::WA_DeleteOnClose);
   d->setWindowTitle(titre);
   d->setMinimumWidth(340);
-  auto* l = new QVBoxLayout(d);
-  l->setContentsMargins(24, 20, 24, 16);
-  l->setSpacing(12);
-  auto* t = new QLabel(titre, d);
-  t->setObjectName(QStringLiteral("titreResultat"));
-  t->setProperty("role", "titre");
-  t->setTextFormat(Qt::PlainText);
-  auto* m = new QLabel(message, d);
-  m->setObjectName(QStringLiteral("messageResultat"));
-  m->setTextFormat(Qt::PlainText);
-  m->setWordWrap(true);
-  auto* ok = new QPushButton(QStringLiteral("OK"), d);
-  ok->setObjectName(QStringLiteral("okResultat"));
-  ok->setProperty("role", "lien");
+  auto* l = disposition::colonne(d, {24, 20, 24, 16}, 12);
+  auto* t = libelle::simple(titre, d, "titre", QStringLiteral("titreResultat"));
+  auto* m = libelle::enveloppe(message, d, nullptr, QStringLiteral("messageResultat"));
+  auto* ok = bouton::simple(QStringLiteral("OK"), d, "lien", QStringLiteral("okResultat"));
   QObject::connect(ok, &QPushButton::clicked, d, &QDialog::accept);
   l->addWidget(t);
   l->addWidget(m);
@@ -125,26 +117,17 @@ MouvementStockSheet::MouvementStockSheet(ContexteMouvement ctx, Row produit, QWi
   const QString nom = _produit.value(QStringLiteral("produit")).toString();
   setWindowTitle(QStringLiteral("Opération Stock : ") + nom);
 
-  auto* racine = new QVBoxLayout(this);
-  racine->setContentsMargins(0, 0, 0, 0);
-  auto* defilement = new QScrollArea(this);
-  defilement->setWidgetResizable(true);
-  defilement->setFrameShape(QFrame::NoFrame);
+  auto* racine = disposition::colonne(this, {});
+  auto* defilement = defilement::zone(this);
   defilement->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  auto* contenu = new QWidget(defilement);
-  contenu->setProperty("role", "transparent");
-  auto* l = new QVBoxLayout(contenu);
-  l->setContentsMargins(20, 16, 20, 20);
-  l->setSpacing(10);
+  auto* contenu = surface::fond(defilement, "transparent");
+  auto* l = disposition::colonne(contenu, {20, 16, 20, 20}, 10);
   auto* poignee = new QLabel(contenu);
   poignee->setProperty("role", "poignee");
   poignee->setFixedSize(40, 5);
   l->addWidget(poignee, 0, Qt::AlignHCenter);
-  auto* titre = new QLabel(QStringLiteral("Opération Stock : ") + nom, contenu);
-  titre->setObjectName(QStringLiteral("titreMouvement"));
-  titre->setProperty("role", "titre");
-  titre->setTextFormat(Qt::PlainText);
-  titre->setWordWrap(true);
+  auto* titre = libelle::enveloppe(QStringLiteral("Opération Stock : ") + nom, contenu, "titre",
+                                   QStringLiteral("titreMouvement"));
   l->addWidget(titre);
 
   _pa = champMSS(QStringLiteral("prixAchat"), contenu, true);
@@ -154,8 +137,7 @@ MouvementStockSheet::MouvementStockSheet(ContexteMouvement ctx, Row produit, QWi
   _pv = champMSS(QStringLiteral("prixVente"), contenu, true);
   _pv->setText(mouvementStock::prixInitial(_produit.value(QStringLiteral("pv"))));
   _quantite = champMSS(QStringLiteral("quantite"), contenu, true);
-  auto* prix = new QHBoxLayout;
-  prix->setSpacing(12);
+  auto* prix = disposition::ligne(12);
   prix->addWidget(blocPa, 1);
   prix->addWidget(blocMSS(QStringLiteral("Prix de vente"), _pv, contenu), 1);
   l->addLayout(prix);
@@ -163,8 +145,7 @@ MouvementStockSheet::MouvementStockSheet(ContexteMouvement ctx, Row produit, QWi
   _operation = listeMSS(QStringLiteral("operation"), contenu, QStringLiteral("Choisir"));
   for (const QString& op : mouvementStock::operations(r.enLigne())) _operation->addItem(op, op);
   _operation->setCurrentIndex(-1);
-  auto* quantiteOp = new QHBoxLayout;
-  quantiteOp->setSpacing(12);
+  auto* quantiteOp = disposition::ligne(12);
   quantiteOp->addWidget(blocMSS(QStringLiteral("Quantité"), _quantite, contenu), 1);
   quantiteOp->addWidget(blocMSS(QStringLiteral("Opération"), _operation, contenu), 1);
   l->addLayout(quantiteOp);
@@ -180,9 +161,7 @@ MouvementStockSheet::MouvementStockSheet(ContexteMouvement ctx, Row produit, QWi
   _destination->setCurrentIndex(-1);
   _succursale->setCurrentIndex(_succursale->findData(r.idsuc));
   _blocTransfert = new QWidget(contenu);
-  auto* lt = new QHBoxLayout(_blocTransfert);
-  lt->setContentsMargins(0, 0, 0, 0);
-  lt->setSpacing(12);
+  auto* lt = disposition::ligne(_blocTransfert, {}, 12);
   lt->addWidget(blocMSS(QStringLiteral("Succursale de provenance"), _provenance, _blocTransfert), 1);
   lt->addWidget(blocMSS(QStringLiteral("Succursale de destination"), _destination, _blocTransfert), 1);
   l->addWidget(_blocTransfert);
@@ -208,8 +187,7 @@ MouvementStockSheet::MouvementStockSheet(ContexteMouvement ctx, Row produit, QWi
   _type = listeMSS(QStringLiteral("typeEntree"), contenu);
   _type->addItem(QStringLiteral("detail"), QStringLiteral("detail"));
   _type->addItem(QStringLiteral("gros"), QStringLiteral("gros"));
-  auto* fournisseurType = new QHBoxLayout;
-  fournisseurType->setSpacing(12);
+  auto* fournisseurType = disposition::ligne(12);
   if (r.gererFournisseur == QLatin1String("oui"))
     fournisseurType->addWidget(blocMSS(QStringLiteral("Fournisseur"), _fournisseur, contenu), 1);
   else
@@ -227,8 +205,7 @@ MouvementStockSheet::MouvementStockSheet(ContexteMouvement ctx, Row produit, QWi
   connect(calendrier, &QAction::triggered, this, &MouvementStockSheet::choisirDate);
   _dateExpiration->installEventFilter(new OuvreurDateMSS(_dateExpiration, [this] { choisirDate(); }));
   _numeroLot = champMSS(QStringLiteral("numeroLot"), contenu, false);
-  auto* lots = new QHBoxLayout;
-  lots->setSpacing(12);
+  auto* lots = disposition::ligne(12);
   if (r.gererExpiration == QLatin1String("oui")) {
     lots->addWidget(blocMSS(QStringLiteral("Date d'expiration"), _dateExpiration, contenu), 1);
     lots->addWidget(blocMSS(QStringLiteral("Numéro de lot"), _numeroLot, contenu), 1);
@@ -240,10 +217,8 @@ MouvementStockSheet::MouvementStockSheet(ContexteMouvement ctx, Row produit, QWi
   _numeroFacture = champMSS(QStringLiteral("numeroFacture"), contenu, false);
   l->addWidget(blocMSS(QStringLiteral("Numéro de facture"), _numeroFacture, contenu));
 
-  _bouton = new QPushButton(QStringLiteral("ENREGISTRER"), contenu);
-  _bouton->setObjectName(QStringLiteral("enregistrer"));
-  _bouton->setProperty("role", "primaire");
-  _bouton->setMinimumHeight(44);
+  _bouton =
+      bouton::simple(QStringLiteral("ENREGISTRER"), contenu, "primaire", QStringLiteral("enregistrer"), 44);
   _anneau = new Anneau(18, _bouton);
   _anneau->move(14, 13);
   _anneau->hide();

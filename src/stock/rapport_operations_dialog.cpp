@@ -27,8 +27,11 @@
 #include "succursales/succursale_picker.h"
 #include "ui/anneau.h"
 #include "ui/avis.h"
+#include "ui/bouton.h"
 #include "ui/clavier.h"
 #include "ui/dialogue_date.h"
+#include "ui/disposition.h"
+#include "ui/libelle.h"
 #include "ui/voile.h"
 
 namespace rapportOperations {
@@ -94,12 +97,9 @@ class ProgresRO : public QDialog {
   ProgresRO(QWidget* parent, const QString& texte) : QDialog(parent) {
     setObjectName(QStringLiteral("progresRapport"));
     setModal(true);
-    auto* l = new QHBoxLayout(this);
-    l->setContentsMargins(24, 20, 24, 20);
-    l->setSpacing(16);
+    auto* l = disposition::ligne(this, {24, 20, 24, 20}, 16);
     l->addWidget(new Anneau(28, this));
-    auto* t = new QLabel(texte, this);
-    t->setTextFormat(Qt::PlainText);
+    auto* t = libelle::simple(texte, this);
     l->addWidget(t, 1);
     poserVoile(this);
     open();
@@ -172,11 +172,8 @@ RapportOperationsDialog::RapportOperationsDialog(ReglagesMouvement r,
   setObjectName(QStringLiteral("rapportOperations"));
   setWindowTitle(QStringLiteral("Rapport des Entrées - Sorties Stock"));
   setMinimumWidth(420);
-  auto* l = new QVBoxLayout(this);
-  l->setContentsMargins(24, 20, 24, 16);
-  l->setSpacing(10);
-  auto* titre = new QLabel(QStringLiteral("Rapport des Entrées - Sorties Stock"), this);
-  titre->setProperty("role", "titre");
+  auto* l = disposition::colonne(this, {24, 20, 24, 16}, 10);
+  auto* titre = libelle::simple(QStringLiteral("Rapport des Entrées - Sorties Stock"), this, "titre");
   l->addWidget(titre);
   auto champ = [this, l](const QString& nom, const QString& libelle) {
     auto* lab = new QLabel(libelle, this);
@@ -196,12 +193,8 @@ RapportOperationsDialog::RapportOperationsDialog(ReglagesMouvement r,
   _type = champ(QStringLiteral("operation"), QStringLiteral("La liste pour quelle opération?"));
   auto* boutons = new QHBoxLayout;
   boutons->addStretch();
-  auto* annuler = new QPushButton(QStringLiteral("Annuler"), this);
-  annuler->setObjectName(QStringLiteral("annuler"));
-  annuler->setProperty("role", "discret");
-  auto* generer = new QPushButton(QStringLiteral("Générer"), this);
-  generer->setObjectName(QStringLiteral("generer"));
-  generer->setProperty("role", "primaire");
+  auto* annuler = bouton::simple(QStringLiteral("Annuler"), this, "discret", QStringLiteral("annuler"));
+  auto* generer = bouton::simple(QStringLiteral("Générer"), this, "primaire", QStringLiteral("generer"));
   boutons->addWidget(annuler);
   boutons->addWidget(generer);
   l->addSpacing(6);
@@ -250,10 +243,8 @@ void RapportOperationsDialog::choisirOperation() {
   auto* feuille = new QDialog(window(), Qt::FramelessWindowHint | Qt::Dialog);
   feuille->setObjectName(QStringLiteral("choisirOperation"));
   feuille->setAttribute(Qt::WA_DeleteOnClose);
-  auto* l = new QVBoxLayout(feuille);
-  l->setContentsMargins(16, 14, 16, 14);
-  auto* t = new QLabel(QStringLiteral("Choisir opération"), feuille);
-  t->setProperty("role", "titre");
+  auto* l = disposition::colonne(feuille, {16, 14, 16, 14});
+  auto* t = libelle::simple(QStringLiteral("Choisir opération"), feuille, "titre");
   l->addWidget(t);
   auto* liste = new QListWidget(feuille);
   liste->setObjectName(QStringLiteral("listeOperations"));

@@ -25,10 +25,14 @@
 #include "ui/anneau.h"
 #include "ui/avis.h"
 #include "ui/barre_retour.h"
+#include "ui/bouton.h"
 #include "ui/clavier.h"
+#include "ui/defilement.h"
+#include "ui/disposition.h"
 #include "ui/icone_theme.h"
 #include "ui/libelle.h"
 #include "ui/navigateur.h"
+#include "ui/surface.h"
 #include "ui/theme.h"
 
 namespace {
@@ -128,9 +132,7 @@ QIcon iconeTelephone() {
 StockEcartsScreen::StockEcartsScreen(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("StockEcartsScreen"));
   setAutoFillBackground(true);
-  auto* racine = new QVBoxLayout(this);
-  racine->setContentsMargins(0, 0, 0, 0);
-  racine->setSpacing(0);
+  auto* racine = disposition::colonne(this, {}, 0);
 
   const BarreRetour br = barreRetour(this, QStringLiteral("retourEcarts"), [this] {
     if (auto* nav = Navigateur::de(this)) nav->back();
@@ -138,10 +140,9 @@ StockEcartsScreen::StockEcartsScreen(QWidget* parent) : QWidget(parent) {
   QWidget* barre = br.barre;
   QHBoxLayout* lb = br.ligne;
   lb->addWidget(libelle::enveloppe(QStringLiteral("Écarts de stock"), barre, "titre"), 1);
-  _recalcul = new QToolButton(barre);
-  _recalcul->setObjectName(QStringLiteral("recalculer"));
-  _recalcul->setText(QStringLiteral("⟳"));
-  _recalcul->setToolTip(QStringLiteral("Recalculer (compléter le journal puis comparer)"));
+  _recalcul =
+      bouton::outil(QStringLiteral("⟳"), QStringLiteral("Recalculer (compléter le journal puis comparer)"),
+                    barre, QStringLiteral("recalculer"));
   _recalcul->setAutoRaise(true);
   QFont fr = _recalcul->font();
   fr.setPixelSize(22);
@@ -161,22 +162,13 @@ StockEcartsScreen::StockEcartsScreen(QWidget* parent) : QWidget(parent) {
   _pile->addWidget(chargement);
 
   auto* contenu = new QWidget(_pile);
-  auto* lco = new QVBoxLayout(contenu);
-  lco->setContentsMargins(16, 12, 16, 0);
-  lco->setSpacing(8);
+  auto* lco = disposition::colonne(contenu, {16, 12, 16, 0}, 8);
   _notice = libelle::enveloppe(QString(), contenu, "encadre");
   _notice->setObjectName(QStringLiteral("notice"));
   lco->addWidget(_notice);
-  auto* defilement = new QScrollArea(contenu);
-  defilement->setObjectName(QStringLiteral("defilementEcarts"));
-  defilement->setWidgetResizable(true);
-  defilement->setFrameShape(QFrame::NoFrame);
-  _liste = new QWidget(defilement);
-  _liste->setObjectName(QStringLiteral("listeEcarts"));
-  _liste->setProperty("role", "transparent");
-  _listeLayout = new QVBoxLayout(_liste);
-  _listeLayout->setContentsMargins(0, 0, 0, 8);
-  _listeLayout->setSpacing(0);
+  auto* defilement = defilement::zone(contenu, QStringLiteral("defilementEcarts"));
+  _liste = surface::fond(defilement, "transparent", QStringLiteral("listeEcarts"));
+  _listeLayout = disposition::colonne(_liste, {0, 0, 0, 8}, 0);
   defilement->setWidget(_liste);
   lco->addWidget(defilement, 1);
   _pile->addWidget(contenu);
@@ -184,12 +176,9 @@ StockEcartsScreen::StockEcartsScreen(QWidget* parent) : QWidget(parent) {
 
   _barreBas = new QWidget(this);
   _barreBas->setObjectName(QStringLiteral("barreDecisions"));
-  auto* lbas = new QHBoxLayout(_barreBas);
-  lbas->setContentsMargins(16, 10, 16, 12);
-  lbas->setSpacing(10);
-  _boutonPlusTard = new QPushButton(QStringLiteral("Plus tard"), _barreBas);
-  _boutonPlusTard->setObjectName(QStringLiteral("plusTard"));
-  _boutonPlusTard->setProperty("role", "discret");
+  auto* lbas = disposition::ligne(_barreBas, {16, 10, 16, 12}, 10);
+  _boutonPlusTard =
+      bouton::simple(QStringLiteral("Plus tard"), _barreBas, "discret", QStringLiteral("plusTard"));
   _boutonServeur = new QPushButton(_barreBas);
   _boutonServeur->setObjectName(QStringLiteral("prendreServeur"));
   _boutonServeur->setProperty("role", "secondaire");
@@ -298,9 +287,7 @@ void StockEcartsScreen::remplirListe() {
     }
     auto* ligne = new QWidget(_liste);
     ligne->setObjectName(QStringLiteral("ecart_") + bc);
-    auto* lh = new QHBoxLayout(ligne);
-    lh->setContentsMargins(4, 10, 4, 10);
-    lh->setSpacing(12);
+    auto* lh = disposition::ligne(ligne, {4, 10, 4, 10}, 12);
     auto* coche = new QCheckBox(ligne);
     coche->setObjectName(QStringLiteral("coche_") + bc);
     coche->setChecked(_selection.contains(bc));
@@ -313,8 +300,7 @@ void StockEcartsScreen::remplirListe() {
       majBoutons();
     });
     lh->addWidget(coche, 0, Qt::AlignTop);
-    auto* textes = new QVBoxLayout;
-    textes->setSpacing(2);
+    auto* textes = disposition::colonne(2);
     auto* titre = new TitreEcart(r.value(QStringLiteral("produit")).toString(), ligne);
     titre->setObjectName(QStringLiteral("titre_") + bc);
     textes->addWidget(titre);

@@ -26,8 +26,15 @@
 #include "stock/stock_service.h"
 #include "ui/anneau.h"
 #include "ui/barre_message.h"
+#include "ui/bouton.h"
+#include "ui/carte.h"
 #include "ui/clavier.h"
+#include "ui/defilement.h"
+#include "ui/disposition.h"
 #include "ui/libelle.h"
+#include "ui/police.h"
+#include "ui/saisie.h"
+#include "ui/surface.h"
 #include "ui/theme.h"
 
 namespace {
@@ -56,23 +63,17 @@ StockLotsScreen::StockLotsScreen(QWidget* parent) : QWidget(parent) {
   _succursale = preference::nomSuccursale();
   _online = p.texte(QStringLiteral("internet_only"), QStringLiteral("non")) == QLatin1String("oui");
 
-  auto* racine = new QVBoxLayout(this);
-  racine->setContentsMargins(0, 0, 0, 0);
-  racine->setSpacing(0);
+  auto* racine = disposition::colonne(this, {}, 0);
   QHBoxLayout* actions = nullptr;
   racine->addWidget(ecranStock::barreTitre(this, QStringLiteral("Stock par lots"), _succursale, &actions));
-  _boutonPdf = new QToolButton(this);
-  _boutonPdf->setObjectName(QStringLiteral("pdf"));
-  _boutonPdf->setText(QStringLiteral("PDF"));
-  _boutonPdf->setToolTip(QStringLiteral("Exporter la vue en PDF"));
+  _boutonPdf = bouton::outil(QStringLiteral("PDF"), QStringLiteral("Exporter la vue en PDF"), this,
+                             QStringLiteral("pdf"));
   _boutonPdf->setAutoRaise(true);
   connect(_boutonPdf, &QToolButton::clicked, this,
           [this] { lancerTache(_exporterPdf(), QStringLiteral("Stock par lots")); });
   actions->addWidget(_boutonPdf);
-  auto* actualiser = new QToolButton(this);
-  actualiser->setObjectName(QStringLiteral("actualiser"));
-  actualiser->setText(QStringLiteral("⟳"));
-  actualiser->setToolTip(QStringLiteral("Actualiser"));
+  auto* actualiser =
+      bouton::outil(QStringLiteral("⟳"), QStringLiteral("Actualiser"), this, QStringLiteral("actualiser"));
   actualiser->setAutoRaise(true);
   connect(actualiser, &QToolButton::clicked, this, [this] {
     _cacheLots.clear();
@@ -80,12 +81,9 @@ StockLotsScreen::StockLotsScreen(QWidget* parent) : QWidget(parent) {
   });
   actions->addWidget(actualiser);
 
-  auto* corps = new QVBoxLayout;
-  corps->setContentsMargins(16, 12, 16, 8);
-  corps->setSpacing(8);
-  _recherche = new QLineEdit(this);
-  _recherche->setObjectName(QStringLiteral("recherche"));
-  _recherche->setPlaceholderText(QStringLiteral("Rechercher un produit ou un code-barres..."));
+  auto* corps = disposition::colonne(nullptr, {16, 12, 16, 8}, 8);
+  _recherche = saisie::champ(this, QStringLiteral("recherche"),
+                             QStringLiteral("Rechercher un produit ou un code-barres..."));
   _recherche->setClearButtonEnabled(true);
   corps->addWidget(_recherche);
   _minuteurRecherche = new QTimer(this);
@@ -111,26 +109,18 @@ StockLotsScreen::StockLotsScreen(QWidget* parent) : QWidget(parent) {
   lv->addWidget(aucun, 0, Qt::AlignCenter);
   lv->addStretch();
   _pile->addWidget(vide);
-  auto* defilement = new QScrollArea(_pile);
-  defilement->setWidgetResizable(true);
-  defilement->setFrameShape(QFrame::NoFrame);
-  _liste = new QWidget(defilement);
-  _liste->setProperty("role", "transparent");
-  _listeLayout = new QVBoxLayout(_liste);
-  _listeLayout->setContentsMargins(0, 0, 0, 0);
-  _listeLayout->setSpacing(8);
+  auto* defilement = defilement::zone(_pile);
+  _liste = surface::fond(defilement, "transparent");
+  _listeLayout = disposition::colonne(_liste, {}, 8);
   defilement->setWidget(_liste);
   _pile->addWidget(defilement);
   corps->addWidget(_pile, 1);
 
   _pager = new QWidget(this);
-  auto* lp = new QHBoxLayout(_pager);
-  lp->setContentsMargins(0, 0, 0, 0);
-  _precedente = new QPushButton(QStringLiteral("‹"), _pager);
-  _precedente->setObjectName(QStringLiteral("precedente"));
+  auto* lp = disposition::ligne(_pager, {});
+  _precedente = bouton::simple(QStringLiteral("‹"), _pager, nullptr, QStringLiteral("precedente"));
   _precedente->setToolTip(QStringLiteral("Page précédente"));
-  _suivante = new QPushButton(QStringLiteral("›"), _pager);
-  _suivante->setObjectName(QStringLiteral("suivante"));
+  _suivante = bouton::simple(QStringLiteral("›"), _pager, nullptr, QStringLiteral("suivante"));
   _suivante->setToolTip(QStringLiteral("Page suivante"));
   _pageTexte = libelle::simple(QString(), _pager);
   _pageTexte->setObjectName(QStringLiteral("pageTexte"));
@@ -203,33 +193,24 @@ void StockLotsScreen::afficher() {
 
 QWidget* StockLotsScreen::carte(const Row& produit) {
   const QString bc = produit.value(QStringLiteral("barcode")).toString();
-  auto* c = new QFrame(_liste);
-  c->setProperty("role", "carte");
-  c->setObjectName(QStringLiteral("produit_") + bc);
-  auto* l = new QVBoxLayout(c);
-  l->setContentsMargins(14, 8, 14, 8);
+  auto* c = carte::cadre(_liste, QStringLiteral("produit_") + bc);
+  auto* l = disposition::colonne(c, {14, 8, 14, 8});
   auto* entete = new QPushButton(c);
   entete->setObjectName(QStringLiteral("deplier"));
   entete->setFlat(true);
   entete->setCheckable(true);
   entete->setCursor(Qt::PointingHandCursor);
-  auto* le = new QHBoxLayout(entete);
-  le->setContentsMargins(0, 0, 0, 0);
-  auto* textes = new QVBoxLayout;
-  textes->setSpacing(0);
+  auto* le = disposition::ligne(entete, {});
+  auto* textes = disposition::colonne(0);
   auto* titre = libelle::simple(produit.value(QStringLiteral("produit")).toString(), entete);
-  QFont ft = titre->font();
-  ft.setBold(true);
-  titre->setFont(ft);
+  police::gras(titre);
   textes->addWidget(titre);
   textes->addWidget(libelle::simple(bc, entete, "discret"));
   le->addLayout(textes, 1);
   const double qte = lecteurNombre::valeur(produit.value(QStringLiteral("qte"))).value_or(0);
   auto* puce = new TexteColore(_fmt(qte), entete);
   puce->setObjectName(QStringLiteral("stock"));
-  QFont fp = puce->font();
-  fp.setBold(true);
-  puce->setFont(fp);
+  police::gras(puce);
   puce->setCouleur(qte > 0 ? &ecranStock::vert : &ecranStock::rouge);
   le->addWidget(puce);
   le->addWidget(libelle::simple(QStringLiteral("▾"), entete, "discret"));
@@ -280,14 +261,12 @@ void StockLotsScreen::remplirLots(QWidget* zone, const QString& barcode) {
     const auto j = _joursRestants(exp);
     const auto couleur = [j] { return couleurLot(j); };
     auto* ligne = new QWidget(zone);
-    auto* lh = new QHBoxLayout(ligne);
-    lh->setContentsMargins(4, 2, 4, 2);
+    auto* lh = disposition::ligne(ligne, {4, 2, 4, 2});
     auto* icone = new TexteColore(numero.isEmpty() ? QStringLiteral("▣") : QStringLiteral("#"), ligne);
     icone->setCouleur(couleur);
     icone->setFixedWidth(18);
     lh->addWidget(icone);
-    auto* textes = new QVBoxLayout;
-    textes->setSpacing(0);
+    auto* textes = disposition::colonne(0);
     textes->addWidget(libelle::simple(
         numero.isEmpty() ? QStringLiteral("Sans lot") : QStringLiteral("Lot ") + numero, ligne));
     if (!exp.isEmpty()) {
@@ -309,9 +288,7 @@ void StockLotsScreen::remplirLots(QWidget* zone, const QString& barcode) {
     auto* solde =
         new TexteColore(_fmt(lecteurNombre::valeur(lot.value(QStringLiteral("restant"))).value_or(0)), ligne);
     solde->setCouleur(couleur);
-    QFont fs = solde->font();
-    fs.setBold(true);
-    solde->setFont(fs);
+    police::gras(solde);
     lh->addWidget(solde);
     l->addWidget(ligne);
   }

@@ -14,7 +14,10 @@
 #include "core/taches.h"
 #include "stock/ecran_stock_commun.h"
 #include "stock/listes_stock_service.h"
+#include "ui/carte.h"
+#include "ui/disposition.h"
 #include "ui/libelle.h"
+#include "ui/police.h"
 
 namespace {
 
@@ -53,9 +56,7 @@ QString StockRuptureScreen::texteValeur(const QVariant& v) {
 StockRuptureScreen::StockRuptureScreen(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("StockRuptureScreen"));
   setAutoFillBackground(true);
-  auto* racine = new QVBoxLayout(this);
-  racine->setContentsMargins(0, 0, 0, 0);
-  racine->setSpacing(0);
+  auto* racine = disposition::colonne(this, {}, 0);
   racine->addWidget(ecranStock::barreTitre(this, QStringLiteral("Produits en rupture de Stock")));
   _pile = new QStackedWidget(this);
   ecranStock::ajouterAttente(_pile);
@@ -89,19 +90,14 @@ void StockRuptureScreen::afficher() {
   ecranStock::viderListe(_listeLayout);
   _pile->setCurrentIndex(_lignes.isEmpty() ? 1 : 2);
   for (const Row& r : _lignes) {
-    auto* c = new QFrame(_liste);
-    c->setProperty("role", "carte");
-    auto* l = new QHBoxLayout(c);
-    l->setContentsMargins(16, 12, 16, 12);
+    auto* c = carte::cadre(_liste);
+    auto* l = disposition::ligne(c, {16, 12, 16, 12});
     const auto colonne = [&](const QList<std::pair<QString, bool>>& lignes) {
-      auto* v = new QVBoxLayout;
-      v->setSpacing(2);
+      auto* v = disposition::colonne(2);
       for (const auto& [t, gras] : lignes) {
         auto* lab = libelle::simple(t, c, gras ? nullptr : "discret");
         if (gras) {
-          QFont f = lab->font();
-          f.setBold(true);
-          lab->setFont(f);
+          police::gras(lab);
         }
         v->addWidget(lab);
       }
@@ -110,8 +106,7 @@ void StockRuptureScreen::afficher() {
     const QVariant nom = r.value(QStringLiteral("produit"));
     auto* titre = libelle::simple(nom.isNull() ? QStringLiteral("N/A") : nom.toString(), c, "sous-titre");
     titre->setObjectName(QStringLiteral("nom"));
-    auto* gauche = new QVBoxLayout;
-    gauche->setSpacing(2);
+    auto* gauche = disposition::colonne(2);
     gauche->addWidget(titre);
     for (const QString& t : {QStringLiteral("Quantité: ") + texteValeur(r.value(QStringLiteral("qte"))),
                              QStringLiteral("PA: ") + prixRupture(r.value(QStringLiteral("pa")))})

@@ -12,6 +12,8 @@
 #include "core/taches.h"
 #include "succursales/antivol_service.h"
 #include "ui/clavier.h"
+#include "ui/defilement.h"
+#include "ui/disposition.h"
 #include "ui/theme.h"
 
 namespace {
@@ -107,15 +109,10 @@ EcranBlocage::EcranBlocage(QWidget* parent) : QFrame(parent) {
   setProperty("role", QStringLiteral("message"));
   setProperty("genre", QStringLiteral("erreur"));
   setFocusPolicy(Qt::StrongFocus);
-  auto* racine = new QVBoxLayout(this);
-  racine->setContentsMargins(0, 0, 0, 0);
-  auto* zone = new QScrollArea(this);
-  zone->setWidgetResizable(true);
-  zone->setFrameShape(QFrame::NoFrame);
+  auto* racine = disposition::colonne(this, {});
+  auto* zone = defilement::zone(this);
   auto* contenu = new QWidget(zone);
-  auto* l = new QVBoxLayout(contenu);
-  l->setContentsMargins(28, 28, 28, 28);
-  l->setSpacing(16);
+  auto* l = disposition::colonne(contenu, {28, 28, 28, 28}, 16);
   l->addStretch();
   l->addWidget(new BouclierAlerteEb(contenu), 0, Qt::AlignHCenter);
   auto* titre = new TexteBlancEb(QStringLiteral("Appareil déclaré volé"), 24 * 0.75, true, contenu);

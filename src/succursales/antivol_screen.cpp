@@ -28,10 +28,15 @@
 #include "ui/anneau.h"
 #include "ui/barre_message.h"
 #include "ui/barre_titre.h"
+#include "ui/bouton.h"
+#include "ui/carte.h"
 #include "ui/clavier.h"
+#include "ui/defilement.h"
+#include "ui/disposition.h"
 #include "ui/images.h"
 #include "ui/libelle.h"
 #include "ui/navigateur.h"
+#include "ui/saisie.h"
 #include "ui/theme.h"
 #include "ui/voile.h"
 
@@ -134,9 +139,7 @@ QFrame* barreAv(QWidget* ecran, const QString& titre, QHBoxLayout** droite) {
 }
 
 QFrame* carteAv(QWidget* parent, const QString& nom) {
-  auto* c = new QFrame(parent);
-  c->setObjectName(nom);
-  c->setProperty("role", "carte");
+  auto* c = carte::cadre(parent, nom);
   return c;
 }
 
@@ -161,9 +164,7 @@ QDialog* dialogueAv(QWidget* contexte, const QString& nom, const QString& titre,
   d->setAttribute(Qt::WA_DeleteOnClose);
   d->setModal(true);
   d->setMinimumWidth(420);
-  auto* l = new QVBoxLayout(d);
-  l->setContentsMargins(24, 20, 24, 16);
-  l->setSpacing(12);
+  auto* l = disposition::colonne(d, {24, 20, 24, 16}, 12);
   l->addWidget(libelle::enveloppe(titre, d, "titre"));
   *corps = l;
   clavier::retour(d);
@@ -179,8 +180,7 @@ QHBoxLayout* rangeeBoutonsAv(QVBoxLayout* l) {
 }
 
 QPushButton* boutonAv(const QString& texte, const QString& nom, const char* role, QWidget* parent) {
-  auto* b = new QPushButton(texte, parent);
-  b->setObjectName(nom);
+  auto* b = bouton::simple(texte, parent, nullptr, nom);
   if (role) b->setProperty("role", role);
   return b;
 }
@@ -243,26 +243,16 @@ void enregistrerPagesAntivol() {
 
 TerminalAntivolScreen::TerminalAntivolScreen(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("TerminalAntivolScreen"));
-  auto* racine = new QVBoxLayout(this);
-  racine->setContentsMargins(0, 0, 0, 0);
-  racine->setSpacing(0);
+  auto* racine = disposition::colonne(this, {}, 0);
   racine->addWidget(barreAv(this, QStringLiteral("Ce terminal (antivol)"), nullptr));
-  auto* zone = new QScrollArea(this);
-  zone->setWidgetResizable(true);
-  zone->setFrameShape(QFrame::NoFrame);
+  auto* zone = defilement::zone(this);
   auto* contenu = new QWidget(zone);
-  auto* l = new QVBoxLayout(contenu);
-  l->setContentsMargins(16, 16, 16, 16);
-  l->setSpacing(12);
+  auto* l = disposition::colonne(contenu, {16, 16, 16, 16}, 12);
   auto* haut = new QWidget(contenu);
-  _haut = new QVBoxLayout(haut);
-  _haut->setContentsMargins(0, 0, 0, 0);
-  _haut->setSpacing(12);
+  _haut = disposition::colonne(haut, {}, 12);
   l->addWidget(haut);
   l->addWidget(libelle::enveloppe(QStringLiteral("Numéro de série"), contenu, "discret"));
-  _serieCtrl = new QLineEdit(contenu);
-  _serieCtrl->setObjectName(QStringLiteral("champSerie"));
-  _serieCtrl->setPlaceholderText(QStringLiteral("Numéro de série"));
+  _serieCtrl = saisie::champ(contenu, QStringLiteral("champSerie"), QStringLiteral("Numéro de série"));
   _serieCtrl->setAccessibleName(QStringLiteral("Numéro de série"));
   l->addWidget(_serieCtrl);
   _bouton = boutonAv(QStringLiteral("Enregistrer ce terminal"), QStringLiteral("boutonEnregistrerTerminal"),
@@ -308,9 +298,7 @@ void TerminalAntivolScreen::build() {
   QWidget* parent = _haut->parentWidget();
   if (!_serie.isEmpty()) {
     auto* carte = carteAv(parent, QStringLiteral("carteTerminalEnregistre"));
-    auto* ligne = new QHBoxLayout(carte);
-    ligne->setContentsMargins(16, 14, 16, 14);
-    ligne->setSpacing(12);
+    auto* ligne = disposition::ligne(carte, {16, 14, 16, 14}, 12);
     ligne->addWidget(new BouclierAv(BouclierAv::Forme::Coche, GenreAv::Succes, carte), 0, Qt::AlignTop);
     auto* textes = new QVBoxLayout;
     auto* titre =
@@ -324,9 +312,7 @@ void TerminalAntivolScreen::build() {
     if (_toujours) {
       auto* protection = carteAv(parent, QStringLiteral("carteProtection"));
       protection->setProperty("actif", *_toujours);
-      auto* lp = new QHBoxLayout(protection);
-      lp->setContentsMargins(16, 14, 16, 14);
-      lp->setSpacing(12);
+      auto* lp = disposition::ligne(protection, {16, 14, 16, 14}, 12);
       lp->addWidget(new BouclierAv(*_toujours ? BouclierAv::Forme::Plein : BouclierAv::Forme::Vide,
                                    *_toujours ? GenreAv::Succes : GenreAv::Attention, protection),
                     0, Qt::AlignTop);
@@ -393,22 +379,17 @@ QCoro::Task<> TerminalAntivolScreen::enregistrer(QString serie) {
 
 AntivolAppareilsScreen::AntivolAppareilsScreen(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("AntivolAppareilsScreen"));
-  auto* racine = new QVBoxLayout(this);
-  racine->setContentsMargins(0, 0, 0, 0);
-  racine->setSpacing(0);
+  auto* racine = disposition::colonne(this, {}, 0);
   QHBoxLayout* droite = nullptr;
   racine->addWidget(barreAv(this, QStringLiteral("Antivol de mes appareils"), &droite));
-  _rafraichir = new QToolButton(this);
-  _rafraichir->setObjectName(QStringLiteral("boutonVerifier"));
-  _rafraichir->setText(QStringLiteral("⟳"));
-  _rafraichir->setToolTip(QStringLiteral("Vérifier"));
+  _rafraichir =
+      bouton::outil(QStringLiteral("⟳"), QStringLiteral("Vérifier"), this, QStringLiteral("boutonVerifier"));
   _rafraichir->setAccessibleName(QStringLiteral("Vérifier"));
   droite->addWidget(_rafraichir);
   connect(_rafraichir, &QToolButton::clicked, this, [this] { _verifier(); });
 
   _corps = new QWidget(this);
-  auto* lc = new QVBoxLayout(_corps);
-  lc->setContentsMargins(0, 0, 0, 0);
+  auto* lc = disposition::colonne(_corps, {});
   _anneau = new Anneau(36, _corps);
   _anneau->setObjectName(QStringLiteral("chargementAppareils"));
   lc->addWidget(_anneau, 1, Qt::AlignCenter);
@@ -417,17 +398,13 @@ AntivolAppareilsScreen::AntivolAppareilsScreen(QWidget* parent) : QWidget(parent
   _erreur->setAlignment(Qt::AlignCenter);
   _erreur->setContentsMargins(24, 24, 24, 24);
   lc->addWidget(_erreur, 1);
-  _zone = new QScrollArea(_corps);
-  _zone->setWidgetResizable(true);
-  _zone->setFrameShape(QFrame::NoFrame);
+  _zone = defilement::zone(_corps);
   auto* contenu = new QWidget(_zone);
   auto* lz = new QVBoxLayout(contenu);
   lz->setContentsMargins(16, 16, 16, 88);  // room for the floating button
   lz->setSpacing(12);
   auto* cartes = new QWidget(contenu);
-  _liste = new QVBoxLayout(cartes);
-  _liste->setContentsMargins(0, 0, 0, 0);
-  _liste->setSpacing(12);
+  _liste = disposition::colonne(cartes, {}, 12);
   lz->addWidget(cartes);
   lz->addStretch();
   _zone->setWidget(contenu);
@@ -525,9 +502,7 @@ QWidget* AntivolAppareilsScreen::_carte(const QJsonObject& device) {
   const bool appaire = vraiAv(device.value(QStringLiteral("appaire")));
   const bool toujours = vraiAv(device.value(QStringLiteral("toujours")));
   auto* carte = carteAv(_liste->parentWidget(), QStringLiteral("carteAppareil_") + serie);
-  auto* l = new QVBoxLayout(carte);
-  l->setContentsMargins(16, 14, 16, 12);
-  l->setSpacing(6);
+  auto* l = disposition::colonne(carte, {16, 14, 16, 12}, 6);
   auto* titre = libelle::enveloppe(texteJsonAv(device.value(QStringLiteral("produit"))), carte);
   QFont f = titre->font();
   f.setBold(true);
@@ -536,8 +511,7 @@ QWidget* AntivolAppareilsScreen::_carte(const QJsonObject& device) {
   l->addWidget(titre);
   l->addWidget(libelle::enveloppe(QStringLiteral("N° ") + serie, carte, "discret"));
 
-  auto* puces = new QHBoxLayout;
-  puces->setSpacing(6);
+  auto* puces = disposition::ligne(6);
   if (vole) puces->addWidget(new PuceAv(QStringLiteral("Déclaré volé"), GenreAv::Erreur, carte));
   puces->addWidget(appaire ? new PuceAv(QStringLiteral("Appairé"), GenreAv::Succes, carte)
                            : new PuceAv(QStringLiteral("Non appairé"), GenreAv::Attention, carte));
@@ -563,8 +537,7 @@ QWidget* AntivolAppareilsScreen::_carte(const QJsonObject& device) {
   ligneStatut->setObjectName(QStringLiteral("statutAppareil"));
   l->addWidget(ligneStatut);
 
-  auto* boutons = new QHBoxLayout;
-  boutons->setSpacing(4);
+  auto* boutons = disposition::ligne(4);
   if (lat.isDouble() && lng.isDouble()) {
     const double la = lat.toDouble(), lo = lng.toDouble();
     auto* maps = boutonAv(QStringLiteral("Maps"), QStringLiteral("boutonMaps"), "lien", carte);
@@ -663,9 +636,7 @@ void AntivolAppareilsScreen::_ajouter() {
   produit->setCurrentIndex(-1);
   l->addWidget(libelle::enveloppe(QStringLiteral("Produit"), d, "discret"));
   l->addWidget(produit);
-  auto* serie = new QLineEdit(d);
-  serie->setObjectName(QStringLiteral("champSerieAjout"));
-  serie->setPlaceholderText(QStringLiteral("Numéro de série"));
+  auto* serie = saisie::champ(d, QStringLiteral("champSerieAjout"), QStringLiteral("Numéro de série"));
   serie->setAccessibleName(QStringLiteral("Numéro de série"));
   l->addWidget(serie);
   auto* rangee = rangeeBoutonsAv(l);

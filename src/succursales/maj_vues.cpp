@@ -9,16 +9,17 @@
 
 #include "core/taches.h"
 #include "succursales/app_update_service.h"
+#include "ui/bouton.h"
 #include "ui/clavier.h"
 #include "ui/dialogue_date.h"
+#include "ui/disposition.h"
 #include "ui/libelle.h"
 #include "ui/navigateur.h"
 
 namespace {
 
 QPushButton* boutonMaj(const QString& texte, const QString& nom, const char* role, QWidget* parent) {
-  auto* b = new QPushButton(texte, parent);
-  b->setObjectName(nom);
+  auto* b = bouton::simple(texte, parent, nullptr, nom);
   b->setProperty("role", QString::fromLatin1(role));
   return b;
 }
@@ -33,9 +34,7 @@ QCoro::Task<int> attendreDialogueMaj(QPointer<QWidget> parent, QString nom, QStr
   d->setWindowTitle(titre);
   d->setModal(true);
   d->setMinimumWidth(420);
-  auto* l = new QVBoxLayout(d);
-  l->setContentsMargins(24, 20, 24, 16);
-  l->setSpacing(12);
+  auto* l = disposition::colonne(d, {24, 20, 24, 16}, 12);
   auto* t = libelle::enveloppe(titre, d, "titre");
   l->addWidget(t);
   for (const QString& ligne : lignes) l->addWidget(libelle::enveloppe(ligne, d));

@@ -18,22 +18,22 @@
 #include "succursales/maj_vues.h"
 #include "succursales/mise_a_jour_pictos.h"
 #include "ui/anneau.h"
+#include "ui/bouton.h"
+#include "ui/disposition.h"
 #include "ui/libelle.h"
+#include "ui/police.h"
 #include "ui/theme.h"
 
 namespace {
 
 QLabel* grasBm(const QString& texte, QWidget* parent) {
   auto* l = libelle::enveloppe(texte, parent);
-  QFont f = l->font();
-  f.setBold(true);
-  l->setFont(f);
+  police::gras(l);
   return l;
 }
 
 QPushButton* boutonBm(const QString& texte, const QString& nom, const char* role, QWidget* parent) {
-  auto* b = new QPushButton(texte, parent);
-  b->setObjectName(nom);
+  auto* b = bouton::simple(texte, parent, nullptr, nom);
   b->setProperty("role", role);
   return b;
 }
@@ -82,8 +82,7 @@ class RondBm : public QWidget {
   explicit RondBm(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("rondProgressionMaj"));
     setFixedSize(22, 22);
-    auto* l = new QVBoxLayout(this);
-    l->setContentsMargins(0, 0, 0, 0);
+    auto* l = disposition::colonne(this, {});
     _anneau = new Anneau(20, this);
     l->addWidget(_anneau, 0, Qt::AlignCenter);
   }
@@ -124,9 +123,7 @@ MajBandeauVue::MajBandeauVue(bool suivreService, QWidget* parent) : QFrame(paren
   ombre->setOffset(0, 4);
   ombre->setColor(QColor(0, 0, 0, 90));
   setGraphicsEffect(ombre);
-  _disposition = new QVBoxLayout(this);
-  _disposition->setContentsMargins(14, 12, 14, 10);
-  _disposition->setSpacing(0);
+  _disposition = disposition::colonne(this, {14, 12, 14, 10}, 0);
   _hote = parentWidget();
   if (_hote) _hote->installEventFilter(this);
   if (suivreService) {
@@ -240,17 +237,13 @@ void MajBandeauVue::reconstruire(const MajBandeau& b) {
   _rond = nullptr;
   _contenu = new QWidget(this);
   _disposition->addWidget(_contenu);
-  auto* l = new QVBoxLayout(_contenu);
-  l->setContentsMargins(0, 0, 0, 0);
-  l->setSpacing(6);
-  auto* entete = new QHBoxLayout;
-  entete->setSpacing(10);
+  auto* l = disposition::colonne(_contenu, {}, 6);
+  auto* entete = disposition::ligne(10);
   l->addLayout(entete);
   const QString version = versionBm(b);
   const bool avecVersion = b.distante.has_value();
   auto rangeeBoutons = [&] {
-    auto* r = new QHBoxLayout;
-    r->setSpacing(6);
+    auto* r = disposition::ligne(6);
     r->addStretch();
     l->addSpacing(2);
     l->addLayout(r);
@@ -316,10 +309,8 @@ void MajBandeauVue::reconstruire(const MajBandeau& b) {
                      _contenu);
       entete->addWidget(titre, 1);
       if (telechargement) {
-        auto* annuler = new QToolButton(_contenu);
-        annuler->setObjectName(QStringLiteral("boutonAnnulerMaj"));
-        annuler->setText(QStringLiteral("✕"));
-        annuler->setToolTip(QStringLiteral("Annuler"));
+        auto* annuler = bouton::outil(QStringLiteral("✕"), QStringLiteral("Annuler"), _contenu,
+                                      QStringLiteral("boutonAnnulerMaj"));
         annuler->setAccessibleName(QStringLiteral("Annuler"));
         annuler->setAutoRaise(true);
         connect(annuler, &QToolButton::clicked, this,
@@ -359,10 +350,8 @@ void MajBandeauVue::reconstruire(const MajBandeau& b) {
       entete->addWidget(new PictoMaj(PictoMaj::Sorte::Info, _contenu), 0, Qt::AlignTop);
       titre = libelle::enveloppe(b.message, _contenu);
       entete->addWidget(titre, 1);
-      auto* fermer = new QToolButton(_contenu);
-      fermer->setObjectName(QStringLiteral("boutonFermerMaj"));
-      fermer->setText(QStringLiteral("✕"));
-      fermer->setToolTip(QStringLiteral("Fermer"));
+      auto* fermer = bouton::outil(QStringLiteral("✕"), QStringLiteral("Fermer"), _contenu,
+                                   QStringLiteral("boutonFermerMaj"));
       fermer->setAccessibleName(QStringLiteral("Fermer"));
       fermer->setAutoRaise(true);
       connect(fermer, &QToolButton::clicked, this, [] { AppUpdateService::instance()._cacherBandeau(); });

@@ -11,8 +11,13 @@
 #include "core/taches.h"
 #include "succursales/mise_a_jour_pictos.h"
 #include "ui/anneau.h"
+#include "ui/bouton.h"
 #include "ui/clavier.h"
+#include "ui/defilement.h"
+#include "ui/disposition.h"
 #include "ui/libelle.h"
+#include "ui/police.h"
+#include "ui/surface.h"
 #include "ui/voile.h"
 
 namespace {
@@ -24,15 +29,12 @@ std::optional<std::pair<bool, bool>>& magasinForceMs() {
 
 QLabel* grasMs(const QString& texte, QWidget* parent) {
   auto* l = libelle::enveloppe(texte, parent);
-  QFont f = l->font();
-  f.setBold(true);
-  l->setFont(f);
+  police::gras(l);
   return l;
 }
 
 QPushButton* boutonMs(const QString& texte, const QString& nom, const char* role, QWidget* parent) {
-  auto* b = new QPushButton(texte, parent);
-  b->setObjectName(nom);
+  auto* b = bouton::simple(texte, parent, nullptr, nom);
   if (role) b->setProperty("role", role);
   return b;
 }
@@ -78,8 +80,7 @@ QString MiseAJourSection::_fmt(const QDateTime& moment) {
 MiseAJourSection::MiseAJourSection(QWidget* parent) : QFrame(parent) {
   setObjectName(QStringLiteral("MiseAJourSection"));
   setProperty("role", "carte");
-  auto* l = new QVBoxLayout(this);
-  l->setContentsMargins(16, 14, 16, 12);
+  auto* l = disposition::colonne(this, {16, 14, 16, 12});
   _corps = l;
   build();
   // The service answers these at once on this platform; the section reads them as it opens.
@@ -95,8 +96,7 @@ MiseAJourSection::MiseAJourSection(QWidget* parent) : QFrame(parent) {
 void MiseAJourSection::build() {
   viderMs(_corps);
   _corps->setSpacing(8);
-  auto* entete = new QHBoxLayout;
-  entete->setSpacing(10);
+  auto* entete = disposition::ligne(10);
   entete->addWidget(new PictoMaj(PictoMaj::Sorte::MiseAJour, this));
   entete->addWidget(libelle::enveloppe(QStringLiteral("Mise à jour de l'application"), this, "sous-titre"),
                     1);
@@ -120,8 +120,7 @@ void MiseAJourSection::build() {
     _corps->addWidget(magasin);
   }
 
-  auto* etat = new QHBoxLayout;
-  etat->setSpacing(8);
+  auto* etat = disposition::ligne(8);
   QLabel* ligne = nullptr;
   QString marque;
   if (_enCours) {
@@ -162,8 +161,7 @@ void MiseAJourSection::build() {
     _corps->addWidget(notes);
   }
 
-  auto* boutons = new QHBoxLayout;
-  boutons->setSpacing(6);
+  auto* boutons = disposition::ligne(6);
   boutons->addStretch();
   auto* historique =
       boutonMs(QStringLiteral("Historique"), QStringLiteral("boutonHistoriqueMaj"), "lien", this);
@@ -259,11 +257,8 @@ void MiseAJourSection::ouvrirHistorique(const QList<VersionDistante>& versions) 
   d->setAttribute(Qt::WA_DeleteOnClose);
   d->setProperty("role", "feuille");
   d->setModal(true);
-  auto* l = new QVBoxLayout(d);
-  l->setContentsMargins(20, 10, 20, 20);
-  l->setSpacing(8);
-  auto* poignee = new QFrame(d);
-  poignee->setProperty("role", "poignee");
+  auto* l = disposition::colonne(d, {20, 10, 20, 20}, 8);
+  auto* poignee = surface::cadre(d, "poignee");
   poignee->setFixedSize(40, 4);
   l->addWidget(poignee, 0, Qt::AlignHCenter);
   l->addWidget(libelle::enveloppe(QStringLiteral("Historique des versions"), d, "titre"));
@@ -273,34 +268,26 @@ void MiseAJourSection::ouvrirHistorique(const QList<VersionDistante>& versions) 
     vide->setObjectName(QStringLiteral("videHistoriqueMaj"));
     l->addWidget(vide);
   } else {
-    auto* zone = new QScrollArea(d);
-    zone->setWidgetResizable(true);
-    zone->setFrameShape(QFrame::NoFrame);
+    auto* zone = defilement::zone(d);
     auto* liste = new QWidget(zone);
-    auto* ll = new QVBoxLayout(liste);
-    ll->setContentsMargins(0, 0, 0, 0);
-    ll->setSpacing(6);
+    auto* ll = disposition::colonne(liste, {}, 6);
     for (int i = 0; i < versions.size(); ++i) {
       const VersionDistante& v = versions[i];
       if (i > 0) {
-        auto* trait = new QFrame(liste);
-        trait->setProperty("role", "separateur");
+        auto* trait = surface::cadre(liste, "separateur");
         trait->setFixedHeight(1);
         ll->addWidget(trait);
       }
       auto* rangee = new QWidget(liste);
       rangee->setObjectName(QStringLiteral("ligneVersion"));
-      auto* lr = new QHBoxLayout(rangee);
-      lr->setContentsMargins(0, 2, 0, 2);
-      lr->setSpacing(12);
+      auto* lr = disposition::ligne(rangee, {0, 2, 0, 2}, 12);
       const PictoMaj::Sorte sorte = v.build == installe  ? PictoMaj::Sorte::Coche
                                     : v.build > installe ? PictoMaj::Sorte::Nouveau
                                                          : PictoMaj::Sorte::Historique;
       auto* picto = new PictoMaj(sorte, rangee);
       picto->setObjectName(QStringLiteral("pictoVersion"));
       lr->addWidget(picto, 0, Qt::AlignTop);
-      auto* textes = new QVBoxLayout;
-      textes->setSpacing(2);
+      auto* textes = disposition::colonne(2);
       QString titre = versionBuildMs(v);
       if (v.canal == QLatin1String("beta")) titre += QStringLiteral(" · beta");
       if (v.build == installe) titre += QStringLiteral(" · installée");

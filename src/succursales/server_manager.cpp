@@ -8,6 +8,8 @@
 #include "succursales/plateforme_poste.h"
 #include "succursales/server_api.h"
 #include "ui/avis.h"
+#include "ui/disposition.h"
+#include "ui/libelle.h"
 #include "ui/theme.h"
 
 namespace {
@@ -22,9 +24,7 @@ void ServerManager::setPort(int port) { portServerManager() = port; }
 
 ServerManager::ServerManager(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("ServerManager"));
-  auto* l = new QVBoxLayout(this);
-  l->setContentsMargins(0, 0, 0, 0);
-  l->setSpacing(0);
+  auto* l = disposition::colonne(this, {}, 0);
   _bouton = new QPushButton(this);
   _bouton->setObjectName(QStringLiteral("boutonServeurLocal"));
   l->addWidget(_bouton, 0, Qt::AlignLeft);
@@ -38,9 +38,8 @@ ServerManager::ServerManager(QWidget* parent) : QWidget(parent) {
   _statut->setFont(f);
   l->addWidget(_statut);
   l->addSpacing(5);
-  _note = new QLabel(QStringLiteral("Le serveur reste actif dans toute l'application"), this);
-  _note->setObjectName(QStringLiteral("noteServeurLocal"));
-  _note->setProperty("role", QStringLiteral("petit"));
+  _note = libelle::simple(QStringLiteral("Le serveur reste actif dans toute l'application"), this, "petit",
+                          QStringLiteral("noteServeurLocal"));
   l->addWidget(_note);
   connect(_bouton, &QPushButton::clicked, this, &ServerManager::_toggleServer);
   _loadServerState();

@@ -34,12 +34,19 @@
 #include "sync/auto_sync_service.h"
 #include "ui/anneau.h"
 #include "ui/avis.h"
+#include "ui/bouton.h"
+#include "ui/carte.h"
 #include "ui/clavier.h"
+#include "ui/defilement.h"
+#include "ui/disposition.h"
 #include "ui/erreur_champ.h"
 #include "ui/icone_theme.h"
 #include "ui/icones_action.h"
 #include "ui/images.h"
+#include "ui/libelle.h"
 #include "ui/navigateur.h"
+#include "ui/saisie.h"
+#include "ui/surface.h"
 #include "ui/theme.h"
 #include "ui/voile.h"
 
@@ -110,28 +117,18 @@ DialogueSP dialogueSP(QWidget* parent, const QString& nom, const QString& titre,
   r.d->setWindowTitle(titre);
   r.d->setModal(true);
   r.d->setMinimumWidth(400);
-  r.corps = new QVBoxLayout(r.d);
-  r.corps->setContentsMargins(24, 20, 24, 16);
-  r.corps->setSpacing(12);
-  auto* t = new QLabel(titre, r.d);
-  t->setObjectName(QStringLiteral("titreDialogue"));
-  t->setTextFormat(Qt::PlainText);
-  t->setProperty("role", QStringLiteral("titre"));
+  r.corps = disposition::colonne(r.d, {24, 20, 24, 16}, 12);
+  auto* t = libelle::simple(titre, r.d, "titre", QStringLiteral("titreDialogue"));
   r.corps->addWidget(t);
   auto* boutons = new QHBoxLayout;
   boutons->addStretch();
-  r.annuler = new QPushButton(QStringLiteral("Annuler"), r.d);
-  r.annuler->setObjectName(QStringLiteral("annuler"));
-  r.annuler->setProperty("role", QStringLiteral("discret"));
+  r.annuler = bouton::simple(QStringLiteral("Annuler"), r.d, "discret", QStringLiteral("annuler"));
   QObject::connect(r.annuler, &QPushButton::clicked, r.d, &QDialog::reject);
   r.pileValider = new QStackedWidget(r.d);
-  r.valider = new QPushButton(texteValider, r.pileValider);
-  r.valider->setObjectName(QStringLiteral("valider"));
-  r.valider->setProperty("role", QStringLiteral("primaire"));
+  r.valider = bouton::simple(texteValider, r.pileValider, "primaire", QStringLiteral("valider"));
   r.pileValider->addWidget(r.valider);
   auto* attente = new QWidget(r.pileValider);
-  auto* la = new QHBoxLayout(attente);
-  la->setContentsMargins(0, 0, 0, 0);
+  auto* la = disposition::ligne(attente, {});
   la->addWidget(new Anneau(22, attente), 0, Qt::AlignCenter);
   r.pileValider->addWidget(attente);
   r.pileValider->setFixedSize(r.valider->sizeHint().expandedTo(QSize(110, 36)));
@@ -180,39 +177,24 @@ std::function<void(const QString&)>& SuccursalPage::notifieurEcriture() {
 SuccursalPage::SuccursalPage(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("SuccursalPage"));
   setAutoFillBackground(true);
-  auto* racine = new QVBoxLayout(this);
-  racine->setContentsMargins(0, 0, 0, 0);
-  racine->setSpacing(0);
+  auto* racine = disposition::colonne(this, {}, 0);
 
-  auto* barre = new QWidget(this);
-  barre->setObjectName(QStringLiteral("barreSuccursales"));
-  barre->setAttribute(Qt::WA_StyledBackground);
-  barre->setProperty("role", QStringLiteral("barre"));
+  auto* barre = surface::fondPeint(this, "barre", QStringLiteral("barreSuccursales"));
   barre->setMinimumHeight(60);
-  auto* lb = new QHBoxLayout(barre);
-  lb->setContentsMargins(8, 6, 12, 6);
-  lb->setSpacing(6);
-  auto* retour = new QToolButton(barre);
-  retour->setObjectName(QStringLiteral("retourSuccursales"));
-  retour->setProperty("role", QStringLiteral("retour"));
-  retour->setText(QStringLiteral("←"));
-  retour->setToolTip(QStringLiteral("Retour"));
+  auto* lb = disposition::ligne(barre, {8, 6, 12, 6}, 6);
+  auto* retour = bouton::outil(QStringLiteral("←"), QStringLiteral("Retour"), barre,
+                               QStringLiteral("retourSuccursales"), "retour");
   connect(retour, &QToolButton::clicked, this, &SuccursalPage::retourAccueil);
   lb->addWidget(retour);
   _titres = new QWidget(barre);
-  auto* lt = new QVBoxLayout(_titres);
-  lt->setContentsMargins(0, 0, 0, 0);
-  lt->setSpacing(0);
-  auto* titre = new QLabel(QStringLiteral("Succursales"), _titres);
-  titre->setProperty("role", QStringLiteral("titre"));
+  auto* lt = disposition::colonne(_titres, {}, 0);
+  auto* titre = libelle::simple(QStringLiteral("Succursales"), _titres, "titre");
   lt->addWidget(titre);
-  _sousTitre = new QLabel(QStringLiteral("0 enregistrée·s"), _titres);
-  _sousTitre->setObjectName(QStringLiteral("compteSuccursales"));
+  _sousTitre = libelle::simple(QStringLiteral("0 enregistrée·s"), _titres, nullptr,
+                               QStringLiteral("compteSuccursales"));
   lt->addWidget(_sousTitre);
   lb->addWidget(_titres, 1);
-  _recherche = new QLineEdit(barre);
-  _recherche->setObjectName(QStringLiteral("rechercheSuccursales"));
-  _recherche->setPlaceholderText(QStringLiteral("Rechercher..."));
+  _recherche = saisie::champ(barre, QStringLiteral("rechercheSuccursales"), QStringLiteral("Rechercher..."));
   _recherche->hide();
   lb->addWidget(_recherche, 1);
   _fermerRecherche = boutonIconeSP(
@@ -232,10 +214,8 @@ SuccursalPage::SuccursalPage(QWidget* parent) : QWidget(parent) {
                                  devicePixelRatioF()));
   _logo = logo;
   lb->addWidget(_logo);
-  _menu = new QToolButton(barre);
-  _menu->setObjectName(QStringLiteral("menuSuccursales"));
-  _menu->setText(QStringLiteral("⋮"));
-  _menu->setToolTip(QStringLiteral("Menu"));
+  _menu =
+      bouton::outil(QStringLiteral("⋮"), QStringLiteral("Menu"), barre, QStringLiteral("menuSuccursales"));
   _menu->setPopupMode(QToolButton::InstantPopup);
   _menu->setAutoRaise(true);
   auto* m = new QMenu(_menu);
@@ -255,29 +235,22 @@ SuccursalPage::SuccursalPage(QWidget* parent) : QWidget(parent) {
   racine->addWidget(barre);
 
   _corps = new QWidget(this);
-  auto* lc = new QVBoxLayout(_corps);
-  lc->setContentsMargins(0, 0, 0, 0);
+  auto* lc = disposition::colonne(_corps, {});
   _pile = new QStackedWidget(_corps);
   auto* chargement = new QWidget(_pile);
   auto* lch = new QVBoxLayout(chargement);
   lch->addWidget(new Anneau(36, chargement), 0, Qt::AlignCenter);
   _pile->addWidget(chargement);
-  _vide = new QLabel(QStringLiteral("Aucune succursale"), _pile);
-  _vide->setObjectName(QStringLiteral("videSuccursales"));
+  _vide =
+      libelle::simple(QStringLiteral("Aucune succursale"), _pile, nullptr, QStringLiteral("videSuccursales"));
   _vide->setAlignment(Qt::AlignCenter);
   _vide->setWordWrap(true);
   _vide->setProperty("role", QStringLiteral("discret"));
   _pile->addWidget(_vide);
-  auto* defilement = new QScrollArea(_pile);
-  defilement->setObjectName(QStringLiteral("listeSuccursales"));
-  defilement->setWidgetResizable(true);
-  defilement->setFrameShape(QFrame::NoFrame);
+  auto* defilement = defilement::zone(_pile, QStringLiteral("listeSuccursales"));
   defilement->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  auto* contenu = new QWidget;
-  contenu->setProperty("role", QStringLiteral("transparent"));
-  _cartes = new QVBoxLayout(contenu);
-  _cartes->setContentsMargins(16, 12, 16, 88);
-  _cartes->setSpacing(10);
+  auto* contenu = surface::fond(nullptr, "transparent");
+  _cartes = disposition::colonne(contenu, {16, 12, 16, 88}, 10);
   _cartes->addStretch();
   defilement->setWidget(contenu);
   _pile->addWidget(defilement);
@@ -286,8 +259,7 @@ SuccursalPage::SuccursalPage(QWidget* parent) : QWidget(parent) {
   _voile = new VoileSP(_corps);
   _voile->hide();
 
-  _plus = new QPushButton(QStringLiteral("+"), this);
-  _plus->setObjectName(QStringLiteral("ajouterSuccursale"));
+  _plus = bouton::simple(QStringLiteral("+"), this, nullptr, QStringLiteral("ajouterSuccursale"));
   _plus->setToolTip(QStringLiteral("Ajouter une succursale"));
   _plus->setProperty("role", QStringLiteral("primaire"));
   _plus->setProperty("forme", QStringLiteral("rond"));
@@ -462,18 +434,12 @@ void SuccursalPage::afficher() {
 }
 
 QWidget* SuccursalPage::carte(const Row& s) {
-  auto* c = new QFrame;
-  c->setObjectName(QStringLiteral("carte_") + enTexte::champ(s, "id_suc"));
-  c->setProperty("role", QStringLiteral("carte"));
-  auto* l = new QHBoxLayout(c);
-  l->setContentsMargins(18, 14, 12, 14);
-  auto* textes = new QVBoxLayout;
-  textes->setSpacing(4);
+  auto* c = carte::cadre(nullptr, QStringLiteral("carte_") + enTexte::champ(s, "id_suc"));
+  auto* l = disposition::ligne(c, {18, 14, 12, 14});
+  auto* textes = disposition::colonne(4);
   const QVariant nomV = s.value(QStringLiteral("nom_succursal"));
-  auto* nom = new QLabel(nomV.isNull() ? QStringLiteral("Sans nom") : nomV.toString(), c);
-  nom->setObjectName(QStringLiteral("nomSuccursale"));
-  nom->setTextFormat(Qt::PlainText);
-  nom->setProperty("role", QStringLiteral("accent"));
+  auto* nom = libelle::simple(nomV.isNull() ? QStringLiteral("Sans nom") : nomV.toString(), c, "accent",
+                              QStringLiteral("nomSuccursale"));
   QFont f = nom->font();
   f.setBold(true);
   f.setPointSizeF(f.pointSizeF() * 1.25);
@@ -724,8 +690,7 @@ QCoro::Task<> SuccursalPage::synchroniserCategories() {
 void SuccursalPage::_showCopyProductsDialog() {
   auto dlg = dialogueSP(this, QStringLiteral("dialogueCopierProduits"), QStringLiteral("Copier les produits"),
                         QStringLiteral("Copier"));
-  auto* aide = new QLabel(QStringLiteral("Sélectionnez la source et la cible"), dlg.d);
-  aide->setProperty("role", QStringLiteral("discret"));
+  auto* aide = libelle::simple(QStringLiteral("Sélectionnez la source et la cible"), dlg.d, "discret");
   dlg.corps->insertWidget(1, aide);
   auto* form = new QFormLayout;
   QComboBox* choix[2];

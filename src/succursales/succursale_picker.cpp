@@ -19,7 +19,10 @@
 #include "core/taches.h"
 #include "ui/clavier.h"
 #include "ui/dialogue_date.h"
+#include "ui/disposition.h"
 #include "ui/icone_theme.h"
+#include "ui/libelle.h"
+#include "ui/surface.h"
 #include "ui/theme.h"
 
 namespace {
@@ -66,28 +69,19 @@ QLabel* iconeLigneSuccursale(DessinIcone dessin, std::function<QColor()> couleur
 }
 
 QWidget* ligneFeuilleSuccursale(const QString& nom, const QString& detail, bool toutes, bool cochee) {
-  auto* w = new QWidget;
-  w->setProperty("role", QStringLiteral("transparent"));
+  auto* w = surface::fond(nullptr, "transparent");
   w->setAttribute(Qt::WA_TransparentForMouseEvents);
-  auto* l = new QHBoxLayout(w);
-  l->setContentsMargins(16, 6, 16, 6);
-  l->setSpacing(14);
+  auto* l = disposition::ligne(w, {16, 6, 16, 6}, 14);
   l->addWidget(toutes ? iconeLigneSuccursale(dessinerQuatreCarres, theme::accent, w)
                       : iconeLigneSuccursale(dessinerBoutique, theme::accent, w));
-  auto* textes = new QVBoxLayout;
-  textes->setSpacing(0);
-  auto* n = new QLabel(nom, w);
-  n->setTextFormat(Qt::PlainText);
-  n->setObjectName(QStringLiteral("nom"));
+  auto* textes = disposition::colonne(0);
+  auto* n = libelle::simple(nom, w, nullptr, QStringLiteral("nom"));
   QFont f = n->font();
   f.setWeight(QFont::DemiBold);
   n->setFont(f);
   textes->addWidget(n);
   if (!detail.isEmpty()) {
-    auto* d = new QLabel(detail, w);
-    d->setTextFormat(Qt::PlainText);
-    d->setObjectName(QStringLiteral("detail"));
-    d->setProperty("role", QStringLiteral("petit"));
+    auto* d = libelle::simple(detail, w, "petit", QStringLiteral("detail"));
     textes->addWidget(d);
   }
   l->addLayout(textes, 1);
@@ -126,16 +120,13 @@ CadreFeuille cadreFeuille(QWidget* fenetre, const QString& nom, const QString& n
   d->setProperty("role", QStringLiteral("feuille"));
   d->setWindowTitle(QStringLiteral("Choisir une succursale"));
   d->setModal(true);
-  auto* l = new QVBoxLayout(d);
-  l->setContentsMargins(0, 8, 0, 12);
-  l->setSpacing(8);
+  auto* l = disposition::colonne(d, {0, 8, 0, 12}, 8);
   auto* poignee = new QLabel(d);
   poignee->setProperty("role", QStringLiteral("poignee"));
   poignee->setFixedSize(48, 5);
   l->addWidget(poignee, 0, Qt::AlignHCenter);
-  auto* titre = new QLabel(QStringLiteral("Choisir une succursale"), d);
-  titre->setObjectName(QStringLiteral("titreFeuille"));
-  titre->setProperty("role", QStringLiteral("titre"));
+  auto* titre =
+      libelle::simple(QStringLiteral("Choisir une succursale"), d, "titre", QStringLiteral("titreFeuille"));
   titre->setContentsMargins(20, 4, 20, 4);
   l->addWidget(titre);
   auto* liste = new QListWidget(d);
@@ -164,8 +155,7 @@ QCoro::Task<std::optional<LigneSuccursale>> feuille(QPointer<QWidget> ecran, QLi
   auto* separation = new QListWidgetItem(liste);
   separation->setFlags(Qt::NoItemFlags);
   separation->setSizeHint(QSize(0, 9));
-  auto* trait = new QFrame;
-  trait->setProperty("role", QStringLiteral("separateur"));
+  auto* trait = surface::cadre(nullptr, "separateur");
   trait->setFrameShape(QFrame::HLine);
   trait->setContentsMargins(16, 4, 16, 4);
   liste->setItemWidget(separation, trait);

@@ -23,8 +23,11 @@
 #include "sync/auto_sync_service.h"
 #include "ui/clavier.h"
 #include "ui/dialogue_date.h"
+#include "ui/disposition.h"
 #include "ui/icone_theme.h"
+#include "ui/libelle.h"
 #include "ui/navigateur.h"
+#include "ui/surface.h"
 #include "ui/theme.h"
 
 namespace {
@@ -38,27 +41,18 @@ QLabel* iconeSw(DessinIcone dessin, std::function<QColor()> couleur, QWidget* pa
 }
 
 QWidget* ligneSw(const Row& s, bool courante) {
-  auto* w = new QWidget;
-  w->setProperty("role", QStringLiteral("transparent"));
+  auto* w = surface::fond(nullptr, "transparent");
   w->setAttribute(Qt::WA_TransparentForMouseEvents);
-  auto* l = new QHBoxLayout(w);
-  l->setContentsMargins(16, 6, 16, 6);
-  l->setSpacing(14);
+  auto* l = disposition::ligne(w, {16, 6, 16, 6}, 14);
   l->addWidget(iconeSw(iconesSuc::boutique, theme::accent, w));
-  auto* textes = new QVBoxLayout;
-  textes->setSpacing(0);
-  auto* nom = new QLabel(enTexte::champ(s, "nom_succursal"), w);
-  nom->setObjectName(QStringLiteral("nom"));
-  nom->setTextFormat(Qt::PlainText);
+  auto* textes = disposition::colonne(0);
+  auto* nom = libelle::simple(enTexte::champ(s, "nom_succursal"), w, nullptr, QStringLiteral("nom"));
   QFont f = nom->font();
   f.setWeight(QFont::DemiBold);
   nom->setFont(f);
   textes->addWidget(nom);
   if (const QString secteur = enTexte::champ(s, "secteur"); !secteur.isEmpty()) {
-    auto* d = new QLabel(secteur, w);
-    d->setObjectName(QStringLiteral("secteur"));
-    d->setTextFormat(Qt::PlainText);
-    d->setProperty("role", QStringLiteral("petit"));
+    auto* d = libelle::simple(secteur, w, "petit", QStringLiteral("secteur"));
     textes->addWidget(d);
   }
   l->addLayout(textes, 1);
@@ -85,8 +79,7 @@ SuccursaleSwitcher::Crochets& SuccursaleSwitcher::crochets() {
 SuccursaleSwitcher::SuccursaleSwitcher(OnChanged onChanged, QWidget* parent)
     : QWidget(parent), _onChanged(std::move(onChanged)) {
   setObjectName(QStringLiteral("SuccursaleSwitcher"));
-  auto* l = new QHBoxLayout(this);
-  l->setContentsMargins(0, 0, 0, 0);
+  auto* l = disposition::ligne(this, {});
   _bouton = new QToolButton(this);
   _bouton->setObjectName(QStringLiteral("boutonChangerSuccursale"));
   _bouton->setToolTip(QStringLiteral("Changer de succursale"));

@@ -23,9 +23,14 @@
 #include "succursales/succursales_status_icones.h"
 #include "sync/envoi_sync_dialog.h"
 #include "ui/anneau.h"
+#include "ui/bouton.h"
 #include "ui/clavier.h"
+#include "ui/defilement.h"
+#include "ui/disposition.h"
 #include "ui/icone_theme.h"
+#include "ui/libelle.h"
 #include "ui/navigateur.h"
+#include "ui/surface.h"
 #include "ui/theme.h"
 
 namespace {
@@ -242,18 +247,12 @@ SuccursalesStatusModal::SuccursalesStatusModal(QWidget* fond, QWidget* parent) :
   if (fond) _fond = fond->grab();
   auto* carte = new CarteStatutSt(this);
   _carte = carte;
-  auto* l = new QVBoxLayout(_carte);
-  l->setContentsMargins(0, 0, 0, 0);
-  l->setSpacing(0);
+  auto* l = disposition::colonne(_carte, {}, 0);
 
   // Header. The band is painted by the board; the role gives its labels and buttons light text.
-  auto* entete = new QWidget(_carte);
-  entete->setObjectName(QStringLiteral("enteteStatut"));
-  entete->setProperty("role", QStringLiteral("barre"));
+  auto* entete = surface::fond(_carte, "barre", QStringLiteral("enteteStatut"));
   entete->setFixedHeight(carte->hauteurEntete);
-  auto* le = new QHBoxLayout(entete);
-  le->setContentsMargins(16, 0, 8, 0);
-  le->setSpacing(8);
+  auto* le = disposition::ligne(entete, {16, 0, 8, 0}, 8);
   le->addWidget(iconeSt(
       iconesSuc::boutique, [] { return theme::couleurs().surAccent; }, 24, entete));
   auto* titre = new QLabel(QStringLiteral("Statut des Succursales"), entete);
@@ -277,10 +276,7 @@ SuccursalesStatusModal::SuccursalesStatusModal(QWidget* fond, QWidget* parent) :
   l->addWidget(entete);
 
   // Body.
-  auto* defilement = new QScrollArea(_carte);
-  defilement->setObjectName(QStringLiteral("corpsStatut"));
-  defilement->setWidgetResizable(true);
-  defilement->setFrameShape(QFrame::NoFrame);
+  auto* defilement = defilement::zone(_carte, QStringLiteral("corpsStatut"));
   defilement->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   defilement->setProperty("role", QStringLiteral("transparent"));
   _etats = new QStackedWidget;
@@ -290,19 +286,15 @@ SuccursalesStatusModal::SuccursalesStatusModal(QWidget* fond, QWidget* parent) :
   defilement->viewport()->setAutoFillBackground(false);
 
   auto* chargement = new QWidget(_etats);
-  auto* lc = new QVBoxLayout(chargement);
-  lc->setContentsMargins(16, 32, 16, 32);
+  auto* lc = disposition::colonne(chargement, {16, 32, 16, 32});
   lc->addWidget(new Anneau(32, chargement), 0, Qt::AlignHCenter);
-  auto* texteCh = new QLabel(QStringLiteral("Chargement des succursales…"), chargement);
-  texteCh->setObjectName(QStringLiteral("texteChargement"));
-  texteCh->setProperty("role", QStringLiteral("discret"));
+  auto* texteCh = libelle::simple(QStringLiteral("Chargement des succursales…"), chargement, "discret",
+                                  QStringLiteral("texteChargement"));
   lc->addWidget(texteCh, 0, Qt::AlignHCenter);
   _etats->addWidget(chargement);
 
   auto* erreur = new QWidget(_etats);
-  auto* lr = new QVBoxLayout(erreur);
-  lr->setContentsMargins(24, 28, 24, 28);
-  lr->setSpacing(10);
+  auto* lr = disposition::colonne(erreur, {24, 28, 24, 28}, 10);
   lr->addWidget(iconeSt(
                     iconesSuc::nuageBarre, [] { return theme::couleurs().discret; }, 44, erreur),
                 0, Qt::AlignHCenter);
@@ -313,31 +305,26 @@ SuccursalesStatusModal::SuccursalesStatusModal(QWidget* fond, QWidget* parent) :
   _messageErreur->setWordWrap(true);
   _messageErreur->setAlignment(Qt::AlignCenter);
   lr->addWidget(_messageErreur);
-  auto* reessayer = new QPushButton(QStringLiteral("Réessayer"), erreur);
-  reessayer->setObjectName(QStringLiteral("reessayerStatut"));
-  reessayer->setProperty("role", QStringLiteral("primaire"));
+  auto* reessayer =
+      bouton::simple(QStringLiteral("Réessayer"), erreur, "primaire", QStringLiteral("reessayerStatut"));
   connect(reessayer, &QPushButton::clicked, this,
           [this] { lancerTache(_fetch(true), QStringLiteral("Statut des succursales")); });
   lr->addWidget(reessayer, 0, Qt::AlignHCenter);
   _etats->addWidget(erreur);
 
   auto* vide = new QWidget(_etats);
-  auto* lv = new QVBoxLayout(vide);
-  lv->setContentsMargins(24, 32, 24, 32);
+  auto* lv = disposition::colonne(vide, {24, 32, 24, 32});
   lv->addWidget(iconeSt(
                     iconesSuc::boutique, [] { return theme::couleurs().discret; }, 44, vide),
                 0, Qt::AlignHCenter);
-  auto* texteVide = new QLabel(QStringLiteral("Aucune succursale trouvée"), vide);
-  texteVide->setObjectName(QStringLiteral("texteVideStatut"));
-  texteVide->setProperty("role", QStringLiteral("discret"));
+  auto* texteVide = libelle::simple(QStringLiteral("Aucune succursale trouvée"), vide, "discret",
+                                    QStringLiteral("texteVideStatut"));
   lv->addWidget(texteVide, 0, Qt::AlignHCenter);
   _etats->addWidget(vide);
 
   _lignes = new QWidget(_etats);
   _lignes->setObjectName(QStringLiteral("lignesStatut"));
-  auto* ll = new QVBoxLayout(_lignes);
-  ll->setContentsMargins(16, 10, 16, 10);
-  ll->setSpacing(0);
+  auto* ll = disposition::colonne(_lignes, {16, 10, 16, 10}, 0);
   auto* colonnes = new QHBoxLayout;
   for (const auto& [texte, align] : {std::pair{QStringLiteral("SUCCURSALE"), Qt::AlignLeft},
                                      std::pair{QStringLiteral("DERNIÈRE ACTIVITÉ"), Qt::AlignRight}}) {
@@ -347,15 +334,11 @@ SuccursalesStatusModal::SuccursalesStatusModal(QWidget* fond, QWidget* parent) :
     colonnes->addWidget(c, 1);
   }
   ll->addLayout(colonnes);
-  _listeLignes = new QVBoxLayout;
-  _listeLignes->setSpacing(0);
+  _listeLignes = disposition::colonne(0);
   ll->addLayout(_listeLignes);
-  _bandePerimee = new QFrame(_lignes);
-  _bandePerimee->setObjectName(QStringLiteral("bandePerimee"));
-  _bandePerimee->setProperty("role", QStringLiteral("etat"));
+  _bandePerimee = surface::cadre(_lignes, "etat", QStringLiteral("bandePerimee"));
   _bandePerimee->setProperty("genre", QStringLiteral("attention"));
-  auto* lb = new QHBoxLayout(_bandePerimee);
-  lb->setContentsMargins(10, 8, 10, 8);
+  auto* lb = disposition::ligne(_bandePerimee, {10, 8, 10, 8});
   lb->addWidget(iconeSt(
       iconesSuc::attention, [] { return theme::couleurs().attention; }, 18, _bandePerimee));
   _textePerime = new QLabel(_bandePerimee);
@@ -371,18 +354,14 @@ SuccursalesStatusModal::SuccursalesStatusModal(QWidget* fond, QWidget* parent) :
   l->addWidget(defilement, 1);
 
   // Footer.
-  auto* trait = new QFrame(_carte);
-  trait->setProperty("role", QStringLiteral("separateur"));
+  auto* trait = surface::cadre(_carte, "separateur");
   trait->setFrameShape(QFrame::HLine);
   l->addWidget(trait);
   auto* pied = new QWidget(_carte);
-  auto* lp = new QHBoxLayout(pied);
-  lp->setContentsMargins(16, 10, 16, 12);
-  lp->setSpacing(8);
+  auto* lp = disposition::ligne(pied, {16, 10, 16, 12}, 8);
   lp->addWidget(new PulseDot(pied));
-  _pied = new QLabel(QStringLiteral("Mise à jour automatique toutes les 15 secondes"), pied);
-  _pied->setObjectName(QStringLiteral("piedStatut"));
-  _pied->setProperty("role", QStringLiteral("petit"));
+  _pied = libelle::simple(QStringLiteral("Mise à jour automatique toutes les 15 secondes"), pied, "petit",
+                          QStringLiteral("piedStatut"));
   lp->addWidget(_pied, 1);
   _anneauPied = new Anneau(16, pied);
   _anneauPied->hide();
@@ -468,19 +447,15 @@ void SuccursalesStatusModal::_buildBody() {
   for (int i = 0; i < _statuts.size(); ++i) {
     const SucStatus& s = _statuts[i];
     if (i > 0) {
-      auto* trait = new QFrame(_lignes);
-      trait->setProperty("role", QStringLiteral("separateur"));
+      auto* trait = surface::cadre(_lignes, "separateur");
       trait->setFrameShape(QFrame::HLine);
       _listeLignes->addWidget(trait);
     }
     auto* ligne = new QWidget(_lignes);
     ligne->setObjectName(QStringLiteral("ligneStatut"));
-    auto* lh = new QHBoxLayout(ligne);
-    lh->setContentsMargins(0, 10, 0, 10);
-    lh->setSpacing(10);
+    auto* lh = disposition::ligne(ligne, {0, 10, 0, 10}, 10);
     lh->addWidget(new PointStatutSt(s.color, ligne), 0, Qt::AlignVCenter);
-    auto* textes = new QVBoxLayout;
-    textes->setSpacing(1);
+    auto* textes = disposition::colonne(1);
     auto* nom = new LibelleCoupeSt(s.nom, ligne);
     nom->setObjectName(QStringLiteral("nomStatut"));
     QFont fn = nom->font();
@@ -488,15 +463,11 @@ void SuccursalesStatusModal::_buildBody() {
     nom->setFont(fn);
     textes->addWidget(nom);
     if (!s.secteur.isEmpty()) {
-      auto* secteur = new QLabel(s.secteur, ligne);
-      secteur->setTextFormat(Qt::PlainText);
-      secteur->setProperty("role", QStringLiteral("petit"));
+      auto* secteur = libelle::simple(s.secteur, ligne, "petit");
       textes->addWidget(secteur);
     }
     lh->addLayout(textes, 1);
-    auto* label = new QLabel(s.label, ligne);
-    label->setObjectName(QStringLiteral("labelStatut"));
-    label->setTextFormat(Qt::PlainText);
+    auto* label = libelle::simple(s.label, ligne, nullptr, QStringLiteral("labelStatut"));
     label->setProperty("role", roleCouleurSt(s.color));
     label->setToolTip(s.lastSys.value_or(QStringLiteral("Aucune vente")));
     label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);

@@ -7,7 +7,10 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include "ui/bouton.h"
 #include "ui/clavier.h"
+#include "ui/defilement.h"
+#include "ui/disposition.h"
 #include "ui/theme.h"
 #include "ui/voile.h"
 
@@ -19,9 +22,7 @@ QDialog* ouvrirDialogueBasculeHorsLigne(QWidget* ecran, std::function<void()> ba
   d->setWindowTitle(titre);
   d->setModal(true);
   d->setMinimumWidth(440);
-  auto* l = new QVBoxLayout(d);
-  l->setContentsMargins(22, 20, 22, 16);
-  l->setSpacing(14);
+  auto* l = disposition::colonne(d, {22, 20, 22, 16}, 14);
   auto* t = new QLabel(titre, d);
   t->setProperty("role", "titre");
   l->addWidget(t);
@@ -33,21 +34,17 @@ QDialog* ouvrirDialogueBasculeHorsLigne(QWidget* ecran, std::function<void()> ba
   corps->setObjectName(QStringLiteral("texte"));
   corps->setTextFormat(Qt::PlainText);
   corps->setWordWrap(true);
-  auto* defile = new QScrollArea(d);
-  defile->setWidgetResizable(true);
-  defile->setFrameShape(QFrame::NoFrame);
+  auto* defile = defilement::zone(d);
   defile->setWidget(corps);
   defile->setMinimumHeight(150);
   l->addWidget(defile, 1);
   auto* rangee = new QHBoxLayout;
   rangee->addStretch();
-  auto* rester = new QPushButton(QStringLiteral("Rester en ligne"), d);
-  rester->setObjectName(QStringLiteral("boutonResterEnLigne"));
-  rester->setProperty("role", "discret");
+  auto* rester =
+      bouton::simple(QStringLiteral("Rester en ligne"), d, "discret", QStringLiteral("boutonResterEnLigne"));
   QObject::connect(rester, &QPushButton::clicked, d, &QDialog::reject);
-  auto* bascule = new QPushButton(QStringLiteral("Basculer hors ligne"), d);
-  bascule->setObjectName(QStringLiteral("boutonBasculerHorsLigne"));
-  bascule->setProperty("role", "primaire");
+  auto* bascule = bouton::simple(QStringLiteral("Basculer hors ligne"), d, "primaire",
+                                 QStringLiteral("boutonBasculerHorsLigne"));
   bascule->setDefault(true);
   QObject::connect(bascule, &QPushButton::clicked, d, [d, basculer = std::move(basculer)] {
     d->accept();

@@ -19,7 +19,9 @@
 #include "sync/sales_import_export_service.h"
 #include "ui/avis.h"
 #include "ui/barre_message.h"
+#include "ui/bouton.h"
 #include "ui/clavier.h"
+#include "ui/disposition.h"
 #include "ui/lecteur_son.h"
 #include "ui/navigateur.h"
 #include "ui/surcouche.h"
@@ -131,9 +133,7 @@ QCoro::Task<std::optional<std::pair<QString, QString>>> EchangeVentes::_showDate
   d->setObjectName(QStringLiteral("periodeEchange"));
   d->setWindowTitle(titre);
   d->setMinimumWidth(380);
-  auto* l = new QVBoxLayout(d);
-  l->setContentsMargins(20, 18, 20, 14);
-  l->setSpacing(12);
+  auto* l = disposition::colonne(d, {20, 18, 20, 14}, 12);
   auto* t = new QLabel(titre, d);
   t->setProperty("role", "titre");
   l->addWidget(t);
@@ -145,12 +145,8 @@ QCoro::Task<std::optional<std::pair<QString, QString>>> EchangeVentes::_showDate
   l->addLayout(form);
   auto* rangee = new QHBoxLayout;
   rangee->addStretch();
-  auto* annuler = new QPushButton(QStringLiteral("Annuler"), d);
-  annuler->setObjectName(QStringLiteral("annuler"));
-  annuler->setProperty("role", "discret");
-  auto* confirmer = new QPushButton(QStringLiteral("Confirmer"), d);
-  confirmer->setObjectName(QStringLiteral("confirmer"));
-  confirmer->setProperty("role", "primaire");
+  auto* annuler = bouton::simple(QStringLiteral("Annuler"), d, "discret", QStringLiteral("annuler"));
+  auto* confirmer = bouton::simple(QStringLiteral("Confirmer"), d, "primaire", QStringLiteral("confirmer"));
   rangee->addWidget(annuler);
   rangee->addWidget(confirmer);
   l->addLayout(rangee);

@@ -19,8 +19,13 @@
 #include "core/taches.h"
 #include "sync/auto_sync_service.h"
 #include "ui/anneau.h"
+#include "ui/bouton.h"
 #include "ui/clavier.h"
+#include "ui/defilement.h"
 #include "ui/dialogue_date.h"
+#include "ui/disposition.h"
+#include "ui/libelle.h"
+#include "ui/surface.h"
 #include "ui/theme.h"
 
 namespace {
@@ -172,11 +177,8 @@ SyncEnvoiProgressDialog::SyncEnvoiProgressDialog(std::function<QCoro::Task<>()> 
   setWindowTitle(QStringLiteral("Envoi des données en ligne"));
   setModal(true);
   setFixedWidth(380);
-  auto* l = new QVBoxLayout(this);
-  l->setContentsMargins(20, 18, 20, 14);
-  l->setSpacing(10);
-  auto* titre = new QLabel(QStringLiteral("Envoi des données en ligne"), this);
-  titre->setProperty("role", "titre");
+  auto* l = disposition::colonne(this, {20, 18, 20, 14}, 10);
+  auto* titre = libelle::simple(QStringLiteral("Envoi des données en ligne"), this, "titre");
   l->addWidget(titre);
   _barre = new QProgressBar(this);
   _barre->setObjectName(QStringLiteral("barre"));
@@ -191,37 +193,26 @@ SyncEnvoiProgressDialog::SyncEnvoiProgressDialog(std::function<QCoro::Task<>()> 
   _legende->setFont(f);
   l->addWidget(_legende);
 
-  auto* defile = new QScrollArea(this);
-  defile->setWidgetResizable(true);
-  defile->setFrameShape(QFrame::NoFrame);
+  auto* defile = defilement::zone(this);
   defile->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   defile->setMinimumHeight(220);
   defile->setMaximumHeight(420);
-  auto* contenu = new QWidget(defile);
-  contenu->setProperty("role", "transparent");
-  _zoneLignes = new QVBoxLayout(contenu);
-  _zoneLignes->setContentsMargins(0, 0, 4, 0);
-  _zoneLignes->setSpacing(6);
+  auto* contenu = surface::fond(defile, "transparent");
+  _zoneLignes = disposition::colonne(contenu, {0, 0, 4, 0}, 6);
   _zoneLignes->addStretch();
   defile->setWidget(contenu);
   l->addWidget(defile, 1);
 
   auto* boutons = new QHBoxLayout;
   boutons->addStretch();
-  _annuler = new QPushButton(QStringLiteral("Annuler"), this);
-  _annuler->setObjectName(QStringLiteral("boutonAnnuler"));
-  _annuler->setProperty("role", "danger");
+  _annuler = bouton::simple(QStringLiteral("Annuler"), this, "danger", QStringLiteral("boutonAnnuler"));
   connect(_annuler, &QPushButton::clicked, this, [this] {
     AutoSyncService::instance().demanderArret();
     reject();
   });
-  _reduire = new QPushButton(QStringLiteral("Réduire"), this);
-  _reduire->setObjectName(QStringLiteral("boutonReduire"));
-  _reduire->setProperty("role", "secondaire");
+  _reduire = bouton::simple(QStringLiteral("Réduire"), this, "secondaire", QStringLiteral("boutonReduire"));
   connect(_reduire, &QPushButton::clicked, this, &QDialog::reject);
-  _fermer = new QPushButton(QStringLiteral("Fermer"), this);
-  _fermer->setObjectName(QStringLiteral("boutonFermer"));
-  _fermer->setProperty("role", "primaire");
+  _fermer = bouton::simple(QStringLiteral("Fermer"), this, "primaire", QStringLiteral("boutonFermer"));
   connect(_fermer, &QPushButton::clicked, this, &QDialog::accept);
   boutons->addWidget(_annuler);
   boutons->addWidget(_reduire);
@@ -266,9 +257,7 @@ void SyncEnvoiProgressDialog::construireLignes() {
     li.entree = entree;
     li.widget = new QWidget;
     li.widget->setObjectName(QStringLiteral("ligne_") + entree.table);
-    auto* h = new QHBoxLayout(li.widget);
-    h->setContentsMargins(0, 0, 0, 0);
-    h->setSpacing(8);
+    auto* h = disposition::ligne(li.widget, {}, 8);
     li.icone = new QLabel(li.widget);
     li.icone->setObjectName(QStringLiteral("icone"));
     li.icone->setFixedSize(kIcone, kIcone);

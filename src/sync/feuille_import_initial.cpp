@@ -12,8 +12,14 @@
 
 #include "sync/import_badge.h"
 #include "sync/periode_dialogs.h"
+#include "ui/bouton.h"
 #include "ui/clavier.h"
+#include "ui/defilement.h"
+#include "ui/disposition.h"
 #include "ui/icone_theme.h"
+#include "ui/libelle.h"
+#include "ui/police.h"
+#include "ui/surface.h"
 #include "ui/theme.h"
 
 namespace {
@@ -79,11 +85,8 @@ QLabel* glypheFeuille(int cote, QWidget* parent,
 }
 
 QWidget* ligneFeuilleImport(DessinPuce dessin, const QString& texte, QWidget* parent) {
-  auto* ligne = new QWidget(parent);
-  ligne->setProperty("role", "transparent");
-  auto* h = new QHBoxLayout(ligne);
-  h->setContentsMargins(0, 0, 0, 0);
-  h->setSpacing(10);
+  auto* ligne = surface::fond(parent, "transparent");
+  auto* h = disposition::ligne(ligne, {}, 10);
   const QColor c = theme::accent();
   h->addWidget(glypheFeuille(18, ligne,
                              [dessin, c](QPainter& g, const QSizeF& t) {
@@ -91,9 +94,7 @@ QWidget* ligneFeuilleImport(DessinPuce dessin, const QString& texte, QWidget* pa
                                dessin(g, c);
                              }),
                0, Qt::AlignTop);
-  auto* l = new QLabel(texte, ligne);
-  l->setTextFormat(Qt::PlainText);
-  l->setWordWrap(true);
+  auto* l = libelle::enveloppe(texte, ligne);
   h->addWidget(l, 1);
   return ligne;
 }
@@ -113,26 +114,17 @@ FeuilleImportInitial::FeuilleImportInitial(const QString& nomSuccursale, QWidget
   setProperty("role", "feuille");
   setWindowTitle(QStringLiteral("Importation initiale"));
   setModal(true);
-  auto* col = new QVBoxLayout(this);
-  col->setContentsMargins(20, 4, 20, 16);
-  col->setSpacing(12);
-  auto* poignee = new QFrame(this);
-  poignee->setProperty("role", "poignee");
+  auto* col = disposition::colonne(this, {20, 4, 20, 16}, 12);
+  auto* poignee = surface::cadre(this, "poignee");
   poignee->setFixedSize(44, 5);
   col->addSpacing(6);
   col->addWidget(poignee, 0, Qt::AlignHCenter);
 
-  auto* defile = new QScrollArea(this);
-  defile->setWidgetResizable(true);
-  defile->setFrameShape(QFrame::NoFrame);
-  auto* interieur = new QWidget;
-  interieur->setProperty("role", "transparent");
-  auto* corps = new QVBoxLayout(interieur);
-  corps->setContentsMargins(0, 0, 4, 0);
-  corps->setSpacing(12);
+  auto* defile = defilement::zone(this);
+  auto* interieur = surface::fond(nullptr, "transparent");
+  auto* corps = disposition::colonne(interieur, {0, 0, 4, 0}, 12);
 
-  auto* entete = new QHBoxLayout;
-  entete->setSpacing(12);
+  auto* entete = disposition::ligne(12);
   const QColor accent = theme::accent();
   entete->addWidget(glypheFeuille(40, interieur, [accent](QPainter& g, const QSizeF& t) {
     QColor fond = accent;
@@ -142,19 +134,14 @@ FeuilleImportInitial::FeuilleImportInitial(const QString& nomSuccursale, QWidget
     g.drawEllipse(QRectF(QPointF(0, 0), t));
     dessinerNuageImport(g, QRectF(9, 9, 22, 22), accent);
   }));
-  auto* titre = new QLabel(QStringLiteral("Importation initiale"), interieur);
-  titre->setObjectName(QStringLiteral("titreImportInitial"));
-  titre->setProperty("role", "titre");
-  QFont f = titre->font();
-  f.setBold(true);
-  titre->setFont(f);
+  auto* titre = libelle::simple(QStringLiteral("Importation initiale"), interieur, "titre",
+                                QStringLiteral("titreImportInitial"));
+  police::gras(titre);
   entete->addWidget(titre, 1);
   corps->addLayout(entete);
 
-  auto* texte = new QLabel(texteSuccursale(nomSuccursale), interieur);
-  texte->setObjectName(QStringLiteral("texteSuccursale"));
-  texte->setTextFormat(Qt::PlainText);
-  texte->setWordWrap(true);
+  auto* texte = libelle::enveloppe(texteSuccursale(nomSuccursale), interieur, nullptr,
+                                   QStringLiteral("texteSuccursale"));
   corps->addWidget(texte);
   const struct {
     DessinPuce dessin;
@@ -181,14 +168,11 @@ FeuilleImportInitial::FeuilleImportInitial(const QString& nomSuccursale, QWidget
   defile->setWidget(interieur);
   col->addWidget(defile, 1);
 
-  auto* boutons = new QHBoxLayout;
-  boutons->setSpacing(12);
-  auto* plusTard = new QPushButton(QStringLiteral("Plus tard"), this);
-  plusTard->setObjectName(QStringLiteral("plusTard"));
-  plusTard->setProperty("role", "secondaire");
-  auto* lancer = new QPushButton(QStringLiteral("Lancer l'importation"), this);
-  lancer->setObjectName(QStringLiteral("lancerImport"));
-  lancer->setProperty("role", "primaire");
+  auto* boutons = disposition::ligne(12);
+  auto* plusTard =
+      bouton::simple(QStringLiteral("Plus tard"), this, "secondaire", QStringLiteral("plusTard"));
+  auto* lancer = bouton::simple(QStringLiteral("Lancer l'importation"), this, "primaire",
+                                QStringLiteral("lancerImport"));
   lancer->setIcon(iconeTheme([](QPainter& g, const QSizeF& t,
                                 const QColor& c) { dessinerNuageImport(g, QRectF(QPointF(0, 0), t), c); },
                              [] { return theme::couleurs().surAccent; }));

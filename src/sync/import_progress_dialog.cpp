@@ -14,7 +14,13 @@
 
 #include "core/preferences_store.h"
 #include "core/taches.h"
+#include "ui/bouton.h"
 #include "ui/clavier.h"
+#include "ui/defilement.h"
+#include "ui/disposition.h"
+#include "ui/libelle.h"
+#include "ui/police.h"
+#include "ui/surface.h"
 #include "ui/theme.h"
 
 namespace {
@@ -124,8 +130,7 @@ ImportProgressDialog::ImportProgressDialog(QList<ImportStep> steps,
   racine->setContentsMargins(20, 18, 20, 16);
   racine->setSpacing(8);
 
-  auto* entete = new QHBoxLayout;
-  entete->setSpacing(8);
+  auto* entete = disposition::ligne(8);
   _roue = new RoueImport(this, 18);
   _icone = new QLabel(this);
   _icone->setObjectName(QStringLiteral("import_icone"));
@@ -134,9 +139,7 @@ ImportProgressDialog::ImportProgressDialog(QList<ImportStep> steps,
   _icone->setFont(grande);
   _titre = new QLabel(this);
   _titre->setObjectName(QStringLiteral("import_titre"));
-  QFont gras = _titre->font();
-  gras.setBold(true);
-  _titre->setFont(gras);
+  police::gras(_titre);
   entete->addWidget(_roue);
   entete->addWidget(_icone);
   entete->addWidget(_titre, 1);
@@ -155,17 +158,11 @@ ImportProgressDialog::ImportProgressDialog(QList<ImportStep> steps,
   _enCours->setTextFormat(Qt::PlainText);
   racine->addWidget(_enCours);
 
-  _defilement = new QScrollArea(this);
-  _defilement->setObjectName(QStringLiteral("import_defilement"));
-  _defilement->setWidgetResizable(true);
-  _defilement->setFrameShape(QFrame::NoFrame);
+  _defilement = defilement::zone(this, QStringLiteral("import_defilement"));
   _defilement->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   _defilement->setProperty("role", QStringLiteral("transparent"));
-  _contenu = new QWidget(_defilement);
-  _contenu->setProperty("role", QStringLiteral("transparent"));
-  _lignes = new QVBoxLayout(_contenu);
-  _lignes->setContentsMargins(0, 0, 0, 0);
-  _lignes->setSpacing(2);
+  _contenu = surface::fond(_defilement, "transparent");
+  _lignes = disposition::colonne(_contenu, {}, 2);
   _lignes->addStretch(1);
   _defilement->setWidget(_contenu);
   racine->addWidget(_defilement);
@@ -276,14 +273,9 @@ QCoro::Task<> ImportProgressDialog::_relancerEtape(int index) {
 
 QWidget* ImportProgressDialog::ligne(int i) {
   const StepResult& r = _resultats[i];
-  auto* w = new QWidget;
-  w->setObjectName(QStringLiteral("import_ligne_%1").arg(i));
-  w->setProperty("role", QStringLiteral("transparent"));
-  auto* v = new QVBoxLayout(w);
-  v->setContentsMargins(0, 2, 0, 2);
-  v->setSpacing(0);
-  auto* h = new QHBoxLayout;
-  h->setSpacing(6);
+  auto* w = surface::fond(nullptr, "transparent", QStringLiteral("import_ligne_%1").arg(i));
+  auto* v = disposition::colonne(w, {0, 2, 0, 2}, 0);
+  auto* h = disposition::ligne(6);
   if (_enRelance == i) {
     h->addWidget(new RoueImport(w, 14));
   } else {
@@ -292,15 +284,12 @@ QWidget* ImportProgressDialog::ligne(int i) {
     icone->setProperty("role", r.ok ? QStringLiteral("succes") : QStringLiteral("erreur"));
     h->addWidget(icone);
   }
-  auto* label = new QLabel(r.label, w);
-  label->setObjectName(QStringLiteral("import_ligne_label"));
-  label->setTextFormat(Qt::PlainText);
+  auto* label = libelle::simple(r.label, w, nullptr, QStringLiteral("import_ligne_label"));
   if (!r.ok) label->setProperty("role", QStringLiteral("erreur"));
   h->addWidget(label, 1);
   if (!r.ok && _termine && _enRelance != i) {
-    auto* relancer = new QPushButton(QStringLiteral("⟳ Réessayer"), w);
-    relancer->setObjectName(QStringLiteral("import_reessayer_%1").arg(i));
-    relancer->setProperty("role", QStringLiteral("lien"));
+    auto* relancer = bouton::simple(QStringLiteral("⟳ Réessayer"), w, "lien",
+                                    QStringLiteral("import_reessayer_%1").arg(i));
     relancer->setEnabled(!_enRelance);
     connect(relancer, &QPushButton::clicked, this,
             [this, i] { lancerTache(_relancerEtape(i), QStringLiteral("Import des données")); });

@@ -12,8 +12,10 @@
 
 #include "core/horloge.h"
 #include "core/taches.h"
+#include "ui/bouton.h"
 #include "ui/clavier.h"
 #include "ui/dialogue_date.h"
+#include "ui/disposition.h"
 #include "ui/icone_theme.h"
 #include "ui/libelle.h"
 #include "ui/theme.h"
@@ -56,11 +58,8 @@ std::pair<QPushButton*, QPushButton*> lignesPeriode(QDialog* d, QVBoxLayout* l,
 void boutonsPeriode(QDialog* d, QVBoxLayout* l, const QString& texte, const QString& nom, const char* role) {
   auto* rangee = new QHBoxLayout;
   rangee->addStretch();
-  auto* annuler = new QPushButton(QStringLiteral("Annuler"), d);
-  annuler->setObjectName(QStringLiteral("annuler"));
-  annuler->setProperty("role", "discret");
-  auto* action = new QPushButton(texte, d);
-  action->setObjectName(nom);
+  auto* annuler = bouton::simple(QStringLiteral("Annuler"), d, "discret", QStringLiteral("annuler"));
+  auto* action = bouton::simple(texte, d, nullptr, nom);
   action->setProperty("role", role);
   QObject::connect(annuler, &QPushButton::clicked, d, &QDialog::reject);
   QObject::connect(action, &QPushButton::clicked, d, &QDialog::accept);
@@ -79,8 +78,7 @@ QCoro::Task<std::optional<QDate>> choisirDateSync(QWidget* parent, QString titre
   d->setObjectName(QStringLiteral("selecteurDate"));
   d->setWindowTitle(titre);
   d->setModal(true);
-  auto* l = new QVBoxLayout(d);
-  l->setContentsMargins(18, 16, 18, 14);
+  auto* l = disposition::colonne(d, {18, 16, 18, 14});
   l->addWidget(libelle::simple(titre, d, "titre"));
   auto* cal = new QCalendarWidget(d);
   cal->setObjectName(QStringLiteral("calendrier"));
@@ -90,12 +88,8 @@ QCoro::Task<std::optional<QDate>> choisirDateSync(QWidget* parent, QString titre
   l->addWidget(cal);
   auto* rangee = new QHBoxLayout;
   rangee->addStretch();
-  auto* annuler = new QPushButton(QStringLiteral("Annuler"), d);
-  annuler->setObjectName(QStringLiteral("annulerDate"));
-  annuler->setProperty("role", "discret");
-  auto* ok = new QPushButton(QStringLiteral("OK"), d);
-  ok->setObjectName(QStringLiteral("okDate"));
-  ok->setProperty("role", "primaire");
+  auto* annuler = bouton::simple(QStringLiteral("Annuler"), d, "discret", QStringLiteral("annulerDate"));
+  auto* ok = bouton::simple(QStringLiteral("OK"), d, "primaire", QStringLiteral("okDate"));
   rangee->addWidget(annuler);
   rangee->addWidget(ok);
   l->addLayout(rangee);
@@ -120,9 +114,7 @@ ExportDateRangePicker::ExportDateRangePicker(QWidget* parent) : QDialog(parent) 
   const QDateTime maintenant = horloge::maintenant();
   _debut = QDateTime(QDate(maintenant.date().year(), maintenant.date().month(), 1), QTime(0, 0));
   _fin = maintenant;
-  auto* l = new QVBoxLayout(this);
-  l->setContentsMargins(20, 18, 20, 14);
-  l->setSpacing(10);
+  auto* l = disposition::colonne(this, {20, 18, 20, 14}, 10);
   auto* titre = libelle::simple(QStringLiteral("⇪  Exporter les données"), this, "titre");
   l->addWidget(titre);
   auto* note =
@@ -183,9 +175,7 @@ ImportDateRangePicker::ImportDateRangePicker(QWidget* parent) : QDialog(parent) 
   const QDate aujourdhui = horloge::maintenant().date();
   _debut = QDate(aujourdhui.year(), aujourdhui.month(), 1);
   _fin = QDate(aujourdhui.year(), aujourdhui.month(), aujourdhui.daysInMonth());
-  auto* l = new QVBoxLayout(this);
-  l->setContentsMargins(20, 18, 20, 14);
-  l->setSpacing(10);
+  auto* l = disposition::colonne(this, {20, 18, 20, 14}, 10);
   l->addWidget(libelle::simple(QStringLiteral("Sélectionner la période"), this, "titre"));
   std::tie(_boutonDebut, _boutonFin) = lignesPeriode(
       this, l, [this] { return choisirDebut(); }, [this] { return choisirFin(); });

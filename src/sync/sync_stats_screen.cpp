@@ -25,10 +25,14 @@
 #include "sync/periode_dialogs.h"
 #include "ui/anneau.h"
 #include "ui/avis.h"
+#include "ui/bouton.h"
 #include "ui/clavier.h"
+#include "ui/defilement.h"
+#include "ui/disposition.h"
 #include "ui/icone_theme.h"
 #include "ui/libelle.h"
 #include "ui/navigateur.h"
+#include "ui/surface.h"
 #include "ui/theme.h"
 #include "ui/voile.h"
 
@@ -90,37 +94,25 @@ QString plurielStats(int n, const char* mot) {
 SyncStatsScreen::SyncStatsScreen(int ongletInitial, QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("SyncStatsScreen"));
   setAutoFillBackground(true);
-  auto* racine = new QVBoxLayout(this);
-  racine->setContentsMargins(0, 0, 0, 0);
-  racine->setSpacing(0);
+  auto* racine = disposition::colonne(this, {}, 0);
 
-  auto* barre = new QWidget(this);
-  barre->setAttribute(Qt::WA_StyledBackground);
-  barre->setProperty("role", "barre");
-  auto* lb = new QVBoxLayout(barre);
-  lb->setContentsMargins(8, 8, 12, 4);
-  lb->setSpacing(4);
+  auto* barre = surface::fondPeint(this, "barre");
+  auto* lb = disposition::colonne(barre, {8, 8, 12, 4}, 4);
   auto* haut = new QHBoxLayout;
-  auto* retour = new QToolButton(barre);
-  retour->setObjectName(QStringLiteral("retourStats"));
-  retour->setProperty("role", "retour");
-  retour->setText(QStringLiteral("←"));
-  retour->setToolTip(QStringLiteral("Retour"));
+  auto* retour = bouton::outil(QStringLiteral("←"), QStringLiteral("Retour"), barre,
+                               QStringLiteral("retourStats"), "retour");
   connect(retour, &QToolButton::clicked, this, [this] {
     if (auto* nav = Navigateur::de(this)) nav->back();
   });
   haut->addWidget(retour);
-  auto* titres = new QVBoxLayout;
-  titres->setSpacing(0);
+  auto* titres = disposition::colonne(0);
   titres->addWidget(
       libelle::enveloppe(QStringLiteral("Données en ligne"), barre, "titre", QStringLiteral("titreStats")));
   _sousTitre = libelle::enveloppe(QString(), barre, "petit", QStringLiteral("succursaleStats"));
   titres->addWidget(_sousTitre);
   haut->addLayout(titres, 1);
-  auto* actualiser = new QToolButton(barre);
-  actualiser->setObjectName(QStringLiteral("actualiserStats"));
-  actualiser->setText(QStringLiteral("⟳"));
-  actualiser->setToolTip(QStringLiteral("Actualiser (F5)"));
+  auto* actualiser = bouton::outil(QStringLiteral("⟳"), QStringLiteral("Actualiser (F5)"), barre,
+                                   QStringLiteral("actualiserStats"));
   actualiser->setShortcut(QKeySequence(Qt::Key_F5));
   actualiser->setAutoRaise(true);
   connect(actualiser, &QToolButton::clicked, this,
@@ -135,13 +127,9 @@ SyncStatsScreen::SyncStatsScreen(int ongletInitial, QWidget* parent) : QWidget(p
   racine->addWidget(barre);
 
   // The two tabs, in a tinted strip as wide as the body.
-  auto* panneau = new QWidget(this);
-  panneau->setObjectName(QStringLiteral("panneauOnglets"));
-  panneau->setProperty("role", "panneau");
-  panneau->setAttribute(Qt::WA_StyledBackground);
+  auto* panneau = surface::fondPeint(this, "panneau", QStringLiteral("panneauOnglets"));
   panneau->setMaximumWidth(kLargeurMaxStats);
-  auto* lo = new QHBoxLayout(panneau);
-  lo->setContentsMargins(4, 4, 4, 0);
+  auto* lo = disposition::ligne(panneau, {4, 4, 4, 0});
   _onglets = new QTabBar(panneau);
   _onglets->setObjectName(QStringLiteral("ongletsStats"));
   _onglets->setExpanding(true);
@@ -152,8 +140,7 @@ SyncStatsScreen::SyncStatsScreen(int ongletInitial, QWidget* parent) : QWidget(p
   _onglets->addTab(iconeNuageStats(true, lien), QStringLiteral("Exporter"));
   _onglets->addTab(iconeNuageStats(false, lien), QStringLiteral("Importer"));
   lo->addWidget(_onglets);
-  auto* bande = new QHBoxLayout;
-  bande->setContentsMargins(16, 12, 16, 0);
+  auto* bande = disposition::ligne(nullptr, {16, 12, 16, 0});
   bande->addStretch(0);
   bande->addWidget(panneau, 1);
   bande->addStretch(0);
@@ -161,15 +148,10 @@ SyncStatsScreen::SyncStatsScreen(int ongletInitial, QWidget* parent) : QWidget(p
 
   _pile = new QStackedWidget(this);
   for (QVBoxLayout** colonne : {&_export, &_import}) {
-    auto* defile = new QScrollArea(_pile);
-    defile->setWidgetResizable(true);
-    defile->setFrameShape(QFrame::NoFrame);
-    auto* fond = new QWidget(defile);
-    fond->setProperty("role", "transparent");
-    auto* centre = new QHBoxLayout(fond);
-    centre->setContentsMargins(16, 14, 16, 16);
-    auto* corps = new QWidget(fond);
-    corps->setProperty("role", "transparent");
+    auto* defile = defilement::zone(_pile);
+    auto* fond = surface::fond(defile, "transparent");
+    auto* centre = disposition::ligne(fond, {16, 14, 16, 16});
+    auto* corps = surface::fond(fond, "transparent");
     corps->setMaximumWidth(kLargeurMaxStats);
     *colonne = new QVBoxLayout(corps);
     (*colonne)->setContentsMargins(0, 0, 0, 0);
@@ -249,12 +231,8 @@ void SyncStatsScreen::_exportTab() {
     garde->deleteLater();
   }
   _quarantaine = _ecarts = nullptr;
-  auto* contenu = new QWidget(hote);
-  contenu->setObjectName(QStringLiteral("contenuExporter"));
-  contenu->setProperty("role", "transparent");
-  auto* l = new QVBoxLayout(contenu);
-  l->setContentsMargins(0, 0, 0, 0);
-  l->setSpacing(12);
+  auto* contenu = surface::fond(hote, "transparent", QStringLiteral("contenuExporter"));
+  auto* l = disposition::colonne(contenu, {}, 12);
   if (_enLigne)
     l->addWidget(libelle::enveloppe(
         QStringLiteral(
@@ -283,8 +261,7 @@ QWidget* SyncStatsScreen::_carteTotal(QWidget* parent) {
   const int n = s.pendingTotal;
   const QString genre = n == 0 ? QStringLiteral("succes") : QStringLiteral("attention");
   QFrame* c = carteStats(parent, "carteTotal", genre);
-  auto* l = new QVBoxLayout(c);
-  l->setContentsMargins(16, 14, 16, 14);
+  auto* l = disposition::colonne(c, {16, 14, 16, 14});
   auto* haut = new QHBoxLayout;
   auto* icone = new QLabel(c);
   icone->setObjectName(QStringLiteral("iconeTotal"));
@@ -319,8 +296,7 @@ QWidget* SyncStatsScreen::_carteBouton(QWidget* parent) {
   b->setMinimumHeight(44);
   b->setEnabled(!running);
   if (running) {
-    auto* h = new QHBoxLayout(b);
-    h->setContentsMargins(14, 0, 0, 0);
+    auto* h = disposition::ligne(b, {14, 0, 0, 0});
     auto* a = new Anneau(16, b);
     a->setCouleur(Qt::white);
     h->addWidget(a);
@@ -334,10 +310,8 @@ QWidget* SyncStatsScreen::_carteBouton(QWidget* parent) {
 }
 
 QWidget* SyncStatsScreen::_carteBoutonForce(QWidget* parent) {
-  auto* b = new QPushButton(QStringLiteral("Envoi forcé (période)"), parent);
-  b->setObjectName(QStringLiteral("envoiForce"));
-  b->setProperty("role", "secondaire");
-  b->setMinimumHeight(40);
+  auto* b = bouton::simple(QStringLiteral("Envoi forcé (période)"), parent, "secondaire",
+                           QStringLiteral("envoiForce"), 40);
   b->setEnabled(!AutoSyncService::instance().status().running);
   connect(b, &QPushButton::clicked, this,
           [this] { lancerTache(_lancerEnvoiForce(), QStringLiteral("Données en ligne : envoi forcé")); });
@@ -352,8 +326,7 @@ QWidget* SyncStatsScreen::_carteQuarantaine(QWidget* parent) {
     c->hide();
     return c;
   }
-  auto* l = new QVBoxLayout(c);
-  l->setContentsMargins(16, 14, 16, 14);
+  auto* l = disposition::colonne(c, {16, 14, 16, 14});
   l->addWidget(etatStats(QStringLiteral("⚠  %1 %2 %3 par le serveur")
                              .arg(n)
                              .arg(plurielStats(n, "ligne"), plurielStats(n, "refusée")),
@@ -362,9 +335,7 @@ QWidget* SyncStatsScreen::_carteQuarantaine(QWidget* parent) {
       libelle::enveloppe(QStringLiteral("Comptées dans le stock local mais absentes en ligne. Relancer après "
                                         "correction (voir le journal de synchronisation)."),
                          c, "discret"));
-  auto* b = new QPushButton(QStringLiteral("Relancer"), c);
-  b->setObjectName(QStringLiteral("relancerQuarantaine"));
-  b->setProperty("role", "danger");
+  auto* b = bouton::simple(QStringLiteral("Relancer"), c, "danger", QStringLiteral("relancerQuarantaine"));
   connect(b, &QPushButton::clicked, this,
           [this] { lancerTache(_relancerQuarantaine(), QStringLiteral("Données en ligne : relancer")); });
   l->addWidget(b, 0, Qt::AlignLeft);
@@ -375,8 +346,7 @@ QWidget* SyncStatsScreen::_carteEcartsStock(QWidget* parent) {
   const int n = StockReconciliationService::ecarts();
   const QString genre = n >= 1 ? QStringLiteral("attention") : QStringLiteral("info");
   QFrame* c = carteStats(parent, "carteEcarts", genre);
-  auto* l = new QVBoxLayout(c);
-  l->setContentsMargins(16, 14, 16, 14);
+  auto* l = disposition::colonne(c, {16, 14, 16, 14});
   auto* haut = new QHBoxLayout;
   QLabel* titre =
       etatStats(n >= 1 ? QStringLiteral("%1 %2 de stock à décider").arg(n).arg(plurielStats(n, "écart"))
@@ -384,9 +354,8 @@ QWidget* SyncStatsScreen::_carteEcartsStock(QWidget* parent) {
                 c, genre, "texteEcarts");
   if (n < 1) titre->setProperty("role", "sous-titre");
   haut->addWidget(titre, 1);
-  auto* b = new QPushButton(n >= 1 ? QStringLiteral("Voir") : QStringLiteral("Ouvrir"), c);
-  b->setObjectName(QStringLiteral("ouvrirEcarts"));
-  b->setProperty("role", "secondaire");
+  auto* b = bouton::simple(n >= 1 ? QStringLiteral("Voir") : QStringLiteral("Ouvrir"), c, "secondaire",
+                           QStringLiteral("ouvrirEcarts"));
   connect(b, &QPushButton::clicked, this, [this] {
     if (auto* nav = Navigateur::de(this)) nav->push(QStringLiteral("StockEcartsScreen"));
   });
@@ -407,8 +376,7 @@ QWidget* SyncStatsScreen::_ligneTable(const SyncSpec& entree, QWidget* parent) {
   const bool aJour = *compte == 0 && !erreur;
   auto* w = new QWidget(parent);
   w->setObjectName(QStringLiteral("table_") + entree.table);
-  auto* h = new QHBoxLayout(w);
-  h->setContentsMargins(4, 2, 4, 2);
+  auto* h = disposition::ligne(w, {4, 2, 4, 2});
   QLabel* icone = libelle::enveloppe(aJour    ? QStringLiteral("✔")
                                      : erreur ? QStringLiteral("⊗")
                                               : QStringLiteral("◷"),
@@ -420,8 +388,7 @@ QWidget* SyncStatsScreen::_ligneTable(const SyncSpec& entree, QWidget* parent) {
   icone->setWordWrap(false);
   icone->setFixedWidth(22);
   h->addWidget(icone);
-  auto* textes = new QVBoxLayout;
-  textes->setSpacing(0);
+  auto* textes = disposition::colonne(0);
   textes->addWidget(libelle::enveloppe(entree.label, w, nullptr, QStringLiteral("label")));
   if (erreur)
     textes->addWidget(libelle::enveloppe(QStringLiteral("Dernier envoi en erreur"), w, "erreur",
@@ -437,8 +404,7 @@ QWidget* SyncStatsScreen::_ligneTable(const SyncSpec& entree, QWidget* parent) {
 void SyncStatsScreen::_importTab() {
   QWidget* hote = _import->parentWidget();
   QFrame* carte = carteStats(hote, "carteImport", QStringLiteral("info"));
-  auto* lc = new QHBoxLayout(carte);
-  lc->setContentsMargins(16, 14, 16, 14);
+  auto* lc = disposition::ligne(carte, {16, 14, 16, 14});
   auto* icone = new QLabel(carte);
   icone->setPixmap(iconeNuageStats(false, [] { return theme::accent(); }).pixmap(QSize(32, 32)));
   lc->addWidget(icone, 0, Qt::AlignTop);
@@ -504,9 +470,7 @@ QCoro::Task<> SyncStatsScreen::_lancerEnvoiForce() {
   d->setWindowTitle(QStringLiteral("Envoi forcé"));
   d->setModal(true);
   d->setMinimumWidth(420);
-  auto* l = new QVBoxLayout(d);
-  l->setContentsMargins(22, 20, 22, 16);
-  l->setSpacing(14);
+  auto* l = disposition::colonne(d, {22, 20, 22, 16}, 14);
   l->addWidget(libelle::enveloppe(QStringLiteral("Envoi forcé"), d, "titre"));
   const QString format = QStringLiteral("dd/MM/yyyy");
   l->addWidget(libelle::enveloppe(
@@ -519,12 +483,8 @@ QCoro::Task<> SyncStatsScreen::_lancerEnvoiForce() {
       d, nullptr, QStringLiteral("texteConfirmation")));
   auto* rangee = new QHBoxLayout;
   rangee->addStretch();
-  auto* non = new QPushButton(QStringLiteral("Annuler"), d);
-  non->setObjectName(QStringLiteral("annulerEnvoiForce"));
-  non->setProperty("role", "discret");
-  auto* oui = new QPushButton(QStringLiteral("Envoyer"), d);
-  oui->setObjectName(QStringLiteral("confirmerEnvoiForce"));
-  oui->setProperty("role", "primaire");
+  auto* non = bouton::simple(QStringLiteral("Annuler"), d, "discret", QStringLiteral("annulerEnvoiForce"));
+  auto* oui = bouton::simple(QStringLiteral("Envoyer"), d, "primaire", QStringLiteral("confirmerEnvoiForce"));
   connect(non, &QPushButton::clicked, d, &QDialog::reject);
   connect(oui, &QPushButton::clicked, d, &QDialog::accept);
   rangee->addWidget(non);

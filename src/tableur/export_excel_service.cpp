@@ -18,6 +18,9 @@
 
 #include "core/chemins.h"
 #include "ui/avis.h"
+#include "ui/bouton.h"
+#include "ui/disposition.h"
+#include "ui/libelle.h"
 
 namespace {
 ChoixEnregistrement exportChoixParDefaut(QWidget* parent, const QString& suggere) {
@@ -173,8 +176,8 @@ QCoro::Task<> ExportExcelService::_proposerOuverture(QWidget* context, QString c
   dialogue->setWindowTitle(QStringLiteral("Fichier Excel enregistré"));
   dialogue->setMinimumWidth(440);
 
-  auto* titre = new QLabel(QStringLiteral("Fichier Excel enregistré"), dialogue);
-  titre->setObjectName(QStringLiteral("titreFichierExcel"));
+  auto* titre = libelle::simple(QStringLiteral("Fichier Excel enregistré"), dialogue, nullptr,
+                                QStringLiteral("titreFichierExcel"));
   QFont f = titre->font();
   f.setPointSizeF(f.pointSizeF() * 1.25);
   f.setBold(true);
@@ -194,17 +197,15 @@ QCoro::Task<> ExportExcelService::_proposerOuverture(QWidget* context, QString c
   auto* ouvrir = new QPushButton(exportIconeNouvelleFenetre(dialogue->palette().buttonText().color()),
                                  QStringLiteral("Ouvrir"), dialogue);
   ouvrir->setObjectName(QStringLiteral("boutonOuvrirExcel"));
-  auto* fermer = new QPushButton(QStringLiteral("Fermer"), dialogue);
-  fermer->setObjectName(QStringLiteral("boutonFermerExcel"));
+  auto* fermer =
+      bouton::simple(QStringLiteral("Fermer"), dialogue, nullptr, QStringLiteral("boutonFermerExcel"));
   fermer->setDefault(true);
 
   auto* boutons = new QHBoxLayout;
   boutons->addStretch();
   boutons->addWidget(fermer);
   boutons->addWidget(ouvrir);
-  auto* colonne = new QVBoxLayout(dialogue);
-  colonne->setContentsMargins(24, 20, 24, 16);
-  colonne->setSpacing(14);
+  auto* colonne = disposition::colonne(dialogue, {24, 20, 24, 16}, 14);
   colonne->addWidget(titre);
   colonne->addWidget(texte);
   colonne->addLayout(boutons);

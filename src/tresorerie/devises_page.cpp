@@ -31,11 +31,16 @@
 #include "tresorerie/elements_tresorerie.h"
 #include "ui/anneau.h"
 #include "ui/barre_message.h"
+#include "ui/bouton.h"
 #include "ui/clavier.h"
+#include "ui/defilement.h"
 #include "ui/dialogue_date.h"
+#include "ui/disposition.h"
 #include "ui/images.h"
 #include "ui/libelle.h"
 #include "ui/navigateur.h"
+#include "ui/saisie.h"
+#include "ui/surface.h"
 #include "ui/theme.h"
 
 namespace et = elementsTreso;
@@ -219,8 +224,7 @@ QDialog* attenteDevises(QWidget* page, const QString& texte) {
   attente->setObjectName(QStringLiteral("attenteDevises"));
   attente->setAttribute(Qt::WA_StyledBackground);
   attente->setProperty("role", "carte");
-  auto* l = new QHBoxLayout(attente);
-  l->setContentsMargins(24, 20, 24, 20);
+  auto* l = disposition::ligne(attente, {24, 20, 24, 20});
   l->addWidget(new Anneau(28, attente));
   l->addWidget(libelle::enveloppe(texte, attente));
   attente->installEventFilter(new et::FiltreSansEchap(attente));
@@ -233,9 +237,7 @@ QDialog* attenteDevises(QWidget* page, const QString& texte) {
 DevisesPage::DevisesPage(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("DevisesPage"));
   _online = PreferencesStore::instance().texte(QStringLiteral("internet_only")) == QLatin1String("oui");
-  auto* racine = new QVBoxLayout(this);
-  racine->setContentsMargins(0, 0, 0, 0);
-  racine->setSpacing(0);
+  auto* racine = disposition::colonne(this, {}, 0);
   QFrame* barre = et::barre(this, QStringLiteral("Devises"));
   auto* ligne = static_cast<QHBoxLayout*>(barre->layout());
   ligne->addWidget(new ImageTheme(QStringLiteral("assets/images/logomeruva.png"), QSize(40, 35), barre));
@@ -259,17 +261,13 @@ DevisesPage::DevisesPage(QWidget* parent) : QWidget(parent) {
   racine->addWidget(barre);
 
   auto* corps = new QWidget(this);
-  auto* centre = new QHBoxLayout(corps);
-  centre->setContentsMargins(16, 12, 16, 0);
+  auto* centre = disposition::ligne(corps, {16, 12, 16, 0});
   auto* colonne = new QWidget(corps);
   colonne->setMaximumWidth(760);
-  auto* col = new QVBoxLayout(colonne);
-  col->setContentsMargins(0, 0, 0, 0);
-  col->setSpacing(10);
+  auto* col = disposition::colonne(colonne, {}, 10);
   centre->addWidget(colonne, 1);
-  _recherche = new QLineEdit(colonne);
-  _recherche->setObjectName(QStringLiteral("rechercheDevise"));
-  _recherche->setPlaceholderText(QStringLiteral("Rechercher une devise..."));
+  _recherche =
+      saisie::champ(colonne, QStringLiteral("rechercheDevise"), QStringLiteral("Rechercher une devise..."));
   _recherche->setAccessibleName(QStringLiteral("Rechercher une devise..."));
   _recherche->setClearButtonEnabled(true);
   _recherche->setMinimumHeight(40);
@@ -280,8 +278,7 @@ DevisesPage::DevisesPage(QWidget* parent) : QWidget(parent) {
   col->addWidget(_recherche);
 
   _form = et::carte(colonne, QStringLiteral("formulaireDevise"));
-  auto* colForm = new QVBoxLayout(_form);
-  colForm->setContentsMargins(16, 12, 12, 14);
+  auto* colForm = disposition::colonne(_form, {16, 12, 12, 14});
   auto* enteteForm = new QHBoxLayout;
   _titreForm = libelle::enveloppe(QString(), _form, "sous-titre");
   _titreForm->setObjectName(QStringLiteral("titreFormulaire"));
@@ -301,9 +298,8 @@ DevisesPage::DevisesPage(QWidget* parent) : QWidget(parent) {
                                         _form, "petit"));
   auto* boutons = new QHBoxLayout;
   boutons->addStretch(1);
-  auto* annuler = new QPushButton(QStringLiteral("ANNULER"), _form);
-  annuler->setObjectName(QStringLiteral("annulerDevise"));
-  annuler->setProperty("role", "discret");
+  auto* annuler =
+      bouton::simple(QStringLiteral("ANNULER"), _form, "discret", QStringLiteral("annulerDevise"));
   _enregistrer = new QPushButton(_form);
   _enregistrer->setObjectName(QStringLiteral("enregistrerDevise"));
   _enregistrer->setProperty("role", "primaire");
@@ -329,23 +325,15 @@ DevisesPage::DevisesPage(QWidget* parent) : QWidget(parent) {
   _vide->setObjectName(QStringLiteral("videDevises"));
   _vide->setAlignment(Qt::AlignCenter);
   _zone->addWidget(_vide);
-  auto* defile = new QScrollArea(_zone);
-  defile->setWidgetResizable(true);
-  defile->setFrameShape(QFrame::NoFrame);
-  auto* interieur = new QWidget;
-  interieur->setObjectName(QStringLiteral("listeDevises"));
-  interieur->setProperty("role", "transparent");
-  _liste = new QVBoxLayout(interieur);
-  _liste->setContentsMargins(0, 0, 4, 80);
-  _liste->setSpacing(8);
+  auto* defile = defilement::zone(_zone);
+  auto* interieur = surface::fond(nullptr, "transparent", QStringLiteral("listeDevises"));
+  _liste = disposition::colonne(interieur, {0, 0, 4, 80}, 8);
   defile->setWidget(interieur);
   _zone->addWidget(defile);
   col->addWidget(_zone, 1);
   racine->addWidget(corps, 1);
 
-  _ajouter = new QPushButton(QStringLiteral("+  Ajouter"), this);
-  _ajouter->setObjectName(QStringLiteral("ajouterDevise"));
-  _ajouter->setProperty("role", "primaire");
+  _ajouter = bouton::simple(QStringLiteral("+  Ajouter"), this, "primaire", QStringLiteral("ajouterDevise"));
   _ajouter->setProperty("forme", "pilule");
   _ajouter->setMinimumHeight(48);
   connect(_ajouter, &QPushButton::clicked, this, [this] { _showForm(); });
@@ -470,8 +458,7 @@ QWidget* DevisesPage::carte(const Row& devise) {
   c->setObjectName(QStringLiteral("devise_") + enTexte::champ(devise, "devise"));
   c->setAttribute(Qt::WA_StyledBackground);
   c->setProperty("role", "carte");
-  auto* ligne = new QHBoxLayout(c);
-  ligne->setContentsMargins(16, 10, 8, 10);
+  auto* ligne = disposition::ligne(c, {16, 10, 8, 10});
   auto* pastille = libelle::enveloppe(QStringLiteral("💱"), c);
   ligne->addWidget(pastille);
   auto* code = libelle::enveloppe(enTexte::champ(devise, "devise"), c);
@@ -642,12 +629,10 @@ void DevisesPage::_ouvrirDetails(const Row& devise) {
     z->insertLayout(rang++, ligne);
   }
   auto* boutons = new QHBoxLayout;
-  auto* modifier = new QPushButton(QStringLiteral("MODIFIER"), f);
-  modifier->setObjectName(QStringLiteral("modifierDetails"));
-  modifier->setProperty("role", "secondaire");
-  auto* supprimer = new QPushButton(QStringLiteral("SUPPRIMER"), f);
-  supprimer->setObjectName(QStringLiteral("supprimerDetails"));
-  supprimer->setProperty("role", "danger");
+  auto* modifier =
+      bouton::simple(QStringLiteral("MODIFIER"), f, "secondaire", QStringLiteral("modifierDetails"));
+  auto* supprimer =
+      bouton::simple(QStringLiteral("SUPPRIMER"), f, "danger", QStringLiteral("supprimerDetails"));
   boutons->addWidget(modifier);
   boutons->addWidget(supprimer);
   f->layout()->addItem(boutons);

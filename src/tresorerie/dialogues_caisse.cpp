@@ -12,9 +12,13 @@
 #include <algorithm>
 
 #include "core/taches.h"
+#include "ui/bouton.h"
 #include "ui/clavier.h"
+#include "ui/defilement.h"
 #include "ui/dialogue_date.h"
+#include "ui/disposition.h"
 #include "ui/libelle.h"
+#include "ui/surface.h"
 
 namespace dialoguesCaisse {
 namespace {
@@ -43,12 +47,8 @@ QCoro::Task<std::optional<QDate>> choisirDate(QWidget* ecran, QString titre, QDa
   l->addWidget(cal);
   auto* rangee = new QHBoxLayout;
   rangee->addStretch();
-  auto* annuler = new QPushButton(QStringLiteral("Annuler"), d);
-  annuler->setObjectName(QStringLiteral("annulerDate"));
-  annuler->setProperty("role", "discret");
-  auto* ok = new QPushButton(QStringLiteral("OK"), d);
-  ok->setObjectName(QStringLiteral("okDate"));
-  ok->setProperty("role", "primaire");
+  auto* annuler = bouton::simple(QStringLiteral("Annuler"), d, "discret", QStringLiteral("annulerDate"));
+  auto* ok = bouton::simple(QStringLiteral("OK"), d, "primaire", QStringLiteral("okDate"));
   rangee->addWidget(annuler);
   rangee->addWidget(ok);
   l->addLayout(rangee);
@@ -72,17 +72,12 @@ QCoro::Task<std::optional<int>> choisirDansListe(QWidget* ecran, QString nom, QS
   d->setMinimumWidth(380);
   auto* l = new QVBoxLayout(d);
   l->addWidget(libelle::simple(titre, d, "titre"));
-  auto* zone = new QScrollArea(d);
-  zone->setWidgetResizable(true);
-  zone->setFrameShape(QFrame::NoFrame);
-  auto* corps = new QWidget(zone);
-  corps->setProperty("role", "transparent");
-  auto* lc = new QVBoxLayout(corps);
-  lc->setContentsMargins(0, 0, 0, 0);
+  auto* zone = defilement::zone(d);
+  auto* corps = surface::fond(zone, "transparent");
+  auto* lc = disposition::colonne(corps, {});
   auto choix = std::make_shared<int>(-1);
   for (int i = 0; i < entrees.size(); ++i) {
-    auto* b = new QPushButton(entrees[i], corps);
-    b->setObjectName(QStringLiteral("entree%1").arg(i));
+    auto* b = bouton::simple(entrees[i], corps, nullptr, QStringLiteral("entree%1").arg(i));
     b->setProperty("role", i == 0 ? "primaire" : "secondaire");
     b->setIcon(d->style()->standardIcon(i == 0 ? QStyle::SP_DialogYesButton : QStyle::SP_DirHomeIcon));
     b->setMinimumHeight(44);
@@ -96,9 +91,7 @@ QCoro::Task<std::optional<int>> choisirDansListe(QWidget* ecran, QString nom, QS
   zone->setWidget(corps);
   l->addWidget(zone);
   if (annuler) {
-    auto* a = new QPushButton(QStringLiteral("Annuler"), d);
-    a->setObjectName(QStringLiteral("annuler"));
-    a->setProperty("role", "discret");
+    auto* a = bouton::simple(QStringLiteral("Annuler"), d, "discret", QStringLiteral("annuler"));
     QObject::connect(a, &QPushButton::clicked, d, &QDialog::reject);
     auto* r = new QHBoxLayout;
     r->addStretch();
@@ -128,8 +121,7 @@ QCoro::Task<QString> optionsPdf(QWidget* ecran) {
                             QStringLiteral("Partager"), QStringLiteral("Annuler")};
   QPushButton* premier = nullptr;
   for (const QString& t : boutons) {
-    auto* b = new QPushButton(t, d);
-    b->setObjectName(t.toLower());
+    auto* b = bouton::simple(t, d, nullptr, t.toLower());
     b->setProperty("role", t == QLatin1String("Annuler") ? "discret" : "secondaire");
     QObject::connect(b, &QPushButton::clicked, d, [d, choix, t] {
       *choix = t;

@@ -18,6 +18,8 @@
 #include "tresorerie/elements_tresorerie.h"
 #include "tresorerie/rapport_caisse_pdf.h"
 #include "ui/avis.h"
+#include "ui/defilement.h"
+#include "ui/disposition.h"
 #include "ui/navigateur.h"
 #include "ui/partage.h"
 
@@ -30,18 +32,12 @@ EcranRapportCaisse::EcranRapportCaisse(QWidget* parent) : QWidget(parent) {}
 EcranRapportCaisse::Corps EcranRapportCaisse::ouvrirCorps(const QString& nomRetour,
                                                           std::function<void()> retour) {
   Corps c;
-  c.racine = new QVBoxLayout(this);
-  c.racine->setContentsMargins(0, 0, 0, 0);
-  c.racine->setSpacing(0);
+  c.racine = disposition::colonne(this, {}, 0);
   c.racine->addWidget(elementsTreso::barreRapportCaisse(this, nomRetour, std::move(retour)));
 
-  c.zone = new QScrollArea(this);
-  c.zone->setWidgetResizable(true);
-  c.zone->setFrameShape(QFrame::NoFrame);
+  c.zone = defilement::zone(this);
   c.widget = new QWidget(c.zone);
-  c.col = new QVBoxLayout(c.widget);
-  c.col->setContentsMargins(24, 20, 24, 20);
-  c.col->setSpacing(8);
+  c.col = disposition::colonne(c.widget, {24, 20, 24, 20}, 8);
   _champDebut = filtre(c, QStringLiteral("Date de début"), QStringLiteral("champDebut"),
                        QStyle::SP_FileDialogDetailedView,
                        [this] { lancerTache(_selectDateDebut(), QStringLiteral("date de début")); });

@@ -18,11 +18,16 @@
 #include <QVBoxLayout>
 
 #include "core/erreur.h"
+#include "ui/bouton.h"
 #include "ui/clavier.h"
+#include "ui/defilement.h"
 #include "ui/dialogue_date.h"
+#include "ui/disposition.h"
 #include "ui/images.h"
 #include "ui/libelle.h"
+#include "ui/police.h"
 #include "ui/question_confirmation.h"
+#include "ui/surface.h"
 #include "ui/theme.h"
 
 namespace elementsTreso {
@@ -40,23 +45,15 @@ QString sansException(const QString& t) {
 }
 
 QFrame* barre(QWidget* ecran, const QString& titre) {
-  auto* b = new QFrame(ecran);
-  b->setObjectName(QStringLiteral("barreTitre"));
-  b->setProperty("role", "barre");
+  auto* b = surface::cadre(ecran, "barre", QStringLiteral("barreTitre"));
   b->setMinimumHeight(60);
-  auto* ligne = new QHBoxLayout(b);
-  ligne->setContentsMargins(8, 4, 12, 4);
-  auto* fleche = new QToolButton(b);
-  fleche->setObjectName(QStringLiteral("retour"));
-  fleche->setProperty("role", "retour");
-  fleche->setText(QStringLiteral("←"));
-  fleche->setToolTip(QStringLiteral("Retour"));
+  auto* ligne = disposition::ligne(b, {8, 4, 12, 4});
+  auto* fleche =
+      bouton::outil(QStringLiteral("←"), QStringLiteral("Retour"), b, QStringLiteral("retour"), "retour");
   ligne->addWidget(fleche);
   auto* t = libelle::enveloppe(titre, b, "titre");
   t->setObjectName(QStringLiteral("titrePage"));
-  QFont f = t->font();
-  f.setBold(true);
-  t->setFont(f);
+  police::gras(t);
   ligne->addWidget(t, 1);
   return b;
 }
@@ -91,8 +88,7 @@ class ChampCliquableET : public QLineEdit {
 }  // namespace
 
 QFrame* barreRapportCaisse(QWidget* ecran, const QString& nomRetour, std::function<void()> retour) {
-  auto* b = new QFrame(ecran);
-  b->setProperty("role", "barre");
+  auto* b = surface::cadre(ecran, "barre");
   b->setFixedHeight(60);
   auto* lb = new QHBoxLayout(b);
   auto* fleche = new QToolButton(b);
@@ -101,8 +97,7 @@ QFrame* barreRapportCaisse(QWidget* ecran, const QString& nomRetour, std::functi
   fleche->setIcon(ecran->style()->standardIcon(QStyle::SP_ArrowBack));
   QObject::connect(fleche, &QToolButton::clicked, ecran, std::move(retour));
   lb->addWidget(fleche);
-  auto* titre = new QLabel(QStringLiteral("Rapport de Trésorerie"), b);
-  titre->setProperty("role", "titre");
+  auto* titre = libelle::simple(QStringLiteral("Rapport de Trésorerie"), b, "titre");
   lb->addWidget(titre, 1);
   lb->addWidget(new ImageTheme(QStringLiteral("assets/images/logomeruva.png"), QSize(40, 36), b));
   return b;
@@ -125,10 +120,7 @@ QLineEdit* champCliquable(QVBoxLayout* col, QWidget* parent, const QString& libe
 }
 
 QToolButton* boutonIcone(const QString& t, const QString& bulle, const QString& nom, QWidget* parent) {
-  auto* b = new QToolButton(parent);
-  b->setObjectName(nom);
-  b->setText(t);
-  b->setToolTip(bulle);
+  auto* b = bouton::outil(t, bulle, parent, nom);
   b->setAccessibleName(bulle);
   b->setProperty("role", "icone");
   return b;
@@ -149,11 +141,8 @@ QDialog* feuille(QWidget* ecran, const QString& nom, const QString& titre, int p
   d->setProperty("role", "feuille");
   d->setWindowTitle(titre);
   d->setModal(true);
-  auto* col = new QVBoxLayout(d);
-  col->setContentsMargins(18, 10, 18, 16);
-  col->setSpacing(10);
-  auto* poignee = new QFrame(d);
-  poignee->setProperty("role", "poignee");
+  auto* col = disposition::colonne(d, {18, 10, 18, 16}, 10);
+  auto* poignee = surface::cadre(d, "poignee");
   poignee->setFixedSize(44, 5);
   col->addWidget(poignee, 0, Qt::AlignHCenter);
   auto* t = libelle::enveloppe(titre, d, "titre");
@@ -163,11 +152,8 @@ QDialog* feuille(QWidget* ecran, const QString& nom, const QString& titre, int p
   f.setBold(true);
   t->setFont(f);
   col->addWidget(t);
-  auto* defile = new QScrollArea(d);
-  defile->setWidgetResizable(true);
-  defile->setFrameShape(QFrame::NoFrame);
-  auto* interieur = new QWidget;
-  interieur->setProperty("role", "transparent");
+  auto* defile = defilement::zone(d);
+  auto* interieur = surface::fond(nullptr, "transparent");
   auto* champs = new QVBoxLayout(interieur);
   champs->setObjectName(QStringLiteral("champsFeuille"));
   champs->setContentsMargins(0, 0, 4, 0);
@@ -192,12 +178,9 @@ void ajouterChampTreso(QVBoxLayout* z, QWidget* w) { z->insertWidget(std::max(0,
 QWidget* blocChampTreso(QWidget* parent, const QString& label, const QString& icone, QWidget* champ,
                         QHBoxLayout** ligneOut = nullptr) {
   auto* bloc = new QWidget(parent);
-  auto* col = new QVBoxLayout(bloc);
-  col->setContentsMargins(0, 0, 0, 0);
-  col->setSpacing(3);
+  auto* col = disposition::colonne(bloc, {}, 3);
   col->addWidget(libelle::enveloppe(icone + QStringLiteral("  ") + label, bloc, "petit"));
-  auto* ligne = new QHBoxLayout;
-  ligne->setSpacing(6);
+  auto* ligne = disposition::ligne(6);
   champ->setParent(bloc);
   ligne->addWidget(champ, 1);
   col->addLayout(ligne);

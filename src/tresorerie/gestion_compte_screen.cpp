@@ -26,10 +26,16 @@
 #include "tresorerie/dialogues_caisse.h"
 #include "tresorerie/payment_mode_service.h"
 #include "ui/avis.h"
+#include "ui/bouton.h"
+#include "ui/carte.h"
 #include "ui/clavier.h"
+#include "ui/defilement.h"
+#include "ui/disposition.h"
 #include "ui/images.h"
 #include "ui/libelle.h"
 #include "ui/navigateur.h"
+#include "ui/saisie.h"
+#include "ui/surface.h"
 
 namespace {
 
@@ -91,11 +97,8 @@ GestionCompteScreen::GestionCompteScreen(QWidget* parent) : QWidget(parent) {
   _enLigne = p.texte(QStringLiteral("internet_only")) == QLatin1String("oui");
   _idm = p.texte(QStringLiteral("idm"));
 
-  auto* racine = new QVBoxLayout(this);
-  racine->setContentsMargins(0, 0, 0, 0);
-  racine->setSpacing(0);
-  auto* barre = new QFrame(this);
-  barre->setProperty("role", "barre");
+  auto* racine = disposition::colonne(this, {}, 0);
+  auto* barre = surface::cadre(this, "barre");
   barre->setFixedHeight(64);
   auto* lb = new QHBoxLayout(barre);
   auto* fleche = new QToolButton(barre);
@@ -106,8 +109,7 @@ GestionCompteScreen::GestionCompteScreen(QWidget* parent) : QWidget(parent) {
     if (auto* nav = Navigateur::de(this)) nav->back();
   });
   lb->addWidget(fleche);
-  auto* titres = new QVBoxLayout;
-  titres->setSpacing(0);
+  auto* titres = disposition::colonne(0);
   titres->addWidget(libelle::simple(QStringLiteral("Comptes de Trésorerie"), barre, "titre"));
   _nombre = libelle::simple({}, barre, "petit");
   _nombre->setObjectName(QStringLiteral("nombreComptes"));
@@ -166,22 +168,17 @@ GestionCompteScreen::GestionCompteScreen(QWidget* parent) : QWidget(parent) {
   lv->addStretch();
   _pile->addWidget(vide);
 
-  auto* zone = new QScrollArea(_pile);
-  zone->setWidgetResizable(true);
-  zone->setFrameShape(QFrame::NoFrame);
+  auto* zone = defilement::zone(_pile);
   _liste = new QWidget(zone);
   _liste->setObjectName(QStringLiteral("listeComptes"));
-  _listeLayout = new QVBoxLayout(_liste);
-  _listeLayout->setContentsMargins(20, 16, 20, 16);
+  _listeLayout = disposition::colonne(_liste, {20, 16, 20, 16});
   zone->setWidget(_liste);
   _pile->addWidget(zone);
   racine->addWidget(_pile, 1);
 
-  auto* bas = new QHBoxLayout;
-  bas->setContentsMargins(16, 8, 20, 16);
+  auto* bas = disposition::ligne(nullptr, {16, 8, 20, 16});
   bas->addStretch();
-  auto* ajouter = new QPushButton(QStringLiteral("+"), this);
-  ajouter->setObjectName(QStringLiteral("ajouterCompte"));
+  auto* ajouter = bouton::simple(QStringLiteral("+"), this, nullptr, QStringLiteral("ajouterCompte"));
   ajouter->setToolTip(QStringLiteral("Ajouter un compte"));
   ajouter->setProperty("role", "primaire");
   ajouter->setProperty("forme", "rond");
@@ -235,8 +232,7 @@ void GestionCompteScreen::afficher() {
   for (const Row& r : _comptes) {
     const QString nom = r.value(QStringLiteral("compte")).toString();
     const qint64 id = idCompte(r);
-    auto* carte = new QFrame(_liste);
-    carte->setProperty("role", "carte");
+    auto* carte = carte::cadre(_liste);
     auto* l = new QHBoxLayout(carte);
     auto* icone = new QLabel(carte);
     icone->setPixmap(style()->standardIcon(QStyle::SP_DirIcon).pixmap(28, 28));
@@ -288,18 +284,12 @@ void GestionCompteScreen::dialogueAjout() {
   auto* l = new QVBoxLayout(d);
   l->addWidget(libelle::simple(QStringLiteral("Nouveau Compte"), d, "titre"));
   l->addWidget(libelle::simple(QStringLiteral("Nom du compte"), d, "sous-titre"));
-  auto* champ = new QLineEdit(d);
-  champ->setObjectName(QStringLiteral("nomCompte"));
-  champ->setPlaceholderText(QStringLiteral("Entrez le nom du compte"));
+  auto* champ = saisie::champ(d, QStringLiteral("nomCompte"), QStringLiteral("Entrez le nom du compte"));
   l->addWidget(champ);
   auto* r = new QHBoxLayout;
   r->addStretch();
-  auto* annuler = new QPushButton(QStringLiteral("Annuler"), d);
-  annuler->setObjectName(QStringLiteral("annuler"));
-  annuler->setProperty("role", "discret");
-  auto* ok = new QPushButton(QStringLiteral("Enregistrer"), d);
-  ok->setObjectName(QStringLiteral("enregistrer"));
-  ok->setProperty("role", "primaire");
+  auto* annuler = bouton::simple(QStringLiteral("Annuler"), d, "discret", QStringLiteral("annuler"));
+  auto* ok = bouton::simple(QStringLiteral("Enregistrer"), d, "primaire", QStringLiteral("enregistrer"));
   r->addWidget(annuler);
   r->addWidget(ok);
   l->addLayout(r);
@@ -353,9 +343,7 @@ void GestionCompteScreen::informerSysteme(const QString& nom) {
   t->setObjectName(QStringLiteral("texteInformation"));
   t->setWordWrap(true);
   l->addWidget(t);
-  auto* ok = new QPushButton(QStringLiteral("OK"), d);
-  ok->setObjectName(QStringLiteral("ok"));
-  ok->setProperty("role", "primaire");
+  auto* ok = bouton::simple(QStringLiteral("OK"), d, "primaire", QStringLiteral("ok"));
   connect(ok, &QPushButton::clicked, d, &QDialog::accept);
   l->addWidget(ok, 0, Qt::AlignRight);
   clavier::premierFocus(d, ok);
@@ -375,12 +363,8 @@ void GestionCompteScreen::confirmerSuppression(qint64 id, const QString& nom) {
   l->addWidget(t);
   auto* r = new QHBoxLayout;
   r->addStretch();
-  auto* annuler = new QPushButton(QStringLiteral("Annuler"), d);
-  annuler->setObjectName(QStringLiteral("annuler"));
-  annuler->setProperty("role", "discret");
-  auto* sup = new QPushButton(QStringLiteral("Supprimer"), d);
-  sup->setObjectName(QStringLiteral("supprimer"));
-  sup->setProperty("role", "danger");
+  auto* annuler = bouton::simple(QStringLiteral("Annuler"), d, "discret", QStringLiteral("annuler"));
+  auto* sup = bouton::simple(QStringLiteral("Supprimer"), d, "danger", QStringLiteral("supprimer"));
   r->addWidget(annuler);
   r->addWidget(sup);
   l->addLayout(r);

@@ -22,6 +22,7 @@
 #include "tableur/export_excel_service.h"
 #include "tresorerie/rapport_caisse_pdf.h"
 #include "ui/avis.h"
+#include "ui/bouton.h"
 #include "ui/clavier.h"
 #include "ui/icone_theme.h"
 #include "ui/images.h"
@@ -60,9 +61,8 @@ RapportCaisseScreen::RapportCaisseScreen(QWidget* parent) : EcranRapportCaisse(p
                         QStyle::SP_DirIcon, [this] { _showPaymentModeModal(); });
   _champCompte->setPlaceholderText(QStringLiteral("Sélectionnez le compte"));
   _pdf = filtreUtilisateurEtPdf<QPushButton>(c, [this] { _showUserSelectionDialog(_etat.utilisateurs); });
-  _excel = new QPushButton(QStringLiteral("Exporter en Excel"), c.widget);
-  _excel->setObjectName(QStringLiteral("exporterExcel"));
-  _excel->setProperty("role", "secondaire");
+  _excel = bouton::simple(QStringLiteral("Exporter en Excel"), c.widget, "secondaire",
+                          QStringLiteral("exporterExcel"));
   _excel->setIcon(style()->standardIcon(QStyle::SP_FileDialogListView));
   _excel->setMinimumHeight(48);
   c.col->addWidget(_excel);

@@ -33,12 +33,17 @@
 #include "tresorerie/elements_tresorerie.h"
 #include "ui/anneau.h"
 #include "ui/barre_message.h"
+#include "ui/bouton.h"
 #include "ui/bouton_occupe.h"
 #include "ui/clavier.h"
+#include "ui/defilement.h"
 #include "ui/dialogue_date.h"
+#include "ui/disposition.h"
 #include "ui/images.h"
 #include "ui/libelle.h"
 #include "ui/navigateur.h"
+#include "ui/police.h"
+#include "ui/surface.h"
 #include "ui/theme.h"
 #include "ui/voile.h"
 
@@ -113,9 +118,7 @@ TresorerieComptesPage::TresorerieComptesPage(QWidget* parent) : QWidget(parent) 
 TresorerieComptesPage::~TresorerieComptesPage() = default;
 
 void TresorerieComptesPage::construire() {
-  auto* racine = new QVBoxLayout(this);
-  racine->setContentsMargins(0, 0, 0, 0);
-  racine->setSpacing(0);
+  auto* racine = disposition::colonne(this, {}, 0);
   QFrame* barre = et::barre(this, QStringLiteral("Comptes de trésorerie"));
   auto* ligne = static_cast<QHBoxLayout*>(barre->layout());
   ligne->addWidget(new ImageTheme(QStringLiteral("assets/images/logomeruva.png"), QSize(40, 35), barre));
@@ -142,27 +145,19 @@ void TresorerieComptesPage::construire() {
   la->addWidget(new Anneau(36, attente), 0, Qt::AlignCenter);
   la->addStretch();
   _pile->addWidget(attente);
-  auto* defile = new QScrollArea(_pile);
-  defile->setObjectName(QStringLiteral("listeComptes"));
-  defile->setWidgetResizable(true);
-  defile->setFrameShape(QFrame::NoFrame);
-  _corps = new QWidget;
-  _corps->setProperty("role", "transparent");
-  auto* centre = new QHBoxLayout(_corps);
-  centre->setContentsMargins(16, 14, 16, 80);
+  auto* defile = defilement::zone(_pile, QStringLiteral("listeComptes"));
+  _corps = surface::fond(nullptr, "transparent");
+  auto* centre = disposition::ligne(_corps, {16, 14, 16, 80});
   auto* colonne = new QWidget(_corps);
   colonne->setMaximumWidth(860);
-  _contenu = new QVBoxLayout(colonne);
-  _contenu->setContentsMargins(0, 0, 0, 0);
-  _contenu->setSpacing(12);
+  _contenu = disposition::colonne(colonne, {}, 12);
   centre->addWidget(colonne, 1);
   defile->setWidget(_corps);
   _pile->addWidget(defile);
   racine->addWidget(_pile, 1);
 
-  _nouveau = new QPushButton(QStringLiteral("+  Nouveau compte"), this);
-  _nouveau->setObjectName(QStringLiteral("nouveauCompte"));
-  _nouveau->setProperty("role", "primaire");
+  _nouveau =
+      bouton::simple(QStringLiteral("+  Nouveau compte"), this, "primaire", QStringLiteral("nouveauCompte"));
   _nouveau->setProperty("forme", "pilule");
   _nouveau->setMinimumHeight(48);
   _nouveau->hide();
@@ -334,8 +329,7 @@ void TresorerieComptesPage::afficher() {
 
 QWidget* TresorerieComptesPage::carteTotal() {
   auto* carte = et::carte(_corps, QStringLiteral("carteTotal"));
-  auto* col = new QVBoxLayout(carte);
-  col->setContentsMargins(16, 14, 16, 14);
+  auto* col = disposition::colonne(carte, {16, 14, 16, 14});
   col->addWidget(libelle::enveloppe(QStringLiteral("Trésorerie disponible"), carte, "sous-titre"));
   QList<QPair<QString, double>> totaux = _totauxParDevise();
   totaux.removeIf([](const auto& t) { return montants::centimes(t.second) == 0; });
@@ -359,8 +353,7 @@ QWidget* TresorerieComptesPage::carteTotal() {
 
 QWidget* TresorerieComptesPage::actions() {
   auto* zone = new QWidget(_corps);
-  auto* ligne = new QHBoxLayout(zone);
-  ligne->setContentsMargins(0, 0, 0, 0);
+  auto* ligne = disposition::ligne(zone, {});
   const auto bouton = [&](const QString& texte, const QString& nom, const QColor& couleur) {
     auto* b = new et::BoutonAction(texte, couleur, zone);
     b->setObjectName(nom);
@@ -388,16 +381,11 @@ QWidget* TresorerieComptesPage::actions() {
 QWidget* TresorerieComptesPage::carteCompte(const Row& compte) {
   const QString iu = enTexte::champ(compte, "iu");
   auto* carte = et::carte(_corps, QStringLiteral("compte_") + iu);
-  auto* ligne = new QHBoxLayout(carte);
-  ligne->setContentsMargins(14, 12, 8, 12);
-  ligne->setSpacing(12);
+  auto* ligne = disposition::ligne(carte, {14, 12, 8, 12}, 12);
   ligne->addWidget(new et::PastilleGenre(enTexte::champ(compte, "genre"), carte), 0, Qt::AlignTop);
-  auto* col = new QVBoxLayout;
-  col->setSpacing(4);
+  auto* col = disposition::colonne(4);
   auto* nom = libelle::enveloppe(enTexte::champ(compte, "nom"), carte);
-  QFont f = nom->font();
-  f.setBold(true);
-  nom->setFont(f);
+  police::gras(nom);
   nom->setObjectName(QStringLiteral("nomCompte"));
   col->addWidget(nom);
   QStringList details;
@@ -410,8 +398,7 @@ QWidget* TresorerieComptesPage::carteCompte(const Row& compte) {
     detail->setObjectName(QStringLiteral("detailCompte"));
     col->addWidget(detail);
   }
-  auto* soldes = new QHBoxLayout;
-  soldes->setSpacing(6);
+  auto* soldes = disposition::ligne(6);
   bool aucun = true;
   const QMap<QString, double> s = _soldes.value(iu);
   for (auto it = s.cbegin(); it != s.cend(); ++it) {
@@ -464,8 +451,7 @@ QWidget* TresorerieComptesPage::vide() {
   boite->setAttribute(Qt::WA_StyledBackground);
   boite->setProperty("role", "etat");
   boite->setProperty("genre", "info");
-  auto* col = new QVBoxLayout(boite);
-  col->setContentsMargins(16, 16, 16, 16);
+  auto* col = disposition::colonne(boite, {16, 16, 16, 16});
   auto* t = libelle::enveloppe(
       isAdmin()
           ? QStringLiteral("Commencez par créer vos comptes : le coffre, le compte en banque, le flottant de "
@@ -496,9 +482,7 @@ QDialog* TresorerieComptesPage::_attendre(const QString& texte) {
   d->setModal(true);
   d->setAttribute(Qt::WA_StyledBackground);
   d->setProperty("role", "carte");
-  auto* l = new QHBoxLayout(d);
-  l->setContentsMargins(24, 20, 24, 20);
-  l->setSpacing(16);
+  auto* l = disposition::ligne(d, {24, 20, 24, 20}, 16);
   l->addWidget(new Anneau(28, d));
   l->addWidget(libelle::enveloppe(texte, d));
   // Escape does not close it: the caller does when the work ends.
@@ -543,10 +527,8 @@ QCoro::Task<bool> TresorerieComptesPage::_feuille(ConstructeurChamps champs, QSt
   QPointer<QDialog> feuille = et::feuille(this, QStringLiteral("feuilleTresorerie"), titre);
   auto* zone = feuille->findChild<QVBoxLayout*>(QStringLiteral("champsFeuille"));
   champs(zone, feuille);
-  auto* enregistrer = new BoutonOccupe(QStringLiteral("ENREGISTRER"), feuille);
-  enregistrer->setObjectName(QStringLiteral("enregistrer"));
-  enregistrer->setProperty("role", "primaire");
-  enregistrer->setMinimumHeight(46);
+  auto* enregistrer = bouton::regle(new BoutonOccupe(QStringLiteral("ENREGISTRER"), feuille), "primaire",
+                                    QStringLiteral("enregistrer"), 46);
   feuille->layout()->addWidget(enregistrer);
   connect(enregistrer, &QPushButton::clicked, feuille, [this, feuille, enregistrer, action] {
     if (enregistrer->estOccupe()) return;
@@ -612,17 +594,13 @@ QCoro::Task<> TresorerieComptesPage::_formulaireCompte(std::optional<Row> compte
                              enTexte::champ(c, "telephone"));
     f->telephone->setInputMethodHints(Qt::ImhDialableCharactersOnly);
     auto* titre = libelle::enveloppe(QStringLiteral("Devises admises"), feuille);
-    QFont gras = titre->font();
-    gras.setBold(true);
-    titre->setFont(gras);
+    police::gras(titre);
     z->addWidget(titre);
     z->addWidget(libelle::enveloppe(QStringLiteral("Aucune case cochée : toutes les devises sont acceptées."),
                                     feuille, "petit"));
     auto* puces = new QHBoxLayout;
     for (const QString& d : devisesPage) {
-      auto* p = new QPushButton(d, feuille);
-      p->setObjectName(QStringLiteral("puce_") + d);
-      p->setProperty("role", "puce");
+      auto* p = bouton::simple(d, feuille, "puce", QStringLiteral("puce_") + d);
       p->setCheckable(true);
       p->setChecked(f->devises.contains(d));
       QObject::connect(p, &QPushButton::toggled, feuille, [f, d](bool oui) {

@@ -17,7 +17,11 @@
 #include "ui/anneau.h"
 #include "ui/clavier.h"
 #include "ui/dialogue_date.h"
+#include "ui/disposition.h"
 #include "ui/libelle.h"
+#include "ui/police.h"
+#include "ui/saisie.h"
+#include "ui/surface.h"
 #include "ui/theme.h"
 
 namespace et = elementsTreso;
@@ -30,9 +34,7 @@ QCoro::Task<> TresorerieComptesPage::_ouvrirHistorique(QString compteIu) {
   f->setProperty("compteIu", compteIu);
   f->setProperty("recherche", QString());
   auto* z = f->findChild<QVBoxLayout*>(QStringLiteral("champsFeuille"));
-  auto* recherche = new QLineEdit(f);
-  recherche->setObjectName(QStringLiteral("rechercheHistorique"));
-  recherche->setPlaceholderText(QStringLiteral("Rechercher"));
+  auto* recherche = saisie::champ(f, QStringLiteral("rechercheHistorique"), QStringLiteral("Rechercher"));
   recherche->setAccessibleName(QStringLiteral("Rechercher"));
   recherche->setClearButtonEnabled(true);
   recherche->setMinimumHeight(38);
@@ -49,12 +51,8 @@ QCoro::Task<> TresorerieComptesPage::_ouvrirHistorique(QString compteIu) {
   message->setObjectName(QStringLiteral("messageHistorique"));
   message->setAlignment(Qt::AlignCenter);
   zone->addWidget(message);
-  auto* liste = new QWidget(zone);
-  liste->setObjectName(QStringLiteral("listeMouvements"));
-  liste->setProperty("role", "transparent");
-  auto* colListe = new QVBoxLayout(liste);
-  colListe->setContentsMargins(0, 0, 0, 0);
-  colListe->setSpacing(8);
+  auto* liste = surface::fond(zone, "transparent", QStringLiteral("listeMouvements"));
+  disposition::colonne(liste, {}, 8);
   zone->addWidget(liste);
   z->insertWidget(1, zone, 1);
   connect(recherche, &QLineEdit::returnPressed, f, [this, f, recherche] {
@@ -114,9 +112,7 @@ void TresorerieComptesPage::remplirHistorique(QDialog* feuille, const Rows& lign
 QWidget* TresorerieComptesPage::_tuileMouvement(const Row& m, QDialog* feuille) {
   const bool entree = enTexte::champ(m, "sens") == QLatin1String("entree");
   auto* tuile = et::carte(feuille, QStringLiteral("mouvement_") + enTexte::champ(m, "iu"));
-  auto* ligne = new QHBoxLayout(tuile);
-  ligne->setContentsMargins(12, 8, 8, 8);
-  ligne->setSpacing(12);
+  auto* ligne = disposition::ligne(tuile, {12, 8, 8, 8}, 12);
   auto* fleche = libelle::enveloppe(entree ? QStringLiteral("↙") : QStringLiteral("↗"), tuile,
                                     entree ? "succes" : "attention");
   fleche->setObjectName(QStringLiteral("sens"));
@@ -127,8 +123,7 @@ QWidget* TresorerieComptesPage::_tuileMouvement(const Row& m, QDialog* feuille) 
   ff.setBold(true);
   fleche->setFont(ff);
   ligne->addWidget(fleche);
-  auto* col = new QVBoxLayout;
-  col->setSpacing(2);
+  auto* col = disposition::colonne(2);
   const QString type = TresorerieService::typeFr(enTexte::champ(m, "type"));
   auto* titre =
       libelle::enveloppe(enTexte::champ(m, "libelle").isEmpty() ? type : enTexte::champ(m, "libelle"), tuile);
@@ -153,9 +148,7 @@ QWidget* TresorerieComptesPage::_tuileMouvement(const Row& m, QDialog* feuille) 
       tuile, entree ? "succes" : "attention");
   montant->setObjectName(QStringLiteral("montantMouvement"));
   montant->setWordWrap(false);
-  QFont fm = montant->font();
-  fm.setBold(true);
-  montant->setFont(fm);
+  police::gras(montant);
   ligne->addWidget(montant);
   if (isAdmin()) {
     QToolButton* corbeille = et::boutonIcone(QStringLiteral("🗑"), QStringLiteral("Annuler ce mouvement"),

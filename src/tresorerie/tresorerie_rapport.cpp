@@ -20,6 +20,7 @@
 #include "tresorerie/tresorerie_comptes_page.h"
 #include "ui/clavier.h"
 #include "ui/dialogue_date.h"
+#include "ui/disposition.h"
 #include "ui/libelle.h"
 #include "ui/navigateur.h"
 #include "ui/partage.h"
@@ -67,9 +68,7 @@ QDialog* dialogueSortieTreso(QWidget* page, std::shared_ptr<int> choix) {
   d->setObjectName(QStringLiteral("RapportGenere"));
   d->setWindowTitle(QStringLiteral("Rapport généré"));
   d->setMinimumWidth(380);
-  auto* l = new QVBoxLayout(d);
-  l->setContentsMargins(24, 20, 24, 20);
-  l->setSpacing(10);
+  auto* l = disposition::colonne(d, {24, 20, 24, 20}, 10);
   l->addWidget(libelle::enveloppe(QStringLiteral("Rapport généré"), d, "titre"));
   l->addWidget(libelle::enveloppe(QStringLiteral("Que souhaitez-vous faire ?"), d));
   const struct {

@@ -14,7 +14,9 @@
 #include "core/horloge.h"
 #include "core/taches.h"
 #include "ui/dialogue_date.h"
+#include "ui/disposition.h"
 #include "ui/icone_theme.h"
+#include "ui/saisie.h"
 #include "ui/theme.h"
 
 namespace {
@@ -32,17 +34,13 @@ void BarreFiltrePeriode::setChoixIntervalle(Choix choix) { choixBFP() = std::mov
 BarreFiltrePeriode::BarreFiltrePeriode(QString indication, SurChangement surChangement, QWidget* parent)
     : QWidget(parent), _surChangement(std::move(surChangement)) {
   setObjectName(QStringLiteral("barre_filtre_periode"));
-  auto* col = new QVBoxLayout(this);
-  col->setContentsMargins(0, 0, 0, 0);
-  col->setSpacing(6);
+  auto* col = disposition::colonne(this, {}, 6);
   _ligne = new QBoxLayout(QBoxLayout::LeftToRight);
   _ligne->setSpacing(8);
   col->addLayout(_ligne);
 
   auto* puces = new QWidget;
-  auto* rangee = new QHBoxLayout(puces);
-  rangee->setContentsMargins(0, 0, 0, 0);
-  rangee->setSpacing(6);
+  auto* rangee = disposition::ligne(puces, {}, 6);
   for (const Periode p : kPeriodesBFP) {
     auto* b = new QPushButton(libellePeriode(p));
     b->setObjectName(QStringLiteral("puce_periode_%1").arg(static_cast<int>(p)));
@@ -71,9 +69,7 @@ BarreFiltrePeriode::BarreFiltrePeriode(QString indication, SurChangement surChan
   _bande->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   _bande->setFixedHeight(puces->sizeHint().height() + 4);
 
-  _recherche = new QLineEdit;
-  _recherche->setObjectName(QStringLiteral("recherche_periode"));
-  _recherche->setPlaceholderText(indication);
+  _recherche = saisie::champ(nullptr, QStringLiteral("recherche_periode"), indication);
   _recherche->addAction(iconeTheme(
                             [](QPainter& p, const QSizeF& t, const QColor& c) {
                               const double u = t.width() / 18.0;

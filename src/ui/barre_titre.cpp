@@ -6,24 +6,21 @@
 #include <QToolButton>
 #include <algorithm>
 
+#include "ui/bouton.h"
+#include "ui/disposition.h"
 #include "ui/images.h"
+#include "ui/libelle.h"
 #include "ui/navigateur.h"
+#include "ui/surface.h"
 
 QFrame* barreTitre(QWidget* ecran, const QString& titre, QHBoxLayout** droite, QSize logoFixe) {
-  auto* b = new QFrame(ecran);
-  b->setObjectName(QStringLiteral("barreTitre"));
-  b->setProperty("role", "barre");
+  auto* b = surface::cadre(ecran, "barre", QStringLiteral("barreTitre"));
   b->setMinimumHeight(56);
-  auto* ligne = new QHBoxLayout(b);
-  ligne->setContentsMargins(8, 4, 12, 4);
+  auto* ligne = disposition::ligne(b, {8, 4, 12, 4});
   ligne->addWidget(boutonRetour(ecran, b));
-  auto* t = new QLabel(titre, b);
-  t->setTextFormat(Qt::PlainText);
-  t->setProperty("role", "titre");
-  t->setObjectName(QStringLiteral("titreEcran"));
+  auto* t = libelle::simple(titre, b, "titre", QStringLiteral("titreEcran"));
   ligne->addWidget(t, 1);
-  auto* d = new QHBoxLayout;
-  d->setSpacing(6);
+  auto* d = disposition::ligne(6);
   ligne->addLayout(d);
   const QString logo = QStringLiteral("assets/images/logomeruva.png");
   if (logoFixe.isValid()) {
@@ -38,11 +35,8 @@ QFrame* barreTitre(QWidget* ecran, const QString& titre, QHBoxLayout** droite, Q
 }
 
 QToolButton* boutonRetour(QWidget* ecran, QWidget* parent) {
-  auto* fleche = new QToolButton(parent);
-  fleche->setObjectName(QStringLiteral("retour"));
-  fleche->setProperty("role", "retour");
-  fleche->setText(QStringLiteral("←"));
-  fleche->setToolTip(QStringLiteral("Retour"));
+  auto* fleche = bouton::outil(QStringLiteral("←"), QStringLiteral("Retour"), parent,
+                               QStringLiteral("retour"), "retour");
   fleche->setAccessibleName(QStringLiteral("Retour"));
   QObject::connect(fleche, &QToolButton::clicked, ecran, [ecran] {
     if (auto* nav = Navigateur::de(ecran)) nav->back();
@@ -51,10 +45,7 @@ QToolButton* boutonRetour(QWidget* ecran, QWidget* parent) {
 }
 
 QToolButton* boutonMenu(QWidget* parent, const QString& nom, const QString& aide) {
-  auto* b = new QToolButton(parent);
-  b->setObjectName(nom);
-  b->setText(QStringLiteral("⋮"));
-  b->setToolTip(aide);
+  auto* b = bouton::outil(QStringLiteral("⋮"), aide, parent, nom);
   b->setAccessibleName(aide);
   b->setAutoRaise(true);
   return b;

@@ -9,29 +9,29 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "ui/bouton.h"
 #include "ui/clavier.h"
+#include "ui/disposition.h"
 #include "ui/icone_theme.h"
 #include "ui/images.h"
 #include "ui/libelle.h"
 #include "ui/navigateur.h"
+#include "ui/saisie.h"
+#include "ui/surface.h"
 #include "ui/voile.h"
 
 namespace planche {
 
 Barre barre(QWidget* ecran, const OptionsBarre& options, QMenu* menu) {
-  auto* barre = new QWidget(ecran);
-  barre->setAttribute(Qt::WA_StyledBackground);
-  barre->setProperty("role", "barre");
+  auto* barre = surface::fondPeint(ecran, "barre");
   QHBoxLayout* l = nullptr;
   if (options.colonne) {
-    auto* colonne = new QVBoxLayout(barre);
-    colonne->setContentsMargins(8, 6, 8, 10);
+    auto* colonne = disposition::colonne(barre, {8, 6, 8, 10});
     l = new QHBoxLayout;
     colonne->addLayout(l);
     *options.colonne = colonne;
   } else {
-    l = new QHBoxLayout(barre);
-    l->setContentsMargins(8, 6, 8, 6);
+    l = disposition::ligne(barre, {8, 6, 8, 6});
   }
   auto* retour = new QToolButton(barre);
   retour->setObjectName(options.nomRetour);
@@ -43,19 +43,14 @@ Barre barre(QWidget* ecran, const OptionsBarre& options, QMenu* menu) {
     if (auto* nav = Navigateur::de(ecran)) nav->replace(QStringLiteral("Dashboard"));
   });
   l->addWidget(retour);
-  auto* titres = new QVBoxLayout;
-  titres->setSpacing(0);
+  auto* titres = disposition::colonne(0);
   l->addLayout(titres, 1);
   auto* logo = new QLabel(barre);
   logo->setPixmap(
       images::pixmap(options.logo, QSize(options.coteLogo, options.coteLogo), ecran->devicePixelRatioF()));
   logo->setContentsMargins(options.margeLogo, 0, options.margeLogo, 0);
   l->addWidget(logo);
-  auto* bouton = new QToolButton(barre);
-  bouton->setObjectName(options.nomMenu);
-  bouton->setProperty("role", "icone");
-  bouton->setText(QStringLiteral("⋮"));
-  bouton->setToolTip(QStringLiteral("Menu"));
+  auto* bouton = bouton::outil(QStringLiteral("⋮"), QStringLiteral("Menu"), barre, options.nomMenu, "icone");
   if (options.nommes) bouton->setAccessibleName(QStringLiteral("Menu"));
   bouton->setPopupMode(QToolButton::InstantPopup);
   bouton->setMenu(menu);
@@ -64,16 +59,9 @@ Barre barre(QWidget* ecran, const OptionsBarre& options, QMenu* menu) {
 }
 
 Barre barrePage(QWidget* ecran, const QString& nomRetour, int margeDroite) {
-  auto* barre = new QWidget(ecran);
-  barre->setAttribute(Qt::WA_StyledBackground);
-  barre->setProperty("role", "barre");
-  auto* l = new QHBoxLayout(barre);
-  l->setContentsMargins(8, 8, margeDroite, 8);
-  auto* retour = new QToolButton(barre);
-  retour->setObjectName(nomRetour);
-  retour->setProperty("role", "retour");
-  retour->setText(QStringLiteral("←"));
-  retour->setToolTip(QStringLiteral("Retour"));
+  auto* barre = surface::fondPeint(ecran, "barre");
+  auto* l = disposition::ligne(barre, {8, 8, margeDroite, 8});
+  auto* retour = bouton::outil(QStringLiteral("←"), QStringLiteral("Retour"), barre, nomRetour, "retour");
   QObject::connect(retour, &QToolButton::clicked, ecran, [ecran] {
     if (auto* nav = Navigateur::de(ecran)) nav->back();
   });
@@ -139,9 +127,7 @@ QIcon loupe() {
 }
 
 QLineEdit* champ(const QString& indication, const char* nom, QWidget* parent, int hauteur) {
-  auto* e = new QLineEdit(parent);
-  e->setObjectName(QLatin1String(nom));
-  e->setPlaceholderText(indication);
+  auto* e = saisie::champ(parent, QLatin1String(nom), indication);
   e->setToolTip(indication);
   e->setMinimumHeight(hauteur);
   return e;
@@ -154,9 +140,7 @@ QDialog* dialogue(QWidget* parent, const char* nom, const QString& titre, int la
   d->setAttribute(Qt::WA_DeleteOnClose);
   d->setWindowTitle(titre);
   d->setMinimumWidth(largeur);
-  auto* l = new QVBoxLayout(d);
-  l->setContentsMargins(22, 18, 22, 18);
-  l->setSpacing(espacement);
+  auto* l = disposition::colonne(d, {22, 18, 22, 18}, espacement);
   l->addWidget((enveloppe ? &libelle::enveloppe : &libelle::simple)(titre, d, "titre", nomTitre));
   return d;
 }
@@ -168,10 +152,7 @@ void ouvrir(QDialog* d) {
 }
 
 QToolButton* boutonAjouter(QWidget* ecran, const char* nom, const QString& aide) {
-  auto* b = new QToolButton(ecran);
-  b->setObjectName(QLatin1String(nom));
-  b->setText(QStringLiteral("+"));
-  b->setToolTip(aide);
+  auto* b = bouton::outil(QStringLiteral("+"), aide, ecran, QLatin1String(nom));
   b->setAccessibleName(aide);
   b->setFixedSize(56, 56);
   b->setStyleSheet(QStringLiteral(

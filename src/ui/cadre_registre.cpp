@@ -12,26 +12,25 @@
 #include <QVBoxLayout>
 
 #include "ui/anneau.h"
+#include "ui/bouton.h"
+#include "ui/defilement.h"
+#include "ui/disposition.h"
 #include "ui/images.h"
 #include "ui/libelle.h"
 #include "ui/navigateur.h"
+#include "ui/saisie.h"
+#include "ui/surface.h"
 
 namespace cadreRegistre {
 namespace {
 // Back, then what the caller puts in the middle, then the logo and the menu.
 QFrame* barreAutour(QWidget* ecran, const QString& accueil, const std::function<void(QHBoxLayout*)>& milieu,
                     QMenu** menu) {
-  auto* b = new QFrame(ecran);
-  b->setObjectName(QStringLiteral("barreTitre"));
-  b->setProperty("role", "barre");
+  auto* b = surface::cadre(ecran, "barre", QStringLiteral("barreTitre"));
   b->setMinimumHeight(56);
-  auto* lb = new QHBoxLayout(b);
-  lb->setContentsMargins(8, 6, 8, 6);
-  auto* retour = new QToolButton(b);
-  retour->setObjectName(QStringLiteral("retour"));
-  retour->setProperty("role", "retour");
-  retour->setText(QStringLiteral("←"));
-  retour->setToolTip(QStringLiteral("Retour"));
+  auto* lb = disposition::ligne(b, {8, 6, 8, 6});
+  auto* retour =
+      bouton::outil(QStringLiteral("←"), QStringLiteral("Retour"), b, QStringLiteral("retour"), "retour");
   // The registers are reached from several dashboards, or replaced the home: back builds the home anew.
   QObject::connect(retour, &QToolButton::clicked, ecran, [ecran, accueil] {
     if (auto* nav = Navigateur::de(ecran)) nav->replace(accueil);
@@ -39,10 +38,7 @@ QFrame* barreAutour(QWidget* ecran, const QString& accueil, const std::function<
   lb->addWidget(retour);
   milieu(lb);
   lb->addWidget(new ImageTheme(QStringLiteral("assets/images/logomeruva.png"), QSize(34, 30), b));
-  auto* bouton = new QToolButton(b);
-  bouton->setObjectName(QStringLiteral("menuEcran"));
-  bouton->setText(QStringLiteral("⋮"));
-  bouton->setToolTip(QStringLiteral("Menu"));
+  auto* bouton = bouton::outil(QStringLiteral("⋮"), QStringLiteral("Menu"), b, QStringLiteral("menuEcran"));
   bouton->setPopupMode(QToolButton::InstantPopup);
   *menu = new QMenu(bouton);
   bouton->setMenu(*menu);
@@ -61,9 +57,7 @@ std::pair<QAction*, QAction*> echanges(QMenu* menu, const QString& pluriel, QObj
 }
 
 QLineEdit* champRecherche(QWidget* parent, const QString& indication) {
-  auto* champ = new QLineEdit(parent);
-  champ->setObjectName(QStringLiteral("recherche"));
-  champ->setPlaceholderText(indication);
+  auto* champ = saisie::champ(parent, QStringLiteral("recherche"), indication);
   champ->setClearButtonEnabled(true);
   champ->setMinimumHeight(36);
   return champ;
@@ -85,8 +79,7 @@ QFrame* barreTitre(QWidget* ecran, const QString& titre, QLabel** sousTitre, QMe
       ecran, QStringLiteral("Dashboard"),
       [&](QHBoxLayout* lb) {
         QWidget* b = lb->parentWidget();
-        auto* textes = new QVBoxLayout;
-        textes->setSpacing(0);
+        auto* textes = disposition::colonne(0);
         auto* t = libelle::simple(titre, b, nullptr, QStringLiteral("titre"));
         QFont f = t->font();
         f.setBold(true);
@@ -113,17 +106,10 @@ Liste liste(QWidget* ecran, const std::function<QWidget*(QWidget* porteur)>& vid
             Qt::Alignment placementVide) {
   Liste l{};
   l.pile = pileAttente(ecran);
-  l.defile = new QScrollArea(l.pile);
-  l.defile->setObjectName(QStringLiteral("defilement"));
-  l.defile->setWidgetResizable(true);
-  l.defile->setFrameShape(QFrame::NoFrame);
-  auto* porteur = new QWidget(l.defile);
-  porteur->setProperty("role", "transparent");
-  auto* lp = new QVBoxLayout(porteur);
-  lp->setContentsMargins(16, 12, 16, 90);
-  lp->setSpacing(10);
-  l.cartes = new QVBoxLayout;
-  l.cartes->setSpacing(10);
+  l.defile = defilement::zone(l.pile, QStringLiteral("defilement"));
+  auto* porteur = surface::fond(l.defile, "transparent");
+  auto* lp = disposition::colonne(porteur, {16, 12, 16, 90}, 10);
+  l.cartes = disposition::colonne(10);
   lp->addLayout(l.cartes);
   l.vide = vide(porteur);
   lp->addWidget(l.vide, 0, placementVide);

@@ -9,6 +9,8 @@
 #include <QVBoxLayout>
 
 #include "core/bordereau.h"
+#include "ui/disposition.h"
+#include "ui/libelle.h"
 #include "ui/theme.h"
 
 const QString ChampBordereau::kLibelle = QStringLiteral("N° de bordereau (facultatif)");
@@ -39,12 +41,9 @@ QIcon iconeTicketBordereau(const QColor& couleur) {
 
 ChampBordereau::ChampBordereau(bool dense, bool afficherAide, QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("champBordereau"));
-  auto* colonne = new QVBoxLayout(this);
-  colonne->setContentsMargins(0, 10, 0, 0);
-  colonne->setSpacing(dense ? 2 : 4);
+  auto* colonne = disposition::colonne(this, {0, 10, 0, 0}, dense ? 2 : 4);
 
-  _libelle = new QLabel(kLibelle, this);
-  _libelle->setTextFormat(Qt::PlainText);
+  _libelle = libelle::simple(kLibelle, this);
   QPalette pLibelle = _libelle->palette();
   pLibelle.setColor(QPalette::WindowText, theme::texteDiscret());
   _libelle->setPalette(pLibelle);
@@ -61,9 +60,7 @@ ChampBordereau::ChampBordereau(bool dense, bool afficherAide, QWidget* parent) :
   colonne->addWidget(_champ);
 
   if (afficherAide) {
-    _aide = new QLabel(kAide, this);
-    _aide->setObjectName(QStringLiteral("aideBordereau"));
-    _aide->setTextFormat(Qt::PlainText);
+    _aide = libelle::simple(kAide, this, nullptr, QStringLiteral("aideBordereau"));
     QFont petite = _aide->font();
     petite.setPointSizeF(petite.pointSizeF() * 0.85);
     _aide->setFont(petite);

@@ -14,6 +14,9 @@
 
 #include "core/horloge.h"
 #include "core/taches.h"
+#include "ui/disposition.h"
+#include "ui/libelle.h"
+#include "ui/saisie.h"
 #include "ui/theme.h"
 
 namespace {
@@ -115,14 +118,11 @@ class DelegueSuggestion : public QStyledItemDelegate {
 ChampSuggestions::ChampSuggestions(Recherche recherche, Decoration decoration, QWidget* parent)
     : QWidget(parent), _recherche(std::move(recherche)) {
   setObjectName(QStringLiteral("champSuggestions"));
-  auto* colonne = new QVBoxLayout(this);
-  colonne->setContentsMargins(0, 0, 0, 0);
-  colonne->setSpacing(0);
+  auto* colonne = disposition::colonne(this, {}, 0);
   setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
 
   if (!decoration.libelle.isEmpty()) {
-    _libelle = new QLabel(decoration.libelle, this);
-    _libelle->setTextFormat(Qt::PlainText);
+    _libelle = libelle::simple(decoration.libelle, this);
     QPalette pl = _libelle->palette();
     pl.setColor(QPalette::WindowText, theme::texteDiscret());
     _libelle->setPalette(pl);
@@ -130,9 +130,7 @@ ChampSuggestions::ChampSuggestions(Recherche recherche, Decoration decoration, Q
     colonne->addSpacing(4);
   }
 
-  _champ = new QLineEdit(this);
-  _champ->setObjectName(QStringLiteral("champSuggestionsTexte"));
-  _champ->setPlaceholderText(decoration.indice);
+  _champ = saisie::champ(this, QStringLiteral("champSuggestionsTexte"), decoration.indice);
   _champ->setMinimumHeight(40);
   colonne->addWidget(_champ);
 
@@ -140,8 +138,7 @@ ChampSuggestions::ChampSuggestions(Recherche recherche, Decoration decoration, Q
   _boite->setObjectName(QStringLiteral("boiteSuggestions"));
   _boite->setMaximumHeight(kHauteurMaxListe);
   _boite->setProperty("role", "carte");
-  auto* dansBoite = new QVBoxLayout(_boite);
-  dansBoite->setContentsMargins(1, 4, 1, 4);
+  auto* dansBoite = disposition::colonne(_boite, {1, 4, 1, 4});
   _liste = new QListWidget(_boite);
   _liste->setObjectName(QStringLiteral("listeSuggestions"));
   _liste->setFrameShape(QFrame::NoFrame);

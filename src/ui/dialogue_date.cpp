@@ -18,7 +18,9 @@
 
 #include "core/horloge.h"
 #include "core/taches.h"
+#include "ui/bouton.h"
 #include "ui/clavier.h"
+#include "ui/disposition.h"
 #include "ui/libelle.h"
 #include "ui/theme.h"
 #include "ui/voile.h"
@@ -144,9 +146,7 @@ QListWidget* listeAnneesDate(QDialog* d, QCalendarWidget* cal) {
 QHBoxLayout* boutonsDialogueDate(QDialog* d, QPushButton** ok) {
   auto* rangee = new QHBoxLayout;
   rangee->addStretch();
-  auto* annuler = new QPushButton(QStringLiteral("Annuler"), d);
-  annuler->setObjectName(QStringLiteral("annulerDate"));
-  annuler->setProperty("role", "discret");
+  auto* annuler = bouton::simple(QStringLiteral("Annuler"), d, "discret", QStringLiteral("annulerDate"));
   *ok = new QPushButton(QStringLiteral("OK"), d);
   (*ok)->setObjectName(QStringLiteral("okDate"));
   (*ok)->setProperty("role", "primaire");
@@ -190,8 +190,7 @@ QCoro::Task<int> attendre(QDialog* dialogue) {
 QCoro::Task<std::optional<QDate>> choisir(QWidget* parent, QString titre, QDate initiale, QDate min,
                                           QDate max, Ouverture ouverture) {
   QDialog* d = nouveauDialogueDate(parent, QStringLiteral("selecteurDate"), titre);
-  auto* l = new QVBoxLayout(d);
-  l->setContentsMargins(18, 16, 18, 14);
+  auto* l = disposition::colonne(d, {18, 16, 18, 14});
   l->addWidget(libelle::enveloppe(titre, d, "titre"));
   auto* cal = calendrierDate(d, min, max);
   cal->setSelectedDate(std::clamp(initiale, min, max));
@@ -225,9 +224,7 @@ QCoro::Task<std::optional<std::pair<QDate, QDate>>> choisirPeriode(QWidget* pare
                                                                    QDate max, QString libelleOk,
                                                                    std::pair<QDate, QDate> initiale) {
   QDialog* d = nouveauDialogueDate(parent, QStringLiteral("selecteurPeriode"), aide);
-  auto* l = new QVBoxLayout(d);
-  l->setContentsMargins(18, 16, 18, 14);
-  l->setSpacing(10);
+  auto* l = disposition::colonne(d, {18, 16, 18, 14}, 10);
   l->addWidget(libelle::enveloppe(aide, d, "titre"));
   auto* bornes = libelle::enveloppe(QString(), d, "discret");
   bornes->setObjectName(QStringLiteral("bornesPeriode"));

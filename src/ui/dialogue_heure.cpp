@@ -9,14 +9,16 @@
 #include <QVBoxLayout>
 #include <memory>
 
+#include "ui/bouton.h"
 #include "ui/clavier.h"
 #include "ui/dialogue_date.h"
+#include "ui/disposition.h"
+#include "ui/libelle.h"
 
 namespace {
 QPushButton* pasDH(QDialog* d, QTimeEdit* champ, const QString& nom, const QString& texte,
                    const QString& aide, int secondes) {
-  auto* b = new QPushButton(texte, d);
-  b->setObjectName(nom);
+  auto* b = bouton::simple(texte, d, nullptr, nom);
   b->setToolTip(aide);
   b->setAccessibleName(aide);
   b->setProperty("role", "secondaire");
@@ -33,12 +35,8 @@ QDialog* construireDH(QWidget* parent, const QString& titre, const QTime& initia
   d->setObjectName(nom);
   d->setWindowTitle(titre);
   d->setModal(true);
-  auto* l = new QVBoxLayout(d);
-  l->setContentsMargins(18, 16, 18, 14);
-  l->setSpacing(12);
-  auto* t = new QLabel(titre, d);
-  t->setTextFormat(Qt::PlainText);
-  t->setProperty("role", "titre");
+  auto* l = disposition::colonne(d, {18, 16, 18, 14}, 12);
+  auto* t = libelle::simple(titre, d, "titre");
   l->addWidget(t);
   auto* champ = new QTimeEdit(initiale.isValid() ? initiale : QTime(0, 0), d);
   champ->setObjectName(nom + QStringLiteral("_champ"));
@@ -72,12 +70,8 @@ QDialog* construireDH(QWidget* parent, const QString& titre, const QTime& initia
   l->addLayout(grille);
   auto* rangee = new QHBoxLayout;
   rangee->addStretch();
-  auto* annuler = new QPushButton(QStringLiteral("Annuler"), d);
-  annuler->setObjectName(nom + QStringLiteral("_annuler"));
-  annuler->setProperty("role", "discret");
-  auto* ok = new QPushButton(QStringLiteral("OK"), d);
-  ok->setObjectName(nom + QStringLiteral("_ok"));
-  ok->setProperty("role", "primaire");
+  auto* annuler = bouton::simple(QStringLiteral("Annuler"), d, "discret", nom + QStringLiteral("_annuler"));
+  auto* ok = bouton::simple(QStringLiteral("OK"), d, "primaire", nom + QStringLiteral("_ok"));
   rangee->addWidget(annuler);
   rangee->addWidget(ok);
   l->addLayout(rangee);

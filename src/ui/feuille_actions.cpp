@@ -5,8 +5,10 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "ui/bouton.h"
 #include "ui/clavier.h"
 #include "ui/libelle.h"
+#include "ui/police.h"
 #include "ui/voile.h"
 
 QDialog* ouvrirFeuilleActions(QWidget* ecran, const FeuilleActions& feuille) {
@@ -18,15 +20,12 @@ QDialog* ouvrirFeuilleActions(QWidget* ecran, const FeuilleActions& feuille) {
   l->setSpacing(10);
   auto* titre = libelle::enveloppe(feuille.titre, d, nullptr, QStringLiteral("titreDialogue"));
   titre->setProperty("role", "sous-titre");
-  QFont f = titre->font();
-  f.setBold(true);
-  titre->setFont(f);
+  police::gras(titre);
   l->addWidget(titre);
   l->addWidget(libelle::enveloppe(feuille.texte, d, nullptr, QStringLiteral("texteDialogue")));
   clavier::retour(d);
   for (const ActionFeuille& a : feuille.actions) {
-    auto* b = new QPushButton(a.libelle, d);
-    b->setObjectName(QString::fromLatin1(a.nom));
+    auto* b = bouton::simple(a.libelle, d, nullptr, QString::fromLatin1(a.nom));
     b->setProperty("role", a.role);
     b->setMinimumHeight(44);
     l->addWidget(b);

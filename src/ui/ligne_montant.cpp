@@ -3,7 +3,9 @@
 #include <QHBoxLayout>
 #include <QLabel>
 
+#include "ui/disposition.h"
 #include "ui/libelle.h"
+#include "ui/surface.h"
 
 namespace {
 QLabel* libelleLigne(const QString& t, QWidget* parent, const char* role, bool gras, int taille) {
@@ -19,10 +21,8 @@ QLabel* libelleLigne(const QString& t, QWidget* parent, const char* role, bool g
 
 QWidget* ligneMontant(const QString& libelle, const char* nom, QLabel*& valeur, QWidget* parent,
                       const char* role, bool gras, int taille) {
-  auto* w = new QWidget(parent);
-  w->setProperty("role", "transparent");
-  auto* l = new QHBoxLayout(w);
-  l->setContentsMargins(0, 0, 0, 0);
+  auto* w = surface::fond(parent, "transparent");
+  auto* l = disposition::ligne(w, {});
   l->addWidget(libelleLigne(libelle, w, role, gras, taille));
   l->addStretch();
   valeur = libelleLigne(QString(), w, role, gras, taille);

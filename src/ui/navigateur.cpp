@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "ui/clavier.h"
+#include "ui/libelle.h"
 #include "ui/theme.h"
 
 namespace {
@@ -75,23 +76,20 @@ QWidget* pageProvisoire(const QString& nom, const QVariantMap& args) {
   auto* col = new QVBoxLayout(page);
   col->setAlignment(Qt::AlignCenter);
   col->setSpacing(10);
-  auto* titre = new QLabel(titreProvisoire(nom), page);
-  titre->setObjectName(QStringLiteral("page_provisoire_titre"));
-  titre->setTextFormat(Qt::PlainText);
+  auto* titre = libelle::simple(titreProvisoire(nom), page, nullptr, QStringLiteral("page_provisoire_titre"));
   titre->setAlignment(Qt::AlignCenter);
   QFont f = titre->font();
   f.setPointSizeF(f.pointSizeF() * 1.8);
   f.setWeight(QFont::DemiBold);
   titre->setFont(f);
-  auto* sous = new QLabel(QStringLiteral("Cet écran sera bientôt disponible."), page);
-  sous->setObjectName(QStringLiteral("page_provisoire_texte"));
+  auto* sous = libelle::simple(QStringLiteral("Cet écran sera bientôt disponible."), page, nullptr,
+                               QStringLiteral("page_provisoire_texte"));
   sous->setAlignment(Qt::AlignCenter);
   col->addWidget(titre);
   col->addWidget(sous);
   sous->setProperty("role", "discret");
   for (auto it = args.cbegin(); it != args.cend(); ++it) {
-    auto* l = new QLabel(it.key() + QStringLiteral(" : ") + it.value().toString(), page);
-    l->setTextFormat(Qt::PlainText);
+    auto* l = libelle::simple(it.key() + QStringLiteral(" : ") + it.value().toString(), page);
     l->setAlignment(Qt::AlignCenter);
     l->setProperty("role", "petit");
     col->addWidget(l);

@@ -6,8 +6,10 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "ui/bouton.h"
 #include "ui/clavier.h"
 #include "ui/dialogue_date.h"
+#include "ui/disposition.h"
 #include "ui/libelle.h"
 
 namespace {}  // namespace
@@ -18,19 +20,13 @@ QCoro::Task<bool> questionConfirmation::demander(QWidget* ecran, QString nom, QS
   d->setObjectName(nom);
   d->setWindowTitle(titre);
   d->setMinimumWidth(largeurMin);
-  auto* l = new QVBoxLayout(d);
-  l->setContentsMargins(22, 18, 22, 14);
-  l->setSpacing(12);
+  auto* l = disposition::colonne(d, {22, 18, 22, 14}, 12);
   l->addWidget(libelle::enveloppe(titre, d, "titre"));
   l->addWidget(libelle::enveloppe(texte, d));
   auto* ligne = new QHBoxLayout;
   ligne->addStretch(1);
-  auto* bNon = new QPushButton(non, d);
-  bNon->setObjectName(QStringLiteral("non"));
-  bNon->setProperty("role", "discret");
-  auto* bOui = new QPushButton(oui, d);
-  bOui->setObjectName(QStringLiteral("oui"));
-  bOui->setProperty("role", "danger");
+  auto* bNon = bouton::simple(non, d, "discret", QStringLiteral("non"));
+  auto* bOui = bouton::simple(oui, d, "danger", QStringLiteral("oui"));
   ligne->addWidget(bNon);
   ligne->addWidget(bOui);
   l->addLayout(ligne);

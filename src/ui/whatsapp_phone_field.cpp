@@ -19,6 +19,9 @@
 #include <algorithm>
 
 #include "ui/clavier.h"
+#include "ui/disposition.h"
+#include "ui/libelle.h"
+#include "ui/saisie.h"
 #include "ui/theme.h"
 #include "ui/voile.h"
 
@@ -473,22 +476,18 @@ CountryPickerSheet::CountryPickerSheet(QWidget* parent) : QDialog(parent) {
   setAttribute(Qt::WA_StyledBackground);
   setProperty("role", "feuille");
   setWindowTitle(QStringLiteral("Pays"));
-  auto* col = new QVBoxLayout(this);
-  col->setContentsMargins(0, 10, 0, 0);
-  col->setSpacing(0);
+  auto* col = disposition::colonne(this, {0, 10, 0, 0}, 0);
   auto* poignee = new QWidget(this);
   poignee->setFixedSize(40, 4);
   poignee->setAttribute(Qt::WA_StyledBackground);
   poignee->setProperty("role", "poignee");
   col->addWidget(poignee, 0, Qt::AlignHCenter);
 
-  _recherche = new QLineEdit(this);
-  _recherche->setObjectName(QStringLiteral("rechercheTelephonePays"));
-  _recherche->setPlaceholderText(QStringLiteral("Rechercher un pays ou un indicatif…"));
+  _recherche = saisie::champ(this, QStringLiteral("rechercheTelephonePays"),
+                             QStringLiteral("Rechercher un pays ou un indicatif…"));
   _recherche->setClearButtonEnabled(true);
   _recherche->addAction(iconeRecherchePays(), QLineEdit::LeadingPosition);
-  auto* marge = new QVBoxLayout;
-  marge->setContentsMargins(12, 12, 12, 12);
+  auto* marge = disposition::colonne(nullptr, {12, 12, 12, 12});
   marge->addWidget(_recherche);
   col->addLayout(marge);
 
@@ -498,8 +497,7 @@ CountryPickerSheet::CountryPickerSheet(QWidget* parent) : QDialog(parent) {
   _liste->setFrameShape(QFrame::NoFrame);
   _liste->setUniformItemSizes(true);
   col->addWidget(_liste, 1);
-  _vide = new QLabel(QStringLiteral("Aucun pays trouvé"), this);
-  _vide->setObjectName(QStringLiteral("aucunPays"));
+  _vide = libelle::simple(QStringLiteral("Aucun pays trouvé"), this, nullptr, QStringLiteral("aucunPays"));
   _vide->setAlignment(Qt::AlignCenter);
   _vide->setProperty("role", "discret");
   col->addWidget(_vide, 1);
@@ -558,13 +556,9 @@ WhatsappPhoneField::WhatsappPhoneField(const QString& libelle, QWidget* parent, 
                                        const QString& initialNumber)
     : QWidget(parent) {
   setObjectName(QStringLiteral("whatsappPhoneField"));
-  auto* colonne = new QVBoxLayout(this);
-  colonne->setContentsMargins(0, 0, 0, 0);
-  colonne->setSpacing(4);
+  auto* colonne = disposition::colonne(this, {}, 4);
 
-  _libelle = new QLabel(libelle, this);
-  _libelle->setTextFormat(Qt::PlainText);
-  _libelle->setProperty("role", "discret");
+  _libelle = libelle::simple(libelle, this, "discret");
   colonne->addWidget(_libelle);
 
   _saisie = new QLineEdit(this);

@@ -11,8 +11,12 @@
 
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
+#include "ui/bouton.h"
+#include "ui/carte.h"
 #include "ui/clavier.h"
+#include "ui/disposition.h"
 #include "ui/erreur_champ.h"
+#include "ui/libelle.h"
 
 double CalculateurSciage::arrondirValeurIntermediaire(double v) {
   // Sums of decimal sides land a hair above a whole number (25.000000000000004): that is the whole number.
@@ -35,14 +39,9 @@ CalculateurSciage::CalculateurSciage(const QString& produit, double pv, QWidget*
   setObjectName(QStringLiteral("CalculateurSciage"));
   setWindowTitle(produit.isEmpty() ? QStringLiteral("Sciage") : produit);
   setMinimumWidth(380);
-  auto* l = new QVBoxLayout(this);
-  l->setContentsMargins(22, 18, 22, 18);
-  l->setSpacing(12);
-  auto* titre = new QLabel(produit.isEmpty() ? QStringLiteral("Sciage") : produit, this);
-  titre->setObjectName(QStringLiteral("titreSciage"));
-  titre->setTextFormat(Qt::PlainText);
-  titre->setWordWrap(true);
-  titre->setProperty("role", "titre");
+  auto* l = disposition::colonne(this, {22, 18, 22, 18}, 12);
+  auto* titre = libelle::enveloppe(produit.isEmpty() ? QStringLiteral("Sciage") : produit, this, "titre",
+                                   QStringLiteral("titreSciage"));
   l->addWidget(titre);
 
   _formulaire = new QFormLayout;
@@ -57,8 +56,7 @@ CalculateurSciage::CalculateurSciage(const QString& produit, double pv, QWidget*
   connect(_carburant, &QCheckBox::toggled, this, &CalculateurSciage::calculerTotaux);
   l->addWidget(_carburant);
 
-  auto* cadre = new QFrame(this);
-  cadre->setProperty("role", "carte");
+  auto* cadre = carte::cadre(this);
   auto* lc = new QVBoxLayout(cadre);
   _volume = new QLabel(cadre);
   _volume->setObjectName(QStringLiteral("volumeSciage"));
@@ -75,15 +73,12 @@ CalculateurSciage::CalculateurSciage(const QString& produit, double pv, QWidget*
 
   auto* boutons = new QHBoxLayout;
   boutons->addStretch(1);
-  auto* annuler = new QPushButton(QStringLiteral("Annuler"), this);
-  annuler->setObjectName(QStringLiteral("annulerSciage"));
-  annuler->setProperty("role", "discret");
+  auto* annuler = bouton::simple(QStringLiteral("Annuler"), this, "discret", QStringLiteral("annulerSciage"));
   connect(annuler, &QPushButton::clicked, this, &QDialog::reject);
   boutons->addWidget(annuler);
   // Only shows the figures: recording a cut is not this dialog's job.
-  auto* valider = new QPushButton(QStringLiteral("Valider"), this);
-  valider->setObjectName(QStringLiteral("validerSciage"));
-  valider->setProperty("role", "primaire");
+  auto* valider =
+      bouton::simple(QStringLiteral("Valider"), this, "primaire", QStringLiteral("validerSciage"));
   connect(valider, &QPushButton::clicked, this, &QDialog::accept);
   boutons->addWidget(valider);
   l->addLayout(boutons);

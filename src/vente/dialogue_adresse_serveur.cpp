@@ -10,8 +10,11 @@
 #include "core/preference.h"
 #include "core/preferences_store.h"
 #include "ui/avis.h"
+#include "ui/bouton.h"
 #include "ui/clavier.h"
+#include "ui/disposition.h"
 #include "ui/libelle.h"
+#include "ui/saisie.h"
 
 namespace dialogueAdresseServeur {
 
@@ -21,9 +24,7 @@ QDialog* nouveau(QWidget* ecran, Options o) {
   d->setWindowTitle(QStringLiteral("Configuration du serveur"));
   d->setModal(true);
   d->setMinimumWidth(420);
-  auto* l = new QVBoxLayout(d);
-  l->setContentsMargins(24, 20, 24, 16);
-  l->setSpacing(12);
+  auto* l = disposition::colonne(d, {24, 20, 24, 16}, 12);
   l->addWidget(libelle::simple(QStringLiteral("Configuration du serveur"), d, "titre"));
   l->addWidget(libelle::simple(QStringLiteral("Veuillez entrer l'URL du serveur local:"), d));
   QLabel* exemple = nullptr;
@@ -31,21 +32,18 @@ QDialog* nouveau(QWidget* ecran, Options o) {
     exemple = libelle::simple(QStringLiteral("http://192.168.x.x:8080"), d, "discret");
     l->addWidget(exemple);
   }
-  auto* champ = new QLineEdit(d);
-  champ->setObjectName(QStringLiteral("adresseServeur") + o.suffixe);
-  champ->setPlaceholderText(QStringLiteral("http://192.168.x.x:8080"));
+  auto* champ = saisie::champ(d, QStringLiteral("adresseServeur") + o.suffixe,
+                              QStringLiteral("http://192.168.x.x:8080"));
   champ->setText(preference::texte("server_url"));
   champ->setInputMethodHints(Qt::ImhUrlCharactersOnly);
   if (exemple) exemple->setBuddy(champ);
   l->addWidget(champ);
   auto* boutons = new QHBoxLayout;
   boutons->addStretch(1);
-  auto* annuler = new QPushButton(QStringLiteral("Annuler"), d);
-  annuler->setObjectName(QStringLiteral("annulerServeur") + o.suffixe);
-  annuler->setProperty("role", "lien");
-  auto* enregistrer = new QPushButton(QStringLiteral("Enregistrer"), d);
-  enregistrer->setObjectName(QStringLiteral("enregistrerServeur") + o.suffixe);
-  enregistrer->setProperty("role", "primaire");
+  auto* annuler =
+      bouton::simple(QStringLiteral("Annuler"), d, "lien", QStringLiteral("annulerServeur") + o.suffixe);
+  auto* enregistrer = bouton::simple(QStringLiteral("Enregistrer"), d, "primaire",
+                                     QStringLiteral("enregistrerServeur") + o.suffixe);
   boutons->addWidget(annuler);
   boutons->addWidget(enregistrer);
   l->addLayout(boutons);

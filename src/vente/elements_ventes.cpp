@@ -15,10 +15,16 @@
 #include "core/horloge.h"
 #include "core/preference.h"
 #include "ui/anneau.h"
+#include "ui/bouton.h"
 #include "ui/clavier.h"
+#include "ui/defilement.h"
+#include "ui/disposition.h"
 #include "ui/images.h"
 #include "ui/libelle.h"
 #include "ui/navigateur.h"
+#include "ui/police.h"
+#include "ui/saisie.h"
+#include "ui/surface.h"
 #include "ui/theme.h"
 
 namespace elementsVentes {
@@ -70,24 +76,16 @@ Reglages lireReglages(const QString& secteurParDefaut) {
 
 Barre construireBarre(QWidget* ecran, const OptionsBarre& o) {
   Barre b;
-  b.widget = new QWidget(ecran);
-  b.widget->setObjectName(QStringLiteral("barre") + o.nom);
-  b.widget->setAttribute(Qt::WA_StyledBackground);
-  b.widget->setProperty("role", "barre");
-  auto* lb = new QHBoxLayout(b.widget);
-  lb->setContentsMargins(8, 8, 12, 8);
-  auto* retour = new QToolButton(b.widget);
-  retour->setObjectName(QStringLiteral("retour") + o.nom);
-  retour->setProperty("role", "retour");
-  retour->setText(QStringLiteral("←"));
-  retour->setToolTip(QStringLiteral("Retour"));
+  b.widget = surface::fondPeint(ecran, "barre", QStringLiteral("barre") + o.nom);
+  auto* lb = disposition::ligne(b.widget, {8, 8, 12, 8});
+  auto* retour = bouton::outil(QStringLiteral("←"), QStringLiteral("Retour"), b.widget,
+                               QStringLiteral("retour") + o.nom, "retour");
   if (o.retour)
     QObject::connect(retour, &QToolButton::clicked, ecran, [f = o.retour] { f(); });
   else
     QObject::connect(retour, &QToolButton::clicked, ecran, [ecran] { retourTableauDeBord(ecran); });
   lb->addWidget(retour);
-  auto* titres = new QVBoxLayout;
-  titres->setSpacing(0);
+  auto* titres = disposition::colonne(0);
   b.titre = libelle::simple(QStringLiteral("Ventes"), b.widget, "titre");
   b.titre->setObjectName(QStringLiteral("titre") + o.nom);
   titres->addWidget(b.titre);
@@ -113,10 +111,8 @@ Barre construireBarre(QWidget* ecran, const OptionsBarre& o) {
                                  ecran->devicePixelRatioF()));
   lb->addWidget(logo);
 
-  b.boutonMenu = new QToolButton(b.widget);
-  b.boutonMenu->setObjectName(QStringLiteral("menu") + o.nom);
-  b.boutonMenu->setText(QStringLiteral("⋮"));
-  b.boutonMenu->setToolTip(QStringLiteral("Menu"));
+  b.boutonMenu =
+      bouton::outil(QStringLiteral("⋮"), QStringLiteral("Menu"), b.widget, QStringLiteral("menu") + o.nom);
   b.boutonMenu->setPopupMode(QToolButton::InstantPopup);
   b.boutonMenu->setAutoRaise(true);
   b.menu = new QMenu(b.boutonMenu);
@@ -142,33 +138,24 @@ void afficherNombre(QLabel* badge, int nombre) {
 }
 
 Corps construireCorps(QWidget* ecran, QWidget* barre, int margeBas) {
-  auto* racine = new QVBoxLayout(ecran);
-  racine->setContentsMargins(0, 0, 0, 0);
-  racine->setSpacing(0);
+  auto* racine = disposition::colonne(ecran, {}, 0);
   racine->addWidget(barre);
   Corps c;
   c.widget = new QWidget(ecran);
-  c.lignes = new QVBoxLayout(c.widget);
-  c.lignes->setContentsMargins(16, 12, 16, margeBas);
-  c.lignes->setSpacing(10);
+  c.lignes = disposition::colonne(c.widget, {16, 12, 16, margeBas}, 10);
   racine->addWidget(c.widget, 1);
   return c;
 }
 
 QLineEdit* champRecherche(QWidget* parent, const QString& nom) {
-  auto* champ = new QLineEdit(parent);
-  champ->setObjectName(nom);
-  champ->setPlaceholderText(QStringLiteral("Rechercher un produit..."));
+  auto* champ = saisie::champ(parent, nom, QStringLiteral("Rechercher un produit..."));
   champ->addAction(iconeLoupeElements(), QLineEdit::LeadingPosition);
   return champ;
 }
 
 QToolButton* boutonCamera(QWidget* ecran, QWidget* parent, const QString& nom, const QString& bulle,
                           const QString& cible) {
-  auto* camera = new QToolButton(parent);
-  camera->setObjectName(nom);
-  camera->setText(QStringLiteral("📷"));
-  camera->setToolTip(bulle);
+  auto* camera = bouton::outil(QStringLiteral("📷"), bulle, parent, nom);
   QObject::connect(camera, &QToolButton::clicked, ecran,
                    [ecran, cible] { Navigateur::de(ecran)->replaceAll(cible); });
   return camera;
@@ -183,16 +170,10 @@ void pageAttente(QStackedWidget* pile) {
 
 ListeTuiles construireListe(QStackedWidget* pile, const QString& nom, int margeBas) {
   ListeTuiles l;
-  l.defil = new QScrollArea(pile);
-  l.defil->setObjectName(nom);
-  l.defil->setWidgetResizable(true);
-  l.defil->setFrameShape(QFrame::NoFrame);
+  l.defil = defilement::zone(pile, nom);
   l.defil->setProperty("role", "transparent");
-  l.tuiles = new QWidget(l.defil);
-  l.tuiles->setProperty("role", "transparent");
-  l.lignes = new QVBoxLayout(l.tuiles);
-  l.lignes->setContentsMargins(0, 0, 0, margeBas);
-  l.lignes->setSpacing(8);
+  l.tuiles = surface::fond(l.defil, "transparent");
+  l.lignes = disposition::colonne(l.tuiles, {0, 0, 0, margeBas}, 8);
   l.defil->setWidget(l.tuiles);
   pile->addWidget(l.defil);
   return l;
@@ -237,27 +218,20 @@ void raccourcis(QWidget* ecran, QWidget* recherche, QPushButton* valider, std::f
 }
 
 QHBoxLayout* rangeeTuile(QFrame* cadre) {
-  auto* l = new QHBoxLayout(cadre);
-  l->setContentsMargins(10, 8, 12, 8);
-  l->setSpacing(12);
+  auto* l = disposition::ligne(cadre, {10, 8, 12, 8}, 12);
   return l;
 }
 
 QToolButton* boutonAjouter(QWidget* parent, qint64 id) {
-  auto* ajouter = new QToolButton(parent);
-  ajouter->setObjectName(QStringLiteral("ajouter_%1").arg(id));
-  ajouter->setText(QStringLiteral("🛒"));
-  ajouter->setToolTip(QStringLiteral("Ajouter au panier"));
-  ajouter->setProperty("role", "icone-accent");
+  auto* ajouter = bouton::outil(QStringLiteral("🛒"), QStringLiteral("Ajouter au panier"), parent,
+                                QStringLiteral("ajouter_%1").arg(id), "icone-accent");
   ajouter->setFixedSize(44, 44);
   return ajouter;
 }
 
 QLabel* nomProduit(const QString& nom, QWidget* parent) {
   auto* l = libelle::simple(nom.isEmpty() ? QStringLiteral("Sans nom") : nom, parent);
-  QFont f = l->font();
-  f.setBold(true);
-  l->setFont(f);
+  police::gras(l);
   return l;
 }
 
@@ -287,9 +261,7 @@ Figures ligneFigures(QVBoxLayout* milieu, QWidget* cadre, qint64 id) {
 QLabel* etiquettePrix(const QString& texte, QWidget* cadre, qint64 id) {
   auto* prix = libelle::simple(texte, cadre, "accent");
   prix->setObjectName(QStringLiteral("prix_%1").arg(id));
-  QFont f = prix->font();
-  f.setBold(true);
-  prix->setFont(f);
+  police::gras(prix);
   prix->setAlignment(Qt::AlignRight);
   return prix;
 }

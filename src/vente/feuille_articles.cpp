@@ -12,8 +12,11 @@
 #include <QVBoxLayout>
 
 #include "core/montants.h"
+#include "ui/bouton.h"
 #include "ui/clavier.h"
+#include "ui/disposition.h"
 #include "ui/libelle.h"
+#include "ui/surface.h"
 #include "ui/voile.h"
 #include "vente/panier_ventes.h"
 
@@ -39,15 +42,12 @@ Cadre cadre(QWidget* ecran, int lignes) {
   feuille->setAttribute(Qt::WA_DeleteOnClose);
   feuille->setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
   feuille->setProperty("role", "feuille");
-  auto* l = new QVBoxLayout(feuille);
-  l->setContentsMargins(20, 14, 20, 16);
+  auto* l = disposition::colonne(feuille, {20, 14, 20, 16});
   auto* entete = new QHBoxLayout;
   auto* titre = libelle::simple(QStringLiteral("Liste des Articles"), feuille, "titre");
   entete->addWidget(titre, 1);
-  auto* fermer = new QToolButton(feuille);
-  fermer->setObjectName(QStringLiteral("fermerArticles"));
-  fermer->setText(QStringLiteral("✕"));
-  fermer->setToolTip(QStringLiteral("Fermer"));
+  auto* fermer =
+      bouton::outil(QStringLiteral("✕"), QStringLiteral("Fermer"), feuille, QStringLiteral("fermerArticles"));
   QObject::connect(fermer, &QToolButton::clicked, feuille, &QDialog::close);
   entete->addWidget(fermer);
   l->addLayout(entete);
@@ -80,16 +80,12 @@ QDialog* ouvrir(QWidget* ecran, const Rows& lignes, const Options& o) {
   for (int i = 0; i < lignes.size(); ++i) {
     const Row& ligne = lignes[i];
     const QString id = ligne.value(QStringLiteral("id")).toString();
-    auto* x = new QToolButton(table);
-    x->setObjectName(QStringLiteral("supprimerLigne_") + id);
-    x->setText(QStringLiteral("🗑"));
-    x->setToolTip(QStringLiteral("Supprimer"));
-    x->setProperty("role", "icone");
+    auto* x = bouton::outil(QStringLiteral("🗑"), QStringLiteral("Supprimer"), table,
+                            QStringLiteral("supprimerLigne_") + id, "icone");
     QObject::connect(x, &QToolButton::clicked, table, [f = o.supprimer, ligne] { f(ligne); });
     table->setCellWidget(i, 0, x);
-    auto* article = new QPushButton(ligne.value(QStringLiteral("produit")).toString(), table);
-    article->setObjectName(QStringLiteral("article_") + id);
-    article->setProperty("role", "lien");
+    auto* article = bouton::simple(ligne.value(QStringLiteral("produit")).toString(), table, "lien",
+                                   QStringLiteral("article_") + id);
     QObject::connect(article, &QPushButton::clicked, table, [f = o.toucherArticle, ligne] { f(ligne); });
     table->setCellWidget(i, 1, article);
     const QStringList cellules{
@@ -108,9 +104,7 @@ QDialog* ouvrir(QWidget* ecran, const Rows& lignes, const Options& o) {
   table->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
   l->addWidget(table, 1);
 
-  auto* pied = new QFrame(feuille);
-  pied->setObjectName(QStringLiteral("piedArticles"));
-  pied->setProperty("role", "etat");
+  auto* pied = surface::cadre(feuille, "etat", QStringLiteral("piedArticles"));
   pied->setProperty("genre", "info");
   auto* lp = new QVBoxLayout(pied);
   auto totaux = totauxParDevise(lignes, o.totalLigne);
@@ -120,8 +114,7 @@ QDialog* ouvrir(QWidget* ecran, const Rows& lignes, const Options& o) {
     auto* ligne = new QWidget(pied);
     ligne->setObjectName(QStringLiteral("totalArticles_") +
                          (devise.isEmpty() ? QStringLiteral("aucune") : devise));
-    auto* lh = new QHBoxLayout(ligne);
-    lh->setContentsMargins(0, 0, 0, 0);
+    auto* lh = disposition::ligne(ligne, {});
     auto* titreTotal = libelle::simple(i == 0 ? o.titreTotal : QString(), ligne, "etat-texte");
     QFont ft = titreTotal->font();
     ft.setBold(true);
@@ -153,12 +146,8 @@ QCoro::Task<bool> confirmerSuppression(QWidget* parent, QString produit, NomsSup
   l->addWidget(libelle::simple(QStringLiteral("Supprimer \"") + produit + QStringLiteral("\" ?"), dlg));
   auto* boutons = new QHBoxLayout;
   boutons->addStretch(1);
-  auto* annuler = new QPushButton(QStringLiteral("Annuler"), dlg);
-  annuler->setObjectName(noms.annuler);
-  annuler->setProperty("role", "discret");
-  auto* supprimer = new QPushButton(QStringLiteral("Supprimer"), dlg);
-  supprimer->setObjectName(noms.supprimer);
-  supprimer->setProperty("role", "danger");
+  auto* annuler = bouton::simple(QStringLiteral("Annuler"), dlg, "discret", noms.annuler);
+  auto* supprimer = bouton::simple(QStringLiteral("Supprimer"), dlg, "danger", noms.supprimer);
   QObject::connect(annuler, &QPushButton::clicked, dlg, &QDialog::reject);
   QObject::connect(supprimer, &QPushButton::clicked, dlg, &QDialog::accept);
   boutons->addWidget(annuler);

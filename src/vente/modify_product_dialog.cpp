@@ -12,8 +12,11 @@
 #include "core/en_texte.h"
 #include "core/lecteur_nombre.h"
 #include "core/preferences_store.h"
+#include "ui/bouton.h"
 #include "ui/clavier.h"
+#include "ui/disposition.h"
 #include "ui/erreur_champ.h"
+#include "ui/libelle.h"
 #include "vente/panier_ventes.h"
 
 ModifyProductDialog::ModifyProductDialog(Entrees entrees, OnValider onValider,
@@ -25,14 +28,8 @@ ModifyProductDialog::ModifyProductDialog(Entrees entrees, OnValider onValider,
   setObjectName(QStringLiteral("ModifyProductDialog"));
   setWindowTitle(_e.produit);
   setMinimumWidth(380);
-  auto* racine = new QVBoxLayout(this);
-  racine->setContentsMargins(24, 20, 24, 18);
-  racine->setSpacing(10);
-  auto* titre = new QLabel(_e.produit, this);
-  titre->setObjectName(QStringLiteral("titreEditeur"));
-  titre->setTextFormat(Qt::PlainText);
-  titre->setWordWrap(true);
-  titre->setProperty("role", "titre");
+  auto* racine = disposition::colonne(this, {24, 20, 24, 18}, 10);
+  auto* titre = libelle::enveloppe(_e.produit, this, "titre", QStringLiteral("titreEditeur"));
   racine->addWidget(titre);
 
   auto champ = [&](const QString& libelle, const char* nom) {
@@ -74,13 +71,11 @@ ModifyProductDialog::ModifyProductDialog(Entrees entrees, OnValider onValider,
 
   auto* boutons = new QHBoxLayout;
   boutons->addStretch(1);
-  auto* annuler = new QPushButton(QStringLiteral("Annuler"), this);
-  annuler->setObjectName(QStringLiteral("annulerEditeur"));
-  annuler->setProperty("role", "discret");
+  auto* annuler =
+      bouton::simple(QStringLiteral("Annuler"), this, "discret", QStringLiteral("annulerEditeur"));
   connect(annuler, &QPushButton::clicked, this, &QDialog::reject);
-  auto* valider = new QPushButton(QStringLiteral("Valider"), this);
-  valider->setObjectName(QStringLiteral("validerEditeur"));
-  valider->setProperty("role", "primaire");
+  auto* valider =
+      bouton::simple(QStringLiteral("Valider"), this, "primaire", QStringLiteral("validerEditeur"));
   connect(valider, &QPushButton::clicked, this, &ModifyProductDialog::valider);
   boutons->addWidget(annuler);
   boutons->addWidget(valider);

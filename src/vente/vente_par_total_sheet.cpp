@@ -7,7 +7,12 @@
 #include <QVBoxLayout>
 
 #include "core/montants.h"
+#include "ui/bouton.h"
+#include "ui/carte.h"
 #include "ui/clavier.h"
+#include "ui/defilement.h"
+#include "ui/disposition.h"
+#include "ui/libelle.h"
 #include "ui/theme.h"
 #include "ui/voile.h"
 
@@ -16,29 +21,22 @@ VenteParTotalSheet::VenteParTotalSheet(Produit produit, QWidget* parent)
   setObjectName(QStringLiteral("VenteParTotalSheet"));
   setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
   setProperty("role", "feuille");
-  auto* cadre = new QVBoxLayout(this);
-  cadre->setContentsMargins(0, 0, 0, 0);
-  auto* defil = new QScrollArea(this);
-  defil->setWidgetResizable(true);
-  defil->setFrameShape(QFrame::NoFrame);
+  auto* cadre = disposition::colonne(this, {});
+  auto* defil = defilement::zone(this);
   defil->setProperty("role", "transparent");
   auto* contenu = new QWidget(defil);
   _contenu = contenu;
   contenu->setProperty("role", "transparent");
   defil->setWidget(contenu);
   cadre->addWidget(defil);
-  auto* l = new QVBoxLayout(contenu);
-  l->setContentsMargins(20, 10, 20, 18);
-  l->setSpacing(10);
+  auto* l = disposition::colonne(contenu, {20, 10, 20, 18}, 10);
 
   auto* poignee = new QLabel(contenu);
   poignee->setProperty("role", "poignee");
   poignee->setFixedSize(40, 4);
   l->addWidget(poignee, 0, Qt::AlignHCenter);
 
-  auto* nom = new QLabel(_p.nom, contenu);
-  nom->setObjectName(QStringLiteral("nomProduitTotal"));
-  nom->setTextFormat(Qt::PlainText);
+  auto* nom = libelle::simple(_p.nom, contenu, nullptr, QStringLiteral("nomProduitTotal"));
   nom->setAlignment(Qt::AlignCenter);
   nom->setWordWrap(true);
   QFont fn = nom->font();
@@ -55,9 +53,7 @@ VenteParTotalSheet::VenteParTotalSheet(Produit produit, QWidget* parent)
   if (_p.remiseUnitaire > 0) detail += QStringLiteral("  •  Remise ") + montants::formatFr(_p.remiseUnitaire);
   if (_p.nature == QLatin1String("Produit"))
     detail += QStringLiteral("  •  Stock ") + QString::number(_p.stock, 'f', 2);
-  auto* ligneDetail = new QLabel(detail, contenu);
-  ligneDetail->setObjectName(QStringLiteral("detailProduitTotal"));
-  ligneDetail->setTextFormat(Qt::PlainText);
+  auto* ligneDetail = libelle::simple(detail, contenu, nullptr, QStringLiteral("detailProduitTotal"));
   ligneDetail->setAlignment(Qt::AlignCenter);
   ligneDetail->setProperty("role", "discret");
   QFont fd = ligneDetail->font();
@@ -65,12 +61,10 @@ VenteParTotalSheet::VenteParTotalSheet(Produit produit, QWidget* parent)
   ligneDetail->setFont(fd);
   l->addWidget(ligneDetail);
 
-  auto* boite = new QFrame(contenu);
-  boite->setProperty("role", "carte");
+  auto* boite = carte::cadre(contenu);
   auto* lb = new QVBoxLayout(boite);
-  auto* legende = new QLabel(QStringLiteral("Montant à payer (") + _p.devise + QLatin1Char(')'), boite);
-  legende->setTextFormat(Qt::PlainText);
-  legende->setProperty("role", "discret");
+  auto* legende =
+      libelle::simple(QStringLiteral("Montant à payer (") + _p.devise + QLatin1Char(')'), boite, "discret");
   lb->addWidget(legende, 0, Qt::AlignHCenter);
   _affichage = new QLabel(boite);
   _affichage->setObjectName(QStringLiteral("montantTotal"));
@@ -96,9 +90,8 @@ VenteParTotalSheet::VenteParTotalSheet(Produit produit, QWidget* parent)
   }
   l->addLayout(_rangee({_touche(QStringLiteral(".")), _touche(QStringLiteral("0")), _toucheEffacer()}));
 
-  _ajouter = new QPushButton(QStringLiteral("🛒  Ajouter"), contenu);
-  _ajouter->setObjectName(QStringLiteral("ajouterTotal"));
-  _ajouter->setProperty("role", "succes");
+  _ajouter =
+      bouton::simple(QStringLiteral("🛒  Ajouter"), contenu, "succes", QStringLiteral("ajouterTotal"));
   _ajouter->setProperty("taille", "grand");
   _ajouter->setFixedHeight(52);
   connect(_ajouter, &QPushButton::clicked, this, &VenteParTotalSheet::_valider);
@@ -121,8 +114,7 @@ QPushButton* VenteParTotalSheet::_touche(const QString& texte) {
 }
 
 QPushButton* VenteParTotalSheet::_toucheEffacer() {
-  auto* b = new QPushButton(QStringLiteral("⌫"), this);
-  b->setObjectName(QStringLiteral("toucheEffacer"));
+  auto* b = bouton::simple(QStringLiteral("⌫"), this, nullptr, QStringLiteral("toucheEffacer"));
   b->setToolTip(QStringLiteral("Effacer"));
   b->setProperty("forme", "rond");
   b->setProperty("role", "danger");

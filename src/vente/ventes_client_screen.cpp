@@ -33,6 +33,7 @@
 #include "ui/avis.h"
 #include "ui/barre_message.h"
 #include "ui/clavier.h"
+#include "ui/disposition.h"
 #include "ui/lecteur_son.h"
 #include "ui/libelle.h"
 #include "ui/navigateur.h"
@@ -443,8 +444,7 @@ QWidget* VentesClientScreen::_buildProductItem(int index) {
   });
   l->addWidget(ajouter);
 
-  auto* milieu = new QVBoxLayout;
-  milieu->setSpacing(2);
+  auto* milieu = disposition::colonne(2);
   milieu->addWidget(
       elementsVentes::nomProduitEtroit(produit.value(QStringLiteral("produit")).toString(), t.cadre));
   const elementsVentes::Figures figures = elementsVentes::ligneFigures(milieu, t.cadre, id);
@@ -457,8 +457,7 @@ QWidget* VentesClientScreen::_buildProductItem(int index) {
                                       t.cadre, "petit"));
   l->addLayout(milieu, 1);
 
-  auto* droite = new QVBoxLayout;
-  droite->setSpacing(2);
+  auto* droite = disposition::colonne(2);
   // The currency right after the price, as the serving terminal sent it.
   droite->addWidget(elementsVentes::etiquettePrix(
       QStringLiteral("Prix: ") + montants::formatFr(toDouble(produit.value(QStringLiteral("pv")))) +

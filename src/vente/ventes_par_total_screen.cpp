@@ -21,8 +21,11 @@
 #include "core/taches.h"
 #include "ui/avis.h"
 #include "ui/barre_message.h"
+#include "ui/bouton.h"
 #include "ui/cadre_planche.h"
+#include "ui/carte.h"
 #include "ui/clavier.h"
+#include "ui/disposition.h"
 #include "ui/libelle.h"
 #include "ui/navigateur.h"
 #include "ui/theme.h"
@@ -84,9 +87,7 @@ VentesParTotalScreen::VentesParTotalScreen(const QVariantMap& a, QWidget* parent
   _p.tva = toDouble(a.value(QStringLiteral("tva")));
   _p.quantitePanier = toDouble(a.value(QStringLiteral("quantite_panier")));
 
-  auto* racine = new QVBoxLayout(this);
-  racine->setContentsMargins(0, 0, 0, 0);
-  racine->setSpacing(0);
+  auto* racine = disposition::colonne(this, {}, 0);
   const planche::Barre b = planche::barrePage(this, QStringLiteral("retourParTotal"), 12);
   QWidget* barre = b.barre;
   QHBoxLayout* lb = b.ligne;
@@ -94,11 +95,8 @@ VentesParTotalScreen::VentesParTotalScreen(const QVariantMap& a, QWidget* parent
   titre->setObjectName(QStringLiteral("titreParTotal"));
   titre->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   lb->addWidget(titre, 1);
-  auto* panier = new QToolButton(barre);
-  panier->setObjectName(QStringLiteral("panierParTotal"));
-  panier->setText(QStringLiteral("🛒"));
-  panier->setToolTip(QStringLiteral("Panier"));
-  panier->setProperty("role", "icone");
+  auto* panier = bouton::outil(QStringLiteral("🛒"), QStringLiteral("Panier"), barre,
+                               QStringLiteral("panierParTotal"), "icone");
   panier->setFixedSize(44, 40);
   connect(panier, &QToolButton::clicked, this, [this] {
     lancerTache(afficherArticlesVentes(), QStringLiteral("Panier de la vente par montant"));
@@ -115,11 +113,8 @@ VentesParTotalScreen::VentesParTotalScreen(const QVariantMap& a, QWidget* parent
   racine->addWidget(barre);
 
   auto* corps = new QWidget(this);
-  auto* lc = new QVBoxLayout(corps);
-  lc->setContentsMargins(20, 14, 20, 14);
-  lc->setSpacing(10);
-  auto* carte = new QFrame(corps);
-  carte->setProperty("role", "carte");
+  auto* lc = disposition::colonne(corps, {20, 14, 20, 14}, 10);
+  auto* carte = carte::cadre(corps);
   auto* lca = new QVBoxLayout(carte);
   _affichage = libelle::simple(_montant, carte);
   _affichage->setObjectName(QStringLiteral("montantParTotal"));
@@ -140,9 +135,7 @@ VentesParTotalScreen::VentesParTotalScreen(const QVariantMap& a, QWidget* parent
     lc->addLayout(ligne);
   }
   lc->addStretch(1);
-  _ajouter = new QPushButton(QStringLiteral("Ajouter"), corps);
-  _ajouter->setObjectName(QStringLiteral("ajouterParTotal"));
-  _ajouter->setProperty("role", "primaire");
+  _ajouter = bouton::simple(QStringLiteral("Ajouter"), corps, "primaire", QStringLiteral("ajouterParTotal"));
   _ajouter->setProperty("taille", "grand");
   connect(_ajouter, &QPushButton::clicked, this,
           [this] { lancerTache(_onAddPressed(), QStringLiteral("Ajout par montant")); });

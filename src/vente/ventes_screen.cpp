@@ -37,10 +37,14 @@
 #include "ui/anneau.h"
 #include "ui/avis.h"
 #include "ui/barre_message.h"
+#include "ui/bouton.h"
+#include "ui/carte.h"
 #include "ui/clavier.h"
+#include "ui/disposition.h"
 #include "ui/lecteur_son.h"
 #include "ui/libelle.h"
 #include "ui/navigateur.h"
+#include "ui/police.h"
 #include "ui/theme.h"
 #include "ui/voile.h"
 #include "vente/delta_produits.h"
@@ -182,10 +186,8 @@ void VentesScreen::construire() {
   auto* ligneRecherche = new QHBoxLayout;
   _recherche = elementsVentes::champRecherche(corps.widget, QStringLiteral("rechercheVentes"));
   ligneRecherche->addWidget(_recherche, 1);
-  auto* effacer = new QToolButton(corps.widget);
-  effacer->setObjectName(QStringLiteral("effacerRechercheVentes"));
-  effacer->setText(QStringLiteral("✕"));
-  effacer->setToolTip(QStringLiteral("Effacer"));
+  auto* effacer = bouton::outil(QStringLiteral("✕"), QStringLiteral("Effacer"), corps.widget,
+                                QStringLiteral("effacerRechercheVentes"));
   effacer->hide();
   connect(_recherche, &QLineEdit::textChanged, effacer,
           [effacer](const QString& t) { effacer->setVisible(!t.isEmpty()); });
@@ -310,8 +312,7 @@ QWidget* VentesScreen::_buildProductItem(const Row& produit) {
   connect(ajouter, &QToolButton::clicked, this, [this, produit] { toucherProduit(produit); });
   l->addWidget(ajouter);
 
-  auto* milieu = new QVBoxLayout;
-  milieu->setSpacing(2);
+  auto* milieu = disposition::colonne(2);
   milieu->addWidget(elementsVentes::nomProduit(produit.value(QStringLiteral("produit")).toString(), tuile));
   const QString bc = StockService::bcStr(produit.value(QStringLiteral("barcode")));
   milieu->addWidget(libelle::simple(bc.isEmpty() ? QStringLiteral("Sans code-barres") : bc, tuile, "petit"));
@@ -329,9 +330,7 @@ QWidget* VentesScreen::_buildProductItem(const Row& produit) {
                               stock > 0 ? "accent" : "erreur");
     s->setObjectName(QStringLiteral("stock_%1").arg(id));
     if (stock <= 0) {
-      QFont fs = s->font();
-      fs.setBold(true);
-      s->setFont(fs);
+      police::gras(s);
     }
     milieu->addWidget(s);
   }
@@ -350,9 +349,8 @@ QWidget* VentesScreen::_buildProductItem(const Row& produit) {
                                tuile, "encadre");
   prix->setAlignment(Qt::AlignCenter);
   droite->addWidget(prix);
-  auto* modifier = new QPushButton(dansPanier ? QStringLiteral("Modifier") : QStringLiteral("Vendre"), tuile);
-  modifier->setObjectName(QStringLiteral("modifier_%1").arg(id));
-  modifier->setProperty("role", "secondaire");
+  auto* modifier = bouton::simple(dansPanier ? QStringLiteral("Modifier") : QStringLiteral("Vendre"), tuile,
+                                  "secondaire", QStringLiteral("modifier_%1").arg(id));
   modifier->setEnabled(!occupe);
   connect(modifier, &QPushButton::clicked, this, [this, produit] {
     try {
@@ -800,16 +798,14 @@ void remplirTableArticles(QTableWidget* table, QVBoxLayout* pied, QWidget* feuil
   table->setRowCount(int(lignes.size()));
   for (int i = 0; i < lignes.size(); ++i) {
     const Row& l = lignes[i];
-    auto* x = new QToolButton(table);
-    x->setObjectName(QStringLiteral("supprimerLigne_%1").arg(l.value(QStringLiteral("id")).toString()));
-    x->setText(QStringLiteral("🗑"));
-    x->setToolTip(QStringLiteral("Supprimer"));
-    x->setProperty("role", "icone");
+    auto* x = bouton::outil(QStringLiteral("🗑"), QStringLiteral("Supprimer"), table,
+                            QStringLiteral("supprimerLigne_%1").arg(l.value(QStringLiteral("id")).toString()),
+                            "icone");
     QObject::connect(x, &QToolButton::clicked, table, [supprimer, l] { supprimer(l); });
     table->setCellWidget(i, 0, x);
-    auto* article = new QPushButton(l.value(QStringLiteral("produit")).toString(), table);
-    article->setObjectName(QStringLiteral("article_%1").arg(l.value(QStringLiteral("id")).toString()));
-    article->setProperty("role", "lien");
+    auto* article =
+        bouton::simple(l.value(QStringLiteral("produit")).toString(), table, "lien",
+                       QStringLiteral("article_%1").arg(l.value(QStringLiteral("id")).toString()));
     QObject::connect(article, &QPushButton::clicked, table, [chercher, l] { chercher(l); });
     table->setCellWidget(i, 1, article);
     const double qte = toDouble(l.value(QStringLiteral("qte"))), pv = toDouble(l.value(QStringLiteral("pv")));
@@ -856,8 +852,7 @@ void remplirTableArticles(QTableWidget* table, QVBoxLayout* pied, QWidget* feuil
     auto* ligne = new QWidget(feuille);
     ligne->setObjectName(QStringLiteral("totalGeneral_") +
                          (devise.isEmpty() ? QStringLiteral("aucune") : devise));
-    auto* lh = new QHBoxLayout(ligne);
-    lh->setContentsMargins(0, 0, 0, 0);
+    auto* lh = disposition::ligne(ligne, {});
     lh->addWidget(libelle::simple(devise.isEmpty() ? QStringLiteral("—") : devise, ligne));
     lh->addStretch(1);
     lh->addWidget(libelle::simple(montants::formatFr(total), ligne));
@@ -886,8 +881,7 @@ QCoro::Task<> VentesScreen::afficherArticlesVentes() {
   QVBoxLayout* l = cadre.colonne;
   QTableWidget* table = cadre.table;
   l->addWidget(table, 1);
-  auto* pied = new QFrame(feuille);
-  pied->setProperty("role", "carte");
+  auto* pied = carte::cadre(feuille);
   auto* lp = new QVBoxLayout(pied);
   l->addWidget(pied);
 

@@ -29,6 +29,7 @@
 #include "ui/avis.h"
 #include "ui/barre_message.h"
 #include "ui/dialogue_date.h"
+#include "ui/disposition.h"
 #include "ui/lecteur_son.h"
 #include "ui/libelle.h"
 #include "ui/navigateur.h"
@@ -475,8 +476,7 @@ QWidget* VentesServeurScreen::_buildProductItem(const Row& produit) {
   zoneAjout->addWidget(t.anneau);
   l->addWidget(zoneAjout);
 
-  auto* milieu = new QVBoxLayout;
-  milieu->setSpacing(2);
+  auto* milieu = disposition::colonne(2);
   milieu->addWidget(
       elementsVentes::nomProduitEtroit(produit.value(QStringLiteral("produit")).toString(), t.cadre));
   const elementsVentes::Figures figures = elementsVentes::ligneFigures(milieu, t.cadre, id);
@@ -487,8 +487,7 @@ QWidget* VentesServeurScreen::_buildProductItem(const Row& produit) {
     milieu->addWidget(libelle::simple(QStringLiteral("Empl: ") + emplacement, t.cadre, "petit"));
   l->addLayout(milieu, 1);
 
-  auto* droite = new QVBoxLayout;
-  droite->setSpacing(2);
+  auto* droite = disposition::colonne(2);
   const QVariant pv = produit.value(QStringLiteral("pv"));
   droite->addWidget(elementsVentes::etiquettePrix(
       montants::formatFr(toDouble(pv)) + produit.value(QStringLiteral("devise")).toString(), t.cadre, id));

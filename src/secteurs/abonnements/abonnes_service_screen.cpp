@@ -52,15 +52,23 @@
 #include "sync/periode_dialogs.h"
 #include "tableur/spreadsheet_reader.h"
 #include "ui/avis.h"
+#include "ui/barre_attente.h"
 #include "ui/barre_titre.h"
+#include "ui/bouton.h"
 #include "ui/bouton_ajouter.h"
 #include "ui/cadre_registre.h"
+#include "ui/carte.h"
 #include "ui/clavier.h"
 #include "ui/clic_relache.h"
+#include "ui/defilement.h"
 #include "ui/dialogue_date.h"
+#include "ui/disposition.h"
 #include "ui/libelle.h"
 #include "ui/navigateur.h"
+#include "ui/police.h"
 #include "ui/question_confirmation.h"
+#include "ui/saisie.h"
+#include "ui/surface.h"
 
 namespace {
 const QString kTacheASS = QStringLiteral("Abonnés");
@@ -145,15 +153,11 @@ AbonnesServiceScreen::AbonnesServiceScreen(QWidget* parent) : QWidget(parent) {
   _role = p.texte(QStringLiteral("role"));
   _gererParZone = p.texte(QStringLiteral("gerer_par_zone"), QStringLiteral("non")) == QLatin1String("oui");
 
-  auto* racine = new QVBoxLayout(this);
-  racine->setContentsMargins(0, 0, 0, 0);
-  racine->setSpacing(0);
+  auto* racine = disposition::colonne(this, {}, 0);
   QHBoxLayout* droite = nullptr;
   racine->addWidget(barreTitre(this, QStringLiteral("Abonnés"), &droite));
-  auto* scan = new QToolButton(this);
-  scan->setObjectName(QStringLiteral("scannerCarte"));
-  scan->setText(QStringLiteral("⌗"));
-  scan->setToolTip(QStringLiteral("Scanner la carte d'un abonné"));
+  auto* scan = bouton::outil(QStringLiteral("⌗"), QStringLiteral("Scanner la carte d'un abonné"), this,
+                             QStringLiteral("scannerCarte"));
   scan->setAccessibleName(QStringLiteral("Scanner la carte d'un abonné"));
   scan->setAutoRaise(true);
   droite->addWidget(scan);
@@ -190,37 +194,29 @@ AbonnesServiceScreen::AbonnesServiceScreen(QWidget* parent) : QWidget(parent) {
   droite->addWidget(menu);
 
   auto* tete = new QWidget(this);
-  auto* lt = new QVBoxLayout(tete);
-  lt->setContentsMargins(16, 8, 16, 4);
+  auto* lt = disposition::colonne(tete, {16, 8, 16, 4});
   _sousTitre = libelle::simple({}, tete, "discret");
   _sousTitre->setObjectName(QStringLiteral("nombreAbonnes"));
   lt->addWidget(_sousTitre);
-  _recherche = new QLineEdit(tete);
-  _recherche->setObjectName(QStringLiteral("rechercheAbonnes"));
-  _recherche->setPlaceholderText(QStringLiteral("Rechercher un abonné (nom, IU, catégorie)..."));
+  _recherche = saisie::champ(tete, QStringLiteral("rechercheAbonnes"),
+                             QStringLiteral("Rechercher un abonné (nom, IU, catégorie)..."));
   _recherche->setAccessibleName(QStringLiteral("Rechercher un abonné"));
   _recherche->setClearButtonEnabled(true);
   lt->addWidget(_recherche);
   connect(_recherche, &QLineEdit::textChanged, this, [this] { _applyFilter(); });
   _barreZone = new QWidget(tete);
-  auto* lz = new QHBoxLayout(_barreZone);
-  lz->setContentsMargins(0, 4, 0, 0);
+  auto* lz = disposition::ligne(_barreZone, {0, 4, 0, 0});
   _libelleZone = libelle::simple({}, _barreZone);
   _libelleZone->setObjectName(QStringLiteral("zoneChoisie"));
   lz->addWidget(_libelleZone, 1);
-  auto* changer = new QPushButton(QStringLiteral("Changer"), _barreZone);
-  changer->setObjectName(QStringLiteral("changerZone"));
-  changer->setProperty("role", "discret");
+  auto* changer =
+      bouton::simple(QStringLiteral("Changer"), _barreZone, "discret", QStringLiteral("changerZone"));
   lz->addWidget(changer);
   connect(changer, &QPushButton::clicked, this, [this] { _choisirZone(false); });
   _barreZone->setVisible(_gererParZone);
   lt->addWidget(_barreZone);
   racine->addWidget(tete);
-  _progression = new QProgressBar(this);
-  _progression->setObjectName(QStringLiteral("chargementAbonnes"));
-  _progression->setRange(0, 0);
-  _progression->setTextVisible(false);
-  _progression->setFixedHeight(3);
+  _progression = barreAttente::creer(this, QStringLiteral("chargementAbonnes"), 3);
   racine->addWidget(_progression);
 
   auto* defile = new QScrollArea(this);
@@ -231,10 +227,8 @@ AbonnesServiceScreen::AbonnesServiceScreen(QWidget* parent) : QWidget(parent) {
   defile->setWidgetResizable(true);
   defile->setFrameShape(QFrame::NoFrame);
   auto* porteur = new QWidget(defile);
-  auto* lp = new QVBoxLayout(porteur);
-  lp->setContentsMargins(16, 8, 16, 80);
-  _cartes = new QVBoxLayout;
-  _cartes->setSpacing(8);
+  auto* lp = disposition::colonne(porteur, {16, 8, 16, 80});
+  _cartes = disposition::colonne(8);
   lp->addLayout(_cartes);
   _vide = libelle::simple(QStringLiteral("Aucun abonné."), porteur, "discret");
   _vide->setObjectName(QStringLiteral("aucunAbonne"));
@@ -388,12 +382,9 @@ QString AbonnesServiceScreen::totalMensuel(const Row& a) const {
 
 QWidget* AbonnesServiceScreen::carte(const Row& a) {
   const QString iu = enTexte::champ(a, "iu");
-  auto* c = new QFrame;
-  c->setObjectName(QStringLiteral("abonne_") + iu);
-  c->setProperty("role", "carte");
+  auto* c = carte::cadre(nullptr, QStringLiteral("abonne_") + iu);
   c->setCursor(Qt::PointingHandCursor);
-  auto* lc = new QVBoxLayout(c);
-  lc->setContentsMargins(14, 10, 8, 10);
+  auto* lc = disposition::colonne(c, {14, 10, 8, 10});
   auto* haut = new QHBoxLayout;
   const QString nom = enTexte::champ(a, "nom");
   auto* badge = libelle::simple(nom.isEmpty() ? QStringLiteral("?") : nom.left(1).toUpper(), c, "badge");
@@ -403,9 +394,7 @@ QWidget* AbonnesServiceScreen::carte(const Row& a) {
   auto* noms = new QVBoxLayout;
   auto* ln = libelle::simple(nom, c);
   ln->setObjectName(QStringLiteral("nomAbonne"));
-  QFont f = ln->font();
-  f.setBold(true);
-  ln->setFont(f);
+  police::gras(ln);
   noms->addWidget(ln);
   noms->addWidget(libelle::simple(enTexte::champ(a, "categorie"), c, "discret"));
   haut->addLayout(noms, 1);
@@ -434,9 +423,7 @@ QWidget* AbonnesServiceScreen::carte(const Row& a) {
     v->addWidget(libelle::simple(titre, c, "discret"));
     auto* l = libelle::simple(valeur, c, role);
     l->setObjectName(QString::fromLatin1(nomObjet));
-    QFont fv = l->font();
-    fv.setBold(true);
-    l->setFont(fv);
+    police::gras(l);
     v->addWidget(l);
     chiffres->addLayout(v, 1);
   };
@@ -535,12 +522,9 @@ QDialog* AbonnesServiceScreen::_showAbonneForm(const Row& abonne) {
   l->addLayout(form);
   auto* rangee = new QHBoxLayout;
   rangee->addStretch(1);
-  auto* annuler = new QPushButton(QStringLiteral("Annuler"), d);
-  annuler->setObjectName(QStringLiteral("annuler"));
-  annuler->setProperty("role", "discret");
-  auto* ok = new QPushButton(nouveau ? QStringLiteral("Enregistrer") : QStringLiteral("Modifier"), d);
-  ok->setObjectName(QStringLiteral("enregistrerAbonne"));
-  ok->setProperty("role", "primaire");
+  auto* annuler = bouton::simple(QStringLiteral("Annuler"), d, "discret", QStringLiteral("annuler"));
+  auto* ok = bouton::simple(nouveau ? QStringLiteral("Enregistrer") : QStringLiteral("Modifier"), d,
+                            "primaire", QStringLiteral("enregistrerAbonne"));
   ok->setDefault(true);
   rangee->addWidget(annuler);
   rangee->addWidget(ok);
@@ -706,8 +690,7 @@ QDialog* AbonnesServiceScreen::_showDetail(const Row& a) {
     form->addRow(t, v);
   }
   l->addLayout(form);
-  auto* fermer = new QPushButton(QStringLiteral("Fermer"), d);
-  fermer->setObjectName(QStringLiteral("fermerDetail"));
+  auto* fermer = bouton::simple(QStringLiteral("Fermer"), d, nullptr, QStringLiteral("fermerDetail"));
   connect(fermer, &QPushButton::clicked, d, &QDialog::accept);
   l->addWidget(fermer, 0, Qt::AlignRight);
   d->open();
@@ -1105,11 +1088,8 @@ QDialog* feuilleZoneImportASS(QWidget* fenetre, const Rows& zones,
   d->setMinimumWidth(360);
   auto* l = new QVBoxLayout(d);
   l->addWidget(libelle::simple(QStringLiteral("Importer dans quelle zone ?"), d, "titre"));
-  auto* defile = new QScrollArea(d);
-  defile->setWidgetResizable(true);
-  defile->setFrameShape(QFrame::NoFrame);
-  auto* porteur = new QWidget(defile);
-  porteur->setProperty("role", "transparent");
+  auto* defile = defilement::zone(d);
+  auto* porteur = surface::fond(defile, "transparent");
   auto* lp = new QVBoxLayout(porteur);
   auto ligne = [d, lp, porteur, choisi](const QString& nom, const QString& iu, const QString& icone) {
     auto* b = new QPushButton(icone + QStringLiteral("  ") + nom, porteur);

@@ -11,9 +11,14 @@
 #include "core/montants.h"
 #include "core/taches.h"
 #include "ui/avis.h"
+#include "ui/bouton.h"
 #include "ui/bouton_occupe.h"
+#include "ui/carte.h"
 #include "ui/clavier.h"
+#include "ui/defilement.h"
+#include "ui/disposition.h"
 #include "ui/libelle.h"
+#include "ui/surface.h"
 
 namespace {
 QString champAIA(const QVariantMap& l, const char* cle) {
@@ -48,25 +53,16 @@ ApercuImportAbonnes::ApercuImportAbonnes(QVariantList rows, QString nomSuccursal
   resume->setObjectName(QStringLiteral("resumeImport"));
   resume->setAlignment(Qt::AlignHCenter);
   l->addWidget(resume);
-  auto* defile = new QScrollArea(this);
-  defile->setObjectName(QStringLiteral("lignesImport"));
-  defile->setWidgetResizable(true);
-  defile->setFrameShape(QFrame::NoFrame);
-  auto* porteur = new QWidget(defile);
-  porteur->setProperty("role", "transparent");
-  auto* lp = new QVBoxLayout(porteur);
-  lp->setContentsMargins(0, 4, 0, 4);
-  lp->setSpacing(6);
+  auto* defile = defilement::zone(this, QStringLiteral("lignesImport"));
+  auto* porteur = surface::fond(defile, "transparent");
+  auto* lp = disposition::colonne(porteur, {0, 4, 0, 4}, 6);
   int rang = 0;
   int refusees = 0;
   for (const QVariant& v : _rows) {
     const QVariantMap r = v.toMap();
     ++rang;
-    auto* ligne = new QFrame(porteur);
-    ligne->setObjectName(QStringLiteral("ligneImport_") + QString::number(rang));
-    ligne->setProperty("role", "carte");
-    auto* h = new QHBoxLayout(ligne);
-    h->setContentsMargins(10, 6, 10, 6);
+    auto* ligne = carte::cadre(porteur, QStringLiteral("ligneImport_") + QString::number(rang));
+    auto* h = disposition::ligne(ligne, {10, 6, 10, 6});
     auto* pastille = libelle::enveloppe(QString::number(rang), ligne, "badge");
     pastille->setAlignment(Qt::AlignCenter);
     pastille->setMinimumWidth(28);
@@ -103,9 +99,8 @@ ApercuImportAbonnes::ApercuImportAbonnes(QVariantList rows, QString nomSuccursal
     note->setObjectName(QStringLiteral("noteRefus"));
     l->addWidget(note);
   }
-  _ok = new BoutonOccupe(QStringLiteral("✓  Confirmer l'importation"), this);
-  _ok->setObjectName(QStringLiteral("confirmerImport"));
-  _ok->setProperty("role", "primaire");
+  _ok = bouton::regle(new BoutonOccupe(QStringLiteral("✓  Confirmer l'importation"), this), "primaire",
+                      QStringLiteral("confirmerImport"));
   _ok->setTexteAttente(QStringLiteral("Importation..."));
   _ok->setMinimumHeight(44);
   connect(_ok, &QPushButton::clicked, this,

@@ -33,11 +33,16 @@
 #include "ui/attente_page.h"
 #include "ui/avis.h"
 #include "ui/barre_titre.h"
+#include "ui/bouton.h"
 #include "ui/clavier.h"
 #include "ui/clic_relache.h"
+#include "ui/defilement.h"
+#include "ui/disposition.h"
 #include "ui/images.h"
 #include "ui/libelle.h"
 #include "ui/navigateur.h"
+#include "ui/police.h"
+#include "ui/surface.h"
 
 namespace {
 const QString kTacheDSA = QStringLiteral("Accueil abonnements");
@@ -115,17 +120,11 @@ DashboardServiceAbonnement::DashboardServiceAbonnement(QWidget* parent)
   _idSuc = p.texte(QStringLiteral("idsuc"));
   _role = p.texte(QStringLiteral("role"));
 
-  auto* racine = new QVBoxLayout(this);
-  racine->setContentsMargins(0, 0, 0, 0);
-  racine->setSpacing(0);
-  auto* barre = new QFrame(this);
-  barre->setObjectName(QStringLiteral("barreAbonnements"));
-  barre->setProperty("role", "barre");
+  auto* racine = disposition::colonne(this, {}, 0);
+  auto* barre = surface::cadre(this, "barre", QStringLiteral("barreAbonnements"));
   barre->setMinimumHeight(56);
-  auto* lb = new QHBoxLayout(barre);
-  lb->setContentsMargins(16, 6, 12, 6);
-  auto* titres = new QVBoxLayout;
-  titres->setSpacing(0);
+  auto* lb = disposition::ligne(barre, {16, 6, 12, 6});
+  auto* titres = disposition::colonne(0);
   auto* titre = libelle::simple(_nomSuccursale, barre);
   titre->setObjectName(QStringLiteral("titreEcran"));
   QFont ft = titre->font();
@@ -142,10 +141,8 @@ DashboardServiceAbonnement::DashboardServiceAbonnement(QWidget* parent)
       },
       barre));
   lb->addWidget(new NotificationBell(barre, Qt::white));
-  auto* actualiser = new QToolButton(barre);
-  actualiser->setObjectName(QStringLiteral("actualiser"));
-  actualiser->setText(QStringLiteral("⟳"));
-  actualiser->setToolTip(QStringLiteral("Actualiser"));
+  auto* actualiser =
+      bouton::outil(QStringLiteral("⟳"), QStringLiteral("Actualiser"), barre, QStringLiteral("actualiser"));
   actualiser->setAccessibleName(QStringLiteral("Actualiser"));
   actualiser->setProperty("role", "icone");
   actualiser->setAutoRaise(true);
@@ -165,21 +162,13 @@ DashboardServiceAbonnement::DashboardServiceAbonnement(QWidget* parent)
   anneau->setObjectName(QStringLiteral("chargementAccueil"));
   la->addWidget(anneau, 0, Qt::AlignCenter);
   _pile->addWidget(attente);
-  auto* defile = new QScrollArea(_pile);
-  defile->setObjectName(QStringLiteral("defileAccueil"));
-  defile->setWidgetResizable(true);
-  defile->setFrameShape(QFrame::NoFrame);
-  auto* fond = new QWidget;
-  fond->setProperty("role", "transparent");
-  auto* centre = new QHBoxLayout(fond);
-  centre->setContentsMargins(16, 16, 16, 16);
-  auto* contenu = new QWidget(fond);
-  contenu->setProperty("role", "transparent");
+  auto* defile = defilement::zone(_pile, QStringLiteral("defileAccueil"));
+  auto* fond = surface::fond(nullptr, "transparent");
+  auto* centre = disposition::ligne(fond, {16, 16, 16, 16});
+  auto* contenu = surface::fond(fond, "transparent");
   contenu->setMaximumWidth(1100 - 32);
   centre->addWidget(contenu);
-  auto* col = new QVBoxLayout(contenu);
-  col->setContentsMargins(0, 0, 0, 0);
-  col->setSpacing(16);
+  auto* col = disposition::colonne(contenu, {}, 16);
   _bienvenue = libelle::simple({}, contenu);
   _bienvenue->setObjectName(QStringLiteral("bienvenue"));
   QFont fb = _bienvenue->font();
@@ -187,8 +176,7 @@ DashboardServiceAbonnement::DashboardServiceAbonnement(QWidget* parent)
   fb.setPointSize(fb.pointSize() + 8);
   _bienvenue->setFont(fb);
   col->addWidget(_bienvenue);
-  auto* grille = new QWidget(contenu);
-  grille->setProperty("role", "transparent");
+  auto* grille = surface::fond(contenu, "transparent");
   _grille = new QGridLayout(grille);
   _grille->setContentsMargins(0, 0, 0, 0);
   _grille->setSpacing(10);
@@ -233,9 +221,7 @@ QFrame* DashboardServiceAbonnement::carte(const QString& nom, const QString& tit
   g->setContentsMargins(12, 8, 8, 6);
   auto* t = libelle::simple(titre.toUpper(), c);
   t->setObjectName(QStringLiteral("titreCarte"));
-  QFont f = t->font();
-  f.setBold(true);
-  t->setFont(f);
+  police::gras(t);
   g->addWidget(t, 0, 0, 1, 2, Qt::AlignTop);
   auto* v = libelle::simple({}, c);
   v->setObjectName(QStringLiteral("valeurCarte"));

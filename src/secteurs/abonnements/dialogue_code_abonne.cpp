@@ -1,4 +1,7 @@
 #include "secteurs/abonnements/dialogue_code_abonne.h"
+#include "ui/bouton.h"
+#include "ui/libelle.h"
+#include "ui/saisie.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -12,27 +15,20 @@ DialogueCodeAbonne::DialogueCodeAbonne(QWidget* parent) : QDialog(parent) {
   setModal(true);
   setMinimumWidth(420);
   auto* l = new QVBoxLayout(this);
-  auto* titre = new QLabel(QStringLiteral("Scanner la carte d'un abonné"), this);
-  titre->setProperty("role", "titre");
+  auto* titre = libelle::simple(QStringLiteral("Scanner la carte d'un abonné"), this, "titre");
   l->addWidget(titre);
   auto* texte = new QLabel(QStringLiteral("Scannez la carte avec une douchette (USB/Bluetooth) ou saisissez "
                                           "le N° de l'abonné, puis validez."),
                            this);
   texte->setWordWrap(true);
   l->addWidget(texte);
-  _champ = new QLineEdit(this);
-  _champ->setObjectName(QStringLiteral("codeAbonne"));
-  _champ->setPlaceholderText(QStringLiteral("N° de l'abonné (IU)"));
+  _champ = saisie::champ(this, QStringLiteral("codeAbonne"), QStringLiteral("N° de l'abonné (IU)"));
   _champ->setAccessibleName(QStringLiteral("N° de l'abonné (IU)"));
   l->addWidget(_champ);
   auto* rangee = new QHBoxLayout;
   rangee->addStretch(1);
-  auto* annuler = new QPushButton(QStringLiteral("Annuler"), this);
-  annuler->setObjectName(QStringLiteral("annuler"));
-  annuler->setProperty("role", "discret");
-  auto* valider = new QPushButton(QStringLiteral("Valider"), this);
-  valider->setObjectName(QStringLiteral("valider"));
-  valider->setProperty("role", "primaire");
+  auto* annuler = bouton::simple(QStringLiteral("Annuler"), this, "discret", QStringLiteral("annuler"));
+  auto* valider = bouton::simple(QStringLiteral("Valider"), this, "primaire", QStringLiteral("valider"));
   rangee->addWidget(annuler);
   rangee->addWidget(valider);
   l->addLayout(rangee);

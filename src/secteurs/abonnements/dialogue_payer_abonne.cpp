@@ -14,7 +14,10 @@
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
 #include "ui/avis.h"
+#include "ui/bouton.h"
 #include "ui/clavier.h"
+#include "ui/defilement.h"
+#include "ui/disposition.h"
 #include "ui/erreur_champ.h"
 #include "ui/libelle.h"
 
@@ -30,8 +33,7 @@ DialoguePayerAbonne::DialoguePayerAbonne(Row abonne, Rows services, paiementsAbo
   l->addWidget(libelle::enveloppe(abonne.value(QStringLiteral("nom")).toString(), this, "sous-titre"));
 
   auto* liste = new QWidget;
-  auto* ll = new QVBoxLayout(liste);
-  ll->setContentsMargins(0, 0, 0, 0);
+  auto* ll = disposition::colonne(liste, {});
   int n = 0;
   for (const Row& s : services) {
     const QString d = paiementsAbonnes::deviseDe(s, c);
@@ -48,9 +50,7 @@ DialoguePayerAbonne::DialoguePayerAbonne(Row abonne, Rows services, paiementsAbo
                                      liste);
     ll->addWidget(ligne);
   }
-  auto* defile = new QScrollArea(this);
-  defile->setWidgetResizable(true);
-  defile->setFrameShape(QFrame::NoFrame);
+  auto* defile = defilement::zone(this);
   defile->setWidget(liste);
   defile->setMaximumHeight(180);
   l->addWidget(defile);
@@ -87,9 +87,7 @@ DialoguePayerAbonne::DialoguePayerAbonne(Row abonne, Rows services, paiementsAbo
 
   auto* rangee = new QHBoxLayout;
   rangee->addStretch(1);
-  auto* annuler = new QPushButton(QStringLiteral("Annuler"), this);
-  annuler->setObjectName(QStringLiteral("annuler"));
-  annuler->setProperty("role", "discret");
+  auto* annuler = bouton::simple(QStringLiteral("Annuler"), this, "discret", QStringLiteral("annuler"));
   _ok = new QPushButton(this);
   _ok->setObjectName(QStringLiteral("payer"));
   _ok->setDefault(true);

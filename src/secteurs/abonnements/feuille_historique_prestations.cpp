@@ -16,10 +16,15 @@
 #include "secteurs/abonnements/registre_abonnements.h"
 #include "ui/anneau.h"
 #include "ui/avis.h"
+#include "ui/bouton.h"
 #include "ui/cadre_registre.h"
+#include "ui/carte.h"
 #include "ui/clavier.h"
+#include "ui/disposition.h"
 #include "ui/libelle.h"
+#include "ui/police.h"
 #include "ui/question_confirmation.h"
+#include "ui/surface.h"
 
 namespace {
 bool payeeFHP(const Row& l) { return enTexte::champ(l, "status_paie") == QLatin1String("paid"); }
@@ -31,11 +36,9 @@ QString montantFHP(const Row& l) {
 
 // A small boxed state in the colour of its kind.
 QWidget* puceFHP(const QString& texte, const char* genre, QWidget* parent) {
-  auto* cadre = new QFrame(parent);
-  cadre->setProperty("role", "etat");
+  auto* cadre = surface::cadre(parent, "etat");
   cadre->setProperty("genre", genre);
-  auto* l = new QHBoxLayout(cadre);
-  l->setContentsMargins(8, 2, 8, 2);
+  auto* l = disposition::ligne(cadre, {8, 2, 8, 2});
   auto* t = new QLabel(texte, cadre);
   t->setObjectName(QStringLiteral("etatPrestation"));
   t->setProperty("role", "etat-texte");
@@ -57,9 +60,8 @@ FeuilleHistoriquePrestations::FeuilleHistoriquePrestations(Row abonne, paiements
   _resume = libelle::enveloppe({}, this, "discret");
   _resume->setObjectName(QStringLiteral("resumeHistorique"));
   l->addWidget(_resume);
-  _reimprimer = new QPushButton(QStringLiteral("Réimprimer les prestations en attente"), this);
-  _reimprimer->setObjectName(QStringLiteral("reimprimerEnAttente"));
-  _reimprimer->setProperty("role", "secondaire");
+  _reimprimer = bouton::simple(QStringLiteral("Réimprimer les prestations en attente"), this, "secondaire",
+                               QStringLiteral("reimprimerEnAttente"));
   connect(_reimprimer, &QPushButton::clicked, this, [this] {
     const Rows r = enAttente();
     accept();
@@ -113,26 +115,18 @@ void FeuilleHistoriquePrestations::dessiner() {
 }
 
 QWidget* FeuilleHistoriquePrestations::carte(const Row& l) {
-  auto* c = new QFrame;
-  c->setObjectName(QStringLiteral("prestation_") + enTexte::champ(l, "iu"));
-  c->setProperty("role", "carte");
-  auto* lc = new QVBoxLayout(c);
-  lc->setContentsMargins(12, 8, 8, 8);
-  lc->setSpacing(2);
+  auto* c = carte::cadre(nullptr, QStringLiteral("prestation_") + enTexte::champ(l, "iu"));
+  auto* lc = disposition::colonne(c, {12, 8, 8, 8}, 2);
   auto* haut = new QHBoxLayout;
   auto* montant = libelle::enveloppe(montantFHP(l), c);
   montant->setObjectName(QStringLiteral("montantPrestation"));
-  QFont f = montant->font();
-  f.setBold(true);
-  montant->setFont(f);
+  police::gras(montant);
   haut->addWidget(montant, 1);
   haut->addWidget(payeeFHP(l) ? puceFHP(QStringLiteral("✓ Payée"), "succes", c)
                               : puceFHP(QStringLiteral("◷ En attente"), "attention", c));
   if (_admin) {
-    auto* x = new QToolButton(c);
-    x->setObjectName(QStringLiteral("supprimerPrestation"));
-    x->setText(QStringLiteral("🗑"));
-    x->setToolTip(QStringLiteral("Supprimer la prestation"));
+    auto* x = bouton::outil(QStringLiteral("🗑"), QStringLiteral("Supprimer la prestation"), c,
+                            QStringLiteral("supprimerPrestation"));
     x->setAccessibleName(QStringLiteral("Supprimer la prestation"));
     x->setAutoRaise(true);
     x->setStyleSheet(QStringLiteral("color: #D32F2F;"));

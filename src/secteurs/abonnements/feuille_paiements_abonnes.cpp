@@ -17,9 +17,12 @@
 #include "secteurs/abonnements/registre_abonnements.h"
 #include "ui/anneau.h"
 #include "ui/avis.h"
+#include "ui/bouton.h"
 #include "ui/cadre_registre.h"
+#include "ui/carte.h"
 #include "ui/clavier.h"
 #include "ui/dialogue_date.h"
+#include "ui/disposition.h"
 #include "ui/libelle.h"
 #include "ui/question_confirmation.h"
 
@@ -32,10 +35,7 @@ QString deviseFPA(const Row& vente, const paiementsAbonnes::Contexte& c) {
 }
 
 QToolButton* iconeFPA(const char* nom, const QString& glyphe, const QString& aide, QWidget* parent) {
-  auto* b = new QToolButton(parent);
-  b->setObjectName(QString::fromLatin1(nom));
-  b->setText(glyphe);
-  b->setToolTip(aide);
+  auto* b = bouton::outil(glyphe, aide, parent, QString::fromLatin1(nom));
   b->setAccessibleName(aide);
   b->setAutoRaise(true);
   return b;
@@ -71,8 +71,7 @@ FeuillePaiementsAbonnes::FeuillePaiementsAbonnes(Row abonne, paiementsAbonnes::C
   _du = bouton("dateDu", QStringLiteral("Du"), true);
   _au = bouton("dateAu", QStringLiteral("Au"), false);
   l->addLayout(dates);
-  _totaux = new QHBoxLayout;
-  _totaux->setSpacing(6);
+  _totaux = disposition::ligne(6);
   l->addLayout(_totaux);
   _anneau = new Anneau(28, this);
   _anneau->setObjectName(QStringLiteral("chargementPaiements"));
@@ -153,13 +152,9 @@ void FeuillePaiementsAbonnes::dessiner() {
 }
 
 QWidget* FeuillePaiementsAbonnes::carte(const Row& v) {
-  auto* c = new QFrame;
-  c->setObjectName(QStringLiteral("paiement_") + enTexte::champ(v, "iu"));
-  c->setProperty("role", "carte");
-  auto* lc = new QHBoxLayout(c);
-  lc->setContentsMargins(12, 8, 6, 8);
-  auto* textes = new QVBoxLayout;
-  textes->setSpacing(2);
+  auto* c = carte::cadre(nullptr, QStringLiteral("paiement_") + enTexte::champ(v, "iu"));
+  auto* lc = disposition::ligne(c, {12, 8, 6, 8});
+  auto* textes = disposition::colonne(2);
   auto* client = libelle::simple({}, c);
   client->setObjectName(QStringLiteral("clientPaiement"));
   QFont f = client->font();

@@ -13,6 +13,7 @@
 #include "core/taches.h"
 #include "secteurs/abonnements/abonnes_service.h"
 #include "ui/avis.h"
+#include "ui/bouton.h"
 #include "ui/bouton_occupe.h"
 #include "ui/dialogue_date.h"
 #include "ui/libelle.h"
@@ -68,9 +69,8 @@ FeuillePrestation::FeuillePrestation(Row abonne, paiementsAbonnes::Contexte c, Q
     l->addWidget(w);
     w->setVisible(avecMotDePasse);
   }
-  _ok = new BoutonOccupe(QStringLiteral("Enregistrer la prestation"), this);
-  _ok->setObjectName(QStringLiteral("enregistrerPrestation"));
-  _ok->setProperty("role", "primaire");
+  _ok = bouton::regle(new BoutonOccupe(QStringLiteral("Enregistrer la prestation"), this), "primaire",
+                      QStringLiteral("enregistrerPrestation"));
   _ok->setDefault(true);
   connect(_ok, &QPushButton::clicked, this,
           [this] { lancerTache(enregistrer(), QStringLiteral("Prestation")); });

@@ -26,9 +26,12 @@
 #include "secteurs/abonnements/registre_abonnements.h"
 #include "ui/anneau.h"
 #include "ui/avis.h"
+#include "ui/bouton.h"
 #include "ui/bouton_ajouter.h"
 #include "ui/cadre_registre.h"
+#include "ui/carte.h"
 #include "ui/clavier.h"
+#include "ui/disposition.h"
 #include "ui/libelle.h"
 #include "ui/question_confirmation.h"
 
@@ -124,9 +127,7 @@ std::optional<double> FormuleScreen::lirePrix(const QString& texte) {
 FormuleScreen::FormuleScreen(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("FormuleScreen"));
   setAutoFillBackground(true);
-  auto* racine = new QVBoxLayout(this);
-  racine->setContentsMargins(0, 0, 0, 0);
-  racine->setSpacing(0);
+  auto* racine = disposition::colonne(this, {}, 0);
   racine->addWidget(registreAbonnements::barre(
       this, QStringLiteral("Formules Abonnement"), QSize(), QStringLiteral("0 enregistré·s"),
       QStringLiteral("compteFormules"), &_compte, QStringLiteral("menuFormules"), QStringLiteral("Formules"),
@@ -254,11 +255,8 @@ void FormuleScreen::dessiner() {
   cadreRegistre::vider(_cartes);
   for (const Row& f : std::as_const(_formules)) {
     const qint64 id = f.value(QStringLiteral("id")).toLongLong();
-    auto* c = new QFrame;
-    c->setObjectName(QStringLiteral("formule_") + QString::number(id));
-    c->setProperty("role", "carte");
-    auto* lc = new QVBoxLayout(c);
-    lc->setContentsMargins(14, 10, 10, 8);
+    auto* c = carte::cadre(nullptr, QStringLiteral("formule_") + QString::number(id));
+    auto* lc = disposition::colonne(c, {14, 10, 10, 8});
     auto* haut = new QHBoxLayout;
     auto* desc = libelle::simple(f.value(QStringLiteral("description")).toString(), c);
     desc->setObjectName(QStringLiteral("descriptionFormule"));
@@ -282,12 +280,10 @@ void FormuleScreen::dessiner() {
     lc->addWidget(freq);
     auto* bas = new QHBoxLayout;
     bas->addStretch(1);
-    auto* modifier = new QPushButton(QStringLiteral("Modifier"), c);
-    modifier->setObjectName(QStringLiteral("modifierFormule"));
-    modifier->setProperty("role", "discret");
-    auto* supprimer = new QPushButton(QStringLiteral("Supprimer"), c);
-    supprimer->setObjectName(QStringLiteral("supprimerFormule"));
-    supprimer->setProperty("role", "danger");
+    auto* modifier =
+        bouton::simple(QStringLiteral("Modifier"), c, "discret", QStringLiteral("modifierFormule"));
+    auto* supprimer =
+        bouton::simple(QStringLiteral("Supprimer"), c, "danger", QStringLiteral("supprimerFormule"));
     bas->addWidget(modifier);
     bas->addWidget(supprimer);
     lc->addLayout(bas);
@@ -347,12 +343,9 @@ QWidget* FormuleScreen::formulaire(QWidget* parent, bool edition, const std::fun
   connect(freq, &QComboBox::currentTextChanged, this, [this](const QString& t) { _frequence = t; });
   connect(dev, &QComboBox::currentTextChanged, this, [this](const QString& t) { _devise = t; });
   auto* rangee = new QHBoxLayout;
-  auto* ok = new QPushButton(edition ? QStringLiteral("Modifier") : QStringLiteral("Ajouter"), w);
-  ok->setObjectName(QStringLiteral("validerFormule"));
-  ok->setProperty("role", "primaire");
-  auto* non = new QPushButton(QStringLiteral("Annuler"), w);
-  non->setObjectName(QStringLiteral("annulerFormule"));
-  non->setProperty("role", "contour");
+  auto* ok = bouton::simple(edition ? QStringLiteral("Modifier") : QStringLiteral("Ajouter"), w, "primaire",
+                            QStringLiteral("validerFormule"));
+  auto* non = bouton::simple(QStringLiteral("Annuler"), w, "contour", QStringLiteral("annulerFormule"));
   rangee->addWidget(ok, 1);
   rangee->addWidget(non, 1);
   l->addLayout(rangee);
@@ -410,12 +403,9 @@ void FormuleScreen::_showEditFormuleDialog(const Row& formule) {
   l->addWidget(formulaire(d, true, lancer, [d] { d->reject(); }));
   auto* actions = new QHBoxLayout;
   actions->addStretch(1);
-  auto* annuler = new QPushButton(QStringLiteral("Annuler"), d);
-  annuler->setObjectName(QStringLiteral("annulerDialogue"));
-  annuler->setProperty("role", "discret");
-  auto* enregistrer = new QPushButton(QStringLiteral("Enregistrer"), d);
-  enregistrer->setObjectName(QStringLiteral("enregistrerFormule"));
-  enregistrer->setProperty("role", "primaire");
+  auto* annuler = bouton::simple(QStringLiteral("Annuler"), d, "discret", QStringLiteral("annulerDialogue"));
+  auto* enregistrer =
+      bouton::simple(QStringLiteral("Enregistrer"), d, "primaire", QStringLiteral("enregistrerFormule"));
   actions->addWidget(annuler);
   actions->addWidget(enregistrer);
   l->addLayout(actions);

@@ -23,12 +23,17 @@
 #include "impression/impression_routee.h"
 #include "impression/largeur_ticket.h"
 #include "ui/avis.h"
+#include "ui/barre_attente.h"
 #include "ui/barre_titre.h"
+#include "ui/bouton.h"
+#include "ui/carte.h"
 #include "ui/clavier.h"
+#include "ui/disposition.h"
 #include "ui/feuille_actions.h"
 #include "ui/libelle.h"
 #include "ui/navigateur.h"
 #include "ui/partage.h"
+#include "ui/police.h"
 #include "ui/voile.h"
 
 namespace {
@@ -61,17 +66,11 @@ ImprimerPrestationAbonne::ImprimerPrestationAbonne(Row abonne, Rows lignes, QStr
   _e.note = std::move(note);
   lancerTache(_loadHeaderData(), kTacheIPA);
 
-  auto* racine = new QVBoxLayout(this);
-  racine->setContentsMargins(0, 0, 0, 0);
+  auto* racine = disposition::colonne(this, {});
   racine->addWidget(barreTitre(this, _e.titre));
-  auto* corps = new QVBoxLayout;
-  corps->setContentsMargins(16, 16, 16, 16);
-  corps->setSpacing(12);
-  auto* carte = new QFrame(this);
-  carte->setObjectName(QStringLiteral("carteRecu"));
-  carte->setProperty("role", "carte");
-  auto* lc = new QVBoxLayout(carte);
-  lc->setContentsMargins(16, 14, 16, 14);
+  auto* corps = disposition::colonne(nullptr, {16, 16, 16, 16}, 12);
+  auto* carte = carte::cadre(this, QStringLiteral("carteRecu"));
+  auto* lc = disposition::colonne(carte, {16, 14, 16, 14});
   auto* nom = libelle::enveloppe(recuPrestation::_s(_e.abonne.value(QStringLiteral("nom"))), carte, nullptr,
                                  QStringLiteral("nomAbonne"));
   QFont fn = nom->font();
@@ -93,23 +92,17 @@ ImprimerPrestationAbonne::ImprimerPrestationAbonne(Row abonne, Rows lignes, QStr
     auto* t = libelle::enveloppe(
         QStringLiteral("Total ") + dev + QStringLiteral(" : ") + recuPrestation::_fmt(total), carte, nullptr,
         QStringLiteral("totalDevise"));
-    QFont ft = t->font();
-    ft.setBold(true);
-    t->setFont(ft);
+    police::gras(t);
     lc->addWidget(t);
   }
   corps->addWidget(carte);
 
-  _spinner = new QProgressBar(this);
-  _spinner->setObjectName(QStringLiteral("indicateurOccupe"));
-  _spinner->setRange(0, 0);
-  _spinner->setTextVisible(false);
+  _spinner = barreAttente::creer(this, QStringLiteral("indicateurOccupe"));
   _spinner->setFixedWidth(160);
   _spinner->hide();
   corps->addWidget(_spinner, 0, Qt::AlignHCenter);
-  _options = new QPushButton(QStringLiteral("🖨  Réimprimer / Options"), this);
-  _options->setObjectName(QStringLiteral("boutonOptions"));
-  _options->setProperty("role", "primaire");
+  _options = bouton::simple(QStringLiteral("🖨  Réimprimer / Options"), this, "primaire",
+                            QStringLiteral("boutonOptions"));
   _options->setFixedHeight(50);
   connect(_options, &QPushButton::clicked, this, &ImprimerPrestationAbonne::_showPrintDialog);
   corps->addWidget(_options);

@@ -38,13 +38,17 @@
 #include "secteurs/abonnements/registre_abonnements.h"
 #include "sync/envoi_manuel.h"
 #include "ui/avis.h"
+#include "ui/bouton.h"
 #include "ui/bouton_ajouter.h"
 #include "ui/cadre_registre.h"
+#include "ui/carte.h"
 #include "ui/clavier.h"
 #include "ui/dialogue_date.h"
+#include "ui/disposition.h"
 #include "ui/libelle.h"
 #include "ui/navigateur.h"
 #include "ui/partage.h"
+#include "ui/police.h"
 
 namespace {
 const QString kTachePA = QStringLiteral("Prestations des abonnés");
@@ -112,9 +116,7 @@ QTableWidgetItem* cellulePA(const QString& texte, bool gras = false) {
   auto* c = new QTableWidgetItem(texte);
   c->setFlags(Qt::ItemIsEnabled);
   if (gras) {
-    QFont f = c->font();
-    f.setBold(true);
-    c->setFont(f);
+    police::gras(c);
   }
   return c;
 }
@@ -136,9 +138,7 @@ PaiementAbonneScreen::PaiementAbonneScreen(QString client, QString iuClient, QSt
       _formule(std::move(formule)) {
   setObjectName(QStringLiteral("PaiementAbonneScreen"));
   setAutoFillBackground(true);
-  auto* racine = new QVBoxLayout(this);
-  racine->setContentsMargins(0, 0, 0, 0);
-  racine->setSpacing(0);
+  auto* racine = disposition::colonne(this, {}, 0);
   racine->addWidget(registreAbonnements::barre(
       this, QStringLiteral("Prestation Abonné"), QSize(35, 35), _client, QStringLiteral("nomClient"), nullptr,
       QStringLiteral("menuPrestations"), QStringLiteral("Prestations"),
@@ -230,20 +230,13 @@ void PaiementAbonneScreen::dessiner() {
     const QString date = g.value(QStringLiteral("date_operation")).toString();
     const QString user = g.value(QStringLiteral("user")).toString();
     const int count = g.value(QStringLiteral("count")).toInt();
-    auto* c = new QFrame;
-    c->setObjectName(QStringLiteral("groupe_") + date);
-    c->setProperty("role", "carte");
-    auto* lc = new QVBoxLayout(c);
-    lc->setContentsMargins(14, 10, 10, 10);
+    auto* c = carte::cadre(nullptr, QStringLiteral("groupe_") + date);
+    auto* lc = disposition::colonne(c, {14, 10, 10, 10});
     auto* haut = new QHBoxLayout;
     auto* d = libelle::simple(date, c);
-    QFont f = d->font();
-    f.setBold(true);
-    d->setFont(f);
+    police::gras(d);
     haut->addWidget(d, 1);
-    auto* detail = new QPushButton(QStringLiteral("Détail"), c);
-    detail->setObjectName(QStringLiteral("detailGroupe"));
-    detail->setProperty("role", "discret");
+    auto* detail = bouton::simple(QStringLiteral("Détail"), c, "discret", QStringLiteral("detailGroupe"));
     haut->addWidget(detail);
     lc->addLayout(haut);
     auto* u = libelle::simple(user, c, "discret");
@@ -286,17 +279,14 @@ void PaiementAbonneScreen::_showAddPrestationModal() {
   choisirCat->setText(QStringLiteral("▾"));
   QLineEdit* retrait = champ(QStringLiteral("Date de retrait"), "dateRetrait");
   retrait->setReadOnly(true);
-  auto* choisirDate = new QPushButton(QStringLiteral("📅  Choisir la date de retrait"), d);
-  choisirDate->setObjectName(QStringLiteral("choisirDateRetrait"));
-  choisirDate->setProperty("role", "discret");
+  auto* choisirDate = bouton::simple(QStringLiteral("📅  Choisir la date de retrait"), d, "discret",
+                                     QStringLiteral("choisirDateRetrait"));
   l->addWidget(choisirDate);
-  auto* categories = new QPushButton(QStringLiteral("Choisir une catégorie"), d);
-  categories->setObjectName(QStringLiteral("choisirCategorie"));
-  categories->setProperty("role", "discret");
+  auto* categories = bouton::simple(QStringLiteral("Choisir une catégorie"), d, "discret",
+                                    QStringLiteral("choisirCategorie"));
   l->insertWidget(l->indexOf(cat) + 1, categories);
-  auto* ok = new QPushButton(QStringLiteral("Enregistrer"), d);
-  ok->setObjectName(QStringLiteral("enregistrerPrestation"));
-  ok->setProperty("role", "primaire");
+  auto* ok =
+      bouton::simple(QStringLiteral("Enregistrer"), d, "primaire", QStringLiteral("enregistrerPrestation"));
   l->addWidget(ok);
   connect(categories, &QPushButton::clicked, this,
           [this, d] { lancerTache(_showCategoriesModal(d), kTachePA); });
@@ -453,10 +443,8 @@ QCoro::Task<> PaiementAbonneScreen::remplirDetails(QDialog* dialogue, QString da
                      cellulePA(!c.isNull() && c.toString() == t.categories[k]
                                    ? montants::formatSimple(r.value(QStringLiteral("qte")).toDouble())
                                    : QString()));
-    auto* suppr = new QToolButton(table);
-    suppr->setObjectName(QStringLiteral("desactiverPrestation"));
-    suppr->setText(QStringLiteral("🗑"));
-    suppr->setToolTip(QStringLiteral("Désactiver"));
+    auto* suppr = bouton::outil(QStringLiteral("🗑"), QStringLiteral("Désactiver"), table,
+                                QStringLiteral("desactiverPrestation"));
     suppr->setStyleSheet(QStringLiteral("color: #D32F2F;"));
     table->setCellWidget(i, action, suppr);
     const qint64 id = r.value(QStringLiteral("id")).toLongLong();
@@ -474,9 +462,8 @@ QCoro::Task<> PaiementAbonneScreen::remplirDetails(QDialog* dialogue, QString da
   table->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
   v->addWidget(table, 1);
   v->addSpacing(20);
-  auto* imprimer = new QPushButton(QStringLiteral("Imprimer"), d);
-  imprimer->setObjectName(QStringLiteral("imprimerDetails"));
-  imprimer->setProperty("role", "primaire");
+  auto* imprimer =
+      bouton::simple(QStringLiteral("Imprimer"), d, "primaire", QStringLiteral("imprimerDetails"));
   v->addWidget(imprimer);
   connect(imprimer, &QPushButton::clicked, this, [this, date, user, count, lignes] {
     lancerTache(
@@ -613,9 +600,7 @@ QCoro::Task<bool> PaiementAbonneScreen::_generatePdf(QString date, QString user,
   for (const auto& [texte, nom] :
        {std::pair{"Partager", "fichePartager"}, std::pair{"Afficher", "ficheAfficher"},
         std::pair{"Sauvegarder", "ficheSauvegarder"}}) {
-    auto* b = new QPushButton(QString::fromUtf8(texte), d);
-    b->setObjectName(QString::fromLatin1(nom));
-    b->setProperty("role", "secondaire");
+    auto* b = bouton::simple(QString::fromUtf8(texte), d, "secondaire", QString::fromLatin1(nom));
     l->addWidget(b);
     connect(b, &QPushButton::clicked, d, [d, &action, texte] {
       action = QString::fromUtf8(texte);

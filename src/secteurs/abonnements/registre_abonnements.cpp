@@ -22,8 +22,12 @@
 #include "sync/api_http.h"
 #include "ui/avis.h"
 #include "ui/barre_titre.h"
+#include "ui/bouton.h"
+#include "ui/defilement.h"
+#include "ui/disposition.h"
 #include "ui/libelle.h"
 #include "ui/navigateur.h"
+#include "ui/surface.h"
 
 namespace registreAbonnements {
 QFrame* barre(QWidget* ecran, const QString& titre, QSize logo, const QString& texteLigne,
@@ -41,8 +45,7 @@ QFrame* barre(QWidget* ecran, const QString& titre, QSize logo, const QString& t
     auto* rangee = qobject_cast<QHBoxLayout*>(b->layout());
     const int i = rangee->indexOf(t);
     rangee->removeWidget(t);
-    auto* bloc = new QVBoxLayout;
-    bloc->setSpacing(0);
+    auto* bloc = disposition::colonne(0);
     bloc->addWidget(t);
     QLabel* l = libelle::simple(texteLigne, b, "discret", nomLigne);
     bloc->addWidget(l);
@@ -68,8 +71,7 @@ cadreRegistre::Liste liste(QWidget* ecran, const QString& nom, const QString& te
       [&](QWidget* porteur) {
         auto* vide = new QWidget(porteur);
         vide->setObjectName(nom);
-        auto* lv = new QVBoxLayout(vide);
-        lv->setContentsMargins(0, 40, 0, 0);
+        auto* lv = disposition::colonne(vide, {0, 40, 0, 0});
         if (!icone.isEmpty()) {
           auto* signe = libelle::simple(icone, vide, "discret");
           QFont f = signe->font();
@@ -102,16 +104,10 @@ QVBoxLayout* feuille(QDialog* f, QWidget* parent, const QString& nom, const QStr
 ListeFeuille listeFeuille(QDialog* f, QVBoxLayout* colonne, const QString& nomListe, const QString& vide,
                           const QString& nomVide, const QString& nomFermer, bool coupe) {
   ListeFeuille r{};
-  auto* defile = new QScrollArea(f);
-  defile->setObjectName(nomListe);
-  defile->setWidgetResizable(true);
-  defile->setFrameShape(QFrame::NoFrame);
-  auto* porteur = new QWidget(defile);
-  porteur->setProperty("role", "transparent");
-  auto* lp = new QVBoxLayout(porteur);
-  lp->setContentsMargins(0, 4, 0, 4);
-  r.cartes = new QVBoxLayout;
-  r.cartes->setSpacing(6);
+  auto* defile = defilement::zone(f, nomListe);
+  auto* porteur = surface::fond(defile, "transparent");
+  auto* lp = disposition::colonne(porteur, {0, 4, 0, 4});
+  r.cartes = disposition::colonne(6);
   lp->addLayout(r.cartes);
   r.vide = coupe ? libelle::enveloppe(vide, porteur, "discret") : libelle::simple(vide, porteur, "discret");
   r.vide->setObjectName(nomVide);
@@ -119,9 +115,7 @@ ListeFeuille listeFeuille(QDialog* f, QVBoxLayout* colonne, const QString& nomLi
   lp->addStretch(1);
   defile->setWidget(porteur);
   colonne->addWidget(defile, 1);
-  r.fermer = new QPushButton(QStringLiteral("Fermer"), f);
-  r.fermer->setObjectName(nomFermer);
-  r.fermer->setProperty("role", "discret");
+  r.fermer = bouton::simple(QStringLiteral("Fermer"), f, "discret", nomFermer);
   QObject::connect(r.fermer, &QPushButton::clicked, f, &QDialog::reject);
   colonne->addWidget(r.fermer, 0, Qt::AlignRight);
   return r;

@@ -21,10 +21,14 @@
 #include "secteurs/abonnements/registre_abonnements.h"
 #include "ui/avis.h"
 #include "ui/barre_titre.h"
+#include "ui/bouton.h"
 #include "ui/bouton_ajouter.h"
 #include "ui/cadre_registre.h"
+#include "ui/carte.h"
 #include "ui/clavier.h"
+#include "ui/disposition.h"
 #include "ui/libelle.h"
+#include "ui/police.h"
 #include "ui/question_confirmation.h"
 
 namespace {
@@ -71,15 +75,11 @@ ZonesAbonnesScreen::ZonesAbonnesScreen(QWidget* parent) : QWidget(parent) {
   _enLigne = p.texte(QStringLiteral("internet_only"), QStringLiteral("non")) == QLatin1String("oui");
   _role = p.texte(QStringLiteral("role"));
 
-  auto* racine = new QVBoxLayout(this);
-  racine->setContentsMargins(0, 0, 0, 0);
-  racine->setSpacing(0);
+  auto* racine = disposition::colonne(this, {}, 0);
   QHBoxLayout* droite = nullptr;
   racine->addWidget(barreTitre(this, QStringLiteral("Zones"), &droite));
-  auto* actualiser = new QToolButton(this);
-  actualiser->setObjectName(QStringLiteral("actualiserZones"));
-  actualiser->setText(QStringLiteral("⟳"));
-  actualiser->setToolTip(QStringLiteral("Actualiser"));
+  auto* actualiser = bouton::outil(QStringLiteral("⟳"), QStringLiteral("Actualiser"), this,
+                                   QStringLiteral("actualiserZones"));
   actualiser->setAccessibleName(QStringLiteral("Actualiser"));
   actualiser->setAutoRaise(true);
   droite->addWidget(actualiser);
@@ -145,20 +145,14 @@ void ZonesAbonnesScreen::dessiner() {
   cadreRegistre::vider(_cartes);
   for (const Row& z : _zones) {
     const QString iu = z.value(QStringLiteral("iu")).toString();
-    auto* c = new QFrame;
-    c->setObjectName(QStringLiteral("zone_") + iu);
-    c->setProperty("role", "carte");
-    auto* lc = new QHBoxLayout(c);
-    lc->setContentsMargins(14, 8, 8, 8);
+    auto* c = carte::cadre(nullptr, QStringLiteral("zone_") + iu);
+    auto* lc = disposition::ligne(c, {14, 8, 8, 8});
     lc->addWidget(libelle::simple(QStringLiteral("📍"), c));
     auto* nom = libelle::simple(z.value(QStringLiteral("nom")).toString(), c);
     nom->setObjectName(QStringLiteral("nomZone"));
-    QFont f = nom->font();
-    f.setBold(true);
-    nom->setFont(f);
+    police::gras(nom);
     lc->addWidget(nom, 1);
-    auto* modifier = new QPushButton(QStringLiteral("✎"), c);
-    modifier->setObjectName(QStringLiteral("modifierZone"));
+    auto* modifier = bouton::simple(QStringLiteral("✎"), c, nullptr, QStringLiteral("modifierZone"));
     modifier->setToolTip(QStringLiteral("Modifier"));
     modifier->setAccessibleName(QStringLiteral("Modifier"));
     modifier->setProperty("role", "discret");
@@ -166,8 +160,7 @@ void ZonesAbonnesScreen::dessiner() {
     lc->addWidget(modifier);
     connect(modifier, &QPushButton::clicked, this, [this, z] { _ouvrirDialogue(z); });
     if (estAdmin()) {
-      auto* suppr = new QPushButton(QStringLiteral("🗑"), c);
-      suppr->setObjectName(QStringLiteral("supprimerZone"));
+      auto* suppr = bouton::simple(QStringLiteral("🗑"), c, nullptr, QStringLiteral("supprimerZone"));
       suppr->setToolTip(QStringLiteral("Supprimer"));
       suppr->setAccessibleName(QStringLiteral("Supprimer"));
       suppr->setProperty("role", "danger");
@@ -199,12 +192,8 @@ void ZonesAbonnesScreen::_ouvrirDialogue(const Row& zone) {
   l->addWidget(champ);
   auto* rangee = new QHBoxLayout;
   rangee->addStretch(1);
-  auto* annuler = new QPushButton(QStringLiteral("Annuler"), d);
-  annuler->setObjectName(QStringLiteral("annuler"));
-  annuler->setProperty("role", "discret");
-  auto* ok = new QPushButton(QStringLiteral("Enregistrer"), d);
-  ok->setObjectName(QStringLiteral("enregistrerZone"));
-  ok->setProperty("role", "primaire");
+  auto* annuler = bouton::simple(QStringLiteral("Annuler"), d, "discret", QStringLiteral("annuler"));
+  auto* ok = bouton::simple(QStringLiteral("Enregistrer"), d, "primaire", QStringLiteral("enregistrerZone"));
   ok->setDefault(true);
   rangee->addWidget(annuler);
   rangee->addWidget(ok);

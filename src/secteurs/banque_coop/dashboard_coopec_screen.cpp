@@ -31,9 +31,14 @@
 #include "ui/anneau.h"
 #include "ui/barre_message.h"
 #include "ui/barre_titre.h"
+#include "ui/bouton.h"
 #include "ui/carte_touchable.h"
 #include "ui/clavier.h"
+#include "ui/defilement.h"
+#include "ui/disposition.h"
 #include "ui/navigateur.h"
+#include "ui/police.h"
+#include "ui/surface.h"
 #include "ui/theme.h"
 
 namespace {
@@ -117,9 +122,7 @@ DashboardCoopecScreen::Chiffres DashboardCoopecScreen::loadDashboardData(const Q
 DashboardCoopecScreen::DashboardCoopecScreen(QWidget* parent)
     : QWidget(parent), _dateJour(horloge::maintenant().date().toString(QStringLiteral("yyyy-MM-dd"))) {
   setObjectName(QStringLiteral("DashboardCoopecScreen"));
-  auto* racine = new QVBoxLayout(this);
-  racine->setContentsMargins(0, 0, 0, 0);
-  racine->setSpacing(0);
+  auto* racine = disposition::colonne(this, {}, 0);
 
   const BarreAccueil barre = barreAccueil::creer(this, racine,
                                                  {.titre = _nomEntreprise,
@@ -148,22 +151,16 @@ DashboardCoopecScreen::DashboardCoopecScreen(QWidget* parent)
   _erreur->setWordWrap(true);
   _erreur->setAlignment(Qt::AlignCenter);
   le->addWidget(_erreur);
-  auto* reessayer = new QPushButton(QStringLiteral("Réessayer"), vueErreur);
-  reessayer->setObjectName(QStringLiteral("reessayer"));
-  reessayer->setProperty("role", "primaire");
+  auto* reessayer =
+      bouton::simple(QStringLiteral("Réessayer"), vueErreur, "primaire", QStringLiteral("reessayer"));
   connect(reessayer, &QPushButton::clicked, this, &DashboardCoopecScreen::refresh);
   le->addWidget(reessayer, 0, Qt::AlignHCenter);
   le->addStretch(2);
   _corps->addWidget(vueErreur);
 
-  auto* defile = new QScrollArea(_corps);
-  defile->setWidgetResizable(true);
-  defile->setFrameShape(QFrame::NoFrame);
-  auto* contenu = new QWidget(defile);
-  contenu->setProperty("role", "transparent");
-  auto* col = new QVBoxLayout(contenu);
-  col->setContentsMargins(16, 16, 16, 16);
-  col->setSpacing(14);
+  auto* defile = defilement::zone(_corps);
+  auto* contenu = surface::fond(defile, "transparent");
+  auto* col = disposition::colonne(contenu, {16, 16, 16, 16}, 14);
   defile->setWidget(contenu);
   _corps->addWidget(defile);
   racine->addWidget(_corps, 1);
@@ -175,8 +172,7 @@ DashboardCoopecScreen::DashboardCoopecScreen(QWidget* parent)
       },
       contenu);
   membres->setObjectName(QStringLiteral("carteMembres"));
-  auto* lm = new QVBoxLayout(membres);
-  lm->setContentsMargins(18, 14, 18, 14);
+  auto* lm = disposition::colonne(membres, {18, 14, 18, 14});
   auto* tm = feuilleCoopec::libelleNomme(QStringLiteral("Nombre de membres"), QStringLiteral("titreMembres"),
                                          membres);
   tm->setProperty("role", "sous-titre");
@@ -197,15 +193,12 @@ DashboardCoopecScreen::DashboardCoopecScreen(QWidget* parent)
 
   auto* operations = new CarteTouchable({}, contenu);
   operations->setObjectName(QStringLiteral("carteOperations"));
-  auto* lo = new QVBoxLayout(operations);
-  lo->setContentsMargins(18, 14, 18, 14);
-  lo->setSpacing(8);
+  auto* lo = disposition::colonne(operations, {18, 14, 18, 14}, 8);
   auto* to = feuilleCoopec::libelleNomme(QStringLiteral("Opérations du ") + _dateJour,
                                          QStringLiteral("titreOperations"), operations);
   to->setProperty("role", "sous-titre");
   lo->addWidget(to);
-  _lignesDevises = new QVBoxLayout;
-  _lignesDevises->setSpacing(6);
+  _lignesDevises = disposition::colonne(6);
   lo->addLayout(_lignesDevises);
   _aucuneOperation = feuilleCoopec::libelleNomme(QStringLiteral("Aucune opération aujourd'hui"),
                                                  QStringLiteral("aucuneOperation"), operations);
@@ -273,16 +266,13 @@ void DashboardCoopecScreen::afficher(const Chiffres& c) {
   for (const auto& [devise, somme] : c.sommesParDevise) {
     auto* ligne = new QWidget;
     ligne->setObjectName(QStringLiteral("ligneDevise"));
-    auto* h = new QHBoxLayout(ligne);
-    h->setContentsMargins(0, 0, 0, 0);
+    auto* h = disposition::ligne(ligne, {});
     h->addWidget(feuilleCoopec::libelleNomme(devise, QStringLiteral("devise"), ligne));
     h->addStretch(1);
     QLabel* montant =
         feuilleCoopec::libelleNomme(montants::formatFixe(somme), QStringLiteral("somme"), ligne);
     montant->setProperty("role", "succes");
-    QFont f = montant->font();
-    f.setBold(true);
-    montant->setFont(f);
+    police::gras(montant);
     h->addWidget(montant);
     _lignesDevises->addWidget(ligne);
   }

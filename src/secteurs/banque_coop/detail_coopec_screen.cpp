@@ -15,43 +15,40 @@
 #include "secteurs/banque_coop/operation_form_sheet.h"
 #include "secteurs/banque_coop/operations_coopec.h"
 #include "ui/barre_titre.h"
+#include "ui/bouton.h"
+#include "ui/carte.h"
 #include "ui/clavier.h"
+#include "ui/defilement.h"
+#include "ui/disposition.h"
+#include "ui/libelle.h"
 
 DetailCoopecScreen::DetailCoopecScreen(Row membre, QWidget* parent)
     : QWidget(parent), _membre(std::move(membre)) {
   setObjectName(QStringLiteral("DetailCoopecScreen"));
-  auto* racine = new QVBoxLayout(this);
-  racine->setContentsMargins(0, 0, 0, 0);
-  racine->setSpacing(0);
+  auto* racine = disposition::colonne(this, {}, 0);
   racine->addWidget(
       barreTitre(this, QStringLiteral("Détails de ") + _membre.value(QStringLiteral("nom")).toString()));
   _pile = new QStackedWidget(this);
-  auto* vide = new QLabel(QStringLiteral("Aucun compte d'épargne trouvé"), _pile);
-  vide->setObjectName(QStringLiteral("aucunCompte"));
+  auto* vide = libelle::simple(QStringLiteral("Aucun compte d'épargne trouvé"), _pile, nullptr,
+                               QStringLiteral("aucunCompte"));
   vide->setAlignment(Qt::AlignCenter);
   _pile->addWidget(vide);
-  auto* defile = new QScrollArea(_pile);
-  defile->setWidgetResizable(true);
-  defile->setFrameShape(QFrame::NoFrame);
+  auto* defile = defilement::zone(_pile);
   auto* contenu = new QWidget(defile);
-  _cartes = new QVBoxLayout(contenu);
-  _cartes->setContentsMargins(16, 16, 16, 80);
-  _cartes->setSpacing(12);
+  _cartes = disposition::colonne(contenu, {16, 16, 16, 80}, 12);
   _cartes->addStretch(1);
   defile->setWidget(contenu);
   _pile->addWidget(defile);
   racine->addWidget(_pile, 1);
 
-  auto* ajouter = new QPushButton(QStringLiteral("+"), this);
-  ajouter->setObjectName(QStringLiteral("ajouterOperation"));
+  auto* ajouter = bouton::simple(QStringLiteral("+"), this, nullptr, QStringLiteral("ajouterOperation"));
   ajouter->setToolTip(QStringLiteral("Nouvelle opération"));
   ajouter->setProperty("role", "primaire");
   ajouter->setProperty("forme", "rond");
   ajouter->setFixedSize(56, 56);
   connect(ajouter, &QPushButton::clicked, this, &DetailCoopecScreen::ouvrirFormulaireOperation);
   // Floats over the list's bottom right corner.
-  auto* pied = new QHBoxLayout;
-  pied->setContentsMargins(0, 0, 20, 20);
+  auto* pied = disposition::ligne(nullptr, {0, 0, 20, 20});
   pied->addStretch(1);
   pied->addWidget(ajouter);
   racine->addLayout(pied);
@@ -91,16 +88,11 @@ void DetailCoopecScreen::redessiner() {
   }
   int i = 0;
   for (const Row& c : _comptes) {
-    auto* carte = new QFrame(_cartes->parentWidget());
-    carte->setObjectName(QStringLiteral("compte_%1").arg(i));
-    carte->setProperty("role", "carte");
-    auto* l = new QVBoxLayout(carte);
-    l->setContentsMargins(16, 12, 16, 12);
+    auto* carte = carte::cadre(_cartes->parentWidget(), QStringLiteral("compte_%1").arg(i));
+    auto* l = disposition::colonne(carte, {16, 12, 16, 12});
     const QString devise = c.value(QStringLiteral("devise")).toString();
     const auto ligne = [carte, l](const QString& texte, const QString& nom, bool gras = false) {
-      auto* lab = new QLabel(texte, carte);
-      lab->setTextFormat(Qt::PlainText);
-      lab->setObjectName(nom);
+      auto* lab = libelle::simple(texte, carte, nullptr, nom);
       if (gras) lab->setStyleSheet(QStringLiteral("font-weight: bold;"));
       l->addWidget(lab);
     };

@@ -8,7 +8,9 @@
 #include <QVBoxLayout>
 
 #include "core/taches.h"
+#include "ui/bouton.h"
 #include "ui/dialogue_date.h"
+#include "ui/disposition.h"
 #include "ui/libelle.h"
 
 namespace {
@@ -38,9 +40,7 @@ QVBoxLayout* preparer(QDialog* d, const char* nom) {
   d->setAttribute(Qt::WA_DeleteOnClose);
   d->setProperty("role", QStringLiteral("feuille"));
   d->setModal(true);
-  auto* l = new QVBoxLayout(d);
-  l->setContentsMargins(20, 8, 20, 16);
-  l->setSpacing(10);
+  auto* l = disposition::colonne(d, {20, 8, 20, 16}, 10);
   auto* poignee = new QLabel(d);
   poignee->setProperty("role", QStringLiteral("poignee"));
   poignee->setFixedSize(48, 5);
@@ -63,9 +63,7 @@ QDialog* dialogue(QWidget* ecran, const char* nom, const QString& titre, QVBoxLa
   d->setObjectName(QString::fromLatin1(nom));
   d->setWindowTitle(titre);
   d->setModal(true);
-  auto* l = new QVBoxLayout(d);
-  l->setContentsMargins(24, 20, 24, 20);
-  l->setSpacing(10);
+  auto* l = disposition::colonne(d, {24, 20, 24, 20}, 10);
   auto* t = new QLabel(titre, d);
   t->setProperty("role", "titre");
   l->addWidget(t);
@@ -77,12 +75,9 @@ QPushButton* boutonsAnnulerEt(QDialog* d, QVBoxLayout* colonne, const QString& l
                               const char* role) {
   auto* boutons = new QHBoxLayout;
   boutons->addStretch(1);
-  auto* annuler = new QPushButton(QStringLiteral("Annuler"), d);
-  annuler->setObjectName(QStringLiteral("annuler"));
-  annuler->setProperty("role", "discret");
+  auto* annuler = bouton::simple(QStringLiteral("Annuler"), d, "discret", QStringLiteral("annuler"));
   QObject::connect(annuler, &QPushButton::clicked, d, &QDialog::reject);
-  auto* ok = new QPushButton(libelle, d);
-  ok->setObjectName(QString::fromLatin1(nom));
+  auto* ok = bouton::simple(libelle, d, nullptr, QString::fromLatin1(nom));
   ok->setProperty("role", role);
   QObject::connect(ok, &QPushButton::clicked, d, &QDialog::accept);
   boutons->addWidget(annuler);
@@ -92,10 +87,7 @@ QPushButton* boutonsAnnulerEt(QDialog* d, QVBoxLayout* colonne, const QString& l
 }
 
 QPushButton* ligneDate(QDialog* d, const char* nom, std::shared_ptr<QDate> date, QDate max) {
-  auto* b = new QPushButton(texteDateFC(*date), d);
-  b->setObjectName(QString::fromLatin1(nom));
-  b->setProperty("role", "secondaire");
-  b->setMinimumHeight(40);
+  auto* b = bouton::simple(texteDateFC(*date), d, "secondaire", QString::fromLatin1(nom), 40);
   QObject::connect(b, &QPushButton::clicked, d, [d, b, date, max] {
     lancerTache(choisirDateFC(d, b, date, max), QStringLiteral("date coopec"));
   });

@@ -18,8 +18,13 @@
 #include "secteurs/banque_coop/feuille_coopec.h"
 #include "secteurs/banque_coop/operations_coopec.h"
 #include "ui/barre_message.h"
+#include "ui/bouton.h"
+#include "ui/carte.h"
 #include "ui/clavier.h"
+#include "ui/defilement.h"
 #include "ui/dialogue_date.h"
+#include "ui/disposition.h"
+#include "ui/libelle.h"
 #include "ui/navigateur.h"
 #include "ui/voile.h"
 
@@ -29,17 +34,13 @@ void messageHC(const QPointer<QWidget>& ecran, const QString& texte) {
 }
 
 QLabel* labelHC(const QString& t, QWidget* parent) {
-  auto* l = new QLabel(t, parent);
-  l->setTextFormat(Qt::PlainText);
+  auto* l = libelle::simple(t, parent);
   return l;
 }
 
 QWidget* carteOperationHC(const Row& o, int i, QWidget* parent, const AccueilBanqueCoop& accueil) {
-  auto* carte = new QFrame(parent);
-  carte->setObjectName(QStringLiteral("operation_%1").arg(i));
-  carte->setProperty("role", "carte");
-  auto* l = new QVBoxLayout(carte);
-  l->setContentsMargins(14, 10, 14, 10);
+  auto* carte = carte::cadre(parent, QStringLiteral("operation_%1").arg(i));
+  auto* l = disposition::colonne(carte, {14, 10, 14, 10});
   auto* haut = new QHBoxLayout;
   const QString libelle = o.value(QStringLiteral("libelle")).toString();
   auto* titre = labelHC(libelle.isEmpty() ? QStringLiteral("Opération") : libelle, carte);
@@ -72,16 +73,14 @@ QWidget* carteOperationHC(const Row& o, int i, QWidget* parent, const AccueilBan
   montant->setObjectName(QStringLiteral("montant"));
   montant->setStyleSheet(QStringLiteral("font-weight: bold;"));
   bas->addWidget(montant, 1);
-  auto* imprimer = new QPushButton(QStringLiteral("🖨"), carte);
-  imprimer->setObjectName(QStringLiteral("reimprimer"));
+  auto* imprimer = bouton::simple(QStringLiteral("🖨"), carte, nullptr, QStringLiteral("reimprimer"));
   imprimer->setToolTip(QStringLiteral("Réimprimer"));
   imprimer->setProperty("role", "secondaire");
   QPointer<QWidget> ecran = accueil.ecran;
   QObject::connect(imprimer, &QPushButton::clicked, carte, [ecran, o] {
     if (ecran) banqueCoop::reimprimerOperation(ecran, o);
   });
-  auto* supprimer = new QPushButton(QStringLiteral("🗑"), carte);
-  supprimer->setObjectName(QStringLiteral("supprimer"));
+  auto* supprimer = bouton::simple(QStringLiteral("🗑"), carte, nullptr, QStringLiteral("supprimer"));
   supprimer->setToolTip(QStringLiteral("Supprimer"));
   supprimer->setProperty("role", "danger");
   QObject::connect(supprimer, &QPushButton::clicked, carte, [accueil, o] {
@@ -128,9 +127,7 @@ QCoro::Task<> afficherListeOperations(AccueilBanqueCoop accueil, QDate debut, QD
   auto* titre = labelHC(QStringLiteral("Liste des opérations"), d);
   titre->setProperty("role", "titre");
   l->addWidget(titre);
-  auto* defile = new QScrollArea(d);
-  defile->setWidgetResizable(true);
-  defile->setFrameShape(QFrame::NoFrame);
+  auto* defile = defilement::zone(d);
   auto* contenu = new QWidget(defile);
   auto* cartes = new QVBoxLayout(contenu);
   cartes->setSpacing(8);

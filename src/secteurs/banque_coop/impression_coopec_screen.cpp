@@ -21,7 +21,11 @@
 #include "ui/anneau.h"
 #include "ui/barre_message.h"
 #include "ui/barre_titre.h"
+#include "ui/bouton.h"
+#include "ui/carte.h"
 #include "ui/clavier.h"
+#include "ui/defilement.h"
+#include "ui/disposition.h"
 #include "ui/libelle.h"
 #include "ui/partage.h"
 #include "ui/voile.h"
@@ -38,19 +42,15 @@ QLabel* duplicataICS(QWidget* parent, const char* nom) {
 ImpressionCoopecScreen::ImpressionCoopecScreen(QVariantMap transaction, bool estDuplicata, QWidget* parent)
     : QWidget(parent), _transaction(std::move(transaction)), _estDuplicata(estDuplicata) {
   setObjectName(QStringLiteral("ImpressionCoopecScreen"));
-  auto* racine = new QVBoxLayout(this);
-  racine->setContentsMargins(0, 0, 0, 0);
-  racine->setSpacing(0);
+  auto* racine = disposition::colonne(this, {}, 0);
   QHBoxLayout* droite = nullptr;
   racine->addWidget(barreTitre(this, QStringLiteral("Reçu de transaction"), &droite));
   if (_estDuplicata) droite->addWidget(duplicataICS(this, "duplicataBarre"));
-  _imprimerBarre = new QPushButton(QStringLiteral("🖨"), this);
-  _imprimerBarre->setObjectName(QStringLiteral("imprimerBarre"));
+  _imprimerBarre = bouton::simple(QStringLiteral("🖨"), this, nullptr, QStringLiteral("imprimerBarre"));
   _imprimerBarre->setToolTip(QStringLiteral("Imprimer"));
   connect(_imprimerBarre, &QPushButton::clicked, this, &ImpressionCoopecScreen::showFormatDialog);
   droite->addWidget(_imprimerBarre);
-  auto* partagerBarre = new QPushButton(QStringLiteral("⤴"), this);
-  partagerBarre->setObjectName(QStringLiteral("partagerBarre"));
+  auto* partagerBarre = bouton::simple(QStringLiteral("⤴"), this, nullptr, QStringLiteral("partagerBarre"));
   partagerBarre->setToolTip(QStringLiteral("Partager"));
   connect(partagerBarre, &QPushButton::clicked, this, &ImpressionCoopecScreen::partagerRecu);
   droite->addWidget(partagerBarre);
@@ -61,29 +61,18 @@ ImpressionCoopecScreen::ImpressionCoopecScreen(QVariantMap transaction, bool est
   la->addWidget(new Anneau(36, attente), 0, Qt::AlignCenter);
   _pile->addWidget(attente);
 
-  auto* defile = new QScrollArea(_pile);
-  defile->setWidgetResizable(true);
-  defile->setFrameShape(QFrame::NoFrame);
+  auto* defile = defilement::zone(_pile);
   auto* corps = new QWidget(defile);
-  auto* lc = new QVBoxLayout(corps);
-  lc->setContentsMargins(20, 20, 20, 20);
-  lc->setSpacing(16);
-  auto* carte = new QFrame(corps);
-  carte->setObjectName(QStringLiteral("recapitulatif"));
-  carte->setProperty("role", "carte");
-  _carte = new QVBoxLayout(carte);
-  _carte->setContentsMargins(18, 16, 18, 16);
+  auto* lc = disposition::colonne(corps, {20, 20, 20, 20}, 16);
+  auto* carte = carte::cadre(corps, QStringLiteral("recapitulatif"));
+  _carte = disposition::colonne(carte, {18, 16, 18, 16});
   lc->addWidget(carte);
   auto* boutons = new QHBoxLayout;
-  _reimprimer = new QPushButton(QStringLiteral("Réimprimer"), corps);
-  _reimprimer->setObjectName(QStringLiteral("reimprimer"));
-  _reimprimer->setProperty("role", "primaire");
-  _reimprimer->setMinimumHeight(44);
+  _reimprimer =
+      bouton::simple(QStringLiteral("Réimprimer"), corps, "primaire", QStringLiteral("reimprimer"), 44);
   connect(_reimprimer, &QPushButton::clicked, this, &ImpressionCoopecScreen::showFormatDialog);
-  auto* partager = new QPushButton(QStringLiteral("Partager"), corps);
-  partager->setObjectName(QStringLiteral("partager"));
-  partager->setProperty("role", "secondaire");
-  partager->setMinimumHeight(44);
+  auto* partager =
+      bouton::simple(QStringLiteral("Partager"), corps, "secondaire", QStringLiteral("partager"), 44);
   connect(partager, &QPushButton::clicked, this, &ImpressionCoopecScreen::partagerRecu);
   boutons->addWidget(_reimprimer);
   boutons->addWidget(partager);

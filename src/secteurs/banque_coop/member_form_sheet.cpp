@@ -16,10 +16,15 @@
 #include "core/taches.h"
 #include "secteurs/banque_coop/feuille_coopec.h"
 #include "ui/avis.h"
+#include "ui/bouton.h"
 #include "ui/champ_suggestions.h"
 #include "ui/clavier.h"
+#include "ui/defilement.h"
 #include "ui/dialogue_date.h"
+#include "ui/disposition.h"
 #include "ui/erreur_champ.h"
+#include "ui/libelle.h"
+#include "ui/surface.h"
 
 namespace {
 const QString kRequisMF = QStringLiteral("Requis");
@@ -44,17 +49,11 @@ MemberFormSheet::MemberFormSheet(Row membre, QString idm, QString idsuc, std::fu
       _idsuc(std::move(idsuc)),
       _recharger(std::move(recharger)) {
   QVBoxLayout* l = feuilleCoopec::preparer(this, "MemberFormSheet");
-  auto* titre = new QLabel(QStringLiteral("Modifier le membre"), this);
-  titre->setProperty("role", "titre");
+  auto* titre = libelle::simple(QStringLiteral("Modifier le membre"), this, "titre");
   l->addWidget(titre);
-  auto* defile = new QScrollArea(this);
-  defile->setWidgetResizable(true);
-  defile->setFrameShape(QFrame::NoFrame);
-  auto* contenu = new QWidget(defile);
-  contenu->setProperty("role", "transparent");
-  _colonne = new QVBoxLayout(contenu);
-  _colonne->setContentsMargins(0, 0, 8, 8);
-  _colonne->setSpacing(4);
+  auto* defile = defilement::zone(this);
+  auto* contenu = surface::fond(defile, "transparent");
+  _colonne = disposition::colonne(contenu, {0, 0, 8, 8}, 4);
   defile->setWidget(contenu);
   l->addWidget(defile, 1);
 
@@ -95,10 +94,8 @@ MemberFormSheet::MemberFormSheet(Row membre, QString idm, QString idsuc, std::fu
   texte("compte", QStringLiteral("Compte (laisser vide pour générer)"), "compte");
   _colonne->addStretch(1);
 
-  auto* modifier = new QPushButton(QStringLiteral("Modifier"), this);
-  modifier->setObjectName(QStringLiteral("modifier"));
-  modifier->setProperty("role", "primaire");
-  modifier->setMinimumHeight(44);
+  auto* modifier =
+      bouton::simple(QStringLiteral("Modifier"), this, "primaire", QStringLiteral("modifier"), 44);
   connect(modifier, &QPushButton::clicked, this, [this] { save(); });
   l->addWidget(modifier);
   clavier::retour(this);

@@ -25,28 +25,27 @@
 #include "secteurs/banque_coop/recevoir_membres_coopec.h"
 #include "ui/anneau.h"
 #include "ui/avis.h"
+#include "ui/bouton.h"
 #include "ui/carte_touchable.h"
 #include "ui/clavier.h"
+#include "ui/defilement.h"
+#include "ui/disposition.h"
 #include "ui/images.h"
 #include "ui/navigateur.h"
+#include "ui/police.h"
 #include "ui/question_confirmation.h"
+#include "ui/saisie.h"
+#include "ui/surface.h"
 
 MembresCoopecScreen::MembresCoopecScreen(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("MembresCoopecScreen"));
-  auto* racine = new QVBoxLayout(this);
-  racine->setContentsMargins(0, 0, 0, 0);
-  racine->setSpacing(0);
+  auto* racine = disposition::colonne(this, {}, 0);
 
-  auto* barre = new QFrame(this);
-  barre->setObjectName(QStringLiteral("barreTitre"));
-  barre->setProperty("role", "barre");
-  auto* lb = new QVBoxLayout(barre);
-  lb->setContentsMargins(8, 6, 8, 8);
+  auto* barre = surface::cadre(this, "barre", QStringLiteral("barreTitre"));
+  auto* lb = disposition::colonne(barre, {8, 6, 8, 8});
   auto* haut = new QHBoxLayout;
-  auto* retour = new QToolButton(barre);
-  retour->setObjectName(QStringLiteral("retour"));
-  retour->setText(QStringLiteral("←"));
-  retour->setToolTip(QStringLiteral("Retour"));
+  auto* retour =
+      bouton::outil(QStringLiteral("←"), QStringLiteral("Retour"), barre, QStringLiteral("retour"));
   connect(retour, &QToolButton::clicked, this, &MembresCoopecScreen::retourAccueil);
   haut->addWidget(retour);
   auto* titre = feuilleCoopec::libelleNomme(QStringLiteral("Membres"), QStringLiteral("titre"), barre);
@@ -56,10 +55,7 @@ MembresCoopecScreen::MembresCoopecScreen(QWidget* parent) : QWidget(parent) {
   titre->setFont(ft);
   haut->addWidget(titre, 1);
   haut->addWidget(new ImageTheme(QStringLiteral("assets/images/logomeruva.png"), QSize(34, 30), barre));
-  auto* menu = new QToolButton(barre);
-  menu->setObjectName(QStringLiteral("menuEcran"));
-  menu->setText(QStringLiteral("⋮"));
-  menu->setToolTip(QStringLiteral("Menu"));
+  auto* menu = bouton::outil(QStringLiteral("⋮"), QStringLiteral("Menu"), barre, QStringLiteral("menuEcran"));
   menu->setPopupMode(QToolButton::InstantPopup);
   auto* entrees = new QMenu(menu);
   entrees->setObjectName(QStringLiteral("menuMembres"));
@@ -76,9 +72,8 @@ MembresCoopecScreen::MembresCoopecScreen(QWidget* parent) : QWidget(parent) {
   menu->setMenu(entrees);
   haut->addWidget(menu);
   lb->addLayout(haut);
-  _recherche = new QLineEdit(barre);
-  _recherche->setObjectName(QStringLiteral("rechercheMembres"));
-  _recherche->setPlaceholderText(QStringLiteral("Rechercher par nom, prénom, téléphone..."));
+  _recherche = saisie::champ(barre, QStringLiteral("rechercheMembres"),
+                             QStringLiteral("Rechercher par nom, prénom, téléphone..."));
   _recherche->addAction(iconeDocument(IconeDocument::recherche), QLineEdit::LeadingPosition);
   _recherche->setClearButtonEnabled(true);
   connect(_recherche, &QLineEdit::textChanged, this, [this] { loadMembres(); });
@@ -99,15 +94,9 @@ MembresCoopecScreen::MembresCoopecScreen(QWidget* parent) : QWidget(parent) {
   vide->setAlignment(Qt::AlignCenter);
   vide->setProperty("role", "discret");
   _corps->addWidget(vide);
-  auto* defile = new QScrollArea(_corps);
-  defile->setObjectName(QStringLiteral("defilement"));
-  defile->setWidgetResizable(true);
-  defile->setFrameShape(QFrame::NoFrame);
-  auto* contenu = new QWidget(defile);
-  contenu->setProperty("role", "transparent");
-  _cartes = new QVBoxLayout(contenu);
-  _cartes->setContentsMargins(16, 12, 16, 16);
-  _cartes->setSpacing(10);
+  auto* defile = defilement::zone(_corps, QStringLiteral("defilement"));
+  auto* contenu = surface::fond(defile, "transparent");
+  _cartes = disposition::colonne(contenu, {16, 12, 16, 16}, 10);
   _cartes->addStretch(1);
   defile->setWidget(contenu);
   _corps->addWidget(defile);
@@ -201,23 +190,17 @@ QWidget* MembresCoopecScreen::carte(const Row& m, int i) {
       },
       _cartes->parentWidget());
   c->setObjectName(QStringLiteral("membre_%1").arg(i));
-  auto* l = new QVBoxLayout(c);
-  l->setContentsMargins(16, 10, 8, 12);
-  l->setSpacing(4);
+  auto* l = disposition::colonne(c, {16, 10, 8, 12}, 4);
   auto* haut = new QHBoxLayout;
   auto* nom = feuilleCoopec::libelleNomme(
       QStringList{enTexte::champ(m, "nom"), enTexte::champ(m, "postnom"), enTexte::champ(m, "prenom")}.join(
           QLatin1Char(' ')),
       QStringLiteral("nomComplet"), c);
-  QFont fn = nom->font();
-  fn.setBold(true);
-  nom->setFont(fn);
+  police::gras(nom);
   nom->setWordWrap(true);
   haut->addWidget(nom, 1);
-  auto* modifier = new QToolButton(c);
-  modifier->setObjectName(QStringLiteral("modifier"));
-  modifier->setText(QStringLiteral("✎"));
-  modifier->setToolTip(QStringLiteral("Modifier"));
+  auto* modifier =
+      bouton::outil(QStringLiteral("✎"), QStringLiteral("Modifier"), c, QStringLiteral("modifier"));
   connect(modifier, &QToolButton::clicked, this, [this, id] { showMemberForm(ligneMembre(id)); });
   haut->addWidget(modifier, 0, Qt::AlignTop);
   auto* supprimer = new QToolButton(c);

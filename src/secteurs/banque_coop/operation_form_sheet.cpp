@@ -16,9 +16,11 @@
 #include "secteurs/banque_coop/envoi_coopec.h"
 #include "secteurs/banque_coop/feuille_coopec.h"
 #include "ui/barre_message.h"
+#include "ui/bouton.h"
 #include "ui/bouton_occupe.h"
 #include "ui/clavier.h"
 #include "ui/erreur_champ.h"
+#include "ui/libelle.h"
 #include "ui/navigateur.h"
 #include "ui/voile.h"
 
@@ -38,13 +40,10 @@ OperationFormSheet::OperationFormSheet(Row membre, Rows comptes, std::function<v
       _comptes(std::move(comptes)),
       _onEnregistre(std::move(onEnregistre)) {
   QVBoxLayout* l = feuilleCoopec::preparer(this, "OperationFormSheet");
-  auto* titre = new QLabel(QStringLiteral("Nouvelle opération"), this);
-  titre->setProperty("role", "titre");
+  auto* titre = libelle::simple(QStringLiteral("Nouvelle opération"), this, "titre");
   l->addWidget(titre);
-  _compte = new QPushButton(QStringLiteral("Sélectionner un compte  ▾"), this);
-  _compte->setObjectName(QStringLiteral("choisirCompte"));
-  _compte->setProperty("role", "secondaire");
-  _compte->setMinimumHeight(44);
+  _compte = bouton::simple(QStringLiteral("Sélectionner un compte  ▾"), this, "secondaire",
+                           QStringLiteral("choisirCompte"), 44);
   connect(_compte, &QPushButton::clicked, this, &OperationFormSheet::choisirCompte);
   l->addWidget(_compte);
   auto* libelle = new QLabel(QStringLiteral("Montant *"), this);
@@ -55,10 +54,8 @@ OperationFormSheet::OperationFormSheet(Row membre, Rows comptes, std::function<v
   _montantController->setMinimumHeight(40);
   libelle->setBuddy(_montantController);
   l->addWidget(_montantController);
-  _enregistrer = new BoutonOccupe(QStringLiteral("Enregistrer"), this);
-  _enregistrer->setObjectName(QStringLiteral("enregistrer"));
-  _enregistrer->setProperty("role", "primaire");
-  _enregistrer->setMinimumHeight(44);
+  _enregistrer = bouton::regle(new BoutonOccupe(QStringLiteral("Enregistrer"), this), "primaire",
+                               QStringLiteral("enregistrer"), 44);
   connect(_enregistrer, &QPushButton::clicked, this, &OperationFormSheet::enregistrerOperation);
   l->addWidget(_enregistrer);
   clavier::premierFocus(this, _montantController);
@@ -80,8 +77,7 @@ void OperationFormSheet::choisirCompte() {
   d->setWindowTitle(QStringLiteral("Choisir un compte"));
   d->setAttribute(Qt::WA_DeleteOnClose);
   auto* l = new QVBoxLayout(d);
-  auto* titre = new QLabel(QStringLiteral("Choisir un compte"), d);
-  titre->setProperty("role", "titre");
+  auto* titre = libelle::simple(QStringLiteral("Choisir un compte"), d, "titre");
   l->addWidget(titre);
   auto* liste = new QListWidget(d);
   liste->setObjectName(QStringLiteral("listeComptes"));

@@ -26,8 +26,10 @@
 #include "ui/cadre_registre.h"
 #include "ui/carte_glissante.h"
 #include "ui/clavier.h"
+#include "ui/disposition.h"
 #include "ui/erreur_champ.h"
 #include "ui/navigateur.h"
+#include "ui/police.h"
 #include "ui/question_confirmation.h"
 #include "ui/theme.h"
 
@@ -40,9 +42,7 @@ const QString kContextePCS = QStringLiteral("Produits coopec");
 
 ProduitCoopecScreen::ProduitCoopecScreen(const DescripteurProduitCoopec& d, QWidget* parent)
     : QWidget(parent), _d(d) {
-  auto* racine = new QVBoxLayout(this);
-  racine->setContentsMargins(0, 0, 0, 0);
-  racine->setSpacing(0);
+  auto* racine = disposition::colonne(this, {}, 0);
   QMenu* menu = nullptr;
   // Back lands on a fresh bank home, not the shop's dashboard.
   const QString accueil = QStringLiteral("DashboardCoopecScreen");
@@ -113,9 +113,7 @@ void ProduitCoopecScreen::dessiner() {
 QWidget* ProduitCoopecScreen::carte(const Row& p) {
   auto* c = new CarteGlissante;
   c->setObjectName(QStringLiteral("produit_") + enTexte::champ(p, "id"));
-  auto* lc = new QHBoxLayout(c);
-  lc->setContentsMargins(12, 10, 12, 10);
-  lc->setSpacing(12);
+  auto* lc = disposition::ligne(c, {12, 10, 12, 10}, 12);
   const QString nom = enTexte::champ(p, "nom");
   auto* badge = feuilleCoopec::libelleNomme(nom.isEmpty() ? QStringLiteral("?") : nom.left(1).toUpper(),
                                             QStringLiteral("badge"), c);
@@ -125,12 +123,9 @@ QWidget* ProduitCoopecScreen::carte(const Row& p) {
                                       "font-weight: bold; font-size: 16px; }")
                            .arg(_d.epargne ? QStringLiteral("#2E7D32") : QStringLiteral("#1565C0")));
   lc->addWidget(badge, 0, Qt::AlignVCenter);
-  auto* textes = new QVBoxLayout;
-  textes->setSpacing(2);
+  auto* textes = disposition::colonne(2);
   auto* titre = feuilleCoopec::libelleNomme(nom, QStringLiteral("nomProduit"), c);
-  QFont f = titre->font();
-  f.setBold(true);
-  titre->setFont(f);
+  police::gras(titre);
   titre->setWordWrap(true);
   textes->addWidget(titre);
   const QString taux = produitsCoopec::texteReel(p.value(QStringLiteral("taux_interet")));

@@ -10,8 +10,12 @@
 
 #include "secteurs/banque_coop/feuille_coopec.h"
 #include "secteurs/banque_coop/produits_coopec.h"
+#include "ui/bouton.h"
 #include "ui/clavier.h"
+#include "ui/defilement.h"
+#include "ui/disposition.h"
 #include "ui/erreur_champ.h"
+#include "ui/surface.h"
 
 namespace {
 using GenrePF = ChampProduitCoopec::Genre;
@@ -34,14 +38,9 @@ ProduitFormCoopecSheet::ProduitFormCoopecSheet(const DescripteurProduitCoopec& d
   titre->setObjectName(QStringLiteral("titreFormulaire"));
   titre->setProperty("role", "titre");
   l->addWidget(titre);
-  auto* defile = new QScrollArea(this);
-  defile->setWidgetResizable(true);
-  defile->setFrameShape(QFrame::NoFrame);
-  auto* contenu = new QWidget(defile);
-  contenu->setProperty("role", "transparent");
-  auto* colonne = new QVBoxLayout(contenu);
-  colonne->setContentsMargins(0, 0, 8, 8);
-  colonne->setSpacing(4);
+  auto* defile = defilement::zone(this);
+  auto* contenu = surface::fond(defile, "transparent");
+  auto* colonne = disposition::colonne(contenu, {0, 0, 8, 8}, 4);
   defile->setWidget(contenu);
   l->addWidget(defile, 1);
 
@@ -96,10 +95,8 @@ ProduitFormCoopecSheet::ProduitFormCoopecSheet(const DescripteurProduitCoopec& d
   }
   colonne->addStretch(1);
 
-  _bouton = new QPushButton(nouveau ? QStringLiteral("Ajouter") : QStringLiteral("Modifier"), this);
-  _bouton->setObjectName(QStringLiteral("valider"));
-  _bouton->setProperty("role", "primaire");
-  _bouton->setMinimumHeight(44);
+  _bouton = bouton::simple(nouveau ? QStringLiteral("Ajouter") : QStringLiteral("Modifier"), this, "primaire",
+                           QStringLiteral("valider"), 44);
   connect(_bouton, &QPushButton::clicked, this, &ProduitFormCoopecSheet::valider);
   l->addWidget(_bouton);
   clavier::actionPrincipale(this, _bouton);

@@ -19,8 +19,11 @@
 #include "secteurs/banque_coop/feuille_coopec.h"
 #include "secteurs/banque_coop/rapport_tresorerie_coopec.h"
 #include "ui/barre_message.h"
+#include "ui/bouton.h"
 #include "ui/clavier.h"
 #include "ui/dialogue_date.h"
+#include "ui/disposition.h"
+#include "ui/libelle.h"
 #include "ui/navigateur.h"
 #include "ui/partage.h"
 #include "ui/voile.h"
@@ -58,8 +61,7 @@ namespace {
 bool montreRTS(const QPointer<QWidget>& ecran) { return ecran && ecran->isVisible(); }
 
 QPushButton* boutonRTS(const QString& texte, const char* nom, const char* role, QWidget* parent) {
-  auto* b = new QPushButton(texte, parent);
-  b->setObjectName(QString::fromLatin1(nom));
+  auto* b = bouton::simple(texte, parent, nullptr, QString::fromLatin1(nom));
   b->setProperty("role", role);
   b->setMinimumHeight(40);
   return b;
@@ -77,10 +79,8 @@ QCoro::Task<int> choisirActionRTS(QPointer<QWidget> ecran) {
   d->setWindowTitle(QStringLiteral("Rapport généré"));
   d->setModal(true);
   d->setMinimumWidth(360);
-  auto* l = new QVBoxLayout(d);
-  l->setContentsMargins(24, 20, 24, 20);
-  auto* titre = new QLabel(QStringLiteral("Rapport généré"), d);
-  titre->setProperty("role", "titre");
+  auto* l = disposition::colonne(d, {24, 20, 24, 20});
+  auto* titre = libelle::simple(QStringLiteral("Rapport généré"), d, "titre");
   l->addWidget(titre);
   l->addWidget(new QLabel(QStringLiteral("Choisissez une action pour ce fichier"), d));
   auto choix = std::make_shared<int>(0);

@@ -14,6 +14,7 @@
 #include "sync/api_http.h"
 #include "ui/anneau.h"
 #include "ui/avis.h"
+#include "ui/disposition.h"
 
 namespace {
 enum class LectureRC { Texte, Brut, Entier, Reel, ReelOuZero, Statut };
@@ -170,8 +171,7 @@ class AttenteRC : public QDialog {
     setObjectName(QStringLiteral("attenteSynchronisation"));
     setModal(true);
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
-    auto* l = new QHBoxLayout(this);
-    l->setContentsMargins(24, 20, 24, 20);
+    auto* l = disposition::ligne(this, {24, 20, 24, 20});
     l->addWidget(new Anneau(28, this));
     auto* t = new QLabel(texte, this);
     t->setObjectName(QStringLiteral("texteAttente"));

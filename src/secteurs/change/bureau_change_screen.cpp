@@ -25,8 +25,13 @@
 #include "secteurs/change/change_reglages.h"
 #include "ui/barre_message.h"
 #include "ui/barre_titre.h"
+#include "ui/bouton.h"
+#include "ui/carte.h"
+#include "ui/defilement.h"
 #include "ui/dialogue_date.h"
+#include "ui/disposition.h"
 #include "ui/navigateur.h"
+#include "ui/surface.h"
 #include "ui/theme.h"
 
 namespace edc = ecranDepenses;
@@ -53,8 +58,7 @@ QLineEdit* champBCS(QVBoxLayout* col, QWidget* parent, const QString& libelle, c
 }
 
 QComboBox* choixBCS(QHBoxLayout* ligne, QWidget* parent, const QString& libelle, const char* nom) {
-  auto* col = new QVBoxLayout;
-  col->setSpacing(4);
+  auto* col = disposition::colonne(4);
   col->addWidget(libelleBCS(libelle, parent));
   auto* c = new QComboBox(parent);
   c->setObjectName(QString::fromLatin1(nom));
@@ -74,9 +78,7 @@ void remplirBCS(QComboBox* c, const QStringList& devises, const QString& choisie
 
 BureauChangeScreen::BureauChangeScreen(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("BureauChangeScreen"));
-  auto* racine = new QVBoxLayout(this);
-  racine->setContentsMargins(0, 0, 0, 0);
-  racine->setSpacing(0);
+  auto* racine = disposition::colonne(this, {}, 0);
   QFrame* barre = barreTitre(this, QStringLiteral("Bureau de Change"));
   racine->addWidget(barre);
   // The counter is opened from the home's menu: going back means the home itself.
@@ -84,21 +86,15 @@ BureauChangeScreen::BureauChangeScreen(QWidget* parent) : QWidget(parent) {
   disconnect(retour, &QToolButton::clicked, this, nullptr);
   connect(retour, &QToolButton::clicked, this, [this] { edc::versAccueil(this); });
 
-  auto* defile = new QScrollArea(this);
-  defile->setWidgetResizable(true);
-  defile->setFrameShape(QFrame::NoFrame);
+  auto* defile = defilement::zone(this);
   racine->addWidget(defile, 1);
-  auto* fond = new QWidget(defile);
-  fond->setProperty("role", "transparent");
+  auto* fond = surface::fond(defile, "transparent");
   defile->setWidget(fond);
-  auto* centre = new QHBoxLayout(fond);
-  centre->setContentsMargins(16, 16, 16, 16);
+  auto* centre = disposition::ligne(fond, {16, 16, 16, 16});
   auto* page = new QWidget(fond);
   page->setMaximumWidth(620);
   centre->addWidget(page);
-  auto* col = new QVBoxLayout(page);
-  col->setContentsMargins(0, 0, 0, 0);
-  col->setSpacing(8);
+  auto* col = disposition::colonne(page, {}, 8);
 
   col->addWidget(libelleBCS(QStringLiteral("Date de l'opération"), page));
   auto* ligneDate = new QHBoxLayout;
@@ -107,11 +103,8 @@ BureauChangeScreen::BureauChangeScreen(QWidget* parent) : QWidget(parent) {
   _date->setAccessibleName(QStringLiteral("Date de l'opération"));
   _date->setReadOnly(true);
   ligneDate->addWidget(_date, 1);
-  auto* calendrier = new QToolButton(page);
-  calendrier->setObjectName(QStringLiteral("choisirDate"));
-  calendrier->setText(QStringLiteral("📅"));
-  calendrier->setProperty("role", "icone");
-  calendrier->setToolTip(QStringLiteral("Choisir la date"));
+  auto* calendrier = bouton::outil(QStringLiteral("📅"), QStringLiteral("Choisir la date"), page,
+                                   QStringLiteral("choisirDate"), "icone");
   calendrier->setAccessibleName(QStringLiteral("Choisir la date"));
   ligneDate->addWidget(calendrier);
   col->addLayout(ligneDate);
@@ -126,8 +119,7 @@ BureauChangeScreen::BureauChangeScreen(QWidget* parent) : QWidget(parent) {
   _notice->hide();
   col->addWidget(_notice);
 
-  auto* devises = new QHBoxLayout;
-  devises->setSpacing(12);
+  auto* devises = disposition::ligne(12);
   _provenance = choixBCS(devises, page, QStringLiteral("Provenance"), "provenance");
   _restitution = choixBCS(devises, page, QStringLiteral("Restitution"), "restitution");
   col->addLayout(devises);
@@ -138,11 +130,8 @@ BureauChangeScreen::BureauChangeScreen(QWidget* parent) : QWidget(parent) {
   _montant->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
   _client = champBCS(col, page, QStringLiteral("Client"), "client");
 
-  auto* cadre = new QFrame(page);
-  cadre->setObjectName(QStringLiteral("cadreARemettre"));
-  cadre->setProperty("role", "carte");
-  auto* lc = new QVBoxLayout(cadre);
-  lc->setContentsMargins(16, 12, 16, 12);
+  auto* cadre = carte::cadre(page, QStringLiteral("cadreARemettre"));
+  auto* lc = disposition::colonne(cadre, {16, 12, 16, 12});
   auto* titreCadre = edc::etiquette(QStringLiteral("Montant à remettre"), cadre, "discret");
   titreCadre->setAlignment(Qt::AlignHCenter);
   lc->addWidget(titreCadre);
@@ -154,10 +143,8 @@ BureauChangeScreen::BureauChangeScreen(QWidget* parent) : QWidget(parent) {
   col->addWidget(cadre);
   col->addSpacing(4);
 
-  _enregistrer = new QPushButton(QStringLiteral("ENREGISTRER"), page);
-  _enregistrer->setObjectName(QStringLiteral("enregistrer"));
-  _enregistrer->setProperty("role", "primaire");
-  _enregistrer->setMinimumHeight(44);
+  _enregistrer =
+      bouton::simple(QStringLiteral("ENREGISTRER"), page, "primaire", QStringLiteral("enregistrer"), 44);
   col->addWidget(_enregistrer);
 
   _soldeTexte = edc::etiquette(QString(), page, "succes");

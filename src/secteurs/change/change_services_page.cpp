@@ -34,13 +34,19 @@
 #include "ui/anneau.h"
 #include "ui/barre_message.h"
 #include "ui/barre_titre.h"
+#include "ui/bouton.h"
 #include "ui/bouton_ajouter.h"
+#include "ui/carte.h"
 #include "ui/clavier.h"
+#include "ui/defilement.h"
 #include "ui/dialogue_date.h"
+#include "ui/disposition.h"
 #include "ui/erreur_champ.h"
 #include "ui/libelle.h"
 #include "ui/navigateur.h"
 #include "ui/question_confirmation.h"
+#include "ui/saisie.h"
+#include "ui/surface.h"
 #include "ui/theme.h"
 
 namespace {
@@ -108,9 +114,7 @@ class CarteCSP : public QFrame {
 
 ChangeServicesPage::ChangeServicesPage(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("ChangeServicesPage"));
-  auto* racine = new QVBoxLayout(this);
-  racine->setContentsMargins(0, 0, 0, 0);
-  racine->setSpacing(0);
+  auto* racine = disposition::colonne(this, {}, 0);
   QHBoxLayout* droite = nullptr;
   QFrame* barre = barreTitre(this, QStringLiteral("Services de change"), &droite);
   racine->addWidget(barre);
@@ -120,22 +124,16 @@ ChangeServicesPage::ChangeServicesPage(QWidget* parent) : QWidget(parent) {
   connect(retour, &QToolButton::clicked, this, [this] {
     if (auto* nav = Navigateur::de(this)) nav->replace(QStringLiteral("DashboardMobileMoney"));
   });
-  auto* menu = new QToolButton(barre);
-  menu->setObjectName(QStringLiteral("menuServices"));
-  menu->setText(QStringLiteral("⋮"));
-  menu->setProperty("role", "icone");
-  menu->setToolTip(QStringLiteral("Plus d'options"));
+  auto* menu = bouton::outil(QStringLiteral("⋮"), QStringLiteral("Plus d'options"), barre,
+                             QStringLiteral("menuServices"), "icone");
   menu->setAccessibleName(QStringLiteral("Plus d'options"));
   droite->addWidget(menu);
   connect(menu, &QToolButton::clicked, this, [this] { _ouvrirMenu(); });
 
-  auto* corps = new QVBoxLayout;
-  corps->setContentsMargins(16, 12, 16, 12);
-  corps->setSpacing(10);
+  auto* corps = disposition::colonne(nullptr, {16, 12, 16, 12}, 10);
   racine->addLayout(corps, 1);
-  _champRecherche = new QLineEdit(this);
-  _champRecherche->setObjectName(QStringLiteral("recherche"));
-  _champRecherche->setPlaceholderText(QStringLiteral("Rechercher par devise..."));
+  _champRecherche =
+      saisie::champ(this, QStringLiteral("recherche"), QStringLiteral("Rechercher par devise..."));
   _champRecherche->setAccessibleName(QStringLiteral("Rechercher par devise"));
   _champRecherche->setClearButtonEnabled(true);
   corps->addWidget(_champRecherche);
@@ -165,15 +163,10 @@ ChangeServicesPage::ChangeServicesPage(QWidget* parent) : QWidget(parent) {
   lv->addStretch();
   _pile->addWidget(videPage);
 
-  auto* defile = new QScrollArea(_pile);
-  defile->setWidgetResizable(true);
-  defile->setFrameShape(QFrame::NoFrame);
-  auto* fond = new QWidget(defile);
-  fond->setProperty("role", "transparent");
+  auto* defile = defilement::zone(_pile);
+  auto* fond = surface::fond(defile, "transparent");
   defile->setWidget(fond);
-  _liste = new QVBoxLayout(fond);
-  _liste->setContentsMargins(0, 0, 0, 72);
-  _liste->setSpacing(8);
+  _liste = disposition::colonne(fond, {0, 0, 0, 72}, 8);
   _pile->addWidget(defile);
 
   _ajouter = creerBoutonAjouter(this, QStringLiteral("Ajouter"));
@@ -302,8 +295,7 @@ void ChangeServicesPage::_dessiner() {
   for (const QVariantMap& p : std::as_const(_affichees)) {
     auto* carte = new CarteCSP(fond, [this, p] { ouvrirOperation(p); });
     carte->setObjectName(QStringLiteral("paire_") + p.value(QStringLiteral("id")).toString());
-    auto* lc = new QHBoxLayout(carte);
-    lc->setContentsMargins(16, 10, 8, 10);
+    auto* lc = disposition::ligne(carte, {16, 10, 8, 10});
     auto* textes = new QVBoxLayout;
     auto* titre = libelle::simple(devisesCSP(p), carte);
     titre->setStyleSheet(QStringLiteral("font-weight: 700; font-size: 15px;"));
@@ -383,9 +375,7 @@ void ChangeServicesPage::_choisirDeuxDates(const QString& nom, const QString& ti
   d->setWindowTitle(titre);
   d->setModal(true);
   d->setMinimumWidth(400);
-  auto* col = new QVBoxLayout(d);
-  col->setContentsMargins(22, 18, 22, 16);
-  col->setSpacing(8);
+  auto* col = disposition::colonne(d, {22, 18, 22, 16}, 8);
   col->addWidget(libelle::simple(titre, d, "titre"));
   const auto champ = [&](const char* objet, const QString& libelle) {
     col->addWidget(libelle::simple(libelle, d));
@@ -420,11 +410,8 @@ void ChangeServicesPage::_choisirDeuxDates(const QString& nom, const QString& ti
   QLineEdit* fin = champ("dateFin", QStringLiteral("Date de fin"));
   auto* boutons = new QHBoxLayout;
   boutons->addStretch();
-  auto* annuler = new QPushButton(QStringLiteral("Annuler"), d);
-  annuler->setObjectName(QStringLiteral("annulerDates"));
-  auto* valider = new QPushButton(bouton, d);
-  valider->setObjectName(QStringLiteral("validerDates"));
-  valider->setProperty("role", "primaire");
+  auto* annuler = bouton::simple(QStringLiteral("Annuler"), d, nullptr, QStringLiteral("annulerDates"));
+  auto* valider = bouton::simple(bouton, d, "primaire", QStringLiteral("validerDates"));
   boutons->addWidget(annuler);
   boutons->addWidget(valider);
   col->addSpacing(6);
@@ -488,8 +475,7 @@ QCoro::Task<> ChangeServicesPage::_transferer(bool exporter, QDate debut, QDate 
   attente->setObjectName(QStringLiteral("transfertEnCours"));
   attente->setModal(true);
   attente->setAttribute(Qt::WA_DeleteOnClose);
-  auto* la = new QHBoxLayout(attente);
-  la->setContentsMargins(22, 18, 22, 18);
+  auto* la = disposition::ligne(attente, {22, 18, 22, 18});
   la->addWidget(new Anneau(28, attente));
   la->addWidget(libelle::simple(
       exporter ? QStringLiteral("Export en cours...") : QStringLiteral("Import en cours..."), attente));
@@ -537,8 +523,7 @@ void ChangeServicesPage::ouvrirFormulaire(const QVariantMap& paire) {
     const QString v = paire.value(QString::fromLatin1(cle)).toString();
     return edition && v.isEmpty() ? QString::fromLatin1(defaut) : v;
   };
-  auto* ligne = new QHBoxLayout;
-  ligne->setSpacing(12);
+  auto* ligne = disposition::ligne(12);
   auto* g = new QVBoxLayout;
   auto* dr = new QVBoxLayout;
   ligne->addLayout(g, 1);
@@ -567,11 +552,9 @@ void ChangeServicesPage::ouvrirFormulaire(const QVariantMap& paire) {
   taux("tauxVente", QStringLiteral("Taux de vente *"), "taux_vente");
 
   auto* boutons = new QHBoxLayout;
-  auto* annuler = new QPushButton(QStringLiteral("ANNULER"), contenu);
-  annuler->setObjectName(QStringLiteral("annuler"));
-  auto* valider = new QPushButton(edition ? QStringLiteral("MODIFIER") : QStringLiteral("AJOUTER"), contenu);
-  valider->setObjectName(QStringLiteral("valider"));
-  valider->setProperty("role", "primaire");
+  auto* annuler = bouton::simple(QStringLiteral("ANNULER"), contenu, nullptr, QStringLiteral("annuler"));
+  auto* valider = bouton::simple(edition ? QStringLiteral("MODIFIER") : QStringLiteral("AJOUTER"), contenu,
+                                 "primaire", QStringLiteral("valider"));
   for (auto* b : {annuler, valider}) b->setMinimumHeight(44);
   boutons->addWidget(annuler, 1);
   boutons->addWidget(valider, 1);
@@ -665,10 +648,8 @@ void ChangeServicesPage::ouvrirOperation(const QVariantMap& paire) {
   QVBoxLayout* col =
       feuilleSaisie::charpente(d, QStringLiteral("feuilleOperation"), QStringLiteral("Opération de change"));
   QWidget* contenu = col->parentWidget();
-  auto* carte = new QFrame(contenu);
-  carte->setProperty("role", "carte");
-  auto* lc = new QHBoxLayout(carte);
-  lc->setContentsMargins(14, 10, 14, 10);
+  auto* carte = carte::cadre(contenu);
+  auto* lc = disposition::ligne(carte, {14, 10, 14, 10});
   lc->addWidget(libelle::simple(devisesCSP(paire) + QStringLiteral("   ·   Taux"), carte, "discret"));
   lc->addStretch();
   auto* taux = libelle::simple(montants::formatSimple(ServicesChange::tauxApplique(paire)), carte);
@@ -683,11 +664,8 @@ void ChangeServicesPage::ouvrirOperation(const QVariantMap& paire) {
                            false);
   decimalCSP(montant);
 
-  auto* boite = new QFrame(contenu);
-  boite->setObjectName(QStringLiteral("resultats"));
-  boite->setProperty("role", "carte");
-  auto* lb = new QVBoxLayout(boite);
-  lb->setContentsMargins(14, 10, 14, 10);
+  auto* boite = carte::cadre(contenu, QStringLiteral("resultats"));
+  auto* lb = disposition::colonne(boite, {14, 10, 14, 10});
   const auto ligneResultat = [&](const QString& libelle, const char* nom) {
     auto* l = new QHBoxLayout;
     l->addWidget(libelle::simple(libelle, boite));
@@ -704,11 +682,9 @@ void ChangeServicesPage::ouvrirOperation(const QVariantMap& paire) {
   col->addWidget(boite);
 
   auto* boutons = new QHBoxLayout;
-  auto* annuler = new QPushButton(QStringLiteral("ANNULER"), contenu);
-  annuler->setObjectName(QStringLiteral("annuler"));
-  auto* valider = new QPushButton(QStringLiteral("VALIDER && IMPRIMER"), contenu);
-  valider->setObjectName(QStringLiteral("valider"));
-  valider->setProperty("role", "primaire");
+  auto* annuler = bouton::simple(QStringLiteral("ANNULER"), contenu, nullptr, QStringLiteral("annuler"));
+  auto* valider =
+      bouton::simple(QStringLiteral("VALIDER && IMPRIMER"), contenu, "primaire", QStringLiteral("valider"));
   for (auto* b : {annuler, valider}) b->setMinimumHeight(44);
   boutons->addWidget(annuler, 1);
   boutons->addWidget(valider, 1);
@@ -752,9 +728,7 @@ void ChangeServicesPage::_ouvrirClient(QPointer<QDialog> feuille, double montant
   d->setWindowTitle(QStringLiteral("Informations client"));
   d->setModal(true);
   d->setMinimumWidth(380);
-  auto* col = new QVBoxLayout(d);
-  col->setContentsMargins(20, 18, 20, 16);
-  col->setSpacing(8);
+  auto* col = disposition::colonne(d, {20, 18, 20, 16}, 8);
   auto* titre = libelle::simple(QStringLiteral("Informations client"), d, "titre");
   col->addWidget(titre);
   const auto champ = [&](const char* nom, const QString& libelle) {
@@ -770,11 +744,9 @@ void ChangeServicesPage::_ouvrirClient(QPointer<QDialog> feuille, double montant
   tel->setInputMethodHints(Qt::ImhDialableCharactersOnly);
   auto* boutons = new QHBoxLayout;
   boutons->addStretch();
-  auto* annuler = new QPushButton(QStringLiteral("Annuler"), d);
-  annuler->setObjectName(QStringLiteral("annulerClient"));
-  auto* valider = new QPushButton(QStringLiteral("Valider et imprimer"), d);
-  valider->setObjectName(QStringLiteral("validerClient"));
-  valider->setProperty("role", "primaire");
+  auto* annuler = bouton::simple(QStringLiteral("Annuler"), d, nullptr, QStringLiteral("annulerClient"));
+  auto* valider =
+      bouton::simple(QStringLiteral("Valider et imprimer"), d, "primaire", QStringLiteral("validerClient"));
   boutons->addWidget(annuler);
   boutons->addWidget(valider);
   col->addSpacing(6);

@@ -11,7 +11,9 @@
 #include "accueil/menu_accueil.h"
 #include "core/preferences_store.h"
 #include "ui/barre_titre.h"
+#include "ui/disposition.h"
 #include "ui/navigateur.h"
+#include "ui/surface.h"
 
 namespace {
 struct TuileDMM {
@@ -37,13 +39,9 @@ DashboardMobileMoney::DashboardMobileMoney(QWidget* parent) : QWidget(parent) {
     p.setString(QStringLiteral("gestion_solde_caisse"), QStringLiteral("oui"));
   const bool admin = p.texte(QStringLiteral("role")) == QLatin1String("Admin");
 
-  auto* racine = new QVBoxLayout(this);
-  racine->setContentsMargins(0, 0, 0, 0);
-  racine->setSpacing(0);
-  auto* barre = new QFrame(this);
-  barre->setProperty("role", QStringLiteral("barre"));
-  auto* lb = new QHBoxLayout(barre);
-  lb->setContentsMargins(16, 10, 8, 10);
+  auto* racine = disposition::colonne(this, {}, 0);
+  auto* barre = surface::cadre(this, "barre");
+  auto* lb = disposition::ligne(barre, {16, 10, 8, 10});
   const QString entreprise = p.texte(QStringLiteral("entreprise"));
   auto* titre =
       new QLabel(entreprise.isEmpty() ? QStringLiteral("Change et Mobile Money") : entreprise, barre);
@@ -69,8 +67,7 @@ DashboardMobileMoney::DashboardMobileMoney(QWidget* parent) : QWidget(parent) {
     tuile->setToolTip(QString::fromUtf8(t.description));
     tuile->setMinimumSize(200, 120);
     tuile->setCursor(Qt::PointingHandCursor);
-    auto* lt = new QVBoxLayout(tuile);
-    lt->setContentsMargins(14, 12, 14, 12);
+    auto* lt = disposition::colonne(tuile, {14, 12, 14, 12});
     auto* icone = new QLabel(QString::fromUtf8(t.icone), tuile);
     icone->setStyleSheet(QStringLiteral("font-size: 30px; background: transparent;"));
     auto* libelle = new QLabel(QString::fromUtf8(t.libelle), tuile);

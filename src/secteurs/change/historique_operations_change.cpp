@@ -17,8 +17,12 @@
 #include "ui/anneau.h"
 #include "ui/barre_filtre_periode.h"
 #include "ui/barre_message.h"
+#include "ui/bouton.h"
+#include "ui/carte.h"
+#include "ui/disposition.h"
 #include "ui/libelle.h"
 #include "ui/question_confirmation.h"
+#include "ui/surface.h"
 #include "ui/theme.h"
 
 namespace {
@@ -49,11 +53,8 @@ HistoriqueOperationsChange::HistoriqueOperationsChange(bool enLigne, bool admin,
   vide->setObjectName(QStringLiteral("aucuneOperation"));
   vide->setAlignment(Qt::AlignCenter);
   _pile->addWidget(vide);
-  auto* liste = new QWidget(_pile);
-  liste->setProperty("role", "transparent");
-  _liste = new QVBoxLayout(liste);
-  _liste->setContentsMargins(0, 0, 0, 0);
-  _liste->setSpacing(12);
+  auto* liste = surface::fond(_pile, "transparent");
+  _liste = disposition::colonne(liste, {}, 12);
   _pile->addWidget(liste);
   _pile->setMinimumHeight(240);
   col->addWidget(_pile, 1);
@@ -108,20 +109,16 @@ void HistoriqueOperationsChange::_dessiner() {
                                o.value("nom_user"),   o.value("date_operation")};
     if (!_filtre.recherche().trimmed().isEmpty() && !_filtre.correspond(valeurs)) continue;
     ++n;
-    auto* carte = new QFrame(fond);
-    carte->setObjectName(QStringLiteral("operation_") + valeurHOC(o, "id"));
-    carte->setProperty("role", "carte");
-    auto* lc = new QVBoxLayout(carte);
-    lc->setContentsMargins(12, 12, 12, 12);
-    lc->setSpacing(4);
+    auto* carte = carte::cadre(fond, QStringLiteral("operation_") + valeurHOC(o, "id"));
+    auto* lc = disposition::colonne(carte, {12, 12, 12, 12}, 4);
     auto* tete = new QHBoxLayout;
     auto* titre = libelle::simple(
         valeurHOC(o, "provenance") + QStringLiteral(" → ") + valeurHOC(o, "restituer"), carte);
     titre->setStyleSheet(QStringLiteral("font-weight: 700; font-size: 15px;"));
     tete->addWidget(titre, 1);
     if (_admin) {
-      auto* suppr = new QPushButton(QStringLiteral("🗑"), carte);
-      suppr->setObjectName(QStringLiteral("supprimerOperation"));
+      auto* suppr =
+          bouton::simple(QStringLiteral("🗑"), carte, nullptr, QStringLiteral("supprimerOperation"));
       suppr->setToolTip(QStringLiteral("Supprimer"));
       suppr->setAccessibleName(QStringLiteral("Supprimer l'opération"));
       suppr->setFlat(true);

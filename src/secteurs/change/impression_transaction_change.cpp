@@ -31,9 +31,14 @@
 #include "secteurs/change/services_change.h"
 #include "ui/barre_message.h"
 #include "ui/barre_titre.h"
+#include "ui/bouton.h"
+#include "ui/carte.h"
 #include "ui/clavier.h"
+#include "ui/defilement.h"
+#include "ui/disposition.h"
 #include "ui/libelle.h"
 #include "ui/partage.h"
+#include "ui/surface.h"
 #include "ui/voile.h"
 
 namespace {
@@ -189,38 +194,26 @@ ImpressionTransactionChange::ImpressionTransactionChange(QVariantMap operation, 
   _entete.nom = etat.operateur;
   _entete.logo = etat.logo;
 
-  auto* racine = new QVBoxLayout(this);
-  racine->setContentsMargins(0, 0, 0, 0);
-  racine->setSpacing(0);
+  auto* racine = disposition::colonne(this, {}, 0);
   QHBoxLayout* droite = nullptr;
   racine->addWidget(barreTitre(this, QStringLiteral("Reçu de change"), &droite));
-  _imprimerBarre = new QPushButton(QStringLiteral("🖨"), this);
-  _imprimerBarre->setObjectName(QStringLiteral("imprimerBarre"));
+  _imprimerBarre = bouton::simple(QStringLiteral("🖨"), this, nullptr, QStringLiteral("imprimerBarre"));
   _imprimerBarre->setToolTip(QStringLiteral("Imprimer"));
   _imprimerBarre->setAccessibleName(QStringLiteral("Imprimer"));
   connect(_imprimerBarre, &QPushButton::clicked, this, &ImpressionTransactionChange::ouvrirFormat);
   droite->addWidget(_imprimerBarre);
-  auto* partagerBarre = new QPushButton(QStringLiteral("⤴"), this);
-  partagerBarre->setObjectName(QStringLiteral("partagerBarre"));
+  auto* partagerBarre = bouton::simple(QStringLiteral("⤴"), this, nullptr, QStringLiteral("partagerBarre"));
   partagerBarre->setToolTip(QStringLiteral("Partager"));
   partagerBarre->setAccessibleName(QStringLiteral("Partager"));
   connect(partagerBarre, &QPushButton::clicked, this, &ImpressionTransactionChange::partager);
   droite->addWidget(partagerBarre);
 
-  auto* defile = new QScrollArea(this);
-  defile->setWidgetResizable(true);
-  defile->setFrameShape(QFrame::NoFrame);
-  auto* corps = new QWidget(defile);
-  corps->setProperty("role", "transparent");
-  auto* lc = new QVBoxLayout(corps);
-  lc->setContentsMargins(20, 20, 20, 20);
-  lc->setSpacing(16);
-  auto* carte = new QFrame(corps);
-  carte->setObjectName(QStringLiteral("detail"));
-  carte->setProperty("role", "carte");
+  auto* defile = defilement::zone(this);
+  auto* corps = surface::fond(defile, "transparent");
+  auto* lc = disposition::colonne(corps, {20, 20, 20, 20}, 16);
+  auto* carte = carte::cadre(corps, QStringLiteral("detail"));
   carte->setMaximumWidth(620);
-  auto* lcar = new QVBoxLayout(carte);
-  lcar->setContentsMargins(18, 16, 18, 16);
+  auto* lcar = disposition::colonne(carte, {18, 16, 18, 16});
   lcar->addWidget(libelle::simple(QStringLiteral("Détail de l'opération"), carte, "sous-titre"));
   const auto filet = [&] {
     auto* f = new QFrame(carte);
@@ -254,15 +247,11 @@ ImpressionTransactionChange::ImpressionTransactionChange(QVariantMap operation, 
   ligne("Taux appliqué :", tauxITC(_operation));
   lc->addWidget(carte, 0, Qt::AlignHCenter);
   auto* boutons = new QHBoxLayout;
-  _reimprimer = new QPushButton(QStringLiteral("Réimprimer"), corps);
-  _reimprimer->setObjectName(QStringLiteral("reimprimer"));
-  _reimprimer->setProperty("role", "primaire");
-  _reimprimer->setMinimumHeight(44);
+  _reimprimer =
+      bouton::simple(QStringLiteral("Réimprimer"), corps, "primaire", QStringLiteral("reimprimer"), 44);
   connect(_reimprimer, &QPushButton::clicked, this, &ImpressionTransactionChange::ouvrirFormat);
-  auto* partagerB = new QPushButton(QStringLiteral("Partager"), corps);
-  partagerB->setObjectName(QStringLiteral("partager"));
-  partagerB->setProperty("role", "secondaire");
-  partagerB->setMinimumHeight(44);
+  auto* partagerB =
+      bouton::simple(QStringLiteral("Partager"), corps, "secondaire", QStringLiteral("partager"), 44);
   connect(partagerB, &QPushButton::clicked, this, &ImpressionTransactionChange::partager);
   boutons->addWidget(_reimprimer);
   boutons->addWidget(partagerB);

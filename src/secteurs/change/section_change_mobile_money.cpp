@@ -15,6 +15,8 @@
 #include "profil/notice_profil.h"
 #include "profil/reglages_profil.h"
 #include "secteurs/change/change_reglages.h"
+#include "ui/disposition.h"
+#include "ui/libelle.h"
 
 namespace {
 struct RegleChange {
@@ -50,9 +52,7 @@ const RegleChange* regleChange(const QString& cle) {
 SectionChangeMobileMoney::SectionChangeMobileMoney(ReglagesProfil& reglages, const QString& role,
                                                    QWidget* parent)
     : QWidget(parent), _r(reglages), _admin(role == QLatin1String("Admin")) {
-  auto* l = new QVBoxLayout(this);
-  l->setContentsMargins(0, 0, 0, 0);
-  l->setSpacing(12);
+  auto* l = disposition::colonne(this, {}, 12);
   // Fresh defaults until the loader has read the stored rules.
   _regles = {{QStringLiteral("chg_bloquer_solde"), true},
              {QStringLiteral("chg_capital_exige"), false},
@@ -67,8 +67,7 @@ SectionChangeMobileMoney::SectionChangeMobileMoney(ReglagesProfil& reglages, con
       this, l, QStringLiteral("interrupteur_gestion_solde_caisse"),
       QStringLiteral("Gérer le solde de caisse"), {}, _r.oui(QStringLiteral("gestion_solde_caisse")));
   auto* conditionLigne = new QWidget(this);
-  auto* lc = new QVBoxLayout(conditionLigne);
-  lc->setContentsMargins(0, 0, 0, 0);
+  auto* lc = disposition::colonne(conditionLigne, {});
   auto* condition = elementsReglage::ligneInterrupteur(
       conditionLigne, lc, QStringLiteral("interrupteur_solde_conditionne_sortie"),
       QStringLiteral("Conditionner les sorties par les fonds disponibles"), {},
@@ -93,12 +92,9 @@ void SectionChangeMobileMoney::construireRegles() {
   delete _contenuRegles;
   _contenuRegles = new QWidget(_blocRegles);
   _placeRegles->addWidget(_contenuRegles);
-  auto* l = new QVBoxLayout(_contenuRegles);
-  l->setContentsMargins(0, 0, 0, 0);
-  l->setSpacing(8);
+  auto* l = disposition::colonne(_contenuRegles, {}, 8);
   QWidget* bloc = _contenuRegles;
-  auto* titre = new QLabel(QStringLiteral("Monnaie du pays"), bloc);
-  titre->setProperty("role", "sous-titre");
+  auto* titre = libelle::simple(QStringLiteral("Monnaie du pays"), bloc, "sous-titre");
   l->addWidget(titre);
   l->addWidget(elementsReglage::aide(
       bloc,

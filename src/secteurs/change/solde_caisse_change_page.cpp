@@ -39,11 +39,16 @@
 #include "ui/barre_filtre_periode.h"
 #include "ui/barre_message.h"
 #include "ui/barre_titre.h"
+#include "ui/bouton.h"
+#include "ui/carte.h"
 #include "ui/clavier.h"
+#include "ui/defilement.h"
 #include "ui/dialogue_date.h"
+#include "ui/disposition.h"
 #include "ui/libelle.h"
 #include "ui/navigateur.h"
 #include "ui/question_confirmation.h"
+#include "ui/surface.h"
 #include "ui/theme.h"
 
 namespace {
@@ -89,9 +94,7 @@ class TapSCP : public QFrame {
 
 QWidget* pucesSCP(QWidget* parent, const QStringList& textes) {
   auto* w = new QWidget(parent);
-  auto* l = new QHBoxLayout(w);
-  l->setContentsMargins(0, 0, 0, 0);
-  l->setSpacing(6);
+  auto* l = disposition::ligne(w, {}, 6);
   for (const QString& t : textes) {
     auto* p = libelle::simple(t, w);
     p->setProperty("role", QStringLiteral("puce"));
@@ -132,8 +135,7 @@ QWidget* ligneMouvementSCP(QWidget* parent, const Row& r) {
   const QColor couleur = entree ? theme::kVertSucces : theme::kRougeErreur;
   auto* w = new QWidget(parent);
   w->setObjectName(QStringLiteral("mouvement"));
-  auto* l = new QHBoxLayout(w);
-  l->setContentsMargins(4, 6, 4, 6);
+  auto* l = disposition::ligne(w, {4, 6, 4, 6});
   auto* fleche = libelle::simple(entree ? QStringLiteral("↙") : QStringLiteral("↗"), w);
   fleche->setStyleSheet(QStringLiteral("color: %1; font-size: 18px; font-weight: 700;")
                             .arg((theme::estSombre() ? couleur.lighter(150) : couleur).name()));
@@ -217,25 +219,17 @@ void SoldeCaisseChangePage::setChoixPeriode(ChoixPeriode choix) { choixPeriodeSC
 
 SoldeCaisseChangePage::SoldeCaisseChangePage(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("SoldeCaisseChangePage"));
-  auto* racine = new QVBoxLayout(this);
-  racine->setContentsMargins(0, 0, 0, 0);
-  racine->setSpacing(0);
+  auto* racine = disposition::colonne(this, {}, 0);
   QHBoxLayout* droite = nullptr;
   racine->addWidget(barreTitre(this, QStringLiteral("Solde de caisse"), &droite));
-  auto* actualiser = new QToolButton(this);
-  actualiser->setObjectName(QStringLiteral("actualiser"));
-  actualiser->setText(QStringLiteral("⟳"));
-  actualiser->setProperty("role", "icone");
-  actualiser->setToolTip(QStringLiteral("Actualiser"));
+  auto* actualiser = bouton::outil(QStringLiteral("⟳"), QStringLiteral("Actualiser"), this,
+                                   QStringLiteral("actualiser"), "icone");
   actualiser->setAccessibleName(QStringLiteral("Actualiser"));
   droite->addWidget(actualiser);
   connect(actualiser, &QToolButton::clicked, this,
           [this] { lancerTache(_load(), QStringLiteral("Solde de caisse")); });
-  auto* menu = new QToolButton(this);
-  menu->setObjectName(QStringLiteral("menuSolde"));
-  menu->setText(QStringLiteral("⋮"));
-  menu->setProperty("role", "icone");
-  menu->setToolTip(QStringLiteral("Plus d'options"));
+  auto* menu = bouton::outil(QStringLiteral("⋮"), QStringLiteral("Plus d'options"), this,
+                             QStringLiteral("menuSolde"), "icone");
   menu->setAccessibleName(QStringLiteral("Plus d'options"));
   droite->addWidget(menu);
   connect(menu, &QToolButton::clicked, this, [this, menu] {
@@ -248,16 +242,10 @@ SoldeCaisseChangePage::SoldeCaisseChangePage(QWidget* parent) : QWidget(parent) 
   _pile = new QStackedWidget(this);
   racine->addWidget(_pile, 1);
   _pile->addWidget(attenteSCP(_pile));
-  auto* defile = new QScrollArea(_pile);
-  defile->setObjectName(QStringLiteral("listeSoldes"));
-  defile->setWidgetResizable(true);
-  defile->setFrameShape(QFrame::NoFrame);
-  auto* fond = new QWidget(defile);
-  fond->setProperty("role", "transparent");
+  auto* defile = defilement::zone(_pile, QStringLiteral("listeSoldes"));
+  auto* fond = surface::fond(defile, "transparent");
   defile->setWidget(fond);
-  _liste = new QVBoxLayout(fond);
-  _liste->setContentsMargins(16, 12, 16, 16);
-  _liste->setSpacing(12);
+  _liste = disposition::colonne(fond, {16, 12, 16, 16}, 12);
   _pile->addWidget(defile);
   clavier::retour(this);
   _ctx = ContexteSoldeCaisse::lire();
@@ -351,8 +339,7 @@ QCoro::Task<> SoldeCaisseChangePage::_loadSoldes() {
     qInfo().noquote() << QStringLiteral("[CAISSE] Stacktrace: ") + QString::fromLatin1(typeid(e).name());
     BarreMessage* b = BarreMessage::montrer(this, QStringLiteral("Erreur de chargement des soldes: ") + texte,
                                             8000, theme::kRougeErreur);
-    auto* copier = new QPushButton(QStringLiteral("Copier"), b);
-    copier->setObjectName(QStringLiteral("copierErreur"));
+    auto* copier = bouton::simple(QStringLiteral("Copier"), b, nullptr, QStringLiteral("copierErreur"));
     copier->setStyleSheet(
         QStringLiteral("color: white; background: transparent; font-weight: 700; border: none;"));
     copier->adjustSize();
@@ -483,11 +470,8 @@ void SoldeCaisseChangePage::_dessiner() {
 }
 
 QWidget* SoldeCaisseChangePage::_mesSoldesCard(QWidget* parent) {
-  auto* carte = new QFrame(parent);
-  carte->setObjectName(QStringLiteral("mesSoldes"));
-  carte->setProperty("role", "carte");
-  auto* l = new QVBoxLayout(carte);
-  l->setContentsMargins(16, 12, 16, 12);
+  auto* carte = carte::cadre(parent, QStringLiteral("mesSoldes"));
+  auto* l = disposition::colonne(carte, {16, 12, 16, 12});
   l->addWidget(grasSCP(QStringLiteral("👛 Mon solde — ") + _ctx.nom, carte, 15));
   QStringList puces;
   for (const Row& r : _soldes)
@@ -507,9 +491,7 @@ QWidget* SoldeCaisseChangePage::_mesSoldesCard(QWidget* parent) {
 QWidget* SoldeCaisseChangePage::_soldesAdmin(QWidget* parent) {
   auto* w = new QWidget(parent);
   w->setObjectName(QStringLiteral("soldesCaissiers"));
-  auto* l = new QVBoxLayout(w);
-  l->setContentsMargins(0, 0, 0, 0);
-  l->setSpacing(8);
+  auto* l = disposition::colonne(w, {}, 8);
   if (_soldes.isEmpty()) {
     auto* vide = libelle::simple(QStringLiteral("Aucun solde enregistré"), w, "discret");
     vide->setObjectName(QStringLiteral("videSoldes"));
@@ -518,11 +500,8 @@ QWidget* SoldeCaisseChangePage::_soldesAdmin(QWidget* parent) {
   }
   for (const auto& [libelle, lignes] :
        groupesSoldes(_soldes, [this](const QString& id) { return _nomSuccursale(id); })) {
-    auto* carte = new QFrame(w);
-    carte->setObjectName(QStringLiteral("carteCaissier"));
-    carte->setProperty("role", "carte");
-    auto* lc = new QHBoxLayout(carte);
-    lc->setContentsMargins(14, 10, 14, 10);
+    auto* carte = carte::cadre(w, QStringLiteral("carteCaissier"));
+    auto* lc = disposition::ligne(carte, {14, 10, 14, 10});
     lc->addWidget(libelle::simple(QStringLiteral("👤"), carte));
     auto* col = new QVBoxLayout;
     auto* titre = grasSCP(libelle, carte);
@@ -544,8 +523,7 @@ QWidget* SoldeCaisseChangePage::_carteOuEstArgent(QWidget* parent) {
     auto* carte = new TapSCP(parent, [this] { _openCapitalForm(); });
     carte->setObjectName(QStringLiteral("carteCapitalDepart"));
     carte->setProperty("role", "carte");
-    auto* l = new QHBoxLayout(carte);
-    l->setContentsMargins(16, 12, 16, 12);
+    auto* l = disposition::ligne(carte, {16, 12, 16, 12});
     l->addWidget(libelle::simple(QStringLiteral("🏦"), carte));
     auto* col = new QVBoxLayout;
     col->addWidget(grasSCP(QStringLiteral("Capital de départ"), carte, 15));
@@ -559,19 +537,12 @@ QWidget* SoldeCaisseChangePage::_carteOuEstArgent(QWidget* parent) {
     l->addWidget(libelle::simple(QStringLiteral("➕"), carte));
     return carte;
   }
-  auto* carte = new QFrame(parent);
-  carte->setObjectName(QStringLiteral("carteOuEstArgent"));
-  carte->setProperty("role", "carte");
-  auto* l = new QVBoxLayout(carte);
-  l->setContentsMargins(16, 12, 16, 12);
-  l->setSpacing(8);
+  auto* carte = carte::cadre(parent, QStringLiteral("carteOuEstArgent"));
+  auto* l = disposition::colonne(carte, {16, 12, 16, 12}, 8);
   auto* entete = new QHBoxLayout;
   entete->addWidget(grasSCP(QStringLiteral("🏦 Où est votre argent"), carte, 15), 1);
-  auto* ajouter = new QToolButton(carte);
-  ajouter->setObjectName(QStringLiteral("menuBanque"));
-  ajouter->setText(QStringLiteral("➕"));
-  ajouter->setProperty("role", "icone");
-  ajouter->setToolTip(QStringLiteral("Capital, retrait ou dépôt"));
+  auto* ajouter = bouton::outil(QStringLiteral("➕"), QStringLiteral("Capital, retrait ou dépôt"), carte,
+                                QStringLiteral("menuBanque"), "icone");
   ajouter->setAccessibleName(QStringLiteral("Capital, retrait ou dépôt"));
   connect(ajouter, &QToolButton::clicked, this, [this] { _openBanqueMenu(); });
   entete->addWidget(ajouter);
@@ -583,8 +554,7 @@ QWidget* SoldeCaisseChangePage::_carteOuEstArgent(QWidget* parent) {
   banque->setObjectName(QStringLiteral("enBanque"));
   banque->setStyleSheet(
       QStringLiteral("#enBanque { background: rgba(0, 32, 96, 0.10); border-radius: 8px; }"));
-  auto* lb = new QHBoxLayout(banque);
-  lb->setContentsMargins(12, 8, 12, 8);
+  auto* lb = disposition::ligne(banque, {12, 8, 12, 8});
   auto* cb = new QVBoxLayout;
   cb->addWidget(libelle::simple(QStringLiteral("En banque"), banque, "discret"));
   auto* montantBanque = grasSCP(SoldeCaisseChange::montants(_niveaux.banque), banque);
@@ -626,8 +596,7 @@ QWidget* SoldeCaisseChangePage::_carteOuEstArgent(QWidget* parent) {
         auto* h =
             new TapSCP(carte, [this, d, id = id] { _ouvrirHistoriqueDetenteur(d.iu, d.libelle(), id); });
         h->setObjectName(QStringLiteral("detenteur"));
-        auto* lh = new QHBoxLayout(h);
-        lh->setContentsMargins(28, 4, 4, 4);
+        auto* lh = disposition::ligne(h, {28, 4, 4, 4});
         lh->addWidget(libelle::simple(QStringLiteral("👤 ") + d.libelle(), h), 1);
         auto* m = libelle::simple(SoldeCaisseChange::montants(d.soldes), h);
         m->setStyleSheet(QStringLiteral("font-weight: 600;"));
@@ -647,9 +616,7 @@ QWidget* SoldeCaisseChangePage::_carteOuEstArgent(QWidget* parent) {
 QWidget* SoldeCaisseChangePage::_actionsRow(QWidget* parent) {
   auto* w = new QWidget(parent);
   w->setObjectName(QStringLiteral("actions"));
-  auto* l = new QHBoxLayout(w);
-  l->setContentsMargins(0, 0, 0, 0);
-  l->setSpacing(10);
+  auto* l = disposition::ligne(w, {}, 10);
   const auto bouton = [&](const char* nom, const QString& libelle, const QString& icone,
                           const QColor& couleur, std::function<void()> action) {
     auto* b = new QPushButton(icone + QLatin1Char(' ') + libelle, w);
@@ -762,10 +729,8 @@ QDialog* SoldeCaisseChangePage::_showFormSheet(const QString& nom, const QString
   d->setAttribute(Qt::WA_DeleteOnClose);
   QVBoxLayout* col = feuilleSaisie::charpente(d, nom, titre);
   champs(d, col);
-  auto* valider = new QPushButton(QStringLiteral("ENREGISTRER"), col->parentWidget());
-  valider->setObjectName(QStringLiteral("enregistrer"));
-  valider->setProperty("role", "primaire");
-  valider->setMinimumHeight(46);
+  auto* valider = bouton::simple(QStringLiteral("ENREGISTRER"), col->parentWidget(), "primaire",
+                                 QStringLiteral("enregistrer"), 46);
   col->addSpacing(8);
   col->addWidget(valider);
   col->addStretch();
@@ -1161,8 +1126,7 @@ void SoldeCaisseChangePage::_showHistorySheet() {
   QVBoxLayout* col = feuilleSaisie::charpente(d, QStringLiteral("historiqueSoldes"),
                                               QStringLiteral("🕘 Historique des soldes"));
   QWidget* contenu = col->parentWidget();
-  auto* zone = new QVBoxLayout;
-  zone->setSpacing(8);
+  auto* zone = disposition::colonne(8);
   struct Etat {
     FiltrePeriode filtre{Periode::tout};
     int demande = 0;
@@ -1215,11 +1179,8 @@ void SoldeCaisseChangePage::_showHistorySheet() {
                                   : type == QLatin1String("DISPATCH_OUT")    ? QStringLiteral("⑂")
                                   : type == QLatin1String("RESTITUTION_OUT") ? QStringLiteral("↶")
                                                                              : QStringLiteral("⇄");
-            auto* tuile = new QFrame(parent);
-            tuile->setObjectName(QStringLiteral("ligneHistorique"));
-            tuile->setProperty("role", "carte");
-            auto* lt = new QHBoxLayout(tuile);
-            lt->setContentsMargins(12, 8, 12, 8);
+            auto* tuile = carte::cadre(parent, QStringLiteral("ligneHistorique"));
+            auto* lt = disposition::ligne(tuile, {12, 8, 12, 8});
             auto* badge = libelle::simple(icone, tuile);
             badge->setFixedSize(36, 36);
             badge->setAlignment(Qt::AlignCenter);
@@ -1331,8 +1292,7 @@ QDialog* attenteTransfertSCP(QWidget* page, const QString& texte) {
   d->setObjectName(QStringLiteral("transfertEnCours"));
   d->setModal(true);
   d->setAttribute(Qt::WA_DeleteOnClose);
-  auto* l = new QHBoxLayout(d);
-  l->setContentsMargins(22, 18, 22, 18);
+  auto* l = disposition::ligne(d, {22, 18, 22, 18});
   l->addWidget(new Anneau(28, d));
   l->addWidget(libelle::simple(texte, d));
   d->show();

@@ -37,8 +37,11 @@
 #include "ui/avis.h"
 #include "ui/barre_titre.h"
 #include "ui/carte_touchable.h"
+#include "ui/defilement.h"
+#include "ui/disposition.h"
 #include "ui/libelle.h"
 #include "ui/navigateur.h"
+#include "ui/surface.h"
 #include "ui/theme_provider.h"
 
 namespace {
@@ -339,9 +342,7 @@ QCoro::Task<> DashboardController::_loadStatsOnline(bool force) {
 DashboardPage::DashboardPage(QWidget* parent)
     : QWidget(parent), _controleur(&DashboardController::instance()) {
   setObjectName(QStringLiteral("DashboardPage"));
-  auto* racine = new QVBoxLayout(this);
-  racine->setContentsMargins(0, 0, 0, 0);
-  racine->setSpacing(0);
+  auto* racine = disposition::colonne(this, {}, 0);
   const BarreAccueil barre = barreAccueil::creer(
       this, racine,
       {.titre = _controleur->entreprise, .cloche = false, .menuTouche = [this] { ouvrirMenu(); }});
@@ -353,13 +354,9 @@ DashboardPage::DashboardPage(QWidget* parent)
   auto* la = new QVBoxLayout(attente);
   la->addWidget(new Anneau(40, attente), 0, Qt::AlignCenter);
   _pile->addWidget(attente);
-  auto* defile = new QScrollArea(_pile);
-  defile->setWidgetResizable(true);
-  defile->setFrameShape(QFrame::NoFrame);
-  auto* contenu = new QWidget(defile);
-  contenu->setProperty("role", "transparent");
-  auto* col = new QVBoxLayout(contenu);
-  col->setContentsMargins(16, 16, 16, 16);
+  auto* defile = defilement::zone(_pile);
+  auto* contenu = surface::fond(defile, "transparent");
+  auto* col = disposition::colonne(contenu, {16, 16, 16, 16});
   _grille = new QGridLayout;
   _grille->setSpacing(12);
   col->addLayout(_grille);
@@ -389,8 +386,7 @@ DashboardPage::DashboardPage(QWidget* parent)
     carte->setMinimumHeight(150);
     carte->setStyleSheet(QStringLiteral("QFrame#%1 { border: 1px solid %2; border-radius: 14px; }")
                              .arg(QString::fromLatin1(c.nom), c.couleur.name()));
-    auto* lc = new QVBoxLayout(carte);
-    lc->setContentsMargins(14, 12, 14, 12);
+    auto* lc = disposition::colonne(carte, {14, 12, 14, 12});
     auto* icone = libelle::simple(QString::fromUtf8(c.icone), carte);
     icone->setAlignment(Qt::AlignCenter);
     QFont fi = icone->font();
@@ -413,12 +409,8 @@ DashboardPage::DashboardPage(QWidget* parent)
       lc->addWidget(_membres);
     } else {
       // The currency lines scroll inside the card when they do not fit.
-      auto* d = new QScrollArea(carte);
-      d->setWidgetResizable(true);
-      d->setFrameShape(QFrame::NoFrame);
-      auto* lignes = new QWidget(d);
-      lignes->setObjectName(QString::fromLatin1(c.nom) + QStringLiteral("Lignes"));
-      lignes->setProperty("role", "transparent");
+      auto* d = defilement::zone(carte);
+      auto* lignes = surface::fond(d, "transparent", QString::fromLatin1(c.nom) + QStringLiteral("Lignes"));
       lignes->setProperty("couleur", c.couleur);
       new QVBoxLayout(lignes);
       d->setWidget(lignes);

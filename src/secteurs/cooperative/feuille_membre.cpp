@@ -17,12 +17,17 @@
 #include "documents/icones_documents.h"
 #include "secteurs/cooperative/membres_service.h"
 #include "secteurs/cooperative/photo_membre_dialogues.h"
+#include "ui/bouton.h"
 #include "ui/champ_suggestions.h"
 #include "ui/clavier.h"
+#include "ui/defilement.h"
 #include "ui/dialogue_date.h"
+#include "ui/disposition.h"
 #include "ui/erreur_champ.h"
 #include "ui/icone_theme.h"
 #include "ui/libelle.h"
+#include "ui/police.h"
+#include "ui/surface.h"
 #include "ui/theme.h"
 
 namespace {
@@ -99,17 +104,14 @@ FeuilleMembre::FeuilleMembre(QWidget* ecran, Rows succursales, const Row& parDef
   }();
   _idSucChoisi = enTexte::champ(branche, "id_suc");
 
-  auto* racine = new QVBoxLayout(this);
-  racine->setContentsMargins(0, 0, 0, 0);
-  racine->setSpacing(0);
+  auto* racine = disposition::colonne(this, {}, 0);
   auto* entete = new QFrame(this);
   entete->setObjectName(QStringLiteral("enteteFeuille"));
   entete->setAttribute(Qt::WA_StyledBackground);
   entete->setStyleSheet(QStringLiteral("QFrame#enteteFeuille { background: %1; border-top-left-radius: 20px; "
                                        "border-top-right-radius: 20px; } QLabel { color: white; }")
                             .arg((_ajout ? theme::kBleuMarque : theme::kOrangeAvertissement).name()));
-  auto* le = new QHBoxLayout(entete);
-  le->setContentsMargins(20, 14, 12, 14);
+  auto* le = disposition::ligne(entete, {20, 14, 12, 14});
   auto* titre = new QLabel(_ajout ? QStringLiteral("Ajouter un Membre")
                                   : QStringLiteral("Modifier: ") + enTexte::champ(_membre, "nom") +
                                         QLatin1Char(' ') + enTexte::champ(_membre, "postnom"),
@@ -121,10 +123,8 @@ FeuilleMembre::FeuilleMembre(QWidget* ecran, Rows succursales, const Row& parDef
   ft.setPointSizeF(ft.pointSizeF() * 1.25);
   titre->setFont(ft);
   le->addWidget(titre, 1);
-  auto* fermer = new QToolButton(entete);
-  fermer->setObjectName(QStringLiteral("fermer"));
-  fermer->setText(QStringLiteral("✕"));
-  fermer->setToolTip(QStringLiteral("Fermer"));
+  auto* fermer =
+      bouton::outil(QStringLiteral("✕"), QStringLiteral("Fermer"), entete, QStringLiteral("fermer"));
   fermer->setStyleSheet(
       QStringLiteral("QToolButton { color: white; background: transparent; border: none; "
                      "font-size: 18px; } QToolButton:focus { border: 2px solid white; }"));
@@ -132,33 +132,25 @@ FeuilleMembre::FeuilleMembre(QWidget* ecran, Rows succursales, const Row& parDef
   le->addWidget(fermer);
   racine->addWidget(entete);
 
-  auto* defile = new QScrollArea(this);
-  defile->setWidgetResizable(true);
-  defile->setFrameShape(QFrame::NoFrame);
+  auto* defile = defilement::zone(this);
   defile->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  auto* porteur = new QWidget(defile);
-  porteur->setProperty("role", "transparent");
-  auto* col = new QVBoxLayout(porteur);
-  col->setContentsMargins(20, 14, 20, 14);
-  col->setSpacing(10);
+  auto* porteur = surface::fond(defile, "transparent");
+  auto* col = disposition::colonne(porteur, {20, 14, 20, 14}, 10);
   col->addWidget(lignePhoto());
 
   auto* civ = new QWidget(porteur);
-  auto* lc = new QVBoxLayout(civ);
-  lc->setContentsMargins(0, 0, 0, 0);
+  auto* lc = disposition::colonne(civ, {});
   lc->addWidget(libelle::simple(QStringLiteral("Civilité"), civ, "discret"));
   lc->addWidget(listeFM(QStringLiteral("civilite"), civilites(), _civilite, civ, &_civilite));
   auto* typ = new QWidget(porteur);
-  auto* lt = new QVBoxLayout(typ);
-  lt->setContentsMargins(0, 0, 0, 0);
+  auto* lt = disposition::colonne(typ, {});
   lt->addWidget(libelle::simple(QStringLiteral("Type Membre"), typ, "discret"));
   lt->addWidget(listeFM(QStringLiteral("typeMembre"), typesMembre(), _typeMembre, typ, &_typeMembre));
   col->addWidget(paire(civ, typ));
 
   const auto simple = [&](const QString& libelle, const QString& nom, const char* cle) {
     auto* w = new QWidget(porteur);
-    auto* l = new QVBoxLayout(w);
-    l->setContentsMargins(0, 0, 0, 0);
+    auto* l = disposition::colonne(w, {});
     champ(libelle, nom, w, l)->setText(enTexte::champ(_membre, cle));
     return w;
   };
@@ -204,14 +196,11 @@ FeuilleMembre::FeuilleMembre(QWidget* ecran, Rows succursales, const Row& parDef
   defile->setWidget(porteur);
   racine->addWidget(defile, 1);
 
-  auto* boutons = new QHBoxLayout;
-  boutons->setContentsMargins(20, 8, 20, 16);
-  auto* annuler = new QPushButton(QStringLiteral("Annuler"), this);
-  annuler->setObjectName(QStringLiteral("annuler"));
-  annuler->setProperty("role", "secondaire");
+  auto* boutons = disposition::ligne(nullptr, {20, 8, 20, 16});
+  auto* annuler = bouton::simple(QStringLiteral("Annuler"), this, "secondaire", QStringLiteral("annuler"));
   connect(annuler, &QPushButton::clicked, this, &QDialog::reject);
-  _valider = new QPushButton(_ajout ? QStringLiteral("Enregistrer") : QStringLiteral("Modifier"), this);
-  _valider->setObjectName(_ajout ? QStringLiteral("enregistrer") : QStringLiteral("modifier"));
+  _valider = bouton::simple(_ajout ? QStringLiteral("Enregistrer") : QStringLiteral("Modifier"), this,
+                            nullptr, _ajout ? QStringLiteral("enregistrer") : QStringLiteral("modifier"));
   _valider->setProperty("role", _ajout ? "primaire" : "attention");
   boutons->addWidget(annuler, 1);
   boutons->addWidget(_valider, 1);
@@ -233,9 +222,7 @@ QLineEdit* FeuilleMembre::champ(const QString& libelle, const QString& nom, QWid
 
 QWidget* FeuilleMembre::paire(QWidget* a, QWidget* b) {
   auto* w = new QWidget(a->parentWidget());
-  auto* l = new QHBoxLayout(w);
-  l->setContentsMargins(0, 0, 0, 0);
-  l->setSpacing(12);
+  auto* l = disposition::ligne(w, {}, 12);
   a->setParent(w);
   b->setParent(w);
   l->addWidget(a, 1);
@@ -245,8 +232,7 @@ QWidget* FeuilleMembre::paire(QWidget* a, QWidget* b) {
 
 QWidget* FeuilleMembre::ligneDate(const QString& libelle, const QString& nom, bool naissance) {
   auto* w = new QWidget(this);
-  auto* col = new QVBoxLayout(w);
-  col->setContentsMargins(0, 0, 0, 0);
+  auto* col = disposition::colonne(w, {});
   col->addWidget(libelle::simple(libelle, w, "discret"));
   auto* ligne = new QHBoxLayout;
   auto* e = new QLineEdit(enTexte::champ(_membre, naissance ? "date_naissance" : "date_entree"), w);
@@ -269,8 +255,7 @@ QWidget* FeuilleMembre::ligneDate(const QString& libelle, const QString& nom, bo
 QWidget* FeuilleMembre::ligneChoix(const QString& libelle, const QString& nom, QLineEdit** sortie,
                                    std::function<void()> ouvrir) {
   auto* w = new QWidget(this);
-  auto* col = new QVBoxLayout(w);
-  col->setContentsMargins(0, 0, 0, 0);
+  auto* col = disposition::colonne(w, {});
   col->addWidget(libelle::simple(libelle, w, "discret"));
   auto* ligne = new QHBoxLayout;
   auto* e = new QLineEdit(w);
@@ -279,10 +264,8 @@ QWidget* FeuilleMembre::ligneChoix(const QString& libelle, const QString& nom, Q
   e->setReadOnly(true);
   _champs.insert(nom, e);
   ligne->addWidget(e, 1);
-  auto* b = new QToolButton(w);
-  b->setObjectName(QStringLiteral("ouvrir") + nom.at(0).toUpper() + nom.mid(1));
-  b->setText(QStringLiteral("▾"));
-  b->setToolTip(libelle);
+  auto* b = bouton::outil(QStringLiteral("▾"), libelle, w,
+                          QStringLiteral("ouvrir") + nom.at(0).toUpper() + nom.mid(1));
   connect(b, &QToolButton::clicked, this, std::move(ouvrir));
   ligne->addWidget(b);
   col->addLayout(ligne);
@@ -304,12 +287,9 @@ QWidget* FeuilleMembre::ligneSuggestions(const QString& libelle, const QString& 
 }
 
 QWidget* FeuilleMembre::lignePhoto() {
-  auto* w = new QFrame(this);
-  w->setObjectName(QStringLiteral("lignePhoto"));
-  w->setProperty("role", "panneau");
+  auto* w = surface::cadre(this, "panneau", QStringLiteral("lignePhoto"));
   w->setCursor(Qt::PointingHandCursor);
-  auto* l = new QHBoxLayout(w);
-  l->setContentsMargins(12, 10, 12, 10);
+  auto* l = disposition::ligne(w, {12, 10, 12, 10});
   QString actuelle;
   if (!_ajout && MembresService::nomPhotoSur(_membre.value(QStringLiteral("image_name")))) {
     try {
@@ -324,9 +304,7 @@ QWidget* FeuilleMembre::lignePhoto() {
   l->addWidget(_avatar);
   auto* textes = new QVBoxLayout;
   auto* t = new QLabel(QStringLiteral("Photo du membre"), w);
-  QFont f = t->font();
-  f.setBold(true);
-  t->setFont(f);
+  police::gras(t);
   textes->addWidget(t);
   _legendePhoto = new QLabel(_ajout ? QStringLiteral("Appuyez pour ajouter une photo")
                                     : QStringLiteral("Appuyez pour changer la photo"),
@@ -391,16 +369,13 @@ void FeuilleMembre::choisirDans(const QString& titre, const QString& nom, const 
   d->setAttribute(Qt::WA_DeleteOnClose);
   d->setProperty("role", "feuille");
   d->setModal(true);
-  auto* col = new QVBoxLayout(d);
-  col->setContentsMargins(16, 8, 16, 16);
+  auto* col = disposition::colonne(d, {16, 8, 16, 16});
   auto* poignee = new QLabel(d);
   poignee->setProperty("role", "poignee");
   poignee->setFixedSize(44, 5);
   col->addWidget(poignee, 0, Qt::AlignHCenter);
   auto* t = new QLabel(titre, d);
-  QFont f = t->font();
-  f.setBold(true);
-  t->setFont(f);
+  police::gras(t);
   col->addWidget(t);
   auto* liste = new QListWidget(d);
   liste->setObjectName(QStringLiteral("liste"));

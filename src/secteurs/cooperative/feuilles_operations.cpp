@@ -23,8 +23,14 @@
 #include "secteurs/cooperative/operations_screen.h"
 #include "secteurs/cooperative/suivi_operations.h"
 #include "ui/avis.h"
+#include "ui/bouton.h"
+#include "ui/defilement.h"
+#include "ui/libelle.h"
 #include "ui/modele_lignes_brutes.h"
+#include "ui/police.h"
 #include "ui/question_confirmation.h"
+#include "ui/saisie.h"
+#include "ui/surface.h"
 #include "ui/theme.h"
 
 namespace {
@@ -181,8 +187,7 @@ QCoro::Task<LignesBrutes> chargerFO(QPointer<OperationsScreenState> etat) {
 }
 
 QLabel* titreFO(const QString& t, QWidget* parent, double facteur = 1.15) {
-  auto* l = new QLabel(t, parent);
-  l->setTextFormat(Qt::PlainText);
+  auto* l = libelle::simple(t, parent);
   QFont f = l->font();
   f.setBold(true);
   f.setPointSizeF(f.pointSizeF() * facteur);
@@ -207,13 +212,10 @@ QHBoxLayout* enteteFO(QDialog* d, const QString& icone, const QString& titre, co
   h->addWidget(i);
   auto* t = new QVBoxLayout;
   t->addWidget(titreFO(titre, d));
-  auto* s = new QLabel(sous, d);
-  s->setTextFormat(Qt::PlainText);
-  s->setProperty("role", "discret");
+  auto* s = libelle::simple(sous, d, "discret");
   t->addWidget(s);
   h->addLayout(t, 1);
-  auto* fermer = new QPushButton(QStringLiteral("✕"), d);
-  fermer->setObjectName(QStringLiteral("fermerFeuille"));
+  auto* fermer = bouton::simple(QStringLiteral("✕"), d, nullptr, QStringLiteral("fermerFeuille"));
   fermer->setAccessibleName(QStringLiteral("Fermer"));
   fermer->setFlat(true);
   QObject::connect(fermer, &QPushButton::clicked, d, &QDialog::reject);
@@ -229,9 +231,8 @@ FeuilleHistoriqueOperations::FeuilleHistoriqueOperations(OperationsScreen* ecran
   auto* l = new QVBoxLayout(this);
   l->addLayout(enteteFO(this, QStringLiteral("🕘"), QStringLiteral("Historique des opérations"),
                         QStringLiteral("Toutes les transactions")));
-  _champ = new QLineEdit(this);
-  _champ->setObjectName(QStringLiteral("rechercheHistorique"));
-  _champ->setPlaceholderText(QStringLiteral("Rechercher par N° opération, montant, date..."));
+  _champ = saisie::champ(this, QStringLiteral("rechercheHistorique"),
+                         QStringLiteral("Rechercher par N° opération, montant, date..."));
   _champ->setClearButtonEnabled(true);
   l->addWidget(_champ);
   _pile = new QStackedWidget(this);
@@ -277,8 +278,8 @@ FeuilleHistoriqueOperations::FeuilleHistoriqueOperations(OperationsScreen* ecran
   _vide->setTextFormat(Qt::PlainText);
   _vide->setWordWrap(true);
   lv->addWidget(_vide);
-  _effacer = new QPushButton(QStringLiteral("Effacer la recherche"), vide);
-  _effacer->setObjectName(QStringLiteral("effacerRecherche"));
+  _effacer = bouton::simple(QStringLiteral("Effacer la recherche"), vide, nullptr,
+                            QStringLiteral("effacerRecherche"));
   lv->addWidget(_effacer, 0, Qt::AlignHCenter);
   lv->addStretch();
   _pile->addWidget(vide);
@@ -410,14 +411,11 @@ FeuilleSituationMembre::FeuilleSituationMembre(OperationsScreen* ecran)
   auto* l = new QVBoxLayout(this);
   l->addLayout(enteteFO(this, QStringLiteral("◔"), QStringLiteral("Situation financière"),
                         ecran->etat()->membreNomComplet));
-  auto* defile = new QScrollArea(this);
-  defile->setWidgetResizable(true);
-  defile->setFrameShape(QFrame::NoFrame);
-  auto* porteur = new QWidget(defile);
-  porteur->setProperty("role", "transparent");
+  auto* defile = defilement::zone(this);
+  auto* porteur = surface::fond(defile, "transparent");
   _corps = new QVBoxLayout(porteur);
-  auto* attente = new QLabel(QStringLiteral("Chargement de la situation..."), porteur);
-  attente->setObjectName(QStringLiteral("chargementSituation"));
+  auto* attente = libelle::simple(QStringLiteral("Chargement de la situation..."), porteur, nullptr,
+                                  QStringLiteral("chargementSituation"));
   attente->setAlignment(Qt::AlignCenter);
   _corps->addWidget(attente);
   defile->setWidget(porteur);
@@ -512,8 +510,8 @@ void FeuilleSituationMembre::afficher(const Rows& epargne, const Rows& credit) {
     _corps->addWidget(t);
   }
   if (epargne.isEmpty() && credit.isEmpty()) {
-    auto* v = new QLabel(QStringLiteral("ⓘ  Aucun compte trouvé"), p);
-    v->setObjectName(QStringLiteral("situationVide"));
+    auto* v = libelle::simple(QStringLiteral("ⓘ  Aucun compte trouvé"), p, nullptr,
+                              QStringLiteral("situationVide"));
     v->setAlignment(Qt::AlignCenter);
     _corps->addWidget(v);
   } else {
@@ -525,14 +523,11 @@ void FeuilleSituationMembre::afficher(const Rows& epargne, const Rows& credit) {
       ligne->addWidget(titreFO(titre, p, 1.0), 1, Qt::AlignTop);
       auto* totaux = new QVBoxLayout;
       for (const auto& [devise, total] : l) {
-        auto* t = new QLabel(OperationsScreen::_formatMontant(total) + QLatin1Char(' ') + devise, p);
-        t->setObjectName(QLatin1String(prefixe) + devise);
-        t->setTextFormat(Qt::PlainText);
+        auto* t = libelle::simple(OperationsScreen::_formatMontant(total) + QLatin1Char(' ') + devise, p,
+                                  nullptr, QLatin1String(prefixe) + devise);
         t->setAlignment(Qt::AlignRight);
         t->setProperty("role", "accent");
-        QFont g = t->font();
-        g.setBold(true);
-        t->setFont(g);
+        police::gras(t);
         totaux->addWidget(t);
       }
       ligne->addLayout(totaux);
@@ -554,10 +549,8 @@ void FeuilleSituationMembre::afficherErreur(const QString& texte) {
     }
     delete i;
   }
-  auto* e = new QLabel(QStringLiteral("⚠  Erreur: ") + texte, _corps->parentWidget());
-  e->setObjectName(QStringLiteral("erreurSituation"));
-  e->setTextFormat(Qt::PlainText);
-  e->setWordWrap(true);
+  auto* e = libelle::enveloppe(QStringLiteral("⚠  Erreur: ") + texte, _corps->parentWidget(), nullptr,
+                               QStringLiteral("erreurSituation"));
   e->setAlignment(Qt::AlignCenter);
   _corps->addWidget(e);
   _chargee = true;

@@ -29,7 +29,11 @@
 #include "secteurs/cooperative/suivi_operations.h"
 #include "ui/avis.h"
 #include "ui/barre_titre.h"
+#include "ui/bouton.h"
+#include "ui/carte.h"
 #include "ui/clavier.h"
+#include "ui/disposition.h"
+#include "ui/libelle.h"
 #include "ui/navigateur.h"
 #include "ui/voile.h"
 
@@ -326,19 +330,13 @@ ImpressionTransaction::ImpressionTransaction(QVariantMap transaction, QWidget* p
     : QWidget(parent), _transaction(std::move(transaction)) {
   setObjectName(QStringLiteral("ImpressionTransaction"));
   _recu.transaction = _transaction;
-  auto* racine = new QVBoxLayout(this);
-  racine->setContentsMargins(0, 0, 0, 0);
-  racine->setSpacing(0);
+  auto* racine = disposition::colonne(this, {}, 0);
   QHBoxLayout* droite = nullptr;
   racine->addWidget(barreTitre(this, QStringLiteral("Imprimer"), &droite));
   const QString numero = _recu.numero().isEmpty() ? QStringLiteral("N/A") : _recu.numero();
-  auto* sous = new QLabel(numero, this);
-  sous->setObjectName(QStringLiteral("numeroRecu"));
-  sous->setTextFormat(Qt::PlainText);
-  sous->setProperty("role", "discret");
+  auto* sous = libelle::simple(numero, this, "discret", QStringLiteral("numeroRecu"));
   droite->addWidget(sous);
-  _imprimerBarre = new QPushButton(QStringLiteral("🖨"), this);
-  _imprimerBarre->setObjectName(QStringLiteral("imprimerBarre"));
+  _imprimerBarre = bouton::simple(QStringLiteral("🖨"), this, nullptr, QStringLiteral("imprimerBarre"));
   _imprimerBarre->setToolTip(QStringLiteral("Imprimer"));
   _imprimerBarre->setAccessibleName(QStringLiteral("Imprimer"));
   connect(_imprimerBarre, &QPushButton::clicked, this, &ImpressionTransaction::_showFormatDialog);
@@ -351,27 +349,20 @@ ImpressionTransaction::ImpressionTransaction(QVariantMap transaction, QWidget* p
     });
   }
 
-  auto* corps = new QVBoxLayout;
-  corps->setContentsMargins(20, 20, 20, 20);
-  auto* carte = new QFrame(this);
-  carte->setObjectName(QStringLiteral("carteRecu"));
-  carte->setProperty("role", "carte");
-  auto* lc = new QVBoxLayout(carte);
-  lc->setContentsMargins(20, 24, 20, 24);
-  auto* titre = new QLabel(QStringLiteral("REÇU DE TRANSACTION"), carte);
-  titre->setProperty("role", "titre");
+  auto* corps = disposition::colonne(nullptr, {20, 20, 20, 20});
+  auto* carte = carte::cadre(this, QStringLiteral("carteRecu"));
+  auto* lc = disposition::colonne(carte, {20, 24, 20, 24});
+  auto* titre = libelle::simple(QStringLiteral("REÇU DE TRANSACTION"), carte, "titre");
   titre->setAlignment(Qt::AlignCenter);
   lc->addWidget(titre);
-  auto* n = new QLabel(QStringLiteral("N°: ") + numero, carte);
-  n->setTextFormat(Qt::PlainText);
+  auto* n = libelle::simple(QStringLiteral("N°: ") + numero, carte);
   n->setAlignment(Qt::AlignCenter);
   lc->addWidget(n);
   corps->addWidget(carte);
   corps->addStretch(1);
   auto* bas = new QHBoxLayout;
   bas->addStretch(1);
-  _flottant = new QPushButton(QStringLiteral("🖨"), this);
-  _flottant->setObjectName(QStringLiteral("imprimerFlottant"));
+  _flottant = bouton::simple(QStringLiteral("🖨"), this, nullptr, QStringLiteral("imprimerFlottant"));
   _flottant->setAccessibleName(QStringLiteral("Imprimer"));
   _flottant->setProperty("role", "primaire");
   _flottant->setFixedSize(56, 56);

@@ -30,14 +30,20 @@
 #include "secteurs/cooperative/photos_membres.h"
 #include "ui/anneau.h"
 #include "ui/avis.h"
+#include "ui/bouton.h"
 #include "ui/bouton_ajouter.h"
 #include "ui/cadre_registre.h"
 #include "ui/carte_touchable.h"
 #include "ui/clavier.h"
+#include "ui/defilement.h"
 #include "ui/dialogue_date.h"
+#include "ui/disposition.h"
 #include "ui/images.h"
 #include "ui/libelle.h"
 #include "ui/navigateur.h"
+#include "ui/police.h"
+#include "ui/saisie.h"
+#include "ui/surface.h"
 #include "ui/theme.h"
 
 namespace {
@@ -207,23 +213,14 @@ QVariantMap MembresEpargneScreenState::argumentsOperations(const Row& m) const {
 MembresEpargneScreen::MembresEpargneScreen(QWidget* parent)
     : QWidget(parent), _etat(new MembresEpargneScreenState(this)) {
   setObjectName(QStringLiteral("MembresEpargneScreen"));
-  auto* racine = new QVBoxLayout(this);
-  racine->setContentsMargins(0, 0, 0, 0);
-  racine->setSpacing(0);
+  auto* racine = disposition::colonne(this, {}, 0);
   racine->addWidget(_buildAppBar());
 
   _corps = new QStackedWidget(this);
-  _defile = new QScrollArea(_corps);
-  _defile->setObjectName(QStringLiteral("defilement"));
-  _defile->setWidgetResizable(true);
-  _defile->setFrameShape(QFrame::NoFrame);
-  auto* porteur = new QWidget(_defile);
-  porteur->setProperty("role", "transparent");
-  auto* lp = new QVBoxLayout(porteur);
-  lp->setContentsMargins(16, 12, 16, 12);
-  lp->setSpacing(10);
-  _cartes = new QVBoxLayout;
-  _cartes->setSpacing(10);
+  _defile = defilement::zone(_corps, QStringLiteral("defilement"));
+  auto* porteur = surface::fond(_defile, "transparent");
+  auto* lp = disposition::colonne(porteur, {16, 12, 16, 12}, 10);
+  _cartes = disposition::colonne(10);
   lp->addLayout(_cartes);
   _fin = new QStackedWidget(porteur);
   _fin->setObjectName(QStringLiteral("finDeListe"));
@@ -238,11 +235,9 @@ MembresEpargneScreen::MembresEpargneScreen(QWidget* parent)
   la->addWidget(anneauFin, 0, Qt::AlignCenter);
   _fin->addWidget(attente);
   auto* plus = new QWidget(_fin);
-  auto* lplus = new QVBoxLayout(plus);
-  lplus->setContentsMargins(0, 4, 0, 72);
-  auto* chargerPlus = new QPushButton(QStringLiteral("Charger plus"), plus);
-  chargerPlus->setObjectName(QStringLiteral("chargerPlus"));
-  chargerPlus->setProperty("role", "secondaire");
+  auto* lplus = disposition::colonne(plus, {0, 4, 0, 72});
+  auto* chargerPlus =
+      bouton::simple(QStringLiteral("Charger plus"), plus, "secondaire", QStringLiteral("chargerPlus"));
   connect(chargerPlus, &QPushButton::clicked, this,
           [this] { lancerTache(_etat->_loadNextPage(), QStringLiteral("Membres")); });
   lplus->addWidget(chargerPlus, 0, Qt::AlignHCenter);
@@ -271,9 +266,7 @@ MembresEpargneScreen::MembresEpargneScreen(QWidget* parent)
 
   _pages = new QWidget(this);
   _pages->setObjectName(QStringLiteral("barrePages"));
-  _barrePages = new QHBoxLayout(_pages);
-  _barrePages->setContentsMargins(8, 6, 8, 10);
-  _barrePages->setSpacing(6);
+  _barrePages = disposition::ligne(_pages, {8, 6, 8, 10}, 6);
   racine->addWidget(_pages);
 
   _voile = new QWidget(this);
@@ -317,27 +310,20 @@ MembresEpargneScreen::MembresEpargneScreen(QWidget* parent)
 MembresEpargneScreen::~MembresEpargneScreen() = default;
 
 QFrame* MembresEpargneScreen::_buildAppBar() {
-  auto* b = new QFrame(this);
-  b->setObjectName(QStringLiteral("barreTitre"));
-  b->setProperty("role", "barre");
+  auto* b = surface::cadre(this, "barre", QStringLiteral("barreTitre"));
   b->setMinimumHeight(60);
-  auto* lb = new QHBoxLayout(b);
-  lb->setContentsMargins(8, 6, 8, 6);
+  auto* lb = disposition::ligne(b, {8, 6, 8, 6});
   _titre = new QStackedWidget(b);
   lb->addWidget(_titre, 1);
 
   auto* normal = new QWidget(_titre);
-  auto* ln = new QHBoxLayout(normal);
-  ln->setContentsMargins(0, 0, 0, 0);
-  auto* retour = new QToolButton(normal);
-  retour->setObjectName(QStringLiteral("retour"));
-  retour->setText(QStringLiteral("←"));
-  retour->setToolTip(QStringLiteral("Retour"));
+  auto* ln = disposition::ligne(normal, {});
+  auto* retour =
+      bouton::outil(QStringLiteral("←"), QStringLiteral("Retour"), normal, QStringLiteral("retour"));
   connect(retour, &QToolButton::clicked, this,
           [this] { Navigateur::de(this)->replace(QStringLiteral("DashboardPage")); });
   ln->addWidget(retour);
-  auto* textes = new QVBoxLayout;
-  textes->setSpacing(0);
+  auto* textes = disposition::colonne(0);
   auto* titre = libelle::simple(QStringLiteral("Membres"), normal);
   QFont ft = titre->font();
   ft.setBold(true);
@@ -359,10 +345,8 @@ QFrame* MembresEpargneScreen::_buildAppBar() {
   connect(chercher, &QToolButton::clicked, this, &MembresEpargneScreen::_toggleSearch);
   ln->addWidget(chercher);
   ln->addWidget(new ImageTheme(QStringLiteral("assets/images/logomeruva.png"), QSize(34, 30), normal));
-  auto* bouton = new QToolButton(normal);
-  bouton->setObjectName(QStringLiteral("menuEcran"));
-  bouton->setText(QStringLiteral("⋮"));
-  bouton->setToolTip(QStringLiteral("Menu"));
+  auto* bouton =
+      bouton::outil(QStringLiteral("⋮"), QStringLiteral("Menu"), normal, QStringLiteral("menuEcran"));
   bouton->setPopupMode(QToolButton::InstantPopup);
   auto* menu = new QMenu(bouton);
   menu->setObjectName(QStringLiteral("menuEchanges"));
@@ -380,21 +364,16 @@ QFrame* MembresEpargneScreen::_buildAppBar() {
   _titre->addWidget(normal);
 
   auto* enRecherche = new QWidget(_titre);
-  auto* lr = new QHBoxLayout(enRecherche);
-  lr->setContentsMargins(0, 0, 0, 0);
-  _recherche = new QLineEdit(enRecherche);
-  _recherche->setObjectName(QStringLiteral("recherche"));
-  _recherche->setPlaceholderText(QStringLiteral("Rechercher..."));
+  auto* lr = disposition::ligne(enRecherche, {});
+  _recherche = saisie::champ(enRecherche, QStringLiteral("recherche"), QStringLiteral("Rechercher..."));
   _recherche->setMinimumHeight(36);
   _recherche->setStyleSheet(
       QStringLiteral("QLineEdit { background: transparent; color: white; border: none; "
                      "border-bottom: 1px solid white; }"));
   connect(_recherche, &QLineEdit::textChanged, _etat, &MembresEpargneScreenState::searchMembres);
   lr->addWidget(_recherche, 1);
-  auto* fermer = new QToolButton(enRecherche);
-  fermer->setObjectName(QStringLiteral("fermerRecherche"));
-  fermer->setText(QStringLiteral("✕"));
-  fermer->setToolTip(QStringLiteral("Fermer la recherche"));
+  auto* fermer = bouton::outil(QStringLiteral("✕"), QStringLiteral("Fermer la recherche"), enRecherche,
+                               QStringLiteral("fermerRecherche"));
   connect(fermer, &QToolButton::clicked, this, &MembresEpargneScreen::_toggleSearch);
   lr->addWidget(fermer);
   _titre->addWidget(enRecherche);
@@ -465,21 +444,16 @@ QWidget* MembresEpargneScreen::_buildMemberCard(const Row& m) {
   auto* c = new CarteTouchable([this, m] { ouvrirOperations(m); }, nullptr);
   c->setObjectName(QStringLiteral("carte") + enTexte::champ(m, "id"));
   c->setAccessibleName(nomCompletME(m));
-  auto* lc = new QHBoxLayout(c);
-  lc->setContentsMargins(12, 10, 6, 10);
-  lc->setSpacing(12);
+  auto* lc = disposition::ligne(c, {12, 10, 6, 10}, 12);
   auto* avatar = new ImageCliquable(
       photoMembre::avatarMembre(m, kDiametreAvatarME), [this, m] { _showPhotoModal(m); }, c);
   avatar->setObjectName(QStringLiteral("avatar"));
   avatar->setAccessibleName(QStringLiteral("Photo du membre"));
   lc->addWidget(avatar);
-  auto* textes = new QVBoxLayout;
-  textes->setSpacing(2);
+  auto* textes = disposition::colonne(2);
   auto* titre = libelle::simple(nomCompletME(m), c);
   titre->setObjectName(QStringLiteral("nomMembre"));
-  QFont f = titre->font();
-  f.setBold(true);
-  titre->setFont(f);
+  police::gras(titre);
   textes->addWidget(titre);
   textes->addWidget(libelle::simple(
       enTexte::champ(m, "civilite") + QStringLiteral(" • ") + enTexte::champ(m, "type_membre"), c,
@@ -487,10 +461,7 @@ QWidget* MembresEpargneScreen::_buildMemberCard(const Row& m) {
   textes->addWidget(libelle::simple(
       enTexte::champ(m, "telephone") + QStringLiteral(" • ") + enTexte::champ(m, "iu"), c, "discret"));
   lc->addLayout(textes, 1);
-  auto* menu = new QToolButton(c);
-  menu->setObjectName(QStringLiteral("menuMembre"));
-  menu->setText(QStringLiteral("⋮"));
-  menu->setToolTip(QStringLiteral("Actions"));
+  auto* menu = bouton::outil(QStringLiteral("⋮"), QStringLiteral("Actions"), c, QStringLiteral("menuMembre"));
   menu->setPopupMode(QToolButton::InstantPopup);
   auto* m2 = new QMenu(menu);
   m2->setProperty("role", "suppression");
@@ -523,8 +494,7 @@ void MembresEpargneScreen::_buildPagination() {
   _pages->setVisible(n > 1);
   if (n <= 1) return;
   const auto bouton = [this](const QString& texte, const QString& nom, int page, bool actif) {
-    auto* b = new QPushButton(texte, _pages);
-    b->setObjectName(nom);
+    auto* b = bouton::simple(texte, _pages, nullptr, nom);
     b->setFixedSize(38, 38);
     b->setCheckable(true);
     b->setChecked(actif);
@@ -682,9 +652,7 @@ void MembresEpargneScreen::_showPhotoModal(const Row& m) {
   d->setWindowTitle(QStringLiteral("Photo du membre"));
   d->setAttribute(Qt::WA_DeleteOnClose);
   d->setStyleSheet(QStringLiteral("QDialog#visionneusePhoto { border-radius: 16px; }"));
-  auto* col = new QVBoxLayout(d);
-  col->setContentsMargins(20, 18, 20, 18);
-  col->setSpacing(14);
+  auto* col = disposition::colonne(d, {20, 18, 20, 18}, 14);
   auto* nom = libelle::simple(nomCompletME(m), d);
   nom->setObjectName(QStringLiteral("nomVisionneuse"));
   QFont f = nom->font();

@@ -20,8 +20,12 @@
 #include "secteurs/cooperative/suivi_operations.h"
 #include "ui/avis.h"
 #include "ui/barre_titre.h"
+#include "ui/bouton.h"
+#include "ui/defilement.h"
+#include "ui/disposition.h"
 #include "ui/libelle.h"
 #include "ui/navigateur.h"
+#include "ui/police.h"
 #include "ui/theme.h"
 
 namespace {
@@ -72,9 +76,7 @@ void viderOS(QLayout* l) {
 
 QLabel* libelleOS(QWidget* parent, const QString& t) {
   QLabel* l = libelle::simple(t, parent);
-  QFont f = l->font();
-  f.setBold(true);
-  l->setFont(f);
+  police::gras(l);
   return l;
 }
 
@@ -100,8 +102,8 @@ void choixOS(QWidget* parent, const QString& nom, const QString& titre, const QS
   l->addWidget(ligne);
   if (entrees.isEmpty() && !vide.isEmpty()) l->addWidget(new QLabel(vide, d));
   for (int i = 0; i < entrees.size(); ++i) {
-    auto* b = new QPushButton(entrees[i] + (i == courant ? QStringLiteral("   ✓") : QString()), d);
-    b->setObjectName(QStringLiteral("choix_%1").arg(i));
+    auto* b = bouton::simple(entrees[i] + (i == courant ? QStringLiteral("   ✓") : QString()), d, nullptr,
+                             QStringLiteral("choix_%1").arg(i));
     b->setStyleSheet(
         i == courant ? QStringLiteral("text-align: left; padding: 10px; font-weight: bold; color: %1;")
                            .arg(theme::estSombre() ? QStringLiteral("#90CAF9") : QStringLiteral("#1565C0"))
@@ -125,9 +127,7 @@ QString OperationsScreen::_formatMontant(double v) { return montants::formatEspa
 OperationsScreen::OperationsScreen(const QVariantMap& args, QWidget* parent)
     : QWidget(parent), _etat(new OperationsScreenState(args, this)) {
   setObjectName(QStringLiteral("OperationsScreen"));
-  auto* racine = new QVBoxLayout(this);
-  racine->setContentsMargins(0, 0, 0, 0);
-  racine->setSpacing(0);
+  auto* racine = disposition::colonne(this, {}, 0);
   QHBoxLayout* droite = nullptr;
   racine->addWidget(barreTitre(this, _etat->membreNomComplet, &droite));
   QToolButton* menu = boutonMenu(this, QStringLiteral("menuOperations"));
@@ -151,26 +151,21 @@ OperationsScreen::OperationsScreen(const QVariantMap& args, QWidget* parent)
   menu->setMenu(m);
   menu->setPopupMode(QToolButton::InstantPopup);
   droite->addWidget(menu);
-  auto* sous = new QLabel(_etat->membreTelephone + QStringLiteral(" - ") + _etat->membreType, this);
-  sous->setObjectName(QStringLiteral("sousTitreMembre"));
-  sous->setTextFormat(Qt::PlainText);
+  auto* sous = libelle::simple(_etat->membreTelephone + QStringLiteral(" - ") + _etat->membreType, this,
+                               nullptr, QStringLiteral("sousTitreMembre"));
   sous->setStyleSheet(QStringLiteral("color: grey; padding: 4px 16px;"));
   racine->addWidget(sous);
   _attente = new QLabel(QStringLiteral("Chargement..."), this);
   _attente->setAlignment(Qt::AlignCenter);
   racine->addWidget(_attente, 1);
-  auto* defil = new QScrollArea(this);
-  defil->setObjectName(QStringLiteral("corpsOperations"));
-  defil->setWidgetResizable(true);
-  defil->setFrameShape(QFrame::NoFrame);
+  auto* defil = defilement::zone(this, QStringLiteral("corpsOperations"));
   _contenu = new QWidget(defil);
-  _corps = new QVBoxLayout(_contenu);
-  _corps->setContentsMargins(16, 12, 16, 80);
+  _corps = disposition::colonne(_contenu, {16, 12, 16, 80});
   defil->setWidget(_contenu);
   racine->addWidget(defil, 1);
   auto* bas = new QHBoxLayout;
-  auto* nouvelle = new QPushButton(QStringLiteral("+  Nouvelle opération"), this);
-  nouvelle->setObjectName(QStringLiteral("nouvelleOperation"));
+  auto* nouvelle = bouton::simple(QStringLiteral("+  Nouvelle opération"), this, nullptr,
+                                  QStringLiteral("nouvelleOperation"));
   nouvelle->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border-radius: 22px; "
                                          "padding: 12px 28px; font-weight: bold; }")
                               .arg(theme::kBleuMarque.name()));
@@ -303,8 +298,7 @@ QWidget* videOS(QWidget* parent, const QString& icone, const QString& texte) {
 }
 QWidget* enteteOS(QWidget* parent, const QString& devise, const QString& texte) {
   auto* w = new QWidget(parent);
-  auto* l = new QHBoxLayout(w);
-  l->setContentsMargins(0, 12, 0, 4);
+  auto* l = disposition::ligne(w, {0, 12, 0, 4});
   auto* d = new QLabel(devise, w);
   d->setStyleSheet(QStringLiteral("background: rgba(21,101,192,0.2); border-radius: 6px; padding: 2px 8px;"));
   l->addWidget(d);
@@ -384,9 +378,7 @@ void OperationsScreen::_showOperationBottomSheet() {
   auto* trait = new QFrame(_feuille);
   trait->setFrameShape(QFrame::HLine);
   l->addWidget(trait);
-  auto* defil = new QScrollArea(_feuille);
-  defil->setWidgetResizable(true);
-  defil->setFrameShape(QFrame::NoFrame);
+  auto* defil = defilement::zone(_feuille);
   l->addWidget(defil, 1);
   _formulaire = new QWidget(defil);
   new QVBoxLayout(_formulaire);
@@ -428,16 +420,13 @@ void OperationsScreen::remplirFeuille() {
                                                        : QStringLiteral("Aucun compte épargne"))
                                              : QStringLiteral("Sélectionnez le compte");
     auto* rang = new QWidget(_formulaire);
-    auto* rl = new QHBoxLayout(rang);
-    rl->setContentsMargins(0, 0, 0, 0);
+    auto* rl = disposition::ligne(rang, {});
     const QString texte = credit ? e._compteCreditController : e._compteEpargneController;
     auto* champ = champOS(rang, QStringLiteral("champCompte"), texte, indice);
     if (comptes.isEmpty()) champ->setText(texte.isEmpty() ? indice : texte);
     rl->addWidget(champ, 1);
-    auto* plus = new QToolButton(rang);
-    plus->setObjectName(QStringLiteral("ajouterCompte"));
-    plus->setText(QStringLiteral("+"));
-    plus->setToolTip(QStringLiteral("Ajouter un nouveau compte"));
+    auto* plus = bouton::outil(QStringLiteral("+"), QStringLiteral("Ajouter un nouveau compte"), rang,
+                               QStringLiteral("ajouterCompte"));
     rl->addWidget(plus);
     connect(plus, &QToolButton::clicked, this, [this, credit] {
       _showAjouterCompteBottomSheet(credit ? QStringLiteral("Credit") : QStringLiteral("Epargne"));
@@ -552,15 +541,14 @@ void OperationsScreen::remplirFeuille() {
     for (const auto& [a, b] : lignes) {
       auto* r = new QHBoxLayout;
       r->addWidget(new QLabel(a, carte));
-      auto* v = new QLabel(b, carte);
-      v->setTextFormat(Qt::PlainText);
+      auto* v = libelle::simple(b, carte);
       r->addWidget(v, 1);
       cl->addLayout(r);
     }
     l->addWidget(carte);
   }
-  _enregistrer = new QPushButton(QStringLiteral("💾  Enregistrer l'opération"), _formulaire);
-  _enregistrer->setObjectName(QStringLiteral("enregistrerOperation"));
+  _enregistrer = bouton::simple(QStringLiteral("💾  Enregistrer l'opération"), _formulaire, nullptr,
+                                QStringLiteral("enregistrerOperation"));
   _enregistrer->setEnabled(!e._enregistrementEnCours);
   _enregistrer->setStyleSheet(
       QStringLiteral("QPushButton { background: %1; color: white; padding: 12px; border-radius: 8px; "
@@ -657,11 +645,9 @@ void OperationsScreen::_showAjouterCompteBottomSheet(const QString& kind) {
             });
   });
   auto* boutons = new QHBoxLayout;
-  auto* annuler = new QPushButton(QStringLiteral("Annuler"), d);
-  annuler->setObjectName(QStringLiteral("annulerCompte"));
+  auto* annuler = bouton::simple(QStringLiteral("Annuler"), d, nullptr, QStringLiteral("annulerCompte"));
   connect(annuler, &QPushButton::clicked, d, &QDialog::reject);
-  auto* creer = new QPushButton(QStringLiteral("Créer le compte"), d);
-  creer->setObjectName(QStringLiteral("creerCompte"));
+  auto* creer = bouton::simple(QStringLiteral("Créer le compte"), d, nullptr, QStringLiteral("creerCompte"));
   creer->setStyleSheet(
       QStringLiteral("QPushButton { background: %1; color: white; padding: 10px; border-radius: 8px; } "
                      "QPushButton:disabled { background: grey; }")

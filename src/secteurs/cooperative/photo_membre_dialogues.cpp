@@ -17,6 +17,8 @@
 #include "secteurs/cooperative/membres_service.h"
 #include "ui/attente_page.h"
 #include "ui/dialogue_date.h"
+#include "ui/disposition.h"
+#include "ui/libelle.h"
 #include "ui/navigateur.h"
 #include "ui/theme.h"
 
@@ -37,10 +39,8 @@ QCoro::Task<QString> choisirSource(QPointer<QWidget> ecran) {
   auto* d = new QDialog(ecran->window());
   d->setObjectName(QStringLiteral("sourcePhoto"));
   d->setWindowTitle(QStringLiteral("Photo du membre"));
-  auto* col = new QVBoxLayout(d);
-  col->setContentsMargins(20, 16, 20, 16);
-  auto* titre = new QLabel(QStringLiteral("Photo du membre"), d);
-  titre->setProperty("role", "titre");
+  auto* col = disposition::colonne(d, {20, 16, 20, 16});
+  auto* titre = libelle::simple(QStringLiteral("Photo du membre"), d, "titre");
   col->addWidget(titre);
   col->addWidget(new QLabel(QStringLiteral("Choisissez la source"), d));
   auto* boutons = new QHBoxLayout;

@@ -21,10 +21,13 @@
 #include "secteurs/cooperative/produits_cooperative.h"
 #include "ui/anneau.h"
 #include "ui/avis.h"
+#include "ui/bouton.h"
 #include "ui/bouton_ajouter.h"
 #include "ui/cadre_registre.h"
 #include "ui/carte_glissante.h"
+#include "ui/disposition.h"
 #include "ui/libelle.h"
+#include "ui/police.h"
 #include "ui/theme.h"
 
 namespace {
@@ -99,9 +102,7 @@ QComboBox* listePS(const QString& nom, const QStringList& valeurs, const QString
 
 ProduitsCoopScreen::ProduitsCoopScreen(const DescripteurProduits& d, QWidget* parent)
     : QWidget(parent), _d(d) {
-  auto* racine = new QVBoxLayout(this);
-  racine->setContentsMargins(0, 0, 0, 0);
-  racine->setSpacing(0);
+  auto* racine = disposition::colonne(this, {}, 0);
   QMenu* menu = nullptr;
   // The co-operative's own home, not the shop's dashboard.
   racine->addWidget(cadreRegistre::barre(this, QStringLiteral("Rechercher un produit..."), &_champRecherche,
@@ -183,19 +184,14 @@ QWidget* ProduitsCoopScreen::carte(const Row& l) {
     c->setStyleSheet(QStringLiteral("CarteGlissante[role=\"carte\"] { border: 1px solid %1; }")
                          .arg(bord.name(QColor::HexArgb)));
   }
-  auto* lc = new QHBoxLayout(c);
-  lc->setContentsMargins(12, 10, 12, 10);
-  lc->setSpacing(12);
+  auto* lc = disposition::ligne(c, {12, 10, 12, 10}, 12);
   auto* badge = new QLabel(c);
   badge->setPixmap(badgePS(couleur, _d.epargne ? iconeCategoriePS(categorie) : IconePS::carte));
   lc->addWidget(badge, 0, Qt::AlignTop);
-  auto* textes = new QVBoxLayout;
-  textes->setSpacing(2);
+  auto* textes = disposition::colonne(2);
   auto* titre = libelle::simple(enTexte::champ(l, "produit"), c);
   titre->setObjectName(QStringLiteral("nomProduit"));
-  QFont f = titre->font();
-  f.setBold(true);
-  titre->setFont(f);
+  police::gras(titre);
   textes->addWidget(titre);
   const QStringList sous =
       _d.epargne ? produitsCooperative::buildProductSubtitle(l)
@@ -252,9 +248,7 @@ QDialog* ProduitsCoopScreen::dialogue(const QString& nom, const QString& titre, 
   const auto champ = [&](const QString& libelle, const QString& objet, const QString& valeur, bool nombre) {
     auto* bloc = new QWidget(d);
     bloc->setObjectName(QStringLiteral("bloc_") + objet);
-    auto* lb = new QVBoxLayout(bloc);
-    lb->setContentsMargins(0, 0, 0, 0);
-    lb->setSpacing(2);
+    auto* lb = disposition::colonne(bloc, {}, 2);
     lb->addWidget(libelle::simple(libelle, bloc));
     auto* e = new QLineEdit(valeur, bloc);
     e->setObjectName(objet);
@@ -270,9 +264,7 @@ QDialog* ProduitsCoopScreen::dialogue(const QString& nom, const QString& titre, 
   champ(ajout && _d.epargne ? QStringLiteral("Nom du Produit ou libellé") : QStringLiteral("Nom du Produit"),
         QStringLiteral("produit"), enTexte::champ(l, "produit"), false);
   auto* blocCat = new QWidget(d);
-  auto* lcat = new QVBoxLayout(blocCat);
-  lcat->setContentsMargins(0, 0, 0, 0);
-  lcat->setSpacing(2);
+  auto* lcat = disposition::colonne(blocCat, {}, 2);
   lcat->addWidget(libelle::simple(QStringLiteral("Catégorie"), blocCat));
   QComboBox* categorie =
       listePS(QStringLiteral("categorie"), _d.categories, enTexte::champ(l, "categorie"), blocCat);
@@ -282,9 +274,7 @@ QDialog* ProduitsCoopScreen::dialogue(const QString& nom, const QString& titre, 
     auto* bloc = new QWidget(d);
     const QString col = QString::fromLatin1(_d.colonneListe);
     bloc->setObjectName(QStringLiteral("bloc_") + col);
-    auto* lb = new QVBoxLayout(bloc);
-    lb->setContentsMargins(0, 0, 0, 0);
-    lb->setSpacing(2);
+    auto* lb = disposition::colonne(bloc, {}, 2);
     lb->addWidget(libelle::simple(_d.libelleListe, bloc));
     lb->addWidget(listePS(col, _d.valeursListe, valeur, bloc));
     return bloc;
@@ -324,12 +314,8 @@ QDialog* ProduitsCoopScreen::dialogue(const QString& nom, const QString& titre, 
   ld->addStretch(1);
   auto* boutons = new QHBoxLayout;
   boutons->addStretch(1);
-  auto* annuler = new QPushButton(QStringLiteral("Annuler"), d);
-  annuler->setObjectName(QStringLiteral("annuler"));
-  annuler->setProperty("role", "discret");
-  auto* valider = new QPushButton(bouton, d);
-  valider->setObjectName(QStringLiteral("valider"));
-  valider->setProperty("role", "succes");
+  auto* annuler = bouton::simple(QStringLiteral("Annuler"), d, "discret", QStringLiteral("annuler"));
+  auto* valider = bouton::simple(bouton, d, "succes", QStringLiteral("valider"));
   boutons->addWidget(annuler);
   boutons->addWidget(valider);
   ld->addLayout(boutons);

@@ -22,6 +22,10 @@
 #include "ui/anneau.h"
 #include "ui/barre_message.h"
 #include "ui/barre_titre.h"
+#include "ui/bouton.h"
+#include "ui/carte.h"
+#include "ui/defilement.h"
+#include "ui/disposition.h"
 #include "ui/navigateur.h"
 #include "ui/voile.h"
 
@@ -40,9 +44,7 @@ bool enLigneRMS() {
 
 QPushButton* grandBoutonRMS(const QString& nom, const QString& titre, const QString& sous,
                             const char* couleur, QWidget* parent) {
-  auto* b = new QPushButton(titre + QLatin1Char('\n') + sous, parent);
-  b->setObjectName(nom);
-  b->setMinimumHeight(96);
+  auto* b = bouton::simple(titre + QLatin1Char('\n') + sous, parent, nullptr, nom, 96);
   b->setCursor(Qt::PointingHandCursor);
   b->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:12px;"
                                   "font-size:15px;font-weight:bold;padding:10px;}"
@@ -63,17 +65,13 @@ QDialog* feuilleRMS(QWidget* ecran, const QString& nom, const QString& titre, QV
   t->setProperty("role", "titre");
   t->setWordWrap(true);
   l->addWidget(t);
-  auto* zone = new QScrollArea(d);
-  zone->setWidgetResizable(true);
-  zone->setFrameShape(QFrame::NoFrame);
+  auto* zone = defilement::zone(d);
   auto* contenu = new QWidget(zone);
   *lignes = new QVBoxLayout(contenu);
   (*lignes)->setContentsMargins(0, 0, 0, 0);
   zone->setWidget(contenu);
   l->addWidget(zone, 1);
-  auto* annuler = new QPushButton(QStringLiteral("Annuler"), d);
-  annuler->setObjectName(QStringLiteral("annuler"));
-  annuler->setProperty("role", "discret");
+  auto* annuler = bouton::simple(QStringLiteral("Annuler"), d, "discret", QStringLiteral("annuler"));
   QObject::connect(annuler, &QPushButton::clicked, d, &QDialog::reject);
   l->addWidget(annuler, 0, Qt::AlignRight);
   poserVoile(d);
@@ -95,9 +93,7 @@ QPushButton* ligneRMS(QWidget* parent, const QString& nom, const QString& badge,
 RecouvrementMembresScreen::RecouvrementMembresScreen(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("RecouvrementMembresScreen"));
   _secteur = preference::texte(QStringLiteral("secteur"));
-  auto* racine = new QVBoxLayout(this);
-  racine->setContentsMargins(0, 0, 0, 0);
-  racine->setSpacing(0);
+  auto* racine = disposition::colonne(this, {}, 0);
   racine->addWidget(barreTitre(this, QStringLiteral("Stituation des Membres")));
   // The co-operative's own home, not the page under this one.
   if (auto* retour = findChild<QToolButton*>(QStringLiteral("retour"))) {
@@ -105,13 +101,9 @@ RecouvrementMembresScreen::RecouvrementMembresScreen(QWidget* parent) : QWidget(
     connect(retour, &QToolButton::clicked, this,
             [this] { Navigateur::de(this)->replace(QStringLiteral("DashboardPage")); });
   }
-  auto* corps = new QVBoxLayout;
-  corps->setContentsMargins(16, 16, 16, 16);
-  corps->setSpacing(12);
+  auto* corps = disposition::colonne(nullptr, {16, 16, 16, 16}, 12);
   racine->addLayout(corps);
-  auto* carte = new QFrame(this);
-  carte->setObjectName(QStringLiteral("carteBoutons"));
-  carte->setProperty("role", "carte");
+  auto* carte = carte::cadre(this, QStringLiteral("carteBoutons"));
   auto* boutons = new QHBoxLayout(carte);
   boutons->setSpacing(12);
   const bool ong = _secteur == QLatin1String("ONG");
@@ -130,9 +122,7 @@ RecouvrementMembresScreen::RecouvrementMembresScreen(QWidget* parent) : QWidget(
   connect(_credit, &QPushButton::clicked, this,
           [this] { _showDeviseSelectionModal(rapportRecouvrement::kCredit); });
 
-  _choix = new QFrame(this);
-  _choix->setObjectName(QStringLiteral("choix"));
-  _choix->setProperty("role", "carte");
+  _choix = carte::cadre(this, QStringLiteral("choix"));
   auto* lc = new QVBoxLayout(_choix);
   _libelleDevise = new QLabel(_choix);
   _libelleDevise->setObjectName(QStringLiteral("libelleDevise"));
@@ -149,11 +139,9 @@ RecouvrementMembresScreen::RecouvrementMembresScreen(QWidget* parent) : QWidget(
   _voile->setAttribute(Qt::WA_StyledBackground);
   _voile->setStyleSheet(QStringLiteral("#voileRapport{background:rgba(0,0,0,140);}"));
   auto* lv = new QVBoxLayout(_voile);
-  auto* cv = new QFrame(_voile);
-  cv->setProperty("role", "carte");
+  auto* cv = carte::cadre(_voile);
   cv->setAutoFillBackground(true);
-  auto* lcv = new QVBoxLayout(cv);
-  lcv->setContentsMargins(24, 20, 24, 20);
+  auto* lcv = disposition::colonne(cv, {24, 20, 24, 20});
   lcv->addWidget(new Anneau(36, cv), 0, Qt::AlignHCenter);
   auto* texte = new QLabel(
       QStringLiteral("Génération du rapport en cours...\nCela peut prendre quelques instants"), cv);

@@ -18,6 +18,7 @@
 #include "secteurs/ecole/structure_ecole.h"
 #include "ui/anneau.h"
 #include "ui/avis.h"
+#include "ui/disposition.h"
 
 const QString AnneesScreen::kCheminAnnee = QStringLiteral("/meruva/mob/checkanne.php");
 
@@ -169,8 +170,7 @@ QStackedWidget* caseAS(QVBoxLayout* corps, QWidget* parent, QCheckBox** boite) {
   (*boite)->setObjectName(QStringLiteral("anneeEnCours"));
   pile->addWidget(*boite);
   auto* attente = new QWidget(pile);
-  auto* la = new QHBoxLayout(attente);
-  la->setContentsMargins(0, 0, 0, 0);
+  auto* la = disposition::ligne(attente, {});
   auto* anneau = new Anneau(22, attente);
   anneau->setObjectName(QStringLiteral("attenteAnnee"));
   la->addWidget(anneau);

@@ -45,10 +45,14 @@
 #include "ui/attente_page.h"
 #include "ui/avis.h"
 #include "ui/barre_message.h"
+#include "ui/bouton.h"
 #include "ui/bouton_ajouter.h"
+#include "ui/disposition.h"
 #include "ui/images.h"
+#include "ui/libelle.h"
 #include "ui/modele_lignes.h"
 #include "ui/navigateur.h"
+#include "ui/surface.h"
 #include "ui/theme.h"
 #include "ui/voile.h"
 
@@ -300,9 +304,7 @@ ApprenantsScreen::ApprenantsScreen(QWidget* parent) : QWidget(parent) {
     lancerTache(refreshData(), QStringLiteral("Recherche des apprenants"));
   });
 
-  auto* col = new QVBoxLayout(this);
-  col->setContentsMargins(0, 0, 0, 0);
-  col->setSpacing(0);
+  auto* col = disposition::colonne(this, {}, 0);
   col->addWidget(_buildAppBar());
   col->addWidget(_buildFiltres());
 
@@ -341,8 +343,7 @@ ApprenantsScreen::ApprenantsScreen(QWidget* parent) : QWidget(parent) {
   _cartes->viewport()->setAttribute(Qt::WA_Hover);
 
   auto* porteTable = new QWidget(_vues);
-  auto* colTable = new QVBoxLayout(porteTable);
-  colTable->setContentsMargins(8, 8, 8, 8);
+  auto* colTable = disposition::colonne(porteTable, {8, 8, 8, 8});
   _table = new QTableView(porteTable);
   _table->setObjectName(QStringLiteral("tableApprenants"));
   _table->setModel(_modele);
@@ -405,15 +406,10 @@ ApprenantsScreen::ApprenantsScreen(QWidget* parent) : QWidget(parent) {
 ApprenantsScreen::~ApprenantsScreen() { _minuterie->arreter(); }
 
 QWidget* ApprenantsScreen::_buildAppBar() {
-  auto* barre = new QFrame(this);
-  barre->setProperty("role", "barre");
-  auto* l = new QHBoxLayout(barre);
-  l->setContentsMargins(8, 6, 8, 6);
-  auto* retour = new QToolButton(barre);
-  retour->setObjectName(QStringLiteral("retour"));
-  retour->setProperty("role", "retour");
-  retour->setText(QStringLiteral("←"));
-  retour->setToolTip(QStringLiteral("Retour"));
+  auto* barre = surface::cadre(this, "barre");
+  auto* l = disposition::ligne(barre, {8, 6, 8, 6});
+  auto* retour =
+      bouton::outil(QStringLiteral("←"), QStringLiteral("Retour"), barre, QStringLiteral("retour"), "retour");
   connect(retour, &QToolButton::clicked, this, [this] {
     if (auto* nav = Navigateur::de(this)) nav->replace(QStringLiteral("Dashboard"));
   });
@@ -425,19 +421,14 @@ QWidget* ApprenantsScreen::_buildAppBar() {
   _recherche->setClearButtonEnabled(true);
   connect(_recherche, &QLineEdit::textChanged, this, &ApprenantsScreen::_onSearchChanged);
   l->addWidget(_recherche, 1);
-  _boutonFiltre = new QToolButton(barre);
-  _boutonFiltre->setObjectName(QStringLiteral("filtres"));
-  _boutonFiltre->setProperty("role", "icone");
-  _boutonFiltre->setText(QStringLiteral("⛛"));
-  _boutonFiltre->setToolTip(QStringLiteral("Filtrer par section/option/") + Terms::classeMin());
+  _boutonFiltre =
+      bouton::outil(QStringLiteral("⛛"), QStringLiteral("Filtrer par section/option/") + Terms::classeMin(),
+                    barre, QStringLiteral("filtres"), "icone");
   connect(_boutonFiltre, &QToolButton::clicked, this, &ApprenantsScreen::basculerFiltres);
   l->addWidget(_boutonFiltre);
   l->addWidget(new ImageTheme(QStringLiteral("assets/images/logomeruva.png"), QSize(35, 35), barre));
-  _boutonMenu = new QToolButton(barre);
-  _boutonMenu->setObjectName(QStringLiteral("menuApprenants"));
-  _boutonMenu->setProperty("role", "icone");
-  _boutonMenu->setText(QStringLiteral("⋮"));
-  _boutonMenu->setToolTip(QStringLiteral("Menu"));
+  _boutonMenu = bouton::outil(QStringLiteral("⋮"), QStringLiteral("Menu"), barre,
+                              QStringLiteral("menuApprenants"), "icone");
   connect(_boutonMenu, &QToolButton::clicked, this, [this] {
     auto* m = new QMenu(this);
     m->setObjectName(QStringLiteral("menuRegistre"));
@@ -451,14 +442,10 @@ QWidget* ApprenantsScreen::_buildAppBar() {
 }
 
 QWidget* ApprenantsScreen::_buildFiltres() {
-  _panneauFiltres = new QFrame(this);
-  _panneauFiltres->setObjectName(QStringLiteral("panneauFiltres"));
-  _panneauFiltres->setProperty("role", "panneau");
-  _colonneFiltres = new QVBoxLayout(_panneauFiltres);
-  _colonneFiltres->setContentsMargins(12, 8, 12, 8);
-  _reinitialiser = new QPushButton(QStringLiteral("Réinitialiser la liste"), _panneauFiltres);
-  _reinitialiser->setObjectName(QStringLiteral("reinitialiser"));
-  _reinitialiser->setProperty("role", "secondaire");
+  _panneauFiltres = surface::cadre(this, "panneau", QStringLiteral("panneauFiltres"));
+  _colonneFiltres = disposition::colonne(_panneauFiltres, {12, 8, 12, 8});
+  _reinitialiser = bouton::simple(QStringLiteral("Réinitialiser la liste"), _panneauFiltres, "secondaire",
+                                  QStringLiteral("reinitialiser"));
   _reinitialiser->setEnabled(false);
   connect(_reinitialiser, &QPushButton::clicked, this, &ApprenantsScreen::reinitialiserFiltres);
   _colonneFiltres->addWidget(_reinitialiser, 0, Qt::AlignRight);
@@ -811,19 +798,12 @@ QDialog* ApprenantsScreen::showMyModal(const QString& message) {
   d->setWindowTitle(QStringLiteral("Information"));
   d->setAttribute(Qt::WA_DeleteOnClose);
   d->setModal(true);
-  auto* l = new QVBoxLayout(d);
-  l->setContentsMargins(20, 16, 20, 16);
-  auto* titre = new QLabel(QStringLiteral("Information"), d);
-  titre->setProperty("role", "titre");
+  auto* l = disposition::colonne(d, {20, 16, 20, 16});
+  auto* titre = libelle::simple(QStringLiteral("Information"), d, "titre");
   l->addWidget(titre);
-  auto* texte = new QLabel(message, d);
-  texte->setObjectName(QStringLiteral("texteInformation"));
-  texte->setTextFormat(Qt::PlainText);
-  texte->setWordWrap(true);
+  auto* texte = libelle::enveloppe(message, d, nullptr, QStringLiteral("texteInformation"));
   l->addWidget(texte);
-  auto* ok = new QPushButton(QStringLiteral("OK"), d);
-  ok->setObjectName(QStringLiteral("ok"));
-  ok->setProperty("role", "primaire");
+  auto* ok = bouton::simple(QStringLiteral("OK"), d, "primaire", QStringLiteral("ok"));
   connect(ok, &QPushButton::clicked, d, &QDialog::accept);
   l->addWidget(ok, 0, Qt::AlignRight);
   poserVoile(d);

@@ -29,8 +29,13 @@
 #include "secteurs/ecole/section_option_classe_selector.h"
 #include "ui/avis.h"
 #include "ui/barre_message.h"
+#include "ui/bouton.h"
 #include "ui/clavier.h"
+#include "ui/defilement.h"
 #include "ui/dialogue_date.h"
+#include "ui/disposition.h"
+#include "ui/libelle.h"
+#include "ui/surface.h"
 #include "ui/voile.h"
 
 namespace {
@@ -115,8 +120,7 @@ FormulaireApprenant::FormulaireApprenant(ApprenantsScreen* registre, const std::
   setAttribute(Qt::WA_DeleteOnClose);
   setProperty("role", "feuille");
   setModal(true);
-  auto* col = new QVBoxLayout(this);
-  col->setContentsMargins(16, 8, 16, 12);
+  auto* col = disposition::colonne(this, {16, 8, 16, 12});
   auto* poignee = new QLabel(this);
   poignee->setProperty("role", "poignee");
   poignee->setFixedSize(48, 5);
@@ -127,20 +131,14 @@ FormulaireApprenant::FormulaireApprenant(ApprenantsScreen* registre, const std::
   titre->setObjectName(QStringLiteral("titreFormulaire"));
   titre->setProperty("role", "titre");
   entete->addWidget(titre, 1);
-  auto* fermer = new QToolButton(this);
-  fermer->setObjectName(QStringLiteral("fermerFormulaire"));
-  fermer->setProperty("role", "icone");
-  fermer->setText(QStringLiteral("✕"));
-  fermer->setToolTip(QStringLiteral("Fermer"));
+  auto* fermer = bouton::outil(QStringLiteral("✕"), QStringLiteral("Fermer"), this,
+                               QStringLiteral("fermerFormulaire"), "icone");
   connect(fermer, &QToolButton::clicked, this, &QDialog::reject);
   entete->addWidget(fermer);
   col->addLayout(entete);
 
-  auto* defile = new QScrollArea(this);
-  defile->setWidgetResizable(true);
-  defile->setFrameShape(QFrame::NoFrame);
-  auto* corps = new QWidget(defile);
-  corps->setProperty("role", "transparent");
+  auto* defile = defilement::zone(this);
+  auto* corps = surface::fond(defile, "transparent");
   auto* form = new QVBoxLayout(corps);
   form->setSpacing(6);
 
@@ -150,8 +148,7 @@ FormulaireApprenant::FormulaireApprenant(ApprenantsScreen* registre, const std::
       corps);
   _avatar->setObjectName(QStringLiteral("photoApprenant"));
   form->addWidget(_avatar, 0, Qt::AlignHCenter);
-  auto* legende = new QLabel(QStringLiteral("Touchez pour ajouter / modifier la photo"), corps);
-  legende->setProperty("role", "petit");
+  auto* legende = libelle::simple(QStringLiteral("Touchez pour ajouter / modifier la photo"), corps, "petit");
   form->addWidget(legende, 0, Qt::AlignHCenter);
 
   for (const ChampFA& c : kChampsFA) {
@@ -226,13 +223,10 @@ FormulaireApprenant::FormulaireApprenant(ApprenantsScreen* registre, const std::
   _erreur->hide();
   col->addWidget(_erreur);
   auto* boutons = new QHBoxLayout;
-  auto* annuler = new QPushButton(QStringLiteral("Annuler"), this);
-  annuler->setObjectName(QStringLiteral("annuler"));
-  annuler->setProperty("role", "discret");
+  auto* annuler = bouton::simple(QStringLiteral("Annuler"), this, "discret", QStringLiteral("annuler"));
   connect(annuler, &QPushButton::clicked, this, &QDialog::reject);
-  _enregistrer = new QPushButton(QStringLiteral("Enregistrer"), this);
-  _enregistrer->setObjectName(QStringLiteral("enregistrer"));
-  _enregistrer->setProperty("role", "primaire");
+  _enregistrer =
+      bouton::simple(QStringLiteral("Enregistrer"), this, "primaire", QStringLiteral("enregistrer"));
   connect(_enregistrer, &QPushButton::clicked, this,
           [this] { lancerTache(enregistrer(), QStringLiteral("Enregistrement d'un apprenant")); });
   boutons->addStretch(1);
@@ -293,13 +287,10 @@ void FormulaireApprenant::choisirGenre() {
   d->setProperty("role", "feuille");
   d->setModal(true);
   auto* l = new QVBoxLayout(d);
-  auto* t = new QLabel(QStringLiteral("Choisissez le genre"), d);
-  t->setProperty("role", "sous-titre");
+  auto* t = libelle::simple(QStringLiteral("Choisissez le genre"), d, "sous-titre");
   l->addWidget(t);
   for (const QString& g : {QStringLiteral("M"), QStringLiteral("F")}) {
-    auto* b = new QPushButton(g, d);
-    b->setObjectName(QStringLiteral("genre_") + g);
-    b->setProperty("role", "secondaire");
+    auto* b = bouton::simple(g, d, "secondaire", QStringLiteral("genre_") + g);
     connect(b, &QPushButton::clicked, d, [this, d, g] {
       _champs.value(QStringLiteral("sexe"))->setText(g);
       d->accept();
@@ -603,23 +594,17 @@ QDialog* ApprenantsScreen::_confirmDeleteApprenant(const Row& row) {
   d->setWindowTitle(QStringLiteral("Confirmer la suppression"));
   d->setAttribute(Qt::WA_DeleteOnClose);
   d->setModal(true);
-  auto* l = new QVBoxLayout(d);
-  l->setContentsMargins(20, 16, 20, 16);
-  auto* t = new QLabel(QStringLiteral("Confirmer la suppression"), d);
-  t->setProperty("role", "titre");
+  auto* l = disposition::colonne(d, {20, 16, 20, 16});
+  auto* t = libelle::simple(QStringLiteral("Confirmer la suppression"), d, "titre");
   l->addWidget(t);
   l->addWidget(new QLabel(
       QStringLiteral("Êtes-vous sûr de vouloir supprimer cet ") + Terms::etudiantMin() + QStringLiteral(" ?"),
       d));
   auto* b = new QHBoxLayout;
   b->addStretch(1);
-  auto* annuler = new QPushButton(QStringLiteral("Annuler"), d);
-  annuler->setObjectName(QStringLiteral("annuler"));
-  annuler->setProperty("role", "discret");
+  auto* annuler = bouton::simple(QStringLiteral("Annuler"), d, "discret", QStringLiteral("annuler"));
   connect(annuler, &QPushButton::clicked, d, &QDialog::reject);
-  auto* supprimer = new QPushButton(QStringLiteral("Supprimer"), d);
-  supprimer->setObjectName(QStringLiteral("supprimer"));
-  supprimer->setProperty("role", "danger");
+  auto* supprimer = bouton::simple(QStringLiteral("Supprimer"), d, "danger", QStringLiteral("supprimer"));
   QPointer<ApprenantsScreen> self(this);
   connect(supprimer, &QPushButton::clicked, d, [self, d, row] {
     lancerTache(

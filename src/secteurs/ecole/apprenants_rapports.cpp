@@ -19,6 +19,8 @@
 #include "secteurs/ecole/page_ecole.h"
 #include "secteurs/ecole/section_option_classe_selector.h"
 #include "ui/barre_message.h"
+#include "ui/bouton.h"
+#include "ui/disposition.h"
 #include "ui/voile.h"
 
 namespace {
@@ -29,8 +31,7 @@ QDialog* dialogueFiltresAR(QWidget* ecran, const QString& nom, const QString& ti
   d->setAttribute(Qt::WA_DeleteOnClose);
   d->setModal(true);
   d->setMinimumWidth(380);
-  auto* l = new QVBoxLayout(d);
-  l->setContentsMargins(20, 16, 20, 16);
+  auto* l = disposition::colonne(d, {20, 16, 20, 16});
   auto* t = new QLabel(titre, d);
   t->setProperty("role", "titre");
   t->setWordWrap(true);
@@ -64,9 +65,8 @@ QDialog* ApprenantsScreen::showListeDialog() {
             *choix = {s, o, c};
           });
   d->layout()->addWidget(sel);
-  auto* rechercher = new QPushButton(QStringLiteral("RECHERCHER"), d);
-  rechercher->setObjectName(QStringLiteral("rechercher"));
-  rechercher->setProperty("role", "primaire");
+  auto* rechercher =
+      bouton::simple(QStringLiteral("RECHERCHER"), d, "primaire", QStringLiteral("rechercher"));
   QPointer<ApprenantsScreen> self(this);
   connect(rechercher, &QPushButton::clicked, d, [self, d, choix] {
     d->accept();
@@ -150,13 +150,10 @@ QCoro::Task<> ApprenantsScreen::showNouveauxInscritsDialog() {
   d->layout()->addWidget(sel);
   auto* boutons = new QHBoxLayout;
   boutons->addStretch(1);
-  auto* annuler = new QPushButton(QStringLiteral("ANNULER"), d);
-  annuler->setObjectName(QStringLiteral("annuler"));
-  annuler->setProperty("role", "discret");
+  auto* annuler = bouton::simple(QStringLiteral("ANNULER"), d, "discret", QStringLiteral("annuler"));
   connect(annuler, &QPushButton::clicked, d, &QDialog::reject);
-  auto* rechercher = new QPushButton(QStringLiteral("RECHERCHER"), d);
-  rechercher->setObjectName(QStringLiteral("rechercher"));
-  rechercher->setProperty("role", "primaire");
+  auto* rechercher =
+      bouton::simple(QStringLiteral("RECHERCHER"), d, "primaire", QStringLiteral("rechercher"));
   connect(rechercher, &QPushButton::clicked, d, [self, d, choix, listeAnnees, annees] {
     const QString code = listeAnnees->currentData().toString();
     QString nom = code;

@@ -26,9 +26,12 @@
 #include "secteurs/ecole/inscription_ecole_service.h"
 #include "secteurs/ecole/page_ecole.h"
 #include "secteurs/ecole/section_option_classe_selector.h"
+#include "ui/barre_attente.h"
 #include "ui/barre_message.h"
 #include "ui/barre_titre.h"
+#include "ui/bouton.h"
 #include "ui/clavier.h"
+#include "ui/disposition.h"
 #include "ui/libelle.h"
 #include "ui/question_confirmation.h"
 #include "ui/theme.h"
@@ -147,9 +150,8 @@ BaremesFraisAnneeScreen::BaremesFraisAnneeScreen(QWidget* parent)
   QWidget* carte2 = l2->parentWidget();
   auto* entete = new QHBoxLayout;
   entete->addWidget(libelle::enveloppe(QStringLiteral("Frais de l'année"), carte2, "sous-titre"), 1);
-  auto* ajouter = new QPushButton(QStringLiteral("＋  Ajouter"), carte2);
-  ajouter->setObjectName(QStringLiteral("ajouterLigne"));
-  ajouter->setProperty("role", "secondaire");
+  auto* ajouter =
+      bouton::simple(QStringLiteral("＋  Ajouter"), carte2, "secondaire", QStringLiteral("ajouterLigne"));
   connect(ajouter, &QPushButton::clicked, this, [this] { ajouterLigne(); });
   entete->addWidget(ajouter);
   l2->addLayout(entete);
@@ -157,14 +159,9 @@ BaremesFraisAnneeScreen::BaremesFraisAnneeScreen(QWidget* parent)
       libelle::enveloppe(QStringLiteral("Laissez le montant vide pour un frais qui n'existait pas cette "
                                         "année-là : il ne sera pas enregistré."),
                          carte2, "discret"));
-  _attente = new QProgressBar(carte2);
-  _attente->setObjectName(QStringLiteral("chargementBareme"));
-  _attente->setRange(0, 0);
-  _attente->setTextVisible(false);
-  _attente->setFixedHeight(6);
+  _attente = barreAttente::creer(carte2, QStringLiteral("chargementBareme"), 6);
   l2->addWidget(_attente);
-  _colonneLignes = new QVBoxLayout;
-  _colonneLignes->setSpacing(6);
+  _colonneLignes = disposition::colonne(6);
   l2->addLayout(_colonneLignes);
 
   _boutonAppliquer = new QPushButton(corps);
@@ -272,9 +269,7 @@ void BaremesFraisAnneeScreen::remplacerLignes(const Rows& sources) {
 void BaremesFraisAnneeScreen::ajouterLigne(const Row& s) {
   auto* bloc = new QWidget;
   bloc->setObjectName(QStringLiteral("ligneBareme"));
-  auto* lb = new QVBoxLayout(bloc);
-  lb->setContentsMargins(0, 0, 0, 0);
-  lb->setSpacing(4);
+  auto* lb = disposition::colonne(bloc, {}, 4);
   _LigneBareme l{};
   l.bloc = bloc;
   auto* r1 = new QHBoxLayout;
@@ -304,10 +299,8 @@ void BaremesFraisAnneeScreen::ajouterLigne(const Row& s) {
   r2->addSpacing(30);
   r2->addWidget(l.montant, 3);
   r2->addWidget(l.devise, 2);
-  auto* retirer = new QToolButton(bloc);
-  retirer->setObjectName(QStringLiteral("retirerLigne"));
-  retirer->setText(QStringLiteral("🗑"));
-  retirer->setToolTip(QStringLiteral("Retirer la ligne"));
+  auto* retirer = bouton::outil(QStringLiteral("🗑"), QStringLiteral("Retirer la ligne"), bloc,
+                                QStringLiteral("retirerLigne"));
   retirer->setAccessibleName(QStringLiteral("Retirer la ligne"));
   retirer->setStyleSheet(QStringLiteral("color: %1;").arg(theme::kRougeErreur.name()));
   connect(retirer, &QToolButton::clicked, this, [this, bloc] {

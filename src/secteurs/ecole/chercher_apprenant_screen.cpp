@@ -17,25 +17,27 @@
 #include "ui/anneau.h"
 #include "ui/attente_page.h"
 #include "ui/barre_titre.h"
+#include "ui/bouton.h"
+#include "ui/carte.h"
+#include "ui/defilement.h"
+#include "ui/disposition.h"
+#include "ui/libelle.h"
 #include "ui/navigateur.h"
+#include "ui/surface.h"
 #include "ui/theme.h"
 
 namespace {
 bool renseigneCA(const QString& v) { return !v.isEmpty() && v != QLatin1String("no"); }
 
 QLabel* labelCA(const QString& texte, QWidget* parent, const char* role = nullptr) {
-  auto* l = new QLabel(texte, parent);
-  l->setTextFormat(Qt::PlainText);
-  l->setWordWrap(true);
+  auto* l = libelle::enveloppe(texte, parent);
   if (role) l->setProperty("role", role);
   return l;
 }
 
 QFrame* carteCA(const QString& icone, const QString& titre, QWidget* parent, QVBoxLayout** corps) {
-  auto* c = new QFrame(parent);
-  c->setProperty("role", "carte");
-  auto* l = new QVBoxLayout(c);
-  l->setContentsMargins(14, 12, 14, 12);
+  auto* c = carte::cadre(parent);
+  auto* l = disposition::colonne(c, {14, 12, 14, 12});
   auto* t = labelCA(icone + QStringLiteral("  ") + titre, c, "sous-titre");
   l->addWidget(t);
   *corps = l;
@@ -60,23 +62,14 @@ QString deuxDecimalesCA(double v) { return QString::number(v, 'f', 2); }
 ChercherApprenantScreen::ChercherApprenantScreen(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("ChercherApprenantScreen"));
   _ecole.refresh();
-  auto* col = new QVBoxLayout(this);
-  col->setContentsMargins(0, 0, 0, 0);
-  col->setSpacing(0);
+  auto* col = disposition::colonne(this, {}, 0);
   col->addWidget(barreTitre(this, QStringLiteral("Chercher un ") + Terms::etudiant()));
-  auto* defile = new QScrollArea(this);
-  defile->setWidgetResizable(true);
-  defile->setFrameShape(QFrame::NoFrame);
-  auto* corps = new QWidget(defile);
-  corps->setProperty("role", "transparent");
-  auto* l = new QVBoxLayout(corps);
-  l->setContentsMargins(16, 16, 16, 16);
-  l->setSpacing(12);
+  auto* defile = defilement::zone(this);
+  auto* corps = surface::fond(defile, "transparent");
+  auto* l = disposition::colonne(corps, {16, 16, 16, 16}, 12);
 
-  auto* scan = new QFrame(corps);
-  scan->setProperty("role", "carte");
-  auto* ls = new QVBoxLayout(scan);
-  ls->setContentsMargins(16, 16, 16, 16);
+  auto* scan = carte::cadre(corps);
+  auto* ls = disposition::colonne(scan, {16, 16, 16, 16});
   auto* icone = labelCA(QStringLiteral("▣"), scan, "accent");
   QFont f = icone->font();
   f.setPointSize(40);
@@ -96,9 +89,7 @@ ChercherApprenantScreen::ChercherApprenantScreen(QWidget* parent) : QWidget(pare
   _badgeCode->setObjectName(QStringLiteral("badgeCode"));
   _badgeCode->hide();
   ls->addWidget(_badgeCode, 0, Qt::AlignHCenter);
-  _scanner = new QPushButton(QStringLiteral("📷  Scanner"), scan);
-  _scanner->setObjectName(QStringLiteral("scanner"));
-  _scanner->setProperty("role", "primaire");
+  _scanner = bouton::simple(QStringLiteral("📷  Scanner"), scan, "primaire", QStringLiteral("scanner"));
   connect(_scanner, &QPushButton::clicked, this,
           [this] { lancerTache(_openScanner(), QStringLiteral("Scanner d'apprenant")); });
   ls->addWidget(_scanner, 0, Qt::AlignHCenter);
@@ -181,18 +172,13 @@ void ChercherApprenantScreen::afficher() {
 }
 
 QWidget* ChercherApprenantScreen::carteResultat(const Row& r) {
-  auto* w = new QWidget(this);
-  w->setObjectName(QStringLiteral("resultatApprenant"));
-  w->setProperty("role", "transparent");
-  auto* l = new QVBoxLayout(w);
-  l->setContentsMargins(0, 0, 0, 0);
-  l->setSpacing(12);
+  auto* w = surface::fond(this, "transparent", QStringLiteral("resultatApprenant"));
+  auto* l = disposition::colonne(w, {}, 12);
 
   const QString nom = (enTexte::champ(r, "nom") + QLatin1Char(' ') + enTexte::champ(r, "postnom") +
                        QLatin1Char(' ') + enTexte::champ(r, "prenom"))
                           .simplified();
-  auto* identite = new QFrame(w);
-  identite->setProperty("role", "carte");
+  auto* identite = carte::cadre(w);
   auto* li = new QHBoxLayout(identite);
   auto* avatar = labelCA(nom.isEmpty() ? QStringLiteral("?") : nom.left(1).toUpper(), identite, "avatar");
   avatar->setObjectName(QStringLiteral("avatarApprenant"));

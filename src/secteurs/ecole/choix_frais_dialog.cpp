@@ -11,8 +11,11 @@
 #include "core/montants.h"
 #include "core/taches.h"
 #include "ui/barre_message.h"
+#include "ui/bouton.h"
 #include "ui/clavier.h"
+#include "ui/disposition.h"
 #include "ui/libelle.h"
+#include "ui/police.h"
 #include "ui/theme.h"
 
 namespace {
@@ -36,8 +39,7 @@ ChoixFraisDialog::ChoixFraisDialog(fraisEleve::Choix donnees, Row apprenant, boo
   setWindowTitle(QStringLiteral("Choisissez le libellé de Frais"));
   setModal(true);
   if (parent) resize(std::max(parent->window()->width() - 40, 420), int(parent->window()->height() * 0.7));
-  auto* l = new QVBoxLayout(this);
-  l->setContentsMargins(16, 14, 16, 14);
+  auto* l = disposition::colonne(this, {16, 14, 16, 14});
   l->addWidget(libelle::enveloppe(QStringLiteral("Choisissez le libellé de Frais"), this, "titre"));
   _sousTitre = libelle::enveloppe(QString(), this, "discret");
   _sousTitre->setObjectName(QStringLiteral("sousTitreChoix"));
@@ -75,8 +77,7 @@ void ChoixFraisDialog::construire() {
   };
   if (_tout) {
     auto* w = new QWidget;
-    auto* l = new QHBoxLayout(w);
-    l->setContentsMargins(10, 6, 10, 6);
+    auto* l = disposition::ligne(w, {10, 6, 10, 6});
     l->addWidget(libelle::enveloppe(QStringLiteral("Frais Scolaire : ") +
                                         _apprenant.value(QStringLiteral("tot_frais")).toString() +
                                         _donnees.deviseFirme,
@@ -91,8 +92,7 @@ void ChoixFraisDialog::construire() {
       const bool solde = code != QLatin1String("FRSC") && montants::centimes(du) > 0 &&
                          montants::centimes(du - fraisEleve::payeEn(_donnees.payesDevise, code, devise)) <= 0;
       auto* e = new QWidget;
-      auto* l = new QHBoxLayout(e);
-      l->setContentsMargins(10, 6, 10, 6);
+      auto* l = disposition::ligne(e, {10, 6, 10, 6});
       auto* titre = libelle::enveloppe(
           code + QStringLiteral(" - ") + f.value(QStringLiteral("nom")).toString() +
               QStringLiteral(" - Montant: ") + f.value(QStringLiteral("montant")).toString() + devise,
@@ -108,13 +108,10 @@ void ChoixFraisDialog::construire() {
     const fraisEleve::LigneDue d =
         fraisEleve::ligneDue(_donnees.dus.at(i), _donnees.payesDevise, _donnees.deviseFirme);
     auto* e = new QWidget;
-    auto* l = new QHBoxLayout(e);
-    l->setContentsMargins(10, 6, 10, 6);
+    auto* l = disposition::ligne(e, {10, 6, 10, 6});
     auto* col = new QVBoxLayout;
     auto* titre = libelle::enveloppe(d.code + QStringLiteral(" - ") + d.nom, e);
-    QFont f = titre->font();
-    f.setBold(true);
-    titre->setFont(f);
+    police::gras(titre);
     if (d.solde) barrerCF(titre);
     col->addWidget(titre);
     if (!d.remise.isEmpty()) {
@@ -126,10 +123,9 @@ void ChoixFraisDialog::construire() {
         libelle::enveloppe(d.detailMontants(), e, montants::centimes(d.reste) > 0 ? "erreur" : "succes"));
     l->addLayout(col, 1);
     if (_admin) {
-      auto* cadeau = new QToolButton(e);
-      cadeau->setObjectName(QStringLiteral("remise_") + d.code);
-      cadeau->setText(d.remise.isEmpty() ? QStringLiteral("🎁") : QStringLiteral("🎁✓"));
-      cadeau->setToolTip(QStringLiteral("Bourse / réduction"));
+      auto* cadeau =
+          bouton::outil(d.remise.isEmpty() ? QStringLiteral("🎁") : QStringLiteral("🎁✓"),
+                        QStringLiteral("Bourse / réduction"), e, QStringLiteral("remise_") + d.code);
       cadeau->setProperty("role", d.remise.isEmpty() ? "icone" : "icone-accent");
       connect(cadeau, &QToolButton::clicked, this,
               [this, i] { lancerTache(ouvrirRemise(i), QStringLiteral("Bourse / réduction")); });

@@ -23,9 +23,12 @@
 #include "secteurs/ecole/config_presence_ecole_screen.h"
 #include "secteurs/ecole/config_presence_ecole_widgets.h"
 #include "secteurs/ecole/presence_config.h"
+#include "ui/bouton.h"
 #include "ui/clavier.h"
+#include "ui/defilement.h"
 #include "ui/dialogue_date.h"
 #include "ui/dialogue_heure.h"
+#include "ui/disposition.h"
 #include "ui/libelle.h"
 #include "ui/theme.h"
 
@@ -57,9 +60,7 @@ QString heureCPP(const QJsonObject& jour, const char* quelle) {
 }
 
 QPushButton* puceCPP(const QString& texte, const QString& nom, bool choisie, QWidget* parent) {
-  auto* b = new QPushButton(texte, parent);
-  b->setObjectName(nom);
-  b->setProperty("role", "puce");
+  auto* b = bouton::simple(texte, parent, "puce", nom);
   b->setCheckable(true);
   b->setChecked(choisie);
   return b;
@@ -112,9 +113,7 @@ QTime ConfigPresenceEcoleScreen::heureDepart(const QString& valeur) {
 
 QWidget* ConfigPresenceEcoleScreen::_tabHoraires() {
   auto* page = new QWidget;
-  auto* l = new QVBoxLayout(page);
-  l->setContentsMargins(14, 12, 14, 12);
-  l->setSpacing(8);
+  auto* l = disposition::colonne(page, {14, 12, 14, 12}, 8);
   if (_horaires.isEmpty()) {
     l->addStretch(1);
     l->addWidget(cpe::videCPE(QStringLiteral("Aucun profil d'horaire.\nAppuyez sur +."), page));
@@ -154,8 +153,7 @@ QWidget* ConfigPresenceEcoleScreen::_carteProfil(const Row& profil, QWidget* par
                                                  QStringLiteral("horaires_classe"), iu),
                                   QStringLiteral("Profil"));
                     });
-  auto* modifier = new QPushButton(QStringLiteral("✎"), carte);
-  modifier->setObjectName(QStringLiteral("modifierProfil"));
+  auto* modifier = bouton::simple(QStringLiteral("✎"), carte, nullptr, QStringLiteral("modifierProfil"));
   modifier->setToolTip(QStringLiteral("Modifier"));
   modifier->setAccessibleName(QStringLiteral("Modifier"));
   qobject_cast<QHBoxLayout*>(carte->layout())->insertWidget(carte->layout()->count() - 1, modifier);
@@ -195,9 +193,7 @@ QDialog* ConfigPresenceEcoleScreen::feuilleProfil(const std::optional<Row>& prof
   d->setObjectName(QStringLiteral("feuilleProfil"));
   d->setWindowTitle(profil ? QStringLiteral("Modifier le profil") : QStringLiteral("Nouveau profil"));
   d->setModal(true);
-  auto* l = new QVBoxLayout(d);
-  l->setContentsMargins(20, 16, 20, 14);
-  l->setSpacing(10);
+  auto* l = disposition::colonne(d, {20, 16, 20, 14}, 10);
   auto* titre = libelle::enveloppe(d->windowTitle(), d, "titre");
   titre->setObjectName(QStringLiteral("titreFeuilleProfil"));
   l->addWidget(titre);
@@ -205,15 +201,10 @@ QDialog* ConfigPresenceEcoleScreen::feuilleProfil(const std::optional<Row>& prof
   nom->setObjectName(QStringLiteral("nomProfil"));
   nom->setPlaceholderText(QStringLiteral("Nom du profil (ex. Vacation soir)"));
   l->addWidget(nom);
-  auto* defile = new QScrollArea(d);
-  defile->setObjectName(QStringLiteral("defilementProfil"));
-  defile->setWidgetResizable(true);
-  defile->setFrameShape(QFrame::NoFrame);
+  auto* defile = defilement::zone(d, QStringLiteral("defilementProfil"));
   l->addWidget(defile, 1);
-  auto* enregistrer = new QPushButton(QStringLiteral("Enregistrer"), d);
-  enregistrer->setObjectName(QStringLiteral("enregistrerProfil"));
-  enregistrer->setProperty("role", "primaire");
-  enregistrer->setMinimumHeight(44);
+  auto* enregistrer =
+      bouton::simple(QStringLiteral("Enregistrer"), d, "primaire", QStringLiteral("enregistrerProfil"), 44);
   l->addWidget(enregistrer);
 
   const Rows classes = _classes;
@@ -221,9 +212,7 @@ QDialog* ConfigPresenceEcoleScreen::feuilleProfil(const std::optional<Row>& prof
   auto dessiner = std::make_shared<std::function<void()>>();
   *dessiner = [etat, defile, classes, redessiner = std::weak_ptr(dessiner), dWeak = QPointer<QDialog>(d)] {
     auto* c = new QWidget;
-    auto* lc = new QVBoxLayout(c);
-    lc->setContentsMargins(0, 0, 6, 0);
-    lc->setSpacing(8);
+    auto* lc = disposition::colonne(c, {0, 0, 6, 0}, 8);
     const auto refaire = [redessiner] {
       if (auto f = redessiner.lock()) (*f)();
     };
@@ -294,9 +283,8 @@ QDialog* ConfigPresenceEcoleScreen::feuilleProfil(const std::optional<Row>& prof
       ligne->addWidget(inter);
       if (actif) {
         for (const char* quelle : {"debut", "fin"}) {
-          auto* b = new QPushButton(heureCPP(*o, quelle), c);
-          b->setObjectName(QLatin1String(quelle) + QLatin1Char('_') + jour);
-          b->setProperty("role", "secondaire");
+          auto* b = bouton::simple(heureCPP(*o, quelle), c, "secondaire",
+                                   QLatin1String(quelle) + QLatin1Char('_') + jour);
           const QString q = QString::fromLatin1(quelle);
           QObject::connect(b, &QPushButton::clicked, c, [etat, jour, q, refaire, dWeak] {
             // pickHeure: "7h30" opens on 08:00, "9" on 09:00.

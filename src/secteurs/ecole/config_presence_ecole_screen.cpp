@@ -27,12 +27,18 @@
 #include "core/sector_terms.h"
 #include "core/taches.h"
 #include "secteurs/ecole/config_presence_ecole_widgets.h"
+#include "ui/barre_attente.h"
 #include "ui/barre_message.h"
 #include "ui/barre_titre.h"
+#include "ui/bouton.h"
+#include "ui/carte.h"
 #include "ui/clavier.h"
+#include "ui/defilement.h"
 #include "ui/dialogue_date.h"
+#include "ui/disposition.h"
 #include "ui/libelle.h"
 #include "ui/question_confirmation.h"
+#include "ui/saisie.h"
 #include "ui/theme.h"
 
 namespace {
@@ -48,9 +54,7 @@ std::optional<QDate> dateOuRienCPE(const QString& texte) {
 
 ConfigPresenceEcoleScreen::ConfigPresenceEcoleScreen(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("ConfigPresenceEcoleScreen"));
-  auto* racine = new QVBoxLayout(this);
-  racine->setContentsMargins(0, 0, 0, 0);
-  racine->setSpacing(0);
+  auto* racine = disposition::colonne(this, {}, 0);
   racine->addWidget(barreTitre(this, QStringLiteral("Configuration présence")));
   _onglets = new QTabBar(this);
   _onglets->setObjectName(QStringLiteral("ongletsConfig"));
@@ -61,19 +65,13 @@ ConfigPresenceEcoleScreen::ConfigPresenceEcoleScreen(QWidget* parent) : QWidget(
   racine->addWidget(_onglets);
   _pile = new QStackedWidget(this);
   for (int i = 0; i < 3; ++i) {
-    auto* vue = new QScrollArea(_pile);
-    vue->setObjectName(QStringLiteral("vueOnglet%1").arg(i));
-    vue->setWidgetResizable(true);
-    vue->setFrameShape(QFrame::NoFrame);
+    auto* vue = defilement::zone(_pile, QStringLiteral("vueOnglet%1").arg(i));
     _vues << vue;
     _pile->addWidget(vue);
   }
   auto* attente = new QWidget(_pile);
   auto* la = new QVBoxLayout(attente);
-  auto* barre = new QProgressBar(attente);
-  barre->setObjectName(QStringLiteral("chargementConfig"));
-  barre->setRange(0, 0);
-  barre->setTextVisible(false);
+  auto* barre = barreAttente::creer(attente, QStringLiteral("chargementConfig"));
   barre->setFixedSize(220, 6);
   la->addWidget(barre, 0, Qt::AlignCenter);
   _pile->addWidget(attente);
@@ -290,9 +288,7 @@ QWidget* ConfigPresenceEcoleScreen::_dateBox(const QString& libelle, const QStri
 
 QWidget* ConfigPresenceEcoleScreen::_tabFeries() {
   auto* page = new QWidget;
-  auto* l = new QVBoxLayout(page);
-  l->setContentsMargins(14, 12, 14, 12);
-  l->setSpacing(8);
+  auto* l = disposition::colonne(page, {14, 12, 14, 12}, 8);
   if (_feries.isEmpty()) {
     l->addStretch(1);
     l->addWidget(cpe::videCPE(QStringLiteral("Aucun jour férié.\nAppuyez sur +."), page));
@@ -340,9 +336,8 @@ QDialog* ConfigPresenceEcoleScreen::dialogueFerie() {
                 QStringLiteral("Date"));
   });
   l->addWidget(champDate);
-  auto* libelle = new QLineEdit(d);
-  libelle->setObjectName(QStringLiteral("libelleFerie"));
-  libelle->setPlaceholderText(QStringLiteral("Libellé (ex. Fête nationale)"));
+  auto* libelle =
+      saisie::champ(d, QStringLiteral("libelleFerie"), QStringLiteral("Libellé (ex. Fête nationale)"));
   l->addWidget(libelle);
   auto* annuel = new QCheckBox(QStringLiteral("Reconduire chaque année"), d);
   annuel->setObjectName(QStringLiteral("reconduireFerie"));
@@ -365,9 +360,7 @@ QDialog* ConfigPresenceEcoleScreen::dialogueFerie() {
 
 QWidget* ConfigPresenceEcoleScreen::_tabAnnee() {
   auto* page = new QWidget;
-  auto* l = new QVBoxLayout(page);
-  l->setContentsMargins(14, 12, 14, 12);
-  l->setSpacing(10);
+  auto* l = disposition::colonne(page, {14, 12, 14, 12}, 10);
   const std::optional<Row> ligne = ligneAnnee();
   if (!_annees.isEmpty()) {
     auto* combo = new QComboBox(page);
@@ -382,9 +375,7 @@ QWidget* ConfigPresenceEcoleScreen::_tabAnnee() {
     l->addWidget(e);
     l->addWidget(combo);
   }
-  auto* carte = new QFrame(page);
-  carte->setObjectName(QStringLiteral("carteBornes"));
-  carte->setProperty("role", "carte");
+  auto* carte = carte::cadre(page, QStringLiteral("carteBornes"));
   auto* lc = new QVBoxLayout(carte);
   lc->setSpacing(6);
   auto* titre = libelle::enveloppe(QStringLiteral("Délimitation de l'") + motAnnee(), carte, "sous-titre");
@@ -423,9 +414,8 @@ QWidget* ConfigPresenceEcoleScreen::_tabAnnee() {
   auto* titreVac = libelle::enveloppe(QStringLiteral("Vacances de ") + annee, page, "sous-titre");
   titreVac->setObjectName(QStringLiteral("titreVacances"));
   entete->addWidget(titreVac, 1);
-  auto* ajouter = new QPushButton(QStringLiteral("+  Ajouter"), page);
-  ajouter->setObjectName(QStringLiteral("ajouterVacance"));
-  ajouter->setProperty("role", "lien");
+  auto* ajouter =
+      bouton::simple(QStringLiteral("+  Ajouter"), page, "lien", QStringLiteral("ajouterVacance"));
   ajouter->setEnabled(!annee.isEmpty());
   connect(ajouter, &QPushButton::clicked, this,
           [this] { lancerTache(_formVacance(), QStringLiteral("Vacances")); });
@@ -462,9 +452,8 @@ QCoro::Task<> ConfigPresenceEcoleScreen::_formVacance() {
 QDialog* ConfigPresenceEcoleScreen::dialogueVacance() {
   QPointer<QDialog> d = cpe::dialogueCPE(this, "formVacance", QStringLiteral("Ajouter des vacances"));
   auto* l = qobject_cast<QVBoxLayout*>(d->layout());
-  auto* libelle = new QLineEdit(d);
-  libelle->setObjectName(QStringLiteral("libelleVacance"));
-  libelle->setPlaceholderText(QStringLiteral("Libellé (ex. Vacances 1ère période)"));
+  auto* libelle = saisie::champ(d, QStringLiteral("libelleVacance"),
+                                QStringLiteral("Libellé (ex. Vacances 1ère période)"));
   l->addWidget(libelle);
   auto debut = std::make_shared<QDate>(horloge::maintenant().date());
   auto fin = std::make_shared<QDate>(debut->addDays(6));

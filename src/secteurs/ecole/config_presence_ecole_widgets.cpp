@@ -13,8 +13,11 @@
 #include "core/horloge.h"
 #include "core/serveur_client.h"
 #include "secteurs/ecole/config_presence_ecole_screen.h"
+#include "ui/bouton.h"
+#include "ui/carte.h"
 #include "ui/clavier.h"
 #include "ui/dialogue_date.h"
+#include "ui/disposition.h"
 #include "ui/libelle.h"
 
 namespace cpe {
@@ -28,16 +31,12 @@ QLabel* videCPE(const QString& texte, QWidget* parent) {
 
 QWidget* carteCPE(const QString& icone, const QString& titre, const QString& ligne, const char* nom,
                   const char* nomSupprimer, QWidget* parent, std::function<void()> supprimer) {
-  auto* carte = new QFrame(parent);
-  carte->setObjectName(QString::fromLatin1(nom));
-  carte->setProperty("role", "carte");
-  auto* l = new QHBoxLayout(carte);
-  l->setContentsMargins(12, 8, 8, 8);
+  auto* carte = carte::cadre(parent, QString::fromLatin1(nom));
+  auto* l = disposition::ligne(carte, {12, 8, 8, 8});
   auto* i = libelle::enveloppe(icone, carte);
   i->setWordWrap(false);
   l->addWidget(i);
-  auto* textes = new QVBoxLayout;
-  textes->setSpacing(2);
+  auto* textes = disposition::colonne(2);
   auto* t = libelle::enveloppe(titre, carte, "sous-titre");
   t->setObjectName(QStringLiteral("titreCarte"));
   textes->addWidget(t);
@@ -45,9 +44,7 @@ QWidget* carteCPE(const QString& icone, const QString& titre, const QString& lig
   s->setObjectName(QStringLiteral("ligneCarte"));
   textes->addWidget(s);
   l->addLayout(textes, 1);
-  auto* b = new QPushButton(QStringLiteral("🗑"), carte);
-  b->setObjectName(QString::fromLatin1(nomSupprimer));
-  b->setProperty("role", "danger");
+  auto* b = bouton::simple(QStringLiteral("🗑"), carte, "danger", QString::fromLatin1(nomSupprimer));
   b->setToolTip(QStringLiteral("Supprimer"));
   b->setAccessibleName(QStringLiteral("Supprimer"));
   QObject::connect(b, &QPushButton::clicked, carte, [supprimer] { supprimer(); });
@@ -57,9 +54,7 @@ QWidget* carteCPE(const QString& icone, const QString& titre, const QString& lig
 
 QPushButton* flottantCPE(const QString& texte, const char* nom, QWidget* parent,
                          std::function<void()> action) {
-  auto* b = new QPushButton(texte, parent);
-  b->setObjectName(QString::fromLatin1(nom));
-  b->setProperty("role", "primaire");
+  auto* b = bouton::simple(texte, parent, "primaire", QString::fromLatin1(nom));
   b->setProperty("forme", "pilule");
   b->setMinimumHeight(44);
   QObject::connect(b, &QPushButton::clicked, b, [action] { action(); });
@@ -72,9 +67,7 @@ QDialog* dialogueCPE(QWidget* ecran, const char* nom, const QString& titre) {
   d->setWindowTitle(titre);
   d->setModal(true);
   d->setMinimumWidth(380);
-  auto* l = new QVBoxLayout(d);
-  l->setContentsMargins(22, 18, 22, 16);
-  l->setSpacing(12);
+  auto* l = disposition::colonne(d, {22, 18, 22, 16}, 12);
   l->addWidget(libelle::enveloppe(titre, d, "titre"));
   return d;
 }
@@ -82,13 +75,11 @@ QDialog* dialogueCPE(QWidget* ecran, const char* nom, const QString& titre) {
 QPushButton* boutonsFormCPE(QDialog* d, const char* suffixe) {
   auto* ligne = new QHBoxLayout;
   ligne->addStretch(1);
-  auto* annuler = new QPushButton(QStringLiteral("Annuler"), d);
-  annuler->setObjectName(QStringLiteral("annuler_") + QLatin1String(suffixe));
-  annuler->setProperty("role", "discret");
+  auto* annuler = bouton::simple(QStringLiteral("Annuler"), d, "discret",
+                                 QStringLiteral("annuler_") + QLatin1String(suffixe));
   QObject::connect(annuler, &QPushButton::clicked, d, &QDialog::reject);
-  auto* ajouter = new QPushButton(QStringLiteral("Ajouter"), d);
-  ajouter->setObjectName(QStringLiteral("ajouter_") + QLatin1String(suffixe));
-  ajouter->setProperty("role", "primaire");
+  auto* ajouter = bouton::simple(QStringLiteral("Ajouter"), d, "primaire",
+                                 QStringLiteral("ajouter_") + QLatin1String(suffixe));
   ligne->addWidget(annuler);
   ligne->addWidget(ajouter);
   qobject_cast<QVBoxLayout*>(d->layout())->addLayout(ligne);

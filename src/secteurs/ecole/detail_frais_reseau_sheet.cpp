@@ -13,7 +13,12 @@
 #include "core/montants.h"
 #include "core/preferences_store.h"
 #include "secteurs/ecole/registre_local_service.h"
+#include "ui/bouton.h"
 #include "ui/clavier.h"
+#include "ui/disposition.h"
+#include "ui/libelle.h"
+#include "ui/police.h"
+#include "ui/surface.h"
 #include "ui/theme.h"
 
 namespace {
@@ -24,9 +29,7 @@ QTableWidgetItem* celluleDFR(const QString& texte, bool gras = false, const QCol
   auto* it = new QTableWidgetItem(texte);
   it->setFlags(Qt::ItemIsEnabled);
   if (gras) {
-    QFont f = it->font();
-    f.setBold(true);
-    it->setFont(f);
+    police::gras(it);
   }
   if (couleur.isValid()) it->setForeground(couleur);
   return it;
@@ -41,13 +44,8 @@ DetailFraisReseauSheet::DetailFraisReseauSheet(QWidget* ecran, Row apprenant)
   setAttribute(Qt::WA_NoSystemBackground);
   setObjectName(QStringLiteral("detailFraisReseau"));
   setAttribute(Qt::WA_DeleteOnClose);
-  auto* panneau = new QWidget(this);
-  panneau->setObjectName(QStringLiteral("panneauDetailFraisReseau"));
-  panneau->setAttribute(Qt::WA_StyledBackground);
-  panneau->setProperty("role", "feuille");
-  auto* col = new QVBoxLayout(panneau);
-  col->setContentsMargins(16, 8, 16, 16);
-  col->setSpacing(10);
+  auto* panneau = surface::fondPeint(this, "feuille", QStringLiteral("panneauDetailFraisReseau"));
+  auto* col = disposition::colonne(panneau, {16, 8, 16, 16}, 10);
   _poignee = new QWidget(panneau);
   _poignee->setObjectName(QStringLiteral("poigneeDetailFraisReseau"));
   _poignee->setFixedSize(48, 5);
@@ -75,13 +73,12 @@ DetailFraisReseauSheet::DetailFraisReseauSheet(QWidget* ecran, Row apprenant)
   _table->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
   _table->viewport()->installEventFilter(this);
   col->addWidget(_table, 1);
-  _vide = new QLabel(QStringLiteral("Aucun frais trouvé"), panneau);
-  _vide->setObjectName(QStringLiteral("videDetailFraisReseau"));
+  _vide = libelle::simple(QStringLiteral("Aucun frais trouvé"), panneau, nullptr,
+                          QStringLiteral("videDetailFraisReseau"));
   _vide->setAlignment(Qt::AlignCenter);
   col->addWidget(_vide, 3);
-  _boutonGenerer = new QPushButton(QStringLiteral("🖨  Générer"), panneau);
-  _boutonGenerer->setObjectName(QStringLiteral("genererDetailFraisReseau"));
-  _boutonGenerer->setProperty("role", "primaire");
+  _boutonGenerer = bouton::simple(QStringLiteral("🖨  Générer"), panneau, "primaire",
+                                  QStringLiteral("genererDetailFraisReseau"));
   col->addWidget(_boutonGenerer);
   col->addStretch(1);
   connect(_boutonGenerer, &QPushButton::clicked, this, [this] {

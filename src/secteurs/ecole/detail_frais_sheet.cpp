@@ -19,10 +19,14 @@
 #include "secteurs/ecole/frais_eleve.h"
 #include "ui/anneau.h"
 #include "ui/barre_message.h"
+#include "ui/bouton.h"
 #include "ui/bouton_occupe.h"
 #include "ui/clavier.h"
+#include "ui/disposition.h"
 #include "ui/libelle.h"
 #include "ui/navigateur.h"
+#include "ui/police.h"
+#include "ui/surface.h"
 #include "ui/theme.h"
 
 namespace {
@@ -37,9 +41,7 @@ QTableWidgetItem* celluleDF(const QString& t, bool gras = false, const QColor& c
   auto* i = new QTableWidgetItem(t);
   i->setTextAlignment(Qt::AlignCenter);
   if (gras) {
-    QFont f = i->font();
-    f.setBold(true);
-    i->setFont(f);
+    police::gras(i);
   }
   if (couleur.isValid()) i->setForeground(couleur);
   return i;
@@ -50,23 +52,18 @@ DetailFraisSheet::DetailFraisSheet(const QVariantMap& args, QWidget* parent) : P
   setObjectName(QStringLiteral("_showDetailBottomSheet"));
   setAutoFillBackground(true);
   _apprenant = args.value(QStringLiteral("apprenant")).toMap();
-  auto* racine = new QVBoxLayout(this);
-  racine->setContentsMargins(0, 0, 0, 0);
-  auto* feuille = new QFrame(this);
-  feuille->setProperty("role", "feuille");
+  auto* racine = disposition::colonne(this, {});
+  auto* feuille = surface::cadre(this, "feuille");
   racine->addWidget(feuille);
-  auto* l = new QVBoxLayout(feuille);
-  l->setContentsMargins(20, 10, 20, 14);
+  auto* l = disposition::colonne(feuille, {20, 10, 20, 14});
   auto* haut = new QHBoxLayout;
   auto* poignee = libelle::enveloppe(QString(), feuille, "poignee");
   poignee->setFixedSize(40, 5);
   haut->addStretch();
   haut->addWidget(poignee);
   haut->addStretch();
-  auto* fermer = new QToolButton(feuille);
-  fermer->setObjectName(QStringLiteral("fermerDetail"));
-  fermer->setText(QStringLiteral("✕"));
-  fermer->setToolTip(QStringLiteral("Fermer"));
+  auto* fermer =
+      bouton::outil(QStringLiteral("✕"), QStringLiteral("Fermer"), feuille, QStringLiteral("fermerDetail"));
   connect(fermer, &QToolButton::clicked, this, [this] {
     if (auto* nav = Navigateur::de(this)) nav->back();
   });
@@ -108,9 +105,8 @@ DetailFraisSheet::DetailFraisSheet(const QVariantMap& args, QWidget* parent) : P
   _table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
   _table->hide();
   l->addWidget(_table, 1);
-  _generer = new BoutonOccupe(QStringLiteral("🖨  Générer"), feuille);
-  _generer->setObjectName(QStringLiteral("genererDetail"));
-  _generer->setProperty("role", "primaire");
+  _generer = bouton::regle(new BoutonOccupe(QStringLiteral("🖨  Générer"), feuille), "primaire",
+                           QStringLiteral("genererDetail"));
   _generer->hide();
   connect(_generer, &QPushButton::clicked, this,
           [this] { lancerTache(generer(), QStringLiteral("Détail des frais")); });

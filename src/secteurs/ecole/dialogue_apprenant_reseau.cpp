@@ -21,8 +21,11 @@
 #include "core/taches.h"
 #include "secteurs/ecole/registre_reseau_screen.h"
 #include "ui/barre_message.h"
+#include "ui/bouton.h"
 #include "ui/clavier.h"
+#include "ui/defilement.h"
 #include "ui/dialogue_date.h"
+#include "ui/disposition.h"
 
 namespace {
 enum class SaisieDAR { Texte, Telephone, Genre, Date, Reference, LectureSeule, Nombre };
@@ -97,20 +100,14 @@ DialogueApprenantReseau::DialogueApprenantReseau(RegistreReseauScreen* registre,
   setModal(true);
   setWindowTitle(_edition ? QStringLiteral("Modifier") : QStringLiteral("Ajouter un apprenant"));
   setMinimumWidth(460);
-  auto* col = new QVBoxLayout(this);
-  col->setContentsMargins(20, 16, 20, 14);
+  auto* col = disposition::colonne(this, {20, 16, 20, 14});
   auto* titre = new QLabel(windowTitle(), this);
   titre->setProperty("role", "titre");
   col->addWidget(titre);
 
-  auto* zone = new QScrollArea(this);
-  zone->setObjectName(QStringLiteral("champsApprenantReseau"));
-  zone->setWidgetResizable(true);
-  zone->setFrameShape(QFrame::NoFrame);
+  auto* zone = defilement::zone(this, QStringLiteral("champsApprenantReseau"));
   auto* corps = new QWidget(zone);
-  auto* champs = new QVBoxLayout(corps);
-  champs->setContentsMargins(0, 0, 8, 0);
-  champs->setSpacing(4);
+  auto* champs = disposition::colonne(corps, {0, 0, 8, 0}, 4);
   for (const ChampDAR& c : kChampsDAR) {
     const QString colonne = QString::fromLatin1(c.colonne);
     auto* l = new QLabel(QString::fromUtf8(c.libelle), corps);
@@ -187,9 +184,8 @@ QDialog* DialogueApprenantReseau::choisirGenre() {
   QDialog* d = feuille(QStringLiteral("feuilleGenreReseau"), QStringLiteral("Choisissez le genre"));
   for (const auto& [lettre, signe] : {std::pair{QStringLiteral("M"), QStringLiteral("♂")},
                                       std::pair{QStringLiteral("F"), QStringLiteral("♀")}}) {
-    auto* b = new QPushButton(signe + QStringLiteral("  ") + lettre, d);
-    b->setObjectName(QStringLiteral("genreReseau_") + lettre);
-    b->setProperty("role", "secondaire");
+    auto* b = bouton::simple(signe + QStringLiteral("  ") + lettre, d, "secondaire",
+                             QStringLiteral("genreReseau_") + lettre);
     connect(b, &QPushButton::clicked, d, [this, d, lettre] {
       _champs.value(QStringLiteral("sexe"))->setText(lettre);
       d->accept();

@@ -22,7 +22,10 @@
 #include "secteurs/ecole/feuille_reseau.h"
 #include "secteurs/ecole/registre_reseau_screen.h"
 #include "ui/barre_message.h"
+#include "ui/bouton.h"
 #include "ui/clavier.h"
+#include "ui/defilement.h"
+#include "ui/disposition.h"
 
 namespace {
 const QStringList& categoriesDFR() {
@@ -42,17 +45,13 @@ DialogueFiltresReseau::DialogueFiltresReseau(RegistreReseauScreen* registre, Rap
   setWindowTitle(liste ? QStringLiteral("Imprimer la liste des Apprenants")
                        : QStringLiteral("Imprimer la liste pour Recouvrer"));
   setMinimumWidth(440);
-  auto* col = new QVBoxLayout(this);
-  col->setContentsMargins(20, 16, 20, 14);
+  auto* col = disposition::colonne(this, {20, 16, 20, 14});
   auto* titre = new QLabel(windowTitle(), this);
   titre->setProperty("role", "titre");
   col->addWidget(titre);
-  auto* zone = new QScrollArea(this);
-  zone->setWidgetResizable(true);
-  zone->setFrameShape(QFrame::NoFrame);
+  auto* zone = defilement::zone(this);
   auto* corps = new QWidget(zone);
-  _colonne = new QVBoxLayout(corps);
-  _colonne->setContentsMargins(0, 0, 6, 0);
+  _colonne = disposition::colonne(corps, {0, 0, 6, 0});
   if (!liste) {
     _colonne->addWidget(new QLabel(QStringLiteral("Type de recouvrement"), corps));
     _type = new QComboBox(corps);
@@ -85,15 +84,13 @@ DialogueFiltresReseau::DialogueFiltresReseau(RegistreReseauScreen* registre, Rap
   auto* boutons = new QHBoxLayout;
   boutons->addStretch(1);
   if (!liste) {
-    auto* annuler = new QPushButton(QStringLiteral("ANNULER"), this);
-    annuler->setObjectName(QStringLiteral("annulerFiltresReseau"));
-    annuler->setProperty("role", "lien");
+    auto* annuler =
+        bouton::simple(QStringLiteral("ANNULER"), this, "lien", QStringLiteral("annulerFiltresReseau"));
     connect(annuler, &QPushButton::clicked, this, &QDialog::reject);
     boutons->addWidget(annuler);
   }
-  auto* rechercher = new QPushButton(QStringLiteral("RECHERCHER"), this);
-  rechercher->setObjectName(QStringLiteral("rechercherFiltresReseau"));
-  rechercher->setProperty("role", "primaire");
+  auto* rechercher = bouton::simple(QStringLiteral("RECHERCHER"), this, "primaire",
+                                    QStringLiteral("rechercherFiltresReseau"));
   rechercher->setAutoDefault(false);
   connect(rechercher, &QPushButton::clicked, this, &DialogueFiltresReseau::rechercher);
   boutons->addWidget(rechercher);
@@ -104,8 +101,7 @@ DialogueFiltresReseau::DialogueFiltresReseau(RegistreReseauScreen* registre, Rap
 
 QLineEdit* DialogueFiltresReseau::ajouter(const QString& nom, const QString& libelle, bool choisi) {
   auto* ligne = new QWidget(_colonne->parentWidget());
-  auto* l = new QVBoxLayout(ligne);
-  l->setContentsMargins(0, 0, 0, 4);
+  auto* l = disposition::colonne(ligne, {0, 0, 0, 4});
   l->addWidget(new QLabel(libelle, ligne));
   auto* e = new QLineEdit(ligne);
   e->setObjectName(QStringLiteral("filtre_") + nom);
@@ -154,9 +150,7 @@ QDialog* DialogueFiltresReseau::feuille(const QString& nom, const QString& titre
     if (valeur.isNull()) it->setFlags(Qt::NoItemFlags);  // a divider
   }
   l->addWidget(liste);
-  auto* annuler = new QPushButton(QStringLiteral("Annuler"), d);
-  annuler->setObjectName(nom + QStringLiteral("_annuler"));
-  annuler->setProperty("role", "lien");
+  auto* annuler = bouton::simple(QStringLiteral("Annuler"), d, "lien", nom + QStringLiteral("_annuler"));
   connect(annuler, &QPushButton::clicked, d, &QDialog::reject);
   l->addWidget(annuler, 0, Qt::AlignRight);
   const auto prendre = [d, choix](QListWidgetItem* it) {

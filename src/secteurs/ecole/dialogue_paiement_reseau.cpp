@@ -30,9 +30,13 @@
 #include "secteurs/ecole/paiement_scolaire.h"
 #include "secteurs/ecole/registre_reseau_screen.h"
 #include "ui/barre_message.h"
+#include "ui/bouton.h"
 #include "ui/clavier.h"
 #include "ui/dialogue_date.h"
+#include "ui/disposition.h"
+#include "ui/libelle.h"
 #include "ui/partage.h"
+#include "ui/police.h"
 
 namespace {
 // The choosers' plain amount: 150 reads 150.0.
@@ -68,17 +72,12 @@ DialoguePaiementReseau::DialoguePaiementReseau(RegistreReseauScreen* registre, R
   setModal(true);
   setWindowTitle(QStringLiteral("Paiement des Frais "));
   setMinimumWidth(520);
-  auto* col = new QVBoxLayout(this);
-  col->setContentsMargins(20, 16, 20, 14);
-  auto* titre = new QLabel(QStringLiteral("Paiement des Frais "), this);
-  titre->setProperty("role", "titre");
+  auto* col = disposition::colonne(this, {20, 16, 20, 14});
+  auto* titre = libelle::simple(QStringLiteral("Paiement des Frais "), this, "titre");
   col->addWidget(titre);
-  auto* nom = new QLabel(PaiementScolaire::nomComplet(_apprenant), this);
-  nom->setObjectName(QStringLiteral("nomPaiementReseau"));
-  nom->setTextFormat(Qt::PlainText);
-  QFont g = nom->font();
-  g.setBold(true);
-  nom->setFont(g);
+  auto* nom = libelle::simple(PaiementScolaire::nomComplet(_apprenant), this, nullptr,
+                              QStringLiteral("nomPaiementReseau"));
+  police::gras(nom);
   col->addWidget(nom);
   auto* classe = new QLabel(QStringLiteral("Classe / Section : ") + enTexte::champ(_apprenant, "classe") +
                                 QStringLiteral(" / ") + enTexte::champ(_apprenant, "section"),
@@ -125,9 +124,8 @@ DialoguePaiementReseau::DialoguePaiementReseau(RegistreReseauScreen* registre, R
   }
   _table->setMinimumHeight(140);
   col->addWidget(_table, 1);
-  auto* imprimer = new QPushButton(QStringLiteral("Imprimer historique"), this);
-  imprimer->setObjectName(QStringLiteral("imprimerHistoriqueReseau"));
-  imprimer->setProperty("role", "secondaire");
+  auto* imprimer = bouton::simple(QStringLiteral("Imprimer historique"), this, "secondaire",
+                                  QStringLiteral("imprimerHistoriqueReseau"));
   connect(imprimer, &QPushButton::clicked, this, [this] { imprimerHistorique(); });
   col->addWidget(imprimer, 0, Qt::AlignLeft);
 

@@ -15,15 +15,18 @@
 
 #include "core/sector_terms.h"
 #include "core/taches.h"
+#include "ui/bouton.h"
 #include "ui/clavier.h"
+#include "ui/defilement.h"
 #include "ui/dialogue_date.h"
+#include "ui/disposition.h"
 #include "ui/libelle.h"
+#include "ui/saisie.h"
 #include "ui/theme.h"
 
 namespace {
 QPushButton* boutonDPE(const QString& texte, const char* nom, const char* role, QWidget* parent) {
-  auto* b = new QPushButton(texte, parent);
-  b->setObjectName(QString::fromLatin1(nom));
+  auto* b = bouton::simple(texte, parent, nullptr, QString::fromLatin1(nom));
   b->setProperty("role", role);
   return b;
 }
@@ -54,9 +57,7 @@ QCoro::Task<std::optional<QString>> choisirHeure(QWidget* ecran, QTime depart) {
   d->setObjectName(QStringLiteral("dialogueHeurePresence"));
   d->setWindowTitle(QStringLiteral("Choisir l'heure"));
   d->setMinimumWidth(320);
-  auto* l = new QVBoxLayout(d);
-  l->setContentsMargins(22, 20, 22, 16);
-  l->setSpacing(14);
+  auto* l = disposition::colonne(d, {22, 20, 22, 16}, 14);
   auto* t = libelle::enveloppe(d->windowTitle(), d);
   t->setProperty("role", "titre");
   l->addWidget(t);
@@ -94,19 +95,14 @@ QCoro::Task<std::optional<Sortie>> feuilleSortie(QWidget* ecran, QString nomComp
   d->setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
   d->setAttribute(Qt::WA_StyledBackground);
   d->setProperty("role", QStringLiteral("feuille"));
-  auto* racine = new QVBoxLayout(d);
-  racine->setContentsMargins(0, 8, 0, 0);
+  auto* racine = disposition::colonne(d, {0, 8, 0, 0});
   auto* poignee = new QLabel(d);
   poignee->setProperty("role", QStringLiteral("poignee"));
   poignee->setFixedSize(48, 5);
   racine->addWidget(poignee, 0, Qt::AlignHCenter);
-  auto* defile = new QScrollArea(d);
-  defile->setWidgetResizable(true);
-  defile->setFrameShape(QFrame::NoFrame);
+  auto* defile = defilement::zone(d);
   auto* contenu = new QWidget(defile);
-  auto* col = new QVBoxLayout(contenu);
-  col->setContentsMargins(24, 8, 24, 18);
-  col->setSpacing(10);
+  auto* col = disposition::colonne(contenu, {24, 8, 24, 18}, 10);
   defile->setWidget(contenu);
   racine->addWidget(defile);
 
@@ -126,17 +122,14 @@ QCoro::Task<std::optional<Sortie>> feuilleSortie(QWidget* ecran, QString nomComp
   aide->setProperty("role", "petit");
   col->addWidget(aide);
   auto* blocMotif = new QWidget(contenu);
-  auto* lm = new QVBoxLayout(blocMotif);
-  lm->setContentsMargins(0, 0, 0, 0);
+  auto* lm = disposition::colonne(blocMotif, {});
   auto* libelleMotif = libelle::enveloppe(QStringLiteral("Motif"), blocMotif);
   auto* motif = new QComboBox(blocMotif);
   motif->setObjectName(QStringLiteral("motifSortie"));
   motif->setFocusPolicy(Qt::StrongFocus);
   motif->addItems(motifsDPE());
   libelleMotif->setBuddy(motif);
-  auto* autre = new QLineEdit(blocMotif);
-  autre->setObjectName(QStringLiteral("motifAutre"));
-  autre->setPlaceholderText(QStringLiteral("Préciser le motif"));
+  auto* autre = saisie::champ(blocMotif, QStringLiteral("motifAutre"), QStringLiteral("Préciser le motif"));
   lm->addWidget(libelleMotif);
   lm->addWidget(motif);
   lm->addWidget(autre);
@@ -189,9 +182,7 @@ QDialog* resultatScan(QWidget* ecran, const QString& nom, const QString& classe,
   d->setObjectName(QStringLiteral("resultatScan"));
   d->setWindowTitle(QStringLiteral("Résultat du scan"));
   d->setMinimumWidth(360);
-  auto* l = new QVBoxLayout(d);
-  l->setContentsMargins(24, 22, 24, 16);
-  l->setSpacing(10);
+  auto* l = disposition::colonne(d, {24, 22, 24, 16}, 10);
   auto* icone = libelle::enveloppe(complet ? QStringLiteral("ℹ") : QStringLiteral("✓"), d);
   icone->setObjectName(QStringLiteral("iconeScan"));
   icone->setAlignment(Qt::AlignCenter);

@@ -6,7 +6,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "ui/bouton.h"
 #include "ui/clavier.h"
+#include "ui/disposition.h"
 
 namespace feuilleReseau {
 QDialog* creer(QWidget* parent, const QString& nom, const QString& titre, qreal pointsTitre) {
@@ -16,8 +18,7 @@ QDialog* creer(QWidget* parent, const QString& nom, const QString& titre, qreal 
   d->setAttribute(Qt::WA_StyledBackground);
   d->setProperty("role", "feuille");
   d->setModal(true);
-  auto* l = new QVBoxLayout(d);
-  l->setContentsMargins(18, 14, 18, 14);
+  auto* l = disposition::colonne(d, {18, 14, 18, 14});
   auto* t = new QLabel(titre, d);
   t->setObjectName(nom + QStringLiteral("_titre"));
   QFont f = t->font();
@@ -33,9 +34,8 @@ QPushButton* annulerEnregistrer(QWidget* dialogue, QVBoxLayout* colonne, const Q
                                 QPushButton** enregistrer) {
   auto* boutons = new QHBoxLayout;
   boutons->addStretch(1);
-  auto* annuler = new QPushButton(QStringLiteral("Annuler"), dialogue);
-  annuler->setObjectName(QStringLiteral("annuler") + suffixe);
-  annuler->setProperty("role", "lien");
+  auto* annuler =
+      bouton::simple(QStringLiteral("Annuler"), dialogue, "lien", QStringLiteral("annuler") + suffixe);
   *enregistrer = new QPushButton(QStringLiteral("Enregistrer"), dialogue);
   (*enregistrer)->setObjectName(QStringLiteral("enregistrer") + suffixe);
   (*enregistrer)->setProperty("role", "succes");

@@ -19,8 +19,11 @@
 #include "core/sector_terms.h"
 #include "core/taches.h"
 #include "ui/avis.h"
+#include "ui/bouton.h"
+#include "ui/disposition.h"
 #include "ui/erreur_champ.h"
 #include "ui/libelle.h"
+#include "ui/saisie.h"
 
 namespace {
 const QString kTacheFS = QStringLiteral("Frais");
@@ -224,10 +227,8 @@ void FraisScreen::ouvrirFeuilleClasses(const Rows& classes, Selection selection,
   titre->setObjectName(QStringLiteral("titreClasses"));
   corps->addWidget(titre);
   auto* boutons = new QHBoxLayout;
-  auto* tout = new QPushButton(QStringLiteral("Tout cocher"), f);
-  tout->setObjectName(QStringLiteral("toutCocher"));
-  auto* rien = new QPushButton(QStringLiteral("Tout décocher"), f);
-  rien->setObjectName(QStringLiteral("toutDecocher"));
+  auto* tout = bouton::simple(QStringLiteral("Tout cocher"), f, nullptr, QStringLiteral("toutCocher"));
+  auto* rien = bouton::simple(QStringLiteral("Tout décocher"), f, nullptr, QStringLiteral("toutDecocher"));
   boutons->addWidget(tout);
   boutons->addWidget(rien);
   boutons->addStretch();
@@ -243,9 +244,7 @@ void FraisScreen::ouvrirFeuilleClasses(const Rows& classes, Selection selection,
     const QString nom = enTexte::champ(l, "nom");
     tousCodes << code;
     auto* ligne = new QWidget(f);
-    auto* ll = new QVBoxLayout(ligne);
-    ll->setContentsMargins(0, 2, 0, 2);
-    ll->setSpacing(0);
+    auto* ll = disposition::colonne(ligne, {0, 2, 0, 2}, 0);
     auto* c = new QCheckBox(nom.isEmpty() ? code : nom, ligne);
     c->setObjectName(QStringLiteral("classe"));
     c->setProperty("code", code);
@@ -281,10 +280,7 @@ void FraisScreen::ouvrirFeuilleClasses(const Rows& classes, Selection selection,
     majTitre();
   });
   corps->addStretch();
-  auto* valider = new QPushButton(QStringLiteral("Valider"), f);
-  valider->setObjectName(QStringLiteral("valider"));
-  valider->setProperty("role", "primaire");
-  valider->setMinimumHeight(40);
+  auto* valider = bouton::simple(QStringLiteral("Valider"), f, "primaire", QStringLiteral("valider"), 40);
   connect(valider, &QPushButton::clicked, f, &QDialog::accept);
   corps->addWidget(valider);
   majTitre();
@@ -299,15 +295,12 @@ void FraisScreen::ouvrirFeuilleClasses(const Rows& classes, Selection selection,
 void FraisScreen::_showCategoryModal(QPointer<QLineEdit> devise) {
   QVBoxLayout* corps = nullptr;
   QDialog* f = feuillesClients::feuille(this, QStringLiteral("choixDevise"), &corps);
-  auto* recherche = new QLineEdit(f);
-  recherche->setObjectName(QStringLiteral("rechercheDevise"));
-  recherche->setPlaceholderText(QStringLiteral("Rechercher"));
+  auto* recherche = saisie::champ(f, QStringLiteral("rechercheDevise"), QStringLiteral("Rechercher"));
   recherche->setMinimumHeight(36);
   corps->addWidget(recherche);
   QList<QPushButton*> lignes;
   for (const QString& d : devises()) {
-    auto* b = new QPushButton(d, f);
-    b->setObjectName(QStringLiteral("devise"));
+    auto* b = bouton::simple(d, f, nullptr, QStringLiteral("devise"));
     b->setFlat(true);
     b->setStyleSheet(QStringLiteral("text-align: left; padding: 10px;"));
     connect(b, &QPushButton::clicked, f, [f, devise, d] {

@@ -20,6 +20,10 @@
 #include "tableur/spreadsheet_reader.h"
 #include "ui/barre_message.h"
 #include "ui/barre_titre.h"
+#include "ui/bouton.h"
+#include "ui/disposition.h"
+#include "ui/libelle.h"
+#include "ui/police.h"
 #include "ui/theme.h"
 #include "ui/voile.h"
 
@@ -59,14 +63,10 @@ void ImportApprenantsScreen::setChoixEnregistrement(ChoisirEnregistrement f) {
 
 ImportApprenantsScreen::ImportApprenantsScreen(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("ImportApprenantsScreen"));
-  auto* col = new QVBoxLayout(this);
-  col->setContentsMargins(0, 0, 0, 0);
-  col->setSpacing(0);
+  auto* col = disposition::colonne(this, {}, 0);
   col->addWidget(barreTitre(this, QStringLiteral("Importer des apprenants")));
   auto* corps = new QWidget(this);
-  auto* l = new QVBoxLayout(corps);
-  l->setContentsMargins(16, 12, 16, 12);
-  l->setSpacing(10);
+  auto* l = disposition::colonne(corps, {16, 12, 16, 12}, 10);
   _selecteur = new SectionOptionClasseSelector(false, {}, {}, {}, corps);
   _selecteur->setObjectName(QStringLiteral("selecteurImport"));
   connect(_selecteur, &SectionOptionClasseSelector::selectionChangee, this,
@@ -77,13 +77,10 @@ ImportApprenantsScreen::ImportApprenantsScreen(QWidget* parent) : QWidget(parent
           });
   l->addWidget(_selecteur);
   auto* boutons = new QHBoxLayout;
-  auto* modele = new QPushButton(QStringLiteral("⤓  Modèle"), corps);
-  modele->setObjectName(QStringLiteral("modele"));
-  modele->setProperty("role", "secondaire");
+  auto* modele = bouton::simple(QStringLiteral("⤓  Modèle"), corps, "secondaire", QStringLiteral("modele"));
   connect(modele, &QPushButton::clicked, this, &ImportApprenantsScreen::_telechargerModele);
-  _choisir = new QPushButton(QStringLiteral("⤒  Choisir un fichier"), corps);
-  _choisir->setObjectName(QStringLiteral("choisirFichier"));
-  _choisir->setProperty("role", "primaire");
+  _choisir = bouton::simple(QStringLiteral("⤒  Choisir un fichier"), corps, "primaire",
+                            QStringLiteral("choisirFichier"));
   connect(_choisir, &QPushButton::clicked, this,
           [this] { lancerTache(_choisirFichier(), QStringLiteral("Choix du fichier d'apprenants")); });
   boutons->addWidget(modele, 1);
@@ -92,9 +89,7 @@ ImportApprenantsScreen::ImportApprenantsScreen(QWidget* parent) : QWidget(parent
   _ligneFichier = new QLabel(corps);
   _ligneFichier->setObjectName(QStringLiteral("ligneFichier"));
   _ligneFichier->setTextFormat(Qt::PlainText);
-  QFont g = _ligneFichier->font();
-  g.setBold(true);
-  _ligneFichier->setFont(g);
+  police::gras(_ligneFichier);
   l->addWidget(_ligneFichier);
   _barre = new QProgressBar(corps);
   _barre->setObjectName(QStringLiteral("progressionImport"));
@@ -103,9 +98,8 @@ ImportApprenantsScreen::ImportApprenantsScreen(QWidget* parent) : QWidget(parent
   _texteProgression = new QLabel(corps);
   _texteProgression->setObjectName(QStringLiteral("texteProgression"));
   l->addWidget(_texteProgression);
-  _vide = new QLabel(QStringLiteral("Choisissez la classe puis un fichier."), corps);
-  _vide->setObjectName(QStringLiteral("apercuVide"));
-  _vide->setProperty("role", "discret");
+  _vide = libelle::simple(QStringLiteral("Choisissez la classe puis un fichier."), corps, "discret",
+                          QStringLiteral("apercuVide"));
   _vide->setAlignment(Qt::AlignCenter);
   l->addWidget(_vide, 1);
   _apercu = new QListWidget(corps);
@@ -114,16 +108,13 @@ ImportApprenantsScreen::ImportApprenantsScreen(QWidget* parent) : QWidget(parent
   _apercu->setSelectionMode(QAbstractItemView::NoSelection);
   l->addWidget(_apercu, 1);
   _pager = new QWidget(corps);
-  auto* lp = new QHBoxLayout(_pager);
-  lp->setContentsMargins(0, 0, 0, 0);
-  _precedent = new QPushButton(QStringLiteral("‹"), _pager);
-  _precedent->setObjectName(QStringLiteral("pagePrecedente"));
+  auto* lp = disposition::ligne(_pager, {});
+  _precedent = bouton::simple(QStringLiteral("‹"), _pager, nullptr, QStringLiteral("pagePrecedente"));
   _precedent->setToolTip(QStringLiteral("Page précédente"));
   connect(_precedent, &QPushButton::clicked, this, [this] { allerPage(_page - 1); });
   _textePage = new QLabel(_pager);
   _textePage->setObjectName(QStringLiteral("textePage"));
-  _suivant = new QPushButton(QStringLiteral("›"), _pager);
-  _suivant->setObjectName(QStringLiteral("pageSuivante"));
+  _suivant = bouton::simple(QStringLiteral("›"), _pager, nullptr, QStringLiteral("pageSuivante"));
   _suivant->setToolTip(QStringLiteral("Page suivante"));
   connect(_suivant, &QPushButton::clicked, this, [this] { allerPage(_page + 1); });
   lp->addStretch(1);
@@ -233,8 +224,7 @@ QDialog* ImportApprenantsScreen::_showResultDialog(const ApprenantsExcelService:
   d->setModal(true);
   d->setMinimumWidth(380);
   d->setWindowTitle(echec ? QStringLiteral("Import échoué") : QStringLiteral("Import terminé"));
-  auto* l = new QVBoxLayout(d);
-  l->setContentsMargins(20, 16, 20, 16);
+  auto* l = disposition::colonne(d, {20, 16, 20, 16});
   auto* titre =
       new QLabel((echec ? QStringLiteral("⛔  Import échoué") : QStringLiteral("✔  Import terminé")), d);
   titre->setObjectName(QStringLiteral("titreResultat"));
@@ -245,10 +235,8 @@ QDialog* ImportApprenantsScreen::_showResultDialog(const ApprenantsExcelService:
   titre->setFont(f);
   l->addWidget(titre);
   const auto ligne = [&](const QString& icone, const QString& texte, const char* role, const QString& nom) {
-    auto* x = new QLabel(icone.isEmpty() ? texte : icone + QStringLiteral("  ") + texte, d);
-    x->setObjectName(nom);
-    x->setTextFormat(Qt::PlainText);
-    x->setWordWrap(true);
+    auto* x =
+        libelle::enveloppe(icone.isEmpty() ? texte : icone + QStringLiteral("  ") + texte, d, nullptr, nom);
     if (role) x->setProperty("role", role);
     l->addWidget(x);
   };
@@ -269,9 +257,7 @@ QDialog* ImportApprenantsScreen::_showResultDialog(const ApprenantsExcelService:
           QStringLiteral("ligneStockage"));
   if (erreur)
     ligne(QString(), QStringLiteral("Erreur : ") + *erreur, "erreur", QStringLiteral("ligneErreur"));
-  auto* ok = new QPushButton(QStringLiteral("OK"), d);
-  ok->setObjectName(QStringLiteral("ok"));
-  ok->setProperty("role", "primaire");
+  auto* ok = bouton::simple(QStringLiteral("OK"), d, "primaire", QStringLiteral("ok"));
   connect(ok, &QPushButton::clicked, d, &QDialog::accept);
   l->addWidget(ok, 0, Qt::AlignRight);
   poserVoile(d);

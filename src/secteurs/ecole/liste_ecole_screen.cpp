@@ -30,13 +30,18 @@
 #include "secteurs/ecole/structure_ecole.h"
 #include "ui/anneau.h"
 #include "ui/avis.h"
+#include "ui/bouton.h"
 #include "ui/bouton_ajouter.h"
 #include "ui/cadre_registre.h"
 #include "ui/clavier.h"
+#include "ui/defilement.h"
+#include "ui/disposition.h"
 #include "ui/icone_theme.h"
 #include "ui/libelle.h"
 #include "ui/liste_responsive.h"
 #include "ui/navigateur.h"
+#include "ui/police.h"
+#include "ui/surface.h"
 #include "ui/theme.h"
 #include "ui/voile.h"
 
@@ -204,9 +209,7 @@ ListeEcoleScreen::~ListeEcoleScreen() = default;
 void ListeEcoleScreen::construire(VueListeEcole vue) {
   _vue = std::move(vue);
   structureEcole::verifierTable(_vue.table, _vue.colonnesTable);
-  auto* racine = new QVBoxLayout(this);
-  racine->setContentsMargins(0, 0, 0, 0);
-  racine->setSpacing(0);
+  auto* racine = disposition::colonne(this, {}, 0);
   QMenu* menu = nullptr;
   racine->addWidget(cadreRegistre::barre(this, _vue.indication, &_champRecherche, &menu));
   const auto ouvrirStats = [this](int onglet) {
@@ -223,8 +226,7 @@ void ListeEcoleScreen::construire(VueListeEcole vue) {
   });
 
   _corps = new QWidget(this);
-  auto* col = new QVBoxLayout(_corps);
-  col->setContentsMargins(0, 0, 0, 0);
+  auto* col = disposition::colonne(_corps, {});
   _pile = new QStackedWidget(_corps);
   _pile->setContentsMargins(0, 0, 0, 0);
   _pile->setObjectName(QStringLiteral("pileListe"));
@@ -254,16 +256,12 @@ void ListeEcoleScreen::construire(VueListeEcole vue) {
   lv->addStretch();
   _pile->addWidget(vide);
 
-  _defile = new QScrollArea(_pile);
-  _defile->setObjectName(QStringLiteral("defileCartes"));
-  _defile->setWidgetResizable(true);
-  _defile->setFrameShape(QFrame::NoFrame);
+  _defile = defilement::zone(_pile, QStringLiteral("defileCartes"));
   _pile->addWidget(_defile);
 
   // Wide enough columns scroll sideways inside the table; the table itself scrolls down.
   auto* cadreTable = new QWidget(_pile);
-  auto* lt = new QVBoxLayout(cadreTable);
-  lt->setContentsMargins(12, 12, 12, 80);
+  auto* lt = disposition::colonne(cadreTable, {12, 12, 12, 80});
   _table = new QTableWidget(0, int(_vue.entetes.size()) + 1, cadreTable);
   lt->addWidget(_table);
   _table->setObjectName(QStringLiteral("tableListe"));
@@ -392,11 +390,8 @@ void ListeEcoleScreen::placerVue() {
 
 // The new cards are built off screen and take the old ones' place in one step, the scroll kept.
 void ListeEcoleScreen::remplirCartes() {
-  auto* porteur = new QWidget;
-  porteur->setProperty("role", "transparent");
-  auto* lp = new QVBoxLayout(porteur);
-  lp->setContentsMargins(12, 12, 12, 90);
-  lp->setSpacing(8);
+  auto* porteur = surface::fond(nullptr, "transparent");
+  auto* lp = disposition::colonne(porteur, {12, 12, 12, 90}, 8);
   for (const Row& l : _affichees) lp->addWidget(creerCarte(l));
   lp->addStretch(1);
   const int defilement = _defile->verticalScrollBar()->value();
@@ -432,8 +427,7 @@ void ListeEcoleScreen::remplirTable() {
       _table->setItem(i, j, item);
     }
     auto* actions = new QWidget;
-    auto* la = new QHBoxLayout(actions);
-    la->setContentsMargins(4, 0, 4, 0);
+    auto* la = disposition::ligne(actions, {4, 0, 4, 0});
     auto* modifier = actionLE(iconeModifierLE(), QStringLiteral("Modifier"), "modifier", actions);
     auto* suppr = actionLE(iconeSupprimerLE(), QStringLiteral("Supprimer"), "supprimer", actions);
     connect(modifier, &QToolButton::clicked, this, [this, l] { ouvrirModification(l); });
@@ -458,17 +452,13 @@ QWidget* ListeEcoleScreen::creerCarte(const Row& ligne) {
   const CarteEcole c = carte(ligne);
   auto* w = new CarteGlissanteEcole;
   w->setObjectName(QStringLiteral("carte"));
-  auto* l = new QHBoxLayout(w);
-  l->setContentsMargins(12, 10, 12, 10);
-  l->setSpacing(12);
+  auto* l = disposition::ligne(w, {12, 10, 12, 10}, 12);
   l->addWidget(new BadgeLE(c.glyphe, c.badge, w), 0, Qt::AlignVCenter);
   auto* textes = new QGridLayout;
   textes->setHorizontalSpacing(8);
   textes->setVerticalSpacing(2);
   auto* titre = libelle::simple(c.titre, w, nullptr, QStringLiteral("titreCarte"));
-  QFont gras = titre->font();
-  gras.setBold(true);
-  titre->setFont(gras);
+  police::gras(titre);
   textes->addWidget(titre, 0, 0);
   auto* droite = libelle::simple(c.droite, w, "discret");
   droite->setObjectName(QStringLiteral("droiteCarte"));
@@ -568,28 +558,22 @@ ListeEcoleScreen::Dialogue ListeEcoleScreen::dialogue(const QString& nom, const 
   r.d->setModal(true);
   r.d->setMinimumWidth(std::min(420, std::max(300, window()->width() - 40)));
   poserVoile(r.d);
-  auto* l = new QVBoxLayout(r.d);
-  l->setContentsMargins(20, 18, 20, 16);
-  l->setSpacing(10);
+  auto* l = disposition::colonne(r.d, {20, 18, 20, 16}, 10);
   auto* t = libelle::simple(titre, r.d, "titre");
   t->setObjectName(QStringLiteral("titreDialogue"));
   t->setWordWrap(true);
   l->addWidget(t);
   r.zone = new QWidget(r.d);
-  r.corps = new QVBoxLayout(r.zone);
-  r.corps->setContentsMargins(0, 0, 0, 0);
-  r.corps->setSpacing(6);
+  r.corps = disposition::colonne(r.zone, {}, 6);
   l->addWidget(r.zone);
   auto* boutons = new QHBoxLayout;
   boutons->addStretch();
   if (annuler) {
-    auto* a = new QPushButton(QStringLiteral("Annuler"), r.d);
-    a->setObjectName(QStringLiteral("annuler"));
+    auto* a = bouton::simple(QStringLiteral("Annuler"), r.d, nullptr, QStringLiteral("annuler"));
     connect(a, &QPushButton::clicked, r.d, &QDialog::reject);
     boutons->addWidget(a);
   }
-  r.principal = new QPushButton(bouton, r.d);
-  r.principal->setObjectName(QStringLiteral("principal"));
+  r.principal = bouton::simple(bouton, r.d, nullptr, QStringLiteral("principal"));
   r.principal->setProperty("role", role);
   r.principal->setMinimumHeight(40);
   r.principal->setDefault(true);
@@ -713,9 +697,7 @@ void ListeEcoleScreen::ouvrirChoixCode(const Rows& lignes, const QString& nom, c
     f->setAttribute(Qt::WA_DeleteOnClose);
     f->setModal(true);
     poserVoile(f);
-    auto* defile = new QScrollArea(f);
-    defile->setWidgetResizable(true);
-    defile->setFrameShape(QFrame::NoFrame);
+    auto* defile = defilement::zone(f);
     auto* porteur = new QWidget(defile);
     corps = new QVBoxLayout(porteur);
     defile->setWidget(porteur);
@@ -724,8 +706,8 @@ void ListeEcoleScreen::ouvrirChoixCode(const Rows& lignes, const QString& nom, c
   corps->addWidget(libelle::simple(titre, f, "sous-titre"));
   for (const Row& l : lignes) {
     const QString code = enTexte::champ(l, "code");
-    auto* b = new QPushButton(code + QStringLiteral(" - ") + enTexte::champ(l, "nom"), f);
-    b->setObjectName(QStringLiteral("choix"));
+    auto* b = bouton::simple(code + QStringLiteral(" - ") + enTexte::champ(l, "nom"), f, nullptr,
+                             QStringLiteral("choix"));
     b->setProperty("code", code);
     b->setFlat(true);
     b->setStyleSheet(QStringLiteral("text-align: left; padding: 10px;"));

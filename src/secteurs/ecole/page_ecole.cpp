@@ -10,6 +10,9 @@
 
 #include "ui/anneau.h"
 #include "ui/carte.h"
+#include "ui/defilement.h"
+#include "ui/disposition.h"
+#include "ui/surface.h"
 
 namespace {
 class AttenteDocumentPE : public QDialog {
@@ -21,35 +24,22 @@ class AttenteDocumentPE : public QDialog {
 
 namespace pageEcole {
 QVBoxLayout* defilante(QWidget* ecran, QWidget* barre, const QString& nomDefilement, int espacement) {
-  auto* racine = new QVBoxLayout(ecran);
-  racine->setContentsMargins(0, 0, 0, 0);
-  racine->setSpacing(0);
+  auto* racine = disposition::colonne(ecran, {}, 0);
   racine->addWidget(barre);
-  auto* defile = new QScrollArea(ecran);
-  defile->setObjectName(nomDefilement);
-  defile->setWidgetResizable(true);
-  defile->setFrameShape(QFrame::NoFrame);
+  auto* defile = defilement::zone(ecran, nomDefilement);
   auto* corps = new QWidget;
-  auto* lc = new QVBoxLayout(corps);
-  lc->setContentsMargins(16, 14, 16, 16);
-  lc->setSpacing(espacement);
+  auto* lc = disposition::colonne(corps, {16, 14, 16, 16}, espacement);
   defile->setWidget(corps);
   racine->addWidget(defile, 1);
   return lc;
 }
 
 QHBoxLayout* barreAccueil(QWidget* ecran, QLabel* titre, QLabel* sousTitre) {
-  auto* racine = new QVBoxLayout(ecran);
-  racine->setContentsMargins(0, 0, 0, 0);
-  racine->setSpacing(0);
-  auto* barre = new QFrame(ecran);
-  barre->setObjectName(QStringLiteral("barreTitre"));
-  barre->setProperty("role", "barre");
+  auto* racine = disposition::colonne(ecran, {}, 0);
+  auto* barre = surface::cadre(ecran, "barre", QStringLiteral("barreTitre"));
   barre->setMinimumHeight(56);
-  auto* ligne = new QHBoxLayout(barre);
-  ligne->setContentsMargins(16, 4, 12, 4);
-  auto* titres = new QVBoxLayout;
-  titres->setSpacing(0);
+  auto* ligne = disposition::ligne(barre, {16, 4, 12, 4});
+  auto* titres = disposition::colonne(0);
   titres->addWidget(titre);
   titres->addWidget(sousTitre);
   ligne->addLayout(titres, 1);
@@ -59,9 +49,7 @@ QHBoxLayout* barreAccueil(QWidget* ecran, QLabel* titre, QLabel* sousTitre) {
 
 QVBoxLayout* carte(QVBoxLayout* colonne) {
   auto* c = ::carte::cadre(colonne->parentWidget());
-  auto* l = new QVBoxLayout(c);
-  l->setContentsMargins(16, 14, 16, 14);
-  l->setSpacing(8);
+  auto* l = disposition::colonne(c, {16, 14, 16, 14}, 8);
   colonne->addWidget(c);
   return l;
 }
@@ -90,8 +78,7 @@ QPointer<QDialog> attenteDocument(QWidget* ecran, bool boutonFermer) {
   d->setAttribute(Qt::WA_DeleteOnClose);
   d->setModal(true);
   if (!boutonFermer) d->setWindowFlag(Qt::WindowCloseButtonHint, false);
-  auto* l = new QHBoxLayout(d);
-  l->setContentsMargins(20, 18, 20, 18);
+  auto* l = disposition::ligne(d, {20, 18, 20, 18});
   l->addWidget(new Anneau(24, d));
   l->addWidget(new QLabel(QStringLiteral("Génération du document en cours..."), d));
   d->open();

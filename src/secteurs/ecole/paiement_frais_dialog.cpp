@@ -33,12 +33,16 @@
 #include "ui/anneau.h"
 #include "ui/avis.h"
 #include "ui/barre_message.h"
+#include "ui/bouton.h"
 #include "ui/bouton_occupe.h"
 #include "ui/clavier.h"
+#include "ui/defilement.h"
 #include "ui/dialogue_date.h"
+#include "ui/disposition.h"
 #include "ui/lecteur_son.h"
 #include "ui/libelle.h"
 #include "ui/navigateur.h"
+#include "ui/surface.h"
 
 namespace {
 QLineEdit* champPF(const QString& nom, const QString& texte, bool lecture, QWidget* parent) {
@@ -65,20 +69,15 @@ DialoguePaiementFrais::DialoguePaiementFrais(const QVariantMap& args, QWidget* p
   _apprenant = args.value(QStringLiteral("apprenant")).toMap();
   const auto t = [this](const char* c) { return _apprenant.value(QString::fromLatin1(c)).toString(); };
 
-  auto* racine = new QVBoxLayout(this);
-  racine->setContentsMargins(0, 0, 0, 0);
-  auto* feuille = new QFrame(this);
-  feuille->setProperty("role", "feuille");
+  auto* racine = disposition::colonne(this, {});
+  auto* feuille = surface::cadre(this, "feuille");
   racine->addWidget(feuille);
-  auto* l = new QVBoxLayout(feuille);
-  l->setContentsMargins(20, 14, 20, 14);
+  auto* l = disposition::colonne(feuille, {20, 14, 20, 14});
 
   auto* entete = new QHBoxLayout;
   entete->addWidget(libelle::enveloppe(QStringLiteral("Paiement des Frais"), feuille, "titre"), 1);
-  auto* fermer = new QToolButton(feuille);
-  fermer->setObjectName(QStringLiteral("fermerPaiement"));
-  fermer->setText(QStringLiteral("✕"));
-  fermer->setToolTip(QStringLiteral("Fermer"));
+  auto* fermer =
+      bouton::outil(QStringLiteral("✕"), QStringLiteral("Fermer"), feuille, QStringLiteral("fermerPaiement"));
   connect(fermer, &QToolButton::clicked, this, [this] {
     if (auto* nav = Navigateur::de(this)) nav->back();
   });
@@ -91,20 +90,15 @@ DialoguePaiementFrais::DialoguePaiementFrais(const QVariantMap& args, QWidget* p
       QStringLiteral("Classe / Section : ") + t("classe") + QStringLiteral(" / ") + t("section"), feuille,
       "discret"));
 
-  auto* defile = new QScrollArea(feuille);
-  defile->setWidgetResizable(true);
-  defile->setFrameShape(QFrame::NoFrame);
-  auto* corps = new QWidget(defile);
-  corps->setProperty("role", "transparent");
-  _corps = new QVBoxLayout(corps);
-  _corps->setContentsMargins(0, 8, 0, 8);
+  auto* defile = defilement::zone(feuille);
+  auto* corps = surface::fond(defile, "transparent");
+  _corps = disposition::colonne(corps, {0, 8, 0, 8});
   auto* form = new QFormLayout;
   form->setLabelAlignment(Qt::AlignLeft);
   const auto avecFleche = [corps](QLineEdit* champ, Anneau*& anneau, QToolButton*& fleche,
                                   const char* nomFleche) {
     auto* w = new QWidget(corps);
-    auto* h = new QHBoxLayout(w);
-    h->setContentsMargins(0, 0, 0, 0);
+    auto* h = disposition::ligne(w, {});
     h->addWidget(champ, 1);
     anneau = new Anneau(16, w);
     anneau->hide();
@@ -130,8 +124,7 @@ DialoguePaiementFrais::DialoguePaiementFrais(const QVariantMap& args, QWidget* p
   _date = champPF(QStringLiteral("champDate"),
                   horloge::maintenant().date().toString(QStringLiteral("yyyy-MM-dd")), true, corps);
   auto* ligneDate = new QWidget(corps);
-  auto* hd = new QHBoxLayout(ligneDate);
-  hd->setContentsMargins(0, 0, 0, 0);
+  auto* hd = disposition::ligne(ligneDate, {});
   hd->addWidget(_date, 1);
   auto* calendrier = new QToolButton(ligneDate);
   calendrier->setObjectName(QStringLiteral("choisirDate"));
@@ -155,15 +148,12 @@ DialoguePaiementFrais::DialoguePaiementFrais(const QVariantMap& args, QWidget* p
   l->addWidget(defile, 1);
 
   auto* pied = new QHBoxLayout;
-  _annuler = new QPushButton(QStringLiteral("Annuler"), feuille);
-  _annuler->setObjectName(QStringLiteral("annulerPaiement"));
-  _annuler->setProperty("role", "discret");
+  _annuler = bouton::simple(QStringLiteral("Annuler"), feuille, "discret", QStringLiteral("annulerPaiement"));
   connect(_annuler, &QPushButton::clicked, this, [this] { repondre(QStringLiteral("annuler")); });
   pied->addWidget(_annuler);
   pied->addStretch();
-  _enregistrer = new BoutonOccupe(QStringLiteral("Enregistrer"), feuille);
-  _enregistrer->setObjectName(QStringLiteral("enregistrerPaiement"));
-  _enregistrer->setProperty("role", "succes");
+  _enregistrer = bouton::regle(new BoutonOccupe(QStringLiteral("Enregistrer"), feuille), "succes",
+                               QStringLiteral("enregistrerPaiement"));
   connect(_enregistrer, &QPushButton::clicked, this, &DialoguePaiementFrais::enregistrer);
   pied->addWidget(_enregistrer);
   l->addLayout(pied);
@@ -220,8 +210,7 @@ QCoro::Task<> DialoguePaiementFrais::ouvrir() {
 QWidget* DialoguePaiementFrais::construireHistorique(QWidget* parent) {
   auto* w = new QWidget(parent);
   w->setObjectName(QStringLiteral("historiquePaiements"));
-  auto* l = new QVBoxLayout(w);
-  l->setContentsMargins(0, 12, 0, 0);
+  auto* l = disposition::colonne(w, {0, 12, 0, 0});
   l->addWidget(libelle::enveloppe(QStringLiteral("Historique des paiements"), w, "sous-titre"));
   auto* table = new QTableWidget(int(_historique.size()), 4, w);
   table->setObjectName(QStringLiteral("tableHistorique"));
@@ -253,9 +242,8 @@ QWidget* DialoguePaiementFrais::construireHistorique(QWidget* parent) {
     puces->addWidget(p);
   }
   l->addLayout(puces);
-  auto* imprimer = new QPushButton(QStringLiteral("🖨  Imprimer historique"), w);
-  imprimer->setObjectName(QStringLiteral("imprimerHistorique"));
-  imprimer->setProperty("role", "secondaire");
+  auto* imprimer = bouton::simple(QStringLiteral("🖨  Imprimer historique"), w, "secondaire",
+                                  QStringLiteral("imprimerHistorique"));
   connect(imprimer, &QPushButton::clicked, this,
           [this] { lancerTache(imprimerHistorique(), QStringLiteral("Historique de paiement")); });
   l->addWidget(imprimer);
@@ -385,15 +373,12 @@ QDialog* DialoguePaiementFrais::information(const QString& message) {
   d->setWindowTitle(QStringLiteral("Information"));
   d->setAttribute(Qt::WA_DeleteOnClose);
   d->setModal(true);
-  auto* l = new QVBoxLayout(d);
-  l->setContentsMargins(20, 16, 20, 16);
+  auto* l = disposition::colonne(d, {20, 16, 20, 16});
   l->addWidget(libelle::enveloppe(QStringLiteral("Information"), d, "titre"));
   auto* texte = libelle::enveloppe(message, d);
   texte->setObjectName(QStringLiteral("texteInformation"));
   l->addWidget(texte);
-  auto* ok = new QPushButton(QStringLiteral("OK"), d);
-  ok->setObjectName(QStringLiteral("ok"));
-  ok->setProperty("role", "primaire");
+  auto* ok = bouton::simple(QStringLiteral("OK"), d, "primaire", QStringLiteral("ok"));
   connect(ok, &QPushButton::clicked, d, &QDialog::accept);
   l->addWidget(ok, 0, Qt::AlignRight);
   d->open();

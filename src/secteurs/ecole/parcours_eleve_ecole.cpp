@@ -29,9 +29,14 @@
 #include "secteurs/ecole/parcours_eleve_pdf.h"
 #include "ui/anneau.h"
 #include "ui/barre_message.h"
+#include "ui/bouton.h"
+#include "ui/carte.h"
 #include "ui/clavier.h"
+#include "ui/defilement.h"
+#include "ui/disposition.h"
 #include "ui/libelle.h"
 #include "ui/navigateur.h"
+#include "ui/surface.h"
 #include "ui/theme.h"
 
 using parcoursEleve::_AnneeParcours;
@@ -41,11 +46,8 @@ namespace {
 QString deuxPES(double v) { return montants::formatFixe(v, 2); }
 
 QFrame* cartePES(QWidget* parent) {
-  auto* c = new QFrame(parent);
-  c->setProperty("role", "carte");
-  auto* l = new QVBoxLayout(c);
-  l->setContentsMargins(14, 12, 14, 12);
-  l->setSpacing(6);
+  auto* c = carte::cadre(parent);
+  disposition::colonne(c, {14, 12, 14, 12}, 6);
   return c;
 }
 
@@ -86,15 +88,9 @@ ParcoursEleveSheet::ParcoursEleveSheet(const QVariantMap& args, QWidget* parent)
       _parcours(std::make_shared<parcoursEleve::Parcours>(args.value(QStringLiteral("apprenant")).toMap())) {
   setObjectName(QStringLiteral("showParcoursEleveSheet"));
   Terms::ensure();
-  _feuille = new QFrame(this);
-  _feuille->setObjectName(QStringLiteral("feuilleParcours"));
-  _feuille->setProperty("role", "feuille");
-  auto* l = new QVBoxLayout(_feuille);
-  l->setContentsMargins(16, 8, 16, 12);
-  l->setSpacing(6);
-  _poignee = new QFrame(_feuille);
-  _poignee->setObjectName(QStringLiteral("poigneeParcours"));
-  _poignee->setProperty("role", "poignee");
+  _feuille = surface::cadre(this, "feuille", QStringLiteral("feuilleParcours"));
+  auto* l = disposition::colonne(_feuille, {16, 8, 16, 12}, 6);
+  _poignee = surface::cadre(_feuille, "poignee", QStringLiteral("poigneeParcours"));
   _poignee->setFixedSize(48, 5);
   _poignee->setCursor(Qt::SizeVerCursor);
   _poignee->installEventFilter(this);
@@ -109,10 +105,8 @@ ParcoursEleveSheet::ParcoursEleveSheet(const QVariantMap& args, QWidget* parent)
   mat->setAlignment(Qt::AlignCenter);
   titres->addWidget(mat);
   entete->addLayout(titres, 1);
-  auto* fermer = new QToolButton(_feuille);
-  fermer->setObjectName(QStringLiteral("fermerParcours"));
-  fermer->setText(QStringLiteral("✕"));
-  fermer->setToolTip(QStringLiteral("Fermer"));
+  auto* fermer = bouton::outil(QStringLiteral("✕"), QStringLiteral("Fermer"), _feuille,
+                               QStringLiteral("fermerParcours"));
   connect(fermer, &QToolButton::clicked, this, [this] {
     if (auto* nav = Navigateur::de(this)) nav->back();
   });
@@ -228,9 +222,7 @@ void ParcoursEleveSheet::afficher() {
     }
     _blocsPresence.clear();
     const auto enDefilement = [this](QWidget* vue) {
-      auto* d = new QScrollArea(_onglets);
-      d->setWidgetResizable(true);
-      d->setFrameShape(QFrame::NoFrame);
+      auto* d = defilement::zone(_onglets);
       d->setWidget(vue);
       return d;
     };
@@ -247,9 +239,7 @@ void ParcoursEleveSheet::afficher() {
 QWidget* ParcoursEleveSheet::_vueAnnee(const _AnneeParcours& a) {
   auto* v = new QWidget;
   v->setObjectName(QStringLiteral("vueAnnee_") + a.annee);
-  auto* l = new QVBoxLayout(v);
-  l->setContentsMargins(2, 10, 2, 10);
-  l->setSpacing(10);
+  auto* l = disposition::colonne(v, {2, 10, 2, 10}, 10);
   l->addWidget(_enteteAnnee(a));
   l->addWidget(_tableauFrais(a.frais, a.baremeEnregistre));
   l->addWidget(_blocPresence(a));
@@ -296,8 +286,7 @@ QWidget* ParcoursEleveSheet::_enteteAnnee(const _AnneeParcours& a) {
 QWidget* ParcoursEleveSheet::_tableauFrais(const QList<_LigneFrais>& lignes, bool bareme, bool avecAnnees) {
   auto* w = new QWidget;
   w->setObjectName(QStringLiteral("tableauFrais"));
-  auto* l = new QVBoxLayout(w);
-  l->setContentsMargins(0, 0, 0, 0);
+  auto* l = disposition::colonne(w, {});
   if (lignes.isEmpty()) {
     auto* t = libelle::enveloppe(QStringLiteral("Aucun frais pour cette période."), w, "discret");
     t->setAlignment(Qt::AlignCenter);
@@ -408,8 +397,7 @@ void ParcoursEleveSheet::remplirPresence(QWidget* bloc, const QString& annee) {
                          .arg(fond.green())
                          .arg(fond.blue())
                          .arg(fond.alpha()));
-    auto* lt = new QVBoxLayout(t);
-    lt->setContentsMargins(8, 6, 8, 6);
+    auto* lt = disposition::colonne(t, {8, 6, 8, 6});
     auto* v = libelle::enveloppe(valeur, t);
     v->setObjectName(QStringLiteral("valeurTuile"));
     v->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: bold; color: %1;").arg(couleur.name()));
@@ -444,9 +432,8 @@ QWidget* ParcoursEleveSheet::_blocDetails(const _AnneeParcours& a) {
   QFrame* c = cartePES(nullptr);
   c->setObjectName(QStringLiteral("blocDetails"));
   auto* l = static_cast<QVBoxLayout*>(c->layout());
-  auto* bascule = new QPushButton(QStringLiteral("🪪  Détails de l'") + Terms::etudiantMin(), c);
-  bascule->setObjectName(QStringLiteral("ouvrirDetails"));
-  bascule->setProperty("role", "lien");
+  auto* bascule = bouton::simple(QStringLiteral("🪪  Détails de l'") + Terms::etudiantMin(), c, "lien",
+                                 QStringLiteral("ouvrirDetails"));
   bascule->setCheckable(true);
   bascule->setStyleSheet(QStringLiteral("text-align: left; font-weight: bold;"));
   l->addWidget(bascule);
@@ -454,8 +441,7 @@ QWidget* ParcoursEleveSheet::_blocDetails(const _AnneeParcours& a) {
   corps->setObjectName(QStringLiteral("corpsDetails"));
   corps->hide();
   connect(bascule, &QPushButton::toggled, corps, &QWidget::setVisible);
-  auto* lc = new QVBoxLayout(corps);
-  lc->setContentsMargins(0, 0, 0, 0);
+  auto* lc = disposition::colonne(corps, {});
   const Row& e = _parcours->apprenant();
   const auto t = [&e](const char* cle) { return e.value(QString::fromLatin1(cle)).toString(); };
   const auto ligneDetail = [corps](QVBoxLayout* cible, const QString& libelle, const QString& valeur,
@@ -531,9 +517,7 @@ QWidget* ParcoursEleveSheet::_blocDetails(const _AnneeParcours& a) {
 QWidget* ParcoursEleveSheet::_vueTotal() {
   auto* v = new QWidget;
   v->setObjectName(QStringLiteral("vueTotal"));
-  auto* l = new QVBoxLayout(v);
-  l->setContentsMargins(2, 10, 2, 10);
-  l->setSpacing(10);
+  auto* l = disposition::colonne(v, {2, 10, 2, 10}, 10);
   QFrame* c = cartePES(v);
   auto* lc = static_cast<QVBoxLayout*>(c->layout());
   auto* titre = libelle::enveloppe(QStringLiteral("Total général"), c);
@@ -554,9 +538,8 @@ QWidget* ParcoursEleveSheet::_vueTotal() {
       c, "discret"));
   l->addWidget(c);
   l->addWidget(_tableauFrais(parcoursEleve::_totalGeneral(_parcours->annees()), true, true));
-  auto* exporter = new QPushButton(QStringLiteral("🖨  Exporter le total général (PDF)"), v);
-  exporter->setObjectName(QStringLiteral("exporterTotal"));
-  exporter->setProperty("role", "secondaire");
+  auto* exporter = bouton::simple(QStringLiteral("🖨  Exporter le total général (PDF)"), v, "secondaire",
+                                  QStringLiteral("exporterTotal"));
   connect(exporter, &QPushButton::clicked, this, [this] {
     lancerTache(
         [](QCoro::Task<QByteArray> t) -> QCoro::Task<> { co_await std::move(t); }(_exporterFrais(nullptr)),

@@ -27,9 +27,12 @@
 #include "secteurs/ecole/inscription_ecole_service.h"
 #include "secteurs/ecole/page_ecole.h"
 #include "secteurs/ecole/section_option_classe_selector.h"
+#include "ui/barre_attente.h"
 #include "ui/barre_message.h"
 #include "ui/barre_titre.h"
+#include "ui/bouton.h"
 #include "ui/clavier.h"
+#include "ui/disposition.h"
 #include "ui/libelle.h"
 #include "ui/question_confirmation.h"
 #include "ui/theme.h"
@@ -223,14 +226,10 @@ PassageClasseScreen::PassageClasseScreen(QWidget* parent)
       // The navigation row follows the current step's content; it moves with it.
       auto* nav = new QWidget(corps);
       nav->setObjectName(QStringLiteral("navigationEtapes"));
-      auto* ln = new QHBoxLayout(nav);
-      ln->setContentsMargins(0, 4, 0, 8);
-      _precedent = new QPushButton(QStringLiteral("Précédent"), nav);
-      _precedent->setObjectName(QStringLiteral("precedent"));
-      _precedent->setProperty("role", "secondaire");
-      _suivant = new QPushButton(QStringLiteral("Suivant"), nav);
-      _suivant->setObjectName(QStringLiteral("suivant"));
-      _suivant->setProperty("role", "primaire");
+      auto* ln = disposition::ligne(nav, {0, 4, 0, 8});
+      _precedent =
+          bouton::simple(QStringLiteral("Précédent"), nav, "secondaire", QStringLiteral("precedent"));
+      _suivant = bouton::simple(QStringLiteral("Suivant"), nav, "primaire", QStringLiteral("suivant"));
       ln->addWidget(_precedent);
       ln->addStretch(1);
       ln->addWidget(_suivant);
@@ -247,9 +246,7 @@ PassageClasseScreen::PassageClasseScreen(QWidget* parent)
   _voile->setStyleSheet(QStringLiteral("#voilePassage { background: rgba(0, 0, 0, 110); }"));
   auto* lv = new QVBoxLayout(_voile);
   lv->addStretch(1);
-  auto* barre = new QProgressBar(_voile);
-  barre->setRange(0, 0);
-  barre->setTextVisible(false);
+  auto* barre = barreAttente::creer(_voile);
   barre->setFixedSize(220, 6);
   lv->addWidget(barre, 0, Qt::AlignCenter);
   _texteVoile = new QLabel(_voile);
@@ -273,9 +270,7 @@ PassageClasseScreen::~PassageClasseScreen() = default;
 QWidget* PassageClasseScreen::construireDepart() {
   auto* w = new QWidget;
   w->setObjectName(QStringLiteral("contenuDepart"));
-  auto* l = new QVBoxLayout(w);
-  l->setContentsMargins(8, 4, 8, 4);
-  l->setSpacing(10);
+  auto* l = disposition::colonne(w, {8, 4, 8, 4}, 10);
   l->addWidget(
       aidePass(QStringLiteral("Sélectionnez l'") + Terms::anneeScolaire().toLower() +
                    QStringLiteral(" écoulée et la ") + Terms::classeMin() + QStringLiteral(" que les ") +
@@ -311,18 +306,13 @@ QWidget* PassageClasseScreen::construireDepart() {
 QWidget* PassageClasseScreen::construireDecision() {
   auto* w = new QWidget;
   w->setObjectName(QStringLiteral("contenuDecision"));
-  auto* l = new QVBoxLayout(w);
-  l->setContentsMargins(8, 4, 8, 4);
-  l->setSpacing(10);
+  auto* l = disposition::colonne(w, {8, 4, 8, 4}, 10);
   _aideDecision = aidePass(QString(), w);
   _aideDecision->setObjectName(QStringLiteral("aideDecision"));
   l->addWidget(_aideDecision);
-  auto* puces = new QHBoxLayout;
-  puces->setSpacing(6);
+  auto* puces = disposition::ligne(6);
   for (const QString& d : kDecisions) {
-    auto* b = new QPushButton(puceDecisionPass(d), w);
-    b->setObjectName(QStringLiteral("decision_") + d);
-    b->setProperty("role", "puce");
+    auto* b = bouton::simple(puceDecisionPass(d), w, "puce", QStringLiteral("decision_") + d);
     b->setCheckable(true);
     connect(b, &QPushButton::clicked, this, [this, d] { choisirDecision(d); });
     puces->addWidget(b);
@@ -332,8 +322,7 @@ QWidget* PassageClasseScreen::construireDecision() {
   l->addLayout(puces);
 
   _blocArrivee = new QWidget(w);
-  auto* la = new QVBoxLayout(_blocArrivee);
-  la->setContentsMargins(0, 0, 0, 0);
+  auto* la = disposition::colonne(_blocArrivee, {});
   la->addWidget(libelle::enveloppe(
       QStringLiteral("📅  ") + Terms::anneeScolaire() + QStringLiteral(" d'arrivée"), _blocArrivee, "petit"));
   _listeArrivee = new QComboBox(_blocArrivee);
@@ -345,8 +334,7 @@ QWidget* PassageClasseScreen::construireDecision() {
   l->addWidget(_blocArrivee);
 
   _blocClasseArrivee = new QWidget(w);
-  _placeSelecteur = new QVBoxLayout(_blocClasseArrivee);
-  _placeSelecteur->setContentsMargins(0, 0, 0, 0);
+  _placeSelecteur = disposition::colonne(_blocClasseArrivee, {});
   _placeSelecteur->addWidget(
       libelle::enveloppe(Terms::classe() + QStringLiteral(" d'arrivée"), _blocClasseArrivee, "sous-titre"));
   l->addWidget(_blocClasseArrivee);
@@ -358,8 +346,7 @@ QWidget* PassageClasseScreen::construireDecision() {
 
   _blocReinscription = new QWidget(w);
   _blocReinscription->setObjectName(QStringLiteral("blocReinscription"));
-  auto* lr = new QVBoxLayout(_blocReinscription);
-  lr->setContentsMargins(0, 0, 0, 0);
+  auto* lr = disposition::colonne(_blocReinscription, {});
   auto* trait = new QFrame(_blocReinscription);
   trait->setFrameShape(QFrame::HLine);
   trait->setProperty("role", "separateur");
@@ -371,8 +358,7 @@ QWidget* PassageClasseScreen::construireDecision() {
   _sousTitreFacturer = libelle::enveloppe(QString(), _blocReinscription, "discret");
   lr->addWidget(_sousTitreFacturer);
   _champsReinscription = new QWidget(_blocReinscription);
-  auto* lf = new QVBoxLayout(_champsReinscription);
-  lf->setContentsMargins(0, 0, 0, 0);
+  auto* lf = disposition::colonne(_champsReinscription, {});
   _pucesFrais = new QGridLayout;
   _pucesFrais->setSpacing(6);
   lf->addLayout(_pucesFrais);
@@ -409,46 +395,36 @@ QWidget* PassageClasseScreen::construireDecision() {
 QWidget* PassageClasseScreen::construireEleves() {
   auto* w = new QWidget;
   w->setObjectName(QStringLiteral("contenuEleves"));
-  auto* l = new QVBoxLayout(w);
-  l->setContentsMargins(8, 4, 8, 4);
-  l->setSpacing(8);
+  auto* l = disposition::colonne(w, {8, 4, 8, 4}, 8);
   _videEleves = libelle::enveloppe(QStringLiteral("Revenez à l'étape Départ et chargez les ") +
                                        Terms::etudiantsMin() + QStringLiteral("."),
                                    w, "discret");
   _videEleves->setObjectName(QStringLiteral("elevesVide"));
   l->addWidget(_videEleves);
   _blocEleves = new QWidget(w);
-  auto* lb = new QVBoxLayout(_blocEleves);
-  lb->setContentsMargins(0, 0, 0, 0);
+  auto* lb = disposition::colonne(_blocEleves, {});
   auto* entete = new QHBoxLayout;
   _enteteEleves = libelle::enveloppe(QString(), _blocEleves, "sous-titre");
   _enteteEleves->setObjectName(QStringLiteral("enteteEleves"));
   entete->addWidget(_enteteEleves, 1);
-  auto* tous = new QPushButton(QStringLiteral("Tout cocher"), _blocEleves);
-  tous->setObjectName(QStringLiteral("toutCocher"));
-  tous->setProperty("role", "discret");
-  auto* aucun = new QPushButton(QStringLiteral("Tout décocher"), _blocEleves);
-  aucun->setObjectName(QStringLiteral("toutDecocher"));
-  aucun->setProperty("role", "discret");
+  auto* tous =
+      bouton::simple(QStringLiteral("Tout cocher"), _blocEleves, "discret", QStringLiteral("toutCocher"));
+  auto* aucun =
+      bouton::simple(QStringLiteral("Tout décocher"), _blocEleves, "discret", QStringLiteral("toutDecocher"));
   connect(tous, &QPushButton::clicked, this, [this] { toutCocher(true); });
   connect(aucun, &QPushButton::clicked, this, [this] { toutCocher(false); });
   entete->addWidget(tous);
   entete->addWidget(aucun);
   lb->addLayout(entete);
-  _listeEleves = new QVBoxLayout;
-  _listeEleves->setSpacing(2);
+  _listeEleves = disposition::colonne(2);
   lb->addLayout(_listeEleves);
-  _boutonAppliquer = new QPushButton(QStringLiteral("Appliquer le passage"), _blocEleves);
-  _boutonAppliquer->setObjectName(QStringLiteral("appliquerPassage"));
-  _boutonAppliquer->setProperty("role", "primaire");
-  _boutonAppliquer->setMinimumHeight(42);
+  _boutonAppliquer = bouton::simple(QStringLiteral("Appliquer le passage"), _blocEleves, "primaire",
+                                    QStringLiteral("appliquerPassage"), 42);
   connect(_boutonAppliquer, &QPushButton::clicked, this,
           [this] { lancerTache(_appliquer(), QStringLiteral("Passage de classe")); });
   lb->addWidget(_boutonAppliquer);
-  _annulerPassage = new QPushButton(QStringLiteral("Annuler le passage (erreur)"), _blocEleves);
-  _annulerPassage->setObjectName(QStringLiteral("annulerPassage"));
-  _annulerPassage->setProperty("role", "secondaire");
-  _annulerPassage->setMinimumHeight(38);
+  _annulerPassage = bouton::simple(QStringLiteral("Annuler le passage (erreur)"), _blocEleves, "secondaire",
+                                   QStringLiteral("annulerPassage"), 38);
   connect(_annulerPassage, &QPushButton::clicked, this,
           [this] { lancerTache(_annuler(), QStringLiteral("Annulation du passage")); });
   lb->addWidget(_annulerPassage);

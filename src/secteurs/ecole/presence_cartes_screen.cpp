@@ -18,7 +18,10 @@
 #include "core/preferences_store.h"
 #include "core/sector_terms.h"
 #include "core/taches.h"
+#include "ui/bouton.h"
 #include "ui/clavier.h"
+#include "ui/defilement.h"
+#include "ui/disposition.h"
 #include "ui/images.h"
 #include "ui/libelle.h"
 #include "ui/navigateur.h"
@@ -46,25 +49,19 @@ PresenceCartesScreen::PresenceCartesScreen(QWidget* parent) : QWidget(parent) {
   QWidget* barre = lb->parentWidget();
   auto* racine = static_cast<QVBoxLayout*>(layout());
   lb->addWidget(new ImageTheme(QStringLiteral("assets/images/logomeruva.png"), QSize(34, 34), barre));
-  auto* sortir = new QToolButton(barre);
-  sortir->setObjectName(QStringLiteral("deconnexionBarre"));
-  sortir->setText(QStringLiteral("⎋"));
-  sortir->setToolTip(QStringLiteral("Déconnexion"));
+  auto* sortir = bouton::outil(QStringLiteral("⎋"), QStringLiteral("Déconnexion"), barre,
+                               QStringLiteral("deconnexionBarre"));
   sortir->setAccessibleName(QStringLiteral("Déconnexion"));
   connect(sortir, &QToolButton::clicked, this,
           [this] { lancerTache(_confirmLogout(), QStringLiteral("Déconnexion")); });
   lb->addWidget(sortir);
 
-  auto* defile = new QScrollArea(this);
-  defile->setWidgetResizable(true);
-  defile->setFrameShape(QFrame::NoFrame);
+  auto* defile = defilement::zone(this);
   auto* page = new QWidget;
   auto* lp = new QHBoxLayout(page);
   auto* colonne = new QWidget(page);
   colonne->setMaximumWidth(560);
-  auto* lc = new QVBoxLayout(colonne);
-  lc->setContentsMargins(16, 24, 16, 24);
-  lc->setSpacing(14);
+  auto* lc = disposition::colonne(colonne, {16, 24, 16, 24}, 14);
   _nomUtilisateur = libelle::simple({}, colonne);
   _nomUtilisateur->setObjectName(QStringLiteral("nomUtilisateur"));
   _nomUtilisateur->setAlignment(Qt::AlignCenter);
@@ -83,9 +80,8 @@ PresenceCartesScreen::PresenceCartesScreen(QWidget* parent) : QWidget(parent) {
           [this] { Navigateur::de(this)->push(QStringLiteral("PresenceEcoleScreen")); });
   lc->addWidget(presence);
   lc->addSpacing(8);
-  auto* deconnexion = new QPushButton(QStringLiteral("⎋  Se déconnecter"), colonne);
-  deconnexion->setObjectName(QStringLiteral("seDeconnecter"));
-  deconnexion->setMinimumHeight(44);
+  auto* deconnexion = bouton::simple(QStringLiteral("⎋  Se déconnecter"), colonne, nullptr,
+                                     QStringLiteral("seDeconnecter"), 44);
   _deconnexion = deconnexion;
   styliserDeconnexion();
   connect(deconnexion, &QPushButton::clicked, this,
@@ -109,9 +105,7 @@ QWidget* PresenceCartesScreen::_tile(const QColor& couleur, const QString& icone
   t->setObjectName(QString::fromLatin1(nom));
   t->setProperty("role", "carte");
   t->setCursor(Qt::PointingHandCursor);
-  auto* h = new QHBoxLayout(t);
-  h->setContentsMargins(14, 14, 14, 14);
-  h->setSpacing(14);
+  auto* h = disposition::ligne(t, {14, 14, 14, 14}, 14);
   auto* i = libelle::simple(icone, t);
   i->setFixedSize(64, 64);
   i->setAlignment(Qt::AlignCenter);
@@ -123,8 +117,7 @@ QWidget* PresenceCartesScreen::_tile(const QColor& couleur, const QString& icone
           .arg(couleur.blue())
           .arg(couleur == theme::kBleuMarque ? theme::accent().name() : couleur.name()));
   h->addWidget(i);
-  auto* textes = new QVBoxLayout;
-  textes->setSpacing(4);
+  auto* textes = disposition::colonne(4);
   auto* lt = libelle::simple(titre, t);
   lt->setObjectName(QStringLiteral("titreTuile"));
   QFont f = lt->font();

@@ -22,13 +22,19 @@
 #include "secteurs/ecole/ecole_data_service.h"
 #include "secteurs/ecole/section_option_classe_selector.h"
 #include "ui/attente_page.h"
+#include "ui/barre_attente.h"
 #include "ui/barre_message.h"
 #include "ui/barre_titre.h"
+#include "ui/bouton.h"
+#include "ui/carte.h"
 #include "ui/clavier.h"
+#include "ui/defilement.h"
 #include "ui/dialogue_date.h"
+#include "ui/disposition.h"
 #include "ui/libelle.h"
 #include "ui/liste_responsive.h"
 #include "ui/navigateur.h"
+#include "ui/police.h"
 #include "ui/question_confirmation.h"
 #include "ui/theme.h"
 
@@ -46,10 +52,7 @@ QLabel* etiquettePSE(const QString& texte, QWidget* parent, const char* nom = nu
 }
 
 QToolButton* outilPSE(const QString& texte, const QString& aide, const char* nom, QWidget* parent) {
-  auto* b = new QToolButton(parent);
-  b->setObjectName(QString::fromLatin1(nom));
-  b->setText(texte);
-  b->setToolTip(aide);
+  auto* b = bouton::outil(texte, aide, parent, QString::fromLatin1(nom));
   b->setAccessibleName(aide);
   b->setFocusPolicy(Qt::StrongFocus);
   return b;
@@ -58,8 +61,7 @@ QToolButton* outilPSE(const QString& texte, const QString& aide, const char* nom
 // The small buttons of a roster card: plain ones, whose disabled look the theme draws.
 QPushButton* boutonCartePSE(const QString& texte, const QString& aide, const char* nom, const char* role,
                             QWidget* parent) {
-  auto* b = new QPushButton(texte, parent);
-  b->setObjectName(QString::fromLatin1(nom));
+  auto* b = bouton::simple(texte, parent, nullptr, QString::fromLatin1(nom));
   if (role) b->setProperty("role", role);
   b->setToolTip(aide);
   b->setAccessibleName(aide);
@@ -78,9 +80,7 @@ QString chiffrePSE(int n) { return QString::number(n); }
 PresenceEcoleScreen::PresenceEcoleScreen(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("PresenceEcoleScreen"));
   Terms::setSecteur(PreferencesStore::instance().texte(QStringLiteral("secteur")));
-  auto* racine = new QVBoxLayout(this);
-  racine->setContentsMargins(0, 0, 0, 0);
-  racine->setSpacing(0);
+  auto* racine = disposition::colonne(this, {}, 0);
 
   QHBoxLayout* droite = nullptr;
   QFrame* barre =
@@ -108,9 +108,7 @@ PresenceEcoleScreen::PresenceEcoleScreen(QWidget* parent) : QWidget(parent) {
   racine->addWidget(barre);
 
   auto* corps = new QWidget(this);
-  auto* lc = new QVBoxLayout(corps);
-  lc->setContentsMargins(12, 8, 12, 0);
-  lc->setSpacing(8);
+  auto* lc = disposition::colonne(corps, {12, 8, 12, 0}, 8);
   construireFiltres();
   lc->addWidget(_panneauFiltres);
   _ligneMasquee = new QPushButton(corps);
@@ -119,28 +117,20 @@ PresenceEcoleScreen::PresenceEcoleScreen(QWidget* parent) : QWidget(parent) {
   lc->addWidget(_ligneMasquee);
   connect(_ligneMasquee, &QPushButton::clicked, this, [this] { montrerFiltres(true); });
 
-  _barre = new QProgressBar(corps);
-  _barre->setObjectName(QStringLiteral("chargementPresence"));
-  _barre->setRange(0, 0);
-  _barre->setTextVisible(false);
-  _barre->setFixedHeight(3);
+  _barre = barreAttente::creer(corps, QStringLiteral("chargementPresence"), 3);
   lc->addWidget(_barre);
 
-  _carteAnnee = new QFrame(corps);
-  _carteAnnee->setObjectName(QStringLiteral("carteAnnee"));
-  _carteAnnee->setProperty("role", "carte");
+  _carteAnnee = carte::cadre(corps, QStringLiteral("carteAnnee"));
   new QVBoxLayout(_carteAnnee);
   lc->addWidget(_carteAnnee);
 
   _ligneCompte = new QWidget(corps);
   _ligneCompte->setObjectName(QStringLiteral("ligneCompte"));
-  auto* lh = new QHBoxLayout(_ligneCompte);
-  lh->setContentsMargins(0, 0, 0, 0);
+  auto* lh = disposition::ligne(_ligneCompte, {});
   _texteCompte = etiquettePSE({}, _ligneCompte, "comptePresents", "sous-titre");
   lh->addWidget(_texteCompte, 1);
-  _boutonToutPresent = new QPushButton(QStringLiteral("✓  Tout présent"), _ligneCompte);
-  _boutonToutPresent->setObjectName(QStringLiteral("toutPresent"));
-  _boutonToutPresent->setProperty("role", "succes");
+  _boutonToutPresent = bouton::simple(QStringLiteral("✓  Tout présent"), _ligneCompte, "succes",
+                                      QStringLiteral("toutPresent"));
   connect(_boutonToutPresent, &QPushButton::clicked, this,
           [this] { lancerTache(_toutPresent(), QStringLiteral("Tout présent")); });
   lh->addWidget(_boutonToutPresent);
@@ -151,10 +141,7 @@ PresenceEcoleScreen::PresenceEcoleScreen(QWidget* parent) : QWidget(parent) {
   _vide->setWordWrap(true);
   lc->addWidget(_vide, 1);
 
-  _defile = new QScrollArea(corps);
-  _defile->setObjectName(QStringLiteral("listePresence"));
-  _defile->setWidgetResizable(true);
-  _defile->setFrameShape(QFrame::NoFrame);
+  _defile = defilement::zone(corps, QStringLiteral("listePresence"));
   auto* contenu = new QWidget;
   _liste = new QVBoxLayout(contenu);
   _liste->setContentsMargins(0, 0, 0, 80);  // room for the scan button at the end
@@ -188,9 +175,7 @@ PresenceEcoleScreen::PresenceEcoleScreen(QWidget* parent) : QWidget(parent) {
 void PresenceEcoleScreen::construireFiltres() {
   _panneauFiltres = new QWidget(this);
   _panneauFiltres->setObjectName(QStringLiteral("panneauFiltres"));
-  auto* l = new QVBoxLayout(_panneauFiltres);
-  l->setContentsMargins(0, 0, 0, 0);
-  l->setSpacing(6);
+  auto* l = disposition::colonne(_panneauFiltres, {}, 6);
   _placeSelecteur = new QVBoxLayout;
   l->addLayout(_placeSelecteur);
   nouveauSelecteur();
@@ -208,10 +193,10 @@ void PresenceEcoleScreen::construireFiltres() {
 
   auto* ligneScan = new QHBoxLayout;
   ligneScan->addWidget(etiquettePSE(QStringLiteral("Scan :"), _panneauFiltres));
-  _puceArrivee = new QPushButton(QStringLiteral("Arrivée"), _panneauFiltres);
-  _puceArrivee->setObjectName(QStringLiteral("sensArrivee"));
-  _puceSortie = new QPushButton(QStringLiteral("Sortie"), _panneauFiltres);
-  _puceSortie->setObjectName(QStringLiteral("sensSortie"));
+  _puceArrivee =
+      bouton::simple(QStringLiteral("Arrivée"), _panneauFiltres, nullptr, QStringLiteral("sensArrivee"));
+  _puceSortie =
+      bouton::simple(QStringLiteral("Sortie"), _panneauFiltres, nullptr, QStringLiteral("sensSortie"));
   for (QPushButton* p : {_puceArrivee, _puceSortie}) {
     p->setProperty("role", "puce");
     p->setCheckable(true);
@@ -585,13 +570,9 @@ void PresenceEcoleScreen::afficherRoster() {
 }
 
 QWidget* PresenceEcoleScreen::_rosterCard(const Row& row) {
-  auto* carte = new QFrame;
-  carte->setObjectName(QStringLiteral("cartePresence"));
-  carte->setProperty("role", "carte");
+  auto* carte = carte::cadre(nullptr, QStringLiteral("cartePresence"));
   carte->setProperty("matricule", champPSE(row, "matricule"));
-  auto* h = new QHBoxLayout(carte);
-  h->setContentsMargins(12, 8, 12, 8);
-  h->setSpacing(10);
+  auto* h = disposition::ligne(carte, {12, 8, 12, 8}, 10);
   const QString arrivee = champPSE(row, "heure_arrivee");
   const QString sortie = champPSE(row, "heure_sortie");
   auto* badge =
@@ -603,12 +584,9 @@ QWidget* PresenceEcoleScreen::_rosterCard(const Row& row) {
                      "font-weight: bold; }")
           .arg(arrivee.isEmpty() ? QStringLiteral("#757575") : theme::kVertSucces.name()));
   h->addWidget(badge);
-  auto* textes = new QVBoxLayout;
-  textes->setSpacing(2);
+  auto* textes = disposition::colonne(2);
   auto* nom = etiquettePSE(champPSE(row, "nom_complet"), carte, "nomPresence");
-  QFont f = nom->font();
-  f.setBold(true);
-  nom->setFont(f);
+  police::gras(nom);
   textes->addWidget(nom);
   QString details = QStringLiteral("Mat. ") + champPSE(row, "matricule");
   if (!arrivee.isEmpty()) details += QStringLiteral("  •  Arr. ") + arrivee;

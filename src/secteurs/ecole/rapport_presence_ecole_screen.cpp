@@ -23,8 +23,10 @@
 #include "secteurs/ecole/section_option_classe_selector.h"
 #include "ui/barre_message.h"
 #include "ui/barre_titre.h"
+#include "ui/bouton.h"
 #include "ui/clavier.h"
 #include "ui/dialogue_date.h"
+#include "ui/disposition.h"
 #include "ui/libelle.h"
 #include "ui/theme.h"
 
@@ -48,9 +50,7 @@ QPushButton* champDateRPS(const char* nom, QWidget* parent) {
 // A label above its field, as a column of the form.
 QWidget* colonneRPS(const QString& libelle, QWidget* champ, QWidget* parent) {
   auto* w = new QWidget(parent);
-  auto* l = new QVBoxLayout(w);
-  l->setContentsMargins(0, 0, 0, 0);
-  l->setSpacing(4);
+  auto* l = disposition::colonne(w, {}, 4);
   auto* e = libelle::simple(libelle, w, "petit");
   e->setBuddy(champ);
   l->addWidget(e);
@@ -87,12 +87,10 @@ RapportPresenceEcoleScreen::RapportPresenceEcoleScreen(QWidget* parent) : QWidge
       QStringLiteral("defilementRapports"), 12);
   QWidget* corps = lc->parentWidget();
 
-  auto* segments = new QHBoxLayout;
-  segments->setSpacing(0);
-  _modeJour = new QPushButton(QStringLiteral("Par jour"), corps);
-  _modeJour->setObjectName(QStringLiteral("modeParJour"));
-  _modeAnalyse = new QPushButton(QStringLiteral("Analyse période"), corps);
-  _modeAnalyse->setObjectName(QStringLiteral("modeAnalyse"));
+  auto* segments = disposition::ligne(0);
+  _modeJour = bouton::simple(QStringLiteral("Par jour"), corps, nullptr, QStringLiteral("modeParJour"));
+  _modeAnalyse =
+      bouton::simple(QStringLiteral("Analyse période"), corps, nullptr, QStringLiteral("modeAnalyse"));
   for (QPushButton* b : {_modeJour, _modeAnalyse}) {
     b->setProperty("role", "puce");
     b->setCheckable(true);
@@ -120,9 +118,7 @@ RapportPresenceEcoleScreen::RapportPresenceEcoleScreen(QWidget* parent) : QWidge
   _ligneJour = colonneRPS(QStringLiteral("Date"), _champJour, corps);
   lc->addWidget(_ligneJour);
   _lignePeriode = new QWidget(corps);
-  auto* lp = new QHBoxLayout(_lignePeriode);
-  lp->setContentsMargins(0, 0, 0, 0);
-  lp->setSpacing(10);
+  auto* lp = disposition::ligne(_lignePeriode, {}, 10);
   _champDebut = champDateRPS("champDebut", _lignePeriode);
   _champFin = champDateRPS("champFin", _lignePeriode);
   lp->addWidget(colonneRPS(QStringLiteral("Date de début"), _champDebut, _lignePeriode), 1);

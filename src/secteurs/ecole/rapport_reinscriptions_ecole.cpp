@@ -24,9 +24,13 @@
 #include "secteurs/ecole/page_ecole.h"
 #include "secteurs/ecole/rapports_frais_ecole.h"
 #include "secteurs/ecole/section_option_classe_selector.h"
+#include "ui/barre_attente.h"
 #include "ui/barre_message.h"
 #include "ui/barre_titre.h"
+#include "ui/bouton.h"
+#include "ui/carte.h"
 #include "ui/clavier.h"
+#include "ui/disposition.h"
 #include "ui/libelle.h"
 #include "ui/theme.h"
 
@@ -89,21 +93,15 @@ RapportReinscriptionsScreen::RapportReinscriptionsScreen(QWidget* parent)
           [this] { lancerTache(_rechercher(), QStringLiteral("Frais non payés")); });
   lf->addWidget(_boutonRechercher);
 
-  _attente = new QProgressBar(corps);
-  _attente->setRange(0, 0);
-  _attente->setTextVisible(false);
-  _attente->setFixedHeight(6);
+  _attente = barreAttente::creer(corps, QString(), 6);
   lc->addWidget(_attente);
   _effectif = libelle::enveloppe(QString(), corps, "sous-titre");
   _effectif->setObjectName(QStringLiteral("effectifImpayes"));
   lc->addWidget(_effectif);
-  _cartes = new QVBoxLayout;
-  _cartes->setSpacing(6);
+  _cartes = disposition::colonne(6);
   lc->addLayout(_cartes);
-  _generer = new QPushButton(QStringLiteral("🖨  Générer le PDF"), corps);
-  _generer->setObjectName(QStringLiteral("genererPdfImpayes"));
-  _generer->setProperty("role", "secondaire");
-  _generer->setMinimumHeight(40);
+  _generer = bouton::simple(QStringLiteral("🖨  Générer le PDF"), corps, "secondaire",
+                            QStringLiteral("genererPdfImpayes"), 40);
   connect(_generer, &QPushButton::clicked, this,
           [this] { lancerTache(_exporter(), QStringLiteral("Frais non payés")); });
   lc->addWidget(_generer);
@@ -249,11 +247,8 @@ QCoro::Task<> RapportReinscriptionsScreen::_exporter() {
 }
 
 QWidget* RapportReinscriptionsScreen::_carte(const Row& r) {
-  auto* c = new QFrame;
-  c->setObjectName(QStringLiteral("carteImpaye"));
-  c->setProperty("role", "carte");
-  auto* l = new QHBoxLayout(c);
-  l->setContentsMargins(14, 10, 14, 10);
+  auto* c = carte::cadre(nullptr, QStringLiteral("carteImpaye"));
+  auto* l = disposition::ligne(c, {14, 10, 14, 10});
   auto* gauche = new QVBoxLayout;
   auto* titre = libelle::enveloppe(enTexte::champ(r, "nom_complet"), c, "sous-titre");
   gauche->addWidget(titre);

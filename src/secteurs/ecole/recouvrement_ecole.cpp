@@ -26,10 +26,16 @@
 #include "secteurs/ecole/page_ecole.h"
 #include "secteurs/ecole/section_option_classe_selector.h"
 #include "ui/barre_message.h"
+#include "ui/bouton.h"
+#include "ui/carte.h"
 #include "ui/clavier.h"
+#include "ui/defilement.h"
 #include "ui/dialogue_date.h"
+#include "ui/disposition.h"
 #include "ui/libelle.h"
 #include "ui/navigateur.h"
+#include "ui/saisie.h"
+#include "ui/surface.h"
 #include "ui/theme.h"
 #include "ui/voile.h"
 
@@ -181,28 +187,19 @@ QByteArray dernierPdf() { return gDernierPdfRec; }
 DialogueRecouvrement::DialogueRecouvrement(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("showRecouvrerAutreDialog"));
   Terms::ensure();
-  auto* racine = new QVBoxLayout(this);
-  racine->setContentsMargins(12, 24, 12, 24);
-  auto* carte = new QFrame(this);
-  carte->setProperty("role", "carte");
+  auto* racine = disposition::colonne(this, {12, 24, 12, 24});
+  auto* carte = carte::cadre(this);
   carte->setMaximumWidth(520);
   auto* centre = new QHBoxLayout;
   centre->addStretch(0);
   centre->addWidget(carte, 1);
   centre->addStretch(0);
   racine->addLayout(centre, 1);
-  auto* lc = new QVBoxLayout(carte);
-  lc->setContentsMargins(20, 16, 20, 14);
-  lc->setSpacing(8);
+  auto* lc = disposition::colonne(carte, {20, 16, 20, 14}, 8);
   lc->addWidget(libelle::enveloppe(QStringLiteral("Imprimer la liste pour Recouvrer"), carte, "titre"));
-  auto* defile = new QScrollArea(carte);
-  defile->setWidgetResizable(true);
-  defile->setFrameShape(QFrame::NoFrame);
-  auto* corps = new QWidget;
-  corps->setProperty("role", "transparent");
-  auto* l = new QVBoxLayout(corps);
-  l->setContentsMargins(0, 0, 0, 0);
-  l->setSpacing(6);
+  auto* defile = defilement::zone(carte);
+  auto* corps = surface::fond(nullptr, "transparent");
+  auto* l = disposition::colonne(corps, {}, 6);
   l->addWidget(libelle::enveloppe(QStringLiteral("Type de recouvrement"), corps, "petit"));
   _listeType = new QComboBox(corps);
   _listeType->setObjectName(QStringLiteral("typeRecouvrement"));
@@ -219,9 +216,7 @@ DialogueRecouvrement::DialogueRecouvrement(QWidget* parent) : QWidget(parent) {
   l->addWidget(_selecteur);
   const auto ligne = [corps, l](const QString& libelle, QLineEdit* champ) {
     auto* w = new QWidget(corps);
-    auto* lw = new QVBoxLayout(w);
-    lw->setContentsMargins(0, 0, 0, 0);
-    lw->setSpacing(4);
+    auto* lw = disposition::colonne(w, {}, 4);
     auto* e = libelle::enveloppe(libelle, w, "petit");
     e->setBuddy(champ);
     lw->addWidget(e);
@@ -232,9 +227,8 @@ DialogueRecouvrement::DialogueRecouvrement(QWidget* parent) : QWidget(parent) {
   };
   _categorie = champLectureRec("champCategorie", corps);
   _ligneCategorie = ligne(QStringLiteral("Catégorie"), _categorie);
-  _montant = new QLineEdit(corps);
-  _montant->setObjectName(QStringLiteral("champMontantMinimum"));
-  _montant->setPlaceholderText(QStringLiteral("Entrez le montant minimum"));
+  _montant = saisie::champ(corps, QStringLiteral("champMontantMinimum"),
+                           QStringLiteral("Entrez le montant minimum"));
   _montant->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
   _ligneMontant = ligne(QStringLiteral("Montant minimum"), _montant);
   _frais = champLectureRec("champFraisRecouvrement", corps);
@@ -246,15 +240,13 @@ DialogueRecouvrement::DialogueRecouvrement(QWidget* parent) : QWidget(parent) {
   lc->addWidget(defile, 1);
   auto* boutons = new QHBoxLayout;
   boutons->addStretch(1);
-  auto* annuler = new QPushButton(QStringLiteral("ANNULER"), carte);
-  annuler->setObjectName(QStringLiteral("annulerRecouvrement"));
-  annuler->setProperty("role", "discret");
+  auto* annuler =
+      bouton::simple(QStringLiteral("ANNULER"), carte, "discret", QStringLiteral("annulerRecouvrement"));
   connect(annuler, &QPushButton::clicked, this, [this] {
     if (auto* nav = Navigateur::de(this)) nav->back();
   });
-  auto* chercher = new QPushButton(QStringLiteral("RECHERCHER"), carte);
-  chercher->setObjectName(QStringLiteral("rechercherRecouvrement"));
-  chercher->setProperty("role", "primaire");
+  auto* chercher = bouton::simple(QStringLiteral("RECHERCHER"), carte, "primaire",
+                                  QStringLiteral("rechercherRecouvrement"));
   connect(chercher, &QPushButton::clicked, this, &DialogueRecouvrement::rechercher);
   boutons->addWidget(annuler);
   boutons->addWidget(chercher);
@@ -311,13 +303,10 @@ QDialog* DialogueRecouvrement::feuille(const QString& nom, const QString& titre,
   d->setWindowTitle(titre);
   d->setAttribute(Qt::WA_DeleteOnClose);
   d->setModal(true);
-  auto* cadre = new QVBoxLayout(d);
-  cadre->setContentsMargins(0, 0, 0, 0);
-  auto* f = new QFrame(d);
-  f->setProperty("role", "feuille");
+  auto* cadre = disposition::colonne(d, {});
+  auto* f = surface::cadre(d, "feuille");
   cadre->addWidget(f);
-  auto* l = new QVBoxLayout(f);
-  l->setContentsMargins(18, 14, 18, 12);
+  auto* l = disposition::colonne(f, {18, 14, 18, 12});
   auto* t = libelle::enveloppe(titre, f, "titre");
   t->setStyleSheet(QStringLiteral("font-size: 18pt; font-weight: bold;"));
   l->addWidget(t);
@@ -340,9 +329,7 @@ QListWidget* listeFeuilleRec(QDialog* d, const char* nom) {
 }
 
 void boutonAnnulerRec(QDialog* d) {
-  auto* annuler = new QPushButton(QStringLiteral("Annuler"), d);
-  annuler->setObjectName(QStringLiteral("annulerFeuille"));
-  annuler->setProperty("role", "discret");
+  auto* annuler = bouton::simple(QStringLiteral("Annuler"), d, "discret", QStringLiteral("annulerFeuille"));
   QObject::connect(annuler, &QPushButton::clicked, d, &QDialog::reject);
   d->findChild<QFrame*>()->layout()->addWidget(annuler);
   clavier::retour(d);

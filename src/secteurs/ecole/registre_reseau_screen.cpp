@@ -46,15 +46,20 @@
 #include "ui/anneau.h"
 #include "ui/avis.h"
 #include "ui/barre_message.h"
+#include "ui/bouton.h"
 #include "ui/bouton_ajouter.h"
 #include "ui/clavier.h"
 #include "ui/dialogue_date.h"
+#include "ui/disposition.h"
 #include "ui/images.h"
 #include "ui/lecteur_son.h"
+#include "ui/libelle.h"
 #include "ui/modele_lignes.h"
 #include "ui/navigateur.h"
 #include "ui/partage.h"
 #include "ui/question_confirmation.h"
+#include "ui/saisie.h"
+#include "ui/surface.h"
 #include "ui/theme.h"
 #include "ui/voile.h"
 #include "vente/service_produit_en_attente.h"
@@ -252,9 +257,7 @@ class DelegueRegistreReseau : public QStyledItemDelegate {
 RegistreReseauScreen::RegistreReseauScreen(Poste poste, QWidget* parent) : QWidget(parent), _poste(poste) {
   setObjectName(client() ? QStringLiteral("ApprenantsClientScreen")
                          : QStringLiteral("ApprenantsServeurScreen"));
-  auto* col = new QVBoxLayout(this);
-  col->setContentsMargins(0, 0, 0, 0);
-  col->setSpacing(0);
+  auto* col = disposition::colonne(this, {}, 0);
   col->addWidget(_buildAppBar());
 
   _modele = new ModeleLignes(
@@ -276,8 +279,8 @@ RegistreReseauScreen::RegistreReseauScreen(Poste poste, QWidget* parent) : QWidg
   _liste->setItemDelegate(new DelegueRegistreReseau(this, _modele, _liste));
   col->addWidget(_liste, 1);
 
-  auto* vide = new QLabel(QStringLiteral("Aucun apprenant à afficher."), this);
-  vide->setObjectName(QStringLiteral("videApprenantsReseau"));
+  auto* vide = libelle::simple(QStringLiteral("Aucun apprenant à afficher."), this, nullptr,
+                               QStringLiteral("videApprenantsReseau"));
   vide->setAlignment(Qt::AlignCenter);
   vide->setProperty("role", "discret");
   vide->hide();
@@ -303,31 +306,22 @@ RegistreReseauScreen::RegistreReseauScreen(Poste poste, QWidget* parent) : QWidg
 }
 
 QWidget* RegistreReseauScreen::_buildAppBar() {
-  auto* barre = new QFrame(this);
-  barre->setProperty("role", "barre");
-  auto* l = new QHBoxLayout(barre);
-  l->setContentsMargins(8, 6, 8, 6);
-  auto* retour = new QToolButton(barre);
-  retour->setObjectName(QStringLiteral("retour"));
-  retour->setProperty("role", "retour");
-  retour->setText(QStringLiteral("←"));
-  retour->setToolTip(QStringLiteral("Retour"));
+  auto* barre = surface::cadre(this, "barre");
+  auto* l = disposition::ligne(barre, {8, 6, 8, 6});
+  auto* retour =
+      bouton::outil(QStringLiteral("←"), QStringLiteral("Retour"), barre, QStringLiteral("retour"), "retour");
   connect(retour, &QToolButton::clicked, this, [this] {
     if (auto* nav = Navigateur::de(this)) nav->replace(QStringLiteral("Dashboard"));
   });
   clavier::retour(this, [retour] { retour->click(); });
   l->addWidget(retour);
-  _recherche = new QLineEdit(barre);
-  _recherche->setObjectName(QStringLiteral("rechercheApprenantsReseau"));
-  _recherche->setPlaceholderText(QStringLiteral("Rechercher un Apprenant..."));
+  _recherche = saisie::champ(barre, QStringLiteral("rechercheApprenantsReseau"),
+                             QStringLiteral("Rechercher un Apprenant..."));
   connect(_recherche, &QLineEdit::textChanged, this, &RegistreReseauScreen::_onSearchChanged);
   l->addWidget(_recherche, 1);
   l->addWidget(new ImageTheme(QStringLiteral("assets/images/logomeruva.png"), QSize(35, 35), barre));
-  _menu = new QToolButton(barre);
-  _menu->setObjectName(QStringLiteral("menuRegistreReseau"));
-  _menu->setProperty("role", "icone");
-  _menu->setText(QStringLiteral("⋮"));
-  _menu->setToolTip(QStringLiteral("Menu"));
+  _menu = bouton::outil(QStringLiteral("⋮"), QStringLiteral("Menu"), barre,
+                        QStringLiteral("menuRegistreReseau"), "icone");
   connect(_menu, &QToolButton::clicked, this, [this] {
     auto* m = new QMenu(this);
     m->setObjectName(QStringLiteral("menuEntreesRegistreReseau"));
@@ -643,12 +637,8 @@ QCoro::Task<> RegistreReseauScreen::_printFraisDetails(QPointer<QWidget> context
   d->setAttribute(Qt::WA_DeleteOnClose);
   d->setObjectName(QStringLiteral("actionsFraisReseau"));
   d->setWindowTitle(QStringLiteral("Rapport des frais pour ") + noms + QStringLiteral(" généré"));
-  auto* l = new QVBoxLayout(d);
-  l->setContentsMargins(24, 20, 24, 16);
-  auto* titre = new QLabel(d->windowTitle(), d);
-  titre->setTextFormat(Qt::PlainText);
-  titre->setProperty("role", "titre");
-  titre->setWordWrap(true);
+  auto* l = disposition::colonne(d, {24, 20, 24, 16});
+  auto* titre = libelle::enveloppe(d->windowTitle(), d, "titre");
   l->addWidget(titre);
   l->addWidget(new QLabel(QStringLiteral("Choisissez une action pour ce fichier"), d));
   auto* rang = new QHBoxLayout;
@@ -656,8 +646,7 @@ QCoro::Task<> RegistreReseauScreen::_printFraisDetails(QPointer<QWidget> context
   QString choix;
   for (const QString& b :
        {QStringLiteral("Partager"), QStringLiteral("Afficher"), QStringLiteral("Sauvegarder")}) {
-    auto* bouton = new QPushButton(b, d);
-    bouton->setObjectName(QStringLiteral("actionFrais_") + b);
+    auto* bouton = bouton::simple(b, d, nullptr, QStringLiteral("actionFrais_") + b);
     bouton->setProperty("role", b == QLatin1String("Afficher") ? "primaire" : "secondaire");
     connect(bouton, &QPushButton::clicked, d, [d, b, &choix] {
       choix = b;
@@ -875,8 +864,7 @@ QCoro::Task<> RegistreReseauScreen::offrirRapport(QString titre, QString questio
   d->setAttribute(Qt::WA_DeleteOnClose);
   d->setObjectName(QStringLiteral("rapportGenereReseau"));
   d->setWindowTitle(titre);
-  auto* l = new QVBoxLayout(d);
-  l->setContentsMargins(24, 20, 24, 16);
+  auto* l = disposition::colonne(d, {24, 20, 24, 16});
   auto* t = new QLabel(titre, d);
   t->setProperty("role", "titre");
   l->addWidget(t);
@@ -885,8 +873,7 @@ QCoro::Task<> RegistreReseauScreen::offrirRapport(QString titre, QString questio
   rang->addStretch(1);
   QString choix;
   for (const QString& b : {QStringLiteral("AFFICHER"), QStringLiteral("PARTAGER")}) {
-    auto* bouton = new QPushButton(b, d);
-    bouton->setObjectName(QStringLiteral("rapport_") + b);
+    auto* bouton = bouton::simple(b, d, nullptr, QStringLiteral("rapport_") + b);
     bouton->setProperty("role", b == QLatin1String("AFFICHER") ? "primaire" : "secondaire");
     connect(bouton, &QPushButton::clicked, d, [d, b, &choix] {
       choix = b;
@@ -1109,27 +1096,21 @@ QDialog* RegistreReseauScreen::_showServerUrlDialog() {
   d->setAttribute(Qt::WA_DeleteOnClose);
   d->setModal(true);
   d->setMinimumWidth(420);
-  auto* l = new QVBoxLayout(d);
-  l->setContentsMargins(24, 20, 24, 16);
-  l->setSpacing(12);
-  auto* titre = new QLabel(QStringLiteral("Configuration du serveur"), d);
-  titre->setProperty("role", "titre");
+  auto* l = disposition::colonne(d, {24, 20, 24, 16}, 12);
+  auto* titre = libelle::simple(QStringLiteral("Configuration du serveur"), d, "titre");
   l->addWidget(titre);
   l->addWidget(new QLabel(QStringLiteral("Veuillez entrer l'URL du serveur local:"), d));
-  auto* champ = new QLineEdit(d);
-  champ->setObjectName(QStringLiteral("adresseServeurRegistre"));
-  champ->setPlaceholderText(QStringLiteral("http://192.168.x.x:8080"));
+  auto* champ =
+      saisie::champ(d, QStringLiteral("adresseServeurRegistre"), QStringLiteral("http://192.168.x.x:8080"));
   champ->setText(PreferencesStore::instance().texte(QStringLiteral("server_url")));
   champ->setInputMethodHints(Qt::ImhUrlCharactersOnly);
   l->addWidget(champ);
   auto* boutons = new QHBoxLayout;
   boutons->addStretch(1);
-  auto* annuler = new QPushButton(QStringLiteral("Annuler"), d);
-  annuler->setObjectName(QStringLiteral("annulerServeurRegistre"));
-  annuler->setProperty("role", "lien");
-  auto* enregistrer = new QPushButton(QStringLiteral("Enregistrer"), d);
-  enregistrer->setObjectName(QStringLiteral("enregistrerServeurRegistre"));
-  enregistrer->setProperty("role", "primaire");
+  auto* annuler =
+      bouton::simple(QStringLiteral("Annuler"), d, "lien", QStringLiteral("annulerServeurRegistre"));
+  auto* enregistrer = bouton::simple(QStringLiteral("Enregistrer"), d, "primaire",
+                                     QStringLiteral("enregistrerServeurRegistre"));
   boutons->addWidget(annuler);
   boutons->addWidget(enregistrer);
   l->addLayout(boutons);

@@ -14,9 +14,13 @@
 #include "secteurs/ecole/frais_eleve.h"
 #include "secteurs/ecole/inscription_ecole_service.h"
 #include "ui/barre_message.h"
+#include "ui/bouton.h"
 #include "ui/clavier.h"
 #include "ui/dialogue_date.h"
+#include "ui/disposition.h"
 #include "ui/libelle.h"
+#include "ui/police.h"
+#include "ui/surface.h"
 
 namespace {
 QLineEdit* valeurRD(const QString& nom, const QString& suffixe, QWidget* bloc, QHBoxLayout* h) {
@@ -47,8 +51,7 @@ DialogueRemise::DialogueRemise(const Row& ligne, QWidget* parent) : QDialog(pare
   if (libelle.isEmpty()) libelle = ligne.value(QStringLiteral("code")).toString();
   setWindowTitle(QStringLiteral("Bourse / réduction"));
 
-  auto* l = new QVBoxLayout(this);
-  l->setContentsMargins(20, 16, 20, 16);
+  auto* l = disposition::colonne(this, {20, 16, 20, 16});
   l->addWidget(libelle::enveloppe(QStringLiteral("Bourse / réduction — ") + libelle, this, "titre"));
   l->addWidget(libelle::enveloppe(
       QStringLiteral("Prix plein (payé par les autres) : ") + fraisEleve::deux(_plein) + _devise, this,
@@ -65,20 +68,17 @@ DialogueRemise::DialogueRemise(const Row& ligne, QWidget* parent) : QDialog(pare
     l->addWidget(b);
     if (i == 1) {
       _blocPct = new QWidget(this);
-      auto* h = new QHBoxLayout(_blocPct);
-      h->setContentsMargins(24, 0, 0, 0);
+      auto* h = disposition::ligne(_blocPct, {24, 0, 0, 0});
       _valeurPct = valeurRD(QStringLiteral("valeurPct"), QStringLiteral("%"), _blocPct, h);
-      auto* moitie = new QPushButton(QStringLiteral("½ (50 %)"), _blocPct);
-      moitie->setObjectName(QStringLiteral("moitie"));
-      moitie->setProperty("role", "secondaire");
+      auto* moitie =
+          bouton::simple(QStringLiteral("½ (50 %)"), _blocPct, "secondaire", QStringLiteral("moitie"));
       connect(moitie, &QPushButton::clicked, this, [this] { _valeurPct->setText(QStringLiteral("50")); });
       h->addWidget(moitie);
       l->addWidget(_blocPct);
     }
     if (i == 2) {
       _blocMontant = new QWidget(this);
-      auto* h = new QHBoxLayout(_blocMontant);
-      h->setContentsMargins(24, 0, 0, 0);
+      auto* h = disposition::ligne(_blocMontant, {24, 0, 0, 0});
       _valeurMontant = valeurRD(QStringLiteral("valeurMontant"), _devise, _blocMontant, h);
       l->addWidget(_blocMontant);
     }
@@ -101,26 +101,20 @@ DialogueRemise::DialogueRemise(const Row& ligne, QWidget* parent) : QDialog(pare
   _motif = new QLineEdit(ligne.value(QStringLiteral("motif")).toString(), this);
   _motif->setObjectName(QStringLiteral("motifRemise"));
   l->addWidget(_motif);
-  auto* boite = new QFrame(this);
-  boite->setProperty("role", "panneau");
+  auto* boite = surface::cadre(this, "panneau");
   auto* hb = new QHBoxLayout(boite);
   _net = libelle::enveloppe(QString(), boite);
   _net->setObjectName(QStringLiteral("netAPayer"));
-  QFont f = _net->font();
-  f.setBold(true);
-  _net->setFont(f);
+  police::gras(_net);
   hb->addWidget(_net);
   l->addWidget(boite);
   auto* pied = new QHBoxLayout;
   pied->addStretch();
-  auto* annuler = new QPushButton(QStringLiteral("Annuler"), this);
-  annuler->setObjectName(QStringLiteral("annulerRemise"));
-  annuler->setProperty("role", "discret");
+  auto* annuler = bouton::simple(QStringLiteral("Annuler"), this, "discret", QStringLiteral("annulerRemise"));
   connect(annuler, &QPushButton::clicked, this, &QDialog::reject);
   pied->addWidget(annuler);
-  auto* appliquer = new QPushButton(QStringLiteral("Appliquer"), this);
-  appliquer->setObjectName(QStringLiteral("appliquerRemise"));
-  appliquer->setProperty("role", "primaire");
+  auto* appliquer =
+      bouton::simple(QStringLiteral("Appliquer"), this, "primaire", QStringLiteral("appliquerRemise"));
   connect(appliquer, &QPushButton::clicked, this, &QDialog::accept);
   pied->addWidget(appliquer);
   l->addLayout(pied);

@@ -12,6 +12,9 @@
 #include "core/en_texte.h"
 #include "core/erreur.h"
 #include "core/taches.h"
+#include "ui/barre_attente.h"
+#include "ui/bouton.h"
+#include "ui/disposition.h"
 #include "ui/theme.h"
 
 namespace {
@@ -36,21 +39,17 @@ SectionOptionClasseSelector::SectionOptionClasseSelector(bool dense, const QStri
                                                          QWidget* parent)
     : QWidget(parent), _dense(dense), _initSection(section), _initOption(option), _initClasse(classe) {
   setObjectName(QStringLiteral("sectionOptionClasseSelector"));
-  auto* racine = new QVBoxLayout(this);
-  racine->setContentsMargins(0, 0, 0, 0);
+  auto* racine = disposition::colonne(this, {});
 
   _ligneErreur = new QWidget(this);
-  auto* ligne = new QHBoxLayout(_ligneErreur);
-  ligne->setContentsMargins(0, 0, 0, 0);
+  auto* ligne = disposition::ligne(_ligneErreur, {});
   _texteErreur = new QLabel(_ligneErreur);
   _texteErreur->setObjectName(QStringLiteral("erreurSelecteur"));
   _texteErreur->setTextFormat(Qt::PlainText);
   _texteErreur->setWordWrap(true);
   _texteErreur->setStyleSheet(QStringLiteral("color: %1; font-size: 12pt;").arg(theme::kRougeErreur.name()));
-  auto* reessayer = new QToolButton(_ligneErreur);
-  reessayer->setObjectName(QStringLiteral("reessayerSelecteur"));
-  reessayer->setText(QStringLiteral("↻"));
-  reessayer->setToolTip(QStringLiteral("Réessayer"));
+  auto* reessayer = bouton::outil(QStringLiteral("↻"), QStringLiteral("Réessayer"), _ligneErreur,
+                                  QStringLiteral("reessayerSelecteur"));
   reessayer->setAccessibleName(QStringLiteral("Réessayer"));
   connect(reessayer, &QToolButton::clicked, this,
           [this] { lancerTache(_load(), QStringLiteral("SectionOptionClasseSelector")); });
@@ -59,14 +58,8 @@ SectionOptionClasseSelector::SectionOptionClasseSelector(bool dense, const QStri
   racine->addWidget(_ligneErreur);
 
   _listes = new QWidget(this);
-  auto* colonne = new QVBoxLayout(_listes);
-  colonne->setContentsMargins(0, 0, 0, 0);
-  colonne->setSpacing(4);
-  _barre = new QProgressBar(_listes);
-  _barre->setObjectName(QStringLiteral("chargementSelecteur"));
-  _barre->setRange(0, 0);
-  _barre->setTextVisible(false);
-  _barre->setFixedHeight(3);
+  auto* colonne = disposition::colonne(_listes, {}, 4);
+  _barre = barreAttente::creer(_listes, QStringLiteral("chargementSelecteur"), 3);
   colonne->addWidget(_barre);
   _comboSection = liste(QStringLiteral("Section"), QStringLiteral("comboSection"), colonne);
   colonne->addSpacing(_dense ? 8 : 12);

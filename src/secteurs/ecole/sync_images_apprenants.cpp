@@ -9,6 +9,8 @@
 #include "secteurs/ecole/ecole_data_service.h"
 #include "ui/anneau.h"
 #include "ui/avis.h"
+#include "ui/disposition.h"
+#include "ui/libelle.h"
 
 namespace {
 // Closed by the run only: neither Escape nor a click beside it ends the transfer's display.
@@ -35,13 +37,10 @@ QDialog* dialogueImages(QWidget* registre, bool exporter) {
   dialogue->setModal(true);
   dialogue->setWindowTitle(exporter ? QStringLiteral("Exportation des images")
                                     : QStringLiteral("Importation des images"));
-  auto* ligne = new QHBoxLayout(dialogue);
-  ligne->setContentsMargins(20, 20, 20, 20);
-  ligne->setSpacing(14);
+  auto* ligne = disposition::ligne(dialogue, {20, 20, 20, 20}, 14);
   ligne->addWidget(new Anneau(20, dialogue));
-  auto* texte = new QLabel(QStringLiteral("Préparation..."), dialogue);
-  texte->setObjectName(QStringLiteral("progressionImages"));
-  texte->setTextFormat(Qt::PlainText);
+  auto* texte = libelle::simple(QStringLiteral("Préparation..."), dialogue, nullptr,
+                                QStringLiteral("progressionImages"));
   ligne->addWidget(texte, 1);
   return dialogue;
 }

@@ -29,9 +29,15 @@
 #include "ui/attente_page.h"
 #include "ui/barre_message.h"
 #include "ui/barre_titre.h"
+#include "ui/bouton.h"
+#include "ui/carte.h"
 #include "ui/clavier.h"
+#include "ui/defilement.h"
+#include "ui/disposition.h"
 #include "ui/libelle.h"
 #include "ui/navigateur.h"
+#include "ui/police.h"
+#include "ui/surface.h"
 #include "ui/theme.h"
 
 namespace {
@@ -99,15 +105,10 @@ QString DashboardEpargneCarteScreen::montantDevise(double solde, const QString& 
 
 DashboardEpargneCarteScreen::DashboardEpargneCarteScreen(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("DashboardEpargneCarteScreen"));
-  auto* racine = new QVBoxLayout(this);
-  racine->setContentsMargins(0, 0, 0, 0);
-  racine->setSpacing(0);
+  auto* racine = disposition::colonne(this, {}, 0);
 
-  auto* barre = new QFrame(this);
-  barre->setObjectName(QStringLiteral("barreEpargne"));
-  barre->setProperty("role", QStringLiteral("barre"));
-  auto* lb = new QHBoxLayout(barre);
-  lb->setContentsMargins(16, 8, 12, 8);
+  auto* barre = surface::cadre(this, "barre", QStringLiteral("barreEpargne"));
+  auto* lb = disposition::ligne(barre, {16, 8, 12, 8});
   _titre = etiquetteDEC({}, barre, QStringLiteral("titreEpargne"));
   _titre->setProperty("role", QStringLiteral("titre"));
   lb->addWidget(_titre, 1);
@@ -125,29 +126,21 @@ DashboardEpargneCarteScreen::DashboardEpargneCarteScreen(QWidget* parent) : QWid
   lb->addWidget(_boutonMenu);
   racine->addWidget(barre);
 
-  auto* defile = new QScrollArea(this);
-  defile->setWidgetResizable(true);
-  defile->setFrameShape(QFrame::NoFrame);
-  auto* fond = new QWidget(defile);
-  fond->setProperty("role", QStringLiteral("transparent"));
+  auto* defile = defilement::zone(this);
+  auto* fond = surface::fond(defile, "transparent");
   auto* centre = new QHBoxLayout(fond);
   centre->setContentsMargins(12, 12, 12, 90);  // room for the floating button
   auto* contenu = new QWidget(fond);
   contenu->setMaximumWidth(1000);
   contenu->setProperty("role", QStringLiteral("transparent"));
   centre->addWidget(contenu);
-  auto* col = new QVBoxLayout(contenu);
-  col->setContentsMargins(0, 0, 0, 0);
-  col->setSpacing(12);
+  auto* col = disposition::colonne(contenu, {}, 12);
   defile->setWidget(fond);
   racine->addWidget(defile, 1);
 
-  auto* accueil = new QFrame(contenu);
-  accueil->setObjectName(QStringLiteral("carteAccueil"));
-  accueil->setProperty("role", QStringLiteral("barre"));
+  auto* accueil = surface::cadre(contenu, "barre", QStringLiteral("carteAccueil"));
   accueil->setStyleSheet(QStringLiteral("#carteAccueil { border-radius: 12px; }"));
-  auto* la = new QVBoxLayout(accueil);
-  la->setContentsMargins(16, 14, 16, 14);
+  auto* la = disposition::colonne(accueil, {16, 14, 16, 14});
   QLabel* salut = etiquetteDEC(QStringLiteral("Épargne à la carte"), accueil);
   QFont fs = salut->font();
   fs.setBold(true);
@@ -158,12 +151,9 @@ DashboardEpargneCarteScreen::DashboardEpargneCarteScreen(QWidget* parent) : QWid
   la->addWidget(_nomUser);
   col->addWidget(accueil);
 
-  _notice = new QFrame(contenu);
-  _notice->setObjectName(QStringLiteral("noticePortee"));
-  _notice->setProperty("role", QStringLiteral("etat"));
+  _notice = surface::cadre(contenu, "etat", QStringLiteral("noticePortee"));
   _notice->setProperty("genre", QStringLiteral("attention"));
-  auto* ln = new QHBoxLayout(_notice);
-  ln->setContentsMargins(12, 8, 12, 8);
+  auto* ln = disposition::ligne(_notice, {12, 8, 12, 8});
   ln->addWidget(etiquetteDEC(QStringLiteral("👁"), _notice));
   _texteNotice = etiquetteDEC({}, _notice, QStringLiteral("texteNoticePortee"));
   _texteNotice->setProperty("role", QStringLiteral("etat-texte"));
@@ -186,13 +176,9 @@ DashboardEpargneCarteScreen::DashboardEpargneCarteScreen(QWidget* parent) : QWid
                    QColor(0x8E, 0x24, 0xAA));
   col->addWidget(grille);
 
-  auto* actions = new QHBoxLayout;
-  actions->setSpacing(10);
+  auto* actions = disposition::ligne(10);
   const auto action = [&](const QString& nom, const QString& texte) {
-    auto* b = new QPushButton(texte, contenu);
-    b->setObjectName(nom);
-    b->setProperty("role", QStringLiteral("secondaire"));
-    b->setMinimumHeight(64);
+    auto* b = bouton::simple(texte, contenu, "secondaire", nom, 64);
     actions->addWidget(b, 1);
     return b;
   };
@@ -205,16 +191,12 @@ DashboardEpargneCarteScreen::DashboardEpargneCarteScreen(QWidget* parent) : QWid
           [this] { lancerTache(_go(QStringLiteral("DepensesScreen")), QStringLiteral("Accueil épargne")); });
   col->addLayout(actions);
 
-  auto* section = new QFrame(contenu);
-  section->setObjectName(QStringLiteral("sectionEpargne"));
-  section->setProperty("role", QStringLiteral("carte"));
-  auto* ls = new QVBoxLayout(section);
-  ls->setContentsMargins(16, 12, 16, 12);
+  auto* section = carte::cadre(contenu, QStringLiteral("sectionEpargne"));
+  auto* ls = disposition::colonne(section, {16, 12, 16, 12});
   QLabel* titreSection = etiquetteDEC(QStringLiteral("Épargne détenue par devise"), section);
   titreSection->setProperty("role", QStringLiteral("sous-titre"));
   ls->addWidget(titreSection);
-  _lignesEpargne = new QVBoxLayout;
-  _lignesEpargne->setSpacing(6);
+  _lignesEpargne = disposition::colonne(6);
   ls->addLayout(_lignesEpargne);
   _aucuneEpargne =
       etiquetteDEC(QStringLiteral("Aucune épargne enregistrée."), section, QStringLiteral("aucuneEpargne"));
@@ -228,9 +210,8 @@ DashboardEpargneCarteScreen::DashboardEpargneCarteScreen(QWidget* parent) : QWid
   col->addWidget(_anneau, 0, Qt::AlignHCenter);
   col->addStretch();
 
-  _flottant = new QPushButton(QStringLiteral("👥  Membres"), this);
-  _flottant->setObjectName(QStringLiteral("boutonFlottantMembres"));
-  _flottant->setProperty("role", QStringLiteral("primaire"));
+  _flottant =
+      bouton::simple(QStringLiteral("👥  Membres"), this, "primaire", QStringLiteral("boutonFlottantMembres"));
   _flottant->setProperty("forme", QStringLiteral("pilule"));
   _flottant->setMinimumHeight(48);
   connect(_flottant, &QPushButton::clicked, this, [this] {
@@ -244,12 +225,8 @@ DashboardEpargneCarteScreen::DashboardEpargneCarteScreen(QWidget* parent) : QWid
 
 QFrame* DashboardEpargneCarteScreen::tuile(const QString& nom, const QString& libelle, const QString& icone,
                                            const QColor& couleur) {
-  auto* t = new QFrame(_grille->parentWidget());
-  t->setObjectName(nom);
-  t->setProperty("role", QStringLiteral("carte"));
-  auto* l = new QVBoxLayout(t);
-  l->setContentsMargins(12, 10, 12, 10);
-  l->setSpacing(4);
+  auto* t = carte::cadre(_grille->parentWidget(), nom);
+  auto* l = disposition::colonne(t, {12, 10, 12, 10}, 4);
   QLabel* i = etiquetteDEC(icone, t);
   i->setFixedSize(36, 36);
   i->setAlignment(Qt::AlignCenter);
@@ -324,16 +301,13 @@ void DashboardEpargneCarteScreen::_afficher() {
   for (const Row& r : _epargne) {
     auto* ligne = new QWidget;
     ligne->setObjectName(QStringLiteral("ligneEpargne"));
-    auto* h = new QHBoxLayout(ligne);
-    h->setContentsMargins(0, 0, 0, 0);
+    auto* h = disposition::ligne(ligne, {});
     const QString devise = r.value(QStringLiteral("devise")).toString();
     h->addWidget(etiquetteDEC(libelleDevise(devise), ligne, QStringLiteral("deviseEpargne")));
     h->addStretch();
     QLabel* montant = etiquetteDEC(montantDevise(r.value(QStringLiteral("solde")).toDouble(), devise), ligne,
                                    QStringLiteral("montantEpargne"));
-    QFont f = montant->font();
-    f.setBold(true);
-    montant->setFont(f);
+    police::gras(montant);
     h->addWidget(montant);
     _lignesEpargne->addWidget(ligne);
   }

@@ -1,4 +1,7 @@
 #include "secteurs/epargne_cartes/dialogue_epargne.h"
+#include "ui/bouton.h"
+#include "ui/disposition.h"
+#include "ui/libelle.h"
 
 #include <QDialog>
 #include <QHBoxLayout>
@@ -12,8 +15,7 @@ QDialog* creer(QWidget* parent, const QString& nom, const QString& titre, QVBoxL
   d->setObjectName(nom);
   d->setWindowTitle(titre);
   d->setAttribute(Qt::WA_DeleteOnClose);
-  auto* l = new QVBoxLayout(d);
-  l->setContentsMargins(22, 20, 22, 16);
+  auto* l = disposition::colonne(d, {22, 20, 22, 16});
   auto* tete = new QLabel(titre, d);
   tete->setProperty("role", QStringLiteral("titre"));
   l->addWidget(tete);
@@ -25,11 +27,8 @@ void boutons(QDialog* d, QVBoxLayout* colonne, const QString& nomAnnuler, const 
              const QString& nomAction, const char* role) {
   auto* rangee = new QHBoxLayout;
   rangee->addStretch();
-  auto* annuler = new QPushButton(QStringLiteral("Annuler"), d);
-  annuler->setObjectName(nomAnnuler);
-  annuler->setProperty("role", QStringLiteral("discret"));
-  auto* accepter = new QPushButton(action, d);
-  accepter->setObjectName(nomAction);
+  auto* annuler = bouton::simple(QStringLiteral("Annuler"), d, "discret", nomAnnuler);
+  auto* accepter = bouton::simple(action, d, nullptr, nomAction);
   accepter->setProperty("role", QString::fromLatin1(role));
   QObject::connect(annuler, &QPushButton::clicked, d, &QDialog::reject);
   QObject::connect(accepter, &QPushButton::clicked, d, &QDialog::accept);
@@ -42,9 +41,7 @@ QDialog* suppression(QWidget* parent, const QString& nom, const QString& titre, 
                      bool coupe) {
   QVBoxLayout* l = nullptr;
   QDialog* d = creer(parent, nom, titre, &l);
-  auto* t = new QLabel(texte, d);
-  t->setObjectName(QStringLiteral("texteSuppression"));
-  t->setTextFormat(Qt::PlainText);
+  auto* t = libelle::simple(texte, d, nullptr, QStringLiteral("texteSuppression"));
   if (coupe) t->setWordWrap(true);
   l->addWidget(t);
   boutons(d, l, QStringLiteral("annulerSuppression"), QStringLiteral("Supprimer"),

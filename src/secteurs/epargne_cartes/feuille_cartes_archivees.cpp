@@ -24,9 +24,14 @@
 #include "rapports/rapport_pdf.h"
 #include "secteurs/epargne_cartes/epargne_carte_service.h"
 #include "secteurs/epargne_cartes/membres_epargne_carte_screen.h"
+#include "ui/barre_attente.h"
+#include "ui/bouton.h"
 #include "ui/carte_touchable.h"
 #include "ui/dialogue_date.h"
+#include "ui/disposition.h"
 #include "ui/libelle.h"
+#include "ui/saisie.h"
+#include "ui/surface.h"
 
 namespace {
 using carnetEpargne::montant;
@@ -163,28 +168,23 @@ FeuilleCartesArchivees::FeuilleCartesArchivees(MembresEpargneCarteScreen* ecran)
   // The frame's plain title gives way to the header with its icon and count.
   if (auto* titreCadre = qobject_cast<QLabel*>(col->itemAt(0)->widget())) titreCadre->hide();
   auto* entete = new QHBoxLayout;
-  auto* icone = new QLabel(QStringLiteral("🗃"), contenu);
-  icone->setProperty("role", QStringLiteral("accent"));
+  auto* icone = libelle::simple(QStringLiteral("🗃"), contenu, "accent");
   icone->setStyleSheet(QStringLiteral("font-size: 18px;"));
   entete->addWidget(icone);
-  _titre = new QLabel(QStringLiteral("Cartes archivées"), contenu);
-  _titre->setObjectName(QStringLiteral("titreArchives"));
-  _titre->setProperty("role", QStringLiteral("titre"));
+  _titre =
+      libelle::simple(QStringLiteral("Cartes archivées"), contenu, "titre", QStringLiteral("titreArchives"));
   entete->addWidget(_titre, 1);
   col->addLayout(entete);
 
   auto* ligneRecherche = new QHBoxLayout;
-  _recherche = new QLineEdit(contenu);
-  _recherche->setObjectName(QStringLiteral("rechercheArchives"));
-  _recherche->setPlaceholderText(QStringLiteral("🔍  Rechercher un membre ou un n° de carte"));
+  _recherche = saisie::champ(contenu, QStringLiteral("rechercheArchives"),
+                             QStringLiteral("🔍  Rechercher un membre ou un n° de carte"));
   _recherche->setClearButtonEnabled(true);
   connect(_recherche, &QLineEdit::returnPressed, this,
           [this] { lancerTache(reload(), QStringLiteral("Cartes archivées")); });
   ligneRecherche->addWidget(_recherche, 1);
-  auto* chercher = new QToolButton(contenu);
-  chercher->setObjectName(QStringLiteral("boutonRechercheArchives"));
-  chercher->setText(QStringLiteral("→"));
-  chercher->setToolTip(QStringLiteral("Rechercher"));
+  auto* chercher = bouton::outil(QStringLiteral("→"), QStringLiteral("Rechercher"), contenu,
+                                 QStringLiteral("boutonRechercheArchives"));
   chercher->setAccessibleName(QStringLiteral("Rechercher"));
   connect(chercher, &QToolButton::clicked, this,
           [this] { lancerTache(reload(), QStringLiteral("Cartes archivées")); });
@@ -198,38 +198,29 @@ FeuilleCartesArchivees::FeuilleCartesArchivees(MembresEpargneCarteScreen* ecran)
   connect(_boutonPeriode, &QPushButton::clicked, this,
           [this] { lancerTache(pickPeriode(), QStringLiteral("Cartes archivées")); });
   lignePeriode->addWidget(_boutonPeriode, 1);
-  _effacer = new QToolButton(contenu);
-  _effacer->setObjectName(QStringLiteral("effacerPeriode"));
-  _effacer->setText(QStringLiteral("✕"));
-  _effacer->setToolTip(QStringLiteral("Effacer la période"));
+  _effacer = bouton::outil(QStringLiteral("✕"), QStringLiteral("Effacer la période"), contenu,
+                           QStringLiteral("effacerPeriode"));
   _effacer->setAccessibleName(QStringLiteral("Effacer la période"));
   _effacer->setStyleSheet(QStringLiteral("color: #F44336; font-weight: 700;"));
   connect(_effacer, &QToolButton::clicked, this, &FeuilleCartesArchivees::effacerPeriode);
   lignePeriode->addWidget(_effacer);
   col->addLayout(lignePeriode);
 
-  auto* filet = new QFrame(contenu);
-  filet->setProperty("role", QStringLiteral("separateur"));
+  auto* filet = surface::cadre(contenu, "separateur");
   filet->setFrameShape(QFrame::HLine);
   filet->setFixedHeight(1);
   col->addWidget(filet);
 
-  _progression = new QProgressBar(contenu);
-  _progression->setObjectName(QStringLiteral("progressionArchives"));
-  _progression->setRange(0, 0);
-  _progression->setTextVisible(false);
-  _progression->setFixedHeight(3);
+  _progression = barreAttente::creer(contenu, QStringLiteral("progressionArchives"), 3);
   col->addWidget(_progression);
-  _vide = new QLabel(QStringLiteral("Aucune carte archivée."), contenu);
-  _vide->setObjectName(QStringLiteral("aucuneCarteArchivee"));
+  _vide = libelle::simple(QStringLiteral("Aucune carte archivée."), contenu, nullptr,
+                          QStringLiteral("aucuneCarteArchivee"));
   _vide->setAlignment(Qt::AlignHCenter);
   _vide->setContentsMargins(0, 60, 0, 0);
   _vide->setStyleSheet(QStringLiteral("color: #9E9E9E;"));
   _vide->hide();
   col->addWidget(_vide);
-  _liste = new QVBoxLayout;
-  _liste->setSpacing(10);
-  _liste->setContentsMargins(0, 8, 0, 16);
+  _liste = disposition::colonne(nullptr, {0, 8, 0, 16}, 10);
   col->addLayout(_liste);
   col->addStretch(1);
   _majEntete();
@@ -316,19 +307,15 @@ QWidget* FeuilleCartesArchivees::_carteArchiveeTile(const Row& carte) {
       _vide->parentWidget(), CarteTouchable::Touches::EntreeEtEspace);
   t->setObjectName(QStringLiteral("tuileArchivee"));
   t->setProperty("iu", carte.value(QStringLiteral("iu")));
-  auto* l = new QHBoxLayout(t);
-  l->setContentsMargins(12, 10, 8, 10);
-  l->setSpacing(12);
+  auto* l = disposition::ligne(t, {12, 10, 8, 10}, 12);
   auto* icone = inerteFCA(QStringLiteral("🗃"), t);
   icone->setAlignment(Qt::AlignCenter);
   icone->setFixedSize(42, 42);
   icone->setStyleSheet(QStringLiteral(
       "background: rgba(128, 128, 150, 40); border-radius: 12px; color: #757575; font-size: 20px;"));
   l->addWidget(icone, 0, Qt::AlignTop);
-  auto* textes = new QVBoxLayout;
-  textes->setSpacing(2);
-  auto* haut = new QHBoxLayout;
-  haut->setSpacing(8);
+  auto* textes = disposition::colonne(2);
+  auto* haut = disposition::ligne(8);
   const QString nom = archivesEpargne::membre(carte);
   auto* titre = inerteFCA(nom, t, "membreArchive");
   titre->setStyleSheet(QStringLiteral("font-weight: 700;"));
@@ -345,10 +332,8 @@ QWidget* FeuilleCartesArchivees::_carteArchiveeTile(const Row& carte) {
   sousTitre->setProperty("role", QStringLiteral("discret"));
   textes->addWidget(sousTitre);
   l->addLayout(textes, 1);
-  auto* pdf = new QToolButton(t);
-  pdf->setObjectName(QStringLiteral("pdfArchive"));
-  pdf->setText(QStringLiteral("PDF"));
-  pdf->setToolTip(QStringLiteral("Générer le PDF"));
+  auto* pdf =
+      bouton::outil(QStringLiteral("PDF"), QStringLiteral("Générer le PDF"), t, QStringLiteral("pdfArchive"));
   pdf->setAccessibleName(QStringLiteral("Générer le PDF de la carte ") + texte(carte, "numero"));
   pdf->setAutoRaise(true);
   pdf->setStyleSheet(
@@ -371,8 +356,7 @@ FeuilleTransactionsArchivee::FeuilleTransactionsArchivee(QWidget* parent, Row ca
     titreCadre->setObjectName(QStringLiteral("membreTransactions"));
     titreCadre->setTextFormat(Qt::PlainText);
     _col->removeWidget(titreCadre);
-    auto* haut = new QHBoxLayout;
-    haut->setSpacing(8);
+    auto* haut = disposition::ligne(8);
     haut->addWidget(titreCadre);
     QLabel* tag = tagFCA(QStringLiteral("🗃 Carte archivée"), contenu, "tagCarteArchivee");
     tag->setStyleSheet(tag->styleSheet() + QStringLiteral(" QLabel { padding: 4px 10px; font-size: 12px; }"));
@@ -388,16 +372,11 @@ FeuilleTransactionsArchivee::FeuilleTransactionsArchivee(QWidget* parent, Row ca
   auto* lInfos = inerteFCA(infos, contenu, "infosCarteArchivee");
   lInfos->setStyleSheet(QStringLiteral("color: #616161; font-size: 12px;"));
   _col->addWidget(lInfos);
-  auto* pdf = new QPushButton(QStringLiteral("📄  Générer le PDF de cette carte"), contenu);
-  pdf->setObjectName(QStringLiteral("pdfCetteCarte"));
-  pdf->setProperty("role", QStringLiteral("primaire"));
+  auto* pdf = bouton::simple(QStringLiteral("📄  Générer le PDF de cette carte"), contenu, "primaire",
+                             QStringLiteral("pdfCetteCarte"));
   connect(pdf, &QPushButton::clicked, this, [this] { Q_EMIT genererPdf(_carte); });
   _col->addWidget(pdf);
-  _progression = new QProgressBar(contenu);
-  _progression->setObjectName(QStringLiteral("progressionTransactions"));
-  _progression->setRange(0, 0);
-  _progression->setTextVisible(false);
-  _progression->setFixedHeight(3);
+  _progression = barreAttente::creer(contenu, QStringLiteral("progressionTransactions"), 3);
   _col->addWidget(_progression);
   QMetaObject::invokeMethod(
       this, [this] { lancerTache(charger(), QStringLiteral("Transactions archivées")); },
@@ -437,8 +416,7 @@ void FeuilleTransactionsArchivee::_afficher(const Rows& operations) {
   QWidget* contenu = _col->parentWidget();
   const QString devise = texte(_carte, "devise");
   const archivesEpargne::Sommes s = archivesEpargne::sommes(operations);
-  auto* puces = new QHBoxLayout;
-  puces->setSpacing(8);
+  auto* puces = disposition::ligne(8);
   puces->addWidget(_miniTotal(QStringLiteral("Dépôts"), devise, QColor(0x2E7D32), s.depots));
   puces->addWidget(_miniTotal(QStringLiteral("Retraits"), devise, QColor(0xF44336), s.retraits));
   if (montants::centimes(s.frais) > 0)
@@ -455,9 +433,7 @@ void FeuilleTransactionsArchivee::_afficher(const Rows& operations) {
   for (const Row& op : operations) {
     auto* ligne = new QWidget(contenu);
     ligne->setObjectName(QStringLiteral("operationArchivee"));
-    auto* h = new QHBoxLayout(ligne);
-    h->setContentsMargins(0, 4, 0, 4);
-    h->setSpacing(10);
+    auto* h = disposition::ligne(ligne, {0, 4, 0, 4}, 10);
     const QString code = texte(op, "operation");
     const bool depot = code == QLatin1String("depot");
     auto* fleche = inerteFCA(depot ? QStringLiteral("↓") : QStringLiteral("↑"), ligne);
@@ -468,8 +444,7 @@ void FeuilleTransactionsArchivee::_afficher(const Rows& operations) {
                        "font-weight: 700; color: %1;")
             .arg(depot ? QStringLiteral("#2E7D32") : QStringLiteral("#F44336")));
     h->addWidget(fleche);
-    auto* v = new QVBoxLayout;
-    v->setSpacing(1);
+    auto* v = disposition::colonne(1);
     auto* titre = inerteFCA(montants::formatFr(nombre(op.value(QStringLiteral("montant")))) +
                                 QLatin1Char(' ') + devise + QStringLiteral(" · ") + code,
                             ligne, "titreOperationArchivee");

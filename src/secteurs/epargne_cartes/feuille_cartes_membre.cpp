@@ -10,8 +10,10 @@
 
 #include "depenses/feuille_saisie.h"
 #include "secteurs/epargne_cartes/carnet_epargne.h"
+#include "ui/bouton.h"
 #include "ui/carte_touchable.h"
 #include "ui/clavier.h"
+#include "ui/disposition.h"
 #include "ui/libelle.h"
 
 namespace {
@@ -59,9 +61,7 @@ QWidget* FeuilleCartesMembre::_carteTile(QWidget* parent, const Row& carte) {
       "#boutonCarnet { font-size: 13px; font-weight: 600; color: white; border: 1px solid rgba(255, 255, "
       "255, 160); "
       "border-radius: 8px; padding: 5px 14px; } #boutonCarnet:focus { border: 2px solid #FFD54F; }"));
-  auto* l = new QVBoxLayout(t);
-  l->setContentsMargins(16, 14, 16, 14);
-  l->setSpacing(4);
+  auto* l = disposition::colonne(t, {16, 14, 16, 14}, 4);
   auto* haut = new QHBoxLayout;
   auto* numero = inerteFCM(QStringLiteral("N° ") + carnetEpargne::texte(carte, "numero"), t);
   numero->setObjectName(QStringLiteral("numeroCarte"));
@@ -83,9 +83,8 @@ QWidget* FeuilleCartesMembre::_carteTile(QWidget* parent, const Row& carte) {
                              QLatin1Char(' ') + carnetEpargne::texte(carte, "annee"),
                          t));
   auto* bas = new QHBoxLayout;
-  auto* carnetB = new QPushButton(QStringLiteral("📖  Carnet"), t);
-  carnetB->setObjectName(QStringLiteral("boutonCarnet"));
-  carnetB->setProperty("role", "secondaire");
+  auto* carnetB =
+      bouton::simple(QStringLiteral("📖  Carnet"), t, "secondaire", QStringLiteral("boutonCarnet"));
   bas->addWidget(carnetB);
   bas->addStretch(1);
   auto* indice = inerteFCM(QStringLiteral("Toucher pour opérer"), t);

@@ -17,7 +17,13 @@
 #include "secteurs/epargne_cartes/dialogue_epargne.h"
 #include "secteurs/epargne_cartes/epargne_carte_service.h"
 #include "secteurs/epargne_cartes/membres_epargne_carte_screen.h"
+#include "ui/barre_attente.h"
+#include "ui/bouton.h"
+#include "ui/carte.h"
 #include "ui/dialogue_date.h"
+#include "ui/disposition.h"
+#include "ui/libelle.h"
+#include "ui/saisie.h"
 
 namespace historiqueEpargne {
 
@@ -63,14 +69,12 @@ FeuilleHistoriqueEpargne::FeuilleHistoriqueEpargne(MembresEpargneCarteScreen* ec
                                               QStringLiteral("Historique des opérations"));
   QWidget* contenu = col->parentWidget();
 
-  auto* chips = new QHBoxLayout;
-  chips->setSpacing(8);
+  auto* chips = disposition::ligne(8);
   const char* const codes[][2] = {
       {"Aujourd'hui", "today"}, {"Semaine", "week"}, {"Mois", "month"}, {"Année", "year"}};
   for (const auto& [libelle, code] : codes) {
-    auto* b = new QPushButton(QString::fromUtf8(libelle), contenu);
-    b->setObjectName(QStringLiteral("puce_") + QLatin1String(code));
-    b->setProperty("role", QStringLiteral("puce"));
+    auto* b = bouton::simple(QString::fromUtf8(libelle), contenu, "puce",
+                             QStringLiteral("puce_") + QLatin1String(code));
     b->setProperty("code", QLatin1String(code));
     b->setCheckable(true);
     const QString c = QLatin1String(code);
@@ -81,8 +85,7 @@ FeuilleHistoriqueEpargne::FeuilleHistoriqueEpargne(MembresEpargneCarteScreen* ec
   chips->addStretch();
   col->addLayout(chips);
 
-  auto* dates = new QHBoxLayout;
-  dates->setSpacing(8);
+  auto* dates = disposition::ligne(8);
   for (bool debut : {true, false}) {
     auto* b = new QPushButton(contenu);
     b->setObjectName(debut ? QStringLiteral("dateDu") : QStringLiteral("dateAu"));
@@ -95,9 +98,8 @@ FeuilleHistoriqueEpargne::FeuilleHistoriqueEpargne(MembresEpargneCarteScreen* ec
   }
   col->addLayout(dates);
 
-  _recherche = new QLineEdit(contenu);
-  _recherche->setObjectName(QStringLiteral("rechercheHistorique"));
-  _recherche->setPlaceholderText(QStringLiteral("🔍  Rechercher (membre, n° carte, opération)…"));
+  _recherche = saisie::champ(contenu, QStringLiteral("rechercheHistorique"),
+                             QStringLiteral("🔍  Rechercher (membre, n° carte, opération)…"));
   _recherche->setClearButtonEnabled(true);
   connect(_recherche, &QLineEdit::textChanged, this, [this](const QString& t) {
     _query = t;
@@ -105,22 +107,16 @@ FeuilleHistoriqueEpargne::FeuilleHistoriqueEpargne(MembresEpargneCarteScreen* ec
   });
   col->addWidget(_recherche);
 
-  _progression = new QProgressBar(contenu);
-  _progression->setObjectName(QStringLiteral("progressionHistorique"));
-  _progression->setRange(0, 0);
-  _progression->setTextVisible(false);
-  _progression->setFixedHeight(3);
+  _progression = barreAttente::creer(contenu, QStringLiteral("progressionHistorique"), 3);
   col->addWidget(_progression);
 
-  _vide = new QLabel(QStringLiteral("Aucune opération."), contenu);
-  _vide->setObjectName(QStringLiteral("aucuneOperation"));
+  _vide = libelle::simple(QStringLiteral("Aucune opération."), contenu, nullptr,
+                          QStringLiteral("aucuneOperation"));
   _vide->setAlignment(Qt::AlignHCenter);
   _vide->setContentsMargins(0, 60, 0, 0);
   _vide->setStyleSheet(QStringLiteral("color: #9E9E9E;"));
   col->addWidget(_vide);
-  _liste = new QVBoxLayout;
-  _liste->setSpacing(8);
-  _liste->setContentsMargins(0, 4, 0, 24);
+  _liste = disposition::colonne(nullptr, {0, 4, 0, 24}, 8);
   col->addLayout(_liste);
   col->addStretch(1);
   _majPeriode();
@@ -194,13 +190,9 @@ void FeuilleHistoriqueEpargne::_afficher() {
 }
 
 QWidget* FeuilleHistoriqueEpargne::_ligne(const Row& op) {
-  auto* carte = new QFrame(_vide->parentWidget());
-  carte->setObjectName(QStringLiteral("ligneOperation"));
-  carte->setProperty("role", QStringLiteral("carte"));
+  auto* carte = carte::cadre(_vide->parentWidget(), QStringLiteral("ligneOperation"));
   carte->setProperty("iu", op.value(QStringLiteral("iu")));
-  auto* l = new QHBoxLayout(carte);
-  l->setContentsMargins(12, 8, 8, 8);
-  l->setSpacing(10);
+  auto* l = disposition::ligne(carte, {12, 8, 8, 8}, 10);
   const QString code = carnetEpargne::texte(op, "operation");
   const QColor c = historiqueEpargne::couleur(code);
   auto* tag = new QLabel(carnetEpargne::libelleOperation(code), carte);
@@ -214,11 +206,9 @@ QWidget* FeuilleHistoriqueEpargne::_ligne(const Row& op) {
                          .arg(c.green())
                          .arg(c.blue()));
   l->addWidget(tag);
-  auto* textes = new QVBoxLayout;
-  textes->setSpacing(2);
-  auto* titre = new QLabel(carnetEpargne::texte(op, "membre"), carte);
-  titre->setObjectName(QStringLiteral("membreOperation"));
-  titre->setTextFormat(Qt::PlainText);
+  auto* textes = disposition::colonne(2);
+  auto* titre =
+      libelle::simple(carnetEpargne::texte(op, "membre"), carte, nullptr, QStringLiteral("membreOperation"));
   titre->setStyleSheet(QStringLiteral("font-size: 14px; font-weight: 600;"));
   auto* sous = new QLabel(QStringLiteral("N° ") + carnetEpargne::texte(op, "numero") +
                               QStringLiteral("  •  ") + carnetEpargne::texte(op, "date_operation"),
@@ -236,10 +226,8 @@ QWidget* FeuilleHistoriqueEpargne::_ligne(const Row& op) {
   montant->setObjectName(QStringLiteral("montantOperation"));
   montant->setStyleSheet(QStringLiteral("color: %1; font-weight: 700;").arg(c.name()));
   l->addWidget(montant);
-  auto* suppr = new QToolButton(carte);
-  suppr->setObjectName(QStringLiteral("supprimerOperation"));
-  suppr->setText(QStringLiteral("🗑"));
-  suppr->setToolTip(QStringLiteral("Supprimer"));
+  auto* suppr = bouton::outil(QStringLiteral("🗑"), QStringLiteral("Supprimer"), carte,
+                              QStringLiteral("supprimerOperation"));
   suppr->setAccessibleName(QStringLiteral("Supprimer l'opération"));
   suppr->setAutoRaise(true);
   suppr->setStyleSheet(QStringLiteral("color: #E53935; font-size: 16px;"));

@@ -10,14 +10,13 @@
 #include "core/montants.h"
 #include "depenses/feuille_saisie.h"
 #include "ui/clavier.h"
+#include "ui/disposition.h"
 
 namespace {
 QComboBox* choixFNC(QBoxLayout* rang, QWidget* parent, const char* nom, const QString& libelle,
                     const QStringList& valeurs, const QString& defaut, int etirement) {
   auto* bloc = new QWidget(parent);
-  auto* v = new QVBoxLayout(bloc);
-  v->setContentsMargins(0, 0, 0, 0);
-  v->setSpacing(2);
+  auto* v = disposition::colonne(bloc, {}, 2);
   auto* l = new QLabel(libelle, bloc);
   auto* c = new QComboBox(bloc);
   c->setObjectName(QString::fromLatin1(nom));
@@ -77,12 +76,9 @@ FeuilleNouvelleCarte::FeuilleNouvelleCarte(QWidget* parent, Row membre, double p
   _numero->setInputMethodHints(Qt::ImhDigitsOnly);
   _numero->setText(numero);
 
-  auto* rangMise = new QHBoxLayout;
-  rangMise->setSpacing(10);
+  auto* rangMise = disposition::ligne(10);
   auto* blocMise = new QWidget(contenu);
-  auto* colMise = new QVBoxLayout(blocMise);
-  colMise->setContentsMargins(0, 0, 0, 0);
-  colMise->setSpacing(0);
+  auto* colMise = disposition::colonne(blocMise, {}, 0);
   _mise = feuilleSaisie::champ(colMise, QStringLiteral("champMise"), QStringLiteral("Mise (épargne / jour)"),
                                false);
   _mise->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
@@ -90,8 +86,7 @@ FeuilleNouvelleCarte::FeuilleNouvelleCarte(QWidget* parent, Row membre, double p
   _devise = choixFNC(rangMise, contenu, "choixDevise", QStringLiteral("Devise"), devises(), deviseCarte, 1);
   col->addLayout(rangMise);
 
-  auto* rangPeriode = new QHBoxLayout;
-  rangPeriode->setSpacing(10);
+  auto* rangPeriode = disposition::ligne(10);
   _mois = choixFNC(rangPeriode, contenu, "choixMois", QStringLiteral("Mois"), mois(),
                    mois().value(aujourdhui.month() - 1), 1);
   _annee = choixFNC(rangPeriode, contenu, "choixAnnee", QStringLiteral("Année"), annees(aujourdhui),

@@ -12,14 +12,16 @@
 #include "core/montants.h"
 #include "depenses/feuille_saisie.h"
 #include "secteurs/epargne_cartes/carnet_epargne.h"
+#include "ui/bouton.h"
 #include "ui/clavier.h"
+#include "ui/disposition.h"
 #include "ui/libelle.h"
+#include "ui/police.h"
+#include "ui/surface.h"
 
 namespace {
 QPushButton* puceFOC(const QString& texte, const char* nom, QWidget* parent) {
-  auto* b = new QPushButton(texte, parent);
-  b->setObjectName(QString::fromLatin1(nom));
-  b->setProperty("role", "puce");
+  auto* b = bouton::simple(texte, parent, "puce", QString::fromLatin1(nom));
   b->setCheckable(true);
   b->setAutoExclusive(false);
   return b;
@@ -29,8 +31,7 @@ QPushButton* puceFOC(const QString& texte, const char* nom, QWidget* parent) {
 QWidget* FeuilleOperationCarte::_soldeLine(QWidget* parent, const QString& label, const QString& devise,
                                            double montant, bool bold) {
   auto* w = new QWidget(parent);
-  auto* l = new QHBoxLayout(w);
-  l->setContentsMargins(0, 2, 0, 2);
+  auto* l = disposition::ligne(w, {0, 2, 0, 2});
   auto* g = libelle::simple(label, w);
   auto* d =
       libelle::simple(montants::formatFr(montant) + QLatin1Char(' ') + devise, w, bold ? "accent" : nullptr);
@@ -71,8 +72,7 @@ FeuilleOperationCarte::FeuilleOperationCarte(QWidget* parent, Row membre, Row ca
   sous->setObjectName(QStringLiteral("sousTitreOperation"));
   col->addWidget(sous);
 
-  auto* puces = new QHBoxLayout;
-  puces->setSpacing(8);
+  auto* puces = disposition::ligne(8);
   if (_peutDeposer) {
     _puceDepot = puceFOC(QStringLiteral("Dépôt"), "choixDepot", contenu);
     connect(_puceDepot, &QPushButton::clicked, this, [this] { choisirMode(QStringLiteral("depot")); });
@@ -87,9 +87,7 @@ FeuilleOperationCarte::FeuilleOperationCarte(QWidget* parent, Row membre, Row ca
   col->addLayout(puces);
 
   _zoneDepot = new QWidget(contenu);
-  auto* ld = new QVBoxLayout(_zoneDepot);
-  ld->setContentsMargins(0, 4, 0, 0);
-  ld->setSpacing(6);
+  auto* ld = disposition::colonne(_zoneDepot, {0, 4, 0, 0}, 6);
   _libelleCases = libelle::simple(QString(), _zoneDepot);
   _cases = new QLineEdit(_zoneDepot);
   _cases->setObjectName(QStringLiteral("champCases"));
@@ -98,17 +96,13 @@ FeuilleOperationCarte::FeuilleOperationCarte(QWidget* parent, Row membre, Row ca
   connect(_cases, &QLineEdit::textChanged, this, [this] { majAffichage(); });
   ld->addWidget(_libelleCases);
   ld->addWidget(_cases);
-  auto* boite = new QFrame(_zoneDepot);
-  boite->setProperty("role", "panneau");
-  auto* lb = new QHBoxLayout(boite);
-  lb->setContentsMargins(12, 12, 12, 12);
+  auto* boite = surface::cadre(_zoneDepot, "panneau");
+  auto* lb = disposition::ligne(boite, {12, 12, 12, 12});
   lb->addWidget(libelle::simple(QStringLiteral("Montant total"), boite));
   lb->addStretch(1);
   _total = libelle::simple(QString(), boite, "accent");
   _total->setObjectName(QStringLiteral("montantTotal"));
-  QFont ft = _total->font();
-  ft.setBold(true);
-  _total->setFont(ft);
+  police::gras(_total);
   lb->addWidget(_total);
   ld->addWidget(boite);
   auto* deja = libelle::simple(
@@ -118,12 +112,8 @@ FeuilleOperationCarte::FeuilleOperationCarte(QWidget* parent, Row membre, Row ca
   ld->addWidget(deja);
   col->addWidget(_zoneDepot);
 
-  _zoneRetrait = new QFrame(contenu);
-  _zoneRetrait->setObjectName(QStringLiteral("resumeRetrait"));
-  _zoneRetrait->setProperty("role", "panneau");
-  auto* lr = new QVBoxLayout(_zoneRetrait);
-  lr->setContentsMargins(14, 14, 14, 14);
-  lr->setSpacing(0);
+  _zoneRetrait = surface::cadre(contenu, "panneau", QStringLiteral("resumeRetrait"));
+  auto* lr = disposition::colonne(_zoneRetrait, {14, 14, 14, 14}, 0);
   const auto somme = [this](const char* cle) {
     return carnetEpargne::nombre(_totaux.value(QLatin1String(cle)));
   };

@@ -38,9 +38,14 @@
 #include "recus/etat_cadre_impression.h"
 #include "ui/barre_message.h"
 #include "ui/barre_titre.h"
+#include "ui/bouton.h"
+#include "ui/carte.h"
 #include "ui/clavier.h"
+#include "ui/defilement.h"
+#include "ui/disposition.h"
 #include "ui/libelle.h"
 #include "ui/partage.h"
+#include "ui/surface.h"
 #include "ui/voile.h"
 
 namespace {
@@ -231,16 +236,12 @@ ImprimerCarteEpargne::ImprimerCarteEpargne(QVariantMap donnees, QWidget* parent)
   setObjectName(QStringLiteral("ImprimerCarteEpargne"));
   _entete = lireEntete(_donnees);
 
-  auto* racine = new QVBoxLayout(this);
-  racine->setContentsMargins(0, 0, 0, 0);
-  racine->setSpacing(0);
+  auto* racine = disposition::colonne(this, {}, 0);
   QHBoxLayout* droite = nullptr;
   racine->addWidget(barreTitre(this, QStringLiteral("Reçu d'opération"), &droite));
   const auto bouton = [&](const char* nom, const char* glyphe, const char* aide) {
-    auto* b = new QToolButton(this);
-    b->setObjectName(QString::fromLatin1(nom));
-    b->setText(QString::fromUtf8(glyphe));
-    b->setToolTip(QString::fromUtf8(aide));
+    auto* b =
+        bouton::outil(QString::fromUtf8(glyphe), QString::fromUtf8(aide), this, QString::fromLatin1(nom));
     b->setAccessibleName(QString::fromUtf8(aide));
     b->setAutoRaise(true);
     droite->addWidget(b);
@@ -251,22 +252,13 @@ ImprimerCarteEpargne::ImprimerCarteEpargne(QVariantMap donnees, QWidget* parent)
   connect(bouton("partagerBarre", "⤴", "Partager"), &QToolButton::clicked, this,
           &ImprimerCarteEpargne::_partager);
 
-  auto* defile = new QScrollArea(this);
-  defile->setWidgetResizable(true);
-  defile->setFrameShape(QFrame::NoFrame);
-  auto* corps = new QWidget(defile);
-  corps->setProperty("role", "transparent");
-  auto* lc = new QVBoxLayout(corps);
-  lc->setContentsMargins(16, 16, 16, 16);
-  lc->setSpacing(0);
-  auto* carte = new QFrame(corps);
-  carte->setObjectName(QStringLiteral("detail"));
-  carte->setProperty("role", "carte");
+  auto* defile = defilement::zone(this);
+  auto* corps = surface::fond(defile, "transparent");
+  auto* lc = disposition::colonne(corps, {16, 16, 16, 16}, 0);
+  auto* carte = carte::cadre(corps, QStringLiteral("detail"));
   carte->setMaximumWidth(620);
   carte->setMinimumWidth(380);
-  auto* lcar = new QVBoxLayout(carte);
-  lcar->setContentsMargins(16, 16, 16, 16);
-  lcar->setSpacing(0);
+  auto* lcar = disposition::colonne(carte, {16, 16, 16, 16}, 0);
   auto* titre = libelle::simple(QStringLiteral("Détail - ") + titreICE(_donnees), carte);
   titre->setObjectName(QStringLiteral("titreDetail"));
   QFont ft = titre->font();
@@ -281,9 +273,7 @@ ImprimerCarteEpargne::ImprimerCarteEpargne(QVariantMap donnees, QWidget* parent)
   lcar->addSpacing(6);
   int i = 0;
   for (const auto& [libelle, valeur] : _lignes(_donnees, _entete.agent)) {
-    auto* l = new QHBoxLayout;
-    l->setContentsMargins(0, 4, 0, 4);
-    l->setSpacing(8);
+    auto* l = disposition::ligne(nullptr, {0, 4, 0, 4}, 8);
     auto* g = libelle::simple(libelle + QStringLiteral(" :"), carte, "discret");
     g->setFixedWidth(120);
     g->setStyleSheet(QStringLiteral("font-weight: 600;"));
@@ -301,18 +291,12 @@ ImprimerCarteEpargne::ImprimerCarteEpargne(QVariantMap donnees, QWidget* parent)
   auto* cadreBoutons = new QWidget(corps);
   cadreBoutons->setMaximumWidth(620);
   cadreBoutons->setMinimumWidth(380);
-  auto* boutons = new QHBoxLayout(cadreBoutons);
-  boutons->setContentsMargins(0, 0, 0, 0);
-  boutons->setSpacing(10);
-  _reimprimer = new QPushButton(QStringLiteral("🖨  Réimprimer"), cadreBoutons);
-  _reimprimer->setObjectName(QStringLiteral("reimprimer"));
-  _reimprimer->setProperty("role", "primaire");
-  _reimprimer->setMinimumHeight(44);
+  auto* boutons = disposition::ligne(cadreBoutons, {}, 10);
+  _reimprimer = bouton::simple(QStringLiteral("🖨  Réimprimer"), cadreBoutons, "primaire",
+                               QStringLiteral("reimprimer"), 44);
   connect(_reimprimer, &QPushButton::clicked, this, &ImprimerCarteEpargne::_showFormatDialog);
-  auto* partager = new QPushButton(QStringLiteral("⤴  Partager"), cadreBoutons);
-  partager->setObjectName(QStringLiteral("partager"));
-  partager->setProperty("role", "succes");
-  partager->setMinimumHeight(44);
+  auto* partager =
+      bouton::simple(QStringLiteral("⤴  Partager"), cadreBoutons, "succes", QStringLiteral("partager"), 44);
   connect(partager, &QPushButton::clicked, this, &ImprimerCarteEpargne::_partager);
   boutons->addWidget(_reimprimer, 1);
   boutons->addWidget(partager, 1);

@@ -41,11 +41,19 @@
 #include "secteurs/epargne_cartes/feuille_nouvelle_carte.h"
 #include "secteurs/epargne_cartes/feuille_operation_carte.h"
 #include "secteurs/epargne_cartes/rapports_epargne.h"
+#include "ui/barre_attente.h"
 #include "ui/barre_message.h"
 #include "ui/barre_titre.h"
+#include "ui/bouton.h"
 #include "ui/clavier.h"
+#include "ui/defilement.h"
 #include "ui/dialogue_date.h"
+#include "ui/disposition.h"
+#include "ui/libelle.h"
 #include "ui/navigateur.h"
+#include "ui/police.h"
+#include "ui/saisie.h"
+#include "ui/surface.h"
 #include "ui/theme.h"
 
 namespace {
@@ -79,9 +87,7 @@ QComboBox* choixMEC(QWidget* parent, const QString& nom, const QStringList& vale
 QComboBox* choixLibelleMEC(QBoxLayout* dans, QWidget* parent, const QString& nom, const QString& libelle,
                            const QStringList& valeurs) {
   auto* bloc = new QWidget(parent);
-  auto* v = new QVBoxLayout(bloc);
-  v->setContentsMargins(0, 0, 0, 0);
-  v->setSpacing(2);
+  auto* v = disposition::colonne(bloc, {}, 2);
   auto* l = new QLabel(libelle, bloc);
   QComboBox* c = choixMEC(bloc, nom, valeurs);
   l->setBuddy(c);
@@ -197,24 +203,18 @@ QString MembresEpargneCarteScreen::_nomComplet(const Row& m) {
 
 MembresEpargneCarteScreen::MembresEpargneCarteScreen(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("MembresEpargneCarteScreen"));
-  auto* racine = new QVBoxLayout(this);
-  racine->setContentsMargins(0, 0, 0, 0);
-  racine->setSpacing(0);
+  auto* racine = disposition::colonne(this, {}, 0);
   QHBoxLayout* droite = nullptr;
   racine->addWidget(barreTitre(this, QStringLiteral("Membres — Épargne"), &droite));
-  _boutonRapports = new QToolButton(this);
-  _boutonRapports->setObjectName(QStringLiteral("boutonRapports"));
-  _boutonRapports->setText(QStringLiteral("📄"));
-  _boutonRapports->setToolTip(QStringLiteral("Rapports"));
+  _boutonRapports =
+      bouton::outil(QStringLiteral("📄"), QStringLiteral("Rapports"), this, QStringLiteral("boutonRapports"));
   _boutonRapports->setAccessibleName(QStringLiteral("Rapports"));
   _boutonRapports->setAutoRaise(true);
   _boutonRapports->hide();
   connect(_boutonRapports, &QToolButton::clicked, this, [this] { _showRapportsMenu(); });
   droite->addWidget(_boutonRapports);
-  _boutonSync = new QToolButton(this);
-  _boutonSync->setObjectName(QStringLiteral("boutonSync"));
-  _boutonSync->setText(QStringLiteral("⇅"));
-  _boutonSync->setToolTip(QStringLiteral("Importer / Exporter"));
+  _boutonSync = bouton::outil(QStringLiteral("⇅"), QStringLiteral("Importer / Exporter"), this,
+                              QStringLiteral("boutonSync"));
   _boutonSync->setAccessibleName(QStringLiteral("Importer / Exporter"));
   _boutonSync->setAutoRaise(true);
   connect(_boutonSync, &QToolButton::clicked, this, [this] { _showSyncMenu(); });
@@ -229,46 +229,32 @@ MembresEpargneCarteScreen::MembresEpargneCarteScreen(QWidget* parent) : QWidget(
   droite->addWidget(_boutonPlus);
 
   auto* zoneRecherche = new QWidget(this);
-  auto* lr = new QHBoxLayout(zoneRecherche);
-  lr->setContentsMargins(12, 10, 12, 6);
+  auto* lr = disposition::ligne(zoneRecherche, {12, 10, 12, 6});
   lr->addWidget(new QLabel(QStringLiteral("🔍"), zoneRecherche));
-  _recherche = new QLineEdit(zoneRecherche);
-  _recherche->setObjectName(QStringLiteral("rechercheMembre"));
-  _recherche->setPlaceholderText(QStringLiteral("Rechercher un membre…"));
+  _recherche = saisie::champ(zoneRecherche, QStringLiteral("rechercheMembre"),
+                             QStringLiteral("Rechercher un membre…"));
   _recherche->setClearButtonEnabled(true);
   connect(_recherche, &QLineEdit::returnPressed, this,
           [this] { lancerTache(_fetch(), QStringLiteral("Membres")); });
   lr->addWidget(_recherche, 1);
-  auto* chercher = new QToolButton(zoneRecherche);
-  chercher->setObjectName(QStringLiteral("boutonRecherche"));
-  chercher->setText(QStringLiteral("→"));
-  chercher->setToolTip(QStringLiteral("Rechercher"));
+  auto* chercher = bouton::outil(QStringLiteral("→"), QStringLiteral("Rechercher"), zoneRecherche,
+                                 QStringLiteral("boutonRecherche"));
   chercher->setAccessibleName(QStringLiteral("Rechercher"));
   connect(chercher, &QToolButton::clicked, this,
           [this] { lancerTache(_fetch(), QStringLiteral("Membres")); });
   lr->addWidget(chercher);
   racine->addWidget(zoneRecherche);
 
-  _progression = new QProgressBar(this);
-  _progression->setObjectName(QStringLiteral("progressionMembres"));
-  _progression->setRange(0, 0);
-  _progression->setTextVisible(false);
-  _progression->setFixedHeight(3);
+  _progression = barreAttente::creer(this, QStringLiteral("progressionMembres"), 3);
   _progression->hide();
   racine->addWidget(_progression);
 
-  auto* defile = new QScrollArea(this);
-  defile->setObjectName(QStringLiteral("listeMembres"));
-  defile->setWidgetResizable(true);
-  defile->setFrameShape(QFrame::NoFrame);
-  _liste = new QWidget(defile);
-  _liste->setProperty("role", QStringLiteral("transparent"));
+  auto* defile = defilement::zone(this, QStringLiteral("listeMembres"));
+  _liste = surface::fond(defile, "transparent");
   _colonne = new QVBoxLayout(_liste);
   _colonne->setContentsMargins(12, 6, 12, 90);  // room for the floating button
   _colonne->setSpacing(8);
-  _vide = new QLabel(QStringLiteral("Aucun membre."), _liste);
-  _vide->setObjectName(QStringLiteral("aucunMembre"));
-  _vide->setProperty("role", QStringLiteral("discret"));
+  _vide = libelle::simple(QStringLiteral("Aucun membre."), _liste, "discret", QStringLiteral("aucunMembre"));
   _vide->setAlignment(Qt::AlignHCenter);
   _vide->setContentsMargins(0, 120, 0, 0);
   _colonne->addWidget(_vide);
@@ -276,9 +262,8 @@ MembresEpargneCarteScreen::MembresEpargneCarteScreen(QWidget* parent) : QWidget(
   defile->setWidget(_liste);
   racine->addWidget(defile, 1);
 
-  _boutonMembre = new QPushButton(QStringLiteral("👤+  Membre"), this);
-  _boutonMembre->setObjectName(QStringLiteral("boutonNouveauMembre"));
-  _boutonMembre->setProperty("role", QStringLiteral("primaire"));
+  _boutonMembre =
+      bouton::simple(QStringLiteral("👤+  Membre"), this, "primaire", QStringLiteral("boutonNouveauMembre"));
   _boutonMembre->setProperty("forme", QStringLiteral("pilule"));
   _boutonMembre->setMinimumHeight(48);
   _boutonMembre->hide();
@@ -397,8 +382,7 @@ QWidget* MembresEpargneCarteScreen::_membreCard(const Row& membre) {
   carte->setObjectName(QStringLiteral("carteMembre"));
   carte->setProperty("role", QStringLiteral("carte"));
   carte->setProperty("iu", membre.value(QStringLiteral("iu")));
-  auto* l = new QHBoxLayout(carte);
-  l->setContentsMargins(12, 8, 8, 8);
+  auto* l = disposition::ligne(carte, {12, 8, 8, 8});
   const QString nom = _nomComplet(membre);
   auto* avatar = new QLabel(nom.isEmpty() ? QStringLiteral("?") : nom.left(1).toUpper(), carte);
   avatar->setObjectName(QStringLiteral("avatarMembre"));
@@ -406,28 +390,18 @@ QWidget* MembresEpargneCarteScreen::_membreCard(const Row& membre) {
   avatar->setFixedSize(40, 40);
   avatar->setAlignment(Qt::AlignCenter);
   l->addWidget(avatar);
-  auto* textes = new QVBoxLayout;
-  textes->setSpacing(2);
-  auto* titre = new QLabel(nom, carte);
-  titre->setObjectName(QStringLiteral("titreMembre"));
-  titre->setTextFormat(Qt::PlainText);
-  QFont f = titre->font();
-  f.setBold(true);
-  titre->setFont(f);
+  auto* textes = disposition::colonne(2);
+  auto* titre = libelle::simple(nom, carte, nullptr, QStringLiteral("titreMembre"));
+  police::gras(titre);
   QString sous = enTexte::champ(membre, "telephone");
   if (!enTexte::champ(membre, "profession").isEmpty())
     sous += QStringLiteral(" • ") + enTexte::champ(membre, "profession");
-  auto* sousTitre = new QLabel(sous, carte);
-  sousTitre->setObjectName(QStringLiteral("sousTitreMembre"));
-  sousTitre->setTextFormat(Qt::PlainText);
-  sousTitre->setProperty("role", QStringLiteral("discret"));
+  auto* sousTitre = libelle::simple(sous, carte, "discret", QStringLiteral("sousTitreMembre"));
   textes->addWidget(titre);
   textes->addWidget(sousTitre);
   l->addLayout(textes, 1);
-  auto* menu = new QToolButton(carte);
-  menu->setObjectName(QStringLiteral("menuMembre"));
-  menu->setText(QStringLiteral("⋮"));
-  menu->setToolTip(QStringLiteral("Actions"));
+  auto* menu =
+      bouton::outil(QStringLiteral("⋮"), QStringLiteral("Actions"), carte, QStringLiteral("menuMembre"));
   menu->setAccessibleName(QStringLiteral("Actions sur ") + nom);
   menu->setAutoRaise(true);
   connect(menu, &QToolButton::clicked, this, [this, membre, menu] {
@@ -518,10 +492,8 @@ QDialog* MembresEpargneCarteScreen::_showMembreForm(const Row& membre) {
                      enTexte::champ(membre, "relation_parrain"));
   col->addLayout(rangRelation);
 
-  auto* enregistrer = new QPushButton(QStringLiteral("💾  Enregistrer"), contenu);
-  enregistrer->setObjectName(QStringLiteral("boutonEnregistrer"));
-  enregistrer->setProperty("role", QStringLiteral("primaire"));
-  enregistrer->setMinimumHeight(44);
+  auto* enregistrer = bouton::simple(QStringLiteral("💾  Enregistrer"), contenu, "primaire",
+                                     QStringLiteral("boutonEnregistrer"), 44);
   col->addSpacing(8);
   col->addWidget(enregistrer);
   col->addStretch();
@@ -606,9 +578,7 @@ QDialog* MembresEpargneCarteScreen::_showSyncMenu() {
   QVBoxLayout* col =
       feuilleSaisie::charpente(d, QStringLiteral("feuilleSync"), QStringLiteral("Importer / Exporter"));
   const auto entree = [&](const char* nom, const QString& texte, bool exporter) {
-    auto* b = new QPushButton(texte, col->parentWidget());
-    b->setObjectName(QString::fromLatin1(nom));
-    b->setProperty("role", QStringLiteral("lien"));
+    auto* b = bouton::simple(texte, col->parentWidget(), "lien", QString::fromLatin1(nom));
     b->setStyleSheet(QStringLiteral("text-align: left; padding: 12px 4px;"));
     col->addWidget(b);
     connect(b, &QPushButton::clicked, this, [this, d, exporter] {
@@ -640,11 +610,8 @@ void MembresEpargneCarteScreen::_showLoader() {
   d->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
   d->setModal(true);
   d->setAttribute(Qt::WA_DeleteOnClose);
-  auto* l = new QHBoxLayout(d);
-  l->setContentsMargins(24, 20, 24, 20);
-  auto* barre = new QProgressBar(d);
-  barre->setRange(0, 0);
-  barre->setTextVisible(false);
+  auto* l = disposition::ligne(d, {24, 20, 24, 20});
+  auto* barre = barreAttente::creer(d);
   barre->setFixedWidth(60);
   l->addWidget(barre);
   l->addWidget(new QLabel(QStringLiteral("Génération en cours..."), d));
@@ -966,9 +933,7 @@ QDialog* MembresEpargneCarteScreen::_showRapportsMenu() {
   d->setAttribute(Qt::WA_DeleteOnClose);
   QVBoxLayout* col = feuilleSaisie::charpente(d, QStringLiteral("menuRapports"), QStringLiteral("Rapports"));
   const auto entree = [&](const char* nom, const QString& texte, std::function<QCoro::Task<>()> rapport) {
-    auto* b = new QPushButton(texte, col->parentWidget());
-    b->setObjectName(QString::fromLatin1(nom));
-    b->setProperty("role", QStringLiteral("lien"));
+    auto* b = bouton::simple(texte, col->parentWidget(), "lien", QString::fromLatin1(nom));
     b->setStyleSheet(QStringLiteral("text-align: left; padding: 12px 4px;"));
     col->addWidget(b);
     connect(b, &QPushButton::clicked, this, [d, rapport] {
@@ -1075,9 +1040,7 @@ QCoro::Task<std::optional<QString>> MembresEpargneCarteScreen::_choisirAgent() {
                                       QStringLiteral("Choisir un agent"), &l);
   auto choisi = std::make_shared<QString>();
   for (const QString& u : users) {
-    auto* b = new QPushButton(u, d);
-    b->setObjectName(QStringLiteral("agent"));
-    b->setProperty("role", QStringLiteral("lien"));
+    auto* b = bouton::simple(u, d, "lien", QStringLiteral("agent"));
     b->setStyleSheet(QStringLiteral("text-align: left; padding: 10px 4px;"));
     connect(b, &QPushButton::clicked, d, [d, choisi, u] {
       *choisi = u;

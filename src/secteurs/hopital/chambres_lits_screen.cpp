@@ -27,8 +27,11 @@
 #include "secteurs/hopital/tables_hopital.h"
 #include "ui/anneau.h"
 #include "ui/avis.h"
+#include "ui/bouton.h"
 #include "ui/bouton_ajouter.h"
 #include "ui/cadre_registre.h"
+#include "ui/disposition.h"
+#include "ui/libelle.h"
 #include "ui/liste_vide.h"
 #include "ui/navigateur.h"
 #include "ui/theme.h"
@@ -194,9 +197,7 @@ ListeCartesHopital::ListeCartesHopital(const QString& nom, const QString& indica
                                        QWidget* parent)
     : QWidget(parent), _table(QString::fromLatin1(envoi.table)), _envoi(envoi) {
   setObjectName(nom);
-  auto* racine = new QVBoxLayout(this);
-  racine->setContentsMargins(0, 0, 0, 0);
-  racine->setSpacing(0);
+  auto* racine = disposition::colonne(this, {}, 0);
   QMenu* menu = nullptr;
   racine->addWidget(cadreRegistre::barre(this, indication, &_champRecherche, &menu));
   menu->addAction(QStringLiteral("Importer les ") + pluriel, this, [this] {
@@ -310,12 +311,8 @@ QDialog* ListeCartesHopital::dialogue(const QString& nom, const QString& titre, 
   ld->addStretch(1);
   auto* boutons = new QHBoxLayout;
   boutons->addStretch(1);
-  auto* annuler = new QPushButton(QStringLiteral("Annuler"), d);
-  annuler->setObjectName(QStringLiteral("annuler"));
-  annuler->setProperty("role", "discret");
-  auto* ok = new QPushButton(valider, d);
-  ok->setObjectName(QStringLiteral("valider"));
-  ok->setProperty("role", "succes");
+  auto* annuler = bouton::simple(QStringLiteral("Annuler"), d, "discret", QStringLiteral("annuler"));
+  auto* ok = bouton::simple(valider, d, "succes", QStringLiteral("valider"));
   boutons->addWidget(annuler);
   boutons->addWidget(ok);
   ld->addLayout(boutons);
@@ -533,8 +530,7 @@ void LitScreen::choisirChambre(QLineEdit* champ) {
   f->setAttribute(Qt::WA_DeleteOnClose);
   f->setProperty("role", "feuille");
   auto* lf = new QVBoxLayout(f);
-  auto* t = new QLabel(QStringLiteral("Choisissez une chambre"), f);
-  t->setProperty("role", "titre");
+  auto* t = libelle::simple(QStringLiteral("Choisissez une chambre"), f, "titre");
   lf->addWidget(t);
   auto* liste = new QListWidget(f);
   liste->setObjectName(QStringLiteral("chambres"));

@@ -19,6 +19,7 @@
 #include "secteurs/hopital/liste_peinte_hopital.h"
 #include "ui/avis.h"
 #include "ui/barre_titre.h"
+#include "ui/disposition.h"
 #include "ui/navigateur.h"
 #include "ui/theme.h"
 
@@ -105,9 +106,7 @@ DetailLit::DetailLit(QString descriptionChambre, double tarifJournalier, QString
       _tarifJournalier(tarifJournalier),
       _codeChambre(std::move(codeChambre)) {
   setObjectName(QStringLiteral("DetailLit"));
-  auto* racine = new QVBoxLayout(this);
-  racine->setContentsMargins(0, 0, 0, 0);
-  racine->setSpacing(0);
+  auto* racine = disposition::colonne(this, {}, 0);
   QFrame* barre = barreTitre(this, _descriptionChambre);
   racine->addWidget(barre);
   auto* code = new QLabel(_codeChambre, this);

@@ -15,20 +15,20 @@
 #include "core/taches.h"
 #include "secteurs/hopital/soins_patient.h"
 #include "ui/avis.h"
+#include "ui/bouton.h"
 #include "ui/bouton_occupe.h"
+#include "ui/defilement.h"
 #include "ui/dialogue_date.h"
+#include "ui/disposition.h"
 #include "ui/libelle.h"
 
 namespace dialogueHopital {
 QVBoxLayout* corpsDefilant(QWidget* d, QVBoxLayout* colonne, const char* role) {
-  auto* defile = new QScrollArea(d);
-  defile->setWidgetResizable(true);
-  defile->setFrameShape(QFrame::NoFrame);
+  auto* defile = defilement::zone(d);
   defile->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   auto* porteur = new QWidget(defile);
   if (role) porteur->setProperty("role", role);
-  auto* corps = new QVBoxLayout(porteur);
-  corps->setContentsMargins(4, 0, 14, 0);
+  auto* corps = disposition::colonne(porteur, {4, 0, 14, 0});
   defile->setWidget(porteur);
   colonne->addWidget(defile, 1);
   return corps;
@@ -79,8 +79,7 @@ QLineEdit* champLibelleLong(QWidget* parent, QVBoxLayout* corps, const QString& 
 
 QPushButton* bouton(QWidget* d, QHBoxLayout* pied, const QString& libelle, const QString& nom,
                     const char* role) {
-  auto* b = new QPushButton(libelle, d);
-  b->setObjectName(nom);
+  auto* b = bouton::simple(libelle, d, nullptr, nom);
   b->setProperty("role", role);
   pied->addWidget(b);
   return b;

@@ -28,9 +28,11 @@
 #include "secteurs/hopital/rendez_vous.h"
 #include "secteurs/hopital/soins_patient.h"
 #include "ui/avis.h"
+#include "ui/bouton.h"
 #include "ui/bouton_occupe.h"
 #include "ui/dialogue_date.h"
 #include "ui/dialogue_heure.h"
+#include "ui/disposition.h"
 #include "ui/erreur_champ.h"
 #include "ui/lecteur_son.h"
 #include "ui/libelle.h"
@@ -68,9 +70,8 @@ void choisirDP(QWidget* sur, const QString& nom, const QString& titre, const Row
   auto* t = libelle::simple(titre, f, "titre");
   corps->addWidget(t);
   for (int i = 0; i < lignes.size(); ++i) {
-    auto* b = new QPushButton(libelle(lignes.at(i)), f);
-    b->setObjectName(QStringLiteral("choix") + QString::number(i));
-    b->setProperty("role", "secondaire");
+    auto* b =
+        bouton::simple(libelle(lignes.at(i)), f, "secondaire", QStringLiteral("choix") + QString::number(i));
     const Row l = lignes.at(i);
     QObject::connect(b, &QPushButton::clicked, f, [f, l, choix] {
       choix(l);
@@ -143,8 +144,7 @@ QCoro::Task<> choisirHeureDP(QPointer<QWidget> sur, QPointer<QLineEdit> champ) {
   auto* d = new QDialog(sur->window());
   d->setObjectName(QStringLiteral("selecteurHeure"));
   d->setWindowTitle(QStringLiteral("Heure de rendez-vous prochain"));
-  auto* l = new QVBoxLayout(d);
-  l->setContentsMargins(22, 20, 22, 16);
+  auto* l = disposition::colonne(d, {22, 20, 22, 16});
   l->addWidget(libelle::simple(d->windowTitle(), d, "titre"));
   auto* heure = new QTimeEdit(horloge::maintenant().time(), d);
   heure->setObjectName(QStringLiteral("champHeure"));
@@ -153,11 +153,8 @@ QCoro::Task<> choisirHeureDP(QPointer<QWidget> sur, QPointer<QLineEdit> champ) {
   l->addWidget(heure);
   auto* pied = new QHBoxLayout;
   pied->addStretch(1);
-  auto* annuler = new QPushButton(QStringLiteral("Annuler"), d);
-  annuler->setObjectName(QStringLiteral("annulerHeure"));
-  annuler->setProperty("role", "discret");
-  auto* ok = new QPushButton(QStringLiteral("OK"), d);
-  ok->setObjectName(QStringLiteral("validerHeure"));
+  auto* annuler = bouton::simple(QStringLiteral("Annuler"), d, "discret", QStringLiteral("annulerHeure"));
+  auto* ok = bouton::simple(QStringLiteral("OK"), d, nullptr, QStringLiteral("validerHeure"));
   ok->setDefault(true);
   pied->addWidget(annuler);
   pied->addWidget(ok);
@@ -219,8 +216,7 @@ void FormulaireConsultationDP::construire(QVBoxLayout* corps, QHBoxLayout* pied)
                   _s.type);
   auto* sejour = new QWidget(p);
   sejour->setObjectName(QStringLiteral("blocSejour"));
-  auto* ls = new QVBoxLayout(sejour);
-  ls->setContentsMargins(0, 0, 0, 0);
+  auto* ls = disposition::colonne(sejour, {});
   _chambre =
       dialogueHopital::champ(sejour, ls, QStringLiteral("Chambre"), QStringLiteral("chambre"), {}, true);
   _lit = dialogueHopital::champ(sejour, ls, QStringLiteral("Lit"), QStringLiteral("lit"), {}, true);
@@ -337,9 +333,7 @@ QCoro::Task<> FormulaireConsultationDP::enregistrer() {
 ChampClinique::ChampClinique(const QString& libelle, const QString& colonne, QWidget* parent)
     : QWidget(parent), _colonne(colonne) {
   setObjectName(QStringLiteral("note_") + colonne);
-  auto* l = new QVBoxLayout(this);
-  l->setContentsMargins(0, 0, 0, 0);
-  l->setSpacing(2);
+  auto* l = disposition::colonne(this, {}, 2);
   l->addWidget(libelle::simple(libelle, this));
   _editeur = new QPlainTextEdit(this);
   _editeur->setObjectName(colonne);

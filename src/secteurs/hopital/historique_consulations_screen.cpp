@@ -41,14 +41,18 @@
 #include "secteurs/hopital/soins_patient.h"
 #include "ui/anneau.h"
 #include "ui/avis.h"
+#include "ui/bouton.h"
 #include "ui/dialogue_date.h"
 #include "ui/dialogue_heure.h"
+#include "ui/disposition.h"
 #include "ui/erreur_champ.h"
 #include "ui/icone_theme.h"
 #include "ui/images.h"
 #include "ui/libelle.h"
 #include "ui/navigateur.h"
 #include "ui/question_confirmation.h"
+#include "ui/saisie.h"
+#include "ui/surface.h"
 #include "ui/theme.h"
 
 namespace {
@@ -247,36 +251,25 @@ QVariant ModeleConsultations::data(const QModelIndex& index, int role) const {
 
 HistoriqueConsulationsScreen::HistoriqueConsulationsScreen(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("HistoriqueConsulationsScreen"));
-  auto* racine = new QVBoxLayout(this);
-  racine->setContentsMargins(0, 0, 0, 0);
-  racine->setSpacing(0);
+  auto* racine = disposition::colonne(this, {}, 0);
 
-  auto* barre = new QFrame(this);
-  barre->setObjectName(QStringLiteral("barreTitre"));
-  barre->setProperty("role", "barre");
+  auto* barre = surface::cadre(this, "barre", QStringLiteral("barreTitre"));
   barre->setMinimumHeight(56);
-  auto* lb = new QHBoxLayout(barre);
-  lb->setContentsMargins(8, 6, 8, 6);
-  auto* retour = new QToolButton(barre);
-  retour->setObjectName(QStringLiteral("retour"));
-  retour->setProperty("role", "retour");
-  retour->setText(QStringLiteral("←"));
-  retour->setToolTip(QStringLiteral("Retour"));
+  auto* lb = disposition::ligne(barre, {8, 6, 8, 6});
+  auto* retour =
+      bouton::outil(QStringLiteral("←"), QStringLiteral("Retour"), barre, QStringLiteral("retour"), "retour");
   connect(retour, &QToolButton::clicked, this,
           [this] { Navigateur::de(this)->replace(QStringLiteral("Dashboard")); });
   lb->addWidget(retour);
-  auto* titres = new QVBoxLayout;
-  titres->setSpacing(0);
+  auto* titres = disposition::colonne(0);
   titres->addWidget(libelle::simple(QStringLiteral("Consultations"), barre, "titre"));
   _total = libelle::simple(QStringLiteral("Total : ") + montants::formatFixe(0), barre);
   _total->setObjectName(QStringLiteral("totalJour"));
   titres->addWidget(_total);
   lb->addLayout(titres, 1);
   lb->addWidget(new ImageTheme(QStringLiteral("assets/images/logomeruva.png"), QSize(40, 35), barre));
-  auto* bouton = new QToolButton(barre);
-  bouton->setObjectName(QStringLiteral("menuEcran"));
-  bouton->setText(QStringLiteral("⋮"));
-  bouton->setToolTip(QStringLiteral("Menu"));
+  auto* bouton =
+      bouton::outil(QStringLiteral("⋮"), QStringLiteral("Menu"), barre, QStringLiteral("menuEcran"));
   bouton->setPopupMode(QToolButton::InstantPopup);
   auto* menu = new QMenu(bouton);
   for (const auto& [libelle, valeur] :
@@ -292,11 +285,8 @@ HistoriqueConsulationsScreen::HistoriqueConsulationsScreen(QWidget* parent) : QW
   racine->addWidget(barre);
 
   auto* bandeau = new QWidget(this);
-  auto* lr = new QHBoxLayout(bandeau);
-  lr->setContentsMargins(12, 10, 12, 6);
-  _champRecherche = new QLineEdit(bandeau);
-  _champRecherche->setObjectName(QStringLiteral("recherche"));
-  _champRecherche->setPlaceholderText(QStringLiteral("Rechercher..."));
+  auto* lr = disposition::ligne(bandeau, {12, 10, 12, 6});
+  _champRecherche = saisie::champ(bandeau, QStringLiteral("recherche"), QStringLiteral("Rechercher..."));
   _champRecherche->setMinimumHeight(38);
   _champRecherche->addAction(iconeHC('r'), QLineEdit::LeadingPosition);
   QAction* scanner = _champRecherche->addAction(iconeHC('s'), QLineEdit::TrailingPosition);

@@ -15,21 +15,20 @@
 #include "secteurs/hopital/fiche_consultation.h"
 #include "secteurs/hopital/soins_patient.h"
 #include "ui/avis.h"
+#include "ui/disposition.h"
 #include "ui/images.h"
+#include "ui/libelle.h"
 #include "ui/navigateur.h"
 
 ImprimerConsultationScreen::ImprimerConsultationScreen(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("ImprimerConsultationScreen"));
   namespace ei = elementsImpression;
-  auto* racine = new QVBoxLayout(this);
-  racine->setContentsMargins(0, 0, 0, 0);
-  racine->setSpacing(0);
+  auto* racine = disposition::colonne(this, {}, 0);
   QToolButton* fleche = nullptr;
   QHBoxLayout* ligne = nullptr;
   QFrame* barre = ei::barre(this, QStringLiteral("flecheFiche"), &fleche, &ligne);
   fleche->hide();  // the way back is "Retour", to a new register
-  auto* titre = new QLabel(QStringLiteral("Impression Pro Forma"), barre);
-  titre->setProperty("role", "titre");
+  auto* titre = libelle::simple(QStringLiteral("Impression Pro Forma"), barre, "titre");
   ligne->addWidget(titre);
   ligne->addStretch();
   ligne->addWidget(new ImageTheme(QStringLiteral("assets/images/logomeruva.png"), QSize(40, 36), barre));

@@ -9,19 +9,18 @@
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
+#include "ui/disposition.h"
 #include "ui/modele_lignes.h"
+#include "ui/saisie.h"
 #include "ui/theme.h"
 
 namespace listePeinteHopital {
 QLineEdit* recherche(QWidget* ecran, QVBoxLayout* racine, QMargins marges, const QString& indication) {
-  auto* champ = new QLineEdit(ecran);
-  champ->setObjectName(QStringLiteral("recherche"));
-  champ->setPlaceholderText(indication);
+  auto* champ = saisie::champ(ecran, QStringLiteral("recherche"), indication);
   champ->setAccessibleName(indication);
   champ->addAction(QIcon::fromTheme(QStringLiteral("edit-find")), QLineEdit::LeadingPosition);
   auto* porteur = new QWidget(ecran);
-  auto* lp = new QVBoxLayout(porteur);
-  lp->setContentsMargins(marges);
+  auto* lp = disposition::colonne(porteur, marges);
   lp->addWidget(champ);
   racine->addWidget(porteur);
   return champ;

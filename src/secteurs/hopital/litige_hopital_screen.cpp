@@ -34,10 +34,12 @@
 #include "ui/barre_titre.h"
 #include "ui/clavier.h"
 #include "ui/dialogue_date.h"
+#include "ui/disposition.h"
 #include "ui/erreur_champ.h"
 #include "ui/libelle.h"
 #include "ui/modele_lignes.h"
 #include "ui/navigateur.h"
+#include "ui/police.h"
 #include "ui/theme.h"
 
 namespace {
@@ -165,9 +167,7 @@ class DelegueLitigesLH : public QStyledItemDelegate {
 
 LitigeHopitalScreen::LitigeHopitalScreen(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("LitigeHopitalScreen"));
-  auto* racine = new QVBoxLayout(this);
-  racine->setContentsMargins(0, 0, 0, 0);
-  racine->setSpacing(0);
+  auto* racine = disposition::colonne(this, {}, 0);
   racine->addWidget(barreTitre(this, QStringLiteral("Litiges")));
   _totalL = new QLabel(this);
   _totalL->setObjectName(QStringLiteral("totalLitiges"));
@@ -179,8 +179,8 @@ LitigeHopitalScreen::LitigeHopitalScreen(QWidget* parent) : QWidget(parent) {
 
   _modele = listePeinteHopital::modele(QStringLiteral("patient"), this);
   _pile = new QStackedWidget(this);
-  _vide = new QLabel(QStringLiteral("Aucun litige trouvé"), _pile);
-  _vide->setObjectName(QStringLiteral("aucunLitige"));
+  _vide =
+      libelle::simple(QStringLiteral("Aucun litige trouvé"), _pile, nullptr, QStringLiteral("aucunLitige"));
   _vide->setAlignment(Qt::AlignCenter);
   _vide->setProperty("role", "discret");
   _liste = new QListView(_pile);
@@ -193,8 +193,7 @@ LitigeHopitalScreen::LitigeHopitalScreen(QWidget* parent) : QWidget(parent) {
   _pile->addWidget(_vide);
   _pile->addWidget(_liste);
   auto* cadre = new QWidget(this);
-  auto* lc = new QVBoxLayout(cadre);
-  lc->setContentsMargins(kEcartLH, 0, kEcartLH, 0);
+  auto* lc = disposition::colonne(cadre, {kEcartLH, 0, kEcartLH, 0});
   lc->addWidget(_pile);
   racine->addWidget(cadre, 1);
 
@@ -385,9 +384,7 @@ QDialog* LitigeHopitalScreen::_showDetailDialog(const Row& litige) {
   for (const auto& [colonne, valeur] :
        sortieHopital::detailLitige(litige.value(QStringLiteral("id")).toLongLong())) {
     auto* c = libelle::enveloppe(colonne + QLatin1Char(':'), p);
-    QFont f = c->font();
-    f.setBold(true);
-    c->setFont(f);
+    police::gras(c);
     auto* v = libelle::enveloppe(valeur, p);
     v->setObjectName(QStringLiteral("valeur_") + colonne);
     v->setAlignment(Qt::AlignRight | Qt::AlignVCenter);

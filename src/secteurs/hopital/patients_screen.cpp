@@ -29,12 +29,15 @@
 #include "secteurs/hopital/tables_hopital.h"
 #include "ui/anneau.h"
 #include "ui/avis.h"
+#include "ui/bouton.h"
 #include "ui/bouton_ajouter.h"
 #include "ui/cadre_registre.h"
 #include "ui/dialogue_date.h"
+#include "ui/disposition.h"
 #include "ui/libelle.h"
 #include "ui/liste_vide.h"
 #include "ui/navigateur.h"
+#include "ui/police.h"
 #include "ui/theme.h"
 
 namespace {
@@ -172,19 +175,13 @@ QDialog* dialoguePS(QWidget* ecran, const QString& nom, const QString& titre, QV
   d->setWindowTitle(titre);
   auto* ld = new QVBoxLayout(d);
   QLabel* t = libelle::simple(titre, d, "titre");
-  QFont f = t->font();
-  f.setBold(true);
-  t->setFont(f);
+  police::gras(t);
   ld->addWidget(t);
   *champs = dialogueHopital::corpsDefilant(d, ld);
   auto* boutons = new QHBoxLayout;
   boutons->addStretch(1);
-  auto* annuler = new QPushButton(QStringLiteral("Annuler"), d);
-  annuler->setObjectName(QStringLiteral("annuler"));
-  annuler->setProperty("role", "discret");
-  auto* valider = new QPushButton(QStringLiteral("Enregistrer"), d);
-  valider->setObjectName(QStringLiteral("enregistrer"));
-  valider->setProperty("role", "succes");
+  auto* annuler = bouton::simple(QStringLiteral("Annuler"), d, "discret", QStringLiteral("annuler"));
+  auto* valider = bouton::simple(QStringLiteral("Enregistrer"), d, "succes", QStringLiteral("enregistrer"));
   boutons->addWidget(annuler);
   boutons->addWidget(valider);
   ld->addLayout(boutons);
@@ -218,9 +215,7 @@ QCoro::Task<> envoyerPS(QPointer<QWidget> ecran, std::function<void(bool)> occup
 
 PatientsScreen::PatientsScreen(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("PatientsScreen"));
-  auto* racine = new QVBoxLayout(this);
-  racine->setContentsMargins(0, 0, 0, 0);
-  racine->setSpacing(0);
+  auto* racine = disposition::colonne(this, {}, 0);
   QMenu* menu = nullptr;
   racine->addWidget(
       cadreRegistre::barre(this, QStringLiteral("Rechercher un Patient..."), &_champRecherche, &menu));

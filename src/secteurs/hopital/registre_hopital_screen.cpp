@@ -31,8 +31,11 @@
 #include "secteurs/hopital/tables_hopital.h"
 #include "ui/anneau.h"
 #include "ui/avis.h"
+#include "ui/bouton.h"
 #include "ui/bouton_ajouter.h"
 #include "ui/cadre_registre.h"
+#include "ui/defilement.h"
+#include "ui/disposition.h"
 #include "ui/libelle.h"
 #include "ui/navigateur.h"
 #include "ui/theme.h"
@@ -100,9 +103,7 @@ const QStringList& RegistreHopitalScreen::specialites() {
 
 RegistreHopitalScreen::RegistreHopitalScreen(VueRegistreHopital vue, QWidget* parent)
     : QWidget(parent), _vue(std::move(vue)) {
-  auto* racine = new QVBoxLayout(this);
-  racine->setContentsMargins(0, 0, 0, 0);
-  racine->setSpacing(0);
+  auto* racine = disposition::colonne(this, {}, 0);
   QMenu* menu = nullptr;
   racine->addWidget(cadreRegistre::barre(this, _vue.indication, &_champRecherche, &menu));
   for (const QString& e : {QStringLiteral("Importer les "), QStringLiteral("Exporter les "),
@@ -172,8 +173,7 @@ void RegistreHopitalScreen::dessiner() {
   for (const Row& l : _lignes) {
     auto* c = new CarteGlissable;
     c->setObjectName(QStringLiteral("carte") + enTexte::champ(l, "id"));
-    auto* lc = new QHBoxLayout(c);
-    lc->setContentsMargins(12, 10, 12, 10);
+    auto* lc = disposition::ligne(c, {12, 10, 12, 10});
     auto* disque = new QLabel(c);
     disque->setPixmap(disquePersonneRH());
     lc->addWidget(disque);
@@ -242,13 +242,10 @@ QDialog* RegistreHopitalScreen::dialogue(const QString& nom, const QString& titr
   d->setMaximumHeight(window()->height() * 9 / 10);
   auto* ld = new QVBoxLayout(d);
   ld->addWidget(libelle::simple(titre, d, "titre"));
-  auto* defile = new QScrollArea(d);
-  defile->setWidgetResizable(true);
-  defile->setFrameShape(QFrame::NoFrame);
+  auto* defile = defilement::zone(d);
   defile->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   auto* porteur = new QWidget(defile);
-  auto* lp = new QVBoxLayout(porteur);
-  lp->setContentsMargins(4, 0, 14, 0);
+  auto* lp = disposition::colonne(porteur, {4, 0, 14, 0});
   const QString metier = QString::fromLatin1(_vue.registre->metier);
   const auto champ = [&](const QString& libelle, const char* objet, const QString& valeur) {
     lp->addWidget(libelle::simple(libelle, porteur));
@@ -291,12 +288,10 @@ QDialog* RegistreHopitalScreen::dialogue(const QString& nom, const QString& titr
   ld->addWidget(defile, 1);
   auto* boutons = new QHBoxLayout;
   boutons->addStretch(1);
-  auto* annuler = new QPushButton(QStringLiteral("Annuler"), d);
-  annuler->setObjectName(QStringLiteral("annuler"));
-  annuler->setProperty("role", "discret");
-  auto* valider = new QPushButton(ajout ? QStringLiteral("Enregistrer") : QStringLiteral("Modifier"), d);
-  valider->setObjectName(ajout ? QStringLiteral("enregistrer") : QStringLiteral("modifier"));
-  valider->setProperty("role", "succes");
+  auto* annuler = bouton::simple(QStringLiteral("Annuler"), d, "discret", QStringLiteral("annuler"));
+  auto* valider =
+      bouton::simple(ajout ? QStringLiteral("Enregistrer") : QStringLiteral("Modifier"), d, "succes",
+                     ajout ? QStringLiteral("enregistrer") : QStringLiteral("modifier"));
   boutons->addWidget(annuler);
   boutons->addWidget(valider);
   ld->addLayout(boutons);

@@ -34,6 +34,8 @@
 #include "ui/barre_titre.h"
 #include "ui/bouton_ajouter.h"
 #include "ui/clavier.h"
+#include "ui/disposition.h"
+#include "ui/libelle.h"
 #include "ui/modele_lignes.h"
 #include "ui/navigateur.h"
 #include "ui/theme.h"
@@ -227,9 +229,7 @@ Traitementpatient::Traitementpatient(QString codeLit, QString codeChambre, doubl
     : QWidget(parent), _lit{std::move(codeLit),   std::move(codeChambre), tarifJournalier,
                             std::move(idPatient), std::move(nomPatient),  std::move(iuHospital)} {
   setObjectName(QStringLiteral("Traitementpatient"));
-  auto* racine = new QVBoxLayout(this);
-  racine->setContentsMargins(0, 0, 0, 0);
-  racine->setSpacing(0);
+  auto* racine = disposition::colonne(this, {}, 0);
   QHBoxLayout* droite = nullptr;
   racine->addWidget(barreTitre(this, _lit.nomPatient, &droite));
   _menu = boutonMenu(this, QStringLiteral("menu"));
@@ -238,10 +238,7 @@ Traitementpatient::Traitementpatient(QString codeLit, QString codeChambre, doubl
     QMenu* m = construireMenu();
     m->popup(_menu->mapToGlobal(QPoint(_menu->width() - m->sizeHint().width(), _menu->height())));
   });
-  auto* code = new QLabel(_lit.codeLit, this);
-  code->setObjectName(QStringLiteral("codeLit"));
-  code->setTextFormat(Qt::PlainText);
-  code->setProperty("role", "discret");
+  auto* code = libelle::simple(_lit.codeLit, this, "discret", QStringLiteral("codeLit"));
   code->setContentsMargins(56, 0, 0, 0);
   racine->addWidget(code);
 
@@ -342,9 +339,7 @@ QMenu* Traitementpatient::construireMenu() {
   auto* sortie = new QWidgetAction(m);
   auto* cadre = new QWidget(m);
   cadre->setObjectName(QStringLiteral("entreeSortie"));
-  auto* l = new QVBoxLayout(cadre);
-  l->setContentsMargins(12, 6, 12, 6);
-  l->setSpacing(2);
+  auto* l = disposition::colonne(cadre, {12, 6, 12, 6}, 2);
   auto* titre = new QLabel(QStringLiteral("Marquer la Sortie"), cadre);
   auto* solde = new QLabel(QStringLiteral("Solde : ") + montants::formatFr(_chiffres.solde) +
                                QLatin1Char(' ') + _chiffres.deviseFirme,

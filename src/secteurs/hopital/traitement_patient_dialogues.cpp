@@ -29,6 +29,7 @@
 #include "secteurs/hopital/sortie_hopital.h"
 #include "secteurs/hopital/traitement_patient.h"
 #include "ui/avis.h"
+#include "ui/bouton.h"
 #include "ui/bouton_occupe.h"
 #include "ui/dialogue_date.h"
 #include "ui/dialogue_heure.h"
@@ -501,9 +502,7 @@ QDialog* Traitementpatient::pointer(const Row& soin) {
         c->addWidget(t);
         int n = 0;
         for (const QString& choix : {sejourHopital::kAjouterFacture, sejourHopital::kExterne}) {
-          auto* b = new QPushButton(choix, f);
-          b->setObjectName(QStringLiteral("choix") + QString::number(n++));
-          b->setProperty("role", "secondaire");
+          auto* b = bouton::simple(choix, f, "secondaire", QStringLiteral("choix") + QString::number(n++));
           QObject::connect(b, &QPushButton::clicked, f, [f, paiement, choix] {
             if (paiement) paiement->setText(choix);
             f->accept();

@@ -15,8 +15,11 @@
 #include "secteurs/hotel/hotel_service.h"
 #include "secteurs/hotel/recus_hotel.h"
 #include "ui/avis.h"
+#include "ui/bouton.h"
 #include "ui/clavier.h"
 #include "ui/dialogue_date.h"
+#include "ui/libelle.h"
+#include "ui/police.h"
 #include "ui/voile.h"
 
 namespace {
@@ -56,24 +59,20 @@ DialogueProlongation::DialogueProlongation(QWidget* ecran, Row sejour)
   setMinimumWidth(380);
   auto* l = new QVBoxLayout(this);
   l->setSpacing(10);
-  auto* titre = new QLabel(QStringLiteral("Prolonger le séjour"), this);
-  titre->setProperty("role", "titre");
+  auto* titre = libelle::simple(QStringLiteral("Prolonger le séjour"), this, "titre");
   l->addWidget(titre);
   auto* client = new QLabel(enTexte::champ(_sejour, "client_nom") + QStringLiteral(" · Ch. ") +
                                 enTexte::champ(_sejour, "chambre_numero"),
                             this);
   client->setObjectName(QStringLiteral("texteClient"));
   client->setTextFormat(Qt::PlainText);
-  QFont f = client->font();
-  f.setBold(true);
-  client->setFont(f);
+  police::gras(client);
   l->addWidget(client);
   recapAS(l, this, QStringLiteral("Sortie prévue aujourd'hui"), "texteSortieActuelle", false)
       ->setText(actionsSejour::sortieAffichee(_sejour));
 
   auto* rangee = new QHBoxLayout;
-  _moins = new QPushButton(QStringLiteral("−"), this);
-  _moins->setObjectName(QStringLiteral("boutonMoins"));
+  _moins = bouton::simple(QStringLiteral("−"), this, nullptr, QStringLiteral("boutonMoins"));
   _moins->setAccessibleName(QStringLiteral("Moins"));
   _moins->setFixedSize(40, 36);
   _champ = new QLineEdit(QStringLiteral("1"), this);
@@ -83,8 +82,7 @@ DialogueProlongation::DialogueProlongation(QWidget* ecran, Row sejour)
   _champ->setPlaceholderText(QStringLiteral("Durée en ") +
                              HotelReservationsScreen::motUnite(modeAS(_sejour)));
   _champ->setAccessibleName(_champ->placeholderText());
-  auto* plus = new QPushButton(QStringLiteral("+"), this);
-  plus->setObjectName(QStringLiteral("boutonPlus"));
+  auto* plus = bouton::simple(QStringLiteral("+"), this, nullptr, QStringLiteral("boutonPlus"));
   plus->setAccessibleName(QStringLiteral("Plus"));
   plus->setFixedSize(40, 36);
   rangee->addWidget(_moins);
@@ -105,12 +103,9 @@ DialogueProlongation::DialogueProlongation(QWidget* ecran, Row sejour)
   l->addWidget(aide);
   auto* boutons = new QHBoxLayout;
   boutons->addStretch();
-  auto* annuler = new QPushButton(QStringLiteral("Annuler"), this);
-  annuler->setObjectName(QStringLiteral("boutonAnnuler"));
-  annuler->setProperty("role", "discret");
-  auto* prolonger = new QPushButton(QStringLiteral("Prolonger"), this);
-  prolonger->setObjectName(QStringLiteral("boutonProlonger"));
-  prolonger->setProperty("role", "primaire");
+  auto* annuler = bouton::simple(QStringLiteral("Annuler"), this, "discret", QStringLiteral("boutonAnnuler"));
+  auto* prolonger =
+      bouton::simple(QStringLiteral("Prolonger"), this, "primaire", QStringLiteral("boutonProlonger"));
   boutons->addWidget(annuler);
   boutons->addWidget(prolonger);
   l->addLayout(boutons);

@@ -15,9 +15,14 @@
 #include "secteurs/hotel/elements_hotel.h"
 #include "secteurs/hotel/hotel_calculs.h"
 #include "secteurs/hotel/recus_hotel.h"
+#include "ui/bouton.h"
 #include "ui/champ_bordereau.h"
 #include "ui/clavier.h"
+#include "ui/disposition.h"
 #include "ui/libelle.h"
+#include "ui/police.h"
+#include "ui/saisie.h"
+#include "ui/surface.h"
 #include "ui/theme.h"
 
 namespace {
@@ -102,9 +107,7 @@ DialogueCheckout::DialogueCheckout(QWidget* ecran, Row sejour, Row info, QString
   auto* client = libelle::enveloppe(enTexte::champ(_sejour, "client_nom") + QStringLiteral(" · Ch. ") +
                                         enTexte::champ(_sejour, "chambre_numero"),
                                     this, nullptr, QStringLiteral("texteClient"));
-  QFont f = client->font();
-  f.setBold(true);
-  client->setFont(f);
+  police::gras(client);
   l->addWidget(client);
   recapDC(l, this, QStringLiteral("Durée réservée : "), u(n("unites_prevu")) + QLatin1Char(' ') + mode,
           QStringLiteral("texteDureeReservee"));
@@ -137,9 +140,7 @@ DialogueCheckout::DialogueCheckout(QWidget* ecran, Row sejour, Row info, QString
     recapDC(l, this, QStringLiteral("Déjà payé (") + _devise + QLatin1Char(')'),
             QStringLiteral("- ") + montant(n("deja_paye"), _devise), QStringLiteral("texteDejaPaye"));
   if (!_mapDev(_info.value(QStringLiteral("reste_par_devise"))).isEmpty()) {
-    _champRemise = new QLineEdit(this);
-    _champRemise->setObjectName(QStringLiteral("champRemise"));
-    _champRemise->setPlaceholderText(QStringLiteral("0 si aucune"));
+    _champRemise = saisie::champ(this, QStringLiteral("champRemise"), QStringLiteral("0 si aucune"));
     _champRemise->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     l->addWidget(elementsHotel::avecLibelle(QStringLiteral("Remise accordée (") + _devise + QLatin1Char(')'),
                                             _champRemise, this));
@@ -150,17 +151,12 @@ DialogueCheckout::DialogueCheckout(QWidget* ecran, Row sejour, Row info, QString
       maj();
     });
   }
-  auto* variable = new QWidget(this);
-  variable->setProperty("role", "transparent");
-  _variable = new QVBoxLayout(variable);
-  _variable->setContentsMargins(0, 0, 0, 0);
-  _variable->setSpacing(6);
+  auto* variable = surface::fond(this, "transparent");
+  _variable = disposition::colonne(variable, {}, 6);
   l->addWidget(variable);
 
-  _blocMode = new QWidget(this);
-  _blocMode->setProperty("role", "transparent");
-  auto* lm = new QVBoxLayout(_blocMode);
-  lm->setContentsMargins(0, 0, 0, 0);
+  _blocMode = surface::fond(this, "transparent");
+  auto* lm = disposition::colonne(_blocMode, {});
   _mode = new QComboBox(_blocMode);
   _mode->setObjectName(QStringLiteral("choixMode"));
   _mode->addItems(modes);
@@ -243,8 +239,7 @@ void DialogueCheckout::maj() {
   }
   const auto bouton = [this](const QString& texte, const char* nom, const char* role,
                              const QString& reponse) {
-    auto* b = new QPushButton(texte, this);
-    b->setObjectName(QString::fromLatin1(nom));
+    auto* b = bouton::simple(texte, this, nullptr, QString::fromLatin1(nom));
     b->setProperty("role", role);
     if (QLatin1String(role) == QLatin1String("avertissement"))
       b->setStyleSheet(

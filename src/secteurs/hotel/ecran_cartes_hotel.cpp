@@ -17,31 +17,28 @@
 #include "secteurs/hotel/elements_hotel.h"
 #include "ui/avis.h"
 #include "ui/barre_titre.h"
+#include "ui/carte.h"
 #include "ui/clavier.h"
+#include "ui/disposition.h"
+#include "ui/saisie.h"
+#include "ui/surface.h"
 
 EcranCartesHotel::EcranCartesHotel(const Options& o, QWidget* parent)
     : QWidget(parent), _champsRecherche(o.champsRecherche) {
   setObjectName(o.nom);
-  auto* racine = new QVBoxLayout(this);
-  racine->setContentsMargins(0, 0, 0, 0);
-  racine->setSpacing(0);
+  auto* racine = disposition::colonne(this, {}, 0);
   racine->addWidget(o.nomOutil.isEmpty() ? barreTitre(this, o.titre)
                                          : elementsHotel::barreOutil(this, o.titre, o.nomOutil, o.texteOutil,
                                                                      o.aideOutil, &_outil));
 
-  auto* contenu = new QWidget;
-  contenu->setProperty("role", "transparent");
-  auto* lc = new QVBoxLayout(contenu);
-  lc->setContentsMargins(12, 12, 12, 0);
-  _recherche = new QLineEdit(contenu);
-  _recherche->setObjectName(QStringLiteral("champRecherche"));
-  _recherche->setPlaceholderText(o.aideRecherche);
+  auto* contenu = surface::fond(nullptr, "transparent");
+  auto* lc = disposition::colonne(contenu, {12, 12, 12, 0});
+  _recherche = saisie::champ(contenu, QStringLiteral("champRecherche"), o.aideRecherche);
   _recherche->setClearButtonEnabled(true);
   connect(_recherche, &QLineEdit::textChanged, this, [this] { _afficher(); });
   lc->addWidget(_recherche);
   if (!o.onglets.isEmpty()) {
-    auto* onglets = new QHBoxLayout;
-    onglets->setSpacing(6);
+    auto* onglets = disposition::ligne(6);
     for (const QString& nom : o.onglets) {
       auto* b = new QPushButton(contenu);
       b->setObjectName(nom);
@@ -114,14 +111,10 @@ void EcranCartesHotel::_ajouterCartes() {
 EcranCartesHotel::CarteClient EcranCartesHotel::_carteClient(const Row& r, const QString& nom,
                                                              int margeDroite,
                                                              const std::function<QWidget*(QWidget*)>& icone) {
-  auto* carte = new QFrame;
-  carte->setObjectName(nom);
-  carte->setProperty("role", "carte");
-  auto* l = new QHBoxLayout(carte);
-  l->setContentsMargins(12, 8, margeDroite, 8);
+  auto* carte = carte::cadre(nullptr, nom);
+  auto* l = disposition::ligne(carte, {12, 8, margeDroite, 8});
   l->addWidget(icone(carte));
-  auto* textes = new QVBoxLayout;
-  textes->setSpacing(2);
+  auto* textes = disposition::colonne(2);
   textes->addWidget(elementsHotel::titreClient(r, "titreCarte", carte));
   l->addLayout(textes, 1);
   return {carte, l, textes};

@@ -22,13 +22,20 @@
 #include "core/preferences_store.h"
 #include "profil/logo_profil.h"
 #include "ui/avis.h"
+#include "ui/barre_attente.h"
 #include "ui/barre_titre.h"
+#include "ui/bouton.h"
 #include "ui/bouton_action.h"
 #include "ui/clavier.h"
+#include "ui/defilement.h"
 #include "ui/dialogue_date.h"
+#include "ui/disposition.h"
 #include "ui/libelle.h"
 #include "ui/navigateur.h"
 #include "ui/partage.h"
+#include "ui/police.h"
+#include "ui/saisie.h"
+#include "ui/surface.h"
 #include "ui/theme.h"
 #include "ui/voile.h"
 
@@ -39,10 +46,7 @@ PileChargement::PileChargement(QWidget* contenu, QWidget* parent)
   setObjectName(QStringLiteral("pileChargement"));
   _anneau = new QWidget(this);
   auto* la = new QVBoxLayout(_anneau);
-  auto* barre = new QProgressBar(_anneau);
-  barre->setObjectName(QStringLiteral("indicateurChargement"));
-  barre->setRange(0, 0);
-  barre->setTextVisible(false);
+  auto* barre = barreAttente::creer(_anneau, QStringLiteral("indicateurChargement"));
   barre->setFixedWidth(160);
   la->addStretch();
   la->addWidget(barre, 0, Qt::AlignHCenter);
@@ -56,9 +60,8 @@ PileChargement::PileChargement(QWidget* contenu, QWidget* parent)
   _texteEchec->setWordWrap(true);
   _texteEchec->setAlignment(Qt::AlignCenter);
   _texteEchec->setProperty("role", "erreur");
-  auto* reessayer = new QPushButton(QStringLiteral("Réessayer"), _echec);
-  reessayer->setObjectName(QStringLiteral("boutonReessayer"));
-  reessayer->setProperty("role", "primaire");
+  auto* reessayer =
+      bouton::simple(QStringLiteral("Réessayer"), _echec, "primaire", QStringLiteral("boutonReessayer"));
   connect(reessayer, &QPushButton::clicked, this, &PileChargement::reessayer);
   le->addStretch();
   le->addWidget(_texteEchec);
@@ -94,17 +97,12 @@ QDialog* feuille(QWidget* ecran, const QString& nom, const QString& titre, QVBox
   d->setAttribute(Qt::WA_StyledBackground);
   d->setProperty("role", "feuille");
   d->setModal(true);
-  auto* l = new QVBoxLayout(d);
-  l->setContentsMargins(20, 8, 20, 16);
-  l->setSpacing(10);
+  auto* l = disposition::colonne(d, {20, 8, 20, 16}, 10);
   auto* poignee = new QFrame(d);
   poignee->setFixedSize(44, 5);
   poignee->setProperty("role", "poignee");
   l->addWidget(poignee, 0, Qt::AlignHCenter);
-  auto* t = new QLabel(titre, d);
-  t->setObjectName(QStringLiteral("titreFeuille"));
-  t->setTextFormat(Qt::PlainText);
-  t->setProperty("role", "titre");
+  auto* t = libelle::simple(titre, d, "titre", QStringLiteral("titreFeuille"));
   l->addWidget(t);
   clavier::retour(d);
   *colonne = l;
@@ -122,11 +120,8 @@ void ouvrir(QDialog* d, QWidget* ecran) {
 }
 
 QWidget* avecLibelle(const QString& libelle, QWidget* champ, QWidget* parent) {
-  auto* w = new QWidget(parent);
-  w->setProperty("role", "transparent");
-  auto* l = new QVBoxLayout(w);
-  l->setContentsMargins(0, 0, 0, 0);
-  l->setSpacing(3);
+  auto* w = surface::fond(parent, "transparent");
+  auto* l = disposition::colonne(w, {}, 3);
   auto* lab = new QLabel(libelle, w);
   lab->setProperty("role", "discret");
   lab->setBuddy(champ);
@@ -150,21 +145,16 @@ QCoro::Task<bool> confirmer(QPointer<QWidget> ecran, QString nom, QString titreT
   auto* l = new QVBoxLayout(d.data());
   auto* titre = new QLabel(titreTexte, d);
   titre->setProperty("role", "titre");
-  auto* corps = new QLabel(texte, d);
-  corps->setObjectName(QStringLiteral("texte"));
-  corps->setTextFormat(Qt::PlainText);
-  corps->setWordWrap(true);
+  auto* corps = libelle::enveloppe(texte, d, nullptr, QStringLiteral("texte"));
   l->addWidget(titre);
   l->addWidget(corps);
   auto* rangee = new QHBoxLayout;
   rangee->addStretch();
   const bool suppression = nom == QLatin1String("dialogueSupprimer");
-  auto* annuler = new QPushButton(non, d);
-  annuler->setObjectName(suppression ? QStringLiteral("boutonAnnuler") : QStringLiteral("boutonNon"));
-  annuler->setProperty("role", "discret");
-  auto* supprimer = new QPushButton(oui, d);
-  supprimer->setObjectName(suppression ? QStringLiteral("boutonSupprimer") : QStringLiteral("boutonOui"));
-  supprimer->setProperty("role", "danger");
+  auto* annuler = bouton::simple(non, d, "discret",
+                                 suppression ? QStringLiteral("boutonAnnuler") : QStringLiteral("boutonNon"));
+  auto* supprimer = bouton::simple(
+      oui, d, "danger", suppression ? QStringLiteral("boutonSupprimer") : QStringLiteral("boutonOui"));
   QObject::connect(annuler, &QPushButton::clicked, d, &QDialog::reject);
   QObject::connect(supprimer, &QPushButton::clicked, d, &QDialog::accept);
   rangee->addWidget(annuler);
@@ -191,12 +181,8 @@ QFrame* barreOutil(QWidget* ecran, const QString& titre, const QString& nom, con
 
 PileChargement* pileDefilante(QWidget* ecran, const QString& nom, int bas, int espace, QVBoxLayout** colonne,
                               std::function<void()> reessayer) {
-  auto* defile = new QScrollArea;
-  defile->setObjectName(nom);
-  defile->setWidgetResizable(true);
-  defile->setFrameShape(QFrame::NoFrame);
-  auto* contenu = new QWidget;
-  contenu->setProperty("role", "transparent");
+  auto* defile = defilement::zone(nullptr, nom);
+  auto* contenu = surface::fond(nullptr, "transparent");
   *colonne = new QVBoxLayout(contenu);
   (*colonne)->setContentsMargins(12, 12, 12, bas);
   (*colonne)->setSpacing(espace);
@@ -224,8 +210,7 @@ QCoro::Task<bool> ecrire(QPointer<QWidget> ecran, QCoro::Task<> ecriture) {
 }
 
 QPushButton* boutonFlottant(QWidget* ecran, const QString& texte, const QString& nom) {
-  auto* b = new QPushButton(QStringLiteral("+  ") + texte, ecran);
-  b->setObjectName(nom);
+  auto* b = bouton::simple(QStringLiteral("+  ") + texte, ecran, nullptr, nom);
   b->setAccessibleName(texte);
   b->setProperty("role", "primaire");
   b->setProperty("forme", "pilule");
@@ -268,9 +253,7 @@ QLineEdit* champRecherche(const QString& aide, QWidget* parent) {
   g.drawEllipse(QRectF(2.5, 2.5, 9, 9));
   g.drawLine(QPointF(10.5, 10.5), QPointF(15.5, 15.5));
   g.end();
-  auto* champ = new QLineEdit(parent);
-  champ->setObjectName(QStringLiteral("champRecherche"));
-  champ->setPlaceholderText(aide);
+  auto* champ = saisie::champ(parent, QStringLiteral("champRecherche"), aide);
   champ->setAccessibleName(aide);
   champ->addAction(QIcon(loupe), QLineEdit::LeadingPosition);
   return champ;
@@ -296,9 +279,7 @@ void ajouterActions(QBoxLayout* ligne, QWidget* parent, std::function<void()> mo
 QLabel* texte(const QString& t, const char* nom, QWidget* parent, const char* role, bool gras) {
   QLabel* l = libelle::enveloppe(t, parent, role, QString::fromLatin1(nom));
   if (gras) {
-    QFont f = l->font();
-    f.setBold(true);
-    l->setFont(f);
+    police::gras(l);
   }
   return l;
 }
@@ -313,10 +294,8 @@ QLabel* titreClient(const QVariantMap& r, const char* nom, QWidget* parent) {
 
 QWidget* ligneRecap(const QString& libelle, QLabel** valeur, const char* nom, bool gras, QWidget* parent,
                     const char* role) {
-  auto* w = new QWidget(parent);
-  w->setProperty("role", "transparent");
-  auto* l = new QHBoxLayout(w);
-  l->setContentsMargins(0, 0, 0, 0);
+  auto* w = surface::fond(parent, "transparent");
+  auto* l = disposition::ligne(w, {});
   auto* g = texte(libelle, "libelleRecap", w, role);
   *valeur = texte(QString(), nom, w, role);
   (*valeur)->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -332,8 +311,7 @@ QWidget* ligneRecap(const QString& libelle, QLabel** valeur, const char* nom, bo
 }
 
 QPushButton* pas(const QString& t, const char* nom, const QString& aide, QWidget* parent) {
-  auto* b = new QPushButton(t, parent);
-  b->setObjectName(QString::fromLatin1(nom));
+  auto* b = bouton::simple(t, parent, nullptr, QString::fromLatin1(nom));
   b->setAccessibleName(aide);
   b->setToolTip(aide);
   b->setFixedSize(40, 36);
@@ -342,10 +320,7 @@ QPushButton* pas(const QString& t, const char* nom, const QString& aide, QWidget
 
 QScrollArea* listeCartes(QWidget* parent, const QString& nom, QWidget** cartes, QVBoxLayout** liste,
                          std::function<void()> fin) {
-  auto* defile = new QScrollArea(parent);
-  defile->setObjectName(nom);
-  defile->setWidgetResizable(true);
-  defile->setFrameShape(QFrame::NoFrame);
+  auto* defile = defilement::zone(parent, nom);
   *cartes = new QWidget;
   (*cartes)->setProperty("role", "transparent");
   *liste = new QVBoxLayout(*cartes);
@@ -364,8 +339,7 @@ QScrollArea* listeCartes(QWidget* parent, const QString& nom, QWidget** cartes, 
 namespace elementsHotel {
 QPushButton* boutonDialogue(QDialog* d, QVBoxLayout* l, const QString& texte, const char* nom,
                             const char* role) {
-  auto* b = new QPushButton(texte, d);
-  b->setObjectName(QString::fromLatin1(nom));
+  auto* b = bouton::simple(texte, d, nullptr, QString::fromLatin1(nom));
   b->setProperty("role", role);
   b->setMinimumHeight(44);
   l->addWidget(b);
@@ -418,9 +392,7 @@ void optionsPdfGenere(QWidget* ecran, const QString& fichier, const Partage& env
   l->addWidget(texte(o.titre, "titreDialogue", d, "titre"));
   l->addWidget(texte(QStringLiteral("Choisissez une action"), "texteDialogue", d));
   const auto bouton = [d, l](const QString& t, const char* nom) {
-    auto* b = new QPushButton(t, d);
-    b->setObjectName(QString::fromLatin1(nom));
-    b->setProperty("role", "lien");
+    auto* b = bouton::simple(t, d, "lien", QString::fromLatin1(nom));
     l->addWidget(b);
     return b;
   };

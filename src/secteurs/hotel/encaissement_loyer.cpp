@@ -27,8 +27,13 @@
 #include "secteurs/hotel/hotel_loyers_mois.h"
 #include "secteurs/hotel/saisie_locataires.h"
 #include "ui/avis.h"
+#include "ui/bouton.h"
+#include "ui/carte.h"
 #include "ui/champ_bordereau.h"
 #include "ui/clavier.h"
+#include "ui/disposition.h"
+#include "ui/police.h"
+#include "ui/surface.h"
 
 namespace {
 const QString kTacheEL = QStringLiteral("Encaissement loyer");
@@ -44,8 +49,7 @@ QVariantList tranchesEL(const Row& mois) {
 }
 
 QPushButton* boutonEL(const QString& texte, const char* nom, const char* role, QWidget* parent) {
-  auto* b = new QPushButton(texte, parent);
-  b->setObjectName(QString::fromLatin1(nom));
+  auto* b = bouton::simple(texte, parent, nullptr, QString::fromLatin1(nom));
   b->setProperty("role", role);
   b->setMinimumHeight(role == QLatin1String("primaire") ? 44 : 32);
   return b;
@@ -106,18 +110,13 @@ void FeuilleEL::maj() {
     auto* titre = elementsHotel::texte(
         QStringLiteral("Tranches déjà versées (") + QString::number(liste.size()) + QLatin1Char(')'),
         "titreTranches", blocTranches);
-    QFont f = titre->font();
-    f.setBold(true);
-    titre->setFont(f);
+    police::gras(titre);
     tranches->addWidget(titre);
     for (auto it = liste.crbegin(); it != liste.crend(); ++it) {
       const bool objet = it->typeId() == QMetaType::QVariantMap;
       const QVariantMap t = it->toMap();
-      auto* ligne = new QWidget(blocTranches);
-      ligne->setObjectName(QStringLiteral("ligneTranche"));
-      ligne->setProperty("role", "transparent");
-      auto* h = new QHBoxLayout(ligne);
-      h->setContentsMargins(0, 0, 0, 0);
+      auto* ligne = surface::fond(blocTranches, "transparent", QStringLiteral("ligneTranche"));
+      auto* h = disposition::ligne(ligne, {});
       h->addWidget(
           elementsHotel::texte(
               QStringLiteral("• ") +
@@ -179,12 +178,8 @@ std::shared_ptr<FeuilleEL> feuilleEL(HotelLocataireDetailScreen* ecran) {
   f->solder = boutonEL(QString(), "boutonSolderReste", "lien", d);
   l->addWidget(f->solder, 0, Qt::AlignRight);
 
-  auto* recap = new QFrame(d);
-  recap->setObjectName(QStringLiteral("recapEncaissement"));
-  recap->setProperty("role", "carte");
-  auto* lr = new QVBoxLayout(recap);
-  lr->setContentsMargins(12, 8, 12, 8);
-  lr->setSpacing(4);
+  auto* recap = carte::cadre(d, QStringLiteral("recapEncaissement"));
+  auto* lr = disposition::colonne(recap, {12, 8, 12, 8}, 4);
   lr->addWidget(encaissementLoyer::_ligneRecap(QStringLiteral("Déjà payé ce mois"), &f->dejaPaye,
                                                "recapDejaPaye", recap));
   lr->addWidget(encaissementLoyer::_ligneRecap(QStringLiteral("Reste avant ce versement"), &f->resteAvant,
@@ -211,11 +206,8 @@ std::shared_ptr<FeuilleEL> feuilleEL(HotelLocataireDetailScreen* ecran) {
   f->bordereau->setMode(f->mode->currentText());
   l->addWidget(f->bordereau);
 
-  f->blocTranches = new QWidget(d);
-  f->blocTranches->setProperty("role", "transparent");
-  f->tranches = new QVBoxLayout(f->blocTranches);
-  f->tranches->setContentsMargins(0, 4, 0, 0);
-  f->tranches->setSpacing(4);
+  f->blocTranches = surface::fond(d, "transparent");
+  f->tranches = disposition::colonne(f->blocTranches, {0, 4, 0, 0}, 4);
   l->addWidget(f->blocTranches);
 
   f->erreur = elementsHotel::texte(QString(), "erreurEncaissement", d, "erreur");
@@ -276,11 +268,8 @@ QDialog* feuilleRegularisationEL(HotelLocataireDetailScreen* ecran, double loyer
   QVBoxLayout* l = saisieLocataires::corps(d, bas);
   l->setSpacing(2);
   for (MoisER& m : *mois) {
-    auto* ligne = new QWidget(d);
-    ligne->setProperty("role", "transparent");
-    auto* v = new QVBoxLayout(ligne);
-    v->setContentsMargins(0, 2, 0, 2);
-    v->setSpacing(0);
+    auto* ligne = surface::fond(d, "transparent");
+    auto* v = disposition::colonne(ligne, {0, 2, 0, 2}, 0);
     m.cas = new QCheckBox(m.mois, ligne);
     m.cas->setObjectName(QStringLiteral("caseMois"));
     m.cas->setProperty("mois", m.mois);
@@ -325,18 +314,14 @@ Row _loyerDe(const Rows& loyers, const QString& periode) {
 }
 
 QWidget* _ligneRecap(const QString& libelle, QLabel** valeur, const char* nom, QWidget* parent, bool fort) {
-  auto* w = new QWidget(parent);
-  w->setProperty("role", "transparent");
-  auto* l = new QHBoxLayout(w);
-  l->setContentsMargins(0, 0, 0, 0);
+  auto* w = surface::fond(parent, "transparent");
+  auto* l = disposition::ligne(w, {});
   l->addWidget(elementsHotel::texte(libelle, "libelleRecap", w), 1);
   *valeur = elementsHotel::texte(QString(), nom, w, fort ? "accent" : nullptr);
   (*valeur)->setWordWrap(false);
   (*valeur)->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   if (fort) {
-    QFont f = (*valeur)->font();
-    f.setBold(true);
-    (*valeur)->setFont(f);
+    police::gras((*valeur));
   }
   l->addWidget(*valeur);
   return w;

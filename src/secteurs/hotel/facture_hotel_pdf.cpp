@@ -22,6 +22,7 @@
 #include "secteurs/hotel/pdf_hotel.h"
 #include "secteurs/hotel/recus_locataires.h"
 #include "ui/clavier.h"
+#include "ui/libelle.h"
 #include "ui/partage.h"
 #include "ui/voile.h"
 
@@ -201,8 +202,8 @@ QString exporter(QWidget* ecranBrut, const Donnees& donnees, bool thermique) {
   t->setObjectName(QStringLiteral("titreDialogue"));
   t->setProperty("role", "titre");
   l->addWidget(t);
-  auto* x = new QLabel(QStringLiteral("Que voulez-vous faire ?"), d);
-  x->setObjectName(QStringLiteral("texteDialogue"));
+  auto* x =
+      libelle::simple(QStringLiteral("Que voulez-vous faire ?"), d, nullptr, QStringLiteral("texteDialogue"));
   l->addWidget(x);
   QPushButton* afficher =
       elementsHotel::boutonDialogue(d, l, QStringLiteral("👁  Afficher"), "boutonAfficher", "primaire");

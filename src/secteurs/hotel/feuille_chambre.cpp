@@ -20,6 +20,9 @@
 #include "secteurs/hotel/recus_hotel.h"
 #include "ui/champ_bordereau.h"
 #include "ui/clavier.h"
+#include "ui/defilement.h"
+#include "ui/disposition.h"
+#include "ui/surface.h"
 
 FeuilleChambre::FeuilleChambre(QWidget* ecran, const QString& nom, const QString& titre, int marge,
                                Rows chambres, Rows tarifs, Collision collision, int quantite)
@@ -33,24 +36,17 @@ FeuilleChambre::FeuilleChambre(QWidget* ecran, const QString& nom, const QString
   setAttribute(Qt::WA_StyledBackground);
   setProperty("role", "feuille");
   setModal(true);
-  _racine = new QVBoxLayout(this);
-  _racine->setContentsMargins(marge, 8, marge, 16);
-  _racine->setSpacing(10);
+  _racine = disposition::colonne(this, {marge, 8, marge, 16}, 10);
   auto* poignee = new QFrame(this);
   poignee->setFixedSize(44, 5);
   poignee->setProperty("role", "poignee");
   _racine->addWidget(poignee, 0, Qt::AlignHCenter);
   _racine->addWidget(elementsHotel::texte(titre, "titreFeuille", this, "titre"));
 
-  _defile = new QScrollArea(this);
-  _defile->setWidgetResizable(true);
-  _defile->setFrameShape(QFrame::NoFrame);
+  _defile = defilement::zone(this);
   _defile->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  _corps = new QWidget;
-  _corps->setProperty("role", "transparent");
-  _colonne = new QVBoxLayout(_corps);
-  _colonne->setContentsMargins(0, 0, 8, 0);
-  _colonne->setSpacing(8);
+  _corps = surface::fond(nullptr, "transparent");
+  _colonne = disposition::colonne(_corps, {0, 0, 8, 0}, 8);
   _defile->setWidget(_corps);
   _racine->addWidget(_defile, 1);
 }
@@ -94,9 +90,7 @@ void FeuilleChambre::_ajouterClient(Rows clients, const QString& nom, const QStr
 }
 
 void FeuilleChambre::_ajouterDuree(const std::function<void(QFrame*, QVBoxLayout*)>& debut) {
-  auto* periode = new QFrame(_corps);
-  periode->setObjectName(QStringLiteral("blocPeriode"));
-  periode->setProperty("role", "panneau");
+  auto* periode = surface::cadre(_corps, "panneau", QStringLiteral("blocPeriode"));
   auto* lp = new QVBoxLayout(periode);
   if (debut) debut(periode, lp);
   auto* rangeeDuree = new QHBoxLayout;

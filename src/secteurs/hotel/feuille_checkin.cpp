@@ -14,6 +14,8 @@
 #include "secteurs/hotel/hotel_calculs.h"
 #include "secteurs/hotel/hotel_client_autocomplete.h"
 #include "ui/clavier.h"
+#include "ui/disposition.h"
+#include "ui/surface.h"
 
 namespace {
 // The identity keys of each kind of guest, in their stored order, with their labels; pairs share a row.
@@ -116,9 +118,7 @@ FeuilleCheckin::FeuilleCheckin(QWidget* ecran, Rows chambres, Rows tarifs, QStri
   });
 
   // The collapsed identity section.
-  auto* section = new QFrame(corps);
-  section->setObjectName(QStringLiteral("blocIdentite"));
-  section->setProperty("role", "panneau");
+  auto* section = surface::cadre(corps, "panneau", QStringLiteral("blocIdentite"));
   auto* ls = new QVBoxLayout(section);
   _deplier = new QToolButton(section);
   _deplier->setObjectName(QStringLiteral("boutonIdentite"));
@@ -130,10 +130,8 @@ FeuilleCheckin::FeuilleCheckin(QWidget* ecran, Rows chambres, Rows tarifs, QStri
   ls->addWidget(
       elementsHotel::texte(QStringLiteral("Renseignements exigés par certains services selon le pays"),
                            "sousTitreIdentite", section, "discret"));
-  _identite = new QWidget(section);
-  _identite->setProperty("role", "transparent");
-  auto* li = new QVBoxLayout(_identite);
-  li->setContentsMargins(0, 0, 0, 0);
+  _identite = surface::fond(section, "transparent");
+  auto* li = disposition::colonne(_identite, {});
   const auto grille = [this](const QList<ChampIdentiteFC>& liste, QWidget* parent, bool entete) {
     auto* g = new QGridLayout(parent);
     g->setContentsMargins(0, 0, 0, 0);
@@ -155,11 +153,9 @@ FeuilleCheckin::FeuilleCheckin(QWidget* ecran, Rows chambres, Rows tarifs, QStri
       }
     }
   };
-  _identiteParticulier = new QWidget(_identite);
-  _identiteParticulier->setProperty("role", "transparent");
+  _identiteParticulier = surface::fond(_identite, "transparent");
   grille(champsParticulierFC(), _identiteParticulier, false);
-  _identiteSociete = new QWidget(_identite);
-  _identiteSociete->setProperty("role", "transparent");
+  _identiteSociete = surface::fond(_identite, "transparent");
   grille(champsSocieteFC(), _identiteSociete, true);
   li->addWidget(_identiteParticulier);
   li->addWidget(_identiteSociete);

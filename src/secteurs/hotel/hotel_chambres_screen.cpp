@@ -20,10 +20,15 @@
 #include "core/taches.h"
 #include "secteurs/hotel/elements_hotel.h"
 #include "ui/barre_titre.h"
+#include "ui/bouton.h"
+#include "ui/carte.h"
 #include "ui/clavier.h"
 #include "ui/dialogue_date.h"
+#include "ui/disposition.h"
 #include "ui/erreur_champ.h"
+#include "ui/libelle.h"
 #include "ui/navigateur.h"
+#include "ui/police.h"
 
 namespace {
 QString statutHC(const Row& c) { return enTexte::champOu(c, "statut", QStringLiteral("libre")); }
@@ -31,8 +36,7 @@ QString etageHC(const Row& c) { return enTexte::champOu(c, "etage", QStringLiter
 
 // A round state badge: the room glyph on the state's colour.
 QLabel* pastilleHC(const QString& statut, QWidget* parent) {
-  auto* l = new QLabel(QStringLiteral("🛏"), parent);
-  l->setObjectName(QStringLiteral("pastilleStatut"));
+  auto* l = libelle::simple(QStringLiteral("🛏"), parent, nullptr, QStringLiteral("pastilleStatut"));
   l->setFixedSize(40, 40);
   l->setAlignment(Qt::AlignCenter);
   l->setProperty("couleurStatut", elementsHotel::couleurStatut(statut).name());
@@ -43,9 +47,7 @@ QLabel* pastilleHC(const QString& statut, QWidget* parent) {
 }
 
 QLabel* puceHC(const QString& statut, QWidget* parent) {
-  auto* l = new QLabel(statut, parent);
-  l->setObjectName(QStringLiteral("puceStatut"));
-  l->setTextFormat(Qt::PlainText);
+  auto* l = libelle::simple(statut, parent, nullptr, QStringLiteral("puceStatut"));
   l->setAlignment(Qt::AlignCenter);
   const QColor c = elementsHotel::couleurStatut(statut);
   l->setProperty("couleurStatut", c.name());
@@ -91,21 +93,15 @@ QCoro::Task<bool> HotelChambresScreen::_lire(int demande) {
 }
 
 QWidget* HotelChambresScreen::_carte(const Row& c) {
-  auto* carte = new QFrame;
-  carte->setObjectName(QStringLiteral("carteChambre"));
-  carte->setProperty("role", "carte");
-  auto* l = new QHBoxLayout(carte);
-  l->setContentsMargins(12, 8, 8, 8);
+  auto* carte = carte::cadre(nullptr, QStringLiteral("carteChambre"));
+  auto* l = disposition::ligne(carte, {12, 8, 8, 8});
   l->addWidget(pastilleHC(statutHC(c), carte));
-  auto* textes = new QVBoxLayout;
-  textes->setSpacing(2);
+  auto* textes = disposition::colonne(2);
   auto* titre =
       new QLabel(enTexte::champ(c, "numero") + QStringLiteral("  ·  ") + enTexte::champ(c, "type"), carte);
   titre->setObjectName(QStringLiteral("titreCarte"));
   titre->setTextFormat(Qt::PlainText);
-  QFont f = titre->font();
-  f.setBold(true);
-  titre->setFont(f);
+  police::gras(titre);
   auto* sous = new QLabel(QStringLiteral("Étage ") + etageHC(c) + QStringLiteral(" · Cap. ") +
                               enTexte::champ(c, "capacite") + QStringLiteral(" · ") + statutHC(c),
                           carte);
@@ -133,14 +129,12 @@ void HotelChambresScreen::_afficher() {
                                enTexte::champ(c, "capacite")};
     for (int j = 0; j < cellules.size(); ++j) _table->setItem(i, j, new QTableWidgetItem(cellules.at(j)));
     auto* statut = new QWidget;
-    auto* ls = new QHBoxLayout(statut);
-    ls->setContentsMargins(4, 4, 4, 4);
+    auto* ls = disposition::ligne(statut, {4, 4, 4, 4});
     ls->addWidget(puceHC(statutHC(c), statut));
     ls->addStretch();
     _table->setCellWidget(i, 4, statut);
     auto* actions = new QWidget;
-    auto* la = new QHBoxLayout(actions);
-    la->setContentsMargins(4, 0, 4, 0);
+    auto* la = disposition::ligne(actions, {4, 0, 4, 0});
     elementsHotel::ajouterActions(
         la, actions, [this, c] { lancerTache(_editer(c), QStringLiteral("Chambre")); },
         [this, c] { lancerTache(_supprimer(c), QStringLiteral("Chambre")); });
@@ -189,10 +183,8 @@ QCoro::Task<> HotelChambresScreen::_editer(Row chambre) {
   description->setObjectName(QStringLiteral("champDescription"));
   description->setFixedHeight(description->fontMetrics().lineSpacing() * 2 + 16);
   l->addWidget(elementsHotel::avecLibelle(QStringLiteral("Description"), description, d));
-  auto* enregistrer = new QPushButton(QStringLiteral("Enregistrer"), d);
-  enregistrer->setObjectName(QStringLiteral("boutonEnregistrer"));
-  enregistrer->setProperty("role", "primaire");
-  enregistrer->setMinimumHeight(44);
+  auto* enregistrer =
+      bouton::simple(QStringLiteral("Enregistrer"), d, "primaire", QStringLiteral("boutonEnregistrer"), 44);
   l->addWidget(enregistrer);
   // An empty number, or one another room has, keeps the sheet open.
   connect(enregistrer, &QPushButton::clicked, d, [this, d, numero, iu = enTexte::champ(chambre, "iu")] {

@@ -8,33 +8,28 @@
 #include <QVBoxLayout>
 
 #include "core/en_texte.h"
+#include "ui/disposition.h"
+#include "ui/libelle.h"
+#include "ui/police.h"
+#include "ui/surface.h"
 
 namespace {
 QWidget* entreeHCA(const Row& c, QWidget* parent) {
-  auto* w = new QWidget(parent);
-  w->setProperty("role", "transparent");
-  auto* l = new QHBoxLayout(w);
-  l->setContentsMargins(8, 4, 8, 4);
+  auto* w = surface::fond(parent, "transparent");
+  auto* l = disposition::ligne(w, {8, 4, 8, 4});
   auto* icone = new QLabel(QStringLiteral("👤"), w);
   icone->setFixedWidth(24);
   l->addWidget(icone);
-  auto* textes = new QVBoxLayout;
-  textes->setSpacing(0);
-  auto* nom = new QLabel(enTexte::champ(c, "nom"), w);
-  nom->setObjectName(QStringLiteral("nomSuggestion"));
-  nom->setTextFormat(Qt::PlainText);
-  QFont f = nom->font();
-  f.setBold(true);
-  nom->setFont(f);
+  auto* textes = disposition::colonne(0);
+  auto* nom = libelle::simple(enTexte::champ(c, "nom"), w, nullptr, QStringLiteral("nomSuggestion"));
+  police::gras(nom);
   textes->addWidget(nom);
   QStringList details;
   for (const char* champ : {"tel", "societe"})
     if (const QString t = enTexte::champ(c, champ); !t.isEmpty()) details << t;
   if (!details.isEmpty()) {
-    auto* sous = new QLabel(details.join(QStringLiteral(" · ")), w);
-    sous->setObjectName(QStringLiteral("detailSuggestion"));
-    sous->setTextFormat(Qt::PlainText);
-    sous->setProperty("role", "discret");
+    auto* sous = libelle::simple(details.join(QStringLiteral(" · ")), w, "discret",
+                                 QStringLiteral("detailSuggestion"));
     textes->addWidget(sous);
   }
   l->addLayout(textes, 1);
@@ -46,9 +41,7 @@ HotelClientAutocomplete::HotelClientAutocomplete(Rows clients, const QString& li
     : QWidget(parent), _clients(std::move(clients)) {
   setObjectName(QStringLiteral("HotelClientAutocomplete"));
   setProperty("role", "transparent");
-  auto* l = new QVBoxLayout(this);
-  l->setContentsMargins(0, 0, 0, 0);
-  l->setSpacing(3);
+  auto* l = disposition::colonne(this, {}, 3);
   auto* lab = new QLabel(libelle, this);
   lab->setProperty("role", "discret");
   l->addWidget(lab);

@@ -15,10 +15,14 @@
 #include "core/taches.h"
 #include "secteurs/hotel/elements_hotel.h"
 #include "ui/barre_titre.h"
+#include "ui/bouton.h"
 #include "ui/carte_touchable.h"
 #include "ui/clavier.h"
 #include "ui/dialogue_date.h"
+#include "ui/disposition.h"
 #include "ui/navigateur.h"
+#include "ui/police.h"
+#include "ui/surface.h"
 
 namespace {
 const QString kTacheHCS = QStringLiteral("Historique clients");
@@ -31,22 +35,16 @@ HotelClientsScreen::HotelClientsScreen(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("HotelClientsScreen"));
   _fin = horloge::maintenant();
   _debut = _fin.addSecs(-kTrenteJoursHCS);
-  auto* racine = new QVBoxLayout(this);
-  racine->setContentsMargins(0, 0, 0, 0);
-  racine->setSpacing(0);
+  auto* racine = disposition::colonne(this, {}, 0);
   racine->addWidget(barreTitre(this, QStringLiteral("Historique clients"), nullptr, QSize(30, 30)));
 
-  auto* haut = new QWidget(this);
-  haut->setProperty("role", "transparent");
-  auto* lh = new QVBoxLayout(haut);
-  lh->setContentsMargins(12, 12, 12, 4);
-  lh->setSpacing(8);
+  auto* haut = surface::fond(this, "transparent");
+  auto* lh = disposition::colonne(haut, {12, 12, 12, 4}, 8);
   auto* ligne = new QHBoxLayout;
   _recherche = elementsHotel::champRecherche(QStringLiteral("Rechercher (nom, société, tél, chambre)"), haut);
   connect(_recherche, &QLineEdit::returnPressed, this, [this] { lancerTache(_load(), kTacheHCS); });
   ligne->addWidget(_recherche, 1);
-  auto* chercher = new QPushButton(QStringLiteral("→"), haut);
-  chercher->setObjectName(QStringLiteral("boutonChercher"));
+  auto* chercher = bouton::simple(QStringLiteral("→"), haut, nullptr, QStringLiteral("boutonChercher"));
   chercher->setAccessibleName(QStringLiteral("Rechercher"));
   chercher->setToolTip(chercher->accessibleName());
   chercher->setProperty("role", "secondaire");
@@ -66,10 +64,8 @@ HotelClientsScreen::HotelClientsScreen(QWidget* parent) : QWidget(parent) {
   racine->addWidget(haut);
   _majDates();
 
-  auto* contenu = new QWidget;
-  contenu->setProperty("role", "transparent");
-  auto* lc = new QVBoxLayout(contenu);
-  lc->setContentsMargins(12, 4, 12, 0);
+  auto* contenu = surface::fond(nullptr, "transparent");
+  auto* lc = disposition::colonne(contenu, {12, 4, 12, 0});
   _vide = elementsHotel::texte(QStringLiteral("Aucun client sur cette période."), "texteVide", contenu,
                                "discret");
   _vide->setAlignment(Qt::AlignCenter);
@@ -125,8 +121,7 @@ void HotelClientsScreen::_afficher() {
         },
         nullptr, CarteTouchable::Touches::EntreeEtEspace);
     carte->setObjectName(QStringLiteral("carteClient"));
-    auto* l = new QHBoxLayout(carte);
-    l->setContentsMargins(12, 8, 12, 8);
+    auto* l = disposition::ligne(carte, {12, 8, 12, 8});
     const bool clos = enTexte::champ(s, "statut") == QLatin1String("cloture");
     auto* badge =
         elementsHotel::texte(clos ? QStringLiteral("✔") : QStringLiteral("🛏"), "badgeStatut", carte);
@@ -135,14 +130,11 @@ void HotelClientsScreen::_afficher() {
     badge->setStyleSheet(clos ? QStringLiteral("border-radius: 18px; background: #E3EAF0; color: #546E7A;")
                               : QStringLiteral("border-radius: 18px; background: #E3F4E5; color: #2E7D32;"));
     l->addWidget(badge, 0, Qt::AlignTop);
-    auto* textes = new QVBoxLayout;
-    textes->setSpacing(2);
+    auto* textes = disposition::colonne(2);
     auto* titre = elementsHotel::texte(
         enTexte::champ(s, "client_nom") + QStringLiteral(" · Ch. ") + enTexte::champ(s, "chambre_numero"),
         "titreCarte", carte);
-    QFont f = titre->font();
-    f.setBold(true);
-    titre->setFont(f);
+    police::gras(titre);
     textes->addWidget(titre);
     QString sous = QStringLiteral("Entrée ") +
                    enTexte::champ(s, "date_entree").section(QLatin1Char('T'), 0, 0) + QStringLiteral(" · ") +

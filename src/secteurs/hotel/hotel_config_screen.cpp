@@ -23,10 +23,16 @@
 #include "secteurs/hotel/hotel_calculs.h"
 #include "ui/avis.h"
 #include "ui/barre_titre.h"
+#include "ui/bouton.h"
+#include "ui/carte.h"
 #include "ui/clavier.h"
+#include "ui/defilement.h"
 #include "ui/dialogue_date.h"
+#include "ui/disposition.h"
 #include "ui/erreur_champ.h"
 #include "ui/libelle.h"
+#include "ui/police.h"
+#include "ui/surface.h"
 #include "ui/voile.h"
 
 namespace {
@@ -49,19 +55,12 @@ QTime HotelConfigScreen::heureInitiale(const QString& texte) {
 
 HotelConfigScreen::HotelConfigScreen(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("HotelConfigScreen"));
-  auto* racine = new QVBoxLayout(this);
-  racine->setContentsMargins(0, 0, 0, 0);
-  racine->setSpacing(0);
+  auto* racine = disposition::colonne(this, {}, 0);
   racine->addWidget(barreTitre(this, QStringLiteral("Configuration & tarifs")));
 
-  auto* defile = new QScrollArea;
-  defile->setWidgetResizable(true);
-  defile->setFrameShape(QFrame::NoFrame);
-  auto* contenu = new QWidget;
-  contenu->setProperty("role", "transparent");
-  auto* l = new QVBoxLayout(contenu);
-  l->setContentsMargins(16, 16, 16, 90);
-  l->setSpacing(10);
+  auto* defile = defilement::zone(nullptr);
+  auto* contenu = surface::fond(nullptr, "transparent");
+  auto* l = disposition::colonne(contenu, {16, 16, 16, 90}, 10);
   defile->setWidget(contenu);
 
   l->addWidget(libelle::enveloppe(QStringLiteral("Définition de la nuitée"), contenu, "sous-titre"));
@@ -91,8 +90,7 @@ HotelConfigScreen::HotelConfigScreen(QWidget* parent) : QWidget(parent) {
 
   _zoneCoupure = new QWidget(contenu);
   _zoneCoupure->setObjectName(QStringLiteral("zoneCoupure"));
-  auto* lc = new QVBoxLayout(_zoneCoupure);
-  lc->setContentsMargins(0, 0, 0, 0);
+  auto* lc = disposition::colonne(_zoneCoupure, {});
   _champCoupure = new QPushButton(_zoneCoupure);
   _champCoupure->setObjectName(QStringLiteral("champHeureCoupure"));
   _champCoupure->setProperty("role", "secondaire");
@@ -113,16 +111,13 @@ HotelConfigScreen::HotelConfigScreen(QWidget* parent) : QWidget(parent) {
   rangeeDevise->addStretch();
   l->addLayout(rangeeDevise);
 
-  auto* enregistrer = new QPushButton(QStringLiteral("Enregistrer la configuration"), contenu);
-  enregistrer->setObjectName(QStringLiteral("boutonEnregistrerConfig"));
-  enregistrer->setProperty("role", "primaire");
-  enregistrer->setMinimumHeight(44);
+  auto* enregistrer = bouton::simple(QStringLiteral("Enregistrer la configuration"), contenu, "primaire",
+                                     QStringLiteral("boutonEnregistrerConfig"), 44);
   connect(enregistrer, &QPushButton::clicked, this,
           [this] { lancerTache(_saveConfig(), QStringLiteral("Configuration hôtel")); });
   l->addWidget(enregistrer);
 
-  auto* entete = new QHBoxLayout;
-  entete->setContentsMargins(0, 14, 0, 0);
+  auto* entete = disposition::ligne(nullptr, {0, 14, 0, 0});
   entete->addWidget(libelle::enveloppe(QStringLiteral("Grille tarifaire"), contenu, "sous-titre"), 1);
   _nombreTarifs = libelle::enveloppe({}, contenu, "discret");
   _nombreTarifs->setObjectName(QStringLiteral("nombreTarifs"));
@@ -131,8 +126,7 @@ HotelConfigScreen::HotelConfigScreen(QWidget* parent) : QWidget(parent) {
   _aucunTarif = libelle::enveloppe(QStringLiteral("Aucun tarif. Touchez « Tarif »."), contenu, "discret");
   _aucunTarif->setObjectName(QStringLiteral("texteAucunTarif"));
   l->addWidget(_aucunTarif);
-  _listeTarifs = new QVBoxLayout;
-  _listeTarifs->setSpacing(8);
+  _listeTarifs = disposition::colonne(8);
   l->addLayout(_listeTarifs);
   l->addStretch();
 
@@ -197,20 +191,15 @@ void HotelConfigScreen::_afficherTarifs() {
   _nombreTarifs->setText(QString::number(_tarifs.size()) + QStringLiteral(" tarif(s)"));
   _aucunTarif->setVisible(_tarifs.isEmpty());
   for (const Row& t : _tarifs) {
-    auto* carte = new QFrame;
-    carte->setObjectName(QStringLiteral("carteTarif"));
-    carte->setProperty("role", "carte");
-    auto* l = new QHBoxLayout(carte);
-    l->setContentsMargins(12, 8, 8, 8);
+    auto* carte = carte::cadre(nullptr, QStringLiteral("carteTarif"));
+    auto* l = disposition::ligne(carte, {12, 8, 8, 8});
     auto* icone = libelle::enveloppe(QStringLiteral("🏷"), carte, "accent");
     icone->setFixedWidth(28);
     l->addWidget(icone);
     auto* textes = new QVBoxLayout;
     auto* titre = libelle::enveloppe(enTexte::champ(t, "libelle"), carte, nullptr);
     titre->setObjectName(QStringLiteral("titreTarif"));
-    QFont f = titre->font();
-    f.setBold(true);
-    titre->setFont(f);
+    police::gras(titre);
     QString sous = enTexte::champ(t, "mode") + QStringLiteral(" · ") +
                    montants::formatFr(hotelCalculs::nombre(t.value(QStringLiteral("prix")))) +
                    QLatin1Char(' ') + enTexte::champ(t, "devise");
@@ -240,12 +229,8 @@ QCoro::Task<> HotelConfigScreen::_choisirHeureCoupure() {
   l->addWidget(heure);
   auto* rangee = new QHBoxLayout;
   rangee->addStretch();
-  auto* annuler = new QPushButton(QStringLiteral("Annuler"), d);
-  annuler->setObjectName(QStringLiteral("boutonAnnuler"));
-  annuler->setProperty("role", "discret");
-  auto* ok = new QPushButton(QStringLiteral("OK"), d);
-  ok->setObjectName(QStringLiteral("boutonOk"));
-  ok->setProperty("role", "primaire");
+  auto* annuler = bouton::simple(QStringLiteral("Annuler"), d, "discret", QStringLiteral("boutonAnnuler"));
+  auto* ok = bouton::simple(QStringLiteral("OK"), d, "primaire", QStringLiteral("boutonOk"));
   connect(annuler, &QPushButton::clicked, d, &QDialog::reject);
   connect(ok, &QPushButton::clicked, d, &QDialog::accept);
   rangee->addWidget(annuler);
@@ -313,10 +298,8 @@ QCoro::Task<> HotelConfigScreen::_editerTarif(Row tarif) {
   auto* type = new QLineEdit(enTexte::champ(tarif, "type_chambre"), d);
   type->setObjectName(QStringLiteral("champTypeChambre"));
   l->addWidget(elementsHotel::avecLibelle(QStringLiteral("Type de chambre concerné (facultatif)"), type, d));
-  auto* enregistrer = new QPushButton(QStringLiteral("Enregistrer"), d);
-  enregistrer->setObjectName(QStringLiteral("boutonEnregistrer"));
-  enregistrer->setProperty("role", "primaire");
-  enregistrer->setMinimumHeight(44);
+  auto* enregistrer =
+      bouton::simple(QStringLiteral("Enregistrer"), d, "primaire", QStringLiteral("boutonEnregistrer"), 44);
   l->addWidget(enregistrer);
   auto montant = std::make_shared<double>(0);
   connect(enregistrer, &QPushButton::clicked, d, [d, libelle, prix, montant] {

@@ -21,8 +21,14 @@
 #include "secteurs/hotel/hotel_calculs.h"
 #include "secteurs/hotel/recus_hotel.h"
 #include "ui/barre_titre.h"
+#include "ui/bouton.h"
+#include "ui/carte.h"
 #include "ui/clavier.h"
+#include "ui/defilement.h"
+#include "ui/disposition.h"
 #include "ui/navigateur.h"
+#include "ui/police.h"
+#include "ui/surface.h"
 
 namespace {
 const QString kTacheCNS = QStringLiteral("Consommations");
@@ -45,21 +51,17 @@ FeuilleConsommation::FeuilleConsommation(QWidget* ecran, QString deviseSejour)
   setAttribute(Qt::WA_StyledBackground);
   setProperty("role", "feuille");
   setModal(true);
-  auto* l = new QVBoxLayout(this);
-  l->setContentsMargins(20, 8, 20, 16);
-  l->setSpacing(10);
+  auto* l = disposition::colonne(this, {20, 8, 20, 16}, 10);
   auto* poignee = new QFrame(this);
   poignee->setFixedSize(44, 5);
   poignee->setProperty("role", "poignee");
   l->addWidget(poignee, 0, Qt::AlignHCenter);
   l->addWidget(
       elementsHotel::texte(QStringLiteral("Ajouter une consommation"), "titreFeuille", this, "titre"));
-  auto* onglets = new QHBoxLayout;
-  onglets->setSpacing(6);
-  _ongletProduit = new QPushButton(QStringLiteral("Produit (stock)"), this);
-  _ongletProduit->setObjectName(QStringLiteral("ongletProduit"));
-  _ongletLibre = new QPushButton(QStringLiteral("Libre"), this);
-  _ongletLibre->setObjectName(QStringLiteral("ongletLibre"));
+  auto* onglets = disposition::ligne(6);
+  _ongletProduit =
+      bouton::simple(QStringLiteral("Produit (stock)"), this, nullptr, QStringLiteral("ongletProduit"));
+  _ongletLibre = bouton::simple(QStringLiteral("Libre"), this, nullptr, QStringLiteral("ongletLibre"));
   for (QPushButton* b : {_ongletProduit, _ongletLibre}) {
     b->setCheckable(true);
     b->setProperty("role", "puce");
@@ -75,10 +77,8 @@ FeuilleConsommation::FeuilleConsommation(QWidget* ecran, QString deviseSejour)
   });
   l->addLayout(onglets);
 
-  _blocProduit = new QWidget(this);
-  _blocProduit->setProperty("role", "transparent");
-  auto* lp = new QVBoxLayout(_blocProduit);
-  lp->setContentsMargins(0, 0, 0, 0);
+  _blocProduit = surface::fond(this, "transparent");
+  auto* lp = disposition::colonne(_blocProduit, {});
   _recherche = new QLineEdit(_blocProduit);
   _recherche->setObjectName(QStringLiteral("champRechercheProduit"));
   _recherche->setPlaceholderText(QStringLiteral("Rechercher un produit"));
@@ -92,9 +92,7 @@ FeuilleConsommation::FeuilleConsommation(QWidget* ecran, QString deviseSejour)
   connect(_liste, &QListWidget::itemActivated, this,
           [this](QListWidgetItem* it) { choisir(_liste->row(it)); });
   lp->addWidget(_liste);
-  _choisi = new QFrame(_blocProduit);
-  _choisi->setObjectName(QStringLiteral("carteProduitChoisi"));
-  _choisi->setProperty("role", "encadre");
+  _choisi = surface::cadre(_blocProduit, "encadre", QStringLiteral("carteProduitChoisi"));
   auto* lc = new QHBoxLayout(_choisi);
   _texteChoisi = elementsHotel::texte(QString(), "texteProduitChoisi", _choisi, "succes");
   lc->addWidget(_texteChoisi, 1);
@@ -102,10 +100,8 @@ FeuilleConsommation::FeuilleConsommation(QWidget* ecran, QString deviseSejour)
   lp->addWidget(_choisi);
   l->addWidget(_blocProduit);
 
-  _blocLibre = new QWidget(this);
-  _blocLibre->setProperty("role", "transparent");
-  auto* ll = new QVBoxLayout(_blocLibre);
-  ll->setContentsMargins(0, 0, 0, 0);
+  _blocLibre = surface::fond(this, "transparent");
+  auto* ll = disposition::colonne(_blocLibre, {});
   _libelle = new QLineEdit(_blocLibre);
   _libelle->setObjectName(QStringLiteral("champLibelle"));
   ll->addWidget(elementsHotel::avecLibelle(QStringLiteral("Libellé *"), _libelle, _blocLibre));
@@ -126,10 +122,8 @@ FeuilleConsommation::FeuilleConsommation(QWidget* ecran, QString deviseSejour)
   _erreur = elementsHotel::texte(QString(), "erreurSaisie", this, "erreur");
   _erreur->hide();
   l->addWidget(_erreur);
-  auto* ajouter = new QPushButton(QStringLiteral("Ajouter"), this);
-  ajouter->setObjectName(QStringLiteral("boutonAjouterConso"));
-  ajouter->setProperty("role", "primaire");
-  ajouter->setMinimumHeight(44);
+  auto* ajouter =
+      bouton::simple(QStringLiteral("Ajouter"), this, "primaire", QStringLiteral("boutonAjouterConso"), 44);
   connect(ajouter, &QPushButton::clicked, this, &FeuilleConsommation::_confirmer);
   l->addWidget(ajouter);
   clavier::retour(this);
@@ -205,43 +199,28 @@ void FeuilleConsommation::_confirmer() {
 HotelConsommationsScreen::HotelConsommationsScreen(Row sejour, QWidget* parent)
     : QWidget(parent), _sejour(std::move(sejour)) {
   setObjectName(QStringLiteral("HotelConsommationsScreen"));
-  auto* racine = new QVBoxLayout(this);
-  racine->setContentsMargins(0, 0, 0, 0);
-  racine->setSpacing(0);
+  auto* racine = disposition::colonne(this, {}, 0);
   racine->addWidget(barreTitre(this, QStringLiteral("Conso · ") + enTexte::champ(_sejour, "client_nom")));
-  auto* contenu = new QWidget;
-  contenu->setProperty("role", "transparent");
-  auto* lc = new QVBoxLayout(contenu);
-  lc->setContentsMargins(12, 12, 12, 0);
+  auto* contenu = surface::fond(nullptr, "transparent");
+  auto* lc = disposition::colonne(contenu, {12, 12, 12, 0});
   _vide = elementsHotel::texte(QStringLiteral("Aucune consommation."), "texteVide", contenu, "discret");
   _vide->setAlignment(Qt::AlignCenter);
   lc->addWidget(_vide, 1);
-  _defile = new QScrollArea(contenu);
-  _defile->setObjectName(QStringLiteral("defileConsommations"));
-  _defile->setWidgetResizable(true);
-  _defile->setFrameShape(QFrame::NoFrame);
-  auto* cartes = new QWidget;
-  cartes->setProperty("role", "transparent");
-  _cartes = new QVBoxLayout(cartes);
-  _cartes->setContentsMargins(0, 4, 0, 80);
-  _cartes->setSpacing(8);
+  _defile = defilement::zone(contenu, QStringLiteral("defileConsommations"));
+  auto* cartes = surface::fond(nullptr, "transparent");
+  _cartes = disposition::colonne(cartes, {0, 4, 0, 80}, 8);
   _defile->setWidget(cartes);
   lc->addWidget(_defile, 1);
-  auto* barre = new QFrame(contenu);
-  barre->setObjectName(QStringLiteral("barreTotaux"));
-  barre->setProperty("role", "carte");
+  auto* barre = carte::cadre(contenu, QStringLiteral("barreTotaux"));
   auto* lb = new QHBoxLayout(barre);
   auto* colonne = new QVBoxLayout;
   colonne->addWidget(elementsHotel::texte(QStringLiteral("Total conso"), "libelleTotal", barre, "discret"));
-  auto* totaux = new QWidget(barre);
-  totaux->setProperty("role", "transparent");
-  _totaux = new QVBoxLayout(totaux);
-  _totaux->setContentsMargins(0, 0, 0, 0);
+  auto* totaux = surface::fond(barre, "transparent");
+  _totaux = disposition::colonne(totaux, {});
   colonne->addWidget(totaux);
   lb->addLayout(colonne, 1);
-  auto* facturer = new QPushButton(QStringLiteral("Facturer"), barre);
-  facturer->setObjectName(QStringLiteral("boutonFacturer"));
-  facturer->setProperty("role", "secondaire");
+  auto* facturer =
+      bouton::simple(QStringLiteral("Facturer"), barre, "secondaire", QStringLiteral("boutonFacturer"));
   connect(facturer, &QPushButton::clicked, this, &HotelConsommationsScreen::_facturer);
   lb->addWidget(facturer);
   lc->addWidget(barre);
@@ -321,9 +300,7 @@ void HotelConsommationsScreen::_afficher() {
   const auto totaux = _totauxParDevise();
   const auto ligne = [this](const QString& t) {
     auto* l = elementsHotel::texte(t, "texteTotalDevise", _totaux->parentWidget());
-    QFont f = l->font();
-    f.setBold(true);
-    l->setFont(f);
+    police::gras(l);
     _totaux->addWidget(l);
   };
   if (totaux.isEmpty()) ligne(QStringLiteral("0.00 ") + _devise());
@@ -331,11 +308,8 @@ void HotelConsommationsScreen::_afficher() {
 }
 
 QWidget* HotelConsommationsScreen::_carte(const Row& c) {
-  auto* carte = new QFrame;
-  carte->setObjectName(QStringLiteral("carteConsommation"));
-  carte->setProperty("role", "carte");
-  auto* l = new QHBoxLayout(carte);
-  l->setContentsMargins(12, 8, 8, 8);
+  auto* carte = carte::cadre(nullptr, QStringLiteral("carteConsommation"));
+  auto* l = disposition::ligne(carte, {12, 8, 8, 8});
   const bool restaurant = enTexte::champ(c, "source") == QLatin1String("restaurant");
   auto* icone = elementsHotel::texte(restaurant ? QStringLiteral("🍽") : QStringLiteral("🛎"),
                                      "iconeConsommation", carte);
@@ -344,12 +318,9 @@ QWidget* HotelConsommationsScreen::_carte(const Row& c) {
   fi.setPixelSize(22);
   icone->setFont(fi);
   l->addWidget(icone);
-  auto* textes = new QVBoxLayout;
-  textes->setSpacing(2);
+  auto* textes = disposition::colonne(2);
   auto* titre = elementsHotel::texte(enTexte::champ(c, "libelle"), "titreCarte", carte);
-  QFont f = titre->font();
-  f.setBold(true);
-  titre->setFont(f);
+  police::gras(titre);
   textes->addWidget(titre);
   const QVariant qv = c.value(QStringLiteral("qte"));
   const double qte = qv.isNull() || !qv.isValid() ? 1 : hotelCalculs::nombre(qv);

@@ -25,8 +25,13 @@
 #include "tresorerie/payment_mode_service.h"
 #include "ui/attente_page.h"
 #include "ui/barre_titre.h"
+#include "ui/bouton.h"
 #include "ui/clavier.h"
+#include "ui/defilement.h"
+#include "ui/disposition.h"
 #include "ui/navigateur.h"
+#include "ui/police.h"
+#include "ui/surface.h"
 
 namespace {
 struct EntreeMenuHD {
@@ -126,15 +131,10 @@ QStringList HotelDashboard::valeursMenu(const QString& role, const QString& inte
 
 HotelDashboard::HotelDashboard(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("HotelDashboard"));
-  auto* racine = new QVBoxLayout(this);
-  racine->setContentsMargins(0, 0, 0, 0);
-  racine->setSpacing(0);
+  auto* racine = disposition::colonne(this, {}, 0);
 
-  auto* barre = new QFrame(this);
-  barre->setObjectName(QStringLiteral("barreHotel"));
-  barre->setProperty("role", QStringLiteral("barre"));
-  auto* lb = new QHBoxLayout(barre);
-  lb->setContentsMargins(16, 8, 12, 8);
+  auto* barre = surface::cadre(this, "barre", QStringLiteral("barreHotel"));
+  auto* lb = disposition::ligne(barre, {16, 8, 12, 8});
   _titre = new QLabel(barre);
   _titre->setObjectName(QStringLiteral("titreHotel"));
   _titre->setTextFormat(Qt::PlainText);
@@ -142,10 +142,8 @@ HotelDashboard::HotelDashboard(QWidget* parent) : QWidget(parent) {
   lb->addWidget(_titre, 1);
   lb->addWidget(new SuccursaleSwitcher(
       [this](const QString&, const QString&) { lancerTache(_load(), QStringLiteral("Accueil hôtel")); }));
-  auto* actualiser = new QToolButton(barre);
-  actualiser->setObjectName(QStringLiteral("boutonActualiser"));
-  actualiser->setText(QStringLiteral("⟳"));
-  actualiser->setToolTip(QStringLiteral("Actualiser"));
+  auto* actualiser = bouton::outil(QStringLiteral("⟳"), QStringLiteral("Actualiser"), barre,
+                                   QStringLiteral("boutonActualiser"));
   actualiser->setAccessibleName(QStringLiteral("Actualiser"));
   actualiser->setAutoRaise(true);
   connect(actualiser, &QToolButton::clicked, this,
@@ -160,31 +158,24 @@ HotelDashboard::HotelDashboard(QWidget* parent) : QWidget(parent) {
   lb->addWidget(_boutonMenu);
   racine->addWidget(barre);
 
-  _bandeauErreur = new QFrame(this);
-  _bandeauErreur->setObjectName(QStringLiteral("bandeauErreur"));
-  _bandeauErreur->setProperty("role", QStringLiteral("message"));
+  _bandeauErreur = surface::cadre(this, "message", QStringLiteral("bandeauErreur"));
   _bandeauErreur->setProperty("genre", QStringLiteral("erreur"));
-  auto* le = new QHBoxLayout(_bandeauErreur);
-  le->setContentsMargins(16, 8, 16, 8);
+  auto* le = disposition::ligne(_bandeauErreur, {16, 8, 16, 8});
   _texteErreur = new QLabel(_bandeauErreur);
   _texteErreur->setObjectName(QStringLiteral("texteErreurChargement"));
   _texteErreur->setTextFormat(Qt::PlainText);
   _texteErreur->setWordWrap(true);
   le->addWidget(_texteErreur, 1);
-  auto* reessayer = new QPushButton(QStringLiteral("Réessayer"), _bandeauErreur);
-  reessayer->setObjectName(QStringLiteral("boutonReessayer"));
-  reessayer->setProperty("role", QStringLiteral("secondaire"));
+  auto* reessayer = bouton::simple(QStringLiteral("Réessayer"), _bandeauErreur, "secondaire",
+                                   QStringLiteral("boutonReessayer"));
   connect(reessayer, &QPushButton::clicked, this,
           [this] { lancerTache(_load(), QStringLiteral("Accueil hôtel")); });
   le->addWidget(reessayer);
   _bandeauErreur->hide();
   racine->addWidget(_bandeauErreur);
 
-  auto* defile = new QScrollArea(this);
-  defile->setWidgetResizable(true);
-  defile->setFrameShape(QFrame::NoFrame);
-  auto* grille = new QWidget;
-  grille->setProperty("role", QStringLiteral("transparent"));
+  auto* defile = defilement::zone(this);
+  auto* grille = surface::fond(nullptr, "transparent");
   _grille = new QGridLayout(grille);
   _grille->setContentsMargins(16, 16, 16, 16);
   _grille->setSpacing(12);
@@ -199,8 +190,7 @@ HotelDashboard::HotelDashboard(QWidget* parent) : QWidget(parent) {
     b->setProperty("page", t.page);
     b->setAccessibleName(t.titre);
     b->setMinimumHeight(120);
-    auto* l = new QVBoxLayout(b);
-    l->setContentsMargins(12, 12, 12, 12);
+    auto* l = disposition::colonne(b, {12, 12, 12, 12});
     auto* icone = new QLabel(t.icone, b);
     icone->setAlignment(Qt::AlignCenter);
     icone->setFixedSize(48, 48);
@@ -211,9 +201,7 @@ HotelDashboard::HotelDashboard(QWidget* parent) : QWidget(parent) {
     titre->setObjectName(QStringLiteral("titreTuile"));
     titre->setAlignment(Qt::AlignCenter);
     titre->setWordWrap(true);
-    QFont f = titre->font();
-    f.setBold(true);
-    titre->setFont(f);
+    police::gras(titre);
     auto* sous = new QLabel(t.sousTitre, b);
     sous->setObjectName(QStringLiteral("sousTitreTuile"));
     sous->setAlignment(Qt::AlignCenter);

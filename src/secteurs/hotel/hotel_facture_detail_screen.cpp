@@ -26,9 +26,13 @@
 #include "secteurs/hotel/hotel_calculs.h"
 #include "tresorerie/payment_mode_service.h"
 #include "ui/barre_titre.h"
+#include "ui/bouton.h"
+#include "ui/carte.h"
 #include "ui/champ_bordereau.h"
 #include "ui/clavier.h"
 #include "ui/dialogue_date.h"
+#include "ui/disposition.h"
+#include "ui/surface.h"
 #include "ui/theme.h"
 
 namespace {
@@ -39,11 +43,8 @@ bool ouvertFD(double solde) { return montants::centimes(solde) > 0; }
 
 // A row: the text on the left, the amount on the right.
 QWidget* rangeeFD(const QString& gauche, const QString& droite, const char* nom, QWidget* parent) {
-  auto* w = new QWidget(parent);
-  w->setObjectName(QString::fromLatin1(nom));
-  w->setProperty("role", "transparent");
-  auto* l = new QHBoxLayout(w);
-  l->setContentsMargins(0, 2, 0, 2);
+  auto* w = surface::fond(parent, "transparent", QString::fromLatin1(nom));
+  auto* l = disposition::ligne(w, {0, 2, 0, 2});
   l->addWidget(elementsHotel::texte(gauche, "libelleLigne", w), 1);
   auto* m = elementsHotel::texte(droite, "montantLigne", w);
   m->setWordWrap(false);
@@ -53,12 +54,8 @@ QWidget* rangeeFD(const QString& gauche, const QString& droite, const char* nom,
 }
 
 QFrame* carteFD(const char* nom, QVBoxLayout** colonne) {
-  auto* c = new QFrame;
-  c->setObjectName(QString::fromLatin1(nom));
-  c->setProperty("role", "carte");
-  auto* l = new QVBoxLayout(c);
-  l->setContentsMargins(14, 10, 14, 10);
-  l->setSpacing(4);
+  auto* c = carte::cadre(nullptr, QString::fromLatin1(nom));
+  auto* l = disposition::colonne(c, {14, 10, 14, 10}, 4);
   *colonne = l;
   return c;
 }
@@ -67,9 +64,7 @@ QFrame* carteFD(const char* nom, QVBoxLayout** colonne) {
 HotelFactureDetailScreen::HotelFactureDetailScreen(Row facture, QWidget* parent)
     : QWidget(parent), _f(std::move(facture)) {
   setObjectName(QStringLiteral("HotelFactureDetailScreen"));
-  auto* racine = new QVBoxLayout(this);
-  racine->setContentsMargins(0, 0, 0, 0);
-  racine->setSpacing(0);
+  auto* racine = disposition::colonne(this, {}, 0);
   QHBoxLayout* droite = nullptr;
   QFrame* barre =
       barreTitre(this, QStringLiteral("Facture ") + enTexte::champ(_f, "numero"), &droite, QSize(30, 30));
@@ -95,8 +90,8 @@ HotelFactureDetailScreen::HotelFactureDetailScreen(Row facture, QWidget* parent)
                                        [this] { lancerTache(_load(), kTacheFD); });
   racine->addWidget(_pile, 1);
 
-  _encaisserBouton = new QPushButton(QStringLiteral("💳  Encaisser"), this);
-  _encaisserBouton->setObjectName(QStringLiteral("boutonEncaisser"));
+  _encaisserBouton =
+      bouton::simple(QStringLiteral("💳  Encaisser"), this, nullptr, QStringLiteral("boutonEncaisser"));
   _encaisserBouton->setAccessibleName(QStringLiteral("Encaisser"));
   _encaisserBouton->setProperty("role", "succes");
   _encaisserBouton->setProperty("forme", "pilule");
@@ -201,8 +196,7 @@ void HotelFactureDetailScreen::_afficher() {
                           montantFD(hotelCalculs::nombre(l.value(QStringLiteral("montant"))), d),
                           "ligneFacture", detail));
   }
-  auto* filet = new QFrame(detail);
-  filet->setProperty("role", "separateur");
+  auto* filet = surface::cadre(detail, "separateur");
   filet->setFrameShape(QFrame::HLine);
   c->addSpacing(6);
   c->addWidget(filet);
@@ -212,15 +206,11 @@ void HotelFactureDetailScreen::_afficher() {
     c->addWidget(elementsHotel::texte(QStringLiteral("Aucun encaissement."), "texteAucunEncaissement", detail,
                                       "discret"));
   for (const Row& p : _paiements) {
-    auto* w = new QWidget(detail);
-    w->setObjectName(QStringLiteral("ligneEncaissement"));
-    w->setProperty("role", "transparent");
-    auto* l = new QHBoxLayout(w);
-    l->setContentsMargins(0, 4, 0, 4);
+    auto* w = surface::fond(detail, "transparent", QStringLiteral("ligneEncaissement"));
+    auto* l = disposition::ligne(w, {0, 4, 0, 4});
     l->addWidget(elementsHotel::texte(QStringLiteral("✔"), "iconeEncaissement", w, "succes"), 0,
                  Qt::AlignTop);
-    auto* textes = new QVBoxLayout;
-    textes->setSpacing(1);
+    auto* textes = disposition::colonne(1);
     QString devise = enTexte::champ(p, "devise");
     textes->addWidget(
         elementsHotel::texte(montantFD(hotelCalculs::nombre(p.value(QStringLiteral("montant"))), devise) +
@@ -319,10 +309,8 @@ QCoro::Task<> HotelFactureDetailScreen::_encaisser() {
   auto* note = new QLineEdit(d);
   note->setObjectName(QStringLiteral("champNote"));
   col->addWidget(elementsHotel::avecLibelle(QStringLiteral("Note"), note, d));
-  auto* bouton = new QPushButton(QStringLiteral("💳  Encaisser"), d);
-  bouton->setObjectName(QStringLiteral("boutonEncaisserTranche"));
-  bouton->setProperty("role", "succes");
-  bouton->setMinimumHeight(44);
+  auto* bouton = bouton::simple(QStringLiteral("💳  Encaisser"), d, "succes",
+                                QStringLiteral("boutonEncaisserTranche"), 44);
   col->addWidget(bouton);
 
   auto devise = std::make_shared<QString>(ouvertes.first().first);

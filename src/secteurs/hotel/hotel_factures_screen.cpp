@@ -25,10 +25,15 @@
 #include "ui/attente_page.h"
 #include "ui/avis.h"
 #include "ui/barre_titre.h"
+#include "ui/bouton.h"
 #include "ui/carte_touchable.h"
 #include "ui/clavier.h"
+#include "ui/defilement.h"
 #include "ui/dialogue_date.h"
+#include "ui/disposition.h"
 #include "ui/navigateur.h"
+#include "ui/police.h"
+#include "ui/surface.h"
 #include "ui/voile.h"
 
 namespace {
@@ -76,16 +81,11 @@ QString avantTHFS(const QString& t) { return t.section(QLatin1Char('T'), 0, 0); 
 HotelFacturesScreen::HotelFacturesScreen(Row sejour, QWidget* parent)
     : QWidget(parent), _sejour(std::move(sejour)) {
   setObjectName(QStringLiteral("HotelFacturesScreen"));
-  auto* racine = new QVBoxLayout(this);
-  racine->setContentsMargins(0, 0, 0, 0);
-  racine->setSpacing(0);
+  auto* racine = disposition::colonne(this, {}, 0);
   racine->addWidget(barreTitre(this, QStringLiteral("Factures"), nullptr, QSize(30, 30)));
 
-  auto* contenu = new QWidget;
-  contenu->setProperty("role", "transparent");
-  auto* lc = new QVBoxLayout(contenu);
-  lc->setContentsMargins(12, 12, 12, 0);
-  lc->setSpacing(8);
+  auto* contenu = surface::fond(nullptr, "transparent");
+  auto* lc = disposition::colonne(contenu, {12, 12, 12, 0}, 8);
   _recherche =
       elementsHotel::champRecherche(QStringLiteral("Rechercher (n°, client, société, statut)"), contenu);
   _recherche->setClearButtonEnabled(true);
@@ -103,8 +103,7 @@ HotelFacturesScreen::HotelFacturesScreen(Row sejour, QWidget* parent)
           [this] { lancerTache(_load(), kTacheHFS); });
   racine->addWidget(_pile, 1);
 
-  _plus = new QPushButton(QStringLiteral("+"), this);
-  _plus->setObjectName(QStringLiteral("boutonNouvelleFacture"));
+  _plus = bouton::simple(QStringLiteral("+"), this, nullptr, QStringLiteral("boutonNouvelleFacture"));
   _plus->setAccessibleName(QStringLiteral("Nouvelle facture"));
   _plus->setToolTip(_plus->accessibleName());
   _plus->setProperty("role", "primaire");
@@ -188,21 +187,17 @@ QWidget* HotelFacturesScreen::_carte(const Row& f) {
   auto* carte = new CarteTouchable([this, f] { lancerTache(_ouvrir(f), kTacheHFS); }, nullptr,
                                    CarteTouchable::Touches::EntreeEtEspace);
   carte->setObjectName(QStringLiteral("carteFacture"));
-  auto* l = new QHBoxLayout(carte);
-  l->setContentsMargins(12, 8, 12, 8);
+  auto* l = disposition::ligne(carte, {12, 8, 12, 8});
   auto* icone = new QLabel(carte);
   icone->setObjectName(QStringLiteral("iconeStatut"));
   icone->setPixmap(iconeRecuHFS(couleurStatutHFS(enTexte::champ(f, "statut"))));
   icone->setProperty("statut", enTexte::champ(f, "statut"));
   l->addWidget(icone);
-  auto* textes = new QVBoxLayout;
-  textes->setSpacing(2);
+  auto* textes = disposition::colonne(2);
   QString titre = enTexte::champ(f, "numero") + QStringLiteral(" · ") + enTexte::champ(f, "client_nom");
   if (enTexte::champ(f, "type") == QLatin1String("consolidee")) titre += QStringLiteral(" (société)");
   auto* t = elementsHotel::texte(titre, "titreCarte", carte);
-  QFont ft = t->font();
-  ft.setBold(true);
-  t->setFont(ft);
+  police::gras(t);
   textes->addWidget(t);
   textes->addWidget(elementsHotel::texte(
       QStringLiteral("Total ") +
@@ -267,15 +262,9 @@ QCoro::Task<> HotelFacturesScreen::_choisirSejour() {
   QPointer<QDialog> d = elementsHotel::feuille(this, QStringLiteral("feuilleChoixSejour"),
                                                QStringLiteral("Choisir le séjour à facturer"), &col);
   auto choisi = std::make_shared<int>(-1);
-  auto* defile = new QScrollArea(d);
-  defile->setObjectName(QStringLiteral("defileSejours"));
-  defile->setWidgetResizable(true);
-  defile->setFrameShape(QFrame::NoFrame);
-  auto* liste = new QWidget;
-  liste->setProperty("role", "transparent");
-  auto* ll = new QVBoxLayout(liste);
-  ll->setContentsMargins(0, 0, 0, 0);
-  ll->setSpacing(4);
+  auto* defile = defilement::zone(d, QStringLiteral("defileSejours"));
+  auto* liste = surface::fond(nullptr, "transparent");
+  auto* ll = disposition::colonne(liste, {}, 4);
   for (int i = 0; i < sejours.size(); ++i) {
     const Row& s = sejours.at(i);
     auto* b = new QPushButton(liste);
@@ -319,12 +308,8 @@ QCoro::Task<std::optional<double>> HotelFacturesScreen::_demanderRemise() {
   l->addWidget(erreur);
   auto* boutons = new QHBoxLayout;
   boutons->addStretch();
-  auto* annuler = new QPushButton(QStringLiteral("Annuler"), d);
-  annuler->setObjectName(QStringLiteral("boutonAnnuler"));
-  annuler->setProperty("role", "discret");
-  auto* generer = new QPushButton(QStringLiteral("Générer"), d);
-  generer->setObjectName(QStringLiteral("boutonGenerer"));
-  generer->setProperty("role", "primaire");
+  auto* annuler = bouton::simple(QStringLiteral("Annuler"), d, "discret", QStringLiteral("boutonAnnuler"));
+  auto* generer = bouton::simple(QStringLiteral("Générer"), d, "primaire", QStringLiteral("boutonGenerer"));
   boutons->addWidget(annuler);
   boutons->addWidget(generer);
   l->addLayout(boutons);
@@ -428,10 +413,8 @@ QCoro::Task<> HotelFacturesScreen::_factureSociete() {
   auto* erreur = elementsHotel::texte(lecteurNombre::messageInvalide(), "erreurSaisie", d, "erreur-champ");
   erreur->hide();
   col->addWidget(erreur);
-  auto* generer = new QPushButton(QStringLiteral("🧾  Générer la facture consolidée"), d);
-  generer->setObjectName(QStringLiteral("boutonGenererSociete"));
-  generer->setProperty("role", "primaire");
-  generer->setMinimumHeight(44);
+  auto* generer = bouton::simple(QStringLiteral("🧾  Générer la facture consolidée"), d, "primaire",
+                                 QStringLiteral("boutonGenererSociete"), 44);
   connect(generer, &QPushButton::clicked, d, [d, remiseChamp, erreur] {
     const QString t = remiseChamp->text().trimmed();
     if (!t.isEmpty() && !lecteurNombre::lire(t)) {

@@ -25,8 +25,12 @@
 #include "secteurs/hotel/pdf_hotel.h"
 #include "ui/avis.h"
 #include "ui/barre_titre.h"
+#include "ui/bouton.h"
+#include "ui/carte.h"
 #include "ui/clavier.h"
+#include "ui/disposition.h"
 #include "ui/partage.h"
+#include "ui/surface.h"
 #include "ui/theme.h"
 
 namespace {
@@ -265,11 +269,8 @@ class EnteteFCP : public BlocPdf {
 // ---- screen pieces ------------------------------------------------------------------------------
 
 QWidget* kvFCE(const QString& libelle, const QString& valeur, QWidget* parent) {
-  auto* w = new QWidget(parent);
-  w->setObjectName(QStringLiteral("ligneKv"));
-  w->setProperty("role", "transparent");
-  auto* l = new QHBoxLayout(w);
-  l->setContentsMargins(0, 2, 0, 2);
+  auto* w = surface::fond(parent, "transparent", QStringLiteral("ligneKv"));
+  auto* l = disposition::ligne(w, {0, 2, 0, 2});
   auto* g = elementsHotel::texte(libelle, "libelleKv", w, "discret");
   g->setFixedWidth(150);
   QFont fg = g->font();
@@ -286,12 +287,8 @@ QWidget* kvFCE(const QString& libelle, const QString& valeur, QWidget* parent) {
 }
 
 QFrame* carteFCE(const QString& titre, const QString& icone, const char* nom, QVBoxLayout** colonne) {
-  auto* c = new QFrame;
-  c->setObjectName(QString::fromLatin1(nom));
-  c->setProperty("role", "carte");
-  auto* l = new QVBoxLayout(c);
-  l->setContentsMargins(14, 10, 14, 12);
-  l->setSpacing(2);
+  auto* c = carte::cadre(nullptr, QString::fromLatin1(nom));
+  auto* l = disposition::colonne(c, {14, 10, 14, 12}, 2);
   auto* t = elementsHotel::texte(icone + QStringLiteral("  ") + titre, "titreCarte", c, "sous-titre");
   l->addWidget(t);
   l->addSpacing(4);
@@ -303,15 +300,11 @@ QFrame* carteFCE(const QString& titre, const QString& icone, const char* nom, QV
 HotelFicheClientScreen::HotelFicheClientScreen(Row sejour, QWidget* parent)
     : QWidget(parent), _sejour(std::move(sejour)) {
   setObjectName(QStringLiteral("HotelFicheClientScreen"));
-  auto* racine = new QVBoxLayout(this);
-  racine->setContentsMargins(0, 0, 0, 0);
-  racine->setSpacing(0);
+  auto* racine = disposition::colonne(this, {}, 0);
   QHBoxLayout* droite = nullptr;
   racine->addWidget(barreTitre(this, QStringLiteral("Fiche client"), &droite, QSize(30, 30)));
-  _pdf = new QToolButton(this);
-  _pdf->setObjectName(QStringLiteral("boutonPdf"));
-  _pdf->setText(QStringLiteral("PDF"));
-  _pdf->setToolTip(QStringLiteral("Exporter en PDF (A4)"));
+  _pdf = bouton::outil(QStringLiteral("PDF"), QStringLiteral("Exporter en PDF (A4)"), this,
+                       QStringLiteral("boutonPdf"));
   _pdf->setAccessibleName(_pdf->toolTip());
   _pdf->setAutoRaise(true);
   _pdf->setEnabled(false);
@@ -414,13 +407,9 @@ void HotelFicheClientScreen::_afficher() {
     c->addWidget(elementsHotel::texte(QStringLiteral("Aucune consommation."), "texteAucuneConso", activite,
                                       "discret"));
   for (const Row& k : _activite.consommations) {
-    auto* w = new QWidget(activite);
-    w->setObjectName(QStringLiteral("ligneConso"));
-    w->setProperty("role", "transparent");
-    auto* l = new QHBoxLayout(w);
-    l->setContentsMargins(0, 3, 0, 3);
-    auto* g = new QVBoxLayout;
-    g->setSpacing(0);
+    auto* w = surface::fond(activite, "transparent", QStringLiteral("ligneConso"));
+    auto* l = disposition::ligne(w, {0, 3, 0, 3});
+    auto* g = disposition::colonne(0);
     const QVariant qv = k.value(QStringLiteral("qte"));
     const double qte = qv.isNull() || !qv.isValid() ? 1.0 : hotelCalculs::nombre(qv);
     g->addWidget(elementsHotel::texte(enTexte::champ(k, "libelle") + QStringLiteral(" ×") + qteFC(qte),
@@ -436,8 +425,7 @@ void HotelFicheClientScreen::_afficher() {
     l->addWidget(m, 0, Qt::AlignTop);
     c->addWidget(w);
   }
-  auto* filet = new QFrame(activite);
-  filet->setProperty("role", "separateur");
+  auto* filet = surface::cadre(activite, "separateur");
   filet->setFrameShape(QFrame::HLine);
   c->addWidget(filet);
   if (_activite.consoParDevise.isEmpty())
@@ -453,9 +441,7 @@ void HotelFicheClientScreen::_afficher() {
   totaux->setStyleSheet(QStringLiteral("QFrame#carteTotaux { background: %1; border-radius: 10px; } "
                                        "QFrame#carteTotaux QLabel { color: white; background: transparent; }")
                             .arg(theme::kBleuMarque.name()));
-  auto* lt = new QVBoxLayout(totaux);
-  lt->setContentsMargins(16, 12, 16, 12);
-  lt->setSpacing(4);
+  auto* lt = disposition::colonne(totaux, {16, 12, 16, 12}, 4);
   for (const LigneTotalFC& t : totauxFC(_activite, devise)) {
     if (t.separateur) {
       auto* s = new QFrame(totaux);
@@ -467,8 +453,7 @@ void HotelFicheClientScreen::_afficher() {
     if (t.ecart) lt->addSpacing(6);
     auto* w = new QWidget(totaux);
     w->setObjectName(QStringLiteral("ligneTotal"));
-    auto* l = new QHBoxLayout(w);
-    l->setContentsMargins(0, 0, 0, 0);
+    auto* l = disposition::ligne(w, {});
     for (const QString& x : {t.libelle, t.valeur}) {
       auto* lab = elementsHotel::texte(x, x == t.libelle ? "libelleTotal" : "valeurTotal", w);
       QFont f = lab->font();
@@ -482,10 +467,8 @@ void HotelFicheClientScreen::_afficher() {
   }
   _contenu->addWidget(totaux);
   _contenu->addSpacing(20);
-  _generer = new QPushButton(QStringLiteral("📄  Générer la fiche PDF (A4)"));
-  _generer->setObjectName(QStringLiteral("boutonGenererPdf"));
-  _generer->setProperty("role", "primaire");
-  _generer->setMinimumHeight(44);
+  _generer = bouton::simple(QStringLiteral("📄  Générer la fiche PDF (A4)"), nullptr, "primaire",
+                            QStringLiteral("boutonGenererPdf"), 44);
   _generer->setEnabled(!_exporting);
   connect(_generer, &QPushButton::clicked, this, [this] { lancerTache(_exporterPdf(), kTacheFC); });
   _contenu->addWidget(_generer);

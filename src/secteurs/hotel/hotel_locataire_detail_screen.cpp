@@ -22,8 +22,11 @@
 #include "tresorerie/payment_mode_service.h"
 #include "ui/avis.h"
 #include "ui/barre_titre.h"
+#include "ui/bouton.h"
+#include "ui/carte.h"
 #include "ui/carte_touchable.h"
 #include "ui/clavier.h"
+#include "ui/disposition.h"
 #include "ui/theme.h"
 
 namespace {
@@ -59,12 +62,8 @@ QString feuilleStyleLD() {
 }
 
 QFrame* carteLD(const char* nom, QVBoxLayout** colonne) {
-  auto* c = new QFrame;
-  c->setObjectName(QString::fromLatin1(nom));
-  c->setProperty("role", "carte");
-  auto* l = new QVBoxLayout(c);
-  l->setContentsMargins(14, 10, 14, 10);
-  l->setSpacing(4);
+  auto* c = carte::cadre(nullptr, QString::fromLatin1(nom));
+  auto* l = disposition::colonne(c, {14, 10, 14, 10}, 4);
   *colonne = l;
   return c;
 }
@@ -77,8 +76,7 @@ int tranchesLD(const Row& mois) {
 // A button of the file whose action comes from another module; without one it stays disabled.
 QPushButton* actionLD(const QString& texte, const char* nom, const char* role, QWidget* parent,
                       const HotelLocataireDetailScreen::Action& action, HotelLocataireDetailScreen* ecran) {
-  auto* b = new QPushButton(texte, parent);
-  b->setObjectName(QString::fromLatin1(nom));
+  auto* b = bouton::simple(texte, parent, nullptr, QString::fromLatin1(nom));
   b->setProperty("role", role);
   b->setMinimumHeight(44);
   b->setEnabled(bool(action));
@@ -97,15 +95,11 @@ HotelLocataireDetailScreen::HotelLocataireDetailScreen(Row locataire, QWidget* p
     : QWidget(parent), _locataire(std::move(locataire)) {
   setObjectName(QStringLiteral("HotelLocataireDetailScreen"));
   setStyleSheet(feuilleStyleLD());
-  auto* racine = new QVBoxLayout(this);
-  racine->setContentsMargins(0, 0, 0, 0);
-  racine->setSpacing(0);
+  auto* racine = disposition::colonne(this, {}, 0);
   QHBoxLayout* droite = nullptr;
   racine->addWidget(barreTitre(this, _clientNom(), &droite));
-  auto* situation = new QToolButton(this);
-  situation->setObjectName(QStringLiteral("boutonSituationPdf"));
-  situation->setText(QStringLiteral("PDF"));
-  situation->setToolTip(QStringLiteral("Situation du locataire (PDF)"));
+  auto* situation = bouton::outil(QStringLiteral("PDF"), QStringLiteral("Situation du locataire (PDF)"), this,
+                                  QStringLiteral("boutonSituationPdf"));
   situation->setAccessibleName(situation->toolTip());
   situation->setAutoRaise(true);
   situation->setEnabled(false);
@@ -228,8 +222,7 @@ QWidget* HotelLocataireDetailScreen::_ligneLoyer(const Row& m) {
     };
   auto* ligne = new CarteTouchable(std::move(detail));
   ligne->setObjectName(QStringLiteral("ligneLoyer"));
-  auto* h = new QHBoxLayout(ligne);
-  h->setContentsMargins(12, 8, 8, 8);
+  auto* h = disposition::ligne(ligne, {12, 8, 8, 8});
   const QString statut = enTexte::champ(m, "statut");
   const QColor couleur = statut == QLatin1String("paye")      ? kVertLD
                          : statut == QLatin1String("partiel") ? kOrangeLD
@@ -240,8 +233,7 @@ QWidget* HotelLocataireDetailScreen::_ligneLoyer(const Row& m) {
   signe->setAlignment(Qt::AlignCenter);
   pastilleLD(signe, couleur);
   h->addWidget(signe);
-  auto* textes = new QVBoxLayout;
-  textes->setSpacing(2);
+  auto* textes = disposition::colonne(2);
   const QString devise = enTexte::champ(m, "devise");
   const double du = hotelCalculs::nombre(m.value(QStringLiteral("montant_du")));
   const double paye = hotelCalculs::nombre(m.value(QStringLiteral("montant_paye")));
@@ -269,10 +261,8 @@ QWidget* HotelLocataireDetailScreen::_ligneLoyer(const Row& m) {
   h->addLayout(textes, 1);
   ligne->setProperty("tappable", n > 0);
   if (_isAdmin()) {
-    auto* annuler = new QToolButton(ligne);
-    annuler->setObjectName(QStringLiteral("boutonAnnulerLoyer"));
-    annuler->setText(QStringLiteral("🗑"));
-    annuler->setToolTip(QStringLiteral("Annuler cette échéance"));
+    auto* annuler = bouton::outil(QStringLiteral("🗑"), QStringLiteral("Annuler cette échéance"), ligne,
+                                  QStringLiteral("boutonAnnulerLoyer"));
     annuler->setAccessibleName(annuler->toolTip());
     annuler->setAutoRaise(true);
     colorerLD(annuler, QColor(theme::kRougeErreur));
@@ -286,11 +276,8 @@ QWidget* HotelLocataireDetailScreen::_ligneLoyer(const Row& m) {
 }
 
 QWidget* HotelLocataireDetailScreen::_ligneGarantie(const Row& g) {
-  auto* ligne = new QFrame;
-  ligne->setObjectName(QStringLiteral("ligneGarantie"));
-  ligne->setProperty("role", "carte");
-  auto* h = new QHBoxLayout(ligne);
-  h->setContentsMargins(12, 8, 8, 8);
+  auto* ligne = carte::cadre(nullptr, QStringLiteral("ligneGarantie"));
+  auto* h = disposition::ligne(ligne, {12, 8, 8, 8});
   const QString type = enTexte::champ(g, "type");
   const bool depot = type == QLatin1String("depot");
   QLabel* signe = elementsHotel::texte(depot ? QStringLiteral("+") : QStringLiteral("−"), "signeGarantie",
@@ -301,8 +288,7 @@ QWidget* HotelLocataireDetailScreen::_ligneGarantie(const Row& g) {
   signe->setAlignment(Qt::AlignCenter);
   pastilleLD(signe, c);
   h->addWidget(signe);
-  auto* textes = new QVBoxLayout;
-  textes->setSpacing(2);
+  auto* textes = disposition::colonne(2);
   textes->addWidget(elementsHotel::texte(type + QStringLiteral("  ·  ") +
                                              fmtLD(hotelCalculs::nombre(g.value(QStringLiteral("montant")))) +
                                              QLatin1Char(' ') + enTexte::champ(g, "devise"),
@@ -312,10 +298,8 @@ QWidget* HotelLocataireDetailScreen::_ligneGarantie(const Row& g) {
   textes->addWidget(motif);
   h->addLayout(textes, 1);
   if (_isAdmin()) {
-    auto* annuler = new QToolButton(ligne);
-    annuler->setObjectName(QStringLiteral("boutonAnnulerGarantie"));
-    annuler->setText(QStringLiteral("🗑"));
-    annuler->setToolTip(QStringLiteral("Annuler ce mouvement"));
+    auto* annuler = bouton::outil(QStringLiteral("🗑"), QStringLiteral("Annuler ce mouvement"), ligne,
+                                  QStringLiteral("boutonAnnulerGarantie"));
     annuler->setAccessibleName(annuler->toolTip());
     annuler->setAutoRaise(true);
     colorerLD(annuler, QColor(theme::kRougeErreur));
@@ -384,11 +368,8 @@ void HotelLocataireDetailScreen::_afficher() {
     colorerLD(titre, QColor(theme::kRougeErreur));
     _liste->addWidget(titre);
     for (const Row& m : impayes) {
-      auto* ligne = new QFrame;
-      ligne->setObjectName(QStringLiteral("ligneImpaye"));
-      ligne->setProperty("role", "carte");
-      auto* h = new QHBoxLayout(ligne);
-      h->setContentsMargins(12, 6, 12, 6);
+      auto* ligne = carte::cadre(nullptr, QStringLiteral("ligneImpaye"));
+      auto* h = disposition::ligne(ligne, {12, 6, 12, 6});
       h->addWidget(elementsHotel::texte(enTexte::champ(m, "periode"), "moisImpaye", ligne), 1);
       QString d = enTexte::champ(m, "devise");
       if (d.isEmpty()) d = devise;

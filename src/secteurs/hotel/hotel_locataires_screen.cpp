@@ -30,11 +30,15 @@
 #include "ui/attente_page.h"
 #include "ui/avis.h"
 #include "ui/barre_titre.h"
+#include "ui/bouton.h"
 #include "ui/carte_touchable.h"
 #include "ui/clavier.h"
 #include "ui/dialogue_date.h"
+#include "ui/disposition.h"
 #include "ui/erreur_champ.h"
 #include "ui/navigateur.h"
+#include "ui/police.h"
+#include "ui/surface.h"
 #include "ui/theme.h"
 
 namespace {
@@ -165,8 +169,7 @@ QWidget* HotelLocatairesScreen::_carte(const Row& l) {
   const QString iu = enTexte::champ(l, "iu");
   auto* carte = new CarteTouchable([this, l] { lancerTache(_ouvrirDetail(l), kTacheLS); });
   carte->setObjectName(QStringLiteral("carteLocataire"));
-  auto* h = new QHBoxLayout(carte);
-  h->setContentsMargins(12, 8, 8, 8);
+  auto* h = disposition::ligne(carte, {12, 8, 8, 8});
   const QString nomCarte = enTexte::champ(l, "nom").trimmed();
   auto* badge = new QLabel(nomCarte.isEmpty() ? QStringLiteral("?") : nomCarte.left(1).toUpper(), carte);
   badge->setObjectName(QStringLiteral("pastilleLocataire"));
@@ -179,12 +182,9 @@ QWidget* HotelLocatairesScreen::_carte(const Row& l) {
                      "font-weight: 600; }")
           .arg(couleur.name()));
   h->addWidget(badge);
-  auto* textes = new QVBoxLayout;
-  textes->setSpacing(2);
+  auto* textes = disposition::colonne(2);
   QLabel* titre = elementsHotel::texte(enTexte::champ(l, "nom"), "titreCarte", carte);
-  QFont f = titre->font();
-  f.setBold(true);
-  titre->setFont(f);
+  police::gras(titre);
   const int n = _impayes.value(iu);
   QString sous = bienLS(l) + QStringLiteral(" · Loyer ") +
                  montantLS(hotelCalculs::nombre(l.value(QStringLiteral("loyer_mensuel"))), l) +
@@ -195,10 +195,8 @@ QWidget* HotelLocatairesScreen::_carte(const Row& l) {
   textes->addWidget(titre);
   textes->addWidget(detail);
   h->addLayout(textes, 1);
-  auto* actions = new QToolButton(carte);
-  actions->setObjectName(QStringLiteral("boutonActions"));
-  actions->setText(QStringLiteral("⋮"));
-  actions->setToolTip(QStringLiteral("Actions"));
+  auto* actions =
+      bouton::outil(QStringLiteral("⋮"), QStringLiteral("Actions"), carte, QStringLiteral("boutonActions"));
   actions->setAccessibleName(actions->toolTip());
   actions->setAutoRaise(true);
   connect(actions, &QToolButton::clicked, this, [this, l] { lancerTache(_menuLocataire(l), kTacheLS); });
@@ -226,24 +224,18 @@ void HotelLocatairesScreen::_afficher() {
     for (int j = 0; j < cellules.size(); ++j) {
       auto* item = new QTableWidgetItem(cellules.at(j));
       if (j == 4 && n > 0) {
-        QFont f = item->font();
-        f.setBold(true);
-        item->setFont(f);
+        police::gras(item);
         item->setForeground(QColor(theme::kRougeErreur));
       }
       _table->setItem(i, j, item);
     }
     auto* actions = new QWidget;
-    auto* la = new QHBoxLayout(actions);
-    la->setContentsMargins(4, 0, 4, 0);
-    auto* ouvrir = new QPushButton(QStringLiteral("Ouvrir"), actions);
-    ouvrir->setObjectName(QStringLiteral("boutonOuvrir"));
-    ouvrir->setProperty("role", "secondaire");
+    auto* la = disposition::ligne(actions, {4, 0, 4, 0});
+    auto* ouvrir =
+        bouton::simple(QStringLiteral("Ouvrir"), actions, "secondaire", QStringLiteral("boutonOuvrir"));
     connect(ouvrir, &QPushButton::clicked, this, [this, l] { lancerTache(_ouvrirDetail(l), kTacheLS); });
-    auto* menu = new QToolButton(actions);
-    menu->setObjectName(QStringLiteral("boutonActions"));
-    menu->setText(QStringLiteral("⋮"));
-    menu->setToolTip(QStringLiteral("Actions"));
+    auto* menu = bouton::outil(QStringLiteral("⋮"), QStringLiteral("Actions"), actions,
+                               QStringLiteral("boutonActions"));
     menu->setAccessibleName(menu->toolTip());
     menu->setAutoRaise(true);
     connect(menu, &QToolButton::clicked, this, [this, l] { lancerTache(_menuLocataire(l), kTacheLS); });
@@ -258,8 +250,7 @@ QDialog* HotelLocatairesScreen::_feuilleMenu(const Row& l, std::shared_ptr<int> 
   QVBoxLayout* col = nullptr;
   QDialog* d = elementsHotel::feuille(this, QStringLiteral("menuLocataire"), enTexte::champ(l, "nom"), &col);
   const auto entree = [&](const QString& texte, const char* nom, const char* role, int valeur) {
-    auto* b = new QPushButton(texte, d);
-    b->setObjectName(QString::fromLatin1(nom));
+    auto* b = bouton::simple(texte, d, nullptr, QString::fromLatin1(nom));
     b->setProperty("role", role);
     b->setMinimumHeight(44);
     col->addWidget(b);
@@ -381,10 +372,8 @@ QDialog* HotelLocatairesScreen::_feuilleEditeur(const Row& loc, const Rows& cham
   defile->setWidgetResizable(true);
   defile->setFrameShape(QFrame::NoFrame);
   defile->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  auto* corps = new QWidget;
-  corps->setProperty("role", "transparent");
-  l = new QVBoxLayout(corps);
-  l->setContentsMargins(0, 0, 6, 0);
+  auto* corps = surface::fond(nullptr, "transparent");
+  l = disposition::colonne(corps, {0, 0, 6, 0});
   defile->setWidget(corps);
   bas->addWidget(defile, 1);
   auto* nom = new QLineEdit(enTexte::champ(loc, "nom"), d);
@@ -569,10 +558,8 @@ QDialog* HotelLocatairesScreen::_feuilleEditeur(const Row& loc, const Rows& cham
             });
   }
 
-  auto* enregistrer = new QPushButton(QStringLiteral("Enregistrer"), d);
-  enregistrer->setObjectName(QStringLiteral("boutonEnregistrer"));
-  enregistrer->setProperty("role", "primaire");
-  enregistrer->setMinimumHeight(44);
+  auto* enregistrer =
+      bouton::simple(QStringLiteral("Enregistrer"), d, "primaire", QStringLiteral("boutonEnregistrer"), 44);
   bas->addWidget(enregistrer);
   // An empty name or an unreadable amount keeps the sheet open: no rent is ever stored as 0 by mistake.
   connect(enregistrer, &QPushButton::clicked, d, [d, nom, loyer, garantie] {

@@ -13,7 +13,10 @@
 #include "core/taches.h"
 #include "secteurs/hotel/elements_hotel.h"
 #include "ui/barre_titre.h"
+#include "ui/bouton.h"
 #include "ui/clavier.h"
+#include "ui/disposition.h"
+#include "ui/surface.h"
 #include "ui/theme.h"
 
 namespace {
@@ -118,17 +121,13 @@ class GrillePlanningHotel : public QWidget {
 
 HotelPlanningScreen::HotelPlanningScreen(QWidget* parent) : QWidget(parent), _debut(horloge::maintenant()) {
   setObjectName(QStringLiteral("HotelPlanningScreen"));
-  auto* racine = new QVBoxLayout(this);
-  racine->setContentsMargins(0, 0, 0, 0);
-  racine->setSpacing(0);
+  auto* racine = disposition::colonne(this, {}, 0);
   QHBoxLayout* droite = nullptr;
   racine->addWidget(barreTitre(this, QStringLiteral("Planning d'occupation"), &droite, QSize(30, 30)));
   for (const auto& [texte, aide, nom, pas] : {std::tuple{"‹", "-7 jours", "boutonSemainePrecedente", -7},
                                               std::tuple{"›", "+7 jours", "boutonSemaineSuivante", 7}}) {
-    auto* b = new QToolButton(this);
-    b->setObjectName(QString::fromLatin1(nom));
-    b->setText(QString::fromUtf8(texte));
-    b->setToolTip(QString::fromLatin1(aide));
+    auto* b =
+        bouton::outil(QString::fromUtf8(texte), QString::fromLatin1(aide), this, QString::fromLatin1(nom));
     b->setAccessibleName(b->toolTip());
     b->setAutoRaise(true);
     b->setProperty("role", "icone");
@@ -137,16 +136,10 @@ HotelPlanningScreen::HotelPlanningScreen(QWidget* parent) : QWidget(parent), _de
     droite->addWidget(b);
   }
 
-  auto* contenu = new QWidget;
-  contenu->setProperty("role", "transparent");
-  auto* lc = new QVBoxLayout(contenu);
-  lc->setContentsMargins(12, 10, 12, 12);
-  lc->setSpacing(8);
-  _legende = new QWidget(contenu);
-  _legende->setObjectName(QStringLiteral("legende"));
-  _legende->setProperty("role", "transparent");
-  auto* ll = new QHBoxLayout(_legende);
-  ll->setContentsMargins(0, 0, 0, 0);
+  auto* contenu = surface::fond(nullptr, "transparent");
+  auto* lc = disposition::colonne(contenu, {12, 10, 12, 12}, 8);
+  _legende = surface::fond(contenu, "transparent", QStringLiteral("legende"));
+  auto* ll = disposition::ligne(_legende, {});
   for (const auto& [libelle, couleur] : {std::pair{"Libre", kLibreHPS}, std::pair{"Occupée", kOccupeeHPS},
                                          std::pair{"Réservée", kReserveeHPS}}) {
     auto* pastille = new QLabel(_legende);

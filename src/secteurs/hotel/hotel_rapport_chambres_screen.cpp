@@ -33,9 +33,16 @@
 #include "secteurs/hotel/pdf_hotel.h"
 #include "tableur/export_excel_service.h"
 #include "ui/avis.h"
+#include "ui/barre_attente.h"
 #include "ui/barre_titre.h"
+#include "ui/bouton.h"
+#include "ui/carte.h"
 #include "ui/clavier.h"
+#include "ui/defilement.h"
+#include "ui/disposition.h"
 #include "ui/partage.h"
+#include "ui/police.h"
+#include "ui/surface.h"
 
 namespace {
 const QString kTacheRC = QStringLiteral("État des chambres");
@@ -164,15 +171,11 @@ class BandeRCP : public BlocPdf {
 
 HotelRapportChambresScreen::HotelRapportChambresScreen(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("HotelRapportChambresScreen"));
-  auto* racine = new QVBoxLayout(this);
-  racine->setContentsMargins(0, 0, 0, 0);
-  racine->setSpacing(0);
+  auto* racine = disposition::colonne(this, {}, 0);
   QHBoxLayout* droite = nullptr;
   racine->addWidget(barreTitre(this, QStringLiteral("État des chambres"), &droite, QSize(30, 30)));
-  _actualiser = new QToolButton(this);
-  _actualiser->setObjectName(QStringLiteral("boutonActualiser"));
-  _actualiser->setText(QStringLiteral("⟳"));
-  _actualiser->setToolTip(QStringLiteral("Actualiser"));
+  _actualiser = bouton::outil(QStringLiteral("⟳"), QStringLiteral("Actualiser"), this,
+                              QStringLiteral("boutonActualiser"));
   _actualiser->setAccessibleName(_actualiser->toolTip());
   _actualiser->setProperty("role", "icone");
   _actualiser->setAutoRaise(true);
@@ -191,30 +194,20 @@ HotelRapportChambresScreen::HotelRapportChambresScreen(QWidget* parent) : QWidge
   exporter->setMenu(menu);
   droite->addWidget(exporter);
 
-  auto* contenu = new QWidget;
-  contenu->setProperty("role", "transparent");
-  auto* lc = new QVBoxLayout(contenu);
-  lc->setContentsMargins(12, 8, 12, 12);
-  lc->setSpacing(8);
-  _barre = new QProgressBar(contenu);
-  _barre->setObjectName(QStringLiteral("barreExport"));
-  _barre->setRange(0, 0);
-  _barre->setTextVisible(false);
-  _barre->setFixedHeight(4);
+  auto* contenu = surface::fond(nullptr, "transparent");
+  auto* lc = disposition::colonne(contenu, {12, 8, 12, 12}, 8);
+  _barre = barreAttente::creer(contenu, QStringLiteral("barreExport"), 4);
   _barre->hide();
   lc->addWidget(_barre);
-  auto* compteurs = new QWidget(contenu);
-  compteurs->setProperty("role", "transparent");
-  _compteurs = new QVBoxLayout(compteurs);
-  _compteurs->setContentsMargins(0, 0, 0, 0);
+  auto* compteurs = surface::fond(contenu, "transparent");
+  _compteurs = disposition::colonne(compteurs, {});
   lc->addWidget(compteurs);
   auto* puces = new QHBoxLayout;
   for (const auto& [cle, libelle] :
        {std::pair{"toutes", "Toutes"}, std::pair{"occupees", "Occupées"}, std::pair{"libres", "Libres"},
         std::pair{"retard", "Départs en retard"}}) {
-    auto* b = new QPushButton(QString::fromUtf8(libelle), contenu);
-    b->setObjectName(QStringLiteral("vue_") + QString::fromLatin1(cle));
-    b->setProperty("role", "puce");
+    auto* b = bouton::simple(QString::fromUtf8(libelle), contenu, "puce",
+                             QStringLiteral("vue_") + QString::fromLatin1(cle));
     b->setCheckable(true);
     const QString c = QString::fromLatin1(cle);
     connect(b, &QPushButton::clicked, this, [this, c] { choisirVue(c); });
@@ -239,15 +232,9 @@ HotelRapportChambresScreen::HotelRapportChambresScreen(QWidget* parent) : QWidge
   _table->setEditTriggers(QAbstractItemView::NoEditTriggers);
   _table->horizontalHeader()->setStretchLastSection(true);
   _vues->addWidget(_table);
-  auto* defile = new QScrollArea(_vues);
-  defile->setObjectName(QStringLiteral("defileCartes"));
-  defile->setWidgetResizable(true);
-  defile->setFrameShape(QFrame::NoFrame);
-  auto* cartes = new QWidget;
-  cartes->setProperty("role", "transparent");
-  _cartes = new QVBoxLayout(cartes);
-  _cartes->setContentsMargins(0, 0, 0, 12);
-  _cartes->setSpacing(8);
+  auto* defile = defilement::zone(_vues, QStringLiteral("defileCartes"));
+  auto* cartes = surface::fond(nullptr, "transparent");
+  _cartes = disposition::colonne(cartes, {0, 0, 0, 12}, 8);
   defile->setWidget(cartes);
   _vues->addWidget(defile);
   lc->addWidget(_vues, 1);
@@ -321,10 +308,8 @@ QCoro::Task<> HotelRapportChambresScreen::_load() {
 void HotelRapportChambresScreen::_afficher() {
   for (QPushButton* b : _puces) b->setChecked(b->objectName() == QStringLiteral("vue_") + _vueCle);
   elementsHotel::vider(_compteurs);
-  auto* bande = new QWidget;
-  bande->setProperty("role", "transparent");
-  auto* lb = new QHBoxLayout(bande);
-  lb->setContentsMargins(0, 0, 0, 0);
+  auto* bande = surface::fond(nullptr, "transparent");
+  auto* lb = disposition::ligne(bande, {});
   const QColor orangeFonce(0xE6, 0x4A, 0x19);
   for (const auto& [libelle, n, couleur] :
        {std::tuple{"Occupées", _compte(QStringLiteral("occupee")), couleurRC(QStringLiteral("occupee"))},
@@ -340,8 +325,7 @@ void HotelRapportChambresScreen::_afficher() {
                          .arg(fond.red())
                          .arg(fond.green())
                          .arg(fond.blue()));
-    auto* l = new QVBoxLayout(c);
-    l->setContentsMargins(8, 6, 8, 6);
+    auto* l = disposition::colonne(c, {8, 6, 8, 6});
     auto* nombre = elementsHotel::texte(QString::number(n), "nombreCompteur", c);
     QFont f = nombre->font();
     f.setPixelSize(22);
@@ -379,19 +363,14 @@ void HotelRapportChambresScreen::_afficher() {
     for (int c = 0; c < cellules.size(); ++c) {
       auto* it = new QTableWidgetItem(cellules.at(c));
       if (c == 0 || (c == 7 && retard)) {
-        QFont f = it->font();
-        f.setBold(true);
-        it->setFont(f);
+        police::gras(it);
       }
       if (c == 3) it->setForeground(couleurRC(statut));
       if (c == 7 && retard) it->setForeground(couleurRC(QStringLiteral("occupee")));
       _table->setItem(i, c, it);
     }
-    auto* carte = new QFrame;
-    carte->setObjectName(QStringLiteral("carteChambre"));
-    carte->setProperty("role", "carte");
-    auto* rangee = new QHBoxLayout(carte);
-    rangee->setContentsMargins(14, 10, 14, 10);
+    auto* carte = carte::cadre(nullptr, QStringLiteral("carteChambre"));
+    auto* rangee = disposition::ligne(carte, {14, 10, 14, 10});
     const QColor teinte = couleurRC(statut);
     auto* icone = elementsHotel::texte(QStringLiteral("🚪"), "iconeChambre", carte);
     icone->setFixedSize(36, 36);
@@ -402,15 +381,12 @@ void HotelRapportChambresScreen::_afficher() {
                              .arg(teinte.blue())
                              .arg(teinte.name()));
     rangee->addWidget(icone, 0, Qt::AlignTop);
-    auto* l = new QVBoxLayout;
-    l->setSpacing(2);
+    auto* l = disposition::colonne(2);
     rangee->addLayout(l, 1);
     auto* titre = elementsHotel::texte(QStringLiteral("Ch. ") + enTexte::champ(e, "numero") +
                                            QStringLiteral("  ·  ") + enTexte::champ(e, "type"),
                                        "titreCarte", carte);
-    QFont ft = titre->font();
-    ft.setBold(true);
-    titre->setFont(ft);
+    police::gras(titre);
     l->addWidget(titre);
     auto* etat = elementsHotel::texte(libelleRC(statut), "etatCarte", carte);
     etat->setStyleSheet(QStringLiteral("color: %1; font-weight: bold;").arg(couleurRC(statut).name()));

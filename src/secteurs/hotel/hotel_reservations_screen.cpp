@@ -30,6 +30,7 @@
 #include "ui/attente_page.h"
 #include "ui/avis.h"
 #include "ui/barre_titre.h"
+#include "ui/bouton.h"
 #include "ui/clavier.h"
 #include "ui/navigateur.h"
 
@@ -39,10 +40,7 @@ const QString kTacheHR = QStringLiteral("Réservations");
 QString avantTHR(const QString& t) { return t.section(QLatin1Char('T'), 0, 0); }
 
 QToolButton* boutonHR(const QString& glyphe, const QString& aide, const char* nom, QWidget* parent) {
-  auto* b = new QToolButton(parent);
-  b->setObjectName(QString::fromLatin1(nom));
-  b->setText(glyphe);
-  b->setToolTip(aide);
+  auto* b = bouton::outil(glyphe, aide, parent, QString::fromLatin1(nom));
   b->setAccessibleName(aide);
   b->setAutoRaise(true);
   b->setFixedSize(40, 40);

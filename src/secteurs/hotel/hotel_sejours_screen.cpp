@@ -35,10 +35,12 @@
 #include "ui/attente_page.h"
 #include "ui/avis.h"
 #include "ui/barre_titre.h"
+#include "ui/bouton.h"
 #include "ui/champ_bordereau.h"
 #include "ui/clavier.h"
 #include "ui/dialogue_date.h"
 #include "ui/navigateur.h"
+#include "ui/police.h"
 #include "ui/theme.h"
 #include "ui/voile.h"
 
@@ -229,9 +231,7 @@ QWidget* HotelSejoursScreen::_carteEnCours(const Row& s) {
         elementsHotel::texte(QStringLiteral("Société : ") + soc, "texteSociete", carte, "discret"));
   if (const QString dep = ligneDepassement(s); !dep.isEmpty()) {
     auto* d = elementsHotel::texte(dep, "texteDepassement", carte, "erreur");
-    QFont fd = d->font();
-    fd.setBold(true);
-    d->setFont(fd);
+    police::gras(d);
     textes->addWidget(d);
   }
 
@@ -259,9 +259,8 @@ QWidget* HotelSejoursScreen::_carteEnCours(const Row& s) {
      })->setData(QStringLiteral("annuler"));
   menu->setMenu(m);
   l->addWidget(menu);
-  auto* depart = new QPushButton(QStringLiteral("Départ"), carte);
-  depart->setObjectName(QStringLiteral("boutonDepart"));
-  depart->setProperty("role", "secondaire");
+  auto* depart =
+      bouton::simple(QStringLiteral("Départ"), carte, "secondaire", QStringLiteral("boutonDepart"));
   connect(depart, &QPushButton::clicked, this, [this, s] { lancerTache(_checkout(s), kTacheHS); });
   l->addWidget(depart);
   return carte;
@@ -287,9 +286,7 @@ QWidget* HotelSejoursScreen::_carteCloture(const Row& s) {
     texteMontant += QStringLiteral("\nPayé : ") + montantHS(paye, devise);
   auto* montant = elementsHotel::texte(texteMontant, "texteMontantCloture", carte);
   montant->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-  QFont fm = montant->font();
-  fm.setBold(true);
-  montant->setFont(fm);
+  police::gras(montant);
   montant->setWordWrap(false);
   l->addWidget(montant);
   return carte;
@@ -636,12 +633,9 @@ QCoro::Task<> HotelSejoursScreen::_payerConso(Row s) {
       "texteNote", d, "discret"));
   auto* boutons = new QHBoxLayout;
   boutons->addStretch();
-  auto* fermer = new QPushButton(QStringLiteral("Fermer"), d);
-  fermer->setObjectName(QStringLiteral("boutonFermer"));
-  fermer->setProperty("role", "discret");
-  auto* encaisser = new QPushButton(QStringLiteral("Encaisser"), d);
-  encaisser->setObjectName(QStringLiteral("boutonEncaisser"));
-  encaisser->setProperty("role", "primaire");
+  auto* fermer = bouton::simple(QStringLiteral("Fermer"), d, "discret", QStringLiteral("boutonFermer"));
+  auto* encaisser =
+      bouton::simple(QStringLiteral("Encaisser"), d, "primaire", QStringLiteral("boutonEncaisser"));
   connect(fermer, &QPushButton::clicked, d, &QDialog::reject);
   connect(encaisser, &QPushButton::clicked, d, &QDialog::accept);
   boutons->addWidget(fermer);

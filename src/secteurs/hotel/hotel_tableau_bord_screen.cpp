@@ -20,7 +20,12 @@
 #include "core/taches.h"
 #include "secteurs/hotel/elements_hotel.h"
 #include "ui/barre_titre.h"
+#include "ui/bouton.h"
+#include "ui/carte.h"
 #include "ui/clavier.h"
+#include "ui/defilement.h"
+#include "ui/disposition.h"
+#include "ui/surface.h"
 
 namespace {
 const QString kTacheTB = QStringLiteral("Tableau de bord");
@@ -53,15 +58,11 @@ QString ligneTB(const Row& r) {
 
 HotelTableauBordScreen::HotelTableauBordScreen(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("HotelTableauBordScreen"));
-  auto* racine = new QVBoxLayout(this);
-  racine->setContentsMargins(0, 0, 0, 0);
-  racine->setSpacing(0);
+  auto* racine = disposition::colonne(this, {}, 0);
   QHBoxLayout* droite = nullptr;
   racine->addWidget(barreTitre(this, QStringLiteral("Tableau de bord"), &droite, QSize(30, 30)));
-  auto* actualiser = new QToolButton(this);
-  actualiser->setObjectName(QStringLiteral("boutonActualiser"));
-  actualiser->setText(QStringLiteral("⟳"));
-  actualiser->setToolTip(QStringLiteral("Actualiser"));
+  auto* actualiser = bouton::outil(QStringLiteral("⟳"), QStringLiteral("Actualiser"), this,
+                                   QStringLiteral("boutonActualiser"));
   actualiser->setAccessibleName(actualiser->toolTip());
   actualiser->setProperty("role", "icone");
   actualiser->setAutoRaise(true);
@@ -71,22 +72,12 @@ HotelTableauBordScreen::HotelTableauBordScreen(QWidget* parent) : QWidget(parent
   connect(new QShortcut(QKeySequence::Refresh, this), &QShortcut::activated, this,
           [this] { lancerTache(_load(), kTacheTB); });
 
-  auto* defile = new QScrollArea;
-  defile->setObjectName(QStringLiteral("defileTableauBord"));
-  defile->setWidgetResizable(true);
-  defile->setFrameShape(QFrame::NoFrame);
-  auto* contenu = new QWidget;
-  contenu->setProperty("role", "transparent");
-  auto* lc = new QVBoxLayout(contenu);
-  lc->setContentsMargins(12, 10, 12, 16);
-  lc->setSpacing(10);
+  auto* defile = defilement::zone(nullptr, QStringLiteral("defileTableauBord"));
+  auto* contenu = surface::fond(nullptr, "transparent");
+  auto* lc = disposition::colonne(contenu, {12, 10, 12, 16}, 10);
 
-  auto* occupation = new QFrame(contenu);
-  occupation->setObjectName(QStringLiteral("carteOccupation"));
-  occupation->setProperty("role", "carte");
-  auto* lo = new QVBoxLayout(occupation);
-  lo->setContentsMargins(16, 12, 16, 12);
-  lo->setSpacing(8);
+  auto* occupation = carte::cadre(contenu, QStringLiteral("carteOccupation"));
+  auto* lo = disposition::colonne(occupation, {16, 12, 16, 12}, 8);
   auto* entete = new QHBoxLayout;
   auto* titre = elementsHotel::texte(QStringLiteral("Taux d'occupation"), "titreOccupation", occupation);
   grasTB(titre, 16);
@@ -108,11 +99,8 @@ HotelTableauBordScreen::HotelTableauBordScreen(QWidget* parent) : QWidget(parent
   _grille = new QGridLayout;
   _grille->setSpacing(10);
   lc->addLayout(_grille);
-  auto* sections = new QWidget(contenu);
-  sections->setProperty("role", "transparent");
-  _sections = new QVBoxLayout(sections);
-  _sections->setContentsMargins(0, 0, 0, 0);
-  _sections->setSpacing(6);
+  auto* sections = surface::fond(contenu, "transparent");
+  _sections = disposition::colonne(sections, {}, 6);
   lc->addWidget(sections);
   lc->addStretch();
   defile->setWidget(contenu);
@@ -180,16 +168,11 @@ QCoro::Task<> HotelTableauBordScreen::_load() {
 
 QFrame* HotelTableauBordScreen::_kpi(const QString& signe, const QString& libelle, const QString& valeur,
                                      const char* nom) {
-  auto* c = new QFrame;
-  c->setObjectName(QStringLiteral("carteKpi"));
-  c->setProperty("role", "carte");
-  auto* l = new QHBoxLayout(c);
-  l->setContentsMargins(14, 12, 14, 12);
-  l->setSpacing(10);
+  auto* c = carte::cadre(nullptr, QStringLiteral("carteKpi"));
+  auto* l = disposition::ligne(c, {14, 12, 14, 12}, 10);
   const bool alerte = std::string_view(nom) == "impayes" || std::string_view(nom) == "retard";
   l->addWidget(pastilleTB(signe, alerte ? kRougeTB : kBleuTB, c), 0, Qt::AlignTop);
-  auto* col = new QVBoxLayout;
-  col->setSpacing(2);
+  auto* col = disposition::colonne(2);
   col->addWidget(elementsHotel::texte(libelle, "libelleKpi", c, "discret"));
   auto* v = elementsHotel::texte(valeur, nom, c);
   v->setObjectName(QStringLiteral("valeurKpi_") + QString::fromLatin1(nom));
@@ -201,10 +184,8 @@ QFrame* HotelTableauBordScreen::_kpi(const QString& signe, const QString& libell
 
 QWidget* HotelTableauBordScreen::_section(const QString& signe, const QString& titre, int compte,
                                           const char* nom) {
-  auto* w = new QWidget;
-  w->setProperty("role", "transparent");
-  auto* l = new QHBoxLayout(w);
-  l->setContentsMargins(2, 10, 2, 2);
+  auto* w = surface::fond(nullptr, "transparent");
+  auto* l = disposition::ligne(w, {2, 10, 2, 2});
   auto* s = elementsHotel::texte(signe, "signeSection", w);
   l->addWidget(s);
   auto* t =
@@ -216,12 +197,8 @@ QWidget* HotelTableauBordScreen::_section(const QString& signe, const QString& t
 }
 
 QFrame* HotelTableauBordScreen::_tile(const QString& titre, const QString& sousTitre) {
-  auto* c = new QFrame;
-  c->setObjectName(QStringLiteral("ligneAlerte"));
-  c->setProperty("role", "carte");
-  auto* l = new QVBoxLayout(c);
-  l->setContentsMargins(14, 8, 14, 8);
-  l->setSpacing(2);
+  auto* c = carte::cadre(nullptr, QStringLiteral("ligneAlerte"));
+  auto* l = disposition::colonne(c, {14, 8, 14, 8}, 2);
   auto* t = elementsHotel::texte(titre, "titreLigne", c);
   grasTB(t);
   l->addWidget(t);

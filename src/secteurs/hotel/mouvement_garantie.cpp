@@ -15,8 +15,11 @@
 #include "secteurs/hotel/elements_hotel.h"
 #include "secteurs/hotel/hotel_locataire_detail_screen.h"
 #include "secteurs/hotel/saisie_locataires.h"
+#include "ui/bouton.h"
 #include "ui/champ_bordereau.h"
 #include "ui/clavier.h"
+#include "ui/disposition.h"
+#include "ui/surface.h"
 
 namespace {
 const QString kTacheMG = QStringLiteral("Mouvement de garantie");
@@ -80,11 +83,8 @@ std::shared_ptr<FeuilleMG> feuilleMG(HotelLocataireDetailScreen* ecran) {
       "noteDeduction", d, "discret");
   l->addWidget(f->note);
 
-  f->blocMode = new QWidget(d);
-  f->blocMode->setProperty("role", "transparent");
-  auto* lm = new QVBoxLayout(f->blocMode);
-  lm->setContentsMargins(0, 0, 0, 0);
-  lm->setSpacing(3);
+  f->blocMode = surface::fond(d, "transparent");
+  auto* lm = disposition::colonne(f->blocMode, {}, 3);
   f->libelleMode = elementsHotel::texte(QString(), "libelleMode", f->blocMode, "discret");
   lm->addWidget(f->libelleMode);
   const QStringList modes = ecran->modesPaiement();
@@ -103,10 +103,8 @@ std::shared_ptr<FeuilleMG> feuilleMG(HotelLocataireDetailScreen* ecran) {
   f->erreur = elementsHotel::texte(QString(), "erreurGarantie", d, "erreur");
   f->erreur->hide();
   bas->addWidget(f->erreur);
-  auto* enregistrer = new QPushButton(QStringLiteral("Enregistrer"), d);
-  enregistrer->setObjectName(QStringLiteral("boutonEnregistrerGarantie"));
-  enregistrer->setProperty("role", "primaire");
-  enregistrer->setMinimumHeight(44);
+  auto* enregistrer = bouton::simple(QStringLiteral("Enregistrer"), d, "primaire",
+                                     QStringLiteral("boutonEnregistrerGarantie"), 44);
   bas->addWidget(enregistrer);
 
   std::weak_ptr<FeuilleMG> w = f;

@@ -9,6 +9,8 @@
 #include "secteurs/hotel/elements_hotel.h"
 #include "ui/carte.h"
 #include "ui/champ_bordereau.h"
+#include "ui/disposition.h"
+#include "ui/surface.h"
 
 namespace recapPaiement {
 
@@ -28,10 +30,8 @@ Recap recap(const QString& libelleAcompte, QWidget* parent) {
 
 Paiement paiement(const QString& libelle, const QStringList& modes, QWidget* parent) {
   Paiement p{};
-  p.bloc = new QWidget(parent);
-  p.bloc->setProperty("role", "transparent");
-  auto* lpa = new QVBoxLayout(p.bloc);
-  lpa->setContentsMargins(0, 0, 0, 0);
+  p.bloc = surface::fond(parent, "transparent");
+  auto* lpa = disposition::colonne(p.bloc, {});
   p.mode = new QComboBox(p.bloc);
   p.mode->setObjectName(QStringLiteral("choixMode"));
   p.mode->addItems(modes);

@@ -31,6 +31,7 @@
 #include "ui/clavier.h"
 #include "ui/feuille_actions.h"
 #include "ui/partage.h"
+#include "ui/police.h"
 #include "ui/voile.h"
 
 namespace {
@@ -212,9 +213,7 @@ QDialog* dialogueRL(QWidget* ecran, const QString& nom, const QString& titre, co
   auto* t = new QLabel(titre, d);
   t->setObjectName(QStringLiteral("titreDialogue"));
   t->setProperty("role", "sous-titre");
-  QFont f = t->font();
-  f.setBold(true);
-  t->setFont(f);
+  police::gras(t);
   l->addWidget(t);
   auto* x = new QLabel(texte, d);
   x->setObjectName(QStringLiteral("texteDialogue"));

@@ -13,12 +13,13 @@
 #include "core/taches.h"
 #include "secteurs/hotel/elements_hotel.h"
 #include "ui/clavier.h"
+#include "ui/defilement.h"
+#include "ui/disposition.h"
+#include "ui/surface.h"
 
 RegistreHotel::RegistreHotel(const Options& o, QWidget* parent) : QWidget(parent) {
   setObjectName(o.nom);
-  auto* racine = new QVBoxLayout(this);
-  racine->setContentsMargins(0, 0, 0, 0);
-  racine->setSpacing(0);
+  auto* racine = disposition::colonne(this, {}, 0);
   racine->addWidget(elementsHotel::barreOutil(this, o.titre, o.nomOutil, o.texteOutil, o.aideOutil, &_outil));
 
   _vues = new QStackedWidget;
@@ -26,15 +27,9 @@ RegistreHotel::RegistreHotel(const Options& o, QWidget* parent) : QWidget(parent
   _vide->setObjectName(QStringLiteral("texteVide"));
   _vide->setAlignment(Qt::AlignCenter);
   _vide->setProperty("role", "discret");
-  auto* defile = new QScrollArea;
-  defile->setObjectName(QStringLiteral("defileCartes"));
-  defile->setWidgetResizable(true);
-  defile->setFrameShape(QFrame::NoFrame);
-  _cartes = new QWidget;
-  _cartes->setProperty("role", "transparent");
-  _listeCartes = new QVBoxLayout(_cartes);
-  _listeCartes->setContentsMargins(12, 12, 12, 80);
-  _listeCartes->setSpacing(8);
+  auto* defile = defilement::zone(nullptr, QStringLiteral("defileCartes"));
+  _cartes = surface::fond(nullptr, "transparent");
+  _listeCartes = disposition::colonne(_cartes, {12, 12, 12, 80}, 8);
   defile->setWidget(_cartes);
   _table = new QTableWidget(0, int(o.entetes.size()));
   _table->setObjectName(o.nomTable);

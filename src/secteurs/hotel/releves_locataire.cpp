@@ -25,8 +25,12 @@
 #include "secteurs/hotel/hotel_loyers_mois.h"
 #include "secteurs/hotel/recus_locataires.h"
 #include "secteurs/hotel/saisie_locataires.h"
+#include "ui/bouton.h"
 #include "ui/clavier.h"
 #include "ui/dialogue_date.h"
+#include "ui/disposition.h"
+#include "ui/police.h"
+#include "ui/surface.h"
 #include "ui/theme.h"
 #include "ui/voile.h"
 
@@ -264,25 +268,19 @@ QCoro::Task<> detailTranchesRV(QPointer<HotelLocataireDetailScreen> ecran, Row m
     l->addWidget(elementsHotel::texte(QStringLiteral("Aucun versement enregistré."), "texteAucunVersement", d,
                                       "discret"));
   for (auto it = liste.crbegin(); it != liste.crend(); ++it) {
-    auto* ligne = new QWidget(d);
-    ligne->setObjectName(QStringLiteral("ligneVersement"));
-    ligne->setProperty("role", "transparent");
-    auto* h = new QHBoxLayout(ligne);
-    h->setContentsMargins(0, 4, 0, 4);
+    auto* ligne = surface::fond(d, "transparent", QStringLiteral("ligneVersement"));
+    auto* h = disposition::ligne(ligne, {0, 4, 0, 4});
     auto* signe = elementsHotel::texte(QStringLiteral("$"), "signeVersement", ligne);
     signe->setProperty("pastille", "vert");
     signe->setFixedSize(32, 32);
     signe->setAlignment(Qt::AlignCenter);
     h->addWidget(signe);
-    auto* textes = new QVBoxLayout;
-    textes->setSpacing(1);
+    auto* textes = disposition::colonne(1);
     const double montant = it->typeId() == QMetaType::QVariantMap
                                ? hotelCalculs::nombre(it->toMap().value(QStringLiteral("montant")))
                                : 0.0;
     auto* titre = elementsHotel::texte(fmtRV(montant) + QLatin1Char(' ') + devise, "montantVersement", ligne);
-    QFont f = titre->font();
-    f.setBold(true);
-    titre->setFont(f);
+    police::gras(titre);
     textes->addWidget(titre);
     const QString sous = relevesLocataire::sousTitreTranche(*it);
     if (!sous.isEmpty())
@@ -291,8 +289,8 @@ QCoro::Task<> detailTranchesRV(QPointer<HotelLocataireDetailScreen> ecran, Row m
     l->addWidget(ligne);
   }
   l->addStretch();
-  auto* recu = new QPushButton(QStringLiteral("🖨  Reçu du loyer (cumul)"), d);
-  recu->setObjectName(QStringLiteral("boutonRecuCumul"));
+  auto* recu = bouton::simple(QStringLiteral("🖨  Reçu du loyer (cumul)"), d, nullptr,
+                              QStringLiteral("boutonRecuCumul"));
   recu->setAccessibleName(QStringLiteral("Reçu du loyer (cumul)"));
   recu->setProperty("role", "secondaire");
   recu->setMinimumHeight(44);
@@ -350,12 +348,8 @@ QCoro::Task<> historiqueRV(QPointer<HotelLocataireDetailScreen> ecran) {
   }
   auto* rangee = new QHBoxLayout;
   rangee->addStretch();
-  auto* annuler = new QPushButton(QStringLiteral("Annuler"), d);
-  annuler->setObjectName(QStringLiteral("boutonAnnuler"));
-  annuler->setProperty("role", "discret");
-  auto* generer = new QPushButton(QStringLiteral("Générer"), d);
-  generer->setObjectName(QStringLiteral("boutonGenerer"));
-  generer->setProperty("role", "primaire");
+  auto* annuler = bouton::simple(QStringLiteral("Annuler"), d, "discret", QStringLiteral("boutonAnnuler"));
+  auto* generer = bouton::simple(QStringLiteral("Générer"), d, "primaire", QStringLiteral("boutonGenerer"));
   rangee->addWidget(annuler);
   rangee->addWidget(generer);
   l->addLayout(rangee);

@@ -14,6 +14,8 @@
 #include "secteurs/hotel/mouvement_garantie.h"
 #include "secteurs/hotel/rapport_locataires.h"
 #include "secteurs/hotel/releves_locataire.h"
+#include "ui/disposition.h"
+#include "ui/surface.h"
 
 namespace {
 // Scrolls its content, and asks for the content's whole height so the sheet grows with it.
@@ -33,11 +35,8 @@ QVBoxLayout* corps(QDialog* d, QVBoxLayout* colonne) {
   defile->setWidgetResizable(true);
   defile->setFrameShape(QFrame::NoFrame);
   defile->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  auto* contenu = new QWidget(d);
-  contenu->setProperty("role", "transparent");
-  auto* l = new QVBoxLayout(contenu);
-  l->setContentsMargins(0, 0, 6, 0);
-  l->setSpacing(10);
+  auto* contenu = surface::fond(d, "transparent");
+  auto* l = disposition::colonne(contenu, {0, 0, 6, 0}, 10);
   defile->setWidget(contenu);
   colonne->addWidget(defile, 1);
   return l;

@@ -30,16 +30,21 @@
 #include "ui/anneau.h"
 #include "ui/avis.h"
 #include "ui/barre_message.h"
+#include "ui/bouton.h"
 #include "ui/cadre_planche.h"
 #include "ui/clavier.h"
+#include "ui/defilement.h"
 #include "ui/dialogue_date.h"
 #include "ui/dialogue_heure.h"
+#include "ui/disposition.h"
 #include "ui/grille_tuiles.h"
 #include "ui/icone_theme.h"
 #include "ui/lecteur_son.h"
 #include "ui/libelle.h"
 #include "ui/modele_lignes.h"
 #include "ui/navigateur.h"
+#include "ui/saisie.h"
+#include "ui/surface.h"
 #include "ui/theme.h"
 #include "ui/theme_provider.h"
 
@@ -77,8 +82,7 @@ QComboBox* listeBL(const QString& libelle, const char* nom, const QStringList& v
 }
 
 QPushButton* boutonBL(const QString& texte, const char* nom, const char* role, QWidget* parent) {
-  auto* b = new QPushButton(texte, parent);
-  b->setObjectName(QLatin1String(nom));
+  auto* b = bouton::simple(texte, parent, nullptr, QLatin1String(nom));
   b->setProperty("role", role);
   b->setMinimumHeight(36);
   return b;
@@ -162,16 +166,10 @@ BiensLocationScreen::BiensLocationScreen(QWidget* parent) : QWidget(parent), _se
   _moisChoisi = BiensService::mois().value(t.date().month() - 1);
   _anneeChoisie = QString::number(t.date().year());
 
-  auto* racine = new QVBoxLayout(this);
-  racine->setContentsMargins(0, 0, 0, 0);
-  racine->setSpacing(0);
+  auto* racine = disposition::colonne(this, {}, 0);
   racine->addWidget(_construireBarre());
-  auto* corps = new QVBoxLayout;
-  corps->setContentsMargins(10, 10, 10, 10);
-  corps->setSpacing(8);
-  _recherche = new QLineEdit(this);
-  _recherche->setObjectName(QStringLiteral("rechercheBiens"));
-  _recherche->setPlaceholderText(QStringLiteral("Rechercher..."));
+  auto* corps = disposition::colonne(nullptr, {10, 10, 10, 10}, 8);
+  _recherche = saisie::champ(this, QStringLiteral("rechercheBiens"), QStringLiteral("Rechercher..."));
   _recherche->setAccessibleName(QStringLiteral("Rechercher..."));
   _recherche->setMinimumHeight(36);
   _recherche->addAction(planche::loupe(), QLineEdit::LeadingPosition);
@@ -543,16 +541,10 @@ void BiensLocationScreen::_showDetailDialog(const Row& bien) {
   QDialog* d = _dialogue("locationBien", QStringLiteral("Location ") + enTexte::champ(bien, "nom"));
   auto* racine = static_cast<QVBoxLayout*>(d->layout());
   // The form scrolls inside a window as low as 600, its buttons always in view.
-  auto* zone = new QScrollArea(d);
-  zone->setObjectName(QStringLiteral("defilementLocation"));
-  zone->setWidgetResizable(true);
-  zone->setFrameShape(QFrame::NoFrame);
+  auto* zone = defilement::zone(d, QStringLiteral("defilementLocation"));
   zone->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  auto* corps = new QWidget(zone);
-  corps->setProperty("role", "transparent");
-  auto* l = new QVBoxLayout(corps);
-  l->setContentsMargins(0, 0, 8, 0);
-  l->setSpacing(8);
+  auto* corps = surface::fond(zone, "transparent");
+  auto* l = disposition::colonne(corps, {0, 0, 8, 0}, 8);
   auto* totaux = libelle::enveloppe(QString(), d, "sous-titre");
   totaux->setObjectName(QStringLiteral("totauxLocation"));
   totaux->hide();
@@ -584,9 +576,7 @@ void BiensLocationScreen::_showDetailDialog(const Row& bien) {
   garantie->setObjectName(QStringLiteral("garantieLocation"));
   l->addWidget(garantie);
   auto* blocGarantie = new QWidget(d);
-  auto* lg = new QVBoxLayout(blocGarantie);
-  lg->setContentsMargins(0, 0, 0, 0);
-  lg->setSpacing(8);
+  auto* lg = disposition::colonne(blocGarantie, {}, 8);
   auto* valeur = champBL(QStringLiteral("Valeur de la garantie"), "valeurGarantie", blocGarantie, lg);
   valeur->setReadOnly(true);
   auto* nature = listeBL(QStringLiteral("Nature de garantie"), "natureGarantie",

@@ -32,9 +32,15 @@
 #include "rapports/rapport_genere.h"
 #include "ui/barre_message.h"
 #include "ui/barre_titre.h"
+#include "ui/bouton.h"
 #include "ui/bouton_occupe.h"
+#include "ui/carte.h"
 #include "ui/clavier.h"
+#include "ui/defilement.h"
+#include "ui/disposition.h"
 #include "ui/libelle.h"
+#include "ui/saisie.h"
+#include "ui/surface.h"
 #include "ui/theme.h"
 
 // The page as it will print, fitted into its box with a thin shadow.
@@ -72,9 +78,7 @@ class ApercuLettre : public QWidget {
 namespace {
 
 QLineEdit* champMFS(QWidget* parent, const char* nom, const QString& indication) {
-  auto* c = new QLineEdit(parent);
-  c->setObjectName(QString::fromLatin1(nom));
-  c->setPlaceholderText(indication);
+  auto* c = saisie::champ(parent, QString::fromLatin1(nom), indication);
   return c;
 }
 }  // namespace
@@ -86,29 +90,19 @@ MessagerieFinanciereScreen::MessagerieFinanciereScreen(QWidget* parent) : QWidge
   _delai = new Minuterie(this);
   connect(_delai, &Minuterie::ecoulee, this, &MessagerieFinanciereScreen::actualiserApercu);
 
-  auto* racine = new QVBoxLayout(this);
-  racine->setContentsMargins(0, 0, 0, 0);
-  racine->setSpacing(0);
+  auto* racine = disposition::colonne(this, {}, 0);
   racine->addWidget(barreTitre(this, QStringLiteral("Messagerie financière")));
 
   auto* corps = new QWidget(this);
-  auto* ligne = new QHBoxLayout(corps);
-  ligne->setContentsMargins(16, 12, 16, 12);
-  ligne->setSpacing(16);
+  auto* ligne = disposition::ligne(corps, {16, 12, 16, 12}, 16);
 
-  auto* zone = new QScrollArea(corps);
-  zone->setWidgetResizable(true);
-  zone->setFrameShape(QFrame::NoFrame);
+  auto* zone = defilement::zone(corps);
   zone->setMinimumWidth(400);
   zone->setMaximumWidth(520);
-  auto* page = new QWidget(zone);
-  page->setProperty("role", "transparent");
-  auto* col = new QVBoxLayout(page);
-  col->setContentsMargins(0, 0, 8, 0);
-  col->setSpacing(10);
+  auto* page = surface::fond(zone, "transparent");
+  auto* col = disposition::colonne(page, {0, 0, 8, 0}, 10);
 
-  auto* carte = new QFrame(page);
-  carte->setProperty("role", "carte");
+  auto* carte = carte::cadre(page);
   auto* f = new QFormLayout(carte);
   f->setContentsMargins(14, 12, 14, 12);
   f->setRowWrapPolicy(QFormLayout::WrapAllRows);
@@ -151,8 +145,7 @@ MessagerieFinanciereScreen::MessagerieFinanciereScreen(QWidget* parent) : QWidge
   f->addRow(_enLettres);
   col->addWidget(carte);
 
-  auto* carteSignature = new QFrame(page);
-  carteSignature->setProperty("role", "carte");
+  auto* carteSignature = carte::cadre(page);
   auto* fs = new QFormLayout(carteSignature);
   fs->setContentsMargins(14, 12, 14, 12);
   fs->setRowWrapPolicy(QFormLayout::WrapAllRows);
@@ -162,15 +155,13 @@ MessagerieFinanciereScreen::MessagerieFinanciereScreen(QWidget* parent) : QWidge
   _fonction = champMFS(carteSignature, "fonction", QStringLiteral("Fonction (ex. Directeur général)"));
   fs->addRow(libelle::enveloppe(QStringLiteral("Fonction du signataire"), carteSignature), _fonction);
   auto* signature = new QHBoxLayout;
-  auto* choisir = new QPushButton(QStringLiteral("✍  Choisir la signature"), carteSignature);
-  choisir->setObjectName(QStringLiteral("choisirSignature"));
-  choisir->setProperty("role", "secondaire");
+  auto* choisir = bouton::simple(QStringLiteral("✍  Choisir la signature"), carteSignature, "secondaire",
+                                 QStringLiteral("choisirSignature"));
   connect(choisir, &QPushButton::clicked, this,
           [this] { lancerTache(choisirSignature(), QStringLiteral("Signature messagerie")); });
   signature->addWidget(choisir);
-  _retirerSignature = new QPushButton(QStringLiteral("Retirer"), carteSignature);
-  _retirerSignature->setObjectName(QStringLiteral("retirerSignature"));
-  _retirerSignature->setProperty("role", "discret");
+  _retirerSignature = bouton::simple(QStringLiteral("Retirer"), carteSignature, "discret",
+                                     QStringLiteral("retirerSignature"));
   _retirerSignature->hide();
   connect(_retirerSignature, &QPushButton::clicked, this, [this] {
     _signature.clear();
@@ -196,23 +187,18 @@ MessagerieFinanciereScreen::MessagerieFinanciereScreen(QWidget* parent) : QWidge
   zone->setWidget(page);
   ligne->addWidget(zone, 0);
 
-  auto* droite = new QVBoxLayout;
-  droite->setSpacing(10);
+  auto* droite = disposition::colonne(10);
   _apercu = new ApercuLettre(corps);
   droite->addWidget(_apercu, 1);
   auto* actions = new QHBoxLayout;
   actions->addStretch();
-  _pdf = new BoutonOccupe(QStringLiteral("PDF"), corps);
-  _pdf->setObjectName(QStringLiteral("boutonPdf"));
-  _pdf->setProperty("role", "primaire");
-  _pdf->setMinimumHeight(44);
+  _pdf = bouton::regle(new BoutonOccupe(QStringLiteral("PDF"), corps), "primaire",
+                       QStringLiteral("boutonPdf"), 44);
   connect(_pdf, &QPushButton::clicked, this,
           [this] { lancerTache(exporterPdf(), QStringLiteral("PDF messagerie")); });
   actions->addWidget(_pdf);
-  _image = new BoutonOccupe(QStringLiteral("Image"), corps);
-  _image->setObjectName(QStringLiteral("boutonImage"));
-  _image->setProperty("role", "secondaire");
-  _image->setMinimumHeight(44);
+  _image = bouton::regle(new BoutonOccupe(QStringLiteral("Image"), corps), "secondaire",
+                         QStringLiteral("boutonImage"), 44);
   connect(_image, &QPushButton::clicked, this,
           [this] { lancerTache(exporterImage(), QStringLiteral("Image messagerie")); });
   actions->addWidget(_image);

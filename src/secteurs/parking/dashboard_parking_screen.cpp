@@ -28,12 +28,16 @@
 #include "ui/anneau.h"
 #include "ui/attente_page.h"
 #include "ui/barre_titre.h"
+#include "ui/bouton.h"
 #include "ui/carte.h"
 #include "ui/clavier.h"
+#include "ui/defilement.h"
+#include "ui/disposition.h"
 #include "ui/graphiques/graphique_anneau.h"
 #include "ui/graphiques/graphique_series.h"
 #include "ui/images.h"
 #include "ui/navigateur.h"
+#include "ui/surface.h"
 #include "ui/theme.h"
 
 namespace {
@@ -99,16 +103,11 @@ DashboardParkingScreen::DashboardParkingScreen(QWidget* parent) : QWidget(parent
   _service.refresh();
   _nomUtilisateur = _service.nom();
   _sousTitre = _service.idSuc().isEmpty() ? QStringLiteral("Parking") : preference::nomSuccursale();
-  auto* racine = new QVBoxLayout(this);
-  racine->setContentsMargins(0, 0, 0, 0);
-  racine->setSpacing(0);
+  auto* racine = disposition::colonne(this, {}, 0);
 
-  auto* barre = new QFrame(this);
-  barre->setObjectName(QStringLiteral("barreParking"));
-  barre->setProperty("role", "barre");
+  auto* barre = surface::cadre(this, "barre", QStringLiteral("barreParking"));
   barre->setMinimumHeight(56);
-  auto* lb = new QHBoxLayout(barre);
-  lb->setContentsMargins(16, 6, 12, 6);
+  auto* lb = disposition::ligne(barre, {16, 6, 12, 6});
   auto* titre = elementsParking::texte(QStringLiteral("Parking"), barre, 0, true);
   titre->setObjectName(QStringLiteral("titreEcran"));
   titre->setProperty("role", "titre");
@@ -130,15 +129,9 @@ DashboardParkingScreen::DashboardParkingScreen(QWidget* parent) : QWidget(parent
   auto* la = new QVBoxLayout(attente);
   la->addWidget(new Anneau(36, attente), 0, Qt::AlignCenter);
   _pile->addWidget(attente);
-  auto* defile = new QScrollArea(_pile);
-  defile->setObjectName(QStringLiteral("defileParking"));
-  defile->setWidgetResizable(true);
-  defile->setFrameShape(QFrame::NoFrame);
-  auto* contenu = new QWidget;
-  contenu->setProperty("role", "transparent");
-  auto* col = new QVBoxLayout(contenu);
-  col->setContentsMargins(16, 16, 16, 90);
-  col->setSpacing(14);
+  auto* defile = defilement::zone(_pile, QStringLiteral("defileParking"));
+  auto* contenu = surface::fond(nullptr, "transparent");
+  auto* col = disposition::colonne(contenu, {16, 16, 16, 90}, 14);
   col->addWidget(_header(contenu));
   col->addWidget(_countsGrid(contenu));
 
@@ -146,8 +139,7 @@ DashboardParkingScreen::DashboardParkingScreen(QWidget* parent) : QWidget(parent
   _banniere->setStyleSheet(
       QStringLiteral("#banniereRecette { background: rgba(34,197,94,0.14); border: 1px solid "
                      "rgba(34,197,94,0.45); border-radius: 12px; }"));
-  auto* lban = new QHBoxLayout(_banniere);
-  lban->setContentsMargins(14, 10, 14, 10);
+  auto* lban = disposition::ligne(_banniere, {14, 10, 14, 10});
   lban->addWidget(elementsParking::texte(QStringLiteral("💵"), _banniere, 20));
   auto* vban = new QVBoxLayout;
   auto* petit = elementsParking::texte(QStringLiteral("Recette du jour"), _banniere, 9);
@@ -195,15 +187,12 @@ DashboardParkingScreen::DashboardParkingScreen(QWidget* parent) : QWidget(parent
   videA->setObjectName(QStringLiteral("aucuneDonneeAnneau"));
   videA->setAlignment(Qt::AlignCenter);
   _pileAnneau->addWidget(videA);
-  auto* deux = new QWidget(_pileAnneau);
-  deux->setProperty("role", "transparent");
+  auto* deux = surface::fond(_pileAnneau, "transparent");
   auto* ld = new QHBoxLayout(deux);
   _anneau = new GraphiqueAnneau(deux);
   _anneau->setObjectName(QStringLiteral("graphiqueAnneau"));
   ld->addWidget(_anneau, 1);
-  auto* legende = new QWidget(deux);
-  legende->setObjectName(QStringLiteral("legendeAnneau"));
-  legende->setProperty("role", "transparent");
+  auto* legende = surface::fond(deux, "transparent", QStringLiteral("legendeAnneau"));
   _legende = new QVBoxLayout(legende);
   _legende->addStretch();
   ld->addWidget(legende, 1);
@@ -215,10 +204,8 @@ DashboardParkingScreen::DashboardParkingScreen(QWidget* parent) : QWidget(parent
   _pile->addWidget(defile);
   racine->addWidget(_pile, 1);
 
-  auto* flottant = new QPushButton(QStringLiteral("🚗  Entrée / Sortie"), this);
-  flottant->setObjectName(QStringLiteral("boutonEntreeSortie"));
-  flottant->setProperty("role", "primaire");
-  flottant->setMinimumHeight(48);
+  auto* flottant = bouton::simple(QStringLiteral("🚗  Entrée / Sortie"), this, "primaire",
+                                  QStringLiteral("boutonEntreeSortie"), 48);
   flottant->adjustSize();
   connect(flottant, &QPushButton::clicked, this,
           [this] { lancerTache(_go(QStringLiteral("ParkingLiveScreen")), QString::fromUtf8(kTacheDPS)); });
@@ -240,8 +227,7 @@ void DashboardParkingScreen::resizeEvent(QResizeEvent* e) {
 QWidget* DashboardParkingScreen::_carteGraphique(QWidget* parent, const QString& nom) {
   QFrame* c = carte::cadre(parent, nom);
   c->setFixedHeight(220);
-  auto* l = new QVBoxLayout(c);
-  l->setContentsMargins(12, 12, 12, 8);
+  disposition::colonne(c, {12, 12, 12, 8});
   return c;
 }
 
@@ -252,8 +238,7 @@ QWidget* DashboardParkingScreen::_header(QWidget* parent) {
       QStringLiteral("#enteteParking { border-radius: 16px; background: qlineargradient(x1:0, y1:0, "
                      "x2:1, y2:1, stop:0 #002060, stop:1 #0EA5E9); } #enteteParking QLabel { color: "
                      "white; background: transparent; }"));
-  auto* l = new QHBoxLayout(c);
-  l->setContentsMargins(16, 14, 16, 14);
+  auto* l = disposition::ligne(c, {16, 14, 16, 14});
   auto* icone = elementsParking::texte(QStringLiteral("🅿"), c, 22, true);
   icone->setFixedSize(48, 48);
   icone->setAlignment(Qt::AlignCenter);
@@ -274,11 +259,8 @@ QWidget* DashboardParkingScreen::_header(QWidget* parent) {
 }
 
 QWidget* DashboardParkingScreen::_countsGrid(QWidget* parent) {
-  auto* w = new QWidget(parent);
-  w->setProperty("role", "transparent");
-  auto* g = new QHBoxLayout(w);
-  g->setContentsMargins(0, 0, 0, 0);
-  g->setSpacing(10);
+  auto* w = surface::fond(parent, "transparent");
+  auto* g = disposition::ligne(w, {}, 10);
   const struct {
     const char* nom;
     const char* label;
@@ -290,9 +272,7 @@ QWidget* DashboardParkingScreen::_countsGrid(QWidget* parent) {
   for (const auto& k : cartes) {
     QFrame* c = carte::cadre(w, QLatin1String(k.nom));
     c->setMinimumHeight(88);
-    auto* v = new QVBoxLayout(c);
-    v->setContentsMargins(8, 10, 8, 10);
-    v->setSpacing(2);
+    auto* v = disposition::colonne(c, {8, 10, 8, 10}, 2);
     auto* icone = elementsParking::texte(QString::fromUtf8(k.icone), c, 18);
     icone->setAlignment(Qt::AlignCenter);
     v->addWidget(icone);
@@ -313,8 +293,7 @@ QWidget* DashboardParkingScreen::_countsGrid(QWidget* parent) {
 }
 
 QWidget* DashboardParkingScreen::_quickActions(QWidget* parent) {
-  auto* w = new QWidget(parent);
-  w->setProperty("role", "transparent");
+  auto* w = surface::fond(parent, "transparent");
   auto* g = new QGridLayout(w);
   g->setContentsMargins(0, 0, 0, 0);
   g->setSpacing(10);

@@ -14,18 +14,18 @@
 #include "secteurs/parking/elements_parking.h"
 #include "succursales/succursale_picker.h"
 #include "tresorerie/elements_tresorerie.h"
+#include "ui/bouton.h"
 #include "ui/bouton_ajouter.h"
 #include "ui/bouton_occupe.h"
 #include "ui/cadre_registre.h"
 #include "ui/clavier.h"
+#include "ui/disposition.h"
 
 EcranParking::EcranParking(const QString& titre, QString tache, QWidget* parent, QString nomSuc)
     : QWidget(parent), _nomSuc(std::move(nomSuc)), _tache(std::move(tache)) {
   _service.refresh();
   _idSuc = _service.idSuc();
-  _racine = new QVBoxLayout(this);
-  _racine->setContentsMargins(0, 0, 0, 0);
-  _racine->setSpacing(0);
+  _racine = disposition::colonne(this, {}, 0);
   _barre = elementsParking::barre(this, titre, &_ligneSuc);
   elementsParking::montrerSuccursale(_ligneSuc, _idSuc, _nomSuc, _service.isAdmin());
   connect(_ligneSuc, &QToolButton::clicked, this, [this] {
@@ -34,10 +34,7 @@ EcranParking::EcranParking(const QString& titre, QString tache, QWidget* parent,
 }
 
 QToolButton* EcranParking::boutonRecharger(const QString& nom, const QString& bulle, int rang) {
-  auto* b = new QToolButton(_barre);
-  b->setObjectName(nom);
-  b->setText(QStringLiteral("⟳"));
-  b->setToolTip(bulle);
+  auto* b = bouton::outil(QStringLiteral("⟳"), bulle, _barre, nom);
   b->setAccessibleName(bulle);
   b->setAutoRaise(true);
   connect(b, &QToolButton::clicked, this, [this] { lancerTache(recharger(), _tache); });

@@ -13,6 +13,10 @@
 #include "succursales/succursale_picker.h"
 #include "ui/avis.h"
 #include "ui/barre_titre.h"
+#include "ui/defilement.h"
+#include "ui/disposition.h"
+#include "ui/libelle.h"
+#include "ui/surface.h"
 
 namespace elementsParking {
 
@@ -20,11 +24,8 @@ QFrame* barre(QWidget* ecran, const QString& titre, QToolButton** ligneSuccursal
   QFrame* b = barreTitre(ecran, titre);
   auto* l = qobject_cast<QHBoxLayout*>(b->layout());
   auto* t = b->findChild<QLabel*>(QStringLiteral("titreEcran"));
-  auto* bloc = new QWidget(b);
-  bloc->setProperty("role", "transparent");
-  auto* v = new QVBoxLayout(bloc);
-  v->setContentsMargins(0, 0, 0, 0);
-  v->setSpacing(0);
+  auto* bloc = surface::fond(b, "transparent");
+  auto* v = disposition::colonne(bloc, {}, 0);
   const int rang = l->indexOf(t);
   l->removeWidget(t);
   t->setParent(bloc);
@@ -52,9 +53,7 @@ void montrerSuccursale(QToolButton* ligne, const QString& idSuc, const QString& 
 }
 
 QLabel* texte(const QString& texte, QWidget* parent, double taille, bool gras) {
-  auto* l = new QLabel(texte, parent);
-  l->setTextFormat(Qt::PlainText);
-  l->setWordWrap(true);
+  auto* l = libelle::enveloppe(texte, parent);
   QFont f = l->font();
   if (taille > 0) f.setPointSizeF(taille);
   f.setBold(gras);
@@ -78,30 +77,21 @@ QLabel* vide(const QString& t, const QString& nom, QWidget* parent) {
 }
 
 QWidget* avecLibelle(const QString& libelle, QWidget* champ, QWidget* parent) {
-  auto* w = new QWidget(parent);
-  w->setProperty("role", "transparent");
-  auto* v = new QVBoxLayout(w);
-  v->setContentsMargins(0, 0, 0, 0);
-  v->setSpacing(3);
+  auto* w = surface::fond(parent, "transparent");
+  auto* v = disposition::colonne(w, {}, 3);
   v->addWidget(texte(libelle, w));
   v->addWidget(champ);
   return w;
 }
 
 QScrollArea* defilement(const QString& nom, QWidget* parent) {
-  auto* d = new QScrollArea(parent);
-  d->setObjectName(nom);
-  d->setWidgetResizable(true);
-  d->setFrameShape(QFrame::NoFrame);
+  auto* d = defilement::zone(parent, nom);
   return d;
 }
 
 QVBoxLayout* colonneCartes(QScrollArea* defile, const QMargins& marges) {
-  auto* interieur = new QWidget;
-  interieur->setProperty("role", "transparent");
-  auto* cartes = new QVBoxLayout(interieur);
-  cartes->setContentsMargins(marges);
-  cartes->setSpacing(8);
+  auto* interieur = surface::fond(nullptr, "transparent");
+  auto* cartes = disposition::colonne(interieur, marges, 8);
   cartes->addStretch(1);
   defile->setWidget(interieur);
   return cartes;

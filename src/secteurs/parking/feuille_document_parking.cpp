@@ -15,6 +15,7 @@
 #include "secteurs/parking/parking_pdf.h"
 #include "ui/avis.h"
 #include "ui/dialogue_date.h"
+#include "ui/disposition.h"
 #include "ui/partage.h"
 
 namespace feuilleDocumentParking {
@@ -63,9 +64,7 @@ QDialog* feuilleFDP(QWidget* fenetre, std::shared_ptr<int> choix) {
   d->setObjectName(QStringLiteral("feuilleDocumentParking"));
   d->setAttribute(Qt::WA_StyledBackground);
   d->setProperty("role", "feuille");
-  auto* col = new QVBoxLayout(d);
-  col->setContentsMargins(18, 14, 18, 16);
-  col->setSpacing(8);
+  auto* col = disposition::colonne(d, {18, 14, 18, 16}, 8);
   const struct {
     const char* nom;
     const char* libelle;

@@ -27,12 +27,17 @@
 #include "secteurs/parking/feuille_document_parking.h"
 #include "secteurs/parking/parking_pdf.h"
 #include "tresorerie/elements_tresorerie.h"
+#include "ui/bouton.h"
 #include "ui/bouton_action.h"
 #include "ui/bouton_occupe.h"
 #include "ui/cadre_registre.h"
+#include "ui/carte.h"
 #include "ui/clavier.h"
 #include "ui/dialogue_date.h"
+#include "ui/disposition.h"
 #include "ui/erreur_champ.h"
+#include "ui/police.h"
+#include "ui/surface.h"
 #include "ui/theme.h"
 
 namespace {
@@ -125,12 +130,8 @@ void ParkingAbonnesScreen::_afficher() {
 }
 
 QWidget* ParkingAbonnesScreen::_validiteChip(const Row& a, QWidget* parent) {
-  auto* w = new QWidget(parent);
-  w->setObjectName(QStringLiteral("validite"));
-  w->setProperty("role", "transparent");
-  auto* v = new QVBoxLayout(w);
-  v->setContentsMargins(0, 2, 0, 2);
-  v->setSpacing(1);
+  auto* w = surface::fond(parent, "transparent", QStringLiteral("validite"));
+  auto* v = disposition::colonne(w, {0, 2, 0, 2}, 1);
   const bool valide = ParkingService::abonneValide(a);
   auto* puce =
       elementsParking::texte(valide ? QStringLiteral("Actif") : QStringLiteral("Expiré"), w, 9, true);
@@ -152,10 +153,8 @@ QWidget* ParkingAbonnesScreen::_validiteChip(const Row& a, QWidget* parent) {
 }
 
 QWidget* ParkingAbonnesScreen::_actions(const Row& a, QWidget* parent) {
-  auto* w = new QWidget(parent);
-  w->setProperty("role", "transparent");
-  auto* l = new QHBoxLayout(w);
-  l->setContentsMargins(2, 0, 2, 0);
+  auto* w = surface::fond(parent, "transparent");
+  auto* l = disposition::ligne(w, {2, 0, 2, 0});
   auto* modifier = boutonAction(ActionLigne::modifier, w);
   auto* supprimer = boutonAction(ActionLigne::supprimer, w);
   l->addWidget(modifier);
@@ -181,9 +180,7 @@ void ParkingAbonnesScreen::_table() {
       if (c == 4) continue;
       auto* item = new QTableWidgetItem(cellules[c]);
       if (c == 0) {
-        QFont f = item->font();
-        f.setBold(true);
-        item->setFont(f);
+        police::gras(item);
       }
       _tableau->setItem(i, c, item);
     }
@@ -194,14 +191,10 @@ void ParkingAbonnesScreen::_table() {
 }
 
 QWidget* ParkingAbonnesScreen::_card(const Row& a) {
-  auto* carte = new QFrame;
-  carte->setObjectName(QStringLiteral("carteAbonne"));
-  carte->setProperty("role", "carte");
-  auto* l = new QHBoxLayout(carte);
-  l->setContentsMargins(12, 10, 8, 10);
+  auto* carte = carte::cadre(nullptr, QStringLiteral("carteAbonne"));
+  auto* l = disposition::ligne(carte, {12, 10, 8, 10});
   l->addWidget(elementsParking::texte(QStringLiteral("🪪"), carte, 20), 0, Qt::AlignTop);
-  auto* v = new QVBoxLayout;
-  v->setSpacing(2);
+  auto* v = disposition::colonne(2);
   v->addWidget(elementsParking::texte(enTexte::lisible(a, "nom"), carte, 0, true));
   v->addWidget(elementsParking::texte(enTexte::lisible(a, "type_vehicule") + QStringLiteral(" • ") +
                                           enTexte::lisible(a, "plaque", QStringLiteral("—")),
@@ -283,14 +276,11 @@ QDialog* ParkingAbonnesScreen::_formulaire(std::optional<Row> abonne) {
   const QDate fin0 = parseDatePAS(enTexte::lisible(a, "date_fin"));
   d->setProperty("debut", debut0.isValid() ? debut0 : aujourdhui);
   d->setProperty("fin", fin0.isValid() ? fin0 : finParDefaut(aujourdhui));
-  auto* dates = new QWidget(d);
-  dates->setProperty("role", "transparent");
-  auto* ld = new QHBoxLayout(dates);
-  ld->setContentsMargins(0, 0, 0, 0);
+  auto* dates = surface::fond(d, "transparent");
+  auto* ld = disposition::ligne(dates, {});
   const auto boutonDate = [&](const QString& nomB, const QString& prefixe, const char* cle) {
-    auto* b = new QPushButton(prefixe + d->property(cle).toDate().toString(QLatin1String(kFormatPAS)), dates);
-    b->setObjectName(nomB);
-    b->setProperty("role", "secondaire");
+    auto* b = bouton::simple(prefixe + d->property(cle).toDate().toString(QLatin1String(kFormatPAS)), dates,
+                             "secondaire", nomB);
     const QString propriete = QLatin1String(cle);
     connect(b, &QPushButton::clicked, d, [d, b, prefixe, propriete] {
       QPointer<QDialog> feuille(d);
@@ -312,10 +302,8 @@ QDialog* ParkingAbonnesScreen::_formulaire(std::optional<Row> abonne) {
   boutonDate(QStringLiteral("boutonFin"), QStringLiteral("Fin: "), "fin");
   ajouter(dates);
 
-  auto* rangee = new QWidget(d);
-  rangee->setProperty("role", "transparent");
-  auto* lr = new QHBoxLayout(rangee);
-  lr->setContentsMargins(0, 0, 0, 0);
+  auto* rangee = surface::fond(d, "transparent");
+  auto* lr = disposition::ligne(rangee, {});
   auto* montant =
       ligne(QStringLiteral("champMontant"),
             abonne && a.contains(QStringLiteral("montant")) ? enTexte::lisible(a, "montant") : QString());
@@ -351,10 +339,8 @@ QDialog* ParkingAbonnesScreen::_formulaire(std::optional<Row> abonne) {
     badge->setReadOnly(true);
     ajouter(elementsParking::avecLibelle(QStringLiteral("Badge (QR)"), badge, d));
   }
-  auto* enregistrer = new BoutonOccupe(QStringLiteral("Enregistrer"), d);
-  enregistrer->setObjectName(QStringLiteral("enregistrerAbonne"));
-  enregistrer->setProperty("role", "primaire");
-  enregistrer->setMinimumHeight(44);
+  auto* enregistrer = bouton::regle(new BoutonOccupe(QStringLiteral("Enregistrer"), d), "primaire",
+                                    QStringLiteral("enregistrerAbonne"), 44);
   ajouter(enregistrer);
 
   const std::optional<qint64> id =

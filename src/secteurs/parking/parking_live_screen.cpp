@@ -32,11 +32,17 @@
 #include "tresorerie/elements_tresorerie.h"
 #include "ui/attente_page.h"
 #include "ui/barre_titre.h"
+#include "ui/bouton.h"
 #include "ui/bouton_occupe.h"
 #include "ui/cadre_registre.h"
+#include "ui/carte.h"
 #include "ui/clavier.h"
 #include "ui/dialogue_date.h"
+#include "ui/disposition.h"
 #include "ui/navigateur.h"
+#include "ui/police.h"
+#include "ui/saisie.h"
+#include "ui/surface.h"
 #include "ui/theme.h"
 
 namespace {
@@ -60,10 +66,8 @@ QComboBox* listeComptesPLS(const QStringList& comptes, const QString& nom, QWidg
 
 // A number field followed by its currency.
 QWidget* champMontantPLS(QLineEdit* champ, const QString& devise, QWidget* parent) {
-  auto* w = new QWidget(parent);
-  w->setProperty("role", "transparent");
-  auto* l = new QHBoxLayout(w);
-  l->setContentsMargins(0, 0, 0, 0);
+  auto* w = surface::fond(parent, "transparent");
+  auto* l = disposition::ligne(w, {});
   champ->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
   l->addWidget(champ, 1);
   auto* d = elementsParking::texte(devise, w, 0, true);
@@ -106,16 +110,11 @@ ParkingLiveScreen::ParkingLiveScreen(QWidget* parent)
   _barre->layout()->addWidget(_menu);
   _racine->addWidget(_barre);
 
-  auto* contenu = new QWidget(this);
-  contenu->setProperty("role", "transparent");
-  auto* col = new QVBoxLayout(contenu);
-  col->setContentsMargins(12, 12, 12, 0);
-  col->setSpacing(10);
-  auto* boutons = new QHBoxLayout;
-  boutons->setSpacing(12);
+  auto* contenu = surface::fond(this, "transparent");
+  auto* col = disposition::colonne(contenu, {12, 12, 12, 0}, 10);
+  auto* boutons = disposition::ligne(12);
   const auto gros = [&](const QString& nom, const QString& texte, const char* role) {
-    auto* b = new QPushButton(texte, contenu);
-    b->setObjectName(nom);
+    auto* b = bouton::simple(texte, contenu, nullptr, nom);
     b->setProperty("role", role);
     b->setMinimumHeight(64);
     QFont f = b->font();
@@ -132,9 +131,8 @@ ParkingLiveScreen::ParkingLiveScreen(QWidget* parent)
   connect(sortie, &QPushButton::clicked, this,
           [this] { lancerTache(_scannerSortie(), QString::fromUtf8(kTachePLS)); });
   col->addLayout(boutons);
-  _champRecherche = new QLineEdit(contenu);
-  _champRecherche->setObjectName(QStringLiteral("rechercheLive"));
-  _champRecherche->setPlaceholderText(QStringLiteral("Rechercher plaque ou ticket…"));
+  _champRecherche =
+      saisie::champ(contenu, QStringLiteral("rechercheLive"), QStringLiteral("Rechercher plaque ou ticket…"));
   _champRecherche->setClearButtonEnabled(true);
   connect(_champRecherche, &QLineEdit::textChanged, this, [this](const QString& t) {
     _recherche = t;
@@ -314,17 +312,13 @@ void ParkingLiveScreen::_table(const Rows& lignes) {
     for (int c = 0; c < 5; ++c) {
       auto* item = new QTableWidgetItem(cellules[c]);
       if (c == 0) {
-        QFont f = item->font();
-        f.setBold(true);
-        item->setFont(f);
+        police::gras(item);
       }
       _tableau->setItem(i, c, item);
     }
     // A drawn action rather than 300 buttons: a widget per row costs more than the whole read.
     auto* action = new QTableWidgetItem(QStringLiteral("Sortie ›"));
-    QFont f = action->font();
-    f.setBold(true);
-    action->setFont(f);
+    police::gras(action);
     action->setTextAlignment(Qt::AlignCenter);
     action->setForeground(theme::couleurs().accent);
     action->setToolTip(QStringLiteral("Sortie"));
@@ -333,15 +327,11 @@ void ParkingLiveScreen::_table(const Rows& lignes) {
 }
 
 QWidget* ParkingLiveScreen::_card(const Row& t) {
-  auto* carte = new QFrame;
-  carte->setObjectName(QStringLiteral("carteTicket"));
-  carte->setProperty("role", "carte");
-  auto* l = new QHBoxLayout(carte);
-  l->setContentsMargins(12, 10, 10, 10);
+  auto* carte = carte::cadre(nullptr, QStringLiteral("carteTicket"));
+  auto* l = disposition::ligne(carte, {12, 10, 10, 10});
   auto* icone = elementsParking::texte(QStringLiteral("🚗"), carte, 20);
   l->addWidget(icone, 0, Qt::AlignTop);
-  auto* v = new QVBoxLayout;
-  v->setSpacing(2);
+  auto* v = disposition::colonne(2);
   v->addWidget(elementsParking::texte(enTexte::lisible(t, "plaque", QStringLiteral("-")), carte, 0, true));
   v->addWidget(elementsParking::texte(
       enTexte::lisible(t, "type_vehicule") + QStringLiteral(" · ") + enTexte::lisible(t, "code_ticket"),
@@ -360,9 +350,7 @@ QWidget* ParkingLiveScreen::_card(const Row& t) {
     v->addWidget(s);
   }
   l->addLayout(v, 1);
-  auto* b = new QPushButton(QStringLiteral("Sortie"), carte);
-  b->setObjectName(QStringLiteral("sortieTicket"));
-  b->setProperty("role", "primaire");
+  auto* b = bouton::simple(QStringLiteral("Sortie"), carte, "primaire", QStringLiteral("sortieTicket"));
   connect(b, &QPushButton::clicked, this,
           [this, t] { lancerTache(_sortie(t), QString::fromUtf8(kTachePLS)); });
   l->addWidget(b, 0, Qt::AlignVCenter);
@@ -431,8 +419,7 @@ QDialog* ParkingLiveScreen::_feuilleEntree() {
   ajouter(note);
   auto* zone = new QWidget(d);
   zone->setObjectName(QStringLiteral("zoneForfait"));
-  auto* lz = new QVBoxLayout(zone);
-  lz->setContentsMargins(0, 0, 0, 0);
+  auto* lz = disposition::colonne(zone, {});
   auto* montant = new QLineEdit(zone);
   montant->setObjectName(QStringLiteral("champForfait"));
   lz->addWidget(elementsParking::avecLibelle(QStringLiteral("Montant du forfait"),
@@ -440,10 +427,8 @@ QDialog* ParkingLiveScreen::_feuilleEntree() {
   auto* mode = listeComptesPLS(_comptes, QStringLiteral("choixMode"), zone);
   lz->addWidget(elementsParking::avecLibelle(QStringLiteral("Moyen de paiement"), mode, zone));
   ajouter(zone);
-  auto* valider = new BoutonOccupe(QStringLiteral("Valider l'entrée && imprimer le ticket"), d);
-  valider->setObjectName(QStringLiteral("validerEntree"));
-  valider->setProperty("role", "primaire");
-  valider->setMinimumHeight(44);
+  auto* valider = bouton::regle(new BoutonOccupe(QStringLiteral("Valider l'entrée && imprimer le ticket"), d),
+                                "primaire", QStringLiteral("validerEntree"), 44);
   ajouter(valider);
   auto* note2 = elementsParking::texte(
       QStringLiteral("Un ticket avec QR sera généré. Le véhicule apparaîtra dans les présents."), d, 9);
@@ -606,10 +591,8 @@ QDialog* ParkingLiveScreen::_dialogueSortie(const Row& ticket, int minutes, cons
   int rang = 0;
   const auto ajouter = [&](QWidget* w) { champs->insertWidget(rang++, w); };
   const auto ligne = [&](const QString& cle, const QString& valeur) {
-    auto* w = new QWidget(d);
-    w->setProperty("role", "transparent");
-    auto* l = new QHBoxLayout(w);
-    l->setContentsMargins(0, 0, 0, 0);
+    auto* w = surface::fond(d, "transparent");
+    auto* l = disposition::ligne(w, {});
     l->addWidget(elementsParking::texte(cle, w));
     auto* v = elementsParking::texte(valeur, w, 0, true);
     v->setAlignment(Qt::AlignRight);
@@ -638,13 +621,10 @@ QDialog* ParkingLiveScreen::_dialogueSortie(const Row& ticket, int minutes, cons
     ajouter(elementsParking::avecLibelle(QStringLiteral("Moyen de paiement"),
                                          listeComptesPLS(_comptes, QStringLiteral("choixModeSortie"), d), d));
   }
-  auto* rangee = new QWidget(d);
-  rangee->setProperty("role", "transparent");
-  auto* lr = new QHBoxLayout(rangee);
-  lr->setContentsMargins(0, 6, 0, 0);
-  auto* annuler = new QPushButton(QStringLiteral("Annuler"), rangee);
-  annuler->setObjectName(QStringLiteral("annulerSortie"));
-  annuler->setProperty("role", "secondaire");
+  auto* rangee = surface::fond(d, "transparent");
+  auto* lr = disposition::ligne(rangee, {0, 6, 0, 0});
+  auto* annuler =
+      bouton::simple(QStringLiteral("Annuler"), rangee, "secondaire", QStringLiteral("annulerSortie"));
   auto* valider = new BoutonOccupe(
       abonne || forfaitPaye ? QStringLiteral("Valider la sortie") : QStringLiteral("Encaisser && sortir"),
       rangee);
@@ -813,16 +793,12 @@ QDialog* ParkingLiveScreen::_dialoguePenalite() {
                                        champMontantPLS(penalite, _service.devise(), d), d));
   ajouter(elementsParking::avecLibelle(QStringLiteral("Moyen de paiement"),
                                        listeComptesPLS(_comptes, QStringLiteral("choixModePenalite"), d), d));
-  auto* rangee = new QWidget(d);
-  rangee->setProperty("role", "transparent");
-  auto* lr = new QHBoxLayout(rangee);
-  lr->setContentsMargins(0, 6, 0, 0);
-  auto* annuler = new QPushButton(QStringLiteral("Annuler"), rangee);
-  annuler->setObjectName(QStringLiteral("annulerPenalite"));
-  annuler->setProperty("role", "secondaire");
-  auto* encaisser = new BoutonOccupe(QStringLiteral("Encaisser"), rangee);
-  encaisser->setObjectName(QStringLiteral("encaisserPenalite"));
-  encaisser->setProperty("role", "primaire");
+  auto* rangee = surface::fond(d, "transparent");
+  auto* lr = disposition::ligne(rangee, {0, 6, 0, 0});
+  auto* annuler =
+      bouton::simple(QStringLiteral("Annuler"), rangee, "secondaire", QStringLiteral("annulerPenalite"));
+  auto* encaisser = bouton::regle(new BoutonOccupe(QStringLiteral("Encaisser"), rangee), "primaire",
+                                  QStringLiteral("encaisserPenalite"));
   lr->addWidget(annuler, 1);
   lr->addWidget(encaisser, 1);
   ajouter(rangee);

@@ -19,10 +19,14 @@
 #include "documents/icones_documents.h"
 #include "secteurs/parking/elements_parking.h"
 #include "tresorerie/elements_tresorerie.h"
+#include "ui/bouton.h"
 #include "ui/bouton_occupe.h"
 #include "ui/cadre_registre.h"
 #include "ui/clavier.h"
+#include "ui/defilement.h"
 #include "ui/dialogue_date.h"
+#include "ui/disposition.h"
+#include "ui/surface.h"
 
 namespace {
 
@@ -67,20 +71,12 @@ ParkingPlacesScreen::ParkingPlacesScreen(QWidget* parent)
 
   _pile = cadreRegistre::pileAttente(this);
   auto* contenu = new QWidget(_pile);
-  auto* lc = new QVBoxLayout(contenu);
-  lc->setContentsMargins(12, 12, 12, 0);
-  lc->setSpacing(10);
-  auto* defilePuces = new QScrollArea(contenu);
-  defilePuces->setObjectName(QStringLiteral("barreStats"));
-  defilePuces->setFrameShape(QFrame::NoFrame);
-  defilePuces->setWidgetResizable(true);
+  auto* lc = disposition::colonne(contenu, {12, 12, 12, 0}, 10);
+  auto* defilePuces = defilement::zone(contenu, QStringLiteral("barreStats"));
   defilePuces->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   defilePuces->setFixedHeight(44);
-  auto* puces = new QWidget;
-  puces->setProperty("role", "transparent");
-  _puces = new QHBoxLayout(puces);
-  _puces->setContentsMargins(0, 0, 0, 0);
-  _puces->setSpacing(8);
+  auto* puces = surface::fond(nullptr, "transparent");
+  _puces = disposition::ligne(puces, {}, 8);
   for (const QString& s : statuts()) {
     auto* puce = elementsParking::texte({}, puces, 0, true);
     puce->setObjectName(QStringLiteral("puce_") + s);
@@ -101,10 +97,8 @@ ParkingPlacesScreen::ParkingPlacesScreen(QWidget* parent)
                                 QStringLiteral("aucunEmplacement"), contenu);
   lc->addWidget(_vide, 1);
   _defile = elementsParking::defilement(QStringLiteral("grillePlaces"), contenu);
-  auto* interieur = new QWidget;
-  interieur->setProperty("role", "transparent");
-  auto* vi = new QVBoxLayout(interieur);
-  vi->setContentsMargins(0, 0, 0, 80);
+  auto* interieur = surface::fond(nullptr, "transparent");
+  auto* vi = disposition::colonne(interieur, {0, 0, 0, 80});
   _grille = new QGridLayout;
   _grille->setSpacing(10);
   vi->addLayout(_grille);
@@ -168,9 +162,7 @@ QWidget* ParkingPlacesScreen::_placeTile(const Row& p) {
                        .arg(c.green())
                        .arg(c.blue())
                        .arg(c.name()));
-  auto* v = new QVBoxLayout(t);
-  v->setContentsMargins(6, 6, 6, 6);
-  v->setSpacing(2);
+  auto* v = disposition::colonne(t, {6, 6, 6, 6}, 2);
   auto* code = elementsParking::texte(enTexte::lisible(p, "code_place", QStringLiteral("—")), t, 16, true);
   code->setObjectName(QStringLiteral("codeTuile"));
   code->setWordWrap(false);
@@ -200,10 +192,7 @@ QDialog* ParkingPlacesScreen::_feuilleActions(const Row& p, QString* choix) {
     champs->insertWidget(rang++, r);
   };
   const auto entree = [&](const QString& nom, const QString& texte, const QString& cle) {
-    auto* b = new QPushButton(texte, d);
-    b->setObjectName(nom);
-    b->setProperty("role", "secondaire");
-    b->setMinimumHeight(40);
+    auto* b = bouton::simple(texte, d, "secondaire", nom, 40);
     connect(b, &QPushButton::clicked, d, [d, choix, cle] {
       *choix = cle;
       d->accept();
@@ -276,10 +265,8 @@ QDialog* ParkingPlacesScreen::_formulaire(std::optional<Row> place) {
   auto* code = new QLineEdit(enTexte::lisible(p, "code_place"), d);
   code->setObjectName(QStringLiteral("champCode"));
   champs->insertWidget(rang++, elementsParking::avecLibelle(QStringLiteral("Code (ex: A-01) *"), code, d));
-  auto* rangee = new QWidget(d);
-  rangee->setProperty("role", "transparent");
-  auto* lr = new QHBoxLayout(rangee);
-  lr->setContentsMargins(0, 0, 0, 0);
+  auto* rangee = surface::fond(d, "transparent");
+  auto* lr = disposition::ligne(rangee, {});
   auto* zone = new QLineEdit(enTexte::lisible(p, "zone"), rangee);
   zone->setObjectName(QStringLiteral("champZone"));
   auto* niveau = new QLineEdit(enTexte::lisible(p, "niveau"), rangee);

@@ -25,6 +25,7 @@
 #include "ui/barre_titre.h"
 #include "ui/clavier.h"
 #include "ui/dialogue_date.h"
+#include "ui/disposition.h"
 
 namespace {
 const QString kFormatJourPRC = QStringLiteral("yyyy-MM-dd");
@@ -36,9 +37,7 @@ ParkingRapportCaisseScreen::ParkingRapportCaisseScreen(QWidget* parent) : QWidge
   const QDate aujourdhui = horloge::maintenant().date();
   _debut = QDate(aujourdhui.year(), aujourdhui.month(), 1);
   _fin = aujourdhui;
-  auto* racine = new QVBoxLayout(this);
-  racine->setContentsMargins(0, 0, 0, 0);
-  racine->setSpacing(0);
+  auto* racine = disposition::colonne(this, {}, 0);
   racine->addWidget(barreTitre(this, QStringLiteral("Rapport de caisse — Parking")));
 
   _pile = new QStackedWidget(this);
@@ -46,11 +45,8 @@ ParkingRapportCaisseScreen::ParkingRapportCaisseScreen(QWidget* parent) : QWidge
   (new QVBoxLayout(attente))->addWidget(new Anneau(36, attente), 0, Qt::AlignCenter);
   _pile->addWidget(attente);
   auto* contenu = new QWidget(_pile);
-  auto* l = new QVBoxLayout(contenu);
-  l->setContentsMargins(16, 16, 16, 16);
-  l->setSpacing(14);
-  auto* dates = new QHBoxLayout;
-  dates->setSpacing(12);
+  auto* l = disposition::colonne(contenu, {16, 16, 16, 16}, 14);
+  auto* dates = disposition::ligne(12);
   for (bool estDebut : {true, false}) {
     auto* col = new QVBoxLayout;
     QLineEdit* champ =
@@ -64,8 +60,7 @@ ParkingRapportCaisseScreen::ParkingRapportCaisseScreen(QWidget* parent) : QWidge
   l->addLayout(dates);
 
   _carteSuc = elementsTreso::carte(contenu, QStringLiteral("carteSuccursale"));
-  auto* lc = new QHBoxLayout(_carteSuc);
-  lc->setContentsMargins(12, 8, 12, 8);
+  auto* lc = disposition::ligne(_carteSuc, {12, 8, 12, 8});
   auto* icone = elementsParking::texte(QStringLiteral("🏬"), _carteSuc, 16);
   lc->addWidget(icone);
   auto* textes = new QVBoxLayout;

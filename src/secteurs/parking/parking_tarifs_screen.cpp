@@ -25,12 +25,16 @@
 #include "core/taches.h"
 #include "secteurs/parking/elements_parking.h"
 #include "tresorerie/elements_tresorerie.h"
+#include "ui/bouton.h"
 #include "ui/bouton_action.h"
 #include "ui/bouton_occupe.h"
 #include "ui/cadre_registre.h"
+#include "ui/carte.h"
 #include "ui/clavier.h"
 #include "ui/dialogue_date.h"
+#include "ui/disposition.h"
 #include "ui/erreur_champ.h"
+#include "ui/police.h"
 #include "ui/theme.h"
 
 namespace {
@@ -70,9 +74,7 @@ ParkingTarifsScreen::ParkingTarifsScreen(QWidget* parent)
   _pile = cadreRegistre::pileAttente(this);
 
   auto* contenu = new QWidget(_pile);
-  auto* lc = new QVBoxLayout(contenu);
-  lc->setContentsMargins(12, 12, 12, 0);
-  lc->setSpacing(10);
+  auto* lc = disposition::colonne(contenu, {12, 12, 12, 0}, 10);
   auto* banniere = elementsParking::texte(
       QStringLiteral(
           "Horaire = facturation au temps (tranche + franchise + plafond/jour) · Forfait/jour = prix par "
@@ -148,16 +150,13 @@ void ParkingTarifsScreen::_buildTable() {
     for (int c = 0; c < 8; ++c) {
       auto* item = new QTableWidgetItem(cellules[c]);
       if (c == 0 || c == 3) {
-        QFont f = item->font();
-        f.setBold(true);
-        item->setFont(f);
+        police::gras(item);
       }
       if (c == 3) item->setForeground(theme::couleurs().succes);
       _tableau->setItem(i, c, item);
     }
     auto* actions = new QWidget(_tableau);
-    auto* la = new QHBoxLayout(actions);
-    la->setContentsMargins(2, 0, 2, 0);
+    auto* la = disposition::ligne(actions, {2, 0, 2, 0});
     auto* modifier = boutonAction(ActionLigne::modifier, actions);
     auto* supprimer = boutonAction(ActionLigne::supprimer, actions);
     la->addWidget(modifier);
@@ -173,11 +172,8 @@ void ParkingTarifsScreen::_buildTable() {
 }
 
 QWidget* ParkingTarifsScreen::_tarifCard(const Row& t) {
-  auto* carte = new QFrame;
-  carte->setObjectName(QStringLiteral("carteTarif"));
-  carte->setProperty("role", "carte");
-  auto* l = new QHBoxLayout(carte);
-  l->setContentsMargins(12, 10, 8, 10);
+  auto* carte = carte::cadre(nullptr, QStringLiteral("carteTarif"));
+  auto* l = disposition::ligne(carte, {12, 10, 8, 10});
   auto* gauche = new QVBoxLayout;
   gauche->addWidget(elementsParking::texte(enTexte::champ(t, "libelle"), carte, 0, true));
   gauche->addWidget(elementsParking::texte(enTexte::champOu(t, "type_vehicule", QStringLiteral("-")) +
@@ -265,8 +261,7 @@ QDialog* ParkingTarifsScreen::_formulaire(std::optional<Row> tarif) {
   auto* mode = liste(QStringLiteral("choixMode"), kModesPTS, libellesModes, tarif ? modePTS(t) : QString());
   ajouter(elementsParking::avecLibelle(QStringLiteral("Mode de facturation"), mode, d));
   auto* rangPrix = new QWidget(d);
-  auto* lp = new QHBoxLayout(rangPrix);
-  lp->setContentsMargins(0, 0, 0, 0);
+  auto* lp = disposition::ligne(rangPrix, {});
   auto* prix = ligneTexte(QStringLiteral("champPrix"), nombre("prix"));
   prix->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
   // One of the firm's currencies: a typed "fc" would be a third currency on the home and its charts.
@@ -284,8 +279,7 @@ QDialog* ParkingTarifsScreen::_formulaire(std::optional<Row> tarif) {
   ajouter(elementsParking::avecLibelle(QStringLiteral("Unité"), choixUnite, d));
   auto* zoneHoraire = new QWidget(d);
   zoneHoraire->setObjectName(QStringLiteral("zoneHoraire"));
-  auto* lh = new QVBoxLayout(zoneHoraire);
-  lh->setContentsMargins(0, 0, 0, 0);
+  auto* lh = disposition::colonne(zoneHoraire, {});
   auto* rangTranche = new QHBoxLayout;
   auto* tranche = ligneTexte(QStringLiteral("champTranche"),
                              tarif ? QString::number(ParkingService::_i(t.value("tranche_minutes"))) : "60");
@@ -302,10 +296,8 @@ QDialog* ParkingTarifsScreen::_formulaire(std::optional<Row> tarif) {
   ajouter(zoneHoraire);
   auto* penalite = ligneTexte(QStringLiteral("champPenalite"), tarif ? nombre("penalite_perte") : "0");
   ajouter(elementsParking::avecLibelle(QStringLiteral("Pénalité perte de ticket (0 = aucune)"), penalite, d));
-  auto* enregistrer = new BoutonOccupe(QStringLiteral("Enregistrer"), d);
-  enregistrer->setObjectName(QStringLiteral("enregistrerTarif"));
-  enregistrer->setProperty("role", "primaire");
-  enregistrer->setMinimumHeight(44);
+  auto* enregistrer = bouton::regle(new BoutonOccupe(QStringLiteral("Enregistrer"), d), "primaire",
+                                    QStringLiteral("enregistrerTarif"), 44);
   ajouter(enregistrer);
   const auto montrerHoraire = [zoneHoraire, mode] {
     zoneHoraire->setVisible(mode->currentData().toString() == QLatin1String("horaire"));

@@ -39,11 +39,15 @@
 #include "ui/anneau.h"
 #include "ui/avis.h"
 #include "ui/barre_titre.h"
+#include "ui/bouton.h"
 #include "ui/bouton_ajouter.h"
 #include "ui/bouton_flottant.h"
 #include "ui/dialogue_date.h"
+#include "ui/disposition.h"
+#include "ui/libelle.h"
 #include "ui/modele_lignes.h"
 #include "ui/navigateur.h"
+#include "ui/saisie.h"
 
 namespace {
 const QString kContexteGP = QStringLiteral("Gestion du personnel");
@@ -98,9 +102,7 @@ class AvatarGP : public QWidget {
 };
 
 QLabel* petitGP(const QString& t, QWidget* parent) {
-  auto* l = new QLabel(t, parent);
-  l->setTextFormat(Qt::PlainText);
-  l->setProperty("role", "petit");
+  auto* l = libelle::simple(t, parent, "petit");
   return l;
 }
 
@@ -149,15 +151,11 @@ struct GestionPersonnel::Formulaire {
 
 GestionPersonnel::GestionPersonnel(QWidget* parent) : QWidget(parent), _ctx(ContextePersonnel::lire()) {
   setObjectName(QStringLiteral("GestionPersonnel"));
-  auto* racine = new QVBoxLayout(this);
-  racine->setContentsMargins(0, 0, 0, 0);
-  racine->setSpacing(0);
+  auto* racine = disposition::colonne(this, {}, 0);
   QHBoxLayout* droite = nullptr;
   racine->addWidget(barreTitre(this, QStringLiteral("Travailleurs"), &droite, QSize(35, 35)));
-  auto* qrPresence = new QToolButton(this);
-  qrPresence->setObjectName(QStringLiteral("qrPresence"));
-  qrPresence->setText(QStringLiteral("▦"));
-  qrPresence->setToolTip(QStringLiteral("QR de pointage présence"));
+  auto* qrPresence = bouton::outil(QStringLiteral("▦"), QStringLiteral("QR de pointage présence"), this,
+                                   QStringLiteral("qrPresence"));
   qrPresence->setAccessibleName(QStringLiteral("QR de pointage présence"));
   qrPresence->setAutoRaise(true);
   connect(qrPresence, &QToolButton::clicked, this,
@@ -190,8 +188,7 @@ GestionPersonnel::GestionPersonnel(QWidget* parent) : QWidget(parent), _ctx(Cont
   droite->addWidget(menu);
 
   auto* corps = new QWidget(this);
-  auto* col = new QVBoxLayout(corps);
-  col->setContentsMargins(12, 8, 12, 12);
+  auto* col = disposition::colonne(corps, {12, 8, 12, 12});
   auto* succ = new QToolButton(corps);
   succ->setObjectName(QStringLiteral("choixSuccursale"));
   succ->setAutoRaise(true);
@@ -208,9 +205,8 @@ GestionPersonnel::GestionPersonnel(QWidget* parent) : QWidget(parent), _ctx(Cont
   col->addLayout(ligneSucc);
   majTitre();
 
-  _recherche = new QLineEdit(corps);
-  _recherche->setObjectName(QStringLiteral("recherche"));
-  _recherche->setPlaceholderText(QStringLiteral("Rechercher par nom ou matricule..."));
+  _recherche =
+      saisie::champ(corps, QStringLiteral("recherche"), QStringLiteral("Rechercher par nom ou matricule..."));
   _recherche->setClearButtonEnabled(true);
   connect(_recherche, &QLineEdit::textChanged, this, [this] {
     Rows trouves = personnel::filtrer(_tous, _recherche->text());
@@ -364,8 +360,8 @@ void GestionPersonnel::ouvrirFormulaire(const std::optional<Row>& ligne) {
     form->matricule->setReadOnly(true);
   } else {
     form->matricule->setText(personnel::genererMatricule());
-    auto* nouveau = new QPushButton(QStringLiteral("Nouveau matricule"), f);
-    nouveau->setObjectName(QStringLiteral("genererMatricule"));
+    auto* nouveau =
+        bouton::simple(QStringLiteral("Nouveau matricule"), f, nullptr, QStringLiteral("genererMatricule"));
     connect(nouveau, &QPushButton::clicked, this,
             [m = form->matricule] { m->setText(personnel::genererMatricule()); });
     corps->addWidget(nouveau);
@@ -422,11 +418,9 @@ void GestionPersonnel::ouvrirFormulaire(const std::optional<Row>& ligne) {
   form->nom->setFocus();
 
   auto* boutons = new QHBoxLayout;
-  form->annuler = new QPushButton(QStringLiteral("Annuler"), f);
-  form->annuler->setObjectName(QStringLiteral("annuler"));
-  form->annuler->setProperty("role", "danger");
-  form->enregistrer = new QPushButton(QStringLiteral("Enregistrer"), f);
-  form->enregistrer->setObjectName(QStringLiteral("enregistrer"));
+  form->annuler = bouton::simple(QStringLiteral("Annuler"), f, "danger", QStringLiteral("annuler"));
+  form->enregistrer =
+      bouton::simple(QStringLiteral("Enregistrer"), f, nullptr, QStringLiteral("enregistrer"));
   form->enregistrer->setDefault(true);
   boutons->addWidget(form->annuler);
   boutons->addWidget(form->enregistrer);
@@ -681,11 +675,8 @@ QCoro::Task<std::optional<std::pair<QDate, QDate>>> GestionPersonnel::choisirPer
   d->setObjectName(QStringLiteral("dialoguePeriode"));
   d->setWindowTitle(QStringLiteral("Générer rapport"));
   d->setMinimumWidth(340);
-  auto* v = new QVBoxLayout(d);
-  v->setContentsMargins(24, 20, 24, 20);
-  v->setSpacing(8);
-  auto* titre = new QLabel(QStringLiteral("Générer rapport"), d);
-  titre->setProperty("role", "titre");
+  auto* v = disposition::colonne(d, {24, 20, 24, 20}, 8);
+  auto* titre = libelle::simple(QStringLiteral("Générer rapport"), d, "titre");
   v->addWidget(titre);
   auto dates = std::make_shared<std::array<std::optional<QDate>, 2>>();
   const char* noms[2] = {"dateDebut", "dateFin"};

@@ -16,10 +16,15 @@
 #include "ui/anneau.h"
 #include "ui/avis.h"
 #include "ui/barre_titre.h"
+#include "ui/bouton.h"
+#include "ui/carte.h"
 #include "ui/clavier.h"
+#include "ui/defilement.h"
 #include "ui/dialogue_heure.h"
+#include "ui/disposition.h"
 #include "ui/icone_theme.h"
 #include "ui/libelle.h"
+#include "ui/surface.h"
 #include "ui/theme.h"
 
 namespace {
@@ -45,9 +50,7 @@ QIcon iconeSauverHSS() {
 HorairesServiceScreen::HorairesServiceScreen(QWidget* parent)
     : PageReponse(parent), _h(horairesService::defauts()) {
   setObjectName(QStringLiteral("HorairesServiceScreen"));
-  auto* racine = new QVBoxLayout(this);
-  racine->setContentsMargins(0, 0, 0, 0);
-  racine->setSpacing(0);
+  auto* racine = disposition::colonne(this, {}, 0);
   racine->addWidget(barreTitre(this, QStringLiteral("Horaires de service")));
 
   _pile = new QStackedWidget(this);
@@ -61,9 +64,8 @@ HorairesServiceScreen::HorairesServiceScreen(QWidget* parent)
   _erreur = libelle::enveloppe({}, echec, "erreur", QStringLiteral("erreurChargement"));
   _erreur->setAlignment(Qt::AlignCenter);
   ve->addWidget(_erreur);
-  auto* reessayer = new QPushButton(QStringLiteral("Réessayer"), echec);
-  reessayer->setObjectName(QStringLiteral("reessayer"));
-  reessayer->setProperty("role", "secondaire");
+  auto* reessayer =
+      bouton::simple(QStringLiteral("Réessayer"), echec, "secondaire", QStringLiteral("reessayer"));
   ve->addWidget(reessayer, 0, Qt::AlignHCenter);
   ve->addStretch();
   connect(reessayer, &QPushButton::clicked, this, [this] {
@@ -72,15 +74,9 @@ HorairesServiceScreen::HorairesServiceScreen(QWidget* parent)
   });
   _pile->addWidget(echec);
 
-  auto* defile = new QScrollArea(_pile);
-  defile->setObjectName(QStringLiteral("contenuHoraires"));
-  defile->setWidgetResizable(true);
-  defile->setFrameShape(QFrame::NoFrame);
-  auto* porteur = new QWidget(defile);
-  porteur->setProperty("role", "transparent");
-  auto* col = new QVBoxLayout(porteur);
-  col->setContentsMargins(16, 12, 16, 16);
-  col->setSpacing(10);
+  auto* defile = defilement::zone(_pile, QStringLiteral("contenuHoraires"));
+  auto* porteur = surface::fond(defile, "transparent");
+  auto* col = disposition::colonne(porteur, {16, 12, 16, 16}, 10);
   col->addWidget(libelle::enveloppe(
       QStringLiteral("Définissez, pour chaque jour, l'heure de début et de fin de service. Ces "
                      "horaires servent au calcul du retard / de l'avance lors du pointage. "
@@ -93,15 +89,13 @@ HorairesServiceScreen::HorairesServiceScreen(QWidget* parent)
   _pile->addWidget(defile);
   racine->addWidget(_pile, 1);
 
-  auto* bas = new QHBoxLayout;
-  bas->setContentsMargins(16, 8, 16, 12);
+  auto* bas = disposition::ligne(nullptr, {16, 8, 16, 12});
   _enregistrer = new QPushButton(iconeSauverHSS(), QStringLiteral("Enregistrer"), this);
   _enregistrer->setObjectName(QStringLiteral("enregistrerHoraires"));
   _enregistrer->setProperty("role", "primaire");
   _enregistrer->setMinimumHeight(44);
   _enregistrer->setEnabled(false);
-  auto* lb = new QHBoxLayout(_enregistrer);
-  lb->setContentsMargins(12, 0, 0, 0);
+  auto* lb = disposition::ligne(_enregistrer, {12, 0, 0, 0});
   _anneauEnregistrer = new Anneau(18, _enregistrer);
   _anneauEnregistrer->setCouleur(Qt::white);
   _anneauEnregistrer->hide();
@@ -126,11 +120,8 @@ void HorairesServiceScreen::etat(int page) {
 
 QWidget* HorairesServiceScreen::_buildJourTile(int jour) {
   const QString nom = _h.jours[size_t(jour)].jour;
-  auto* c = new QFrame;
-  c->setObjectName(QStringLiteral("jour_") + nom);
-  c->setProperty("role", "carte");
-  auto* v = new QVBoxLayout(c);
-  v->setContentsMargins(14, 10, 14, 12);
+  auto* c = carte::cadre(nullptr, QStringLiteral("jour_") + nom);
+  auto* v = disposition::colonne(c, {14, 10, 14, 12});
   auto* haut = new QHBoxLayout;
   auto* titre = libelle::enveloppe(nom, c, "sous-titre");
   haut->addWidget(titre, 1);
@@ -141,8 +132,7 @@ QWidget* HorairesServiceScreen::_buildJourTile(int jour) {
   haut->addWidget(t.actif);
   v->addLayout(haut);
   t.heures = new QWidget(c);
-  auto* h = new QHBoxLayout(t.heures);
-  h->setContentsMargins(0, 0, 0, 0);
+  auto* h = disposition::ligne(t.heures, {});
   h->addWidget(_heureBtn(QStringLiteral("Début"), &t.debut, "debut_", jour));
   h->addWidget(_heureBtn(QStringLiteral("Fin"), &t.fin, "fin_", jour));
   v->addWidget(t.heures);
@@ -163,9 +153,7 @@ QPushButton* HorairesServiceScreen::_heureBtn(const QString& label, QLabel** tem
   b->setObjectName(cle);
   b->setAccessibleName(label + QLatin1Char(' ') + _h.jours[size_t(jour)].jour);
   b->setMinimumHeight(64);
-  auto* v = new QVBoxLayout(b);
-  v->setContentsMargins(10, 6, 10, 6);
-  v->setSpacing(0);
+  auto* v = disposition::colonne(b, {10, 6, 10, 6}, 0);
   auto* l = libelle::enveloppe(label, b, "petit");
   *temps = libelle::enveloppe({}, b, nullptr, (cle.toLatin1() + "_heure").constData());
   QFont f = (*temps)->font();
@@ -185,11 +173,8 @@ QPushButton* HorairesServiceScreen::_heureBtn(const QString& label, QLabel** tem
 }
 
 QWidget* HorairesServiceScreen::_buildToleranceCard() {
-  auto* c = new QFrame;
-  c->setObjectName(QStringLiteral("carteTolerance"));
-  c->setProperty("role", "carte");
-  auto* v = new QVBoxLayout(c);
-  v->setContentsMargins(14, 10, 14, 12);
+  auto* c = carte::cadre(nullptr, QStringLiteral("carteTolerance"));
+  auto* v = disposition::colonne(c, {14, 10, 14, 12});
   v->addWidget(libelle::enveloppe(QStringLiteral("Minutes de tolérance"), c, "sous-titre"));
   v->addWidget(libelle::enveloppe(
       QStringLiteral("Le temps de scanner peut faire perdre une minute au travailleur malgré lui. "
@@ -197,11 +182,9 @@ QWidget* HorairesServiceScreen::_buildToleranceCard() {
                      "retard. Ex. : 1 → une arrivée scannée à 08:01 est comptée à 08:00."),
       c, "discret"));
   auto* h = new QHBoxLayout;
-  _moins = new QPushButton(QStringLiteral("−"), c);
-  _moins->setObjectName(QStringLiteral("moinsTolerance"));
+  _moins = bouton::simple(QStringLiteral("−"), c, nullptr, QStringLiteral("moinsTolerance"));
   _moins->setAccessibleName(QStringLiteral("Une minute de moins"));
-  _plus = new QPushButton(QStringLiteral("+"), c);
-  _plus->setObjectName(QStringLiteral("plusTolerance"));
+  _plus = bouton::simple(QStringLiteral("+"), c, nullptr, QStringLiteral("plusTolerance"));
   _plus->setAccessibleName(QStringLiteral("Une minute de plus"));
   _tolerance = libelle::enveloppe({}, c, "titre", QStringLiteral("valeurTolerance"));
   _tolerance->setAlignment(Qt::AlignCenter);

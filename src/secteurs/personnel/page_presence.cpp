@@ -6,6 +6,9 @@
 #include <QVBoxLayout>
 
 #include "core/minuterie.h"
+#include "ui/defilement.h"
+#include "ui/disposition.h"
+#include "ui/surface.h"
 
 namespace {
 class SecondeVisiblePP : public QObject {
@@ -34,17 +37,12 @@ class SecondeVisiblePP : public QObject {
 
 PagePresence pagePresence(QWidget* ecran, int largeur) {
   PagePresence p{};
-  p.defile = new QScrollArea(ecran);
-  p.defile->setWidgetResizable(true);
-  p.defile->setFrameShape(QFrame::NoFrame);
-  auto* porteur = new QWidget(p.defile);
-  porteur->setProperty("role", "transparent");
+  p.defile = defilement::zone(ecran);
+  auto* porteur = surface::fond(p.defile, "transparent");
   auto* centre = new QHBoxLayout(porteur);
   p.colonne = new QWidget(porteur);
   p.colonne->setMaximumWidth(largeur);
-  p.v = new QVBoxLayout(p.colonne);
-  p.v->setContentsMargins(16, 20, 16, 20);
-  p.v->setSpacing(12);
+  p.v = disposition::colonne(p.colonne, {16, 20, 16, 20}, 12);
   centre->addStretch();
   centre->addWidget(p.colonne, 100);
   centre->addStretch();

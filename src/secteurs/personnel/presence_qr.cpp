@@ -16,7 +16,12 @@
 #include "core/minuterie.h"
 #include "core/serveur_client.h"
 #include "impression/codes_barres_pdf.h"
+#include "ui/bouton.h"
 #include "ui/clavier.h"
+#include "ui/defilement.h"
+#include "ui/disposition.h"
+#include "ui/libelle.h"
+#include "ui/surface.h"
 #include "ui/theme.h"
 
 namespace {
@@ -26,9 +31,7 @@ QString composantPQ(const QString& t) {
 }
 
 QLabel* texturePQ(const QString& t, QWidget* parent, const char* nom) {
-  auto* l = new QLabel(t, parent);
-  l->setTextFormat(Qt::PlainText);
-  l->setObjectName(QString::fromLatin1(nom));
+  auto* l = libelle::simple(t, parent, nullptr, QString::fromLatin1(nom));
   l->setAlignment(Qt::AlignCenter);
   l->setWordWrap(true);
   return l;
@@ -55,16 +58,12 @@ QDialog* montrerDialogue(QWidget* ecran, const QString& idm, const QString& idSu
   d->setWindowTitle(QStringLiteral("QR de pointage présence"));
   d->setAttribute(Qt::WA_DeleteOnClose);
   d->setModal(true);
-  auto* racine = new QVBoxLayout(d);
-  racine->setContentsMargins(16, 14, 16, 12);
+  auto* racine = disposition::colonne(d, {16, 14, 16, 12});
   auto* titre = texturePQ(QStringLiteral("QR de pointage présence"), d, "titreQrPresence");
   titre->setProperty("role", "titre");
   racine->addWidget(titre);
-  auto* defile = new QScrollArea(d);
-  defile->setWidgetResizable(true);
-  defile->setFrameShape(QFrame::NoFrame);
-  auto* porteur = new QWidget(defile);
-  porteur->setProperty("role", "transparent");
+  auto* defile = defilement::zone(d);
+  auto* porteur = surface::fond(defile, "transparent");
   auto* v = new QVBoxLayout(porteur);
   v->setSpacing(10);
   auto* heure = texturePQ({}, porteur, "heureQr");
@@ -88,9 +87,7 @@ QDialog* montrerDialogue(QWidget* ecran, const QString& idm, const QString& idSu
   v->addWidget(aide);
   defile->setWidget(porteur);
   racine->addWidget(defile, 1);
-  auto* fermer = new QPushButton(QStringLiteral("Fermer"), d);
-  fermer->setObjectName(QStringLiteral("fermerQr"));
-  fermer->setProperty("role", "primaire");
+  auto* fermer = bouton::simple(QStringLiteral("Fermer"), d, "primaire", QStringLiteral("fermerQr"));
   racine->addWidget(fermer, 0, Qt::AlignRight);
 
   auto* minuterie = new Minuterie(d);

@@ -19,6 +19,7 @@
 #include "secteurs/personnel/presence_qr.h"
 #include "ui/barre_titre.h"
 #include "ui/clavier.h"
+#include "ui/disposition.h"
 #include "ui/libelle.h"
 #include "ui/navigateur.h"
 #include "ui/theme.h"
@@ -35,9 +36,7 @@ QLabel* etiquettePQS(const QString& t, QWidget* parent, const char* nom, const c
 PresenceQrScreen::PresenceQrScreen(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("PresenceQrScreen"));
   _load();
-  auto* racine = new QVBoxLayout(this);
-  racine->setContentsMargins(0, 0, 0, 0);
-  racine->setSpacing(0);
+  auto* racine = disposition::colonne(this, {}, 0);
   QHBoxLayout* droite = nullptr;
   QFrame* barre = barreTitre(this, _entreprise, &droite);
   // A terminal has no page to go back to.
@@ -84,8 +83,7 @@ PresenceQrScreen::PresenceQrScreen(QWidget* parent) : QWidget(parent) {
   ombre->setOffset(0, 4);
   ombre->setColor(QColor(0, 0, 0, 60));
   cadre->setGraphicsEffect(ombre);
-  auto* lc = new QVBoxLayout(cadre);
-  lc->setContentsMargins(14, 14, 14, 14);
+  auto* lc = disposition::colonne(cadre, {14, 14, 14, 14});
   _qr = new QrPresence(cadre);
   _qr->setObjectName(QStringLiteral("qrPresence"));
   lc->addWidget(_qr);

@@ -23,8 +23,10 @@
 #include "ui/attente_page.h"
 #include "ui/barre_titre.h"
 #include "ui/clavier.h"
+#include "ui/disposition.h"
 #include "ui/libelle.h"
 #include "ui/navigateur.h"
+#include "ui/surface.h"
 #include "ui/theme.h"
 
 namespace {
@@ -59,9 +61,7 @@ ChampsFormulaire champsScanPST(const QString& idm, const QString& suc, const QSt
 PresenceScanTravailleurScreen::PresenceScanTravailleurScreen(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("PresenceScanTravailleurScreen"));
   _load();
-  auto* racine = new QVBoxLayout(this);
-  racine->setContentsMargins(0, 0, 0, 0);
-  racine->setSpacing(0);
+  auto* racine = disposition::colonne(this, {}, 0);
   racine->addWidget(barreTitre(this, QStringLiteral("Scanner un travailleur")));
 
   const PagePresence page = pagePresence(this, 460);
@@ -108,11 +108,8 @@ PresenceScanTravailleurScreen::PresenceScanTravailleurScreen(QWidget* parent) : 
   connect(_scanner, &QPushButton::clicked, this, [this] { lancerTache(_scan(), kContextePST); });
   v->addWidget(_scanner);
 
-  _boite = new QFrame(colonne);
-  _boite->setObjectName(QStringLiteral("boiteMessage"));
-  _boite->setProperty("role", "etat");
-  auto* lb = new QHBoxLayout(_boite);
-  lb->setContentsMargins(12, 10, 12, 10);
+  _boite = surface::cadre(colonne, "etat", QStringLiteral("boiteMessage"));
+  auto* lb = disposition::ligne(_boite, {12, 10, 12, 10});
   _iconeMessage = etiquettePST({}, _boite, "iconeMessage", "etat-texte");
   _iconeMessage->setWordWrap(false);
   QFont fi = _iconeMessage->font();

@@ -33,10 +33,13 @@
 #include "ui/anneau.h"
 #include "ui/avis.h"
 #include "ui/barre_titre.h"
+#include "ui/bouton.h"
 #include "ui/bouton_flottant.h"
 #include "ui/clavier.h"
 #include "ui/dialogue_date.h"
 #include "ui/dialogue_heure.h"
+#include "ui/disposition.h"
+#include "ui/libelle.h"
 #include "ui/modele_lignes.h"
 #include "ui/theme.h"
 
@@ -172,9 +175,7 @@ PresencesTravailleurScreen::PresencesTravailleurScreen(const QVariant& idSuc, co
   const QDateTime maintenant = horloge::maintenant();
   _debut = QDate(maintenant.date().year(), maintenant.date().month(), 1);
   _fin = maintenant.date();
-  auto* racine = new QVBoxLayout(this);
-  racine->setContentsMargins(0, 0, 0, 0);
-  racine->setSpacing(0);
+  auto* racine = disposition::colonne(this, {}, 0);
   QHBoxLayout* droite = nullptr;
   racine->addWidget(barreTitre(this, QStringLiteral("Présence des travailleurs"), &droite));
   auto* bouton = boutonMenu(this, QStringLiteral("menuPresences"));
@@ -196,24 +197,18 @@ PresencesTravailleurScreen::PresencesTravailleurScreen(const QVariant& idSuc, co
   droite->addWidget(bouton);
 
   auto* corps = new QWidget(this);
-  auto* col = new QVBoxLayout(corps);
-  col->setContentsMargins(12, 8, 12, 12);
+  auto* col = disposition::colonne(corps, {12, 8, 12, 12});
   if (!_ctx.nomSuccursale.isEmpty()) {
-    auto* succ = new QLabel(_ctx.nomSuccursale, corps);
-    succ->setObjectName(QStringLiteral("succursale"));
-    succ->setTextFormat(Qt::PlainText);
-    succ->setProperty("role", "discret");
+    auto* succ = libelle::simple(_ctx.nomSuccursale, corps, "discret", QStringLiteral("succursale"));
     col->addWidget(succ);
   }
   _periode = new QPushButton(corps);
   _periode->setObjectName(QStringLiteral("periode"));
   _periode->setMinimumHeight(44);
-  auto* lp = new QHBoxLayout(_periode);
-  lp->setContentsMargins(12, 0, 12, 0);
+  auto* lp = disposition::ligne(_periode, {12, 0, 12, 0});
   _textePeriode = new QLabel(_periode);
   _textePeriode->setObjectName(QStringLiteral("textePeriode"));
-  auto* modifier = new QLabel(QStringLiteral("Modifier"), _periode);
-  modifier->setProperty("role", "accent");
+  auto* modifier = libelle::simple(QStringLiteral("Modifier"), _periode, "accent");
   for (QLabel* l : {_textePeriode, modifier}) l->setAttribute(Qt::WA_TransparentForMouseEvents);
   lp->addWidget(_textePeriode, 1);
   lp->addWidget(modifier);
@@ -260,9 +255,8 @@ PresencesTravailleurScreen::PresencesTravailleurScreen(const QVariant& idSuc, co
   auto* attente = new QWidget(_pile);
   (new QVBoxLayout(attente))->addWidget(new Anneau(36, attente), 0, Qt::AlignCenter);
   _pile->addWidget(attente);
-  auto* vide = new QLabel(QStringLiteral("Aucune présence sur cette période."), _pile);
-  vide->setObjectName(QStringLiteral("vide"));
-  vide->setProperty("role", "discret");
+  auto* vide = libelle::simple(QStringLiteral("Aucune présence sur cette période."), _pile, "discret",
+                               QStringLiteral("vide"));
   vide->setAlignment(Qt::AlignCenter);
   _pile->addWidget(vide);
   _table = new QTableView(_pile);
@@ -294,9 +288,7 @@ PresencesTravailleurScreen::PresencesTravailleurScreen(const QVariant& idSuc, co
   col->addWidget(_pile, 1);
   racine->addWidget(corps, 1);
 
-  _pointer = new QPushButton(QStringLiteral("+  Pointer"), this);
-  _pointer->setObjectName(QStringLiteral("pointer"));
-  _pointer->setProperty("role", "primaire");
+  _pointer = bouton::simple(QStringLiteral("+  Pointer"), this, "primaire", QStringLiteral("pointer"));
   _pointer->setProperty("forme", "pilule");
   _pointer->setMinimumHeight(48);
   connect(_pointer, &QPushButton::clicked, this, [this] { lancerTache(_manualPointer(), kContextePTS); });
@@ -415,8 +407,7 @@ QCoro::Task<> PresencesTravailleurScreen::_manualPointer() {
   }
   QVBoxLayout* corps = nullptr;
   QPointer<QDialog> f = feuillesClients::feuille(this, QStringLiteral("feuillePointage"), &corps);
-  auto* titre = new QLabel(QStringLiteral("Pointage manuel"), f);
-  titre->setProperty("role", "titre");
+  auto* titre = libelle::simple(QStringLiteral("Pointage manuel"), f, "titre");
   corps->addWidget(titre);
   auto* choix = new QComboBox(f);
   choix->setObjectName(QStringLiteral("travailleurPointage"));
@@ -434,9 +425,8 @@ QCoro::Task<> PresencesTravailleurScreen::_manualPointer() {
   auto* puces = new QHBoxLayout;
   auto* groupe = new QButtonGroup(f);
   for (const auto& [type, libelle] : {std::pair{"arrivee", "Arrivée"}, std::pair{"depart", "Départ"}}) {
-    auto* b = new QPushButton(QString::fromUtf8(libelle), f);
-    b->setObjectName(QStringLiteral("puce_") + QString::fromLatin1(type));
-    b->setProperty("role", "puce");
+    auto* b = bouton::simple(QString::fromUtf8(libelle), f, "puce",
+                             QStringLiteral("puce_") + QString::fromLatin1(type));
     b->setCheckable(true);
     b->setChecked(QByteArray(type) == "arrivee");
     groupe->addButton(b);
@@ -483,9 +473,8 @@ QCoro::Task<> PresencesTravailleurScreen::_manualPointer() {
   });
   corps->addWidget(date);
   corps->addWidget(heure);
-  auto* enregistrer = new QPushButton(QStringLiteral("Enregistrer"), f);
-  enregistrer->setObjectName(QStringLiteral("enregistrerPointage"));
-  enregistrer->setProperty("role", "primaire");
+  auto* enregistrer =
+      bouton::simple(QStringLiteral("Enregistrer"), f, "primaire", QStringLiteral("enregistrerPointage"));
   enregistrer->setDefault(true);
   corps->addWidget(enregistrer);
   connect(enregistrer, &QPushButton::clicked, f, [f, choix] {

@@ -28,12 +28,16 @@
 #include "rapports/rapport_genere.h"
 #include "secteurs/personnel/suppression_personnel.h"
 #include "ui/avis.h"
+#include "ui/barre_attente.h"
 #include "ui/barre_titre.h"
+#include "ui/bouton.h"
 #include "ui/bouton_flottant.h"
 #include "ui/champ_suggestions.h"
 #include "ui/clavier.h"
 #include "ui/dialogue_date.h"
 #include "ui/dialogue_heure.h"
+#include "ui/disposition.h"
+#include "ui/libelle.h"
 #include "ui/modele_lignes.h"
 #include "ui/theme.h"
 
@@ -155,16 +159,11 @@ SortiesTravailleurScreen::SortiesTravailleurScreen(const QString& idSuc, const Q
   const QDate aujourdhui = horloge::maintenant().date();
   _start = QDate(aujourdhui.year(), aujourdhui.month(), 1);
   _end = aujourdhui;
-  auto* racine = new QVBoxLayout(this);
-  racine->setContentsMargins(0, 0, 0, 0);
-  racine->setSpacing(0);
+  auto* racine = disposition::colonne(this, {}, 0);
   QHBoxLayout* droite = nullptr;
   racine->addWidget(barreTitre(this, QStringLiteral("Sorties & déplacements"), &droite));
   const auto outil = [this, droite](const char* nom, const QString& texte, const QString& aide) {
-    auto* b = new QToolButton(this);
-    b->setObjectName(QString::fromLatin1(nom));
-    b->setText(texte);
-    b->setToolTip(aide);
+    auto* b = bouton::outil(texte, aide, this, QString::fromLatin1(nom));
     b->setAccessibleName(aide);
     b->setAutoRaise(true);
     droite->addWidget(b);
@@ -176,8 +175,7 @@ SortiesTravailleurScreen::SortiesTravailleurScreen(const QString& idSuc, const Q
           this, [this] { lancerTache(_openReport(), kContexteSTS); });
 
   auto* corps = new QWidget(this);
-  auto* col = new QVBoxLayout(corps);
-  col->setContentsMargins(12, 6, 12, 12);
+  auto* col = disposition::colonne(corps, {12, 6, 12, 12});
   auto* succ = new QLabel(corps);
   succ->setObjectName(QStringLiteral("succursale"));
   succ->setTextFormat(Qt::PlainText);
@@ -197,11 +195,7 @@ SortiesTravailleurScreen::SortiesTravailleurScreen(const QString& idSuc, const Q
   connect(_du, &QPushButton::clicked, this, [this] { lancerTache(_pick(true), kContexteSTS); });
   connect(_au, &QPushButton::clicked, this, [this] { lancerTache(_pick(false), kContexteSTS); });
   col->addLayout(periode);
-  _barre = new QProgressBar(corps);
-  _barre->setObjectName(QStringLiteral("chargementSorties"));
-  _barre->setRange(0, 0);
-  _barre->setTextVisible(false);
-  _barre->setFixedHeight(3);
+  _barre = barreAttente::creer(corps, QStringLiteral("chargementSorties"), 3);
   _barre->hide();
   col->addWidget(_barre);
 
@@ -249,9 +243,8 @@ SortiesTravailleurScreen::SortiesTravailleurScreen(const QString& idSuc, const Q
                               QStringLiteral("Motif"), QStringLiteral("Sortie"), QStringLiteral("Retour"),
                               QStringLiteral("Statut"), QStringLiteral("Action")});
   _pile = new QStackedWidget(corps);
-  auto* vide = new QLabel(QStringLiteral("Aucune sortie sur cette période"), _pile);
-  vide->setObjectName(QStringLiteral("vide"));
-  vide->setProperty("role", "discret");
+  auto* vide = libelle::simple(QStringLiteral("Aucune sortie sur cette période"), _pile, "discret",
+                               QStringLiteral("vide"));
   vide->setAlignment(Qt::AlignCenter);
   _pile->addWidget(vide);
   _table = new QTableView(_pile);
@@ -293,9 +286,8 @@ SortiesTravailleurScreen::SortiesTravailleurScreen(const QString& idSuc, const Q
   col->addWidget(_pile, 1);
   racine->addWidget(corps, 1);
 
-  _nouvelle = new QPushButton(QStringLiteral("+  Nouvelle sortie"), this);
-  _nouvelle->setObjectName(QStringLiteral("nouvelleSortie"));
-  _nouvelle->setProperty("role", "primaire");
+  _nouvelle = bouton::simple(QStringLiteral("+  Nouvelle sortie"), this, "primaire",
+                             QStringLiteral("nouvelleSortie"));
   _nouvelle->setProperty("forme", "pilule");
   _nouvelle->setMinimumHeight(48);
   _nouvelle->setEnabled(false);
@@ -403,8 +395,7 @@ QDialog* SortiesTravailleurScreen::feuilleSortie() {
   QPointer<SortiesTravailleurScreen> self(this);
   QVBoxLayout* corps = nullptr;
   QPointer<QDialog> f = feuillesClients::feuille(this, QStringLiteral("feuilleSortie"), &corps);
-  auto* titre = new QLabel(QStringLiteral("Nouvelle sortie / déplacement"), f);
-  titre->setProperty("role", "titre");
+  auto* titre = libelle::simple(QStringLiteral("Nouvelle sortie / déplacement"), f, "titre");
   corps->addWidget(titre);
   corps->addWidget(new QLabel(QStringLiteral("Travailleur"), f));
   auto* choix = new QComboBox(f);
@@ -471,9 +462,8 @@ QDialog* SortiesTravailleurScreen::feuilleSortie() {
   connect(date, &QPushButton::clicked, f, [pick] { pick(0); });
   connect(sortie, &QPushButton::clicked, f, [pick] { pick(1); });
   connect(retour, &QPushButton::clicked, f, [pick] { pick(2); });
-  auto* enregistrer = new QPushButton(QStringLiteral("ENREGISTRER"), f);
-  enregistrer->setObjectName(QStringLiteral("enregistrerSortie"));
-  enregistrer->setProperty("role", "primaire");
+  auto* enregistrer =
+      bouton::simple(QStringLiteral("ENREGISTRER"), f, "primaire", QStringLiteral("enregistrerSortie"));
   corps->addWidget(enregistrer);
   connect(enregistrer, &QPushButton::clicked, f, [this, self, f, choix, motif, s, enregistrer] {
     if (choix->currentIndex() < 0) return;

@@ -7,8 +7,10 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "ui/bouton.h"
 #include "ui/cadre_planche.h"
 #include "ui/clavier.h"
+#include "ui/disposition.h"
 #include "ui/libelle.h"
 #include "ui/voile.h"
 
@@ -20,8 +22,7 @@ QDialog* creer(QWidget* parent, const Options& options, const Rows& serveurs,
   feuille->setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
   if (options.fondPeint) feuille->setAttribute(Qt::WA_StyledBackground);
   feuille->setProperty("role", "feuille");
-  auto* l = new QVBoxLayout(feuille);
-  l->setContentsMargins(20, 14, 20, 16);
+  auto* l = disposition::colonne(feuille, {20, 14, 20, 16});
   if (options.espacement >= 0) l->setSpacing(options.espacement);
   auto* titre = libelle::simple(options.titre, feuille, nullptr, options.nomTitre);
   QFont f = titre->font();
@@ -53,9 +54,8 @@ QDialog* creer(QWidget* parent, const Options& options, const Rows& serveurs,
   };
   QObject::connect(liste, &QListWidget::itemActivated, feuille, choisir);
   QObject::connect(liste, &QListWidget::itemClicked, feuille, choisir);
-  auto* annuler = new QPushButton(QStringLiteral("Annuler"), feuille);
-  annuler->setObjectName(QStringLiteral("annulerServeur"));
-  annuler->setProperty("role", "discret");
+  auto* annuler =
+      bouton::simple(QStringLiteral("Annuler"), feuille, "discret", QStringLiteral("annulerServeur"));
   QObject::connect(annuler, &QPushButton::clicked, feuille, &QDialog::reject);
   l->addWidget(annuler, 0, Qt::AlignRight);
   const int largeur = std::min(fen->width(), 520);

@@ -15,7 +15,11 @@
 #include "core/montants.h"
 #include "secteurs/restaurant/commandes_restaurant.h"
 #include "sync/echange_ventes.h"
+#include "ui/bouton.h"
+#include "ui/carte.h"
 #include "ui/clavier.h"
+#include "ui/disposition.h"
+#include "ui/police.h"
 #include "ui/voile.h"
 #include "vente/elements_ventes.h"
 #include "vente/feuille_articles.h"
@@ -38,20 +42,15 @@ QDialog* ouvrir(QWidget* ecran, const Rows& lignes, const Options& o) {
   panneau->setAttribute(Qt::WA_DeleteOnClose);
   panneau->setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
   panneau->setProperty("role", "feuille");
-  auto* l = new QVBoxLayout(panneau);
-  l->setContentsMargins(20, 14, 20, 16);
+  auto* l = disposition::colonne(panneau, {20, 14, 20, 16});
   auto* entete = new QHBoxLayout;
   auto* titre = elementsVentes::etiquette(QStringLiteral("Liste des Articles"), panneau, "titre");
   if (o.titreGras) {
-    QFont ft = titre->font();
-    ft.setBold(true);
-    titre->setFont(ft);
+    police::gras(titre);
   }
   entete->addWidget(titre, 1);
-  auto* fermer = new QToolButton(panneau);
-  fermer->setObjectName(QStringLiteral("fermerArticles") + o.nom);
-  fermer->setText(QStringLiteral("✕"));
-  fermer->setToolTip(QStringLiteral("Fermer"));
+  auto* fermer = bouton::outil(QStringLiteral("✕"), QStringLiteral("Fermer"), panneau,
+                               QStringLiteral("fermerArticles") + o.nom);
   QObject::connect(fermer, &QToolButton::clicked, panneau, &QDialog::close);
   entete->addWidget(fermer);
   l->addLayout(entete);
@@ -75,8 +74,8 @@ QDialog* ouvrir(QWidget* ecran, const Rows& lignes, const Options& o) {
     const Row& ligne = lignes[i];
     const QString id = ligne.value(QStringLiteral("id")).toString();
     if (o.suppression) {
-      auto* x = new QPushButton(QStringLiteral("✕"), table);
-      x->setObjectName(QStringLiteral("supprimerLigne") + o.nom + QLatin1Char('_') + id);
+      auto* x = bouton::simple(QStringLiteral("✕"), table, nullptr,
+                               QStringLiteral("supprimerLigne") + o.nom + QLatin1Char('_') + id);
       x->setToolTip(QStringLiteral("Supprimer"));
       x->setProperty("role", "danger");
       const auto supprimer = o.supprimer;
@@ -85,9 +84,8 @@ QDialog* ouvrir(QWidget* ecran, const Rows& lignes, const Options& o) {
       });
       table->setCellWidget(i, 0, x);
     }
-    auto* article = new QPushButton(ligne.value(QStringLiteral("produit")).toString(), table);
-    article->setObjectName(QStringLiteral("article") + o.nom + QLatin1Char('_') + id);
-    article->setProperty("role", "lien");
+    auto* article = bouton::simple(ligne.value(QStringLiteral("produit")).toString(), table, "lien",
+                                   QStringLiteral("article") + o.nom + QLatin1Char('_') + id);
     QObject::connect(article, &QPushButton::clicked, panneau,
                      [recherche = QPointer<QLineEdit>(o.recherche), p, ligne] {
                        const QString code = ligne.value(QStringLiteral("barcode")).toString();
@@ -105,9 +103,7 @@ QDialog* ouvrir(QWidget* ecran, const Rows& lignes, const Options& o) {
     }
   }
   l->addWidget(table, 1);
-  auto* pied = new QFrame(panneau);
-  pied->setObjectName(QStringLiteral("piedArticles") + o.nom);
-  pied->setProperty("role", "carte");
+  auto* pied = carte::cadre(panneau, QStringLiteral("piedArticles") + o.nom);
   auto* lp = new QHBoxLayout(pied);
   auto* libelle = elementsVentes::etiquette(QStringLiteral("TOTAL GÉNÉRAL"), pied);
   QFont fg = libelle->font();

@@ -39,11 +39,17 @@
 #include "sync/api_http.h"
 #include "ui/anneau.h"
 #include "ui/barre_message.h"
+#include "ui/bouton.h"
+#include "ui/carte.h"
 #include "ui/clavier.h"
+#include "ui/defilement.h"
+#include "ui/disposition.h"
 #include "ui/icone_theme.h"
 #include "ui/libelle.h"
 #include "ui/modele_lignes.h"
 #include "ui/navigateur.h"
+#include "ui/police.h"
+#include "ui/surface.h"
 #include "ui/theme.h"
 #include "ui/voile.h"
 
@@ -266,10 +272,7 @@ RapportVentesServeur::RapportVentesServeur(QWidget* ecran)
   _serveur->addItem(rvs::kTous);
   racine->addWidget(_serveur);
 
-  _generer = new QPushButton(QStringLiteral("Générer"), this);
-  _generer->setObjectName(QStringLiteral("generer"));
-  _generer->setProperty("role", "primaire");
-  _generer->setMinimumHeight(44);
+  _generer = bouton::simple(QStringLiteral("Générer"), this, "primaire", QStringLiteral("generer"), 44);
   connect(_generer, &QPushButton::clicked, this,
           [this] { lancerTache(_generate(), QStringLiteral("Rapport des ventes par serveur")); });
   racine->addWidget(_generer);
@@ -284,16 +287,10 @@ RapportVentesServeur::RapportVentesServeur(QWidget* ecran)
   _compte = libelle::simple(QString(), this);
   _compte->setObjectName(QStringLiteral("compte"));
   racine->addWidget(_compte);
-  auto* defile = new QScrollArea(this);
-  defile->setObjectName(QStringLiteral("defileSynthese"));
-  defile->setWidgetResizable(true);
-  defile->setFrameShape(QFrame::NoFrame);
+  auto* defile = defilement::zone(this, QStringLiteral("defileSynthese"));
   defile->setProperty("role", "transparent");
-  auto* contenu = new QWidget(defile);
-  contenu->setProperty("role", "transparent");
-  _syntheseBox = new QVBoxLayout(contenu);
-  _syntheseBox->setContentsMargins(0, 0, 4, 0);
-  _syntheseBox->setSpacing(8);
+  auto* contenu = surface::fond(defile, "transparent");
+  _syntheseBox = disposition::colonne(contenu, {0, 0, 4, 0}, 8);
   _syntheseBox->addStretch();
   defile->setWidget(contenu);
   _cartesSynthese = defile;
@@ -318,17 +315,12 @@ RapportVentesServeur::RapportVentesServeur(QWidget* ecran)
 
   _pied = new QWidget(this);
   _pied->setObjectName(QStringLiteral("piedRapport"));
-  auto* lp = new QVBoxLayout(_pied);
-  lp->setContentsMargins(0, 4, 0, 0);
-  lp->setSpacing(6);
+  auto* lp = disposition::colonne(_pied, {0, 4, 0, 0}, 6);
   auto* totaux = new QWidget(_pied);
-  _totaux = new QVBoxLayout(totaux);
-  _totaux->setContentsMargins(0, 0, 0, 0);
+  _totaux = disposition::colonne(totaux, {});
   lp->addWidget(totaux);
-  _exporter = new QPushButton(QStringLiteral("Exporter PDF"), _pied);
-  _exporter->setObjectName(QStringLiteral("exporterPdf"));
-  _exporter->setProperty("role", "danger");
-  _exporter->setMinimumHeight(44);
+  _exporter =
+      bouton::simple(QStringLiteral("Exporter PDF"), _pied, "danger", QStringLiteral("exporterPdf"), 44);
   connect(_exporter, &QPushButton::clicked, this,
           [this] { lancerTache(_exportPdf(), QStringLiteral("PDF des ventes par serveur")); });
   lp->addWidget(_exporter);
@@ -469,13 +461,9 @@ void RapportVentesServeur::_buildSyntheseCards() {
   QWidget* contenu = _syntheseBox->parentWidget();
   int rang = 0;
   for (auto s = _resultat.synthese.begin(); s != _resultat.synthese.end(); ++s) {
-    auto* carte = new QFrame(contenu);
-    carte->setObjectName(QStringLiteral("carteServeur_") + QString::number(rang++));
-    carte->setProperty("role", "carte");
+    auto* carte = carte::cadre(contenu, QStringLiteral("carteServeur_") + QString::number(rang++));
     carte->setAttribute(Qt::WA_StyledBackground);
-    auto* l = new QVBoxLayout(carte);
-    l->setContentsMargins(14, 10, 14, 10);
-    l->setSpacing(4);
+    auto* l = disposition::colonne(carte, {14, 10, 14, 10}, 4);
     auto* nom = libelle::simple(QStringLiteral("👤  ") + s.key(), carte);
     QFont f = nom->font();
     f.setBold(true);
@@ -501,13 +489,10 @@ void RapportVentesServeur::_buildFooter() {
   for (auto it = _resultat.totaux.begin(); it != _resultat.totaux.end(); ++it) {
     auto* ligne = new QWidget(_totaux->parentWidget());
     ligne->setObjectName(QStringLiteral("total_") + it.key());
-    auto* h = new QHBoxLayout(ligne);
-    h->setContentsMargins(0, 0, 0, 0);
+    auto* h = disposition::ligne(ligne, {});
     h->addWidget(libelle::simple(QStringLiteral("Total ") + it.key(), ligne), 1);
     auto* v = libelle::simple(rvs::fmt(it.value()) + QLatin1Char(' ') + it.key(), ligne);
-    QFont f = v->font();
-    f.setBold(true);
-    v->setFont(f);
+    police::gras(v);
     h->addWidget(v);
     _totaux->addWidget(ligne);
   }

@@ -49,9 +49,14 @@
 #include "secteurs/restaurant/tickets_restaurant.h"
 #include "secteurs/restaurant/tuile_terminal.h"
 #include "ui/avis.h"
+#include "ui/barre_attente.h"
 #include "ui/barre_message.h"
+#include "ui/bouton.h"
 #include "ui/cadre_planche.h"
+#include "ui/carte.h"
 #include "ui/clavier.h"
+#include "ui/defilement.h"
+#include "ui/disposition.h"
 #include "ui/erreur_champ.h"
 #include "ui/grille_tuiles.h"
 #include "ui/lecteur_son.h"
@@ -156,13 +161,9 @@ RestaurantManagementScreen::RestaurantManagementScreen(QWidget* parent) : QWidge
   _loadRole();
   _devise = preference::texte(QStringLiteral("devise"));
 
-  auto* racine = new QVBoxLayout(this);
-  racine->setContentsMargins(0, 0, 0, 0);
-  racine->setSpacing(0);
+  auto* racine = disposition::colonne(this, {}, 0);
   racine->addWidget(_construireBarre());
-  auto* corps = new QHBoxLayout;
-  corps->setContentsMargins(8, 8, 8, 8);
-  corps->setSpacing(0);
+  auto* corps = disposition::ligne(nullptr, {8, 8, 8, 8}, 0);
   _colTables = _construireTables();
   _colProduits = _construireProduits();
   _colCommande = _construireCommande();
@@ -268,11 +269,9 @@ bool RestaurantManagementScreen::_estEnLigne() const { return tablesRestaurant::
 QWidget* RestaurantManagementScreen::_construireBarre() {
   const planche::Barre b =
       planche::barrePoste(this, QStringLiteral("Bureau"), _construireMenu(), 18, 32, 6, &_titre, &_sousTitre);
-  _theme = new QToolButton(b.barre);
-  _theme->setObjectName(QStringLiteral("themeBureau"));
-  _theme->setProperty("role", "icone");
-  _theme->setToolTip(QStringLiteral("Basculer le mode sombre"));
-  _theme->setText(theme::estSombre() ? QStringLiteral("☀") : QStringLiteral("☾"));
+  _theme = bouton::outil(theme::estSombre() ? QStringLiteral("☀") : QStringLiteral("☾"),
+                         QStringLiteral("Basculer le mode sombre"), b.barre, QStringLiteral("themeBureau"),
+                         "icone");
   connect(_theme, &QToolButton::clicked, this, [] {
     if (auto* tp = ThemeProvider::instance())
       tp->toggleTheme();
@@ -282,11 +281,8 @@ QWidget* RestaurantManagementScreen::_construireBarre() {
   b.ligne->insertWidget(2, _theme);
   QWidget* avantMenu = _theme;
   if (_role == QLatin1String("Admin")) {
-    auto* ajouter = new QToolButton(b.barre);
-    ajouter->setObjectName(QStringLiteral("ajouterTable"));
-    ajouter->setProperty("role", "icone");
-    ajouter->setText(QStringLiteral("+"));
-    ajouter->setToolTip(QStringLiteral("Ajouter une table"));
+    auto* ajouter = bouton::outil(QStringLiteral("+"), QStringLiteral("Ajouter une table"), b.barre,
+                                  QStringLiteral("ajouterTable"), "icone");
     connect(ajouter, &QToolButton::clicked, this, [this] { _ouvrirAjout(); });
     b.ligne->insertWidget(3, ajouter);
     avantMenu = ajouter;
@@ -357,8 +353,7 @@ void RestaurantManagementScreen::_choixMenu(const QString& valeur) {
 QWidget* RestaurantManagementScreen::_construireTables() {
   auto* col = new QWidget(this);
   col->setObjectName(QStringLiteral("colonneTables"));
-  auto* l = new QVBoxLayout(col);
-  l->setContentsMargins(4, 0, 8, 0);
+  auto* l = disposition::colonne(col, {4, 0, 8, 0});
   _rechercheTable = planche::champ(QStringLiteral("Rechercher une table..."), "rechercheTable", col, 32);
   _rechercheTable->addAction(planche::loupe(), QLineEdit::LeadingPosition);
   connect(_rechercheTable, &QLineEdit::textChanged, this, [this] { _filterTables(); });
@@ -399,17 +394,13 @@ QWidget* RestaurantManagementScreen::_construireTables() {
 QWidget* RestaurantManagementScreen::_construireProduits() {
   auto* col = new QWidget(this);
   col->setObjectName(QStringLiteral("colonneProduits"));
-  auto* l = new QVBoxLayout(col);
-  l->setContentsMargins(8, 0, 8, 0);
+  auto* l = disposition::colonne(col, {8, 0, 8, 0});
   _rechercheProduit = planche::champ(QStringLiteral("Rechercher un produit..."), "rechercheProduit", col, 32);
   _rechercheProduit->addAction(planche::loupe(), QLineEdit::LeadingPosition);
   l->addWidget(_rechercheProduit);
   _pileProduits = new QStackedWidget(col);
   _pileProduits->setObjectName(QStringLiteral("pileProduits"));
-  auto* attente = new QProgressBar(_pileProduits);
-  attente->setObjectName(QStringLiteral("attenteProduits"));
-  attente->setRange(0, 0);
-  attente->setTextVisible(false);
+  auto* attente = barreAttente::creer(_pileProduits, QStringLiteral("attenteProduits"));
   attente->setMaximumWidth(160);
   auto* conteneur = new QWidget(_pileProduits);
   auto* lc = new QVBoxLayout(conteneur);
@@ -455,9 +446,7 @@ QWidget* RestaurantManagementScreen::_construireProduits() {
 QWidget* RestaurantManagementScreen::_construireCommande() {
   auto* col = new QWidget(this);
   col->setObjectName(QStringLiteral("colonneCommande"));
-  auto* l = new QVBoxLayout(col);
-  l->setContentsMargins(8, 0, 4, 0);
-  l->setSpacing(4);
+  auto* l = disposition::colonne(col, {8, 0, 4, 0}, 4);
   auto* entete = new QHBoxLayout;
   _nomTableLabel = grasRM(QString(), col, 16);
   _nomTableLabel->setObjectName(QStringLiteral("nomTableBureau"));
@@ -470,8 +459,7 @@ QWidget* RestaurantManagementScreen::_construireCommande() {
 
   _rangeeTickets = new QWidget(col);
   _rangeeTickets->setObjectName(QStringLiteral("rangeeTickets"));
-  auto* lt = new QHBoxLayout(_rangeeTickets);
-  lt->setContentsMargins(0, 0, 0, 0);
+  auto* lt = disposition::ligne(_rangeeTickets, {});
   auto* emporter = new QCheckBox(QStringLiteral("Emporter"), _rangeeTickets);
   emporter->setObjectName(QStringLiteral("emporterBureau"));
   connect(emporter, &QCheckBox::toggled, this, [this](bool v) { _emporter = v; });
@@ -481,9 +469,7 @@ QWidget* RestaurantManagementScreen::_construireCommande() {
                                           {QStringLiteral("Boisson"), "ticketBoisson"},
                                           {QStringLiteral("Divers"), "ticketDivers"},
                                           {QStringLiteral("Client"), "ticketClient"}}) {
-    auto* b = new QPushButton(texte, _rangeeTickets);
-    b->setObjectName(QLatin1String(nom));
-    b->setProperty("role", "secondaire");
+    auto* b = bouton::simple(texte, _rangeeTickets, "secondaire", QLatin1String(nom));
     const QLatin1String n(nom);
     if (n != QLatin1String("ticketClient"))
       b->setToolTip(ticketsRestaurant::origine(n == QLatin1String("ticketCuisine")   ? SorteTicket::cuisine
@@ -504,15 +490,10 @@ QWidget* RestaurantManagementScreen::_construireCommande() {
   _rangeeTickets->setVisible(_secteur == QLatin1String("RESTAURANT"));
   l->addWidget(_rangeeTickets);
 
-  auto* defile = new QScrollArea(col);
-  defile->setObjectName(QStringLiteral("defileCommande"));
-  defile->setWidgetResizable(true);
-  defile->setFrameShape(QFrame::NoFrame);
+  auto* defile = defilement::zone(col, QStringLiteral("defileCommande"));
   defile->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   auto* contenu = new QWidget(defile);
-  auto* lc = new QVBoxLayout(contenu);
-  lc->setContentsMargins(0, 0, 8, 0);
-  lc->setSpacing(4);
+  auto* lc = disposition::colonne(contenu, {0, 0, 8, 0}, 4);
   _tableLignes = new QTableWidget(0, 4, contenu);
   _tableLignes->setObjectName(QStringLiteral("lignesTable"));
   _tableLignes->setHorizontalHeaderLabels(
@@ -535,8 +516,7 @@ QWidget* RestaurantManagementScreen::_construireCommande() {
   // One line per currency in two labels: the rows come and go without widgets being made.
   _blocDevises = new QWidget(contenu);
   _blocDevises->setObjectName(QStringLiteral("totauxDevises"));
-  auto* ld = new QHBoxLayout(_blocDevises);
-  ld->setContentsMargins(0, 0, 0, 0);
+  auto* ld = disposition::ligne(_blocDevises, {});
   _libellesDevises = libelle::simple(QString(), _blocDevises);
   _valeursDevises = libelle::simple(QString(), _blocDevises);
   _valeursDevises->setObjectName(QStringLiteral("ttcDevises"));
@@ -561,8 +541,7 @@ QWidget* RestaurantManagementScreen::_construireCommande() {
   montant->addWidget(_usd);
   lc->addLayout(montant);
   _blocFc = new QWidget(contenu);
-  auto* lf = new QVBoxLayout(_blocFc);
-  lf->setContentsMargins(0, 0, 0, 0);
+  auto* lf = disposition::colonne(_blocFc, {});
   _montantFcController = planche::champ(QStringLiteral("Montant reçu FC"), "montantFcBureau", _blocFc, 32);
   _montantFcController->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
   lf->addWidget(_montantFcController);
@@ -586,11 +565,9 @@ QWidget* RestaurantManagementScreen::_construireCommande() {
   _paiement->setMinimumHeight(32);
   lc->addWidget(libelle::simple(QStringLiteral("Mode de paiement"), contenu, "petit"));
   lc->addWidget(_paiement);
-  auto* rendu = new QFrame(contenu);
-  rendu->setProperty("role", "carte");
+  auto* rendu = carte::cadre(contenu);
   rendu->setAttribute(Qt::WA_StyledBackground);
-  auto* lr = new QVBoxLayout(rendu);
-  lr->setContentsMargins(10, 6, 10, 6);
+  auto* lr = disposition::colonne(rendu, {10, 6, 10, 6});
   auto* lrh = new QHBoxLayout;
   lrh->addWidget(libelle::simple(QStringLiteral("À remettre au client :"), rendu));
   lrh->addStretch();
@@ -603,10 +580,8 @@ QWidget* RestaurantManagementScreen::_construireCommande() {
   _renduUsdLabel->setAlignment(Qt::AlignRight);
   lr->addWidget(_renduUsdLabel);
   lc->addWidget(rendu);
-  _boutonValider = new QPushButton(QStringLiteral("Valider la Vente"), contenu);
-  _boutonValider->setObjectName(QStringLiteral("validerBureau"));
-  _boutonValider->setProperty("role", "succes");
-  _boutonValider->setMinimumHeight(42);
+  _boutonValider = bouton::simple(QStringLiteral("Valider la Vente"), contenu, "succes",
+                                  QStringLiteral("validerBureau"), 42);
   lc->addWidget(_boutonValider);
   auto* legende = libelle::simple(
       QStringLiteral("Ctrl+A  Table    •    Ctrl+Z  Produit    •    Ctrl+Espace  Montant reçu"), contenu,
@@ -1069,9 +1044,8 @@ QCoro::Task<> RestaurantManagementScreen::_glisserTable(Row table, bool versLaDr
   d->setAttribute(Qt::WA_DeleteOnClose);
   auto* l = new QVBoxLayout(d);
   auto* boutons = new QHBoxLayout;
-  auto* annuler = new QPushButton(QStringLiteral("Annuler"), d);
-  annuler->setObjectName(QStringLiteral("annulerDialogueTable"));
-  annuler->setProperty("role", "discret");
+  auto* annuler =
+      bouton::simple(QStringLiteral("Annuler"), d, "discret", QStringLiteral("annulerDialogueTable"));
   connect(annuler, &QPushButton::clicked, d, &QDialog::reject);
   if (versLaDroite) {
     d->setObjectName(QStringLiteral("modifierTable"));
@@ -1080,9 +1054,8 @@ QCoro::Task<> RestaurantManagementScreen::_glisserTable(Row table, bool versLaDr
     auto* nom = planche::champ(QStringLiteral("Nom de la table"), "nomTableDialogue", d, 32);
     nom->setText(table.value(QStringLiteral("nom_tbl")).toString());
     l->addWidget(nom);
-    auto* modifier = new QPushButton(QStringLiteral("Modifier"), d);
-    modifier->setObjectName(QStringLiteral("confirmerModifierTable"));
-    modifier->setProperty("role", "primaire");
+    auto* modifier =
+        bouton::simple(QStringLiteral("Modifier"), d, "primaire", QStringLiteral("confirmerModifierTable"));
     connect(modifier, &QPushButton::clicked, this, [this, d, nom, id] {
       lancerTache(_updateTable(id, nom->text()), QStringLiteral("Renommer une table"));
       d->accept();
@@ -1095,9 +1068,8 @@ QCoro::Task<> RestaurantManagementScreen::_glisserTable(Row table, bool versLaDr
     d->setWindowTitle(QStringLiteral("Confirmer la suppression"));
     l->addWidget(grasRM(QStringLiteral("Confirmer la suppression"), d, 0, "titre"));
     l->addWidget(libelle::simple(QStringLiteral("Voulez-vous vraiment supprimer cette table ?"), d));
-    auto* supprimer = new QPushButton(QStringLiteral("Supprimer"), d);
-    supprimer->setObjectName(QStringLiteral("confirmerSupprimerTable"));
-    supprimer->setProperty("role", "danger");
+    auto* supprimer =
+        bouton::simple(QStringLiteral("Supprimer"), d, "danger", QStringLiteral("confirmerSupprimerTable"));
     connect(supprimer, &QPushButton::clicked, this, [this, d, id] {
       lancerTache(_deleteTable(id), QStringLiteral("Supprimer une table"));
       d->accept();
@@ -1128,9 +1100,8 @@ void RestaurantManagementScreen::_ouvrirAjout() {
   l->addWidget(grasRM(QStringLiteral("Ajouter une table"), d, 0, "titre"));
   auto* nom = planche::champ(QStringLiteral("Nom de la table"), "nomTableDialogue", d, 32);
   l->addWidget(nom);
-  auto* ajouter = new QPushButton(QStringLiteral("Ajouter"), d);
-  ajouter->setObjectName(QStringLiteral("confirmerAjouterTable"));
-  ajouter->setProperty("role", "primaire");
+  auto* ajouter =
+      bouton::simple(QStringLiteral("Ajouter"), d, "primaire", QStringLiteral("confirmerAjouterTable"));
   connect(ajouter, &QPushButton::clicked, this, [this, d, nom] {
     lancerTache(_addTable(nom->text()), QStringLiteral("Ajouter une table"));
     d->accept();

@@ -35,6 +35,8 @@
 #include "secteurs/restaurant/tickets_restaurant.h"
 #include "ui/avis.h"
 #include "ui/barre_message.h"
+#include "ui/bouton.h"
+#include "ui/disposition.h"
 #include "ui/modele_lignes.h"
 #include "ui/navigateur.h"
 #include "ui/theme.h"
@@ -199,24 +201,19 @@ void RestaurantManagementScreen::_brancherCommandes(QWidget* contenu, QLayout* s
 
   _blocPoints = new QWidget(contenu);
   _blocPoints->setObjectName(QStringLiteral("blocPoints"));
-  auto* lp = new QVBoxLayout(_blocPoints);
-  lp->setContentsMargins(0, 0, 0, 0);
-  _boutonPoints = new QPushButton(QStringLiteral("🎁  Payer avec les points"), _blocPoints);
-  _boutonPoints->setObjectName(QStringLiteral("payerPoints"));
-  _boutonPoints->setProperty("role", "secondaire");
-  _boutonPoints->setMinimumHeight(34);
+  auto* lp = disposition::colonne(_blocPoints, {});
+  _boutonPoints = bouton::simple(QStringLiteral("🎁  Payer avec les points"), _blocPoints, "secondaire",
+                                 QStringLiteral("payerPoints"), 34);
   lp->addWidget(_boutonPoints);
   _reglePoints = new QWidget(_blocPoints);
-  auto* lr = new QHBoxLayout(_reglePoints);
-  lr->setContentsMargins(0, 0, 0, 0);
+  auto* lr = disposition::ligne(_reglePoints, {});
   _texteReglePoints = new QLabel(_reglePoints);
   _texteReglePoints->setObjectName(QStringLiteral("reglePoints"));
   _texteReglePoints->setTextFormat(Qt::PlainText);
   _texteReglePoints->setWordWrap(true);
   _texteReglePoints->setProperty("role", "succes");
-  auto* retirer = new QPushButton(QStringLiteral("Retirer"), _reglePoints);
-  retirer->setObjectName(QStringLiteral("retirerPoints"));
-  retirer->setProperty("role", "discret");
+  auto* retirer =
+      bouton::simple(QStringLiteral("Retirer"), _reglePoints, "discret", QStringLiteral("retirerPoints"));
   lr->addWidget(_texteReglePoints, 1);
   lr->addWidget(retirer);
   lp->addWidget(_reglePoints);

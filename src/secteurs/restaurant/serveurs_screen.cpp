@@ -19,10 +19,16 @@
 #include "core/preferences_store.h"
 #include "core/taches.h"
 #include "ui/barre_message.h"
+#include "ui/bouton.h"
 #include "ui/cadre_planche.h"
+#include "ui/carte.h"
 #include "ui/clavier.h"
+#include "ui/defilement.h"
+#include "ui/disposition.h"
 #include "ui/libelle.h"
 #include "ui/navigateur.h"
+#include "ui/saisie.h"
+#include "ui/surface.h"
 #include "ui/theme.h"
 
 ServeursScreen::ServeursScreen(QWidget* parent) : QWidget(parent) {
@@ -30,9 +36,7 @@ ServeursScreen::ServeursScreen(QWidget* parent) : QWidget(parent) {
   setAutoFillBackground(true);
   _getRole();
 
-  auto* racine = new QVBoxLayout(this);
-  racine->setContentsMargins(0, 0, 0, 0);
-  racine->setSpacing(0);
+  auto* racine = disposition::colonne(this, {}, 0);
   _menu = new QMenu(this);
   _menu->setObjectName(QStringLiteral("menuServeursListe"));
   if (_secteur == QLatin1String("RESTAURANT")) {
@@ -60,9 +64,7 @@ ServeursScreen::ServeursScreen(QWidget* parent) : QWidget(parent) {
   t.tailleSousTitre = 14;
   _sousTitre = planche::titres(b, t);
   QWidget* barre = b.barre;
-  _recherche = new QLineEdit(barre);
-  _recherche->setObjectName(QStringLiteral("rechercheServeurs"));
-  _recherche->setPlaceholderText(QStringLiteral("Rechercher..."));
+  _recherche = saisie::champ(barre, QStringLiteral("rechercheServeurs"), QStringLiteral("Rechercher..."));
   _recherche->setToolTip(QStringLiteral("Rechercher un serveur"));
   _recherche->setMinimumHeight(40);
   _recherche->addAction(planche::loupe(), QLineEdit::LeadingPosition);
@@ -70,15 +72,9 @@ ServeursScreen::ServeursScreen(QWidget* parent) : QWidget(parent) {
   lb->addWidget(_recherche);
   racine->addWidget(barre);
 
-  auto* defile = new QScrollArea(this);
-  defile->setObjectName(QStringLiteral("defileServeurs"));
-  defile->setWidgetResizable(true);
-  defile->setFrameShape(QFrame::NoFrame);
-  _liste = new QWidget(defile);
-  _liste->setProperty("role", "transparent");
-  _cartes = new QVBoxLayout(_liste);
-  _cartes->setContentsMargins(12, 12, 12, 84);
-  _cartes->setSpacing(8);
+  auto* defile = defilement::zone(this, QStringLiteral("defileServeurs"));
+  _liste = surface::fond(defile, "transparent");
+  _cartes = disposition::colonne(_liste, {12, 12, 12, 84}, 8);
   _vide = libelle::simple(QStringLiteral("Aucun serveur."), _liste, "discret");
   _vide->setObjectName(QStringLiteral("aucunServeur"));
   _vide->setAlignment(Qt::AlignCenter);
@@ -172,13 +168,11 @@ void ServeursScreen::_montrer() {
   _vide->setVisible(_serveursAffiches.isEmpty());
   for (int i = 0; i < _serveursAffiches.size(); ++i) {
     const Row s = _serveursAffiches[i];
-    auto* carte = new QFrame(_liste);
-    carte->setProperty("role", "carte");
+    auto* carte = carte::cadre(_liste);
     carte->setAttribute(Qt::WA_StyledBackground);
-    auto* h = new QHBoxLayout(carte);
-    h->setContentsMargins(6, 4, 6, 4);
-    auto* nom = new QPushButton(s.value(QStringLiteral("nom")).toString(), carte);
-    nom->setObjectName(QStringLiteral("serveur_") + QString::number(i));
+    auto* h = disposition::ligne(carte, {6, 4, 6, 4});
+    auto* nom = bouton::simple(s.value(QStringLiteral("nom")).toString(), carte, nullptr,
+                               QStringLiteral("serveur_") + QString::number(i));
     nom->setFlat(true);
     nom->setProperty("role", "transparent");
     nom->setStyleSheet(
@@ -186,10 +180,8 @@ void ServeursScreen::_montrer() {
     nom->setToolTip(QStringLiteral("Modifier"));
     connect(nom, &QPushButton::clicked, this, [this, s] { _showEditServeurDialog(s); });
     h->addWidget(nom, 1);
-    auto* supprimer = new QToolButton(carte);
-    supprimer->setObjectName(QStringLiteral("supprimerServeur_") + QString::number(i));
-    supprimer->setText(QStringLiteral("🗑"));
-    supprimer->setToolTip(QStringLiteral("Supprimer"));
+    auto* supprimer = bouton::outil(QStringLiteral("🗑"), QStringLiteral("Supprimer"), carte,
+                                    QStringLiteral("supprimerServeur_") + QString::number(i));
     supprimer->setAccessibleName(QStringLiteral("Supprimer"));
     supprimer->setStyleSheet(
         QStringLiteral("QToolButton { color: #D32F2F; font-size: 20px; padding: 4px 8px; "
@@ -206,21 +198,15 @@ QDialog* ServeursScreen::_dialogueNom(const char* nom, const QString& titre, con
                                       const QString& libelle, std::function<void(QString)> action) {
   QDialog* d = planche::dialogue(this, nom, titre, 360, 12, false);
   auto* l = static_cast<QVBoxLayout*>(d->layout());
-  auto* champ = new QLineEdit(d);
-  champ->setObjectName(QStringLiteral("nomServeur"));
-  champ->setPlaceholderText(indication);
+  auto* champ = saisie::champ(d, QStringLiteral("nomServeur"), indication);
   champ->setToolTip(indication.trimmed());
   champ->setMinimumHeight(34);
   l->addWidget(champ);
   auto* boutons = new QHBoxLayout;
   boutons->addStretch();
-  auto* annuler = new QPushButton(QStringLiteral("Annuler"), d);
-  annuler->setObjectName(QStringLiteral("annulerServeur"));
-  annuler->setProperty("role", "discret");
+  auto* annuler = bouton::simple(QStringLiteral("Annuler"), d, "discret", QStringLiteral("annulerServeur"));
   connect(annuler, &QPushButton::clicked, d, &QDialog::reject);
-  auto* ok = new QPushButton(libelle, d);
-  ok->setObjectName(QStringLiteral("confirmerServeur"));
-  ok->setProperty("role", "primaire");
+  auto* ok = bouton::simple(libelle, d, "primaire", QStringLiteral("confirmerServeur"));
   connect(ok, &QPushButton::clicked, d, [d, champ, action] {
     const QString texte = champ->text();
     d->accept();
@@ -298,13 +284,10 @@ void ServeursScreen::_showDeleteConfirmationDialog(const QString& id) {
   l->addWidget(libelle::simple(QStringLiteral("Voulez-vous vraiment supprimer ce serveur ?"), d));
   auto* boutons = new QHBoxLayout;
   boutons->addStretch();
-  auto* annuler = new QPushButton(QStringLiteral("Annuler"), d);
-  annuler->setObjectName(QStringLiteral("annulerServeur"));
-  annuler->setProperty("role", "discret");
+  auto* annuler = bouton::simple(QStringLiteral("Annuler"), d, "discret", QStringLiteral("annulerServeur"));
   connect(annuler, &QPushButton::clicked, d, &QDialog::reject);
-  auto* supprimer = new QPushButton(QStringLiteral("Supprimer"), d);
-  supprimer->setObjectName(QStringLiteral("confirmerServeur"));
-  supprimer->setProperty("role", "danger");
+  auto* supprimer =
+      bouton::simple(QStringLiteral("Supprimer"), d, "danger", QStringLiteral("confirmerServeur"));
   connect(supprimer, &QPushButton::clicked, this, [this, d, id] {
     d->accept();
     lancerTache(_deleteServeur(id), QStringLiteral("Supprimer un serveur"));

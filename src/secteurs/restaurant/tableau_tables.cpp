@@ -41,8 +41,10 @@
 #include "ui/anneau.h"
 #include "ui/avis.h"
 #include "ui/barre_message.h"
+#include "ui/bouton.h"
 #include "ui/cadre_planche.h"
 #include "ui/clavier.h"
+#include "ui/disposition.h"
 #include "ui/grille_tuiles.h"
 #include "ui/libelle.h"
 #include "ui/modele_lignes.h"
@@ -120,13 +122,9 @@ TableauTables::TableauTables(OptionsTableau options, QWidget* parent)
     _hasard = QRandomGenerator::securelySeeded();
   _loadRole();
 
-  auto* racine = new QVBoxLayout(this);
-  racine->setContentsMargins(0, 0, 0, 0);
-  racine->setSpacing(0);
+  auto* racine = disposition::colonne(this, {}, 0);
   racine->addWidget(_construireBarre());
-  auto* corps = new QVBoxLayout;
-  corps->setContentsMargins(10, 10, 10, 10);
-  corps->setSpacing(8);
+  auto* corps = disposition::colonne(nullptr, {10, 10, 10, 10}, 8);
   _recherche = planche::champ(_options.indicationRecherche, "rechercheTable", this, 34);
   _recherche->addAction(planche::loupe(), QLineEdit::LeadingPosition);
   corps->addWidget(_recherche);
@@ -503,9 +501,8 @@ void TableauTables::_ouvrirAjout() {
   QDialog* d = _dialogue("ajouterTableDialogue", _options.titreAjout);
   auto* nom = planche::champ(_options.indicationNom, "nomTableDialogue", d, 34);
   d->layout()->addWidget(nom);
-  auto* ajouter = new QPushButton(QStringLiteral("Ajouter"), d);
-  ajouter->setObjectName(QStringLiteral("confirmerAjouterTable"));
-  ajouter->setProperty("role", "primaire");
+  auto* ajouter =
+      bouton::simple(QStringLiteral("Ajouter"), d, "primaire", QStringLiteral("confirmerAjouterTable"));
   connect(ajouter, &QPushButton::clicked, this, [this, d, nom] {
     const QString texte = nom->text();
     d->accept();
@@ -583,9 +580,8 @@ void TableauTables::_glisser(const Row& table, bool versLaDroite) {
     auto* nom = planche::champ(_options.indicationNom, "nomTableDialogue", d, 34);
     nom->setText(table.value(QStringLiteral("nom_tbl")).toString());
     d->layout()->addWidget(nom);
-    auto* modifier = new QPushButton(QStringLiteral("Modifier"), d);
-    modifier->setObjectName(QStringLiteral("confirmerModifierTable"));
-    modifier->setProperty("role", "primaire");
+    auto* modifier =
+        bouton::simple(QStringLiteral("Modifier"), d, "primaire", QStringLiteral("confirmerModifierTable"));
     connect(modifier, &QPushButton::clicked, this, [this, d, nom, id] {
       const QString texte = nom->text();
       d->accept();
@@ -599,9 +595,8 @@ void TableauTables::_glisser(const Row& table, bool versLaDroite) {
     d = _dialogue("supprimerTable", QStringLiteral("Confirmer la suppression"));
     d->layout()->addWidget(libelle::simple(
         QStringLiteral("Voulez-vous vraiment supprimer cette ") + _options.mot + QStringLiteral(" ?"), d));
-    auto* supprimer = new QPushButton(QStringLiteral("Supprimer"), d);
-    supprimer->setObjectName(QStringLiteral("confirmerSupprimerTable"));
-    supprimer->setProperty("role", "danger");
+    auto* supprimer =
+        bouton::simple(QStringLiteral("Supprimer"), d, "danger", QStringLiteral("confirmerSupprimerTable"));
     connect(supprimer, &QPushButton::clicked, this,
             [this, d, id, occupee = chiffresRestaurant::sommesPositives(ouvert)] {
               d->accept();
@@ -610,9 +605,8 @@ void TableauTables::_glisser(const Row& table, bool versLaDroite) {
     boutons->addStretch();
     boutons->addWidget(supprimer);
   }
-  auto* annuler = new QPushButton(QStringLiteral("Annuler"), d);
-  annuler->setObjectName(QStringLiteral("annulerDialogueTable"));
-  annuler->setProperty("role", "discret");
+  auto* annuler =
+      bouton::simple(QStringLiteral("Annuler"), d, "discret", QStringLiteral("annulerDialogueTable"));
   connect(annuler, &QPushButton::clicked, d, &QDialog::reject);
   boutons->addWidget(annuler);
   static_cast<QVBoxLayout*>(d->layout())->addLayout(boutons);
@@ -706,18 +700,13 @@ void TableauTables::showCustomModal() {
   d->setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
   d->setAttribute(Qt::WA_StyledBackground);
   d->setProperty("role", "feuille");
-  auto* l = new QVBoxLayout(d);
-  l->setContentsMargins(24, 18, 24, 18);
-  l->setSpacing(12);
+  auto* l = disposition::colonne(d, {24, 18, 24, 18}, 12);
   l->addWidget(libelle::simple(QStringLiteral("Information"), d, "titre"));
   auto* texte = libelle::simple(QStringLiteral("Vous ne pouvez pas supprimer lorsu'il y a des données "), d);
   texte->setObjectName(QStringLiteral("texteInformation"));
   texte->setWordWrap(true);
   l->addWidget(texte);
-  auto* ok = new QPushButton(QStringLiteral("OK"), d);
-  ok->setObjectName(QStringLiteral("okInformation"));
-  ok->setProperty("role", "primaire");
-  ok->setMinimumHeight(40);
+  auto* ok = bouton::simple(QStringLiteral("OK"), d, "primaire", QStringLiteral("okInformation"), 40);
   connect(ok, &QPushButton::clicked, d, &QDialog::accept);
   l->addWidget(ok);
   clavier::actionPrincipale(d, ok);

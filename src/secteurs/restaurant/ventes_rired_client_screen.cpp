@@ -38,7 +38,9 @@
 #include "stock/stock_service.h"
 #include "ui/avis.h"
 #include "ui/barre_message.h"
+#include "ui/bouton.h"
 #include "ui/clavier.h"
+#include "ui/disposition.h"
 #include "ui/lecteur_son.h"
 #include "ui/navigateur.h"
 #include "ui/theme.h"
@@ -190,12 +192,8 @@ QPushButton* boutonsVRCl(QDialog* d, QVBoxLayout* l, const char* nomAnnuler, con
                          const char* nom) {
   auto* boutons = new QHBoxLayout;
   boutons->addStretch(1);
-  auto* annuler = new QPushButton(QStringLiteral("Annuler"), d);
-  annuler->setObjectName(QString::fromLatin1(nomAnnuler));
-  annuler->setProperty("role", "lien");
-  auto* principal = new QPushButton(texte, d);
-  principal->setObjectName(QString::fromLatin1(nom));
-  principal->setProperty("role", "primaire");
+  auto* annuler = bouton::simple(QStringLiteral("Annuler"), d, "lien", QString::fromLatin1(nomAnnuler));
+  auto* principal = bouton::simple(texte, d, "primaire", QString::fromLatin1(nom));
   boutons->addWidget(annuler);
   boutons->addWidget(principal);
   l->addLayout(boutons);
@@ -538,8 +536,7 @@ QCoro::Task<bool> VentesRiredClientScreen::handleDismiss() {
   d->setWindowTitle(QStringLiteral("Vérification"));
   d->setModal(true);
   d->setMinimumWidth(380);
-  auto* l = new QVBoxLayout(d);
-  l->setContentsMargins(24, 20, 24, 16);
+  auto* l = disposition::colonne(d, {24, 20, 24, 16});
   l->addWidget(elementsVentes::etiquette(QStringLiteral("Vérification"), d, "titre"));
   l->addWidget(elementsVentes::etiquette(QStringLiteral("Veuillez entrer le mot de passe :"), d));
   auto* libelle = elementsVentes::etiquette(QStringLiteral("Mot de passe"), d, "petit");

@@ -38,6 +38,8 @@
 #include "ui/attente_page.h"
 #include "ui/avis.h"
 #include "ui/barre_message.h"
+#include "ui/bouton.h"
+#include "ui/disposition.h"
 #include "ui/lecteur_son.h"
 #include "ui/modele_lignes.h"
 #include "ui/navigateur.h"
@@ -261,15 +263,12 @@ void VentesRiredScreen::construire() {
   auto* bande = new QWidget(corps.widget);
   bande->setObjectName(QStringLiteral("bandeRechercheRired"));
   bande->setFixedHeight(60);
-  auto* lb = new QHBoxLayout(bande);
-  lb->setContentsMargins(0, 0, 0, 0);
+  auto* lb = disposition::ligne(bande, {});
   _searchController = elementsVentes::champRecherche(bande, QStringLiteral("rechercheRired"));
   _searchController->setMinimumHeight(40);
   lb->addWidget(_searchController, 1);
-  auto* scanner = new QToolButton(bande);
-  scanner->setObjectName(QStringLiteral("scannerRired"));
-  scanner->setText(QStringLiteral("▥"));
-  scanner->setToolTip(QStringLiteral("Scanner un code-barres"));
+  auto* scanner = bouton::outil(QStringLiteral("▥"), QStringLiteral("Scanner un code-barres"), bande,
+                                QStringLiteral("scannerRired"));
   scanner->setMinimumSize(48, 44);
   QFont fs = scanner->font();
   fs.setPointSizeF(fs.pointSizeF() * 1.8);

@@ -32,6 +32,7 @@
 #include "stock/stock_service.h"
 #include "ui/attente_page.h"
 #include "ui/avis.h"
+#include "ui/bouton.h"
 #include "ui/lecteur_son.h"
 #include "ui/navigateur.h"
 #include "ui/theme.h"
@@ -97,10 +98,8 @@ void VentesRiredServeurScreen::construire() {
 
   auto* bande = new QHBoxLayout;
   bande->addWidget(construireRecherche(corps.widget), 1);
-  auto* scanner = new QToolButton(corps.widget);
-  scanner->setObjectName(QStringLiteral("scannerRiredServeur"));
-  scanner->setText(QStringLiteral("▥"));
-  scanner->setToolTip(QStringLiteral("Scanner un code-barres"));
+  auto* scanner = bouton::outil(QStringLiteral("▥"), QStringLiteral("Scanner un code-barres"), corps.widget,
+                                QStringLiteral("scannerRiredServeur"));
   scanner->setMinimumSize(48, 44);
   connect(scanner, &QToolButton::clicked, this, [this] {
     lancerTache(

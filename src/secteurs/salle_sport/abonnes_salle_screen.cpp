@@ -25,12 +25,17 @@
 #include "core/taches.h"
 #include "secteurs/salle_sport/feuille_salle.h"
 #include "ui/avis.h"
+#include "ui/barre_attente.h"
 #include "ui/barre_titre.h"
+#include "ui/bouton.h"
 #include "ui/bouton_ajouter.h"
 #include "ui/cadre_registre.h"
 #include "ui/clavier.h"
+#include "ui/disposition.h"
+#include "ui/libelle.h"
 #include "ui/navigateur.h"
 #include "ui/question_confirmation.h"
+#include "ui/saisie.h"
 #include "ui/theme.h"
 
 namespace {
@@ -296,44 +301,32 @@ AbonnesSalleScreen::AbonnesSalleScreen(bool coachingOnly, QWidget* parent)
     : QWidget(parent), _coachingOnly(coachingOnly), _c(ContexteSalle::lire()) {
   setObjectName(QStringLiteral("AbonnesSalleScreen"));
   setAutoFillBackground(true);
-  auto* racine = new QVBoxLayout(this);
-  racine->setContentsMargins(0, 0, 0, 0);
-  racine->setSpacing(0);
+  auto* racine = disposition::colonne(this, {}, 0);
   QHBoxLayout* droite = nullptr;
   racine->addWidget(barreTitre(
       this, coachingOnly ? QStringLiteral("Abonnés coaching") : QStringLiteral("Abonnés"), &droite));
-  auto* rapports = new QToolButton(this);
-  rapports->setObjectName(QStringLiteral("rapportsPdf"));
-  rapports->setText(QStringLiteral("Rapports PDF"));
-  rapports->setToolTip(QStringLiteral("Rapports PDF"));
+  auto* rapports = bouton::outil(QStringLiteral("Rapports PDF"), QStringLiteral("Rapports PDF"), this,
+                                 QStringLiteral("rapportsPdf"));
   rapports->setAccessibleName(QStringLiteral("Rapports PDF"));
   rapports->setAutoRaise(true);
   connect(rapports, &QToolButton::clicked, this, [this] { _chooseReport(); });
   droite->addWidget(rapports);
 
   auto* tete = new QWidget(this);
-  auto* lt = new QVBoxLayout(tete);
-  lt->setContentsMargins(16, 10, 16, 6);
-  _recherche = new QLineEdit(tete);
-  _recherche->setObjectName(QStringLiteral("rechercheAbonnes"));
-  _recherche->setPlaceholderText(QStringLiteral("Rechercher (nom, téléphone)"));
+  auto* lt = disposition::colonne(tete, {16, 10, 16, 6});
+  _recherche =
+      saisie::champ(tete, QStringLiteral("rechercheAbonnes"), QStringLiteral("Rechercher (nom, téléphone)"));
   _recherche->setAccessibleName(QStringLiteral("Rechercher (nom, téléphone)"));
   _recherche->setClearButtonEnabled(true);
   connect(_recherche, &QLineEdit::textChanged, this, [this] { _applyFilter(); });
   lt->addWidget(_recherche);
   racine->addWidget(tete);
-  _progression = new QProgressBar(this);
-  _progression->setObjectName(QStringLiteral("chargementAbonnes"));
-  _progression->setRange(0, 0);
-  _progression->setTextVisible(false);
-  _progression->setFixedHeight(3);
+  _progression = barreAttente::creer(this, QStringLiteral("chargementAbonnes"), 3);
   racine->addWidget(_progression);
 
   _modele = new ModeleAbonnesSalle(this);
   _pile = new QStackedWidget(this);
-  _vide = new QLabel(QStringLiteral("Aucun abonné."), _pile);
-  _vide->setObjectName(QStringLiteral("aucunAbonne"));
-  _vide->setProperty("role", "discret");
+  _vide = libelle::simple(QStringLiteral("Aucun abonné."), _pile, "discret", QStringLiteral("aucunAbonne"));
   _vide->setAlignment(Qt::AlignCenter);
   _pile->addWidget(_vide);
   _tableau = new QTableView(_pile);

@@ -34,14 +34,22 @@
 #include "secteurs/salle_sport/pointage_salle.h"
 #include "ui/attente_page.h"
 #include "ui/avis.h"
+#include "ui/barre_attente.h"
 #include "ui/barre_titre.h"
+#include "ui/bouton.h"
 #include "ui/cadre_registre.h"
+#include "ui/carte.h"
 #include "ui/clavier.h"
+#include "ui/defilement.h"
 #include "ui/dialogue_date.h"
+#include "ui/disposition.h"
 #include "ui/erreur_champ.h"
 #include "ui/libelle.h"
 #include "ui/navigateur.h"
+#include "ui/police.h"
 #include "ui/question_confirmation.h"
+#include "ui/saisie.h"
+#include "ui/surface.h"
 #include "ui/theme.h"
 #include "ui/voile.h"
 
@@ -51,10 +59,7 @@ const QString kTacheCS = QStringLiteral("Coachs salle");
 bool actifCS(const Row& r) { return enTexte::champ(r, "actif") != QLatin1String("non"); }
 
 QToolButton* boutonCS(QWidget* parent, const char* nom, const QString& texte, const QString& aide) {
-  auto* b = new QToolButton(parent);
-  b->setObjectName(QString::fromLatin1(nom));
-  b->setText(texte);
-  b->setToolTip(aide);
+  auto* b = bouton::outil(texte, aide, parent, QString::fromLatin1(nom));
   b->setAccessibleName(aide);
   b->setAutoRaise(true);
   return b;
@@ -74,9 +79,7 @@ CoachsSalleScreen::CoachsSalleScreen(QWidget* parent)
     : QWidget(parent), _c(ContexteSalle::lire()), _jour(horloge::maintenant().date()) {
   setObjectName(QStringLiteral("CoachsSalleScreen"));
   setAutoFillBackground(true);
-  auto* racine = new QVBoxLayout(this);
-  racine->setContentsMargins(0, 0, 0, 0);
-  racine->setSpacing(0);
+  auto* racine = disposition::colonne(this, {}, 0);
   QHBoxLayout* droite = nullptr;
   racine->addWidget(barreTitre(this, QStringLiteral("Coachs"), &droite));
   auto* qrWeb =
@@ -100,23 +103,16 @@ CoachsSalleScreen::CoachsSalleScreen(QWidget* parent)
   _tab->setDocumentMode(true);
   // The coaches tab.
   auto* coachs = new QWidget(_tab);
-  auto* lc = new QVBoxLayout(coachs);
-  lc->setContentsMargins(0, 0, 0, 0);
-  _recherche = new QLineEdit(coachs);
-  _recherche->setObjectName(QStringLiteral("rechercheCoachs"));
-  _recherche->setPlaceholderText(QStringLiteral("Rechercher (nom, téléphone, spécialité)"));
+  auto* lc = disposition::colonne(coachs, {});
+  _recherche = saisie::champ(coachs, QStringLiteral("rechercheCoachs"),
+                             QStringLiteral("Rechercher (nom, téléphone, spécialité)"));
   _recherche->setAccessibleName(QStringLiteral("Rechercher (nom, téléphone, spécialité)"));
   _recherche->setClearButtonEnabled(true);
   connect(_recherche, &QLineEdit::textChanged, this, &CoachsSalleScreen::_applyFilter);
-  auto* tete = new QHBoxLayout;
-  tete->setContentsMargins(16, 10, 16, 6);
+  auto* tete = disposition::ligne(nullptr, {16, 10, 16, 6});
   tete->addWidget(_recherche);
   lc->addLayout(tete);
-  _progression = new QProgressBar(coachs);
-  _progression->setObjectName(QStringLiteral("chargementCoachs"));
-  _progression->setRange(0, 0);
-  _progression->setTextVisible(false);
-  _progression->setFixedHeight(3);
+  _progression = barreAttente::creer(coachs, QStringLiteral("chargementCoachs"), 3);
   lc->addWidget(_progression);
   _pileCoachs = new QStackedWidget(coachs);
   _videCoachs = libelle::enveloppe(QStringLiteral("Aucun coach enregistré."), _pileCoachs, "discret");
@@ -131,13 +127,10 @@ CoachsSalleScreen::CoachsSalleScreen(QWidget* parent)
     _tableCoachs->setColumnWidth(col, w);
   _tableCoachs->verticalHeader()->setDefaultSectionSize(42);
   _pileCoachs->addWidget(_tableCoachs);
-  auto* defileC = new QScrollArea(_pileCoachs);
-  defileC->setWidgetResizable(true);
-  defileC->setFrameShape(QFrame::NoFrame);
+  auto* defileC = defilement::zone(_pileCoachs);
   auto* porteurC = new QWidget(defileC);
   porteurC->setObjectName(QStringLiteral("cartesCoachs"));
-  _cartesCoachs = new QVBoxLayout(porteurC);
-  _cartesCoachs->setContentsMargins(16, 8, 16, 80);
+  _cartesCoachs = disposition::colonne(porteurC, {16, 8, 16, 80});
   defileC->setWidget(porteurC);
   _pileCoachs->addWidget(defileC);
   lc->addWidget(_pileCoachs, 1);
@@ -145,22 +138,18 @@ CoachsSalleScreen::CoachsSalleScreen(QWidget* parent)
 
   // The attendance tab.
   auto* presences = new QWidget(_tab);
-  auto* lp = new QVBoxLayout(presences);
-  lp->setContentsMargins(16, 10, 16, 0);
-  auto* banniere = new QWidget(presences);
-  banniere->setProperty("role", "panneau");
+  auto* lp = disposition::colonne(presences, {16, 10, 16, 0});
+  auto* banniere = surface::fond(presences, "panneau");
   auto* lb = new QHBoxLayout(banniere);
   lb->addWidget(libelle::enveloppe(
                     QStringLiteral("Scan du QR coach, QR salle (smartphone) ou pointage manuel."), banniere),
                 1);
-  auto* qrSalle = new QPushButton(QStringLiteral("▦  QR salle"), banniere);
-  qrSalle->setObjectName(QStringLiteral("qrSalleCoach"));
-  qrSalle->setProperty("role", "secondaire");
+  auto* qrSalle =
+      bouton::simple(QStringLiteral("▦  QR salle"), banniere, "secondaire", QStringLiteral("qrSalleCoach"));
   connect(qrSalle, &QPushButton::clicked, this, [this] { _showCoachWebQr(); });
   lb->addWidget(qrSalle);
-  auto* manuel = new QPushButton(QStringLiteral("✚  Manuel"), banniere);
-  manuel->setObjectName(QStringLiteral("pointageManuelCoach"));
-  manuel->setProperty("role", "secondaire");
+  auto* manuel = bouton::simple(QStringLiteral("✚  Manuel"), banniere, "secondaire",
+                                QStringLiteral("pointageManuelCoach"));
   connect(manuel, &QPushButton::clicked, this, [this] { _manualCheckin(); });
   lb->addWidget(manuel);
   lp->addWidget(banniere);
@@ -251,12 +240,9 @@ void CoachsSalleScreen::_applyFilter() {
 }
 
 QWidget* CoachsSalleScreen::carteCoach(const Row& c) {
-  auto* carte = new QFrame;
-  carte->setObjectName(QStringLiteral("coach_") + enTexte::champ(c, "iu"));
-  carte->setProperty("role", "carte");
+  auto* carte = carte::cadre(nullptr, QStringLiteral("coach_") + enTexte::champ(c, "iu"));
   carte->setCursor(Qt::PointingHandCursor);
-  auto* l = new QHBoxLayout(carte);
-  l->setContentsMargins(14, 10, 8, 10);
+  auto* l = disposition::ligne(carte, {14, 10, 8, 10});
   const QString nom = enTexte::champ(c, "nom");
   auto* badge = libelle::enveloppe(nom.isEmpty() ? QStringLiteral("?") : nom.left(1).toUpper(), carte);
   badge->setFixedSize(40, 40);
@@ -268,9 +254,7 @@ QWidget* CoachsSalleScreen::carteCoach(const Row& c) {
   auto* textes = new QVBoxLayout;
   auto* ligneNom = new QHBoxLayout;
   auto* n = libelle::enveloppe(nom, carte);
-  QFont f = n->font();
-  f.setBold(true);
-  n->setFont(f);
+  police::gras(n);
   ligneNom->addWidget(n);
   if (!actifCS(c)) {
     auto* inactif = libelle::enveloppe(QStringLiteral("Inactif"), carte, "discret");
@@ -328,17 +312,13 @@ void CoachsSalleScreen::dessinerCoachs() {
     for (int k = 0; k < cellules.size(); ++k) {
       auto* it = new QTableWidgetItem(cellules[k]);
       if (k == 0) {
-        QFont f = it->font();
-        f.setBold(true);
-        it->setFont(f);
+        police::gras(it);
       }
       if (k == 5) it->setForeground(actifCS(c) ? theme::couleurs().succes : theme::couleurs().discret);
       _tableCoachs->setItem(i, k, it);
     }
     auto* actions = new QWidget;
-    auto* la = new QHBoxLayout(actions);
-    la->setContentsMargins(4, 2, 4, 2);
-    la->setSpacing(2);
+    auto* la = disposition::ligne(actions, {4, 2, 4, 2}, 2);
     const struct {
       const char* nom;
       const char* signe;
@@ -437,8 +417,8 @@ FeuilleSalle* CoachsSalleScreen::_showCoachForm(const Row& edit) {
   auto* colDate = new QVBoxLayout;
   const QDate lue = QDate::fromString(enTexte::champ(edit, "date_embauche"), QStringLiteral("yyyy-MM-dd"));
   auto date = std::make_shared<QDate>(lue.isValid() ? lue : horloge::maintenant().date());
-  auto* boutonDate = new QPushButton(date->toString(QStringLiteral("yyyy-MM-dd")), p);
-  boutonDate->setObjectName(QStringLiteral("dateEmbauche"));
+  auto* boutonDate = bouton::simple(date->toString(QStringLiteral("yyyy-MM-dd")), p, nullptr,
+                                    QStringLiteral("dateEmbauche"));
   boutonDate->setAccessibleName(QStringLiteral("Embauché le"));
   QPointer<FeuilleSalle> feuille(f);
   connect(boutonDate, &QPushButton::clicked, f, [feuille, boutonDate, date] {
@@ -486,10 +466,8 @@ FeuilleSalle* CoachsSalleScreen::_showCoachForm(const Row& edit) {
   actif->setObjectName(QStringLiteral("actif"));
   actif->setChecked(actifCS(edit));
   corps->addWidget(actif);
-  auto* ok = new QPushButton(nouveau ? QStringLiteral("Ajouter") : QStringLiteral("Enregistrer"), p);
-  ok->setObjectName(QStringLiteral("enregistrerCoach"));
-  ok->setProperty("role", "primaire");
-  ok->setMinimumHeight(44);
+  auto* ok = bouton::simple(nouveau ? QStringLiteral("Ajouter") : QStringLiteral("Enregistrer"), p,
+                            "primaire", QStringLiteral("enregistrerCoach"), 44);
   corps->addWidget(ok);
   QPointer<CoachsSalleScreen> self(this);
   connect(ok, &QPushButton::clicked, f, [=] {
@@ -672,13 +650,10 @@ QDialog* CoachsSalleScreen::_showQr(const Row& coach) {
   l->addWidget(legende);
   auto* boutons = new QHBoxLayout;
   boutons->addStretch(1);
-  auto* fermer = new QPushButton(QStringLiteral("Fermer"), d);
-  fermer->setObjectName(QStringLiteral("fermer"));
-  fermer->setProperty("role", "discret");
+  auto* fermer = bouton::simple(QStringLiteral("Fermer"), d, "discret", QStringLiteral("fermer"));
   connect(fermer, &QPushButton::clicked, d, &QDialog::reject);
-  auto* pdf = new QPushButton(QStringLiteral("📄  PDF / Partager"), d);
-  pdf->setObjectName(QStringLiteral("pdfPartager"));
-  pdf->setProperty("role", "primaire");
+  auto* pdf =
+      bouton::simple(QStringLiteral("📄  PDF / Partager"), d, "primaire", QStringLiteral("pdfPartager"));
   QPointer<CoachsSalleScreen> self(this);
   connect(pdf, &QPushButton::clicked, d, [d, self, code, nom] {
     d->accept();

@@ -30,12 +30,17 @@
 #include "ui/attente_page.h"
 #include "ui/avis.h"
 #include "ui/barre_titre.h"
+#include "ui/bouton.h"
 #include "ui/carte.h"
 #include "ui/clavier.h"
+#include "ui/defilement.h"
 #include "ui/dialogue_date.h"
+#include "ui/disposition.h"
 #include "ui/images.h"
 #include "ui/libelle.h"
 #include "ui/navigateur.h"
+#include "ui/police.h"
+#include "ui/surface.h"
 #include "ui/theme.h"
 
 namespace {
@@ -100,15 +105,10 @@ DashboardSalleSportScreen::DashboardSalleSportScreen(QWidget* parent)
   setAutoFillBackground(true);
   _idSuc = _c.idSuc;
   _nomSuc = preference::nomSuccursale(_c.nomSuccursale);
-  auto* racine = new QVBoxLayout(this);
-  racine->setContentsMargins(0, 0, 0, 0);
-  racine->setSpacing(0);
-  auto* barre = new QFrame(this);
-  barre->setObjectName(QStringLiteral("barreSalle"));
-  barre->setProperty("role", "barre");
+  auto* racine = disposition::colonne(this, {}, 0);
+  auto* barre = surface::cadre(this, "barre", QStringLiteral("barreSalle"));
   barre->setMinimumHeight(56);
-  auto* lb = new QHBoxLayout(barre);
-  lb->setContentsMargins(16, 6, 12, 6);
+  auto* lb = disposition::ligne(barre, {16, 6, 12, 6});
   _titre = libelle::enveloppe(_nomSuc, barre, "titre");
   _titre->setObjectName(QStringLiteral("titreEcran"));
   lb->addWidget(_titre, 1);
@@ -118,10 +118,8 @@ DashboardSalleSportScreen::DashboardSalleSportScreen(QWidget* parent)
   const QString logo = QStringLiteral("assets/images/logomeruva.png");
   if (images::existe(logo)) lb->addWidget(new ImageTheme(logo, QSize(90, 40), barre));
   if (_c.admin()) {
-    auto* suc = new QToolButton(barre);
-    suc->setObjectName(QStringLiteral("choisirSuccursale"));
-    suc->setText(QStringLiteral("🏬"));
-    suc->setToolTip(QStringLiteral("Succursale"));
+    auto* suc = bouton::outil(QStringLiteral("🏬"), QStringLiteral("Succursale"), barre,
+                              QStringLiteral("choisirSuccursale"));
     suc->setAccessibleName(QStringLiteral("Succursale"));
     suc->setAutoRaise(true);
     connect(suc, &QToolButton::clicked, this, [this] { lancerTache(_pickSuccursale(), kTacheDSS); });
@@ -132,29 +130,20 @@ DashboardSalleSportScreen::DashboardSalleSportScreen(QWidget* parent)
   lb->addWidget(_menu);
   racine->addWidget(barre);
 
-  auto* defile = new QScrollArea(this);
-  defile->setObjectName(QStringLiteral("defileSalle"));
-  defile->setWidgetResizable(true);
-  defile->setFrameShape(QFrame::NoFrame);
-  auto* fond = new QWidget(defile);
-  fond->setProperty("role", "transparent");
-  auto* lf = new QHBoxLayout(fond);
-  lf->setContentsMargins(0, 0, 0, 0);
-  _colonne = new QWidget(fond);
-  _colonne->setProperty("role", "transparent");
+  auto* defile = defilement::zone(this, QStringLiteral("defileSalle"));
+  auto* fond = surface::fond(defile, "transparent");
+  auto* lf = disposition::ligne(fond, {});
+  _colonne = surface::fond(fond, "transparent");
   lf->addStretch(1);
   lf->addWidget(_colonne, 100);
   lf->addStretch(1);
-  auto* col = new QVBoxLayout(_colonne);
-  col->setContentsMargins(16, 16, 16, 16);
-  col->setSpacing(14);
+  auto* col = disposition::colonne(_colonne, {16, 16, 16, 16}, 14);
   auto* salut = new QFrame(_colonne);
   salut->setObjectName(QStringLiteral("salutation"));
   salut->setStyleSheet(
       QStringLiteral("#salutation { background: #002060; border-radius: 14px; } #salutation QLabel "
                      "{ color: white; background: transparent; }"));
-  auto* ls = new QVBoxLayout(salut);
-  ls->setContentsMargins(16, 14, 16, 14);
+  auto* ls = disposition::colonne(salut, {16, 14, 16, 14});
   auto* t = libelle::enveloppe(QStringLiteral("Salle de Sport"), salut);
   QFont ft = t->font();
   ft.setPixelSize(20);
@@ -177,10 +166,8 @@ DashboardSalleSportScreen::DashboardSalleSportScreen(QWidget* parent)
   connect(_au, &QPushButton::clicked, this, [this] { lancerTache(_pickDate(false), kTacheDSS); });
   periode->addWidget(_du);
   periode->addWidget(_au);
-  auto* actualiser = new QToolButton(_colonne);
-  actualiser->setObjectName(QStringLiteral("actualiser"));
-  actualiser->setText(QStringLiteral("⟳"));
-  actualiser->setToolTip(QStringLiteral("Actualiser"));
+  auto* actualiser = bouton::outil(QStringLiteral("⟳"), QStringLiteral("Actualiser"), _colonne,
+                                   QStringLiteral("actualiser"));
   actualiser->setAccessibleName(QStringLiteral("Actualiser"));
   connect(actualiser, &QToolButton::clicked, this, [this] { lancerTache(_loadAll(), kTacheDSS); });
   periode->addWidget(actualiser);
@@ -201,8 +188,7 @@ DashboardSalleSportScreen::DashboardSalleSportScreen(QWidget* parent)
                  {"carteRenouvellements", "Renouvellements ≤ 7j", "⟳", "#C62828"}};
   for (const auto& k : comptes) {
     QFrame* c = carte::cadre(_colonne, QString::fromLatin1(k.nom));
-    auto* lc = new QHBoxLayout(c);
-    lc->setContentsMargins(12, 12, 12, 12);
+    auto* lc = disposition::ligne(c, {12, 12, 12, 12});
     auto* icone = libelle::enveloppe(QString::fromUtf8(k.icone), c);
     icone->setFixedSize(40, 40);
     icone->setAlignment(Qt::AlignCenter);
@@ -253,13 +239,10 @@ DashboardSalleSportScreen::DashboardSalleSportScreen(QWidget* parent)
   const char* noms[] = {"heuresPointe", "assidus", "dormants", "revenus"};
   for (int i = 0; i < 4; ++i) {
     QFrame* s = carte::cadre(_colonne, QString::fromLatin1(noms[i]));
-    auto* l = new QVBoxLayout(s);
-    l->setContentsMargins(14, 12, 14, 12);
+    auto* l = disposition::colonne(s, {14, 12, 14, 12});
     auto* tete = new QHBoxLayout;
     auto* titre = libelle::enveloppe(QString::fromUtf8(titres[i]), s);
-    QFont f = titre->font();
-    f.setBold(true);
-    titre->setFont(f);
+    police::gras(titre);
     tete->addWidget(titre, 1);
     if (i == 2) {
       _badgeDormants = libelle::enveloppe({}, s);
@@ -272,8 +255,7 @@ DashboardSalleSportScreen::DashboardSalleSportScreen(QWidget* parent)
       tete->addWidget(_badgeDormants, 0, Qt::AlignVCenter);
     }
     l->addLayout(tete);
-    auto* corps = new QVBoxLayout;
-    corps->setSpacing(6);
+    auto* corps = disposition::colonne(6);
     l->addLayout(corps);
     // A card as tall as its neighbour keeps its rows at the top, not spread over it.
     l->addStretch(1);
@@ -289,13 +271,10 @@ DashboardSalleSportScreen::DashboardSalleSportScreen(QWidget* parent)
   racine->addWidget(defile, 1);
 
   // In a strip of its own under the page: floating over it, it covered the last card's figures.
-  auto* bas = new QHBoxLayout;
-  bas->setContentsMargins(20, 8, 20, 16);
+  auto* bas = disposition::ligne(nullptr, {20, 8, 20, 16});
   bas->addStretch(1);
-  _flottant = new QPushButton(QStringLiteral("🪪  Abonnés"), this);
-  _flottant->setObjectName(QStringLiteral("boutonAbonnes"));
-  _flottant->setProperty("role", "primaire");
-  _flottant->setMinimumHeight(48);
+  _flottant =
+      bouton::simple(QStringLiteral("🪪  Abonnés"), this, "primaire", QStringLiteral("boutonAbonnes"), 48);
   bas->addWidget(_flottant);
   racine->addLayout(bas);
   connect(_flottant, &QPushButton::clicked, this,
@@ -386,8 +365,7 @@ void DashboardSalleSportScreen::dessiner() {
     const int n = tableauSalle::entier(r.value(QStringLiteral("n")));
     auto* ligne = new QWidget(p);
     ligne->setObjectName(QStringLiteral("heure_") + enTexte::champ(r, "h"));
-    auto* l = new QHBoxLayout(ligne);
-    l->setContentsMargins(0, 0, 0, 0);
+    auto* l = disposition::ligne(ligne, {});
     auto* h = libelle::enveloppe(enTexte::champ(r, "h") + QStringLiteral("h"), ligne);
     h->setFixedWidth(40);
     l->addWidget(h);
@@ -427,8 +405,7 @@ void DashboardSalleSportScreen::dessiner() {
     const Row r = c.dormants.at(i);
     auto* ligne = new QWidget(p);
     ligne->setObjectName(QStringLiteral("dormant"));
-    auto* l = new QHBoxLayout(ligne);
-    l->setContentsMargins(0, 0, 0, 0);
+    auto* l = disposition::ligne(ligne, {});
     l->addWidget(libelle::enveloppe(QStringLiteral("💤"), ligne));
     auto* v = new QVBoxLayout;
     v->addWidget(libelle::enveloppe(enTexte::champ(r, "nom_abonne").isEmpty()
@@ -442,10 +419,8 @@ void DashboardSalleSportScreen::dessiner() {
     sous->setObjectName(QStringLiteral("derniereVenue"));
     v->addWidget(sous);
     l->addLayout(v, 1);
-    auto* relance = new QToolButton(ligne);
-    relance->setObjectName(QStringLiteral("relancer"));
-    relance->setText(QStringLiteral("🔔"));
-    relance->setToolTip(QStringLiteral("Relancer"));
+    auto* relance =
+        bouton::outil(QStringLiteral("🔔"), QStringLiteral("Relancer"), ligne, QStringLiteral("relancer"));
     relance->setAccessibleName(QStringLiteral("Relancer"));
     connect(relance, &QToolButton::clicked, this, [self, r] {
       if (self) self->relancer(r);
@@ -461,8 +436,7 @@ void DashboardSalleSportScreen::dessiner() {
   for (const tableauSalle::RevenuDevise& d : revenus) {
     auto* bloc = new QWidget(p);
     bloc->setObjectName(QStringLiteral("devise_") + d.devise);
-    auto* l = new QVBoxLayout(bloc);
-    l->setContentsMargins(0, 0, 0, 6);
+    auto* l = disposition::colonne(bloc, {0, 0, 0, 6});
     auto* code = libelle::enveloppe(d.devise, bloc);
     QFont f = code->font();
     f.setBold(true);

@@ -9,7 +9,9 @@
 #include "core/horloge.h"
 #include "core/minuterie.h"
 #include "secteurs/salle_sport/code_qr_salle.h"
+#include "ui/bouton.h"
 #include "ui/clavier.h"
+#include "ui/disposition.h"
 #include "ui/voile.h"
 
 namespace {
@@ -26,9 +28,7 @@ DialogueQrSalle::DialogueQrSalle(QWidget* parent, QString page, QString idm, QSt
   setObjectName(QStringLiteral("qrSalle"));
   setWindowTitle(titre);
   setAttribute(Qt::WA_DeleteOnClose);
-  auto* l = new QVBoxLayout(this);
-  l->setContentsMargins(22, 18, 22, 16);
-  l->setSpacing(12);
+  auto* l = disposition::colonne(this, {22, 18, 22, 16}, 12);
   auto* t = new QLabel(titre, this);
   t->setProperty("role", "titre");
   t->setAlignment(Qt::AlignCenter);
@@ -43,16 +43,13 @@ DialogueQrSalle::DialogueQrSalle(QWidget* parent, QString page, QString idm, QSt
   l->addWidget(_legende);
   auto* boutons = new QHBoxLayout;
   boutons->addStretch(1);
-  auto* fermer = new QPushButton(QStringLiteral("Fermer"), this);
-  fermer->setObjectName(QStringLiteral("fermer"));
-  fermer->setProperty("role", "discret");
+  auto* fermer = bouton::simple(QStringLiteral("Fermer"), this, "discret", QStringLiteral("fermer"));
   connect(fermer, &QPushButton::clicked, this, &QDialog::reject);
   boutons->addWidget(fermer);
   clavier::premierFocus(this, fermer);
   if (!tournant()) {
-    auto* b = new QPushButton(QStringLiteral("📄  PDF / Partager"), this);
-    b->setObjectName(QStringLiteral("pdfPartager"));
-    b->setProperty("role", "primaire");
+    auto* b =
+        bouton::simple(QStringLiteral("📄  PDF / Partager"), this, "primaire", QStringLiteral("pdfPartager"));
     connect(b, &QPushButton::clicked, this, [this, pdf] {
       const QString url = _buildUrl();
       accept();

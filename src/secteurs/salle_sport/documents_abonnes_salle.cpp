@@ -16,7 +16,12 @@
 #include "secteurs/salle_sport/documents_salle_pdf.h"
 #include "secteurs/salle_sport/feuille_salle.h"
 #include "ui/avis.h"
+#include "ui/bouton.h"
 #include "ui/clavier.h"
+#include "ui/defilement.h"
+#include "ui/disposition.h"
+#include "ui/libelle.h"
+#include "ui/police.h"
 #include "ui/voile.h"
 
 namespace {
@@ -35,23 +40,18 @@ QDialog* AbonnesSalleScreen::_showQr(const Row& abonne) {
   d->setWindowTitle(nom);
   d->setAttribute(Qt::WA_DeleteOnClose);
   auto* racine = new QVBoxLayout(d);
-  auto* defile = new QScrollArea(d);
-  defile->setWidgetResizable(true);
-  defile->setFrameShape(QFrame::NoFrame);
+  auto* defile = defilement::zone(d);
   auto* porteur = new QWidget(defile);
   auto* l = new QVBoxLayout(porteur);
   l->setSpacing(12);
-  auto* titre = new QLabel(nom, porteur);
-  titre->setObjectName(QStringLiteral("nomQr"));
-  titre->setTextFormat(Qt::PlainText);
-  titre->setProperty("role", "titre");
+  auto* titre = libelle::simple(nom, porteur, "titre", QStringLiteral("nomQr"));
   titre->setAlignment(Qt::AlignCenter);
   l->addWidget(titre);
   auto* code = new CodeQrSalle(payload, 210, 12, porteur);
   code->setObjectName(QStringLiteral("codeQr"));
   l->addWidget(code, 0, Qt::AlignHCenter);
-  auto* legende = new QLabel(QStringLiteral("QR personnel — à scanner à l'accueil (modèle A)."), porteur);
-  legende->setProperty("role", "discret");
+  auto* legende =
+      libelle::simple(QStringLiteral("QR personnel — à scanner à l'accueil (modèle A)."), porteur, "discret");
   legende->setAlignment(Qt::AlignCenter);
   legende->setWordWrap(true);
   l->addWidget(legende);
@@ -59,12 +59,9 @@ QDialog* AbonnesSalleScreen::_showQr(const Row& abonne) {
   racine->addWidget(defile, 1);
   auto* boutons = new QHBoxLayout;
   boutons->addStretch(1);
-  auto* fermer = new QPushButton(QStringLiteral("Fermer"), d);
-  fermer->setObjectName(QStringLiteral("fermer"));
-  fermer->setProperty("role", "discret");
-  auto* pdf = new QPushButton(QStringLiteral("📄  PDF / Partager"), d);
-  pdf->setObjectName(QStringLiteral("pdfPartager"));
-  pdf->setProperty("role", "primaire");
+  auto* fermer = bouton::simple(QStringLiteral("Fermer"), d, "discret", QStringLiteral("fermer"));
+  auto* pdf =
+      bouton::simple(QStringLiteral("📄  PDF / Partager"), d, "primaire", QStringLiteral("pdfPartager"));
   boutons->addWidget(fermer);
   boutons->addWidget(pdf);
   racine->addLayout(boutons);
@@ -113,17 +110,14 @@ FeuilleSalle* AbonnesSalleScreen::_chooseReport() {
     b->setProperty("role", "discret");
     b->setAccessibleName(QString::fromUtf8(e.libelle));
     b->setMinimumHeight(e.sousLigne[0] ? 58 : 46);
-    auto* lb = new QHBoxLayout(b);
-    lb->setContentsMargins(12, 6, 12, 6);
+    auto* lb = disposition::ligne(b, {12, 6, 12, 6});
     auto* signe = new QLabel(QString::fromUtf8(e.signe), b);
     signe->setStyleSheet(QStringLiteral("color: %1; font-size: 20px;").arg(QString::fromLatin1(e.couleur)));
     signe->setFixedWidth(30);
     lb->addWidget(signe);
     auto* textes = new QVBoxLayout;
     auto* t = new QLabel(QString::fromUtf8(e.libelle), b);
-    QFont ft = t->font();
-    ft.setBold(true);
-    t->setFont(ft);
+    police::gras(t);
     textes->addWidget(t);
     if (e.sousLigne[0]) {
       auto* s = new QLabel(QString::fromUtf8(e.sousLigne), b);

@@ -12,7 +12,11 @@
 #include "core/en_texte.h"
 #include "ui/avis.h"
 #include "ui/clavier.h"
+#include "ui/defilement.h"
+#include "ui/disposition.h"
 #include "ui/libelle.h"
+#include "ui/saisie.h"
+#include "ui/surface.h"
 #include "ui/voile.h"
 
 FeuilleSalle::FeuilleSalle(QWidget* ecran, const QString& nom, const QString& titre)
@@ -23,38 +27,26 @@ FeuilleSalle::FeuilleSalle(QWidget* ecran, const QString& nom, const QString& ti
   setAttribute(Qt::WA_DeleteOnClose);
   setProperty("role", "feuille");
   setModal(true);
-  auto* racine = new QVBoxLayout(this);
-  racine->setContentsMargins(0, 4, 0, 0);
-  racine->setSpacing(0);
+  auto* racine = disposition::colonne(this, {0, 4, 0, 0}, 0);
   _poignee = new QWidget(this);
   _poignee->setObjectName(QStringLiteral("poignee"));
   _poignee->setFixedHeight(18);
   _poignee->setCursor(Qt::SizeVerCursor);
   _poignee->installEventFilter(this);
-  auto* lp = new QHBoxLayout(_poignee);
-  lp->setContentsMargins(0, 6, 0, 6);
+  auto* lp = disposition::ligne(_poignee, {0, 6, 0, 6});
   auto* barrette = new QLabel(_poignee);
   barrette->setProperty("role", "poignee");
   barrette->setFixedSize(44, 5);
   barrette->setAttribute(Qt::WA_TransparentForMouseEvents);
   lp->addWidget(barrette, 0, Qt::AlignCenter);
   racine->addWidget(_poignee);
-  _titre = new QLabel(titre, this);
-  _titre->setObjectName(QStringLiteral("titreFeuille"));
-  _titre->setTextFormat(Qt::PlainText);
-  _titre->setWordWrap(true);
-  _titre->setProperty("role", "titre");
+  _titre = libelle::enveloppe(titre, this, "titre", QStringLiteral("titreFeuille"));
   _titre->setContentsMargins(24, 4, 24, 4);
   racine->addWidget(_titre);
-  auto* defile = new QScrollArea(this);
-  defile->setWidgetResizable(true);
-  defile->setFrameShape(QFrame::NoFrame);
+  auto* defile = defilement::zone(this);
   defile->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  auto* porteur = new QWidget(defile);
-  porteur->setProperty("role", "transparent");
-  _corps = new QVBoxLayout(porteur);
-  _corps->setContentsMargins(24, 8, 24, 20);
-  _corps->setSpacing(10);
+  auto* porteur = surface::fond(defile, "transparent");
+  _corps = disposition::colonne(porteur, {24, 8, 24, 20}, 10);
   defile->setWidget(porteur);
   racine->addWidget(defile, 1);
   clavier::retour(this);
@@ -111,9 +103,7 @@ FeuilleSalle* feuilleChoixSalle(QWidget* ecran, const NomsChoixSalle& noms, cons
   auto* f = new FeuilleSalle(ecran, QString::fromLatin1(noms.feuille), titre);
   f->setHauteurRelative(0.7, 0.7, 0.7);
   QWidget* p = f->corps()->parentWidget();
-  auto* recherche = new QLineEdit(p);
-  recherche->setObjectName(QString::fromLatin1(noms.recherche));
-  recherche->setPlaceholderText(QStringLiteral("🔍  Rechercher"));
+  auto* recherche = saisie::champ(p, QString::fromLatin1(noms.recherche), QStringLiteral("🔍  Rechercher"));
   recherche->setAccessibleName(QStringLiteral("Rechercher"));
   recherche->setClearButtonEnabled(true);
   f->corps()->addWidget(recherche);
@@ -128,11 +118,7 @@ FeuilleSalle* feuilleChoixSalle(QWidget* ecran, const NomsChoixSalle& noms, cons
     item->setData(Qt::UserRole + 1, personnes.at(i).recherche.toLower());
   }
   f->corps()->addWidget(liste, 1);
-  auto* vide = new QLabel(texteVide, p);
-  vide->setTextFormat(Qt::PlainText);
-  vide->setWordWrap(true);
-  vide->setProperty("role", "discret");
-  vide->setObjectName(QString::fromLatin1(noms.vide));
+  auto* vide = libelle::enveloppe(texteVide, p, "discret", QString::fromLatin1(noms.vide));
   vide->setAlignment(Qt::AlignCenter);
   vide->setVisible(personnes.isEmpty());
   f->corps()->addWidget(vide);
@@ -167,9 +153,7 @@ QLineEdit* FeuilleSalle::champ(const char* nom, const QString& texte) {
 
 QWidget* FeuilleSalle::rangee(const QString& libelle, QWidget* champ) {
   auto* bloc = new QWidget(champ->parentWidget());
-  auto* l = new QVBoxLayout(bloc);
-  l->setContentsMargins(0, 0, 0, 0);
-  l->setSpacing(4);
+  auto* l = disposition::colonne(bloc, {}, 4);
   l->addWidget(libelle::enveloppe(libelle, bloc));
   champ->setParent(bloc);
   champ->setAccessibleName(libelle);

@@ -16,7 +16,10 @@
 #include "secteurs/salle_sport/feuille_salle.h"
 #include "ui/anneau.h"
 #include "ui/avis.h"
+#include "ui/bouton.h"
+#include "ui/carte.h"
 #include "ui/clavier.h"
+#include "ui/disposition.h"
 #include "ui/erreur_champ.h"
 #include "ui/libelle.h"
 #include "ui/navigateur.h"
@@ -86,10 +89,8 @@ FeuilleSalle* AbonnesSalleScreen::_showAbonneForm(const Row& abonne) {
     blocCoaching->setVisible(oui);
     f->replacer();
   });
-  auto* ok = new QPushButton(nouveau ? QStringLiteral("Ajouter") : QStringLiteral("Enregistrer"), p);
-  ok->setObjectName(QStringLiteral("enregistrerAbonne"));
-  ok->setProperty("role", "primaire");
-  ok->setMinimumHeight(44);
+  auto* ok = bouton::simple(nouveau ? QStringLiteral("Ajouter") : QStringLiteral("Enregistrer"), p,
+                            "primaire", QStringLiteral("enregistrerAbonne"), 44);
   corps->addSpacing(6);
   corps->addWidget(ok);
   QPointer<AbonnesSalleScreen> self(this);
@@ -211,12 +212,8 @@ void AbonnesSalleScreen::remplirHistorique(FeuilleSalle* f, const Row& abonne, c
   QPointer<AbonnesSalleScreen> self(this);
   QPointer<FeuilleSalle> feuille(f);
   for (const Row& pa : paiements) {
-    auto* carte = new QFrame(p);
-    carte->setObjectName(QStringLiteral("paiement_") + enTexte::champ(pa, "iu"));
-    carte->setProperty("role", "carte");
-    auto* lc = new QVBoxLayout(carte);
-    lc->setContentsMargins(14, 10, 14, 10);
-    lc->setSpacing(4);
+    auto* carte = carte::cadre(p, QStringLiteral("paiement_") + enTexte::champ(pa, "iu"));
+    auto* lc = disposition::colonne(carte, {14, 10, 14, 10}, 4);
     auto* haut = new QHBoxLayout;
     const bool coaching = enTexte::champ(pa, "categorie") == QLatin1String("COACHING");
     auto* titre =
@@ -242,15 +239,13 @@ void AbonnesSalleScreen::remplirHistorique(FeuilleSalle* f, const Row& abonne, c
     echeance->setObjectName(QStringLiteral("echeancePaiement"));
     lc->addWidget(echeance);
     auto* boutons = new QHBoxLayout;
-    auto* reimprimer = new QPushButton(QStringLiteral("🖨  Réimprimer le reçu"), carte);
-    reimprimer->setObjectName(QStringLiteral("reimprimerRecu"));
-    reimprimer->setProperty("role", "secondaire");
+    auto* reimprimer = bouton::simple(QStringLiteral("🖨  Réimprimer le reçu"), carte, "secondaire",
+                                      QStringLiteral("reimprimerRecu"));
     connect(reimprimer, &QPushButton::clicked, this, [this, abonne, pa] { _reimprimer(abonne, pa); });
     boutons->addWidget(reimprimer);
     if (_c.admin()) {
-      auto* supprimer = new QPushButton(QStringLiteral("Supprimer"), carte);
-      supprimer->setObjectName(QStringLiteral("supprimerPaiement"));
-      supprimer->setProperty("role", "danger");
+      auto* supprimer =
+          bouton::simple(QStringLiteral("Supprimer"), carte, "danger", QStringLiteral("supprimerPaiement"));
       connect(supprimer, &QPushButton::clicked, this, [self, feuille, abonne, pa] {
         if (self && feuille) lancerTache(self->_deletePaiement(feuille, abonne, pa), kTacheFAS);
       });

@@ -20,7 +20,11 @@
 #include "impression/largeur_ticket.h"
 #include "ui/avis.h"
 #include "ui/barre_titre.h"
+#include "ui/bouton.h"
+#include "ui/carte.h"
 #include "ui/clavier.h"
+#include "ui/defilement.h"
+#include "ui/disposition.h"
 #include "ui/libelle.h"
 #include "ui/partage.h"
 #include "ui/voile.h"
@@ -29,10 +33,7 @@ namespace {
 const QString kTacheIAS = QStringLiteral("Reçu d'abonnement");
 
 QToolButton* boutonBarreIAS(QWidget* parent, const char* nom, const QString& texte, const QString& aide) {
-  auto* b = new QToolButton(parent);
-  b->setObjectName(QString::fromLatin1(nom));
-  b->setText(texte);
-  b->setToolTip(aide);
+  auto* b = bouton::outil(texte, aide, parent, QString::fromLatin1(nom));
   b->setAccessibleName(aide);
   b->setAutoRaise(true);
   return b;
@@ -43,9 +44,7 @@ ImprimerAbonnementSalle::ImprimerAbonnementSalle(QVariantMap paiement, QWidget* 
   setObjectName(QStringLiteral("ImprimerAbonnementSalle"));
   setAutoFillBackground(true);
   _e.paiement = std::move(paiement);
-  auto* racine = new QVBoxLayout(this);
-  racine->setContentsMargins(0, 0, 0, 0);
-  racine->setSpacing(0);
+  auto* racine = disposition::colonne(this, {}, 0);
   QHBoxLayout* droite = nullptr;
   racine->addWidget(barreTitre(this, QStringLiteral("Reçu d'abonnement"), &droite));
   auto* imprimer = boutonBarreIAS(this, "imprimerRecu", QStringLiteral("🖨"), QStringLiteral("Imprimer"));
@@ -55,20 +54,13 @@ ImprimerAbonnementSalle::ImprimerAbonnementSalle(QVariantMap paiement, QWidget* 
   connect(partager, &QToolButton::clicked, this, &ImprimerAbonnementSalle::_partager);
   droite->addWidget(partager);
 
-  auto* defile = new QScrollArea(this);
-  defile->setWidgetResizable(true);
-  defile->setFrameShape(QFrame::NoFrame);
+  auto* defile = defilement::zone(this);
   auto* porteur = new QWidget(defile);
-  auto* corps = new QVBoxLayout(porteur);
-  corps->setContentsMargins(16, 16, 16, 16);
-  corps->setSpacing(14);
-  auto* carte = new QFrame(porteur);
-  carte->setObjectName(QStringLiteral("detailPaiement"));
-  carte->setProperty("role", "carte");
+  auto* corps = disposition::colonne(porteur, {16, 16, 16, 16}, 14);
+  auto* carte = carte::cadre(porteur, QStringLiteral("detailPaiement"));
   carte->setMinimumWidth(420);
   carte->setMaximumWidth(640);
-  auto* lc = new QVBoxLayout(carte);
-  lc->setContentsMargins(18, 16, 18, 16);
+  auto* lc = disposition::colonne(carte, {18, 16, 18, 16});
   auto* titre = libelle::enveloppe(QStringLiteral("Détail du paiement"), carte);
   QFont ft = titre->font();
   ft.setPixelSize(20);
@@ -93,15 +85,11 @@ ImprimerAbonnementSalle::ImprimerAbonnementSalle(QVariantMap paiement, QWidget* 
   }
   corps->addWidget(carte, 0, Qt::AlignHCenter);
   auto* boutons = new QHBoxLayout;
-  _reimprimer = new QPushButton(QStringLiteral("🖨  Réimprimer"), porteur);
-  _reimprimer->setObjectName(QStringLiteral("reimprimer"));
-  _reimprimer->setProperty("role", "primaire");
-  _reimprimer->setMinimumHeight(44);
+  _reimprimer = bouton::simple(QStringLiteral("🖨  Réimprimer"), porteur, "primaire",
+                               QStringLiteral("reimprimer"), 44);
   connect(_reimprimer, &QPushButton::clicked, this, [this] { _showFormatDialog(); });
-  auto* partage = new QPushButton(QStringLiteral("⇪  Partager"), porteur);
-  partage->setObjectName(QStringLiteral("partager"));
-  partage->setProperty("role", "succes");
-  partage->setMinimumHeight(44);
+  auto* partage =
+      bouton::simple(QStringLiteral("⇪  Partager"), porteur, "succes", QStringLiteral("partager"), 44);
   connect(partage, &QPushButton::clicked, this, &ImprimerAbonnementSalle::_partager);
   boutons->addWidget(_reimprimer, 1);
   boutons->addWidget(partage, 1);
@@ -143,9 +131,7 @@ QDialog* ImprimerAbonnementSalle::_showFormatDialog() {
   d->setWindowTitle(QStringLiteral("Format d'impression"));
   d->setAttribute(Qt::WA_DeleteOnClose);
   d->setMinimumWidth(340);
-  auto* l = new QVBoxLayout(d);
-  l->setContentsMargins(22, 18, 22, 16);
-  l->setSpacing(10);
+  auto* l = disposition::colonne(d, {22, 18, 22, 16}, 10);
   auto* titre = libelle::enveloppe(QStringLiteral("Format d'impression"), d);
   titre->setProperty("role", "titre");
   l->addWidget(titre);
@@ -166,12 +152,8 @@ QDialog* ImprimerAbonnementSalle::_showFormatDialog() {
   }
   auto* rangee = new QHBoxLayout;
   rangee->addStretch(1);
-  auto* annuler = new QPushButton(QStringLiteral("Annuler"), d);
-  annuler->setObjectName(QStringLiteral("annuler"));
-  annuler->setProperty("role", "discret");
-  auto* ok = new QPushButton(QStringLiteral("Imprimer"), d);
-  ok->setObjectName(QStringLiteral("imprimer"));
-  ok->setProperty("role", "primaire");
+  auto* annuler = bouton::simple(QStringLiteral("Annuler"), d, "discret", QStringLiteral("annuler"));
+  auto* ok = bouton::simple(QStringLiteral("Imprimer"), d, "primaire", QStringLiteral("imprimer"));
   ok->setDefault(true);
   rangee->addWidget(annuler);
   rangee->addWidget(ok);

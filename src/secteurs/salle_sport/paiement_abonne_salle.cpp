@@ -18,10 +18,13 @@
 #include "secteurs/salle_sport/abonnes_salle_screen.h"
 #include "secteurs/salle_sport/regles_salle.h"
 #include "ui/avis.h"
+#include "ui/bouton.h"
 #include "ui/clavier.h"
 #include "ui/dialogue_date.h"
+#include "ui/disposition.h"
 #include "ui/libelle.h"
 #include "ui/navigateur.h"
+#include "ui/police.h"
 
 namespace {
 const QString kTachePAS = QStringLiteral("Paiement abonnement salle");
@@ -71,9 +74,8 @@ FeuillePaiementSalle::FeuillePaiementSalle(QWidget* ecran, Row abonne, QString d
   QWidget* p = corps->parentWidget();
   auto* puces = new QHBoxLayout;
   for (const QString& cat : salleSport::kCategories) {
-    auto* b = new QPushButton(salleSport::libelleChipCategorie(cat), p);
-    b->setObjectName(QStringLiteral("categorie_") + cat);
-    b->setProperty("role", "puce");
+    auto* b =
+        bouton::simple(salleSport::libelleChipCategorie(cat), p, "puce", QStringLiteral("categorie_") + cat);
     b->setCheckable(true);
     connect(b, &QPushButton::clicked, this, [this, cat] { choisirCategorie(cat); });
     _puces << b;
@@ -111,19 +113,16 @@ FeuillePaiementSalle::FeuillePaiementSalle(QWidget* ecran, Row abonne, QString d
   corps->addWidget(_mode);
 
   _blocMois = new QWidget(p);
-  auto* lm = new QHBoxLayout(_blocMois);
-  lm->setContentsMargins(0, 0, 0, 0);
+  auto* lm = disposition::ligne(_blocMois, {});
   lm->addWidget(libelle::enveloppe(QStringLiteral("Nombre de mois payés"), _blocMois), 1);
-  _moins = new QPushButton(QStringLiteral("−"), _blocMois);
-  _moins->setObjectName(QStringLiteral("moinsMois"));
+  _moins = bouton::simple(QStringLiteral("−"), _blocMois, nullptr, QStringLiteral("moinsMois"));
   _moins->setAccessibleName(QStringLiteral("Un mois de moins"));
   _moins->setFixedWidth(40);
   _texteMois = libelle::enveloppe({}, _blocMois);
   _texteMois->setObjectName(QStringLiteral("nombreMois"));
   _texteMois->setMinimumWidth(64);
   _texteMois->setAlignment(Qt::AlignCenter);
-  _plus = new QPushButton(QStringLiteral("+"), _blocMois);
-  _plus->setObjectName(QStringLiteral("plusMois"));
+  _plus = bouton::simple(QStringLiteral("+"), _blocMois, nullptr, QStringLiteral("plusMois"));
   _plus->setAccessibleName(QStringLiteral("Un mois de plus"));
   _plus->setFixedWidth(40);
   connect(_moins, &QPushButton::clicked, this, [this] { changerMois(-1); });
@@ -144,18 +143,13 @@ FeuillePaiementSalle::FeuillePaiementSalle(QWidget* ecran, Row abonne, QString d
 
   _apercu = libelle::enveloppe({}, p);
   _apercu->setObjectName(QStringLiteral("apercuEcheance"));
-  QFont fa = _apercu->font();
-  fa.setBold(true);
-  _apercu->setFont(fa);
+  police::gras(_apercu);
   corps->addWidget(_apercu);
   _note = libelle::enveloppe({}, p);
   _note->setObjectName(QStringLiteral("noteEcheance"));
   corps->addWidget(_note);
 
-  auto* ok = new QPushButton(QStringLiteral("Encaisser"), p);
-  ok->setObjectName(QStringLiteral("encaisser"));
-  ok->setProperty("role", "succes");
-  ok->setMinimumHeight(46);
+  auto* ok = bouton::simple(QStringLiteral("Encaisser"), p, "succes", QStringLiteral("encaisser"), 46);
   connect(ok, &QPushButton::clicked, this, &FeuillePaiementSalle::encaisser);
   corps->addSpacing(4);
   corps->addWidget(ok);

@@ -19,8 +19,12 @@
 #include "secteurs/salle_sport/feuille_salle.h"
 #include "ui/avis.h"
 #include "ui/cadre_registre.h"
+#include "ui/carte.h"
+#include "ui/defilement.h"
 #include "ui/dialogue_date.h"
+#include "ui/disposition.h"
 #include "ui/libelle.h"
+#include "ui/police.h"
 #include "ui/theme.h"
 
 QTableWidget* tableSalle(QWidget* parent, const char* nom, const QStringList& entetes) {
@@ -44,11 +48,8 @@ QCoro::Task<> demanderJourPS(QWidget* ecran, QDate jour, std::function<void(QDat
 }
 
 QWidget* cartePS(QWidget* parent, const ListePresencesSalle::Ligne& l) {
-  auto* carte = new QFrame(parent);
-  carte->setObjectName(l.nomCarte);
-  carte->setProperty("role", "carte");
-  auto* lc = new QHBoxLayout(carte);
-  lc->setContentsMargins(14, 10, 14, 10);
+  auto* carte = carte::cadre(parent, l.nomCarte);
+  auto* lc = disposition::ligne(carte, {14, 10, 14, 10});
   auto* badge = libelle::enveloppe(QStringLiteral("✓"), carte);
   badge->setFixedSize(34, 34);
   badge->setAlignment(Qt::AlignCenter);
@@ -57,9 +58,7 @@ QWidget* cartePS(QWidget* parent, const ListePresencesSalle::Ligne& l) {
   lc->addWidget(badge);
   auto* textes = new QVBoxLayout;
   auto* nom = libelle::enveloppe(l.nom, carte);
-  QFont fn = nom->font();
-  fn.setBold(true);
-  nom->setFont(fn);
+  police::gras(nom);
   textes->addWidget(nom);
   textes->addWidget(libelle::enveloppe(l.source, carte, "discret"));
   lc->addLayout(textes, 1);
@@ -99,13 +98,10 @@ QStackedWidget* ListePresencesSalle::pile(QWidget* parent, const Noms& noms, con
   _tableau = tableSalle(_pile, noms.tableau, entetes);
   for (int c = 0; c < largeurs.size(); ++c) _tableau->setColumnWidth(c, largeurs[c]);
   _pile->addWidget(_tableau);
-  auto* defile = new QScrollArea(_pile);
-  defile->setWidgetResizable(true);
-  defile->setFrameShape(QFrame::NoFrame);
+  auto* defile = defilement::zone(_pile);
   _porteur = new QWidget(defile);
   _porteur->setObjectName(QString::fromLatin1(noms.cartes));
-  _cartes = new QVBoxLayout(_porteur);
-  _cartes->setContentsMargins(margesCartes);
+  _cartes = disposition::colonne(_porteur, margesCartes);
   if (espacementCartes >= 0) _cartes->setSpacing(espacementCartes);
   defile->setWidget(_porteur);
   _pile->addWidget(defile);

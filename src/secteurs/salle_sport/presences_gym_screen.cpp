@@ -23,9 +23,12 @@
 #include "secteurs/salle_sport/pointage_salle.h"
 #include "ui/attente_page.h"
 #include "ui/avis.h"
+#include "ui/barre_attente.h"
 #include "ui/barre_titre.h"
+#include "ui/bouton.h"
 #include "ui/clavier.h"
 #include "ui/dialogue_date.h"
+#include "ui/disposition.h"
 #include "ui/libelle.h"
 #include "ui/navigateur.h"
 #include "ui/theme.h"
@@ -34,10 +37,7 @@ namespace {
 const QString kTachePG = QStringLiteral("Présences salle");
 
 QToolButton* boutonBarrePG(QWidget* parent, const char* nom, const QString& texte, const QString& aide) {
-  auto* b = new QToolButton(parent);
-  b->setObjectName(QString::fromLatin1(nom));
-  b->setText(texte);
-  b->setToolTip(aide);
+  auto* b = bouton::outil(texte, aide, parent, QString::fromLatin1(nom));
   b->setAccessibleName(aide);
   b->setAutoRaise(true);
   return b;
@@ -76,9 +76,7 @@ PresencesGymScreen::PresencesGymScreen(QWidget* parent)
   setAutoFillBackground(true);
   _modele = PreferencesStore::instance().texte(QStringLiteral("gym_checkin_model"), QStringLiteral("B"));
   if (_modele.isEmpty()) _modele = QStringLiteral("B");
-  auto* racine = new QVBoxLayout(this);
-  racine->setContentsMargins(0, 0, 0, 0);
-  racine->setSpacing(0);
+  auto* racine = disposition::colonne(this, {}, 0);
   QHBoxLayout* droite = nullptr;
   racine->addWidget(barreTitre(this, QStringLiteral("Présences"), &droite));
   auto* manuel =
@@ -97,8 +95,7 @@ PresencesGymScreen::PresencesGymScreen(QWidget* parent)
       this, "encadre");
   banniere->setObjectName(QStringLiteral("banniereModele"));
   auto* tete = new QWidget(this);
-  auto* lt = new QVBoxLayout(tete);
-  lt->setContentsMargins(16, 10, 16, 6);
+  auto* lt = disposition::colonne(tete, {16, 10, 16, 6});
   lt->addWidget(banniere);
   auto* barreJour = _liste.barreJour(this, tete, kNomsPG, QStringLiteral("Jour affiché"), kTachePG,
                                      [this](QDate d) { setJour(d); });
@@ -107,11 +104,7 @@ PresencesGymScreen::PresencesGymScreen(QWidget* parent)
   barreJour->addWidget(actualiser);
   lt->addLayout(barreJour);
   racine->addWidget(tete);
-  _progression = new QProgressBar(this);
-  _progression->setObjectName(QStringLiteral("chargementPresences"));
-  _progression->setRange(0, 0);
-  _progression->setTextVisible(false);
-  _progression->setFixedHeight(3);
+  _progression = barreAttente::creer(this, QStringLiteral("chargementPresences"), 3);
   racine->addWidget(_progression);
 
   QStackedWidget* pile = _liste.pile(

@@ -22,13 +22,17 @@
 #include "ui/anneau.h"
 #include "ui/avis.h"
 #include "ui/barre_titre.h"
+#include "ui/bouton.h"
 #include "ui/carte.h"
 #include "ui/clavier.h"
 #include "ui/clic_relache.h"
+#include "ui/defilement.h"
 #include "ui/dialogue_date.h"
+#include "ui/disposition.h"
 #include "ui/graphiques/graphique_series.h"
 #include "ui/libelle.h"
 #include "ui/navigateur.h"
+#include "ui/police.h"
 #include "ui/theme.h"
 
 namespace {
@@ -42,9 +46,7 @@ TestsNiveauSalleScreen::TestsNiveauSalleScreen(Row abonne, QWidget* parent)
     : QWidget(parent), _c(ContexteSalle::lire()), _abonne(std::move(abonne)) {
   setObjectName(QStringLiteral("TestsNiveauSalleScreen"));
   setAutoFillBackground(true);
-  auto* racine = new QVBoxLayout(this);
-  racine->setContentsMargins(0, 0, 0, 0);
-  racine->setSpacing(0);
+  auto* racine = disposition::colonne(this, {}, 0);
   racine->addWidget(barreTitre(this, detail()
                                          ? QStringLiteral("Évolution — ") + enTexte::champ(_abonne, "nom")
                                          : QStringLiteral("Tests & évolution")));
@@ -55,21 +57,15 @@ TestsNiveauSalleScreen::TestsNiveauSalleScreen(Row abonne, QWidget* parent)
   la->addWidget(new Anneau(32, attente), 0, Qt::AlignCenter);
   la->addStretch(1);
   _pile->addWidget(attente);
-  auto* defile = new QScrollArea(_pile);
-  defile->setWidgetResizable(true);
-  defile->setFrameShape(QFrame::NoFrame);
+  auto* defile = defilement::zone(_pile);
   auto* porteur = new QWidget(defile);
-  _contenu = new QVBoxLayout(porteur);
-  _contenu->setContentsMargins(16, 12, 16, 90);
-  _contenu->setSpacing(10);
+  _contenu = disposition::colonne(porteur, {16, 12, 16, 90}, 10);
   defile->setWidget(porteur);
   _pile->addWidget(defile);
   racine->addWidget(_pile, 1);
   if (detail()) {
-    _nouveau = new QPushButton(QStringLiteral("📈  Nouveau test"), this);
-    _nouveau->setObjectName(QStringLiteral("nouveauTest"));
-    _nouveau->setProperty("role", "primaire");
-    _nouveau->setMinimumHeight(46);
+    _nouveau = bouton::simple(QStringLiteral("📈  Nouveau test"), this, "primaire",
+                              QStringLiteral("nouveauTest"), 46);
     connect(_nouveau, &QPushButton::clicked, this, [this] { _addTest(); });
     clavier::premierFocus(this, _nouveau);
   }
@@ -180,8 +176,7 @@ void TestsNiveauSalleScreen::dessiner() {
     for (const Row& a : _abonnes) {
       QFrame* c = carte::cadre(p, QStringLiteral("carteAbonne"));
       c->setCursor(Qt::PointingHandCursor);
-      auto* l = new QHBoxLayout(c);
-      l->setContentsMargins(14, 10, 14, 10);
+      auto* l = disposition::ligne(c, {14, 10, 14, 10});
       auto* icone = libelle::enveloppe(QStringLiteral("🏋"), c);
       icone->setFixedSize(38, 38);
       icone->setAlignment(Qt::AlignCenter);
@@ -190,9 +185,7 @@ void TestsNiveauSalleScreen::dessiner() {
       l->addWidget(icone);
       auto* t = new QVBoxLayout;
       auto* nom = libelle::enveloppe(enTexte::champ(a, "nom"), c);
-      QFont f = nom->font();
-      f.setBold(true);
-      nom->setFont(f);
+      police::gras(nom);
       t->addWidget(nom);
       // A row always holds the column: no value is a null one, an empty text stays empty.
       t->addWidget(libelle::enveloppe(a.value(QStringLiteral("telephone")).isNull()
@@ -213,8 +206,7 @@ void TestsNiveauSalleScreen::dessiner() {
   }
   // The evolution card.
   QFrame* evolution = carte::cadre(p, QStringLiteral("evolution"));
-  auto* le = new QVBoxLayout(evolution);
-  le->setContentsMargins(14, 12, 14, 12);
+  auto* le = disposition::colonne(evolution, {14, 12, 14, 12});
   auto* tete = new QHBoxLayout;
   auto* titre = libelle::enveloppe(QStringLiteral("Évolution de la moyenne"), evolution);
   QFont ft = titre->font();
@@ -259,8 +251,7 @@ void TestsNiveauSalleScreen::dessiner() {
   _contenu->addWidget(evolution);
   // The history card, newest first.
   QFrame* historique = carte::cadre(p, QStringLiteral("historique"));
-  auto* lh = new QVBoxLayout(historique);
-  lh->setContentsMargins(14, 12, 14, 12);
+  auto* lh = disposition::colonne(historique, {14, 12, 14, 12});
   auto* th = libelle::enveloppe(QStringLiteral("Historique des tests"), historique);
   th->setFont(ft);
   lh->addWidget(th);
@@ -314,8 +305,8 @@ FeuilleSalle* TestsNiveauSalleScreen::_addTest() {
   auto* ligneDate = new QHBoxLayout;
   ligneDate->addWidget(libelle::enveloppe(QStringLiteral("Date du test"), p), 1);
   auto date = std::make_shared<QDate>(horloge::maintenant().date());
-  auto* boutonDate = new QPushButton(date->toString(QStringLiteral("yyyy-MM-dd")), p);
-  boutonDate->setObjectName(QStringLiteral("dateTest"));
+  auto* boutonDate =
+      bouton::simple(date->toString(QStringLiteral("yyyy-MM-dd")), p, nullptr, QStringLiteral("dateTest"));
   boutonDate->setAccessibleName(QStringLiteral("Date du test"));
   QPointer<FeuilleSalle> feuille(f);
   connect(boutonDate, &QPushButton::clicked, f, [feuille, boutonDate, date] {
@@ -358,10 +349,8 @@ FeuilleSalle* TestsNiveauSalleScreen::_addTest() {
   observation->setTabChangesFocus(true);
   observation->setFixedHeight(observation->fontMetrics().lineSpacing() * 2 + 18);
   corps->addWidget(observation);
-  auto* ok = new QPushButton(QStringLiteral("Enregistrer le test"), p);
-  ok->setObjectName(QStringLiteral("enregistrerTest"));
-  ok->setProperty("role", "primaire");
-  ok->setMinimumHeight(44);
+  auto* ok = bouton::simple(QStringLiteral("Enregistrer le test"), p, "primaire",
+                            QStringLiteral("enregistrerTest"), 44);
   corps->addWidget(ok);
   QPointer<TestsNiveauSalleScreen> self(this);
   connect(ok, &QPushButton::clicked, f, [=] {

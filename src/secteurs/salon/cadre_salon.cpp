@@ -8,6 +8,8 @@
 #include <QVBoxLayout>
 
 #include "ui/avis.h"
+#include "ui/bouton.h"
+#include "ui/libelle.h"
 
 namespace cadreSalon {
 
@@ -37,11 +39,8 @@ QPushButton* boutons(QDialog* d, QVBoxLayout* l, const QString& principal, const
                      const char* rolePrincipal) {
   auto* rangee = new QHBoxLayout;
   rangee->addStretch(1);
-  auto* annuler = new QPushButton(QStringLiteral("Annuler"), d);
-  annuler->setObjectName(QStringLiteral("annuler"));
-  annuler->setProperty("role", "discret");
-  auto* ok = new QPushButton(principal, d);
-  ok->setObjectName(QString::fromLatin1(nomPrincipal));
+  auto* annuler = bouton::simple(QStringLiteral("Annuler"), d, "discret", QStringLiteral("annuler"));
+  auto* ok = bouton::simple(principal, d, nullptr, QString::fromLatin1(nomPrincipal));
   ok->setProperty("role", rolePrincipal);
   ok->setDefault(true);
   rangee->addWidget(annuler);
@@ -52,8 +51,7 @@ QPushButton* boutons(QDialog* d, QVBoxLayout* l, const QString& principal, const
 }
 
 QLabel* libelle(const QString& texte, const char* role, QWidget* parent) {
-  auto* l = new QLabel(texte, parent);
-  l->setTextFormat(Qt::PlainText);
+  auto* l = libelle::simple(texte, parent);
   if (role) l->setProperty("role", role);
   return l;
 }

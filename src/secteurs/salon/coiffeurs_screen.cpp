@@ -9,6 +9,7 @@
 #include "secteurs/salon/cadre_salon.h"
 #include "secteurs/salon/echange_salon.h"
 #include "secteurs/salon/salon_donnees.h"
+#include "ui/disposition.h"
 
 CoiffeursScreen::CoiffeursScreen(QWidget* parent)
     : RegistreSalon({.titre = QStringLiteral("Coiffeurs"),
@@ -46,8 +47,7 @@ void CoiffeursScreen::dessiner() {
     c->setObjectName(QStringLiteral("coiffeur") + salonDonnees::texte(l, "id"));
     c->setProperty("role", "carte");
     c->setMinimumHeight(58);
-    auto* lc = new QHBoxLayout(c);
-    lc->setContentsMargins(14, 8, 8, 8);
+    auto* lc = disposition::ligne(c, {14, 8, 8, 8});
     auto* textes = new QVBoxLayout;
     textes->addWidget(nomCarte(salonDonnees::texte(l, "nom"), c));
     if (!salonDonnees::texte(l, "telephone").isEmpty())

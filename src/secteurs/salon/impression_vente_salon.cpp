@@ -26,6 +26,9 @@
 #include "secteurs/salon/ligne_vente_salon.h"
 #include "secteurs/salon/salon_donnees.h"
 #include "ui/barre_titre.h"
+#include "ui/bouton.h"
+#include "ui/carte.h"
+#include "ui/disposition.h"
 #include "ui/partage.h"
 
 namespace {
@@ -57,10 +60,7 @@ ConstructeurPdf constructeurIVS(QByteArray pdf) {
 }
 
 QToolButton* iconeIVS(QWidget* parent, const QString& texte, const char* nom, const QString& info) {
-  auto* b = new QToolButton(parent);
-  b->setObjectName(QString::fromLatin1(nom));
-  b->setText(texte);
-  b->setToolTip(info);
+  auto* b = bouton::outil(texte, info, parent, QString::fromLatin1(nom));
   b->setAccessibleName(info);
   return b;
 }
@@ -69,8 +69,7 @@ QToolButton* iconeIVS(QWidget* parent, const QString& texte, const char* nom, co
 ImpressionVenteSalon::ImpressionVenteSalon(Row ligne, QWidget* parent)
     : QWidget(parent), _ligne(std::move(ligne)) {
   setObjectName(QStringLiteral("ImpressionVenteSalon"));
-  auto* racine = new QVBoxLayout(this);
-  racine->setContentsMargins(0, 0, 0, 0);
+  auto* racine = disposition::colonne(this, {});
   QHBoxLayout* droite = nullptr;
   racine->addWidget(barreTitre(this, QStringLiteral("Facture"), &droite));
   QToolButton* icImprimer =
@@ -81,12 +80,9 @@ ImpressionVenteSalon::ImpressionVenteSalon(Row ligne, QWidget* parent)
   connect(icImprimer, &QToolButton::clicked, this, &ImpressionVenteSalon::_showFormatDialog);
   connect(icPartager, &QToolButton::clicked, this, &ImpressionVenteSalon::_partagerTicket);
 
-  auto* corps = new QVBoxLayout;
-  corps->setContentsMargins(16, 16, 16, 16);
-  auto* carte = new QFrame(this);
-  carte->setProperty("role", "carte");
-  auto* lc = new QVBoxLayout(carte);
-  lc->setContentsMargins(16, 14, 16, 14);
+  auto* corps = disposition::colonne(nullptr, {16, 16, 16, 16});
+  auto* carte = carte::cadre(this);
+  auto* lc = disposition::colonne(carte, {16, 14, 16, 14});
   auto* titre = cadreSalon::libelle(QStringLiteral("Détail"), "titre", carte);
   lc->addWidget(titre);
   auto* filet = new QFrame(carte);
@@ -109,12 +105,10 @@ ImpressionVenteSalon::ImpressionVenteSalon(Row ligne, QWidget* parent)
   corps->addWidget(carte);
 
   auto* boutons = new QHBoxLayout;
-  _imprimerBouton = new QPushButton(QStringLiteral("🖨  Imprimer / Réimprimer"), this);
-  _imprimerBouton->setObjectName(QStringLiteral("imprimer"));
-  _imprimerBouton->setProperty("role", "primaire");
-  auto* partager = new QPushButton(QStringLiteral("⇪  Partager"), this);
-  partager->setObjectName(QStringLiteral("partager"));
-  partager->setProperty("role", "secondaire");
+  _imprimerBouton = bouton::simple(QStringLiteral("🖨  Imprimer / Réimprimer"), this, "primaire",
+                                   QStringLiteral("imprimer"));
+  auto* partager =
+      bouton::simple(QStringLiteral("⇪  Partager"), this, "secondaire", QStringLiteral("partager"));
   boutons->addWidget(_imprimerBouton, 1);
   boutons->addWidget(partager, 1);
   corps->addLayout(boutons);

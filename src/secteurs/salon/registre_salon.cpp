@@ -15,20 +15,20 @@
 #include "core/taches.h"
 #include "secteurs/salon/cadre_salon.h"
 #include "secteurs/salon/echange_salon.h"
+#include "ui/bouton.h"
 #include "ui/bouton_ajouter.h"
+#include "ui/disposition.h"
+#include "ui/police.h"
 
 RegistreSalon::RegistreSalon(Forme forme, QWidget* parent) : QWidget(parent), _forme(std::move(forme)) {
-  auto* racine = new QVBoxLayout(this);
-  racine->setContentsMargins(0, 0, 0, 0);
-  racine->setSpacing(0);
+  auto* racine = disposition::colonne(this, {}, 0);
   QMenu* menu = nullptr;
   racine->addWidget(cadreRegistre::barreTitre(this, _forme.titre, &_succursale, &menu));
   cadreRegistre::echanges(
       menu, _forme.pluriel, this, [this] { lancerTache(importer(), _forme.tache); },
       [this] { lancerTache(exporter(), _forme.tache); });
   auto* zone = new QWidget(this);
-  auto* lz = new QVBoxLayout(zone);
-  lz->setContentsMargins(16, 10, 16, 0);
+  auto* lz = disposition::colonne(zone, {16, 10, 16, 0});
   _recherche = cadreRegistre::champRecherche(zone, _forme.indication);
   lz->addWidget(_recherche);
   racine->addWidget(zone);
@@ -61,16 +61,12 @@ void RegistreSalon::dessinerCartes(const Rows& lignes, const std::function<QWidg
 
 QLabel* RegistreSalon::nomCarte(const QString& nom, QWidget* carte) {
   auto* l = cadreSalon::libelle(nom, nullptr, carte);
-  QFont f = l->font();
-  f.setBold(true);
-  l->setFont(f);
+  police::gras(l);
   return l;
 }
 
 QPushButton* RegistreSalon::boutonSupprimer(QWidget* carte, std::function<QCoro::Task<>()> demande) {
-  auto* b = new QPushButton(QStringLiteral("🗑"), carte);
-  b->setObjectName(QStringLiteral("supprimer"));
-  b->setProperty("role", "danger");
+  auto* b = bouton::simple(QStringLiteral("🗑"), carte, "danger", QStringLiteral("supprimer"));
   b->setToolTip(QStringLiteral("Supprimer"));
   b->setFixedSize(36, 36);
   connect(b, &QPushButton::clicked, this, [this, demande] { lancerTache(demande(), _forme.tache); });

@@ -17,8 +17,11 @@
 #include "core/preferences_store.h"
 #include "core/taches.h"
 #include "secteurs/salon/cadre_salon.h"
+#include "ui/bouton.h"
 #include "ui/cadre_registre.h"
+#include "ui/defilement.h"
 #include "ui/dialogue_date.h"
+#include "ui/disposition.h"
 #include "ui/navigateur.h"
 
 namespace {
@@ -101,9 +104,7 @@ RevenuSalonScreen::RevenuSalonScreen(QWidget* parent) : QWidget(parent) {
   const QDate j = horloge::maintenant().date();
   _debut = QDate(j.year(), j.month(), 1);
   _fin = j;
-  auto* racine = new QVBoxLayout(this);
-  racine->setContentsMargins(0, 0, 0, 0);
-  racine->setSpacing(0);
+  auto* racine = disposition::colonne(this, {}, 0);
   QMenu* menu = nullptr;
   racine->addWidget(cadreRegistre::barreTitre(this, QStringLiteral("Revenus"), &_succursale, &menu));
   _succursale->setText(preference::nomSuccursale());
@@ -111,18 +112,12 @@ RevenuSalonScreen::RevenuSalonScreen(QWidget* parent) : QWidget(parent) {
                   [this] { lancerTache(_selectDateRange(), kTacheRS); });
   menu->addAction(QStringLiteral("Situation des Coiffeurs"), this,
                   [this] { Navigateur::de(this)->push(QStringLiteral("SituationCoiffeursScreen")); });
-  auto* defile = new QScrollArea(this);
-  defile->setObjectName(QStringLiteral("defilement"));
-  defile->setWidgetResizable(true);
-  defile->setFrameShape(QFrame::NoFrame);
+  auto* defile = defilement::zone(this, QStringLiteral("defilement"));
   auto* page = new QWidget(defile);
-  _corps = new QVBoxLayout(page);
-  _corps->setContentsMargins(16, 12, 16, 80);
-  _corps->setSpacing(10);
+  _corps = disposition::colonne(page, {16, 12, 16, 80}, 10);
   defile->setWidget(page);
   racine->addWidget(defile, 1);
-  auto* filtre = new QPushButton(QStringLiteral("⏷"), this);
-  filtre->setObjectName(QStringLiteral("changerPeriode"));
+  auto* filtre = bouton::simple(QStringLiteral("⏷"), this, nullptr, QStringLiteral("changerPeriode"));
   filtre->setToolTip(QStringLiteral("Changer la période"));
   filtre->setProperty("role", "flottant");
   filtre->setFixedSize(52, 52);
@@ -193,8 +188,7 @@ QWidget* RevenuSalonScreen::_buildCardList(const ssRS::ParDevise& m) {
     auto* c = carteRS(porteur, "carteBleue");
     c->setObjectName(QStringLiteral("carte") + d);
     c->setStyleSheet(QStringLiteral("QFrame{background:#1e66c8;border-radius:10px;} QLabel{color:white;}"));
-    auto* l = new QVBoxLayout(c);
-    l->setContentsMargins(14, 10, 14, 10);
+    auto* l = disposition::colonne(c, {14, 10, 14, 10});
     l->addWidget(grasRS(d, c, 1.25));
     auto* v = grasRS(ssRS::_formatCurrency(m.valeur(d), d), c);
     v->setObjectName(QStringLiteral("montant"));
@@ -207,9 +201,7 @@ QWidget* RevenuSalonScreen::_buildCardList(const ssRS::ParDevise& m) {
 QWidget* RevenuSalonScreen::_buildStatRow(const QString& libelle, const ssRS::ParDevise& m,
                                           const char* couleur) {
   auto* r = new QWidget;
-  auto* l = new QHBoxLayout(r);
-  l->setContentsMargins(0, 4, 0, 4);
-  l->setSpacing(12);
+  auto* l = disposition::ligne(r, {0, 4, 0, 4}, 12);
   l->addWidget(cadreSalon::libelle(libelle, nullptr, r), 1);
   for (const QString& t : lignesRS(m)) {
     auto* v = grasRS(t, r);
@@ -227,8 +219,7 @@ void RevenuSalonScreen::dessiner() {
   QWidget* page = _corps->parentWidget();
   const auto titre = [&](const QString& t, const QString& icone) {
     auto* w = new QWidget(page);
-    auto* l = new QHBoxLayout(w);
-    l->setContentsMargins(0, 8, 0, 0);
+    auto* l = disposition::ligne(w, {0, 8, 0, 0});
     auto* i = cadreSalon::libelle(icone, nullptr, w);
     i->setStyleSheet(QStringLiteral("color:#1e66c8;"));
     l->addWidget(i);
@@ -252,8 +243,7 @@ void RevenuSalonScreen::dessiner() {
 
   titre(QStringLiteral("Répartition"), QStringLiteral("◔"));
   auto* rep = new QWidget(page);
-  auto* lr = new QHBoxLayout(rep);
-  lr->setContentsMargins(0, 0, 0, 0);
+  auto* lr = disposition::ligne(rep, {});
   const auto part = [&](const QString& t, const ssRS::ParDevise& m, const char* nom, const char* fond) {
     auto* c = carteRS(rep);
     c->setObjectName(QLatin1String(nom));

@@ -12,6 +12,7 @@
 #include "secteurs/salon/cadre_salon.h"
 #include "secteurs/salon/echange_salon.h"
 #include "secteurs/salon/salon_donnees.h"
+#include "ui/disposition.h"
 #include "ui/erreur_champ.h"
 
 namespace {
@@ -80,8 +81,7 @@ void ServicesSalonScreen::dessiner() {
     c->setObjectName(QStringLiteral("service") + salonDonnees::texte(l, "id"));
     c->setProperty("role", "carte");
     c->setMinimumHeight(64);
-    auto* lc = new QVBoxLayout(c);
-    lc->setContentsMargins(14, 8, 8, 8);
+    auto* lc = disposition::colonne(c, {14, 8, 8, 8});
     auto* haut = new QHBoxLayout;
     haut->addWidget(nomCarte(salonDonnees::texte(l, "nom_service"), c), 1);
     haut->addWidget(cadreSalon::libelle(salonDonnees::texte(l, "categorie"), "puce", c));

@@ -19,9 +19,14 @@
 #include "core/preferences_store.h"
 #include "core/taches.h"
 #include "secteurs/salon/cadre_salon.h"
+#include "ui/bouton.h"
 #include "ui/cadre_registre.h"
+#include "ui/carte.h"
+#include "ui/defilement.h"
 #include "ui/dialogue_date.h"
+#include "ui/disposition.h"
 #include "ui/navigateur.h"
+#include "ui/police.h"
 
 namespace {
 namespace ssSC = situationSalon;
@@ -29,9 +34,7 @@ const QString kTacheSC = QStringLiteral("Situation");
 
 QLabel* grasSC(const QString& t, QWidget* parent) {
   auto* l = cadreSalon::libelle(t, nullptr, parent);
-  QFont f = l->font();
-  f.setBold(true);
-  l->setFont(f);
+  police::gras(l);
   return l;
 }
 QString jourSC(const QDate& d) { return d.toString(QStringLiteral("dd/MM/yyyy")); }
@@ -42,9 +45,7 @@ SituationCoiffeursScreen::SituationCoiffeursScreen(QWidget* parent) : QWidget(pa
   const QDate j = horloge::maintenant().date();
   _debut = QDate(j.year(), j.month(), 1);
   _fin = j;
-  auto* racine = new QVBoxLayout(this);
-  racine->setContentsMargins(0, 0, 0, 0);
-  racine->setSpacing(0);
+  auto* racine = disposition::colonne(this, {}, 0);
   QMenu* menu = nullptr;
   QFrame* barre = cadreRegistre::barreTitre(this, QStringLiteral("Situation"), &_succursale, &menu);
   // Pushed over the revenue screen: going back shows it again, and it reloads on showing.
@@ -55,17 +56,12 @@ SituationCoiffeursScreen::SituationCoiffeursScreen(QWidget* parent) : QWidget(pa
   _succursale->setText(preference::nomSuccursale());
   menu->addAction(QStringLiteral("Filtrer les données"), this,
                   [this] { lancerTache(_selectDateRange(), kTacheSC); });
-  auto* defile = new QScrollArea(this);
-  defile->setWidgetResizable(true);
-  defile->setFrameShape(QFrame::NoFrame);
+  auto* defile = defilement::zone(this);
   auto* page = new QWidget(defile);
-  _corps = new QVBoxLayout(page);
-  _corps->setContentsMargins(16, 12, 16, 80);
-  _corps->setSpacing(10);
+  _corps = disposition::colonne(page, {16, 12, 16, 80}, 10);
   defile->setWidget(page);
   racine->addWidget(defile, 1);
-  _filtre = new QPushButton(QStringLiteral("⏷"), this);
-  _filtre->setObjectName(QStringLiteral("changerPeriode"));
+  _filtre = bouton::simple(QStringLiteral("⏷"), this, nullptr, QStringLiteral("changerPeriode"));
   _filtre->setToolTip(QStringLiteral("Changer la période"));
   _filtre->setFixedSize(52, 52);
   connect(_filtre, &QPushButton::clicked, this, [this] { lancerTache(_selectDateRange(), kTacheSC); });
@@ -106,9 +102,7 @@ QCoro::Task<> SituationCoiffeursScreen::_selectDateRange() {
 
 QWidget* SituationCoiffeursScreen::_buildDeviseRows(const ssSC::ParDevise& m, const char* couleur) {
   auto* w = new QWidget;
-  auto* l = new QVBoxLayout(w);
-  l->setContentsMargins(0, 0, 0, 0);
-  l->setSpacing(2);
+  auto* l = disposition::colonne(w, {}, 2);
   QStringList lignes;
   for (const QString& d : m.devises) lignes << ssSC::_formatCurrency(m.valeur(d), d);
   if (lignes.isEmpty()) lignes << ssSC::videFormate();
@@ -127,8 +121,7 @@ void SituationCoiffeursScreen::dessiner() {
     delete i;
   }
   QWidget* page = _corps->parentWidget();
-  auto* periode = new QFrame(page);
-  periode->setProperty("role", "carte");
+  auto* periode = carte::cadre(page);
   auto* lp = new QVBoxLayout(periode);
   auto* bornes =
       grasSC(QStringLiteral("Période : ") + jourSC(_debut) + QStringLiteral(" - ") + jourSC(_fin), periode);
@@ -138,22 +131,16 @@ void SituationCoiffeursScreen::dessiner() {
   for (const Row& c : _dues.coiffeurs) {
     const qint64 id = c.value(QStringLiteral("id")).toLongLong();
     const ssSC::Situation s = _dues.parId.value(id);
-    auto* carte = new QFrame(page);
-    carte->setObjectName(QStringLiteral("coiffeur") + QString::number(id));
-    carte->setProperty("role", "carte");
+    auto* carte = carte::cadre(page, QStringLiteral("coiffeur") + QString::number(id));
     auto* lc = new QVBoxLayout(carte);
     auto* tete = new QHBoxLayout;
     tete->addWidget(cadreSalon::libelle(QStringLiteral("👤"), nullptr, carte));
     tete->addWidget(grasSC(c.value(QStringLiteral("nom")).toString(), carte), 1);
-    auto* payer = new QPushButton(QStringLiteral("Payer"), carte);
-    payer->setObjectName(QStringLiteral("payer"));
-    payer->setProperty("role", "succes");
+    auto* payer = bouton::simple(QStringLiteral("Payer"), carte, "succes", QStringLiteral("payer"));
     connect(payer, &QPushButton::clicked, this, [this, c] { _payerCoiffeur(c); });
     tete->addWidget(payer);
-    auto* histo = new QToolButton(carte);
-    histo->setObjectName(QStringLiteral("historique"));
-    histo->setText(QStringLiteral("🕘"));
-    histo->setToolTip(QStringLiteral("Historique des paiements"));
+    auto* histo = bouton::outil(QStringLiteral("🕘"), QStringLiteral("Historique des paiements"), carte,
+                                QStringLiteral("historique"));
     connect(histo, &QToolButton::clicked, this, [this, c] { _showHistoriquePaiements(c); });
     tete->addWidget(histo);
     lc->addLayout(tete);
@@ -235,8 +222,7 @@ void SituationCoiffeursScreen::_showHistoriquePaiements(const Row& coiffeur) {
   debut->setObjectName(QStringLiteral("dateDebut"));
   auto* fin = new QPushButton(d);
   fin->setObjectName(QStringLiteral("dateFin"));
-  auto* rafraichir = new QPushButton(QStringLiteral("⟳"), d);
-  rafraichir->setObjectName(QStringLiteral("rafraichir"));
+  auto* rafraichir = bouton::simple(QStringLiteral("⟳"), d, nullptr, QStringLiteral("rafraichir"));
   rafraichir->setToolTip(QStringLiteral("Actualiser"));
   dates->addWidget(debut, 1);
   dates->addWidget(fin, 1);
@@ -244,8 +230,7 @@ void SituationCoiffeursScreen::_showHistoriquePaiements(const Row& coiffeur) {
   l->addLayout(dates);
   auto* liste = new QWidget(d);
   liste->setObjectName(QStringLiteral("listePaiements"));
-  auto* ll = new QVBoxLayout(liste);
-  ll->setContentsMargins(0, 0, 0, 0);
+  auto* ll = disposition::colonne(liste, {});
   l->addWidget(liste, 1);
   const QString iuCoiffeur = coiffeur.value(QStringLiteral("iu")).toString();
   auto refreshPaiements = std::make_shared<std::function<void()>>();
@@ -270,17 +255,14 @@ void SituationCoiffeursScreen::_showHistoriquePaiements(const Row& coiffeur) {
       ll->addWidget(vide);
     }
     for (const Row& p : r) {
-      auto* ligne = new QFrame(liste);
-      ligne->setProperty("role", "carte");
+      auto* ligne = carte::cadre(liste);
       auto* lr = new QHBoxLayout(ligne);
       auto* textes = new QVBoxLayout;
       textes->addWidget(grasSC(ssSC::montantHistorique(p), ligne));
       textes->addWidget(cadreSalon::libelle(
           QStringLiteral("Date: ") + p.value(QStringLiteral("date_paiement")).toString(), "discret", ligne));
       lr->addLayout(textes, 1);
-      auto* suppr = new QPushButton(QStringLiteral("🗑"), ligne);
-      suppr->setObjectName(QStringLiteral("supprimer"));
-      suppr->setProperty("role", "danger");
+      auto* suppr = bouton::simple(QStringLiteral("🗑"), ligne, "danger", QStringLiteral("supprimer"));
       const QString iu = p.value(QStringLiteral("iu")).toString();
       connect(suppr, &QPushButton::clicked, d, [=, this] {
         QVBoxLayout* lq = nullptr;

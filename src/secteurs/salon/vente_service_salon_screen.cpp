@@ -24,8 +24,12 @@
 #include "secteurs/salon/ligne_vente_salon.h"
 #include "secteurs/salon/salon_donnees.h"
 #include "ui/avis.h"
+#include "ui/bouton.h"
 #include "ui/cadre_registre.h"
+#include "ui/defilement.h"
+#include "ui/disposition.h"
 #include "ui/navigateur.h"
+#include "ui/police.h"
 
 namespace {
 QString deviseVS(const Row& s) {
@@ -60,9 +64,7 @@ const QStringList& VenteServiceSalonScreen::modesPaiement() {
 
 VenteServiceSalonScreen::VenteServiceSalonScreen(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("VenteServiceSalonScreen"));
-  auto* racine = new QVBoxLayout(this);
-  racine->setContentsMargins(0, 0, 0, 0);
-  racine->setSpacing(0);
+  auto* racine = disposition::colonne(this, {}, 0);
   QMenu* menu = nullptr;
   racine->addWidget(cadreRegistre::barreTitre(this, QStringLiteral("Prestations"), &_entreprise, &menu));
   const QStringList entrees{QStringLiteral("Importer les recettes"), QStringLiteral("Exporter les recettes"),
@@ -70,8 +72,7 @@ VenteServiceSalonScreen::VenteServiceSalonScreen(QWidget* parent) : QWidget(pare
                             QStringLiteral("Rapport des Recettes"), QStringLiteral("Factures")};
   for (int i = 0; i < entrees.size(); ++i) menu->addAction(entrees[i], this, [this, i] { choisirMenu(i); });
   auto* zone = new QWidget(this);
-  auto* lz = new QVBoxLayout(zone);
-  lz->setContentsMargins(16, 10, 16, 0);
+  auto* lz = disposition::colonne(zone, {16, 10, 16, 0});
   _recherche = cadreRegistre::champRecherche(zone, QStringLiteral("Rechercher un service..."));
   lz->addWidget(_recherche);
   racine->addWidget(zone);
@@ -123,14 +124,11 @@ void VenteServiceSalonScreen::dessiner() {
     c->setObjectName(QStringLiteral("service") + salonDonnees::texte(s, "id"));
     c->setProperty("role", "carte");
     c->setMinimumHeight(60);
-    auto* lc = new QHBoxLayout(c);
-    lc->setContentsMargins(14, 8, 14, 8);
+    auto* lc = disposition::ligne(c, {14, 8, 14, 8});
     lc->addWidget(cadreSalon::libelle(QStringLiteral("✂"), "accent", c));
     auto* textes = new QVBoxLayout;
     auto* nom = cadreSalon::libelle(salonDonnees::texte(s, "nom_service"), nullptr, c);
-    QFont f = nom->font();
-    f.setBold(true);
-    nom->setFont(f);
+    police::gras(nom);
     textes->addWidget(nom);
     textes->addWidget(
         cadreSalon::libelle(salonDonnees::texte(s, "categorie") + QStringLiteral(" • ") +
@@ -180,9 +178,7 @@ QDialog* VenteServiceSalonScreen::_openBottomSheet(const Row& service) {
   d->setProperty("role", "feuille");
   d->setWindowTitle(salonDonnees::texte(service, "nom_service"));
   auto* ld = new QVBoxLayout(d);
-  auto* defile = new QScrollArea(d);
-  defile->setWidgetResizable(true);
-  defile->setFrameShape(QFrame::NoFrame);
+  auto* defile = defilement::zone(d);
   defile->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   auto* porteur = new QWidget(defile);
   auto* l = new QVBoxLayout(porteur);
@@ -241,12 +237,9 @@ QDialog* VenteServiceSalonScreen::_openBottomSheet(const Row& service) {
   ld->addWidget(defile, 1);
 
   auto* boutons = new QHBoxLayout;
-  auto* annuler = new QPushButton(QStringLiteral("Annuler"), d);
-  annuler->setObjectName(QStringLiteral("annuler"));
-  annuler->setProperty("role", "discret");
-  auto* enregistrer = new QPushButton(QStringLiteral("Enregistrer"), d);
-  enregistrer->setObjectName(QStringLiteral("enregistrer"));
-  enregistrer->setProperty("role", "succes");
+  auto* annuler = bouton::simple(QStringLiteral("Annuler"), d, "discret", QStringLiteral("annuler"));
+  auto* enregistrer =
+      bouton::simple(QStringLiteral("Enregistrer"), d, "succes", QStringLiteral("enregistrer"));
   enregistrer->setDefault(true);
   boutons->addWidget(annuler, 1);
   boutons->addWidget(enregistrer, 1);

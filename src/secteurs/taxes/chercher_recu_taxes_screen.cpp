@@ -19,9 +19,12 @@
 #include "ui/anneau.h"
 #include "ui/attente_page.h"
 #include "ui/barre_titre.h"
+#include "ui/bouton.h"
 #include "ui/clavier.h"
+#include "ui/disposition.h"
 #include "ui/libelle.h"
 #include "ui/navigateur.h"
+#include "ui/surface.h"
 #include "ui/voile.h"
 
 namespace {
@@ -35,10 +38,8 @@ QString valeurCRT(const Row& r, const char* cle) {
 // One line of the found sheet: icon, "Label : " in semi-bold, the value cut when too long.
 QWidget* ligneCRT(QWidget* parent, const QString& icone, const QString& libelle, const QString& valeur,
                   const QString& nom) {
-  auto* w = new QWidget(parent);
-  w->setProperty("role", "transparent");
-  auto* l = new QHBoxLayout(w);
-  l->setContentsMargins(0, 2, 0, 2);
+  auto* w = surface::fond(parent, "transparent");
+  auto* l = disposition::ligne(w, {0, 2, 0, 2});
   l->addWidget(libelle::simple(icone, w));
   auto* lib = libelle::simple(libelle + QStringLiteral(" : "), w);
   QFont f = lib->font();
@@ -61,14 +62,10 @@ QWidget* ligneCRT(QWidget* parent, const QString& icone, const QString& libelle,
 ChercherRecuTaxesScreen::ChercherRecuTaxesScreen(QWidget* parent)
     : QWidget(parent), _ctx(ContexteTaxes::lire()) {
   setObjectName(QStringLiteral("ChercherRecuTaxesScreen"));
-  auto* racine = new QVBoxLayout(this);
-  racine->setContentsMargins(0, 0, 0, 0);
-  racine->setSpacing(0);
+  auto* racine = disposition::colonne(this, {}, 0);
   racine->addWidget(barreTitre(this, QStringLiteral("Chercher un reçu"), nullptr, QSize(35, 35)));
 
-  auto* corps = new QVBoxLayout;
-  corps->setContentsMargins(24, 24, 24, 24);
-  corps->setSpacing(14);
+  auto* corps = disposition::colonne(nullptr, {24, 24, 24, 24}, 14);
   corps->addStretch(1);
   auto* badge = libelle::simple(QStringLiteral("▣"), this);
   badge->setObjectName(QStringLiteral("badgeScanner"));
@@ -99,10 +96,8 @@ ChercherRecuTaxesScreen::ChercherRecuTaxesScreen(QWidget* parent)
 
   _action = new QStackedWidget(this);
   _action->setObjectName(QStringLiteral("actionScanner"));
-  _scanner = new QPushButton(QStringLiteral("▣  Scanner le QR code"), _action);
-  _scanner->setObjectName(QStringLiteral("scanner"));
-  _scanner->setProperty("role", "primaire");
-  _scanner->setMinimumHeight(48);
+  _scanner = bouton::simple(QStringLiteral("▣  Scanner le QR code"), _action, "primaire",
+                            QStringLiteral("scanner"), 48);
   _action->addWidget(_scanner);
   auto* attente = new QWidget(_action);
   (new QVBoxLayout(attente))->addWidget(new Anneau(36, attente), 0, Qt::AlignCenter);
@@ -209,8 +204,7 @@ void ChercherRecuTaxesScreen::_showResult(const Row& op) {
   boite->setObjectName(QStringLiteral("boiteMontant"));
   boite->setStyleSheet(
       QStringLiteral("QFrame#boiteMontant { background: rgba(90, 130, 220, 0.16); border-radius: 10px; }"));
-  auto* lb = new QHBoxLayout(boite);
-  lb->setContentsMargins(14, 12, 14, 12);
+  auto* lb = disposition::ligne(boite, {14, 12, 14, 12});
   lb->addWidget(libelle::simple(QStringLiteral("Montant"), boite));
   const QString montant =
       montants::formatFixe(libellesTaxes::montantDe(op.value(QStringLiteral("montant"))), 2) +
@@ -224,10 +218,8 @@ void ChercherRecuTaxesScreen::_showResult(const Row& op) {
   m->setFont(fm);
   lb->addWidget(m, 1);
   corps->addWidget(boite);
-  auto* reimprimer = new QPushButton(QStringLiteral("🖨  Réimprimer le reçu"), p);
-  reimprimer->setObjectName(QStringLiteral("reimprimerRecu"));
-  reimprimer->setProperty("role", "primaire");
-  reimprimer->setMinimumHeight(46);
+  auto* reimprimer = bouton::simple(QStringLiteral("🖨  Réimprimer le reçu"), p, "primaire",
+                                    QStringLiteral("reimprimerRecu"), 46);
   corps->addWidget(reimprimer);
   QPointer<ChercherRecuTaxesScreen> self(this);
   connect(reimprimer, &QPushButton::clicked, f, [f, self, op] {
@@ -248,9 +240,7 @@ void ChercherRecuTaxesScreen::_showError(const QString& message) {
   d->setAttribute(Qt::WA_DeleteOnClose);
   d->setModal(true);
   d->setMinimumWidth(340);
-  auto* l = new QVBoxLayout(d);
-  l->setContentsMargins(22, 18, 22, 16);
-  l->setSpacing(12);
+  auto* l = disposition::colonne(d, {22, 18, 22, 16}, 12);
   auto* titre = new QHBoxLayout;
   auto* icone = libelle::simple(QStringLiteral("⛔"), d);
   icone->setStyleSheet(QStringLiteral("color: #c62828; font-size: 20px;"));
@@ -261,9 +251,7 @@ void ChercherRecuTaxesScreen::_showError(const QString& message) {
   texte->setObjectName(QStringLiteral("messageErreur"));
   texte->setWordWrap(true);
   l->addWidget(texte);
-  auto* ok = new QPushButton(QStringLiteral("OK"), d);
-  ok->setObjectName(QStringLiteral("ok"));
-  ok->setProperty("role", "primaire");
+  auto* ok = bouton::simple(QStringLiteral("OK"), d, "primaire", QStringLiteral("ok"));
   l->addWidget(ok, 0, Qt::AlignRight);
   connect(ok, &QPushButton::clicked, d, &QDialog::accept);
   clavier::premierFocus(d, ok);

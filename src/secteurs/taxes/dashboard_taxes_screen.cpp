@@ -46,12 +46,17 @@
 #include "ui/anneau.h"
 #include "ui/barre_message.h"
 #include "ui/barre_titre.h"
+#include "ui/bouton.h"
+#include "ui/carte.h"
+#include "ui/defilement.h"
 #include "ui/dialogue_date.h"
+#include "ui/disposition.h"
 #include "ui/erreur_champ.h"
 #include "ui/graphiques/graphique_anneau.h"
 #include "ui/graphiques/graphique_series.h"
 #include "ui/libelle.h"
 #include "ui/navigateur.h"
+#include "ui/surface.h"
 #include "ui/voile.h"
 
 namespace {
@@ -73,12 +78,8 @@ QFrame* panneauDT(QWidget* parent, const QString& nom) {
 
 // A card on the theme's surface.
 QFrame* carteDT(QWidget* parent, const QString& nom, const QString& titre = {}) {
-  auto* f = new QFrame(parent);
-  f->setObjectName(nom);
-  f->setProperty("role", "carte");
-  auto* l = new QVBoxLayout(f);
-  l->setContentsMargins(14, 12, 14, 12);
-  l->setSpacing(8);
+  auto* f = carte::cadre(parent, nom);
+  auto* l = disposition::colonne(f, {14, 12, 14, 12}, 8);
   if (!titre.isEmpty()) {
     auto* t = libelle::simple(titre, f);
     t->setStyleSheet(QStringLiteral("color: palette(link); font-size: 15px; font-weight: bold;"));
@@ -137,17 +138,11 @@ const RaccourciDT kRaccourcisDT[] = {
 
 DashboardTaxesScreen::DashboardTaxesScreen(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("DashboardTaxesScreen"));
-  auto* racine = new QVBoxLayout(this);
-  racine->setContentsMargins(0, 0, 0, 0);
-  racine->setSpacing(0);
+  auto* racine = disposition::colonne(this, {}, 0);
 
-  auto* barre = new QFrame(this);
-  barre->setObjectName(QStringLiteral("barreTaxes"));
-  barre->setProperty("role", "barre");
-  auto* lb = new QHBoxLayout(barre);
-  lb->setContentsMargins(16, 8, 12, 8);
-  auto* titres = new QVBoxLayout;
-  titres->setSpacing(0);
+  auto* barre = surface::cadre(this, "barre", QStringLiteral("barreTaxes"));
+  auto* lb = disposition::ligne(barre, {16, 8, 12, 8});
+  auto* titres = disposition::colonne(0);
   _titre =
       libelle::simple(QStringLiteral("Collecte des Taxes"), barre, nullptr, QStringLiteral("titreTaxes"));
   QFont ft = _titre->font();
@@ -172,19 +167,14 @@ DashboardTaxesScreen::DashboardTaxesScreen(QWidget* parent) : QWidget(parent) {
   lb->addWidget(_boutonMenu);
   racine->addWidget(barre);
 
-  _defile = new QScrollArea(this);
-  _defile->setObjectName(QStringLiteral("defileTaxes"));
-  _defile->setWidgetResizable(true);
-  _defile->setFrameShape(QFrame::NoFrame);
+  _defile = defilement::zone(this, QStringLiteral("defileTaxes"));
   _defile->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   racine->addWidget(_defile, 1);
   _voile = creerVoileOccupe(this);
   _voile->setObjectName(QStringLiteral("voileAccueilTaxes"));
   if (auto* seul = _voile->findChild<Anneau*>()) seul->hide();
-  auto* carte = new QFrame(_voile);
-  carte->setProperty("role", "carte");
-  auto* dansCarte = new QVBoxLayout(carte);
-  dansCarte->setContentsMargins(28, 20, 28, 20);
+  auto* carte = carte::cadre(_voile);
+  auto* dansCarte = disposition::colonne(carte, {28, 20, 28, 20});
   dansCarte->addWidget(new Anneau(36, carte), 0, Qt::AlignHCenter);
   dansCarte->addWidget(new QLabel(QStringLiteral("Veuillez patienter..."), carte), 0, Qt::AlignHCenter);
   static_cast<QVBoxLayout*>(_voile->layout())->addWidget(carte, 0, Qt::AlignCenter);
@@ -506,22 +496,15 @@ void DashboardTaxesScreen::dessiner() {
 
 // One card per currency, in a row that scrolls sideways.
 QWidget* DashboardTaxesScreen::carteTotaux(QWidget* parent) {
-  auto* defile = new QScrollArea(parent);
-  defile->setObjectName(QStringLiteral("totauxTaxes"));
-  defile->setFrameShape(QFrame::NoFrame);
-  defile->setWidgetResizable(true);
+  auto* defile = defilement::zone(parent, QStringLiteral("totauxTaxes"));
   defile->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   defile->setFixedHeight(96);
-  auto* rangee = new QWidget(defile);
-  rangee->setProperty("role", "transparent");
-  auto* l = new QHBoxLayout(rangee);
-  l->setContentsMargins(0, 0, 0, 0);
-  l->setSpacing(12);
+  auto* rangee = surface::fond(defile, "transparent");
+  auto* l = disposition::ligne(rangee, {}, 12);
   for (const auto& [devise, montant] : _totaux) {
     QFrame* c = panneauDT(rangee, QStringLiteral("carteTotal"));
     c->setMinimumWidth(170);
-    auto* lc = new QVBoxLayout(c);
-    lc->setContentsMargins(16, 10, 16, 10);
+    auto* lc = disposition::colonne(c, {16, 10, 16, 10});
     lc->addWidget(libelle::simple(devise, c, nullptr, QStringLiteral("deviseTotal")));
     auto* m = libelle::simple(montants::formatFr(montant), c, nullptr, QStringLiteral("montantTotal"));
     m->setStyleSheet(QStringLiteral("font-size: 22px; font-weight: bold; color: white;"));
@@ -535,29 +518,22 @@ QWidget* DashboardTaxesScreen::carteTotaux(QWidget* parent) {
 
 QWidget* DashboardTaxesScreen::corpsCollecteur(bool estLarge) {
   auto* corps = new QWidget;
-  auto* col = new QVBoxLayout(corps);
-  col->setContentsMargins(estLarge ? 24 : 16, 16, estLarge ? 24 : 16, 24);
-  col->setSpacing(14);
+  auto* col = disposition::colonne(corps, {estLarge ? 24 : 16, 16, estLarge ? 24 : 16, 24}, 14);
   const QString bonjour = _nom.isEmpty() ? QStringLiteral("Bonjour") : QStringLiteral("Bonjour, ") + _nom;
   const QString date = QLocale(QLocale::French, QLocale::France)
                            .toString(horloge::maintenant().date(), QStringLiteral("dddd d MMMM yyyy"));
-  auto* enregistrer = new QPushButton(QStringLiteral("⊕  Enregistrer un paiement"), corps);
-  enregistrer->setObjectName(QStringLiteral("enregistrerPaiementAccueil"));
-  enregistrer->setProperty("role", "primaire");
-  enregistrer->setMinimumHeight(50);
+  auto* enregistrer = bouton::simple(QStringLiteral("⊕  Enregistrer un paiement"), corps, "primaire",
+                                     QStringLiteral("enregistrerPaiementAccueil"), 50);
   enregistrer->setEnabled(!_busy);
   connect(enregistrer, &QPushButton::clicked, this,
           [this] { pousserPuisRecharger(QStringLiteral("LibellesTaxesScreen")); });
-  auto* exporter = new QPushButton(QStringLiteral("⇪  Exporter les opérations"), corps);
-  exporter->setObjectName(QStringLiteral("exporterOperations"));
-  exporter->setProperty("role", "secondaire");
-  exporter->setMinimumHeight(44);
+  auto* exporter = bouton::simple(QStringLiteral("⇪  Exporter les opérations"), corps, "secondaire",
+                                  QStringLiteral("exporterOperations"), 44);
   exporter->setEnabled(!_busy);
   connect(exporter, &QPushButton::clicked, this, [this] { _showExportDialog(0); });
 
   QFrame* panneau = panneauDT(corps, QStringLiteral("panneauCollecteur"));
-  auto* lp = new QVBoxLayout(panneau);
-  lp->setContentsMargins(20, 18, 20, 18);
+  auto* lp = disposition::colonne(panneau, {20, 18, 20, 18});
   auto* salut = libelle::simple(bonjour, panneau, nullptr, QStringLiteral("salutation"));
   salut->setStyleSheet(QStringLiteral("font-size: 22px; font-weight: bold;"));
   lp->addWidget(salut);
@@ -589,8 +565,7 @@ QWidget* DashboardTaxesScreen::corpsCollecteur(bool estLarge) {
       }
       lp->addLayout(tuiles);
     }
-    auto* rangee = new QHBoxLayout;
-    rangee->setSpacing(16);
+    auto* rangee = disposition::ligne(16);
     rangee->addWidget(panneau, 3);
     auto* droite = new QVBoxLayout;
     droite->addWidget(enregistrer);
@@ -622,31 +597,23 @@ QWidget* DashboardTaxesScreen::corpsCollecteur(bool estLarge) {
 
 QWidget* DashboardTaxesScreen::corpsAdmin(bool estLarge) {
   auto* corps = new QWidget;
-  auto* col = new QVBoxLayout(corps);
-  col->setContentsMargins(estLarge ? 24 : 16, 16, estLarge ? 24 : 16, 24);
-  col->setSpacing(12);
+  auto* col = disposition::colonne(corps, {estLarge ? 24 : 16, 16, estLarge ? 24 : 16, 24}, 12);
 
   // The chips scroll sideways when the screen is narrow.
-  auto* defilePuces = new QScrollArea(corps);
-  defilePuces->setObjectName(QStringLiteral("barrePeriodes"));
-  defilePuces->setFrameShape(QFrame::NoFrame);
-  defilePuces->setWidgetResizable(true);
+  auto* defilePuces = defilement::zone(corps, QStringLiteral("barrePeriodes"));
   defilePuces->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   defilePuces->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   defilePuces->setFixedHeight(52);
-  auto* rangeePuces = new QWidget(defilePuces);
-  rangeePuces->setProperty("role", "transparent");
-  auto* puces = new QHBoxLayout(rangeePuces);
-  puces->setContentsMargins(0, 0, 0, 0);
-  puces->setSpacing(8);
+  auto* rangeePuces = surface::fond(defilePuces, "transparent");
+  auto* puces = disposition::ligne(rangeePuces, {}, 8);
   defilePuces->setWidget(rangeePuces);
   auto* barre = new QHBoxLayout;
   barre->addWidget(defilePuces, 1);
   for (const auto& [cle, libelle] :
        {std::pair{"day", "Auj."}, std::pair{"week", "Semaine"}, std::pair{"month", "Mois"},
         std::pair{"year", "Année"}, std::pair{"custom", "Personnalisé"}}) {
-    auto* puce = new QPushButton(QString::fromUtf8(libelle), rangeePuces);
-    puce->setObjectName(QStringLiteral("periode_") + QLatin1String(cle));
+    auto* puce = bouton::simple(QString::fromUtf8(libelle), rangeePuces, nullptr,
+                                QStringLiteral("periode_") + QLatin1String(cle));
     puce->setCheckable(true);
     puce->setChecked(_period == QLatin1String(cle));
     puce->setProperty("role", puce->isChecked() ? "primaire" : "secondaire");
@@ -655,8 +622,8 @@ QWidget* DashboardTaxesScreen::corpsAdmin(bool estLarge) {
     puces->addWidget(puce);
   }
   puces->addStretch(1);
-  auto* succ = new QPushButton(QStringLiteral("🏬  ") + _succursaleNom + QStringLiteral("  ▾"), corps);
-  succ->setObjectName(QStringLiteral("boutonSuccursale"));
+  auto* succ = bouton::simple(QStringLiteral("🏬  ") + _succursaleNom + QStringLiteral("  ▾"), corps, nullptr,
+                              QStringLiteral("boutonSuccursale"));
   succ->setProperty("role", _succursaleId ? "primaire" : "secondaire");
   connect(succ, &QPushButton::clicked, this, [this] { lancerTache(_chooseSuccursale(), kTacheDT); });
   if (estLarge) {
@@ -719,8 +686,7 @@ QWidget* DashboardTaxesScreen::corpsAdmin(bool estLarge) {
   repartition->layout()->addWidget(_buildPieChart(repartition));
   QWidget* tendance = _buildLineChartCard(corps);
   if (estLarge) {
-    auto* rangee = new QHBoxLayout;
-    rangee->setSpacing(12);
+    auto* rangee = disposition::ligne(12);
     rangee->addWidget(repartition, 1, Qt::AlignTop);
     rangee->addWidget(tendance, 1, Qt::AlignTop);
     col->addLayout(rangee);
@@ -744,11 +710,8 @@ QWidget* DashboardTaxesScreen::corpsAdmin(bool estLarge) {
 
 // The ten first service totals, currencies mixed, in their order.
 QWidget* DashboardTaxesScreen::detailParService(QWidget* parent) {
-  auto* w = new QWidget(parent);
-  w->setObjectName(QStringLiteral("detailParService"));
-  w->setProperty("role", "transparent");
-  auto* l = new QVBoxLayout(w);
-  l->setContentsMargins(0, 0, 0, 0);
+  auto* w = surface::fond(parent, "transparent", QStringLiteral("detailParService"));
+  auto* l = disposition::colonne(w, {});
   for (int i = 0; i < std::min<qsizetype>(10, _pieData.size()); ++i) {
     const Row& r = _pieData.at(i);
     auto* ligne = new QHBoxLayout;
@@ -770,11 +733,8 @@ QWidget* DashboardTaxesScreen::detailParService(QWidget* parent) {
 
 // One block per currency: its ring of services and their legend.
 QWidget* DashboardTaxesScreen::_buildPieChart(QWidget* parent) {
-  auto* w = new QWidget(parent);
-  w->setObjectName(QStringLiteral("repartitionServices"));
-  w->setProperty("role", "transparent");
-  auto* l = new QVBoxLayout(w);
-  l->setContentsMargins(0, 0, 0, 0);
+  auto* w = surface::fond(parent, "transparent", QStringLiteral("repartitionServices"));
+  auto* l = disposition::colonne(w, {});
   const QList<RepartitionTaxes> blocs = TaxesTableauService::repartition(_pieData);
   if (blocs.isEmpty()) {
     auto* vide = libelle::simple(QStringLiteral("Aucune donnée"), w, "discret",
@@ -841,8 +801,7 @@ QWidget* DashboardTaxesScreen::_buildLineChartCard(QWidget* parent) {
   graphiques::DonneesSeries d;
   d.type = graphiques::TypeTrace::Courbe;
   for (const QString& m : t.mois) d.etiquettesX << TaxesTableauService::etiquetteMois(m);
-  auto* legende = new QHBoxLayout;
-  legende->setSpacing(12);
+  auto* legende = disposition::ligne(12);
   for (int i = 0; i < t.series.size(); ++i) {
     const QColor c = TaxesTableauService::couleur(i);
     d.series << graphiques::Serie{t.series[i].first, c, t.series[i].second};
@@ -866,9 +825,7 @@ QWidget* DashboardTaxesScreen::_buildLineChartCard(QWidget* parent) {
 }
 
 QWidget* DashboardTaxesScreen::raccourcis(QWidget* parent, bool estLarge) {
-  auto* w = new QWidget(parent);
-  w->setObjectName(QStringLiteral("raccourcisTaxes"));
-  w->setProperty("role", "transparent");
+  auto* w = surface::fond(parent, "transparent", QStringLiteral("raccourcisTaxes"));
   auto* g = new QGridLayout(w);
   g->setContentsMargins(0, 0, 0, 0);
   g->setSpacing(10);
@@ -929,16 +886,15 @@ QCoro::Task<> DashboardTaxesScreen::_showOpsSheet() {
   auto* puces = new QHBoxLayout;
   for (const auto& [cle, libelle] : {std::pair{"today", "Auj."}, std::pair{"week", "Semaine"},
                                      std::pair{"month", "Mois"}, std::pair{"year", "Année"}}) {
-    auto* b = new QPushButton(QString::fromUtf8(libelle), p);
-    b->setObjectName(QStringLiteral("ops_") + QLatin1String(cle));
+    auto* b =
+        bouton::simple(QString::fromUtf8(libelle), p, nullptr, QStringLiteral("ops_") + QLatin1String(cle));
     const QString k = QString::fromLatin1(cle);
     connect(b, &QPushButton::clicked, this, [this, k] { choisirPeriodeOperations(k); });
     puces->addWidget(b);
   }
   puces->addStretch(1);
   corps->addLayout(puces);
-  auto* liste = new QVBoxLayout;
-  liste->setSpacing(8);
+  auto* liste = disposition::colonne(8);
   corps->addLayout(liste);
   corps->addStretch(1);
   _listeOps = liste;
@@ -1015,10 +971,8 @@ void DashboardTaxesScreen::dessinerOperations() {
         libelle::simple(libellesTaxes::deviseDe(r.value(QStringLiteral("devise"))), c, "discret"), 0,
         Qt::AlignRight);
     if (_isAdmin) {
-      auto* suppr = new QToolButton(c);
-      suppr->setObjectName(QStringLiteral("supprimerOperation"));
-      suppr->setText(QStringLiteral("🗑"));
-      suppr->setToolTip(QStringLiteral("Supprimer"));
+      auto* suppr = bouton::outil(QStringLiteral("🗑"), QStringLiteral("Supprimer"), c,
+                                  QStringLiteral("supprimerOperation"));
       suppr->setStyleSheet(QStringLiteral("color: #d32f2f;"));
       const QString iu = enTexte::champ(r, "iu");
       connect(suppr, &QToolButton::clicked, this, [this, iu] { lancerTache(_deleteOp(iu), kTacheDT); });
@@ -1142,8 +1096,7 @@ void DashboardTaxesScreen::_showRapportDialog() {
   d->setWindowTitle(QStringLiteral("Generer un rapport"));
   d->setAttribute(Qt::WA_DeleteOnClose);
   d->setMinimumWidth(380);
-  auto* l = new QVBoxLayout(d);
-  l->setContentsMargins(22, 18, 22, 16);
+  auto* l = disposition::colonne(d, {22, 18, 22, 16});
   l->addWidget(libelle::simple(QStringLiteral("Generer un rapport"), d, "titre"));
   const auto champ = [&](const QString& libelle, const QString& nom, const QString& valeur) {
     l->addWidget(libelle::simple(libelle, d));
@@ -1165,12 +1118,8 @@ void DashboardTaxesScreen::_showRapportDialog() {
   qui->setCompleter(suggestions);
   auto* boutons = new QHBoxLayout;
   boutons->addStretch(1);
-  auto* annuler = new QPushButton(QStringLiteral("Annuler"), d);
-  annuler->setObjectName(QStringLiteral("annulerRapport"));
-  annuler->setProperty("role", "discret");
-  auto* generer = new QPushButton(QStringLiteral("Generer"), d);
-  generer->setObjectName(QStringLiteral("genererRapport"));
-  generer->setProperty("role", "primaire");
+  auto* annuler = bouton::simple(QStringLiteral("Annuler"), d, "discret", QStringLiteral("annulerRapport"));
+  auto* generer = bouton::simple(QStringLiteral("Generer"), d, "primaire", QStringLiteral("genererRapport"));
   boutons->addWidget(annuler);
   boutons->addWidget(generer);
   l->addLayout(boutons);

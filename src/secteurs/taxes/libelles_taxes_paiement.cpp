@@ -19,6 +19,7 @@
 #include "secteurs/taxes/libelles_taxes_donnees.h"
 #include "secteurs/taxes/libelles_taxes_screen.h"
 #include "ui/avis.h"
+#include "ui/bouton.h"
 #include "ui/bouton_occupe.h"
 #include "ui/clavier.h"
 #include "ui/libelle.h"
@@ -115,10 +116,8 @@ void LibellesTaxesScreen::_showPaymentSheet(const Row& l) {
   connect(mode, &QComboBox::activated, f, [saisie, mode](int i) { saisie->mode = mode->itemText(i); });
   corps->addWidget(mode);
   corps->addStretch(1);
-  auto* bouton = new BoutonOccupe(QStringLiteral("✔  Enregistrer le paiement"), p);
-  bouton->setObjectName(QStringLiteral("enregistrerPaiement"));
-  bouton->setProperty("role", "succes");
-  bouton->setMinimumHeight(46);
+  auto* bouton = bouton::regle(new BoutonOccupe(QStringLiteral("✔  Enregistrer le paiement"), p), "succes",
+                               QStringLiteral("enregistrerPaiement"), 46);
   bouton->setOccupe(_occupe);
   _boutonPaiement = bouton;
   corps->addWidget(bouton);

@@ -25,11 +25,17 @@
 #include "ui/anneau.h"
 #include "ui/avis.h"
 #include "ui/barre_titre.h"
+#include "ui/bouton.h"
 #include "ui/bouton_ajouter.h"
 #include "ui/bouton_occupe.h"
+#include "ui/carte.h"
 #include "ui/clavier.h"
+#include "ui/defilement.h"
+#include "ui/disposition.h"
 #include "ui/erreur_champ.h"
 #include "ui/libelle.h"
+#include "ui/saisie.h"
+#include "ui/surface.h"
 #include "ui/voile.h"
 
 namespace {
@@ -69,9 +75,7 @@ LibellesTaxesScreen::LibellesTaxesScreen(QWidget* parent)
   setObjectName(QStringLiteral("LibellesTaxesScreen"));
   const PreferencesStore& p = PreferencesStore::instance();
   _collecteur = {p.texte(QStringLiteral("email")), p.texte(QStringLiteral("nom"))};
-  auto* racine = new QVBoxLayout(this);
-  racine->setContentsMargins(0, 0, 0, 0);
-  racine->setSpacing(0);
+  auto* racine = disposition::colonne(this, {}, 0);
   QHBoxLayout* droite = nullptr;
   racine->addWidget(barreTitre(this, QStringLiteral("Libellés"), &droite, QSize(35, 35)));
   if (_ctx.admin()) {
@@ -86,11 +90,9 @@ LibellesTaxesScreen::LibellesTaxesScreen(QWidget* parent)
   }
 
   auto* corps = new QWidget(this);
-  auto* col = new QVBoxLayout(corps);
-  col->setContentsMargins(12, 12, 12, 12);
-  _recherche = new QLineEdit(corps);
-  _recherche->setObjectName(QStringLiteral("recherche"));
-  _recherche->setPlaceholderText(QStringLiteral("Rechercher un libellé ou service..."));
+  auto* col = disposition::colonne(corps, {12, 12, 12, 12});
+  _recherche = saisie::champ(corps, QStringLiteral("recherche"),
+                             QStringLiteral("Rechercher un libellé ou service..."));
   _recherche->setClearButtonEnabled(true);
   connect(_recherche, &QLineEdit::textChanged, this, &LibellesTaxesScreen::_filter);
   col->addWidget(_recherche);
@@ -99,15 +101,10 @@ LibellesTaxesScreen::LibellesTaxesScreen(QWidget* parent)
   auto* attente = new QWidget(_pile);
   (new QVBoxLayout(attente))->addWidget(new Anneau(36, attente), 0, Qt::AlignCenter);
   _pile->addWidget(attente);
-  _defile = new QScrollArea(_pile);
-  _defile->setObjectName(QStringLiteral("liste"));
-  _defile->setWidgetResizable(true);
-  _defile->setFrameShape(QFrame::NoFrame);
+  _defile = defilement::zone(_pile, QStringLiteral("liste"));
   _defile->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  auto* porteur = new QWidget(_defile);
-  porteur->setProperty("role", "transparent");
-  auto* dansPorteur = new QVBoxLayout(porteur);
-  dansPorteur->setContentsMargins(0, 8, 0, 80);
+  auto* porteur = surface::fond(_defile, "transparent");
+  auto* dansPorteur = disposition::colonne(porteur, {0, 8, 0, 80});
   _grille = new QGridLayout;
   _grille->setSpacing(kEcartLT);
   dansPorteur->addLayout(_grille);
@@ -124,9 +121,8 @@ LibellesTaxesScreen::LibellesTaxesScreen(QWidget* parent)
   aucun->setObjectName(QStringLiteral("vide"));
   lv->addWidget(aucun, 0, Qt::AlignHCenter);
   if (_ctx.admin()) {
-    auto* b = new QPushButton(QStringLiteral("Ajouter un libellé"), vide);
-    b->setObjectName(QStringLiteral("ajouterVide"));
-    b->setProperty("role", "primaire");
+    auto* b =
+        bouton::simple(QStringLiteral("Ajouter un libellé"), vide, "primaire", QStringLiteral("ajouterVide"));
     connect(b, &QPushButton::clicked, this, [this] { _showLibelleModal(); });
     lv->addWidget(b, 0, Qt::AlignHCenter);
   }
@@ -139,10 +135,8 @@ LibellesTaxesScreen::LibellesTaxesScreen(QWidget* parent)
   _voile = creerVoileOccupe(corps);
   _voile->setObjectName(QStringLiteral("voileTaxes"));
   if (auto* seul = _voile->findChild<Anneau*>()) seul->hide();
-  auto* carte = new QFrame(_voile);
-  carte->setProperty("role", "carte");
-  auto* dansCarte = new QVBoxLayout(carte);
-  dansCarte->setContentsMargins(28, 20, 28, 20);
+  auto* carte = carte::cadre(_voile);
+  auto* dansCarte = disposition::colonne(carte, {28, 20, 28, 20});
   dansCarte->addWidget(new Anneau(36, carte), 0, Qt::AlignHCenter);
   dansCarte->addWidget(new QLabel(QStringLiteral("Veuillez patienter..."), carte), 0, Qt::AlignHCenter);
   static_cast<QVBoxLayout*>(_voile->layout())->addWidget(carte, 0, Qt::AlignCenter);
@@ -249,9 +243,7 @@ void LibellesTaxesScreen::dessiner() {
     auto* carte = new CarteLibelleTaxes([this, l] { _showPaymentSheet(l); }, nullptr);
     carte->setObjectName(QStringLiteral("carteLibelle"));
     carte->setProperty("role", "carte");
-    auto* lc = new QVBoxLayout(carte);
-    lc->setContentsMargins(12, 10, 12, 12);
-    lc->setSpacing(6);
+    auto* lc = disposition::colonne(carte, {12, 10, 12, 12}, 6);
     auto* haut = new QHBoxLayout;
     const QString service = enTexte::champ(l, "nom_service");
     if (!service.isEmpty()) {
@@ -265,15 +257,11 @@ void LibellesTaxesScreen::dessiner() {
     }
     haut->addStretch(1);
     if (_ctx.admin()) {
-      auto* modifier = new QToolButton(carte);
-      modifier->setObjectName(QStringLiteral("modifier"));
-      modifier->setText(QStringLiteral("✎"));
-      modifier->setToolTip(QStringLiteral("Modifier"));
+      auto* modifier =
+          bouton::outil(QStringLiteral("✎"), QStringLiteral("Modifier"), carte, QStringLiteral("modifier"));
       connect(modifier, &QToolButton::clicked, this, [this, l] { _showLibelleModal(l); });
-      auto* suppr = new QToolButton(carte);
-      suppr->setObjectName(QStringLiteral("supprimer"));
-      suppr->setText(QStringLiteral("🗑"));
-      suppr->setToolTip(QStringLiteral("Supprimer"));
+      auto* suppr = bouton::outil(QStringLiteral("🗑"), QStringLiteral("Supprimer"), carte,
+                                  QStringLiteral("supprimer"));
       suppr->setStyleSheet(QStringLiteral("color: #d32f2f;"));
       const QString iu = enTexte::champ(l, "iu");
       connect(suppr, &QToolButton::clicked, this, [this, iu] { lancerTache(_delete(iu), kTacheLT); });
@@ -299,9 +287,7 @@ void LibellesTaxesScreen::dessiner() {
         QStringLiteral("background: #2e7d32; color: white; border-radius: 10px; padding: 3px 10px; "
                        "font-weight: bold;"));
     lc->addWidget(montant, 0, Qt::AlignLeft);
-    auto* payer = new QPushButton(QStringLiteral("Payer"), carte);
-    payer->setObjectName(QStringLiteral("payer"));
-    payer->setProperty("role", "succes");
+    auto* payer = bouton::simple(QStringLiteral("Payer"), carte, "succes", QStringLiteral("payer"));
     connect(payer, &QPushButton::clicked, this, [this, l] { _showPaymentSheet(l); });
     lc->addWidget(payer);
     _grille->addWidget(carte);
@@ -399,9 +385,9 @@ void LibellesTaxesScreen::_showLibelleModal(const std::optional<Row>& libelle) {
   rangee->addLayout(droite, 1);
   corps->addLayout(rangee);
 
-  _formBouton = new BoutonOccupe(libelle ? QStringLiteral("Modifier") : QStringLiteral("Enregistrer"), p);
-  _formBouton->setObjectName(QStringLiteral("enregistrer"));
-  _formBouton->setProperty("role", "succes");
+  _formBouton =
+      bouton::regle(new BoutonOccupe(libelle ? QStringLiteral("Modifier") : QStringLiteral("Enregistrer"), p),
+                    "succes", QStringLiteral("enregistrer"));
   _formBouton->setOccupe(_occupe);
   corps->addWidget(_formBouton);
   connect(_formBouton, &QPushButton::clicked, this, [this] { lancerTache(_save(), kTacheLT); });

@@ -21,6 +21,11 @@
 #include "ui/avis.h"
 #include "ui/barre_titre.h"
 #include "ui/bouton_ajouter.h"
+#include "ui/carte.h"
+#include "ui/defilement.h"
+#include "ui/disposition.h"
+#include "ui/saisie.h"
+#include "ui/surface.h"
 #include "ui/voile.h"
 
 namespace {
@@ -30,9 +35,7 @@ constexpr int kParTrancheRT = 60;  // cards drawn at a time: a large register st
 
 RegistreTaxesScreen::RegistreTaxesScreen(VueRegistreTaxes vue, QWidget* parent)
     : QWidget(parent), _vue(std::move(vue)), _ctx(ContexteTaxes::lire()) {
-  auto* racine = new QVBoxLayout(this);
-  racine->setContentsMargins(0, 0, 0, 0);
-  racine->setSpacing(0);
+  auto* racine = disposition::colonne(this, {}, 0);
   QHBoxLayout* droite = nullptr;
   racine->addWidget(barreTitre(this, _vue.titre, &droite, QSize(35, 35)));
   if (_ctx.admin()) {
@@ -49,11 +52,8 @@ RegistreTaxesScreen::RegistreTaxesScreen(VueRegistreTaxes vue, QWidget* parent)
   }
 
   auto* corps = new QWidget(this);
-  auto* col = new QVBoxLayout(corps);
-  col->setContentsMargins(12, 12, 12, 12);
-  _recherche = new QLineEdit(corps);
-  _recherche->setObjectName(QStringLiteral("recherche"));
-  _recherche->setPlaceholderText(_vue.indication);
+  auto* col = disposition::colonne(corps, {12, 12, 12, 12});
+  _recherche = saisie::champ(corps, QStringLiteral("recherche"), _vue.indication);
   _recherche->setClearButtonEnabled(true);
   connect(_recherche, &QLineEdit::textChanged, this, [this] {
     _affichees = taxesDonnees::filtrer(*_vue.registre, _toutes, _recherche->text());
@@ -65,15 +65,9 @@ RegistreTaxesScreen::RegistreTaxesScreen(VueRegistreTaxes vue, QWidget* parent)
   auto* attente = new QWidget(_pile);
   (new QVBoxLayout(attente))->addWidget(new Anneau(36, attente), 0, Qt::AlignCenter);
   _pile->addWidget(attente);
-  auto* defile = new QScrollArea(_pile);
-  defile->setObjectName(QStringLiteral("liste"));
-  defile->setWidgetResizable(true);
-  defile->setFrameShape(QFrame::NoFrame);
-  auto* porteur = new QWidget(defile);
-  porteur->setProperty("role", "transparent");
-  _cartes = new QVBoxLayout(porteur);
-  _cartes->setContentsMargins(0, 8, 0, 80);
-  _cartes->setSpacing(8);
+  auto* defile = defilement::zone(_pile, QStringLiteral("liste"));
+  auto* porteur = surface::fond(defile, "transparent");
+  _cartes = disposition::colonne(porteur, {0, 8, 0, 80}, 8);
   _cartes->addStretch();
   defile->setWidget(porteur);
   _pile->addWidget(defile);
@@ -94,10 +88,8 @@ RegistreTaxesScreen::RegistreTaxesScreen(VueRegistreTaxes vue, QWidget* parent)
   _voile->setObjectName(QStringLiteral("voileTaxes"));
   // The ring and its words on one card.
   if (auto* seul = _voile->findChild<Anneau*>()) seul->hide();
-  auto* carte = new QFrame(_voile);
-  carte->setProperty("role", "carte");
-  auto* dansCarte = new QVBoxLayout(carte);
-  dansCarte->setContentsMargins(28, 20, 28, 20);
+  auto* carte = carte::cadre(_voile);
+  auto* dansCarte = disposition::colonne(carte, {28, 20, 28, 20});
   dansCarte->addWidget(new Anneau(36, carte), 0, Qt::AlignHCenter);
   dansCarte->addWidget(new QLabel(QStringLiteral("Veuillez patienter..."), carte), 0, Qt::AlignHCenter);
   static_cast<QVBoxLayout*>(_voile->layout())->addWidget(carte, 0, Qt::AlignCenter);
@@ -154,9 +146,7 @@ void RegistreTaxesScreen::ajouterCartes() {
   for (int i = _dessinees; i < fin; ++i) {
     const Row& l = _affichees.at(i);
     const QString iu = l.value(QStringLiteral("iu")).toString();
-    auto* carte = new QFrame;
-    carte->setProperty("role", "carte");
-    carte->setObjectName(QStringLiteral("carte"));
+    auto* carte = carte::cadre(nullptr, QStringLiteral("carte"));
     auto* ligne = new QHBoxLayout(carte);
     if (QWidget* b = badge(l)) ligne->addWidget(b);
     auto* textes = new QVBoxLayout;

@@ -28,14 +28,18 @@
 #include "ui/avis.h"
 #include "ui/barre_message.h"
 #include "ui/barre_titre.h"
+#include "ui/bouton.h"
 #include "ui/bouton_ajouter.h"
 #include "ui/clavier.h"
+#include "ui/disposition.h"
 #include "ui/erreur_champ.h"
 #include "ui/icone_theme.h"
+#include "ui/libelle.h"
 #include "ui/liste_responsive.h"
 #include "ui/modele_lignes.h"
 #include "ui/navigateur.h"
 #include "ui/question_confirmation.h"
+#include "ui/saisie.h"
 #include "ui/theme.h"
 #include "ui/voile.h"
 
@@ -232,9 +236,7 @@ QLineEdit* champBS(QDialog* d, QVBoxLayout* l, const QString& nom, const QString
 
 BusScreen::BusScreen(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("BusScreen"));
-  auto* racine = new QVBoxLayout(this);
-  racine->setContentsMargins(0, 0, 0, 0);
-  racine->setSpacing(0);
+  auto* racine = disposition::colonne(this, {}, 0);
   QHBoxLayout* droite = nullptr;
   QFrame* barre = barreTitre(this, QStringLiteral("Gestion des bus"), &droite);
   elementsTransport::dirigerRetour(barre, this, [this] { retour(); });
@@ -243,8 +245,7 @@ BusScreen::BusScreen(QWidget* parent) : QWidget(parent) {
   auto* ligne = static_cast<QHBoxLayout*>(barre->layout());
   const int rang = ligne->indexOf(titre);
   ligne->removeWidget(titre);
-  auto* colonneTitre = new QVBoxLayout;
-  colonneTitre->setSpacing(0);
+  auto* colonneTitre = disposition::colonne(0);
   colonneTitre->addWidget(titre);
   _sousTitre = new QLabel(barre);
   _sousTitre->setObjectName(QStringLiteral("sousTitre"));
@@ -269,12 +270,9 @@ BusScreen::BusScreen(QWidget* parent) : QWidget(parent) {
 
   auto* colonne = new QWidget;
   colonne->setObjectName(QStringLiteral("colonneBus"));
-  auto* col = new QVBoxLayout(colonne);
-  col->setContentsMargins(16, 12, 16, 0);
-  col->setSpacing(10);
-  _champRecherche = new QLineEdit(colonne);
-  _champRecherche->setObjectName(QStringLiteral("recherche"));
-  _champRecherche->setPlaceholderText(QStringLiteral("Rechercher par immatriculation, marque ou modèle..."));
+  auto* col = disposition::colonne(colonne, {16, 12, 16, 0}, 10);
+  _champRecherche = saisie::champ(colonne, QStringLiteral("recherche"),
+                                  QStringLiteral("Rechercher par immatriculation, marque ou modèle..."));
   _champRecherche->setAccessibleName(QStringLiteral("Rechercher un bus"));
   _champRecherche->setClearButtonEnabled(true);
   _champRecherche->setMinimumHeight(40);
@@ -298,9 +296,8 @@ BusScreen::BusScreen(QWidget* parent) : QWidget(parent) {
                      dessinBusBS(g, QRectF(QPointF(), t), c);
                    }).pixmap(96, 96));
   lv->addWidget(icone);
-  auto* texteVide = new QLabel(QStringLiteral("Aucun bus trouvé"), vide);
-  texteVide->setObjectName(QStringLiteral("texteVide"));
-  texteVide->setProperty("role", "discret");
+  auto* texteVide =
+      libelle::simple(QStringLiteral("Aucun bus trouvé"), vide, "discret", QStringLiteral("texteVide"));
   texteVide->setAlignment(Qt::AlignCenter);
   lv->addWidget(texteVide);
   lv->addStretch(2);
@@ -425,9 +422,7 @@ QDialog* BusScreen::dialogue(const QString& titre, const QString& bouton, bool f
   d->setModal(true);
   d->setAttribute(Qt::WA_DeleteOnClose);
   d->setMinimumWidth(360);
-  auto* l = new QVBoxLayout(d);
-  l->setContentsMargins(20, 18, 20, 16);
-  l->setSpacing(6);
+  auto* l = disposition::colonne(d, {20, 18, 20, 16}, 6);
   auto* t = new QLabel(titre, d);
   t->setObjectName(QStringLiteral("titreDialogue"));
   t->setProperty("role", "titre");
@@ -449,12 +444,8 @@ QDialog* BusScreen::dialogue(const QString& titre, const QString& bouton, bool f
   l->addSpacing(10);
   auto* rangee = new QHBoxLayout;
   rangee->addStretch();
-  auto* annuler = new QPushButton(QStringLiteral("Annuler"), d);
-  annuler->setObjectName(QStringLiteral("annuler"));
-  annuler->setProperty("role", "discret");
-  auto* valider = new QPushButton(bouton, d);
-  valider->setObjectName(QStringLiteral("valider"));
-  valider->setProperty("role", "primaire");
+  auto* annuler = bouton::simple(QStringLiteral("Annuler"), d, "discret", QStringLiteral("annuler"));
+  auto* valider = bouton::simple(bouton, d, "primaire", QStringLiteral("valider"));
   rangee->addWidget(annuler);
   rangee->addWidget(valider);
   l->addLayout(rangee);

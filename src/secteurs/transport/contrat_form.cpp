@@ -22,11 +22,17 @@
 #include "secteurs/transport/preferences_transport.h"
 #include "secteurs/transport/transport_api.h"
 #include "ui/avis.h"
+#include "ui/bouton.h"
+#include "ui/carte.h"
 #include "ui/clavier.h"
+#include "ui/defilement.h"
 #include "ui/dialogue_date.h"
 #include "ui/dialogue_heure.h"
+#include "ui/disposition.h"
 #include "ui/libelle.h"
 #include "ui/navigateur.h"
+#include "ui/police.h"
+#include "ui/surface.h"
 #include "ui/voile.h"
 
 namespace cl = contratLocation;
@@ -56,21 +62,14 @@ ContratForm::ContratForm(Row item, std::optional<Row> contrat, QString idm, QStr
 }
 
 void ContratForm::construireUi() {
-  auto* racine = new QVBoxLayout(this);
-  racine->setContentsMargins(0, 8, 0, 0);
-  auto* poignee = new QFrame(this);
-  poignee->setProperty("role", "poignee");
+  auto* racine = disposition::colonne(this, {0, 8, 0, 0});
+  auto* poignee = surface::cadre(this, "poignee");
   poignee->setFixedSize(44, 5);
   racine->addWidget(poignee, 0, Qt::AlignHCenter);
-  auto* defile = new QScrollArea(this);
-  defile->setWidgetResizable(true);
-  defile->setFrameShape(QFrame::NoFrame);
+  auto* defile = defilement::zone(this);
   defile->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  auto* corps = new QWidget;
-  corps->setProperty("role", "transparent");
-  auto* l = new QVBoxLayout(corps);
-  l->setContentsMargins(20, 8, 20, 16);
-  l->setSpacing(6);
+  auto* corps = surface::fond(nullptr, "transparent");
+  auto* l = disposition::colonne(corps, {20, 8, 20, 16}, 6);
   defile->setWidget(corps);
   racine->addWidget(defile, 1);
 
@@ -78,14 +77,11 @@ void ContratForm::construireUi() {
       _contrat ? QStringLiteral("Gestion du contrat") : QStringLiteral("Nouvelle location"), corps, "titre");
   titre->setObjectName(QStringLiteral("titreContrat"));
   l->addWidget(titre);
-  auto* boite = new QFrame(corps);
-  boite->setProperty("role", "carte");
+  auto* boite = carte::cadre(corps);
   auto* lb = new QHBoxLayout(boite);
   auto* infos = new QVBoxLayout;
   auto* designation = libelle::simple(enTexte::champ(_item, "designation"), boite);
-  QFont f = designation->font();
-  f.setBold(true);
-  designation->setFont(f);
+  police::gras(designation);
   infos->addWidget(designation);
   infos->addWidget(libelle::simple(enTexte::champ(_item, "categorie"), boite, "discret"));
   infos->addWidget(libelle::simple(
@@ -96,9 +92,8 @@ void ContratForm::construireUi() {
       boite));
   lb->addLayout(infos, 1);
   if (_contrat) {
-    auto* cloturer = new QPushButton(QStringLiteral("Clôturer"), boite);
-    cloturer->setObjectName(QStringLiteral("cloturerContrat"));
-    cloturer->setProperty("role", "danger");
+    auto* cloturer =
+        bouton::simple(QStringLiteral("Clôturer"), boite, "danger", QStringLiteral("cloturerContrat"));
     connect(cloturer, &QPushButton::clicked, this,
             [this] { lancerTache(_cloturerContrat(), QStringLiteral("Clôturer")); });
     lb->addWidget(cloturer, 0, Qt::AlignTop);
@@ -107,10 +102,8 @@ void ContratForm::construireUi() {
 
   auto* types = new QHBoxLayout;
   types->addWidget(libelle::simple(QStringLiteral("Type: "), corps));
-  _individu = new QPushButton(QStringLiteral("Individu"), corps);
-  _individu->setObjectName(QStringLiteral("typeIndividu"));
-  _societe = new QPushButton(QStringLiteral("Société"), corps);
-  _societe->setObjectName(QStringLiteral("typeSociete"));
+  _individu = bouton::simple(QStringLiteral("Individu"), corps, nullptr, QStringLiteral("typeIndividu"));
+  _societe = bouton::simple(QStringLiteral("Société"), corps, nullptr, QStringLiteral("typeSociete"));
   for (QPushButton* b : {_individu, _societe}) {
     b->setProperty("role", "puce");
     b->setCheckable(true);
@@ -119,8 +112,7 @@ void ContratForm::construireUi() {
   types->addStretch();
   l->addLayout(types);
   _ligneCivilite = new QWidget(corps);
-  auto* lc = new QVBoxLayout(_ligneCivilite);
-  lc->setContentsMargins(0, 0, 0, 0);
+  auto* lc = disposition::colonne(_ligneCivilite, {});
   lc->addWidget(libelle::simple(QStringLiteral("Civilité"), _ligneCivilite, "petit"));
   _civilite = new QComboBox(_ligneCivilite);
   _civilite->setObjectName(QStringLiteral("civilite"));
@@ -151,8 +143,7 @@ void ContratForm::construireUi() {
       {QString(), QStringLiteral("Carte Electeur"), QStringLiteral("Passeport"), QStringLiteral("Permis")});
   l->addWidget(_piece);
   _numeroPiece = et::champ(l, corps, QStringLiteral("numeroPiece"), QStringLiteral("N° pièce"), 38);
-  auto* sep = new QFrame(corps);
-  sep->setProperty("role", "separateur");
+  auto* sep = surface::cadre(corps, "separateur");
   sep->setFrameShape(QFrame::HLine);
   l->addWidget(sep);
   auto* ligneDebut = new QHBoxLayout;
@@ -160,10 +151,8 @@ void ContratForm::construireUi() {
   _libelleDebut = libelle::simple(QString(), corps);
   _libelleDebut->setObjectName(QStringLiteral("dateDebut"));
   ligneDebut->addWidget(_libelleDebut, 1, Qt::AlignRight);
-  auto* calendrier = new QToolButton(corps);
-  calendrier->setObjectName(QStringLiteral("choisirDebut"));
-  calendrier->setText(QStringLiteral("📅"));
-  calendrier->setToolTip(QStringLiteral("Choisir la date de début"));
+  auto* calendrier = bouton::outil(QStringLiteral("📅"), QStringLiteral("Choisir la date de début"), corps,
+                                   QStringLiteral("choisirDebut"));
   calendrier->setAccessibleName(QStringLiteral("Choisir la date de début"));
   // An existing contract keeps its start: its end follows from the stored one.
   calendrier->setEnabled(!_contrat);
@@ -199,9 +188,7 @@ void ContratForm::construireUi() {
     l->addWidget(_deja);
     _apres = libelle::simple(QString(), corps);
     _apres->setObjectName(QStringLiteral("totalApres"));
-    QFont fa = _apres->font();
-    fa.setBold(true);
-    _apres->setFont(fa);
+    police::gras(_apres);
     l->addWidget(_apres);
   }
   auto* totaux = new QHBoxLayout;
@@ -217,9 +204,8 @@ void ContratForm::construireUi() {
       new QPushButton(_contrat ? QStringLiteral("Mettre à jour") : QStringLiteral("Enregistrer"), corps);
   _enregistrer->setObjectName(QStringLiteral("enregistrerContrat"));
   _enregistrer->setProperty("role", "succes");
-  auto* annuler = new QPushButton(QStringLiteral("Annuler"), corps);
-  annuler->setObjectName(QStringLiteral("annulerContrat"));
-  annuler->setProperty("role", "secondaire");
+  auto* annuler =
+      bouton::simple(QStringLiteral("Annuler"), corps, "secondaire", QStringLiteral("annulerContrat"));
   boutons->addWidget(_enregistrer, 1);
   boutons->addWidget(annuler, 1);
   l->addLayout(boutons);

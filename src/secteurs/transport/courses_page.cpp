@@ -29,8 +29,15 @@
 #include "secteurs/transport/vente_billet.h"
 #include "ui/anneau.h"
 #include "ui/barre_titre.h"
+#include "ui/bouton.h"
+#include "ui/defilement.h"
+#include "ui/disposition.h"
 #include "ui/erreur_champ.h"
+#include "ui/libelle.h"
 #include "ui/navigateur.h"
+#include "ui/police.h"
+#include "ui/saisie.h"
+#include "ui/surface.h"
 
 namespace et = elementsTransport;
 namespace vb = venteBillet;
@@ -67,18 +74,14 @@ QPushButton* carteCP(QWidget* parent, const Row& s) {
 
 CoursesPage::CoursesPage(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("CoursesPage"));
-  auto* racine = new QVBoxLayout(this);
-  racine->setContentsMargins(0, 0, 0, 0);
-  racine->setSpacing(0);
+  auto* racine = disposition::colonne(this, {}, 0);
   QHBoxLayout* droite = nullptr;
   QFrame* barre = barreTitre(this, QStringLiteral("Courses"), &droite);
   et::dirigerRetour(barre, this, [this] {
     if (auto* n = Navigateur::de(this))
       n->replace(Pages::creer(QStringLiteral("TransportLogistiqueDashboard")));
   });
-  _champRecherche = new QLineEdit(barre);
-  _champRecherche->setObjectName(QStringLiteral("rechercheSieges"));
-  _champRecherche->setPlaceholderText(QStringLiteral("Rechercher..."));
+  _champRecherche = saisie::champ(barre, QStringLiteral("rechercheSieges"), QStringLiteral("Rechercher..."));
   _champRecherche->setAccessibleName(QStringLiteral("Rechercher"));
   _champRecherche->hide();
   droite->addWidget(_champRecherche);
@@ -111,10 +114,8 @@ CoursesPage::CoursesPage(QWidget* parent) : QWidget(parent) {
   if (const QString d = preferencesTransport::lire("destination_libelle"); !d.isEmpty()) infos << d;
   if (const QString c = preferencesTransport::lire("chauffeur"); !c.isEmpty())
     infos << QStringLiteral("Chauffeur : ") + c;
-  auto* info = new QLabel(infos.join(QStringLiteral("  ·  ")), this);
-  info->setObjectName(QStringLiteral("infoCourse"));
-  info->setTextFormat(Qt::PlainText);
-  info->setProperty("role", "discret");
+  auto* info =
+      libelle::simple(infos.join(QStringLiteral("  ·  ")), this, "discret", QStringLiteral("infoCourse"));
   info->setContentsMargins(12, 8, 12, 0);
   racine->addWidget(info);
 
@@ -129,11 +130,8 @@ CoursesPage::CoursesPage(QWidget* parent) : QWidget(parent) {
   vide->setAlignment(Qt::AlignCenter);
   vide->setProperty("role", "discret");
   _pile->addWidget(vide);
-  auto* defile = new QScrollArea(_pile);
-  defile->setWidgetResizable(true);
-  defile->setFrameShape(QFrame::NoFrame);
-  _grilleHote = new QWidget;
-  _grilleHote->setProperty("role", "transparent");
+  auto* defile = defilement::zone(_pile);
+  _grilleHote = surface::fond(nullptr, "transparent");
   _grille = new QGridLayout(_grilleHote);
   _grille->setSpacing(10);
   _grille->setContentsMargins(12, 12, 12, 12);
@@ -142,8 +140,8 @@ CoursesPage::CoursesPage(QWidget* parent) : QWidget(parent) {
   _pile->addWidget(defile);
   racine->addWidget(_pile, 1);
 
-  auto* cloturer = new QPushButton(QStringLiteral("⎋  Clôturer la course"), this);
-  cloturer->setObjectName(QStringLiteral("cloturerCourse"));
+  auto* cloturer = bouton::simple(QStringLiteral("⎋  Clôturer la course"), this, nullptr,
+                                  QStringLiteral("cloturerCourse"));
   cloturer->setStyleSheet(
       QStringLiteral("QPushButton{background:#C62828;color:white;border:none;"
                      "border-radius:22px;padding:12px 22px;font-weight:700;}"));
@@ -305,8 +303,7 @@ QCoro::Task<> CoursesPage::_showPassengerForm(Row siege) {
   montant->setText(vb::montantInitial(tarif));
   if (!enTexte::champ(siege, "occupant").isEmpty()) nom->setText(enTexte::champ(siege, "occupant"));
   if (!services.isEmpty()) {
-    auto* titre = new QLabel(QStringLiteral("Services supplémentaires"));
-    titre->setProperty("role", "sousTitre");
+    auto* titre = libelle::simple(QStringLiteral("Services supplémentaires"), nullptr, "sousTitre");
     corps->addWidget(titre);
     for (const Row& s : services) {
       const QString iu = enTexte::champ(s, "iu");
@@ -324,9 +321,7 @@ QCoro::Task<> CoursesPage::_showPassengerForm(Row siege) {
       ligne->addWidget(coche, 1);
       auto* prix = new QLabel(vb::montantForme(vb::montantService(s.value(QStringLiteral("montant")))) +
                               QLatin1Char(' ') + deviseS);
-      QFont f = prix->font();
-      f.setBold(true);
-      prix->setFont(f);
+      police::gras(prix);
       ligne->addWidget(prix);
       corps->addLayout(ligne);
       connect(coche, &QCheckBox::toggled, this, [this, iu](bool oui) {
@@ -344,20 +339,17 @@ QCoro::Task<> CoursesPage::_showPassengerForm(Row siege) {
     ligneTotal->addWidget(new QLabel(QStringLiteral("TOTAL À PAYER")), 1);
     _total = new QLabel;
     _total->setObjectName(QStringLiteral("totalAPayer"));
-    QFont f = _total->font();
-    f.setBold(true);
-    _total->setFont(f);
+    police::gras(_total);
     ligneTotal->addWidget(_total);
     corps->addLayout(ligneTotal);
     connect(montant, &QLineEdit::textChanged, this, [this] { majTotal(); });
     majTotal();
   }
   auto* boutons = new QHBoxLayout;
-  auto* ajouter = new QPushButton(QStringLiteral("AJOUTER"));
-  ajouter->setObjectName(QStringLiteral("ajouterPassager"));
-  ajouter->setProperty("role", "primaire");
-  auto* annuler = new QPushButton(QStringLiteral("ANNULER"));
-  annuler->setObjectName(QStringLiteral("annulerPassager"));
+  auto* ajouter =
+      bouton::simple(QStringLiteral("AJOUTER"), nullptr, "primaire", QStringLiteral("ajouterPassager"));
+  auto* annuler =
+      bouton::simple(QStringLiteral("ANNULER"), nullptr, nullptr, QStringLiteral("annulerPassager"));
   boutons->addWidget(ajouter);
   boutons->addWidget(annuler);
   qobject_cast<QBoxLayout*>(d->layout())->addLayout(boutons);
@@ -434,13 +426,11 @@ QCoro::Task<> CoursesPage::_cloturerCourse(std::optional<QString> reponse) {
     dlg.setObjectName(QStringLiteral("dialogueCloture"));
     dlg.setWindowTitle(QStringLiteral("Clôturer la course"));
     auto* l = new QVBoxLayout(&dlg);
-    auto* titre = new QLabel(QStringLiteral("Clôturer la course"));
-    titre->setProperty("role", "titre");
+    auto* titre = libelle::simple(QStringLiteral("Clôturer la course"), nullptr, "titre");
     l->addWidget(titre);
     l->addWidget(new QLabel(QStringLiteral("Kilométrage retour (facultatif)")));
-    auto* km = new QLineEdit;
-    km->setObjectName(QStringLiteral("kilometrageRetour"));
-    km->setPlaceholderText(QStringLiteral("Entrez le kilométrage retour"));
+    auto* km = saisie::champ(nullptr, QStringLiteral("kilometrageRetour"),
+                             QStringLiteral("Entrez le kilométrage retour"));
     km->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     l->addWidget(km);
     auto* bb = new QDialogButtonBox;

@@ -38,7 +38,12 @@
 #include "succursales/succursale_switcher.h"
 #include "ui/anneau.h"
 #include "ui/barre_titre.h"
+#include "ui/bouton.h"
+#include "ui/defilement.h"
+#include "ui/disposition.h"
 #include "ui/navigateur.h"
+#include "ui/police.h"
+#include "ui/surface.h"
 
 namespace {
 const QList<EntreeMenuAccueil>& entreesDBS() {
@@ -80,18 +85,14 @@ FeuilleLocationBus::FeuilleLocationBus(QWidget* ecran, const QString& nom, const
   setProperty("role", "feuille");
   setWindowTitle(titre);
   setModal(true);
-  auto* col = new QVBoxLayout(this);
-  col->setContentsMargins(18, 4, 18, 14);
-  col->setSpacing(8);
+  auto* col = disposition::colonne(this, {18, 4, 18, 14}, 8);
   _poignee = new QWidget(this);
   _poignee->setObjectName(QStringLiteral("poigneeFeuille"));
   _poignee->setFixedHeight(18);
   _poignee->setCursor(Qt::SizeVerCursor);
   _poignee->installEventFilter(this);
-  auto* lp = new QHBoxLayout(_poignee);
-  lp->setContentsMargins(0, 6, 0, 6);
-  auto* barrette = new QFrame(_poignee);
-  barrette->setProperty("role", "poignee");
+  auto* lp = disposition::ligne(_poignee, {0, 6, 0, 6});
+  auto* barrette = surface::cadre(_poignee, "poignee");
   barrette->setFixedSize(44, 5);
   barrette->setAttribute(Qt::WA_TransparentForMouseEvents);
   lp->addWidget(barrette, 0, Qt::AlignCenter);
@@ -99,8 +100,7 @@ FeuilleLocationBus::FeuilleLocationBus(QWidget* ecran, const QString& nom, const
   QLabel* t = elementsTransport::libelleNomme(titre, this, QStringLiteral("titreFeuille"));
   t->setProperty("role", "titre");
   col->addWidget(t);
-  _corps = new QWidget(this);
-  _corps->setProperty("role", "transparent");
+  _corps = surface::fond(this, "transparent");
   col->addWidget(_corps, 1);
   placer(0.85);
 }
@@ -223,13 +223,10 @@ DashboardBusScreen::DashboardBusScreen(QWidget* parent) : QWidget(parent) {
   col->addWidget(grille);
   col->addStretch();
 
-  auto* nouvelle = new QPushButton(QStringLiteral("+  Nouvelle opération"), this);
-  nouvelle->setObjectName(QStringLiteral("boutonNouvelleOperation"));
-  nouvelle->setProperty("role", QStringLiteral("succes"));
-  nouvelle->setMinimumHeight(48);
+  auto* nouvelle = bouton::simple(QStringLiteral("+  Nouvelle opération"), this, "succes",
+                                  QStringLiteral("boutonNouvelleOperation"), 48);
   connect(nouvelle, &QPushButton::clicked, this, [this] { _showNewOperationSheet(); });
-  auto* basLigne = new QHBoxLayout;
-  basLigne->setContentsMargins(16, 8, 16, 12);
+  auto* basLigne = disposition::ligne(nullptr, {16, 8, 16, 12});
   basLigne->addStretch();
   basLigne->addWidget(nouvelle);
   cadre.racine->addLayout(basLigne);
@@ -390,9 +387,7 @@ QCoro::Task<> DashboardBusScreen::_loadDepensesMois() {
 QFrame* DashboardBusScreen::_buildModernCard(const QString& nom, const QColor& couleur, const QString& icone,
                                              const QString& titre) {
   QFrame* carte = elementsTransport::carteAccent(_grille->parentWidget(), nom, titre, couleur, "top");
-  auto* l = new QVBoxLayout(carte);
-  l->setContentsMargins(14, 12, 14, 12);
-  l->setSpacing(4);
+  auto* l = disposition::colonne(carte, {14, 12, 14, 12}, 4);
   auto* haut = new QHBoxLayout;
   QLabel* i = elementsTransport::iconeCarte(carte, icone, couleur, QStringLiteral("icone"));
   haut->addWidget(i);
@@ -521,11 +516,8 @@ QDialog* DashboardBusScreen::_showFluxDetailDialog() {
                                                   QStringLiteral("titreFlux"));
   titre->setProperty("role", QStringLiteral("titre"));
   col->addWidget(titre);
-  auto* defile = new QScrollArea(d);
-  defile->setWidgetResizable(true);
-  defile->setFrameShape(QFrame::NoFrame);
-  auto* corps = new QWidget;
-  corps->setProperty("role", QStringLiteral("transparent"));
+  auto* defile = defilement::zone(d);
+  auto* corps = surface::fond(nullptr, "transparent");
   auto* lc = new QVBoxLayout(corps);
   const QList<QPair<QString, QString>> blocs{{QStringLiteral("Entrées par devise:"), _formatMap(_entrees)},
                                              {QStringLiteral("Sorties par devise:"), _formatMap(_sorties)},
@@ -534,9 +526,7 @@ QDialog* DashboardBusScreen::_showFluxDetailDialog() {
                          QStringLiteral("fluxSolde")};
   for (int i = 0; i < blocs.size(); ++i) {
     QLabel* h = elementsTransport::libelleNomme(blocs.at(i).first, corps);
-    QFont f = h->font();
-    f.setBold(true);
-    h->setFont(f);
+    police::gras(h);
     lc->addWidget(h);
     QLabel* v = elementsTransport::libelleNomme(blocs.at(i).second, corps, noms.at(i));
     v->setWordWrap(true);
@@ -549,8 +539,7 @@ QDialog* DashboardBusScreen::_showFluxDetailDialog() {
   col->addWidget(defile, 1);
   auto* boutons = new QHBoxLayout;
   auto bouton = [&](const QString& texte, const QString& nom, const QString& page) {
-    auto* b = new QPushButton(texte, d);
-    b->setObjectName(nom);
+    auto* b = bouton::simple(texte, d, nullptr, nom);
     connect(b, &QPushButton::clicked, this, [this, d, page] {
       d->close();
       if (!page.isEmpty()) ouvrirPage(page);
@@ -571,8 +560,7 @@ FeuilleLocationBus* DashboardBusScreen::_showNewOperationSheet() {
   auto* f = new FeuilleLocationBus(this, QStringLiteral("feuilleNouvelleOperation"),
                                    QStringLiteral("Nouvelle opération"));
   f->setAttribute(Qt::WA_DeleteOnClose);
-  auto* l = new QVBoxLayout(f->corps());
-  l->setContentsMargins(0, 0, 0, 0);
+  auto* l = disposition::colonne(f->corps(), {});
   QPointer<FeuilleLocationBus> feuille(f);
   QPointer<DashboardBusScreen> self(this);
   l->addWidget(new EntreeForm(
@@ -589,8 +577,7 @@ FeuilleLocationBus* DashboardBusScreen::_showFacturesBottomSheet() {
   auto* f =
       new FeuilleLocationBus(this, QStringLiteral("feuilleFactures"), QStringLiteral("Gestion des factures"));
   f->setAttribute(Qt::WA_DeleteOnClose);
-  auto* l = new QVBoxLayout(f->corps());
-  l->setContentsMargins(0, 0, 0, 0);
+  auto* l = disposition::colonne(f->corps(), {});
   auto* onglets = new QTabWidget(f->corps());
   onglets->setObjectName(QStringLiteral("ongletsFactures"));
   QPointer<DashboardBusScreen> self(this);
@@ -618,8 +605,7 @@ FeuilleLocationBus* DashboardBusScreen::_showFacturesBottomSheet() {
   for (int i = 0; i < 3; ++i) {
     auto* hote = new QWidget;
     hote->setObjectName(QStringLiteral("hoteOnglet%1").arg(i));
-    auto* lh = new QVBoxLayout(hote);
-    lh->setContentsMargins(0, 6, 0, 0);
+    disposition::colonne(hote, {0, 6, 0, 0});
     onglets->addTab(hote, titres.at(i));
   }
   auto montrer = [onglets, construire](int i) {

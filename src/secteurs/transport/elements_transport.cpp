@@ -33,13 +33,18 @@
 #include "ui/avis.h"
 #include "ui/barre_message.h"
 #include "ui/barre_titre.h"
+#include "ui/bouton.h"
+#include "ui/carte.h"
 #include "ui/clavier.h"
+#include "ui/defilement.h"
 #include "ui/dialogue_date.h"
+#include "ui/disposition.h"
 #include "ui/icone_theme.h"
 #include "ui/libelle.h"
 #include "ui/modele_lignes.h"
 #include "ui/navigateur.h"
 #include "ui/question_confirmation.h"
+#include "ui/surface.h"
 #include "ui/theme.h"
 
 namespace {
@@ -67,16 +72,10 @@ class PeriodeDialogueET : public QDialog {
     setWindowTitle(QStringLiteral("Sélectionner la période"));
     setModal(true);
     setMinimumWidth(380);
-    auto* racine = new QVBoxLayout(this);
-    racine->setContentsMargins(0, 0, 0, 0);
-    auto* defile = new QScrollArea(this);
-    defile->setWidgetResizable(true);
-    defile->setFrameShape(QFrame::NoFrame);
-    auto* interieur = new QWidget;
-    interieur->setProperty("role", "transparent");
-    auto* l = new QVBoxLayout(interieur);
-    l->setContentsMargins(20, 18, 20, 14);
-    l->setSpacing(10);
+    auto* racine = disposition::colonne(this, {});
+    auto* defile = defilement::zone(this);
+    auto* interieur = surface::fond(nullptr, "transparent");
+    auto* l = disposition::colonne(interieur, {20, 18, 20, 14}, 10);
     auto* titre = libelle::enveloppe(QStringLiteral("Sélectionner la période"), interieur, "titre");
     l->addWidget(titre);
     _debut = ligne(interieur, QStringLiteral("dateDebut"));
@@ -85,12 +84,9 @@ class PeriodeDialogueET : public QDialog {
     l->addWidget(_fin);
     auto* rangee = new QHBoxLayout;
     rangee->addStretch();
-    auto* annuler = new QPushButton(QStringLiteral("Annuler"), interieur);
-    annuler->setObjectName(QStringLiteral("annuler"));
-    annuler->setProperty("role", "discret");
-    _valider = new QPushButton(QStringLiteral("Valider"), interieur);
-    _valider->setObjectName(QStringLiteral("valider"));
-    _valider->setProperty("role", "primaire");
+    auto* annuler =
+        bouton::simple(QStringLiteral("Annuler"), interieur, "discret", QStringLiteral("annuler"));
+    _valider = bouton::simple(QStringLiteral("Valider"), interieur, "primaire", QStringLiteral("valider"));
     rangee->addWidget(annuler);
     rangee->addWidget(_valider);
     l->addLayout(rangee);
@@ -229,24 +225,16 @@ QDialog* feuille(QWidget* ecran, const QString& nom, const QString& titre, QVBox
   d->setProperty("role", "feuille");
   d->setWindowTitle(titre);
   d->setModal(true);
-  auto* col = new QVBoxLayout(d);
-  col->setContentsMargins(18, 10, 18, 16);
-  col->setSpacing(10);
-  auto* poignee = new QFrame(d);
-  poignee->setProperty("role", "poignee");
+  auto* col = disposition::colonne(d, {18, 10, 18, 16}, 10);
+  auto* poignee = surface::cadre(d, "poignee");
   poignee->setFixedSize(44, 5);
   col->addWidget(poignee, 0, Qt::AlignHCenter);
   auto* t = libelle::enveloppe(titre, d, "titre");
   t->setObjectName(QStringLiteral("titreFeuille"));
   col->addWidget(t);
-  auto* defile = new QScrollArea(d);
-  defile->setWidgetResizable(true);
-  defile->setFrameShape(QFrame::NoFrame);
-  auto* interieur = new QWidget;
-  interieur->setProperty("role", "transparent");
-  auto* lignes = new QVBoxLayout(interieur);
-  lignes->setContentsMargins(0, 0, 4, 0);
-  lignes->setSpacing(8);
+  auto* defile = defilement::zone(d);
+  auto* interieur = surface::fond(nullptr, "transparent");
+  auto* lignes = disposition::colonne(interieur, {0, 0, 4, 0}, 8);
   defile->setWidget(interieur);
   col->addWidget(defile, 1);
   *corps = lignes;
@@ -289,9 +277,8 @@ VueVide vueVide(QWidget* parent, const QString& glyphe, QLineEdit* recherche) {
   texte->setAlignment(Qt::AlignCenter);
   texte->setWordWrap(true);
   lv->addWidget(texte);
-  auto* effacer = new QPushButton(QStringLiteral("Effacer la recherche"), vide);
-  effacer->setObjectName(QStringLiteral("effacerRecherche"));
-  effacer->setProperty("role", "secondaire");
+  auto* effacer = bouton::simple(QStringLiteral("Effacer la recherche"), vide, "secondaire",
+                                 QStringLiteral("effacerRecherche"));
   lv->addWidget(effacer, 0, Qt::AlignCenter);
   lv->addStretch(2);
   // Emptying the field also empties the query and shows every row again.
@@ -301,9 +288,7 @@ VueVide vueVide(QWidget* parent, const QString& glyphe, QLineEdit* recherche) {
 
 QFrame* carteAccent(QWidget* parent, const QString& nom, const QString& titre, const QColor& couleur,
                     const char* bord) {
-  auto* carte = new QFrame(parent);
-  carte->setObjectName(nom);
-  carte->setProperty("role", QStringLiteral("carte"));
+  auto* carte = carte::cadre(parent, nom);
   carte->setCursor(Qt::PointingHandCursor);
   carte->setFocusPolicy(Qt::StrongFocus);
   carte->setAccessibleName(titre);
@@ -353,15 +338,9 @@ CadreAccueil cadreAccueil(QWidget* ecran, const QString& suffixe, std::function<
   c.titre = barre.titre;
   c.menu = barre.menu;
 
-  c.defile = new QScrollArea(ecran);
-  c.defile->setObjectName(QStringLiteral("defile") + suffixe);
-  c.defile->setWidgetResizable(true);
-  c.defile->setFrameShape(QFrame::NoFrame);
-  c.contenu = new QWidget(c.defile);
-  c.contenu->setProperty("role", QStringLiteral("transparent"));
-  c.colonne = new QVBoxLayout(c.contenu);
-  c.colonne->setContentsMargins(16, 16, 16, margeBas);
-  c.colonne->setSpacing(14);
+  c.defile = defilement::zone(ecran, QStringLiteral("defile") + suffixe);
+  c.contenu = surface::fond(c.defile, "transparent");
+  c.colonne = disposition::colonne(c.contenu, {16, 16, 16, margeBas}, 14);
   c.defile->setWidget(c.contenu);
   c.defile->viewport()->installEventFilter(ecran);
   racine->addWidget(c.defile, 1);
@@ -413,8 +392,7 @@ AttenteTransfert::AttenteTransfert(QWidget* ecran) {
   _dialogue->setAttribute(Qt::WA_StyledBackground);
   _dialogue->setProperty("role", "carte");
   _dialogue->setModal(true);
-  auto* l = new QHBoxLayout(_dialogue);
-  l->setContentsMargins(28, 24, 28, 24);
+  auto* l = disposition::ligne(_dialogue, {28, 24, 28, 24});
   l->addWidget(new Anneau(34, _dialogue), 0, Qt::AlignCenter);
   _dialogue->open();
 }
@@ -618,11 +596,7 @@ QMenu* menuCarte(QWidget* ecran, QListView* vue, ModeleLignes* modele, int rang,
 }
 
 QToolButton* boutonMenu(QWidget* barre, const QString& nom, const QString& nomMenu, QMenu** menu) {
-  auto* bouton = new QToolButton(barre);
-  bouton->setObjectName(nom);
-  bouton->setProperty("role", "retour");
-  bouton->setText(QStringLiteral("⋮"));
-  bouton->setToolTip(QStringLiteral("Menu"));
+  auto* bouton = bouton::outil(QStringLiteral("⋮"), QStringLiteral("Menu"), barre, nom, "retour");
   bouton->setAccessibleName(QStringLiteral("Menu"));
   bouton->setPopupMode(QToolButton::InstantPopup);
   *menu = new QMenu(bouton);
@@ -641,10 +615,8 @@ QToolButton* enteteFormulaire(QVBoxLayout* f, QWidget* parent, QLabel** icone, Q
   (*titre)->setObjectName(QStringLiteral("titreFormulaire"));
   (*titre)->setProperty("role", "sous-titre");
   entete->addWidget(*titre, 1);
-  auto* fermer = new QToolButton(parent);
-  fermer->setObjectName(QStringLiteral("fermerFormulaire"));
-  fermer->setText(QStringLiteral("✕"));
-  fermer->setToolTip(QStringLiteral("Fermer"));
+  auto* fermer = bouton::outil(QStringLiteral("✕"), QStringLiteral("Fermer"), parent,
+                               QStringLiteral("fermerFormulaire"));
   fermer->setAccessibleName(QStringLiteral("Fermer"));
   entete->addWidget(fermer);
   f->addLayout(entete);
@@ -654,9 +626,7 @@ QToolButton* enteteFormulaire(QVBoxLayout* f, QWidget* parent, QLabel** icone, Q
 QPushButton* boutonsFormulaire(QVBoxLayout* f, QWidget* parent, QPushButton** sauver) {
   auto* boutons = new QHBoxLayout;
   boutons->addStretch(1);
-  auto* annuler = new QPushButton(QStringLiteral("ANNULER"), parent);
-  annuler->setObjectName(QStringLiteral("annuler"));
-  annuler->setProperty("role", "discret");
+  auto* annuler = bouton::simple(QStringLiteral("ANNULER"), parent, "discret", QStringLiteral("annuler"));
   *sauver = new QPushButton(parent);
   (*sauver)->setObjectName(QStringLiteral("enregistrer"));
   (*sauver)->setProperty("role", "primaire");

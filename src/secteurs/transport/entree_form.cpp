@@ -26,14 +26,19 @@
 #include "secteurs/transport/location_bus_donnees.h"
 #include "secteurs/transport/transport_api.h"
 #include "ui/avis.h"
+#include "ui/bouton.h"
 #include "ui/bouton_occupe.h"
 #include "ui/champ_suggestions.h"
 #include "ui/clavier.h"
+#include "ui/defilement.h"
 #include "ui/dialogue_date.h"
 #include "ui/dialogue_heure.h"
+#include "ui/disposition.h"
 #include "ui/erreur_champ.h"
 #include "ui/icone_theme.h"
 #include "ui/libelle.h"
+#include "ui/police.h"
+#include "ui/surface.h"
 #include "ui/voile.h"
 
 namespace {}  // namespace
@@ -47,16 +52,10 @@ EntreeForm::EntreeForm(std::function<void()> surEnregistre, QString modeDonnees,
   _enLigne = modeDonnees == QLatin1String("oui");
   _donnees = LocationBusDonnees::creer(modeDonnees, {_idm, _idSuc}, chemin);
 
-  auto* racine = new QVBoxLayout(this);
-  racine->setContentsMargins(0, 0, 0, 0);
-  auto* defile = new QScrollArea(this);
-  defile->setWidgetResizable(true);
-  defile->setFrameShape(QFrame::NoFrame);
-  _colonne = new QWidget;
-  _colonne->setProperty("role", "transparent");
-  auto* col = new QVBoxLayout(_colonne);
-  col->setContentsMargins(4, 4, 8, 12);
-  col->setSpacing(4);
+  auto* racine = disposition::colonne(this, {});
+  auto* defile = defilement::zone(this);
+  _colonne = surface::fond(nullptr, "transparent");
+  auto* col = disposition::colonne(_colonne, {4, 4, 8, 12}, 4);
   defile->setWidget(_colonne);
   racine->addWidget(defile);
 
@@ -95,10 +94,8 @@ EntreeForm::EntreeForm(std::function<void()> surEnregistre, QString modeDonnees,
   _champHeure->setText(maintenant.toString(QStringLiteral("HH:mm")));
 
   col->addSpacing(14);
-  _bouton = new BoutonOccupe(QStringLiteral("Enregistrer l'entrée"), _colonne);
-  _bouton->setObjectName(QStringLiteral("enregistrer"));
-  _bouton->setProperty("role", "primaire");
-  _bouton->setMinimumHeight(44);
+  _bouton = bouton::regle(new BoutonOccupe(QStringLiteral("Enregistrer l'entrée"), _colonne), "primaire",
+                          QStringLiteral("enregistrer"), 44);
   col->addWidget(_bouton);
   col->addStretch(1);
   connect(_bouton, &QPushButton::clicked, this,
@@ -177,15 +174,11 @@ QCoro::Task<std::optional<int>> EntreeForm::feuille(QString nom, QString titre,
     b->setAccessibleName(cartes[i].first);
     b->setMinimumHeight(cartes[i].second.isEmpty() ? 48 : 64);
     // The name in bold, its details under it; the labels leave the clicks to the card.
-    auto* l = new QVBoxLayout(b);
-    l->setContentsMargins(14, 8, 14, 8);
-    l->setSpacing(2);
+    auto* l = disposition::colonne(b, {14, 8, 14, 8}, 2);
     auto* titre = libelle::simple(cartes[i].first, b, "petit");
     titre->setObjectName(QStringLiteral("titreChoix"));
     titre->setProperty("role", QVariant());
-    QFont gras = titre->font();
-    gras.setBold(true);
-    titre->setFont(gras);
+    police::gras(titre);
     titre->setAttribute(Qt::WA_TransparentForMouseEvents);
     l->addWidget(titre);
     if (!cartes[i].second.isEmpty()) {

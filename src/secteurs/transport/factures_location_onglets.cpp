@@ -23,21 +23,24 @@
 #include "secteurs/transport/elements_transport.h"
 #include "secteurs/transport/location_bus_donnees.h"
 #include "ui/anneau.h"
+#include "ui/bouton.h"
+#include "ui/carte.h"
 #include "ui/dialogue_date.h"
+#include "ui/disposition.h"
 #include "ui/libelle.h"
+#include "ui/police.h"
+#include "ui/saisie.h"
+#include "ui/surface.h"
 
 namespace {
 
 QFrame* carteFLO(QWidget* parent, const QString& nom) {
-  auto* c = new QFrame(parent);
-  c->setObjectName(nom);
-  c->setProperty("role", QStringLiteral("carte"));
+  auto* c = carte::cadre(parent, nom);
   return c;
 }
 
 QPushButton* boutonFLO(const QString& texte, const QString& nom, const char* role, QWidget* parent) {
-  auto* b = new QPushButton(texte, parent);
-  b->setObjectName(nom);
+  auto* b = bouton::simple(texte, parent, nullptr, nom);
   if (role) b->setProperty("role", role);
   return b;
 }
@@ -92,9 +95,7 @@ OngletFacturesLocation::OngletFacturesLocation(std::function<void()> recharger, 
       _idm(std::move(idm)),
       _idSuc(std::move(idSuc)),
       _donnees(LocationBusDonnees::creer(_mode, {_idm, _idSuc}, _chemin)) {
-  auto* col = new QVBoxLayout(this);
-  col->setContentsMargins(0, 0, 0, 0);
-  col->setSpacing(8);
+  auto* col = disposition::colonne(this, {}, 8);
   _pile = new QStackedWidget(this);
   auto* attente = new QWidget(_pile);
   auto* la = new QVBoxLayout(attente);
@@ -113,12 +114,8 @@ OngletFacturesLocation::OngletFacturesLocation(std::function<void()> recharger, 
   // Near the end of what is built, or a page not yet filled: the next batch.
   connect(defile->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { suiteSiBesoin(); });
   connect(defile->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] { suiteSiBesoin(); });
-  _liste = new QWidget;
-  _liste->setObjectName(QStringLiteral("listeFactures"));
-  _liste->setProperty("role", QStringLiteral("transparent"));
-  auto* ll = new QVBoxLayout(_liste);
-  ll->setContentsMargins(0, 0, 4, 0);
-  ll->setSpacing(8);
+  _liste = surface::fond(nullptr, "transparent", QStringLiteral("listeFactures"));
+  disposition::colonne(_liste, {0, 0, 4, 0}, 8);
   defile->setWidget(_liste);
   _pile->addWidget(defile);
   col->addWidget(_pile, 1);
@@ -258,17 +255,13 @@ void UnpaidFacturesTab::afficher() {
     const Row& r = _lignes[i];
     const qint64 id = r.value(QStringLiteral("id")).toLongLong();
     QFrame* c = carteFLO(_liste, QStringLiteral("carteNonPayee"));
-    auto* h = new QHBoxLayout(c);
-    h->setContentsMargins(12, 10, 12, 10);
+    auto* h = disposition::ligne(c, {12, 10, 12, 10});
     h->addWidget(libelle::enveloppe(QStringLiteral("🧾"), c), 0, Qt::AlignTop);
-    auto* v = new QVBoxLayout;
-    v->setSpacing(2);
+    auto* v = disposition::colonne(2);
     const QString produit = r.value(QStringLiteral("produit")).toString();
     QLabel* titre = libelle::enveloppe(produit.isEmpty() ? QStringLiteral("Produit") : produit, c);
     titre->setObjectName(QStringLiteral("titreLigne"));
-    QFont f = titre->font();
-    f.setBold(true);
-    titre->setFont(f);
+    police::gras(titre);
     v->addWidget(titre);
     const QString client = r.value(QStringLiteral("client")).toString();
     QLabel* details = libelle::enveloppe(
@@ -325,14 +318,10 @@ void ClientFacturesTab::afficher() {
     const QString iu = r.value(QStringLiteral("id_produit")).toString();
     const QString nom = r.value(QStringLiteral("client")).toString();
     QFrame* c = carteFLO(_liste, QStringLiteral("carteClient"));
-    auto* v = new QVBoxLayout(c);
-    v->setContentsMargins(12, 10, 12, 10);
-    v->setSpacing(4);
+    auto* v = disposition::colonne(c, {12, 10, 12, 10}, 4);
     QLabel* t = libelle::enveloppe(nom, c);
     t->setObjectName(QStringLiteral("nomClient"));
-    QFont f = t->font();
-    f.setBold(true);
-    t->setFont(f);
+    police::gras(t);
     v->addWidget(t);
     QLabel* details =
         libelle::enveloppe(QStringLiteral("N° client : ") + iu + QStringLiteral("\n") +
@@ -437,9 +426,7 @@ PaidFacturesTab::PaidFacturesTab(QString role, std::function<void()> recharger, 
   filtres->addWidget(_boutonFin, 1);
   filtres->addWidget(effacerB);
   col->insertLayout(0, filtres);
-  _champ = new QLineEdit(this);
-  _champ->setObjectName(QStringLiteral("rechercheFacture"));
-  _champ->setPlaceholderText(QStringLiteral("N° facture"));
+  _champ = saisie::champ(this, QStringLiteral("rechercheFacture"), QStringLiteral("N° facture"));
   _champ->addAction(QIcon::fromTheme(QStringLiteral("edit-find")), QLineEdit::LeadingPosition);
   connect(_champ, &QLineEdit::textChanged, this, [this](const QString& t) { setRecherche(t); });
   col->insertWidget(1, _champ);
@@ -509,14 +496,10 @@ void PaidFacturesTab::afficher() {
     const QString facture = r.value(QStringLiteral("facture")).toString();
     const QString iu = r.value(QStringLiteral("client_iu")).toString();
     QFrame* c = carteFLO(_liste, QStringLiteral("cartePayee"));
-    auto* v = new QVBoxLayout(c);
-    v->setContentsMargins(12, 10, 12, 10);
-    v->setSpacing(4);
+    auto* v = disposition::colonne(c, {12, 10, 12, 10}, 4);
     QLabel* t = libelle::enveloppe(QStringLiteral("Facture N° : ") + facture, c);
     t->setObjectName(QStringLiteral("numeroFacture"));
-    QFont f = t->font();
-    f.setBold(true);
-    t->setFont(f);
+    police::gras(t);
     v->addWidget(t);
     QLabel* details = libelle::enveloppe(
         QStringLiteral("Client : ") + r.value(QStringLiteral("client")).toString() +

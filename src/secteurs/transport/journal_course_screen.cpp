@@ -20,10 +20,15 @@
 #include "secteurs/transport/preferences_transport.h"
 #include "ui/anneau.h"
 #include "ui/barre_titre.h"
+#include "ui/bouton.h"
+#include "ui/carte.h"
 #include "ui/clavier.h"
+#include "ui/defilement.h"
 #include "ui/dialogue_date.h"
+#include "ui/disposition.h"
 #include "ui/libelle.h"
 #include "ui/liste_responsive.h"
+#include "ui/surface.h"
 
 namespace {
 using JCS = JournalCoursesService;
@@ -74,11 +79,9 @@ void tableauJCE(QGridLayout* g, const QStringList& titres,
 }
 
 QFrame* piluleJCE(bool cloturee) {
-  auto* p = new QFrame;
-  p->setProperty("role", "etat");
+  auto* p = surface::cadre(nullptr, "etat");
   p->setProperty("genre", cloturee ? "succes" : "attention");
-  auto* l = new QHBoxLayout(p);
-  l->setContentsMargins(10, 2, 10, 2);
+  auto* l = disposition::ligne(p, {10, 2, 10, 2});
   auto* t = libelle::simple(cloturee ? QStringLiteral("Clôturée") : QStringLiteral("En cours"), nullptr,
                             "etat-texte");
   t->setProperty("genre", cloturee ? "succes" : "attention");
@@ -93,22 +96,14 @@ JournalCourseScreen::JournalCourseScreen(QWidget* parent) : QWidget(parent) {
   _appliquerPeriode(_cle);
   _debutCharge = _debut;
   _finCharge = _fin;
-  auto* racine = new QVBoxLayout(this);
-  racine->setContentsMargins(0, 0, 0, 0);
-  racine->setSpacing(0);
+  auto* racine = disposition::colonne(this, {}, 0);
   QHBoxLayout* droite = nullptr;
   racine->addWidget(barreTitre(this, QStringLiteral("Journal de course"), &droite));
-  _boutonPdf = new QToolButton(this);
-  _boutonPdf->setObjectName(QStringLiteral("exporterPdf"));
-  _boutonPdf->setProperty("role", "retour");
-  _boutonPdf->setText(QStringLiteral("📄"));
-  _boutonPdf->setToolTip(QStringLiteral("Exporter en PDF"));
+  _boutonPdf = bouton::outil(QStringLiteral("📄"), QStringLiteral("Exporter en PDF"), this,
+                             QStringLiteral("exporterPdf"), "retour");
   _boutonPdf->setAccessibleName(QStringLiteral("Exporter en PDF"));
-  auto* actualiser = new QToolButton(this);
-  actualiser->setObjectName(QStringLiteral("actualiser"));
-  actualiser->setProperty("role", "retour");
-  actualiser->setText(QStringLiteral("⟳"));
-  actualiser->setToolTip(QStringLiteral("Actualiser"));
+  auto* actualiser = bouton::outil(QStringLiteral("⟳"), QStringLiteral("Actualiser"), this,
+                                   QStringLiteral("actualiser"), "retour");
   actualiser->setAccessibleName(QStringLiteral("Actualiser"));
   droite->addWidget(_boutonPdf);
   droite->addWidget(actualiser);
@@ -117,16 +112,10 @@ JournalCourseScreen::JournalCourseScreen(QWidget* parent) : QWidget(parent) {
   connect(actualiser, &QToolButton::clicked, this,
           [this] { lancerTache(_charger(), QStringLiteral("Journal de course")); });
 
-  auto* colonne = new QWidget;
-  colonne->setProperty("role", "transparent");
-  auto* lc = new QVBoxLayout(colonne);
-  lc->setContentsMargins(12, 12, 12, 16);
-  lc->setSpacing(10);
-  auto* hotePuces = new QWidget;
-  hotePuces->setProperty("role", "transparent");
-  auto* puces = new QHBoxLayout(hotePuces);
-  puces->setContentsMargins(0, 0, 0, 0);
-  puces->setSpacing(6);
+  auto* colonne = surface::fond(nullptr, "transparent");
+  auto* lc = disposition::colonne(colonne, {12, 12, 12, 16}, 10);
+  auto* hotePuces = surface::fond(nullptr, "transparent");
+  auto* puces = disposition::ligne(hotePuces, {}, 6);
   for (const auto& [cle, libelle] : {std::pair{"jour", "Aujourd'hui"}, std::pair{"semaine", "Cette semaine"},
                                      std::pair{"mois", "Ce mois"}, std::pair{"dates", "Entre deux dates"}}) {
     auto* b = new QPushButton(QString::fromUtf8(libelle));
@@ -159,14 +148,10 @@ JournalCourseScreen::JournalCourseScreen(QWidget* parent) : QWidget(parent) {
   _legende = libelle::simple(QString(), nullptr, "discret");
   _legende->setObjectName(QStringLiteral("legende"));
   lc->addWidget(_legende);
-  _zone = new QVBoxLayout;
-  _zone->setSpacing(10);
+  _zone = disposition::colonne(10);
   lc->addLayout(_zone);
   lc->addStretch();
-  auto* defile = new QScrollArea(this);
-  defile->setObjectName(QStringLiteral("listeCourses"));
-  defile->setWidgetResizable(true);
-  defile->setFrameShape(QFrame::NoFrame);
+  auto* defile = defilement::zone(this, QStringLiteral("listeCourses"));
   defile->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   defile->setWidget(new ListeResponsive(colonne));
   racine->addWidget(defile, 1);
@@ -265,11 +250,8 @@ void JournalCourseScreen::afficher() {
     _zone->addWidget(v);
   } else {
     // Built apart, then shown at once: the page is laid out once for all the cards.
-    auto* cartes = new QWidget;
-    cartes->setProperty("role", "transparent");
-    auto* lc = new QVBoxLayout(cartes);
-    lc->setContentsMargins(0, 0, 0, 0);
-    lc->setSpacing(10);
+    auto* cartes = surface::fond(nullptr, "transparent");
+    auto* lc = disposition::colonne(cartes, {}, 10);
     for (const CourseJournal& c : _courses) lc->addWidget(_carteCourse(c));
     _zone->addWidget(cartes);
   }
@@ -277,12 +259,8 @@ void JournalCourseScreen::afficher() {
 }
 
 QWidget* JournalCourseScreen::_carteCourse(const CourseJournal& c) {
-  auto* carte = new QFrame;
-  carte->setObjectName(QStringLiteral("course_") + c.numero);
-  carte->setProperty("role", "carte");
-  auto* l = new QVBoxLayout(carte);
-  l->setContentsMargins(14, 12, 14, 12);
-  l->setSpacing(4);
+  auto* carte = carte::cadre(nullptr, QStringLiteral("course_") + c.numero);
+  auto* l = disposition::colonne(carte, {14, 12, 14, 12}, 4);
   auto* tete = new QHBoxLayout;
   auto* titre = grasJCE(
       libelle::simple(c.destination.isEmpty() ? QStringLiteral("Course ") + c.numero : c.destination), 15);
@@ -305,8 +283,7 @@ QWidget* JournalCourseScreen::_carteCourse(const CourseJournal& c) {
   auto* lk = libelle::simple(km, nullptr, "discret");
   lk->setObjectName(QStringLiteral("kmCourse"));
   l->addWidget(lk);
-  auto* sep = new QFrame;
-  sep->setProperty("role", "separateur");
+  auto* sep = surface::cadre(nullptr, "separateur");
   sep->setFrameShape(QFrame::HLine);
   l->addWidget(sep);
   const QStringList devises = c.devises();
@@ -329,11 +306,8 @@ QWidget* JournalCourseScreen::_carteCourse(const CourseJournal& c) {
 }
 
 QWidget* JournalCourseScreen::_piedTotaux() {
-  auto* pied = new QFrame;
-  pied->setObjectName(QStringLiteral("totauxPeriode"));
-  pied->setProperty("role", "carte");
-  auto* l = new QVBoxLayout(pied);
-  l->setContentsMargins(14, 12, 14, 12);
+  auto* pied = carte::cadre(nullptr, QStringLiteral("totauxPeriode"));
+  auto* l = disposition::colonne(pied, {14, 12, 14, 12});
   l->addWidget(libelle::simple(QStringLiteral("TOTAUX DE LA PÉRIODE"), nullptr, "sous-titre"));
   QList<std::tuple<QString, double, double>> lignes;
   const QMap<QString, TotauxJournal> t = JCS::_totaux(_courses);

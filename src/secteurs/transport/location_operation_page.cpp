@@ -29,9 +29,13 @@
 #include "ui/anneau.h"
 #include "ui/barre_titre.h"
 #include "ui/clavier.h"
+#include "ui/defilement.h"
+#include "ui/disposition.h"
 #include "ui/libelle.h"
 #include "ui/liste_responsive.h"
 #include "ui/navigateur.h"
+#include "ui/police.h"
+#include "ui/surface.h"
 
 namespace {
 
@@ -83,9 +87,7 @@ class CarteItemLOP : public QFrame {
 
 LocationOperationPage::LocationOperationPage(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("LocationOperationPage"));
-  auto* racine = new QVBoxLayout(this);
-  racine->setContentsMargins(0, 0, 0, 0);
-  racine->setSpacing(0);
+  auto* racine = disposition::colonne(this, {}, 0);
   QHBoxLayout* droite = nullptr;
   QFrame* barre = barreTitre(this, QStringLiteral("Opérations"), &droite);
   const auto retour = [this] {
@@ -125,15 +127,11 @@ LocationOperationPage::LocationOperationPage(QWidget* parent) : QWidget(parent) 
   vide->setAlignment(Qt::AlignCenter);
   vide->setProperty("role", "discret");
   _pile->addWidget(vide);
-  auto* defile = new QScrollArea(_pile);
-  defile->setWidgetResizable(true);
-  defile->setFrameShape(QFrame::NoFrame);
+  auto* defile = defilement::zone(_pile);
   defile->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  _hote = new QWidget;
-  _hote->setProperty("role", "transparent");
+  _hote = surface::fond(nullptr, "transparent");
   _hote->setStyleSheet(QString::fromLatin1(kStyleLOP));
-  auto* lh = new QVBoxLayout(_hote);
-  lh->setContentsMargins(0, 0, 0, 0);
+  auto* lh = disposition::colonne(_hote, {});
   lh->addStretch();
   defile->setWidget(new ListeResponsive(_hote));
   _pile->addWidget(defile);
@@ -222,18 +220,13 @@ QWidget* LocationOperationPage::carte(const Row& item) {
                                : (indisponible ? QStringLiteral("indispo") : QStringLiteral("libre")));
   // Cards keep their height however few there are; the grid scrolls.
   c->setFixedHeight(190);
-  auto* l = new QVBoxLayout(c);
-  l->setContentsMargins(12, 12, 12, 12);
-  l->setSpacing(6);
+  auto* l = disposition::colonne(c, {12, 12, 12, 12}, 6);
   auto* nom = elementsTransport::libelleNomme(enTexte::champ(item, "designation"), c, "designation");
   nom->setWordWrap(true);
   nom->setMaximumHeight(nom->fontMetrics().lineSpacing() * 2 + 4);
-  QFont f = nom->font();
-  f.setBold(true);
-  nom->setFont(f);
+  police::gras(nom);
   l->addWidget(nom);
-  auto* tags = new QHBoxLayout;
-  tags->setSpacing(4);
+  auto* tags = disposition::ligne(4);
   for (const auto& [colonne, tag] :
        {std::pair{"categorie", "categorie"}, std::pair{"type_tarification", "tarif"}})
     if (!enTexte::champ(item, colonne).isEmpty())
@@ -267,9 +260,7 @@ QWidget* LocationOperationPage::carte(const Row& item) {
     auto* dispo = indisponible ? etiquetteColoreeLOP(etatItem, "indispo", c)
                                : etiquetteColoreeLOP(QStringLiteral("DISPONIBLE"), "dispo", c);
     dispo->setObjectName(QStringLiteral("disponible"));
-    QFont fd = dispo->font();
-    fd.setBold(true);
-    dispo->setFont(fd);
+    police::gras(dispo);
     l->addWidget(dispo, 0, Qt::AlignLeft);
   }
   l->addStretch();

@@ -17,8 +17,11 @@
 #include "secteurs/transport/transport_api.h"
 #include "ui/avis.h"
 #include "ui/barre_message.h"
+#include "ui/bouton.h"
 #include "ui/clavier.h"
+#include "ui/disposition.h"
 #include "ui/libelle.h"
+#include "ui/surface.h"
 
 namespace et = elementsTransport;
 
@@ -53,16 +56,12 @@ NouvelleCourseSheet::NouvelleCourseSheet(CourseEnCours::Listes listes, bool enLi
   setProperty("role", "feuille");
   setWindowTitle(QStringLiteral("Nouvelle course"));
   setModal(true);
-  auto* col = new QVBoxLayout(this);
-  col->setContentsMargins(20, 10, 20, 18);
-  col->setSpacing(8);
-  auto* poignee = new QFrame(this);
-  poignee->setProperty("role", "poignee");
+  auto* col = disposition::colonne(this, {20, 10, 20, 18}, 8);
+  auto* poignee = surface::cadre(this, "poignee");
   poignee->setFixedSize(44, 5);
   col->addWidget(poignee, 0, Qt::AlignHCenter);
-  auto* titre = new QLabel(QStringLiteral("Nouvelle course"), this);
-  titre->setObjectName(QStringLiteral("titreFeuille"));
-  titre->setProperty("role", "titre");
+  auto* titre =
+      libelle::simple(QStringLiteral("Nouvelle course"), this, "titre", QStringLiteral("titreFeuille"));
   col->addWidget(titre);
 
   col->addWidget(libelle::simple(QStringLiteral("Destination"), this, "petit"));
@@ -108,16 +107,10 @@ NouvelleCourseSheet::NouvelleCourseSheet(CourseEnCours::Listes listes, bool enLi
   col->addWidget(_kilometrage);
 
   col->addSpacing(6);
-  auto* boutons = new QHBoxLayout;
-  boutons->setSpacing(12);
-  auto* annuler = new QPushButton(QStringLiteral("ANNULER"), this);
-  annuler->setObjectName(QStringLiteral("annuler"));
-  annuler->setProperty("role", "secondaire");
-  annuler->setMinimumHeight(44);
-  _commencer = new QPushButton(QStringLiteral("COMMENCER"), this);
-  _commencer->setObjectName(QStringLiteral("commencer"));
-  _commencer->setProperty("role", "succes");
-  _commencer->setMinimumHeight(44);
+  auto* boutons = disposition::ligne(12);
+  auto* annuler =
+      bouton::simple(QStringLiteral("ANNULER"), this, "secondaire", QStringLiteral("annuler"), 44);
+  _commencer = bouton::simple(QStringLiteral("COMMENCER"), this, "succes", QStringLiteral("commencer"), 44);
   boutons->addWidget(annuler, 1);
   boutons->addWidget(_commencer, 1);
   col->addLayout(boutons);

@@ -17,7 +17,9 @@
 #include "secteurs/transport/elements_transport.h"
 #include "secteurs/transport/passagers_donnees.h"
 #include "secteurs/transport/transfert_manuel.h"
+#include "ui/bouton.h"
 #include "ui/dialogue_date.h"
+#include "ui/libelle.h"
 
 namespace et = elementsTransport;
 namespace pd = passagersDonnees;
@@ -81,10 +83,8 @@ void PassagersPage::placerRecherche(QVBoxLayout* col, QLineEdit* recherche) {
   QWidget* colonne = col->parentWidget();
   auto* ligneRecherche = new QHBoxLayout;
   ligneRecherche->addWidget(recherche, 1);
-  auto* calendrier = new QToolButton(colonne);
-  calendrier->setObjectName(QStringLiteral("calendrier"));
-  calendrier->setText(QStringLiteral("📅"));
-  calendrier->setToolTip(QStringLiteral("Choisir la période"));
+  auto* calendrier = bouton::outil(QStringLiteral("📅"), QStringLiteral("Choisir la période"), colonne,
+                                   QStringLiteral("calendrier"));
   calendrier->setAccessibleName(QStringLiteral("Choisir la période"));
   calendrier->setProperty("role", "icone-accent");
   calendrier->setMinimumSize(40, 40);
@@ -108,8 +108,7 @@ void PassagersPage::champs(QVBoxLayout* f) {
   _siege = et::champ(f, interieur, QStringLiteral("siege"), QStringLiteral("Siège"), 38);
   _montant = et::champ(f, interieur, QStringLiteral("montant"), QStringLiteral("Montant *"), 38);
   _montant->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-  auto* libelleMode = new QLabel(QStringLiteral("Mode de paiement"), interieur);
-  libelleMode->setProperty("role", "petit");
+  auto* libelleMode = libelle::simple(QStringLiteral("Mode de paiement"), interieur, "petit");
   f->addWidget(libelleMode);
   _mode = new QComboBox(interieur);
   _mode->setObjectName(QStringLiteral("modePaiement"));

@@ -22,11 +22,17 @@
 #include "core/taches.h"
 #include "secteurs/transport/elements_transport.h"
 #include "secteurs/transport/preferences_transport.h"
+#include "ui/bouton.h"
 #include "ui/bouton_ajouter.h"
 #include "ui/cadre_registre.h"
+#include "ui/carte.h"
 #include "ui/clavier.h"
+#include "ui/defilement.h"
+#include "ui/disposition.h"
 #include "ui/liste_responsive.h"
 #include "ui/modele_lignes.h"
+#include "ui/saisie.h"
+#include "ui/surface.h"
 #include "ui/theme.h"
 #include "ui/voile.h"
 
@@ -174,21 +180,15 @@ RegistreTransportEcran::RegistreTransportEcran(TextesRegistre textes, QWidget* p
 RegistreTransportEcran::~RegistreTransportEcran() = default;
 
 void RegistreTransportEcran::construire() {
-  auto* racine = new QVBoxLayout(this);
-  racine->setContentsMargins(0, 0, 0, 0);
-  racine->setSpacing(0);
+  auto* racine = disposition::colonne(this, {}, 0);
   QFrame* barre =
       et::barreRegistre(this, _t.titre, _t.membre, _t.libelleExporter, [this] { return charger(); });
   racine->addWidget(barre);
 
   auto* colonne = new QWidget;
   colonne->setObjectName(QStringLiteral("colonneRegistre"));
-  auto* col = new QVBoxLayout(colonne);
-  col->setContentsMargins(16, 12, 16, 0);
-  col->setSpacing(_forme.espacement);
-  _recherche = new QLineEdit(colonne);
-  _recherche->setObjectName(QStringLiteral("recherche"));
-  _recherche->setPlaceholderText(_t.indication);
+  auto* col = disposition::colonne(colonne, {16, 12, 16, 0}, _forme.espacement);
+  _recherche = saisie::champ(colonne, QStringLiteral("recherche"), _t.indication);
   _recherche->setAccessibleName(_t.indication);
   _recherche->setClearButtonEnabled(true);
   _recherche->setMinimumHeight(40);
@@ -199,28 +199,20 @@ void RegistreTransportEcran::construire() {
   });
   placerRecherche(col, _recherche);
 
-  _form = new QFrame(colonne);
-  _form->setObjectName(QStringLiteral("formulaire"));
-  _form->setProperty("role", "carte");
+  _form = carte::cadre(colonne, QStringLiteral("formulaire"));
   QWidget* interieur = _form;
   QScrollArea* defile = nullptr;
   if (_forme.formulaireDefilant) {
-    defile = new QScrollArea(_form);
-    defile->setWidgetResizable(true);
-    defile->setFrameShape(QFrame::NoFrame);
-    interieur = new QWidget;
-    interieur->setProperty("role", "transparent");
+    defile = defilement::zone(_form);
+    interieur = surface::fond(nullptr, "transparent");
   }
-  auto* f = new QVBoxLayout(interieur);
-  f->setContentsMargins(16, 12, 12, 14);
-  f->setSpacing(_forme.espacementFormulaire);
+  auto* f = disposition::colonne(interieur, {16, 12, 12, 14}, _forme.espacementFormulaire);
   QToolButton* fermer = et::enteteFormulaire(f, interieur, &_iconeForm, &_titreForm);
   champs(f);
   QPushButton* annuler = et::boutonsFormulaire(f, interieur, &_sauver);
   if (defile) {
     defile->setWidget(interieur);
-    auto* lf = new QVBoxLayout(_form);
-    lf->setContentsMargins(0, 0, 0, 0);
+    auto* lf = disposition::colonne(_form, {});
     lf->addWidget(defile);
   }
   _form->hide();
@@ -413,14 +405,11 @@ void RegistreTransportEcran::ouvrirDetails(const Row& ligne) {
   QDialog* d = et::feuille(this, QStringLiteral("details"), titre, &corps);
   for (const auto& [libelle, valeur] : details(ligne)) et::ligneDetail(corps, libelle, valeur);
   corps->addStretch(1);
-  auto* boutons = new QHBoxLayout;
-  boutons->setSpacing(12);
-  auto* modifier = new QPushButton(QStringLiteral("MODIFIER"), d);
-  modifier->setObjectName(QStringLiteral("modifierDetails"));
-  modifier->setProperty("role", "primaire");
-  auto* supprimer = new QPushButton(QStringLiteral("SUPPRIMER"), d);
-  supprimer->setObjectName(QStringLiteral("supprimerDetails"));
-  supprimer->setProperty("role", "danger");
+  auto* boutons = disposition::ligne(12);
+  auto* modifier =
+      bouton::simple(QStringLiteral("MODIFIER"), d, "primaire", QStringLiteral("modifierDetails"));
+  auto* supprimer =
+      bouton::simple(QStringLiteral("SUPPRIMER"), d, "danger", QStringLiteral("supprimerDetails"));
   boutons->addWidget(modifier, 1);
   boutons->addWidget(supprimer, 1);
   d->layout()->addItem(boutons);

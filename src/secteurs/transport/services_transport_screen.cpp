@@ -31,13 +31,17 @@
 #include "ui/anneau.h"
 #include "ui/barre_message.h"
 #include "ui/barre_titre.h"
+#include "ui/bouton.h"
 #include "ui/bouton_flottant.h"
 #include "ui/clavier.h"
+#include "ui/defilement.h"
 #include "ui/dialogue_date.h"
+#include "ui/disposition.h"
 #include "ui/erreur_champ.h"
 #include "ui/libelle.h"
 #include "ui/modele_lignes.h"
 #include "ui/navigateur.h"
+#include "ui/surface.h"
 #include "ui/theme.h"
 
 namespace donneesST = servicesTransportDonnees;
@@ -209,18 +213,14 @@ QString enTeteSTS() {
 
 ServicesTransportScreen::ServicesTransportScreen(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("ServicesTransportScreen"));
-  auto* racine = new QVBoxLayout(this);
-  racine->setContentsMargins(0, 0, 0, 0);
-  racine->setSpacing(0);
+  auto* racine = disposition::colonne(this, {}, 0);
   racine->addWidget(barreTitre(this, QStringLiteral("Services supplémentaires")));
 
   _pile = elementsTransport::pileAttente(this);
 
   auto* vide = new QWidget(_pile);
   vide->setObjectName(QStringLiteral("vide"));
-  auto* lv = new QVBoxLayout(vide);
-  lv->setContentsMargins(48, 0, 48, 0);
-  lv->setSpacing(10);
+  auto* lv = disposition::colonne(vide, {48, 0, 48, 0}, 10);
   lv->addStretch(1);
   auto* icone = new IconeValiseSTS(vide);
   icone->setFixedSize(56, 56);
@@ -305,22 +305,15 @@ ServicesTransportScreen::ServicesTransportScreen(QWidget* parent) : QWidget(pare
   h->resizeSection(kColActionsSTS, 100);
   h->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   h->setHighlightSections(false);
-  auto* cadre = new QScrollArea(_pile);
-  cadre->setObjectName(QStringLiteral("cadreTableau"));
-  cadre->setFrameShape(QFrame::NoFrame);
-  cadre->setWidgetResizable(true);
-  auto* interieur = new QWidget;
-  interieur->setProperty("role", "transparent");
-  auto* li = new QVBoxLayout(interieur);
-  li->setContentsMargins(12, 12, 12, 80);
+  auto* cadre = defilement::zone(_pile, QStringLiteral("cadreTableau"));
+  auto* interieur = surface::fond(nullptr, "transparent");
+  auto* li = disposition::colonne(interieur, {12, 12, 12, 80});
   li->addWidget(_tableau);
   cadre->setWidget(interieur);
   _pile->addWidget(cadre);
   racine->addWidget(_pile, 1);
 
-  _ajouter = new QPushButton(QStringLiteral("+  Ajouter"), this);
-  _ajouter->setObjectName(QStringLiteral("ajouter"));
-  _ajouter->setProperty("role", "primaire");
+  _ajouter = bouton::simple(QStringLiteral("+  Ajouter"), this, "primaire", QStringLiteral("ajouter"));
   _ajouter->setProperty("forme", "pilule");
   _ajouter->setMinimumHeight(48);
   _ajouter->setAccessibleName(QStringLiteral("Ajouter"));
@@ -394,16 +387,10 @@ QDialog* ServicesTransportScreen::_formulaire(const std::optional<Row>& ligne) {
   d->setWindowTitle(ligne ? QStringLiteral("Modifier le service") : QStringLiteral("Nouveau service"));
   d->setModal(true);
   d->setMinimumWidth(420);
-  auto* racine = new QVBoxLayout(d);
-  racine->setContentsMargins(0, 0, 0, 0);
-  auto* defile = new QScrollArea(d);
-  defile->setWidgetResizable(true);
-  defile->setFrameShape(QFrame::NoFrame);
-  auto* corps = new QWidget;
-  corps->setProperty("role", "transparent");
-  auto* l = new QVBoxLayout(corps);
-  l->setContentsMargins(22, 18, 22, 14);
-  l->setSpacing(8);
+  auto* racine = disposition::colonne(d, {});
+  auto* defile = defilement::zone(d);
+  auto* corps = surface::fond(nullptr, "transparent");
+  auto* l = disposition::colonne(corps, {22, 18, 22, 14}, 8);
   l->addWidget(libelle::enveloppe(d->windowTitle(), corps, "titre"));
   l->addWidget(libelle::enveloppe(QStringLiteral("Libellé"), corps, "petit"));
   auto* libelle = new QLineEdit(corps);
@@ -447,12 +434,9 @@ QDialog* ServicesTransportScreen::_formulaire(const std::optional<Row>& ligne) {
   l->addWidget(precision);
   auto* boutons = new QHBoxLayout;
   boutons->addStretch(1);
-  auto* annuler = new QPushButton(QStringLiteral("Annuler"), corps);
-  annuler->setObjectName(QStringLiteral("annuler"));
-  annuler->setProperty("role", "discret");
-  auto* enregistrer = new QPushButton(QStringLiteral("Enregistrer"), corps);
-  enregistrer->setObjectName(QStringLiteral("enregistrer"));
-  enregistrer->setProperty("role", "primaire");
+  auto* annuler = bouton::simple(QStringLiteral("Annuler"), corps, "discret", QStringLiteral("annuler"));
+  auto* enregistrer =
+      bouton::simple(QStringLiteral("Enregistrer"), corps, "primaire", QStringLiteral("enregistrer"));
   enregistrer->setMinimumWidth(130);
   auto* anneau = new Anneau(18, enregistrer);
   anneau->setObjectName(QStringLiteral("anneauEnregistrer"));

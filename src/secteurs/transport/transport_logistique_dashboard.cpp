@@ -38,9 +38,12 @@
 #include "ui/avis.h"
 #include "ui/barre_message.h"
 #include "ui/barre_titre.h"
+#include "ui/carte.h"
 #include "ui/clavier.h"
 #include "ui/dialogue_date.h"
+#include "ui/disposition.h"
 #include "ui/navigateur.h"
+#include "ui/police.h"
 
 namespace et = elementsTransport;
 
@@ -189,9 +192,7 @@ QFrame* TransportLogistiqueDashboard::carteCompteur(const QString& nom, const QS
                                                     const QString& page) {
   QFrame* carte = elementsTransport::carteAccent(_grille->parentWidget(), nom, titre, couleur, "left");
   carte->setProperty("page", page);
-  auto* l = new QVBoxLayout(carte);
-  l->setContentsMargins(14, 12, 14, 12);
-  l->setSpacing(6);
+  auto* l = disposition::colonne(carte, {14, 12, 14, 12}, 6);
   auto* haut = new QHBoxLayout;
   QLabel* i = elementsTransport::iconeCarte(carte, icone, couleur);
   haut->addWidget(i);
@@ -217,9 +218,7 @@ QFrame* TransportLogistiqueDashboard::carteCompteur(const QString& nom, const QS
 QFrame* TransportLogistiqueDashboard::carteFinances(const QString& nom, const QString& titre,
                                                     const QString& icone, const QColor& couleur,
                                                     bool sombre) {
-  auto* carte = new QFrame(_defile->widget());
-  carte->setObjectName(nom);
-  carte->setProperty("role", QStringLiteral("carte"));
+  auto* carte = carte::cadre(_defile->widget(), nom);
   carte->setProperty("titre", titre);
   carte->setCursor(Qt::PointingHandCursor);
   carte->setFocusPolicy(Qt::StrongFocus);
@@ -236,9 +235,7 @@ QFrame* TransportLogistiqueDashboard::carteFinances(const QString& nom, const QS
         QStringLiteral("QFrame#%1 { border-top: 3px solid %2; } QFrame#%1:focus { border: 2px solid "
                        "palette(highlight); border-top: 3px solid %2; }")
             .arg(nom, couleur.name()));
-  auto* l = new QVBoxLayout(carte);
-  l->setContentsMargins(16, 12, 16, 14);
-  l->setSpacing(8);
+  auto* l = disposition::colonne(carte, {16, 12, 16, 14}, 8);
   auto* haut = new QHBoxLayout;
   QLabel* i = elementsTransport::libelleNomme(icone, carte);
   i->setFixedSize(34, 34);
@@ -247,9 +244,7 @@ QFrame* TransportLogistiqueDashboard::carteFinances(const QString& nom, const QS
                        .arg(sombre ? QStringLiteral("rgba(255, 255, 255, 40)") : teinteTLD(couleur, 40)));
   haut->addWidget(i);
   QLabel* t = elementsTransport::libelleNomme(titre, carte, QStringLiteral("titreCarte"));
-  QFont f = t->font();
-  f.setBold(true);
-  t->setFont(f);
+  police::gras(t);
   haut->addWidget(t, 1);
   auto* anneau = new Anneau(20, carte);
   anneau->setObjectName(QStringLiteral("anneauFinances"));
@@ -277,8 +272,7 @@ void TransportLogistiqueDashboard::remplirFinances(QFrame* carte,
   for (const auto& [devise, montant] : m) {
     auto* ligne = new QWidget(carte);
     ligne->setObjectName(QStringLiteral("ligneDevise"));
-    auto* h = new QHBoxLayout(ligne);
-    h->setContentsMargins(0, 0, 0, 0);
+    auto* h = disposition::ligne(ligne, {});
     QLabel* puce = elementsTransport::libelleNomme(devise, ligne, QStringLiteral("codeDevise"));
     puce->setStyleSheet(
         QStringLiteral("QLabel { background: %1; border-radius: 9px; padding: 2px 10px; "

@@ -24,10 +24,15 @@
 #include "secteurs/ecole/portail/portail_parent_client.h"
 #include "secteurs/ecole/portail/portail_vues.h"
 #include "secteurs/ecole/section_option_classe_selector.h"
+#include "ui/bouton.h"
 #include "ui/bouton_occupe.h"
+#include "ui/carte.h"
 #include "ui/clavier.h"
+#include "ui/disposition.h"
 #include "ui/libelle.h"
+#include "ui/police.h"
 #include "ui/question_confirmation.h"
+#include "ui/surface.h"
 
 const QString CommuniquesEcoleScreen::kChemin = QStringLiteral("/meruva/mob/api_communiques_ecole.php");
 
@@ -53,19 +58,14 @@ CommuniquesEcoleScreen::CommuniquesEcoleScreen(QWidget* parent) : QWidget(parent
   connect(_countTimer, &Minuterie::ecoulee, this,
           [this] { lancerTache(_refreshCount(), QStringLiteral("destinataires")); });
 
-  auto* racine = new QVBoxLayout(this);
-  racine->setContentsMargins(0, 0, 0, 0);
-  racine->setSpacing(0);
+  auto* racine = disposition::colonne(this, {}, 0);
   QHBoxLayout* droite = nullptr;
   racine->addWidget(portailVues::barre(this, QStringLiteral("Communiqués"), 30, &droite));
   _soldeBarre = new QLabel;
   _soldeBarre->setObjectName(QStringLiteral("soldeSmsBarre"));
   droite->addWidget(_soldeBarre);
-  auto* menuBouton = new QToolButton;
-  menuBouton->setObjectName(QStringLiteral("menuCommuniques"));
-  menuBouton->setText(QStringLiteral("⋮"));
-  menuBouton->setToolTip(QStringLiteral("Menu"));
-  menuBouton->setProperty("role", "icone");
+  auto* menuBouton = bouton::outil(QStringLiteral("⋮"), QStringLiteral("Menu"), nullptr,
+                                   QStringLiteral("menuCommuniques"), "icone");
   menuBouton->setPopupMode(QToolButton::InstantPopup);
   auto* menu = new QMenu(menuBouton);
   auto* ligneSolde = menu->addAction(QString());
@@ -85,10 +85,10 @@ CommuniquesEcoleScreen::CommuniquesEcoleScreen(QWidget* parent) : QWidget(parent
   col->addWidget(libelle::enveloppe(QStringLiteral("Nouveau communiqué"), nullptr, "sous-titre"));
 
   auto* segments = new QHBoxLayout;
-  _segGroupe = new QPushButton(QStringLiteral("À un groupe"));
-  _segGroupe->setObjectName(QStringLiteral("segmentGroupe"));
-  _segApprenant = new QPushButton(QStringLiteral("À un apprenant"));
-  _segApprenant->setObjectName(QStringLiteral("segmentApprenant"));
+  _segGroupe =
+      bouton::simple(QStringLiteral("À un groupe"), nullptr, nullptr, QStringLiteral("segmentGroupe"));
+  _segApprenant =
+      bouton::simple(QStringLiteral("À un apprenant"), nullptr, nullptr, QStringLiteral("segmentApprenant"));
   for (QPushButton* b : {_segGroupe, _segApprenant}) {
     b->setCheckable(true);
     b->setProperty("role", "puce");
@@ -108,8 +108,7 @@ CommuniquesEcoleScreen::CommuniquesEcoleScreen(QWidget* parent) : QWidget(parent
   col->addLayout(segments);
 
   _blocMatricule = new QWidget;
-  auto* lm = new QVBoxLayout(_blocMatricule);
-  lm->setContentsMargins(0, 0, 0, 0);
+  auto* lm = disposition::colonne(_blocMatricule, {});
   lm->addWidget(libelle::enveloppe(QStringLiteral("Matricule de l'apprenant")));
   _matricule = new QLineEdit;
   _matricule->setObjectName(QStringLiteral("matriculeCible"));
@@ -118,8 +117,7 @@ CommuniquesEcoleScreen::CommuniquesEcoleScreen(QWidget* parent) : QWidget(parent
   col->addWidget(_blocMatricule);
 
   _blocGroupe = new QWidget;
-  auto* lg = new QVBoxLayout(_blocGroupe);
-  lg->setContentsMargins(0, 0, 0, 0);
+  auto* lg = disposition::colonne(_blocGroupe, {});
   lg->addWidget(libelle::enveloppe(QStringLiteral("Laissez vide pour toute l'école, ou précisez la cible :"),
                                    nullptr, "discret"));
   _selecteur = new SectionOptionClasseSelector(false);
@@ -157,17 +155,14 @@ CommuniquesEcoleScreen::CommuniquesEcoleScreen(QWidget* parent) : QWidget(parent
   _restants->setObjectName(QStringLiteral("caracteresRestants"));
   col->addWidget(_restants);
 
-  _boiteDestinataires = new QFrame;
-  _boiteDestinataires->setObjectName(QStringLiteral("boiteDestinataires"));
-  _boiteDestinataires->setProperty("role", "etat");
+  _boiteDestinataires = surface::cadre(nullptr, "etat", QStringLiteral("boiteDestinataires"));
   auto* lb = new QHBoxLayout(_boiteDestinataires);
   _texteDestinataires = libelle::enveloppe(QString(), nullptr, "etat-texte");
   _texteDestinataires->setObjectName(QStringLiteral("texteDestinataires"));
   lb->addWidget(_texteDestinataires);
   col->addWidget(_boiteDestinataires);
-  _acheter = new QPushButton(QStringLiteral("Acheter des SMS (Mobile Money)"));
-  _acheter->setObjectName(QStringLiteral("acheterSms"));
-  _acheter->setProperty("role", "attention");
+  _acheter = bouton::simple(QStringLiteral("Acheter des SMS (Mobile Money)"), nullptr, "attention",
+                            QStringLiteral("acheterSms"));
   _acheter->setAutoDefault(false);
   connect(_acheter, &QPushButton::clicked, this,
           [this] { lancerTache(_acheterSms(), QStringLiteral("achat SMS école")); });
@@ -183,9 +178,8 @@ CommuniquesEcoleScreen::CommuniquesEcoleScreen(QWidget* parent) : QWidget(parent
   col->addWidget(libelle::enveloppe(
       QStringLiteral("Le contenu est envoyé aux tuteurs concernés (coché par défaut)"), nullptr, "petit"));
 
-  _publierBouton = new BoutonOccupe(QString());
-  _publierBouton->setObjectName(QStringLiteral("publierCommunique"));
-  _publierBouton->setProperty("role", "primaire");
+  _publierBouton =
+      bouton::regle(new BoutonOccupe(QString()), "primaire", QStringLiteral("publierCommunique"));
   connect(_publierBouton, &QPushButton::clicked, this,
           [this] { lancerTache(_publier(), QStringLiteral("publication")); });
   col->addWidget(_publierBouton);
@@ -277,17 +271,13 @@ void CommuniquesEcoleScreen::redessinerListe() {
 }
 
 QWidget* CommuniquesEcoleScreen::_communiqueCard(const QJsonObject& row) {
-  auto* c = new QFrame;
-  c->setObjectName(QStringLiteral("carteCommunique"));
-  c->setProperty("role", "carte");
+  auto* c = carte::cadre(nullptr, QStringLiteral("carteCommunique"));
   auto* l = new QVBoxLayout(c);
   auto* haut = new QHBoxLayout;
   const QString titre = portail::texte(row, QStringLiteral("titre")).trimmed();
   auto* t = libelle::enveloppe(titre.isEmpty() ? QStringLiteral("Communiqué") : titre);
   t->setObjectName(QStringLiteral("titreCarte"));
-  QFont f = t->font();
-  f.setBold(true);
-  t->setFont(f);
+  police::gras(t);
   haut->addWidget(t, 1);
   if (portail::texte(row, QStringLiteral("sms_envoye")) == QLatin1String("oui")) {
     auto* puce = new QLabel(QStringLiteral("SMS: ") +
@@ -297,10 +287,8 @@ QWidget* CommuniquesEcoleScreen::_communiqueCard(const QJsonObject& row) {
         QStringLiteral("color:#2E7D32;background:rgba(46,125,50,40);border-radius:8px;padding:1px 8px;"));
     haut->addWidget(puce);
   }
-  auto* supprimer = new QToolButton;
-  supprimer->setObjectName(QStringLiteral("supprimerCommunique"));
-  supprimer->setText(QStringLiteral("🗑"));
-  supprimer->setToolTip(QStringLiteral("Supprimer"));
+  auto* supprimer = bouton::outil(QStringLiteral("🗑"), QStringLiteral("Supprimer"), nullptr,
+                                  QStringLiteral("supprimerCommunique"));
   supprimer->setStyleSheet(QStringLiteral("color:#D32F2F;"));
   connect(supprimer, &QToolButton::clicked, this,
           [this, row] { lancerTache(_supprimer(row), QStringLiteral("suppression")); });

@@ -15,7 +15,11 @@
 #include "core/montants.h"
 #include "secteurs/ecole/portail/portail_vues.h"
 #include "ui/anneau.h"
+#include "ui/bouton.h"
+#include "ui/carte.h"
 #include "ui/dialogue_date.h"
+#include "ui/disposition.h"
+#include "ui/police.h"
 #include "ui/theme.h"
 
 namespace {
@@ -40,14 +44,11 @@ FeuillePaiementFrais::FeuillePaiementFrais(QWidget* ecran, QStringList annees, F
   if (rafraichir) connect(_suivi, &SuiviPaiementFrais::paiementConfirme, this, rafraichir);
   const FraisAPayer& f = _suivi->frais();
 
-  auto* l = new QVBoxLayout(this);
-  l->setContentsMargins(22, 14, 22, 18);
-  l->setSpacing(10);
+  auto* l = disposition::colonne(this, {22, 14, 22, 18}, 10);
   auto* tete = new QHBoxLayout;
   auto* titre = portailVues::texte(QStringLiteral("Payer un frais"), "titreFeuille", "titre");
   tete->addWidget(titre, 1);
-  auto* x = new QPushButton(QStringLiteral("✕"));
-  x->setObjectName(QStringLiteral("fermerFeuille"));
+  auto* x = bouton::simple(QStringLiteral("✕"), nullptr, nullptr, QStringLiteral("fermerFeuille"));
   x->setToolTip(QStringLiteral("Fermer"));
   x->setProperty("role", "discret");
   x->setAutoDefault(false);
@@ -55,22 +56,15 @@ FeuillePaiementFrais::FeuillePaiementFrais(QWidget* ecran, QStringList annees, F
   tete->addWidget(x);
   l->addLayout(tete);
 
-  auto* boite = new QFrame;
-  boite->setObjectName(QStringLiteral("boiteFrais"));
-  boite->setProperty("role", "carte");
-  auto* b = new QVBoxLayout(boite);
-  b->setContentsMargins(14, 10, 14, 10);
-  b->setSpacing(4);
+  auto* boite = carte::cadre(nullptr, QStringLiteral("boiteFrais"));
+  auto* b = disposition::colonne(boite, {14, 10, 14, 10}, 4);
   auto* lib = portailVues::texte(f.libelle, "libelleFrais");
-  QFont gras = lib->font();
-  gras.setBold(true);
-  lib->setFont(gras);
+  police::gras(lib);
   b->addWidget(lib);
   b->addWidget(portailVues::texte(QStringLiteral("Élève : ") + f.nom, "eleveFrais"));
   _anneeLigne = portailVues::texte(QString(), "anneeFrais");
   b->addWidget(_anneeLigne);
-  _solde = new QVBoxLayout;
-  _solde->setSpacing(2);
+  _solde = disposition::colonne(2);
   b->addLayout(_solde);
   l->addWidget(boite);
 
@@ -113,8 +107,7 @@ FeuillePaiementFrais::FeuillePaiementFrais(QWidget* ecran, QStringList annees, F
       portailVues::texte(QStringLiteral("La demande de PIN arrivera sur ce numéro."), nullptr, "discret"));
 
   _statutLigne = new QWidget;
-  auto* s = new QHBoxLayout(_statutLigne);
-  s->setContentsMargins(0, 4, 0, 4);
+  auto* s = disposition::ligne(_statutLigne, {0, 4, 0, 4});
   _anneau = new Anneau(16);
   s->addWidget(_anneau);
   _statut = portailVues::texte(QString(), "statut");
@@ -178,9 +171,7 @@ void FeuillePaiementFrais::redessinerSolde() {
     _soldeVue->deleteLater();
   }
   _soldeVue = new QWidget;
-  auto* v = new QVBoxLayout(_soldeVue);
-  v->setContentsMargins(0, 2, 0, 0);
-  v->setSpacing(2);
+  auto* v = disposition::colonne(_soldeVue, {0, 2, 0, 0}, 2);
   const QString devise = _suivi->frais().devise;
   auto m = [&](double x) { return portailVues::montant(x, devise); };
   // Lighter on the dark theme, so that the figures keep their contrast.

@@ -16,10 +16,16 @@
 #include "secteurs/ecole/portail/portail_parent_client.h"
 #include "secteurs/ecole/portail/portail_vues.h"
 #include "ui/barre_message.h"
+#include "ui/bouton.h"
 #include "ui/bouton_occupe.h"
+#include "ui/carte.h"
 #include "ui/clavier.h"
+#include "ui/defilement.h"
+#include "ui/disposition.h"
 #include "ui/libelle.h"
 #include "ui/navigateur.h"
+#include "ui/police.h"
+#include "ui/surface.h"
 #include "ui/voile.h"
 
 namespace {
@@ -191,9 +197,8 @@ QWidget* ParentApprenantsScreen::_errorView() {
   m->setAlignment(Qt::AlignCenter);
   m->setMaximumWidth(520);
   l->addWidget(m, 0, Qt::AlignHCenter);
-  auto* reessayer = new QPushButton(QStringLiteral("↻ Réessayer"));
-  reessayer->setObjectName(QStringLiteral("reessayerEnfants"));
-  reessayer->setProperty("role", "secondaire");
+  auto* reessayer = bouton::simple(QStringLiteral("↻ Réessayer"), nullptr, "secondaire",
+                                   QStringLiteral("reessayerEnfants"));
   connect(reessayer, &QPushButton::clicked, this,
           [this] { lancerTache(_check(), QStringLiteral("enfants du parent")); });
   l->addWidget(reessayer, 0, Qt::AlignHCenter);
@@ -204,21 +209,14 @@ QWidget* ParentApprenantsScreen::_errorView() {
 QWidget* ParentApprenantsScreen::_content() {
   auto* w = new QWidget;
   w->setObjectName(QStringLiteral("contenuEnfants"));
-  auto* l = new QVBoxLayout(w);
-  l->setContentsMargins(0, 0, 0, 0);
-  auto* zone = new QScrollArea;
-  zone->setWidgetResizable(true);
-  zone->setFrameShape(QFrame::NoFrame);
-  auto* liste = new QWidget;
-  liste->setProperty("role", "transparent");
-  auto* col = new QVBoxLayout(liste);
-  col->setContentsMargins(16, 16, 16, 16);
+  auto* l = disposition::colonne(w, {});
+  auto* zone = defilement::zone(nullptr);
+  auto* liste = surface::fond(nullptr, "transparent");
+  auto* col = disposition::colonne(liste, {16, 16, 16, 16});
   auto* entete = libelle::enveloppe(QStringLiteral("👪 ") + QString::number(_nombreEnfants) +
                                     QStringLiteral(" enfant(s) lié(s) à ce numéro"));
   entete->setObjectName(QStringLiteral("enteteEnfants"));
-  QFont f = entete->font();
-  f.setBold(true);
-  entete->setFont(f);
+  police::gras(entete);
   col->addWidget(entete);
   // Anyone may type a number: names, classes and photos wait for the code.
   auto* avantCode = libelle::enveloppe(
@@ -233,13 +231,9 @@ QWidget* ParentApprenantsScreen::_content() {
 }
 
 QWidget* ParentApprenantsScreen::_forfaitBar() {
-  auto* b = new QFrame;
-  b->setObjectName(QStringLiteral("barreForfait"));
-  b->setProperty("role", "carte");
+  auto* b = carte::cadre(nullptr, QStringLiteral("barreForfait"));
   auto* l = new QVBoxLayout(b);
-  auto* bouton = new BoutonOccupe(QString());
-  bouton->setObjectName(QStringLiteral("boutonCode"));
-  bouton->setProperty("role", "primaire");
+  auto* bouton = bouton::regle(new BoutonOccupe(QString()), "primaire", QStringLiteral("boutonCode"));
   if (_byEmail()) {
     auto* s =
         libelle::enveloppe(QStringLiteral("✉ Connexion gratuite : votre code sera envoyé par email à ") +
@@ -295,9 +289,7 @@ DialogueCodeParent::DialogueCodeParent(ParentApprenantsScreen* ecran, const QStr
   setModal(true);
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
   setMinimumWidth(380);
-  auto* l = new QVBoxLayout(this);
-  l->setContentsMargins(24, 20, 24, 20);
-  l->setSpacing(14);
+  auto* l = disposition::colonne(this, {24, 20, 24, 20}, 14);
   auto* titre = libelle::enveloppe(QStringLiteral("Code de connexion"), nullptr, "titre");
   l->addWidget(titre);
   auto* t = libelle::enveloppe(texte);
@@ -320,15 +312,12 @@ DialogueCodeParent::DialogueCodeParent(ParentApprenantsScreen* ecran, const QStr
   l->addWidget(_code);
   auto* boutons = new QHBoxLayout;
   boutons->addStretch();
-  _annuler = new QPushButton(QStringLiteral("Annuler"));
-  _annuler->setObjectName(QStringLiteral("annulerCode"));
-  _annuler->setProperty("role", "discret");
+  _annuler = bouton::simple(QStringLiteral("Annuler"), nullptr, "discret", QStringLiteral("annulerCode"));
   _annuler->setAutoDefault(false);
   connect(_annuler, &QPushButton::clicked, this, &QDialog::reject);
   boutons->addWidget(_annuler);
-  _connecter = new BoutonOccupe(QStringLiteral("Se connecter"));
-  _connecter->setObjectName(QStringLiteral("seConnecter"));
-  _connecter->setProperty("role", "primaire");
+  _connecter = bouton::regle(new BoutonOccupe(QStringLiteral("Se connecter")), "primaire",
+                             QStringLiteral("seConnecter"));
   connect(_connecter, &QPushButton::clicked, this,
           [this] { lancerTache(verifier(), QStringLiteral("code")); });
   boutons->addWidget(_connecter);

@@ -10,8 +10,11 @@
 #include "core/taches.h"
 #include "secteurs/ecole/portail/portail_parent_client.h"
 #include "secteurs/ecole/portail/portail_vues.h"
+#include "ui/carte.h"
 #include "ui/clavier.h"
+#include "ui/disposition.h"
 #include "ui/libelle.h"
+#include "ui/police.h"
 
 ParentCommuniquesScreen::ParentCommuniquesScreen(const QString& telephone, const QString& idm,
                                                  const QString& ecole, QWidget* parent)
@@ -69,8 +72,7 @@ void ParentCommuniquesScreen::redessiner() {
     l->addWidget(m);
     l->addStretch();
   } else {
-    auto* l = new QVBoxLayout(v);
-    l->setContentsMargins(0, 0, 0, 0);
+    auto* l = disposition::colonne(v, {});
     QVBoxLayout* col = nullptr;
     auto* zone = portailVues::colonneDefilante("listeCommuniques", &col);
     for (const QJsonObject& c : _communiques) col->addWidget(_card(c));
@@ -83,17 +85,12 @@ void ParentCommuniquesScreen::redessiner() {
 }
 
 QWidget* ParentCommuniquesScreen::_card(const QJsonObject& c) {
-  auto* carte = new QFrame;
-  carte->setObjectName(QStringLiteral("carteCommunique"));
-  carte->setProperty("role", "carte");
-  auto* l = new QVBoxLayout(carte);
-  l->setContentsMargins(16, 12, 16, 12);
+  auto* carte = carte::cadre(nullptr, QStringLiteral("carteCommunique"));
+  auto* l = disposition::colonne(carte, {16, 12, 16, 12});
   const QString titre = portail::texte(c, QStringLiteral("titre")).trimmed();
   auto* t = libelle::enveloppe(QStringLiteral("📣 ") + (titre.isEmpty() ? _ecole : titre));
   t->setObjectName(QStringLiteral("titreCommunique"));
-  QFont f = t->font();
-  f.setBold(true);
-  t->setFont(f);
+  police::gras(t);
   l->addWidget(t);
   auto* m = new QLabel;
   m->setObjectName(QStringLiteral("texteCommunique"));

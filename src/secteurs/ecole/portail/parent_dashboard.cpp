@@ -23,19 +23,22 @@
 #include "secteurs/ecole/page_ecole.h"
 #include "secteurs/ecole/portail/portail_parent_client.h"
 #include "secteurs/ecole/portail/portail_vues.h"
+#include "ui/bouton.h"
+#include "ui/carte.h"
 #include "ui/clavier.h"
+#include "ui/disposition.h"
 #include "ui/images.h"
 #include "ui/libelle.h"
 #include "ui/navigateur.h"
+#include "ui/police.h"
+#include "ui/surface.h"
 #include "ui/theme.h"
 #include "ui/voile.h"
 
 namespace {
 QLabel* grasAccueilParent(const QString& t) {
   auto* l = libelle::enveloppe(t);
-  QFont f = l->font();
-  f.setBold(true);
-  l->setFont(f);
+  police::gras(l);
   return l;
 }
 
@@ -105,18 +108,12 @@ ParentDashboard::ParentDashboard(const QString& telephone, QWidget* parent)
   const QSizeF n = images::existe(logo) ? images::tailleNaturelle(logo) : QSizeF(35, 35);
   ligne->addWidget(new ImageTheme(
       logo, QSize(n.height() > 0 ? std::min(qRound(35 * n.width() / n.height()), 120) : 35, 35), barre));
-  _changerEcole = new QToolButton(barre);
-  _changerEcole->setObjectName(QStringLiteral("changerEcole"));
-  _changerEcole->setText(QStringLiteral("⇄"));
-  _changerEcole->setToolTip(QStringLiteral("Changer d'école"));
-  _changerEcole->setProperty("role", "icone");
+  _changerEcole = bouton::outil(QStringLiteral("⇄"), QStringLiteral("Changer d'école"), barre,
+                                QStringLiteral("changerEcole"), "icone");
   connect(_changerEcole, &QToolButton::clicked, this, &ParentDashboard::_selectEcole);
   ligne->addWidget(_changerEcole);
-  _menu = new QToolButton(barre);
-  _menu->setObjectName(QStringLiteral("menuParent"));
-  _menu->setText(QStringLiteral("⋮"));
-  _menu->setToolTip(QStringLiteral("Menu"));
-  _menu->setProperty("role", "icone");
+  _menu = bouton::outil(QStringLiteral("⋮"), QStringLiteral("Menu"), barre, QStringLiteral("menuParent"),
+                        "icone");
   _menu->setPopupMode(QToolButton::InstantPopup);
   auto* menu = new QMenu(_menu);
   menu->setObjectName(QStringLiteral("menuParentListe"));
@@ -137,8 +134,7 @@ ParentDashboard::ParentDashboard(const QString& telephone, QWidget* parent)
   ligne->addWidget(_menu);
 
   _corps = new QWidget;
-  auto* l = new QVBoxLayout(_corps);
-  l->setContentsMargins(0, 0, 0, 0);
+  disposition::colonne(_corps, {});
   racine->addWidget(_corps, 1);
   redessiner();
 }
@@ -241,8 +237,7 @@ void ParentDashboard::_selectEcole() {
   feuille->setAttribute(Qt::WA_DeleteOnClose);
   feuille->setAttribute(Qt::WA_StyledBackground);
   feuille->setProperty("role", "feuille");
-  auto* l = new QVBoxLayout(feuille);
-  l->setContentsMargins(20, 16, 20, 16);
+  auto* l = disposition::colonne(feuille, {20, 16, 20, 16});
   l->addWidget(libelle::enveloppe(QStringLiteral("Choisir une école"), nullptr, "titre"));
   for (const GroupeEcoleParent& g : _groupes) {
     auto* b = new QPushButton(QStringLiteral("🏫 ") + g.nom + QStringLiteral(" — ") +
@@ -423,8 +418,7 @@ QWidget* ParentDashboard::_enfantTile(const QJsonObject& enfant) {
 QWidget* ParentDashboard::_situationSection() {
   auto* w = new QWidget;
   w->setObjectName(QStringLiteral("sectionSituation"));
-  auto* l = new QVBoxLayout(w);
-  l->setContentsMargins(0, 8, 0, 0);
+  auto* l = disposition::colonne(w, {0, 8, 0, 0});
   auto* entete = new QHBoxLayout;
   entete->addWidget(grasAccueilParent(QStringLiteral("👛 Frais déjà payés")));
   if (_situLoading) {
@@ -476,13 +470,9 @@ QWidget* ParentDashboard::_deviseGroup(const QString& devise, const QList<QJsonO
     du += portail::nombre(r, QStringLiteral("du"));
     paye += portail::nombre(r, QStringLiteral("paye"));
   }
-  auto* w = new QFrame;
-  w->setObjectName(QStringLiteral("blocDevise_") + devise);
-  w->setProperty("role", "carte");
-  auto* l = new QVBoxLayout(w);
-  l->setContentsMargins(0, 0, 0, 8);
-  auto* bande = new QFrame;
-  bande->setProperty("role", "barre");
+  auto* w = carte::cadre(nullptr, QStringLiteral("blocDevise_") + devise);
+  auto* l = disposition::colonne(w, {0, 0, 0, 8});
+  auto* bande = surface::cadre(nullptr, "barre");
   auto* bl = new QHBoxLayout(bande);
   auto* puce = new QLabel(devise);
   puce->setObjectName(QStringLiteral("codeDevise"));
@@ -496,8 +486,7 @@ QWidget* ParentDashboard::_deviseGroup(const QString& devise, const QList<QJsonO
   for (const QJsonObject& r : lignes) {
     auto* ligne = new QWidget;
     ligne->setObjectName(QStringLiteral("ligneFrais"));
-    auto* ll = new QVBoxLayout(ligne);
-    ll->setContentsMargins(12, 6, 12, 6);
+    auto* ll = disposition::colonne(ligne, {12, 6, 12, 6});
     auto* haut = new QHBoxLayout;
     const QString libelle = r.contains(QStringLiteral("libelle"))
                                 ? portail::texte(r, QStringLiteral("libelle"))
@@ -541,9 +530,7 @@ QWidget* ParentDashboard::_deviseGroup(const QString& devise, const QList<QJsonO
 
 QWidget* ParentDashboard::_miniStat(const QString& legende, const QString& valeur, const QColor& couleur) {
   auto* w = new QWidget;
-  auto* l = new QVBoxLayout(w);
-  l->setContentsMargins(0, 0, 0, 0);
-  l->setSpacing(0);
+  auto* l = disposition::colonne(w, {}, 0);
   l->addWidget(libelle::enveloppe(legende, nullptr, "petit"));
   auto* v = new QLabel(valeur);
   v->setObjectName(QStringLiteral("stat") + legende);

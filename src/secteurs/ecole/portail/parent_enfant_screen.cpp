@@ -20,9 +20,15 @@
 #include "secteurs/ecole/portail/portail_parent_client.h"
 #include "secteurs/ecole/portail/portail_vues.h"
 #include "ui/anneau.h"
+#include "ui/bouton.h"
+#include "ui/carte.h"
 #include "ui/clavier.h"
+#include "ui/defilement.h"
 #include "ui/dialogue_date.h"
+#include "ui/disposition.h"
 #include "ui/navigateur.h"
+#include "ui/police.h"
+#include "ui/surface.h"
 #include "ui/theme.h"
 #include "ui/voile.h"
 
@@ -38,9 +44,7 @@ QString violetEnfant() { return teinteEnfant("#9575CD", "#B39DDB"); }
 
 QLabel* grasEnfant(const QString& t, const char* nom = nullptr) {
   auto* l = portailVues::texte(t, nom);
-  QFont f = l->font();
-  f.setBold(true);
-  l->setFont(f);
+  police::gras(l);
   return l;
 }
 
@@ -106,13 +110,10 @@ ParentEnfantScreen::ParentEnfantScreen(const QString& telephone, const QString& 
   const QDate aujourdhui = horloge::maintenant().date();
   _debut = QDate(aujourdhui.year(), aujourdhui.month(), 1);
   _fin = aujourdhui;
-  auto* racine = new QVBoxLayout(this);
-  racine->setContentsMargins(0, 0, 0, 0);
-  racine->setSpacing(0);
+  auto* racine = disposition::colonne(this, {}, 0);
   QHBoxLayout* droite = nullptr;
   racine->addWidget(portailVues::barre(this, _nom(), 30, &droite));
-  auto* parcours = new QPushButton(QStringLiteral("Parcours"));
-  parcours->setObjectName(QStringLiteral("parcours"));
+  auto* parcours = bouton::simple(QStringLiteral("Parcours"), nullptr, nullptr, QStringLiteral("parcours"));
   parcours->setToolTip(QStringLiteral("Parcours (toutes les années)"));
   parcours->setProperty("role", "secondaire");
   parcours->setAutoDefault(false);
@@ -274,8 +275,7 @@ QCoro::Task<> ParentEnfantScreen::_choisirEtPayerFrais() {
   attente->setObjectName(QStringLiteral("attenteFraisPayables"));
   attente->setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
   attente->setModal(true);
-  auto* la = new QVBoxLayout(attente);
-  la->setContentsMargins(28, 24, 28, 24);
+  auto* la = disposition::colonne(attente, {28, 24, 28, 24});
   la->addWidget(new Anneau(36), 0, Qt::AlignCenter);
   poserVoile(attente);
   attente->open();
@@ -298,12 +298,9 @@ QCoro::Task<> ParentEnfantScreen::_choisirEtPayerFrais() {
   choix->setAttribute(Qt::WA_StyledBackground);
   choix->setProperty("role", QStringLiteral("feuille"));
   choix->setModal(true);
-  auto* l = new QVBoxLayout(choix);
-  l->setContentsMargins(20, 16, 20, 16);
+  auto* l = disposition::colonne(choix, {20, 16, 20, 16});
   l->addWidget(portailVues::texte(QStringLiteral("☰  Choisir le frais à payer"), "titreChoix", "titre"));
-  auto* zone = new QScrollArea;
-  zone->setWidgetResizable(true);
-  zone->setFrameShape(QFrame::NoFrame);
+  auto* zone = defilement::zone(nullptr);
   auto* fond = new QWidget;
   auto* lignes = new QVBoxLayout(fond);
   lignes->setSpacing(0);
@@ -375,16 +372,13 @@ QWidget* ParentEnfantScreen::_situationTab() {
     ligne->addWidget(_anneeSelector(), 1);
   else
     ligne->addStretch(1);
-  auto* recus = new QPushButton(QStringLiteral("🧾 Reçus"));
-  recus->setObjectName(QStringLiteral("recus"));
-  recus->setProperty("role", "lien");
+  auto* recus = bouton::simple(QStringLiteral("🧾 Reçus"), nullptr, "lien", QStringLiteral("recus"));
   recus->setAutoDefault(false);
   connect(recus, &QPushButton::clicked, this, [this] { ouvrir(QStringLiteral("ParentRecusScreen")); });
   ligne->addWidget(recus);
   col->addLayout(ligne);
-  auto* payer = new QPushButton(QStringLiteral("💳  Payer un frais par Mobile Money"));
-  payer->setObjectName(QStringLiteral("payerUnFrais"));
-  payer->setProperty("role", "secondaire");
+  auto* payer = bouton::simple(QStringLiteral("💳  Payer un frais par Mobile Money"), nullptr, "secondaire",
+                               QStringLiteral("payerUnFrais"));
   payer->setAutoDefault(false);
   connect(payer, &QPushButton::clicked, this,
           [this] { lancerTache(_choisirEtPayerFrais(), QStringLiteral("choix d'un frais")); });
@@ -408,11 +402,8 @@ QWidget* ParentEnfantScreen::_situationTab() {
     }
     for (const QString& d : devises) {
       const auto [du, paye] = totaux.value(d);
-      auto* boite = new QFrame;
-      boite->setObjectName(QStringLiteral("totalDevise"));
-      boite->setProperty("role", "carte");
-      auto* bl = new QVBoxLayout(boite);
-      bl->setContentsMargins(14, 10, 14, 10);
+      auto* boite = carte::cadre(nullptr, QStringLiteral("totalDevise"));
+      auto* bl = disposition::colonne(boite, {14, 10, 14, 10});
       bl->addWidget(grasEnfant(QStringLiteral("Total ") + d + QStringLiteral(" — Dû ") +
                                    deuxDecimalesEnfant(du) + QStringLiteral(" · Payé ") +
                                    deuxDecimalesEnfant(paye) + QStringLiteral(" · Reste ") +
@@ -427,8 +418,7 @@ QWidget* ParentEnfantScreen::_situationTab() {
 
 QWidget* ParentEnfantScreen::_anneeSelector() {
   auto* w = new QWidget;
-  auto* l = new QHBoxLayout(w);
-  l->setContentsMargins(0, 0, 0, 0);
+  auto* l = disposition::ligne(w, {});
   l->addWidget(new QLabel(QStringLiteral("📅")));
   auto* c = new QComboBox;
   c->setObjectName(QStringLiteral("anneeSelector"));
@@ -448,9 +438,7 @@ QWidget* ParentEnfantScreen::_anneeSelector() {
 QWidget* ParentEnfantScreen::_fraisStat(const QString& legende, const QString& valeur,
                                         const QString& couleur) {
   auto* w = new QWidget;
-  auto* l = new QVBoxLayout(w);
-  l->setContentsMargins(0, 0, 0, 0);
-  l->setSpacing(2);
+  auto* l = disposition::colonne(w, {}, 2);
   l->addWidget(portailVues::texte(legende, nullptr, "petit"));
   auto* v = grasEnfant(valeur, "chiffreFrais");
   v->setStyleSheet(QStringLiteral("color: %1;").arg(couleur));
@@ -461,11 +449,8 @@ QWidget* ParentEnfantScreen::_fraisStat(const QString& legende, const QString& v
 QWidget* ParentEnfantScreen::_fraisCard(const QJsonObject& f) {
   const ChiffresFrais c = chiffres(f);
   const QString devise = portail::texte(f, QStringLiteral("devise"));
-  auto* carte = new QFrame;
-  carte->setObjectName(QStringLiteral("carteFrais"));
-  carte->setProperty("role", "carte");
-  auto* l = new QVBoxLayout(carte);
-  l->setContentsMargins(16, 12, 16, 12);
+  auto* carte = carte::cadre(nullptr, QStringLiteral("carteFrais"));
+  auto* l = disposition::colonne(carte, {16, 12, 16, 12});
   auto* tete = new QHBoxLayout;
   tete->addWidget(
       grasEnfant(f.contains(QStringLiteral("libelle")) ? portail::texte(f, QStringLiteral("libelle"))
@@ -499,9 +484,8 @@ QWidget* ParentEnfantScreen::_fraisCard(const QJsonObject& f) {
                                       c.regle ? vertEnfant() : orangeEnfant()));
   l->addLayout(chiffresLigne);
   if (!c.regle) {
-    auto* b = new QPushButton(QStringLiteral("📱  Payer par Mobile Money"));
-    b->setObjectName(QStringLiteral("payerFrais"));
-    b->setProperty("role", "primaire");
+    auto* b = bouton::simple(QStringLiteral("📱  Payer par Mobile Money"), nullptr, "primaire",
+                             QStringLiteral("payerFrais"));
     b->setAutoDefault(false);
     const double reste = c.reste;
     connect(b, &QPushButton::clicked, this, [this, f, devise, reste] { _payerFrais(f, devise, reste); });
@@ -520,8 +504,7 @@ void ParentEnfantScreen::redessinerPresences() {
 
 QWidget* ParentEnfantScreen::_presenceTab() {
   auto* v = new QWidget;
-  auto* l = new QVBoxLayout(v);
-  l->setContentsMargins(12, 12, 12, 0);
+  auto* l = disposition::colonne(v, {12, 12, 12, 0});
   const QString f = QStringLiteral("dd/MM/yyyy");
   auto* bande = new QPushButton(QStringLiteral("🗓  Du ") + _debut.toString(f) + QStringLiteral(" au ") +
                                 _fin.toString(f) + QStringLiteral("          Modifier"));
@@ -562,8 +545,7 @@ QWidget* ParentEnfantScreen::_presenceTab() {
 
 QWidget* ParentEnfantScreen::_stat(const QString& legende, int valeur, const QString& couleur,
                                    const char* nom) {
-  auto* t = new QFrame;
-  t->setProperty("role", "carte");
+  auto* t = carte::cadre(nullptr);
   auto* l = new QVBoxLayout(t);
   auto* n = grasEnfant(QString::number(valeur), nom);
   QFont f = n->font();
@@ -583,11 +565,8 @@ QWidget* ParentEnfantScreen::_presenceCard(const QJsonObject& p) {
   const QString sortie = portail::texte(p, QStringLiteral("heure_sortie"));
   const bool prematuree = portail::texte(p, QStringLiteral("sortie_prematuree")) == QLatin1String("oui");
   const QString motif = portail::texte(p, QStringLiteral("motif_sortie"));
-  auto* carte = new QFrame;
-  carte->setObjectName(QStringLiteral("cartePresence"));
-  carte->setProperty("role", "carte");
-  auto* l = new QHBoxLayout(carte);
-  l->setContentsMargins(14, 10, 14, 10);
+  auto* carte = carte::cadre(nullptr, QStringLiteral("cartePresence"));
+  auto* l = disposition::ligne(carte, {14, 10, 14, 10});
   auto* icone = new QLabel(arrivee.isEmpty() ? QStringLiteral("—") : QStringLiteral("✓"));
   icone->setObjectName(arrivee.isEmpty() ? QStringLiteral("iconeAbsent") : QStringLiteral("iconePresent"));
   icone->setFixedSize(36, 36);
@@ -617,12 +596,8 @@ QWidget* ParentEnfantScreen::_presenceCard(const QJsonObject& p) {
 }
 
 QWidget* ParentEnfantScreen::_carteTab() {
-  auto* zone = new QScrollArea;
-  zone->setObjectName(QStringLiteral("ongletCarte"));
-  zone->setWidgetResizable(true);
-  zone->setFrameShape(QFrame::NoFrame);
-  auto* fond = new QWidget;
-  fond->setProperty("role", "transparent");
+  auto* zone = defilement::zone(nullptr, QStringLiteral("ongletCarte"));
+  auto* fond = surface::fond(nullptr, "transparent");
   auto* centre = new QVBoxLayout(fond);
   auto* carte = new QFrame;
   carte->setObjectName(QStringLiteral("carteApprenant"));
@@ -631,9 +606,7 @@ QWidget* ParentEnfantScreen::_carteTab() {
       "QFrame#carteApprenant { border-radius: 18px; background: qlineargradient(x1:0, y1:0, x2:1, y2:1, "
       "stop:0 #002060, stop:1 #0A3D91); } QFrame#carteApprenant QLabel { color: white; background: "
       "transparent; }"));
-  auto* l = new QVBoxLayout(carte);
-  l->setContentsMargins(24, 20, 24, 20);
-  l->setSpacing(8);
+  auto* l = disposition::colonne(carte, {24, 20, 24, 20}, 8);
   auto centrer = [l](QLabel* t) {
     t->setAlignment(Qt::AlignCenter);
     l->addWidget(t);

@@ -17,15 +17,19 @@
 #include "secteurs/ecole/portail/portail_parent_client.h"
 #include "secteurs/ecole/portail/portail_vues.h"
 #include "secteurs/ecole/portail/suivi_paiement_frais.h"
+#include "ui/bouton.h"
+#include "ui/carte.h"
 #include "ui/clavier.h"
+#include "ui/defilement.h"
+#include "ui/disposition.h"
+#include "ui/police.h"
+#include "ui/surface.h"
 #include "ui/theme.h"
 
 namespace {
 QLabel* grasParcours(const QString& t, const char* nom = nullptr) {
   auto* l = portailVues::texte(t, nom);
-  QFont f = l->font();
-  f.setBold(true);
-  l->setFont(f);
+  police::gras(l);
   return l;
 }
 
@@ -45,8 +49,7 @@ QLabel* _chip(const QString& texte, QColor c, const char* nom) {
 
 QWidget* _stat(const QString& legende, const QString& valeur, QColor c, const char* nom) {
   auto* w = new QWidget;
-  auto* l = new QVBoxLayout(w);
-  l->setContentsMargins(0, 0, 0, 0);
+  auto* l = disposition::colonne(w, {});
   auto* v = grasParcours(valeur, nom);
   QFont f = v->font();
   f.setPixelSize(20);
@@ -62,11 +65,8 @@ QWidget* _stat(const QString& legende, const QString& valeur, QColor c, const ch
 
 // A card whose body opens and closes under its heading.
 QFrame* carteRepliableParcours(const char* nom, QWidget* tete, QWidget* corps, bool ouverte) {
-  auto* carte = new QFrame;
-  carte->setObjectName(QString::fromLatin1(nom));
-  carte->setProperty("role", "carte");
-  auto* l = new QVBoxLayout(carte);
-  l->setContentsMargins(14, 10, 14, 12);
+  auto* carte = carte::cadre(nullptr, QString::fromLatin1(nom));
+  auto* l = disposition::colonne(carte, {14, 10, 14, 12});
   auto* ligne = new QHBoxLayout;
   ligne->addWidget(tete, 1);
   auto* bascule = new QPushButton(ouverte ? QStringLiteral("▴") : QStringLiteral("▾"));
@@ -273,22 +273,14 @@ void ParentParcoursScreen::redessiner() {
   } else if (!_message.isEmpty()) {
     v = _errView();
   } else {
-    auto* zone = new QScrollArea;
-    zone->setObjectName(QStringLiteral("listeParcours"));
-    zone->setWidgetResizable(true);
-    zone->setFrameShape(QFrame::NoFrame);
-    auto* fond = new QWidget;
-    fond->setProperty("role", "transparent");
-    auto* col = new QVBoxLayout(fond);
-    col->setContentsMargins(0, 0, 0, 12);
-    col->setSpacing(10);
+    auto* zone = defilement::zone(nullptr, QStringLiteral("listeParcours"));
+    auto* fond = surface::fond(nullptr, "transparent");
+    auto* col = disposition::colonne(fond, {0, 0, 0, 12}, 10);
     col->addWidget(_entete());
     auto* centre = new QHBoxLayout;
     auto* colonne = new QWidget;
     colonne->setMaximumWidth(760);
-    auto* c = new QVBoxLayout(colonne);
-    c->setContentsMargins(12, 0, 12, 0);
-    c->setSpacing(10);
+    auto* c = disposition::colonne(colonne, {12, 0, 12, 0}, 10);
     if (QWidget* cal = _calendrierCard()) c->addWidget(cal);
     if (_inscriptions.isEmpty()) {
       auto* vide = portailVues::texte(QStringLiteral("Aucune année enregistrée pour cet élève."),
@@ -318,9 +310,7 @@ QWidget* ParentParcoursScreen::_errView() {
   auto* m = portailVues::texte(_message, "messageParcours", "discret");
   m->setAlignment(Qt::AlignCenter);
   l->addWidget(m);
-  auto* b = new QPushButton(QStringLiteral("Réessayer"));
-  b->setObjectName(QStringLiteral("reessayer"));
-  b->setProperty("role", "primaire");
+  auto* b = bouton::simple(QStringLiteral("Réessayer"), nullptr, "primaire", QStringLiteral("reessayer"));
   b->setAutoDefault(false);
   connect(b, &QPushButton::clicked, this, [this] { lancerTache(_load(), QStringLiteral("parcours")); });
   l->addWidget(b, 0, Qt::AlignCenter);
@@ -334,8 +324,7 @@ QWidget* ParentParcoursScreen::_entete() {
   bloc->setStyleSheet(
       QStringLiteral("QFrame#enteteParcours { background: #002060; } "
                      "QFrame#enteteParcours QLabel { color: white; background: transparent; }"));
-  auto* l = new QHBoxLayout(bloc);
-  l->setContentsMargins(20, 14, 20, 16);
+  auto* l = disposition::ligne(bloc, {20, 14, 20, 16});
   auto* icone = portailVues::texte(QStringLiteral("👤"));
   QFont f = icone->font();
   f.setPixelSize(28);
@@ -365,16 +354,14 @@ QWidget* ParentParcoursScreen::_calendrierCard() {
     return txtParcours(a, "date_ferie") < txtParcours(b, "date_ferie");
   });
   auto* tete = new QWidget;
-  auto* t = new QVBoxLayout(tete);
-  t->setContentsMargins(0, 0, 0, 0);
+  auto* t = disposition::colonne(tete, {});
   t->addWidget(grasParcours(QStringLiteral("📅 Calendrier de l'école"), "titreCalendrier"));
   t->addWidget(portailVues::texte(QString::number(vacances.size()) +
                                       QStringLiteral(" période(s) de congé  •  ") +
                                       QString::number(feries.size()) + QStringLiteral(" jour(s) férié(s)"),
                                   "sousTitreCalendrier", "discret"));
   auto* corps = new QWidget;
-  auto* c = new QVBoxLayout(corps);
-  c->setContentsMargins(0, 6, 0, 0);
+  auto* c = disposition::colonne(corps, {0, 6, 0, 0});
   if (!vacances.isEmpty()) {
     c->addWidget(grasParcours(QStringLiteral("Vacances & congés")));
     for (const Row& r : vacances) {
@@ -408,8 +395,7 @@ QWidget* ParentParcoursScreen::_anneeCard(const Row& ins, bool ouverte) {
   const QString statut = txtParcours(ins, "statut");
   const _StatsAnnee s = _stats(annee, classe);
   auto* tete = new QWidget;
-  auto* t = new QVBoxLayout(tete);
-  t->setContentsMargins(0, 0, 0, 0);
+  auto* t = disposition::colonne(tete, {});
   auto* titre = new QHBoxLayout;
   titre->addWidget(grasParcours(QStringLiteral("Année ") + annee, "titreAnnee"));
   titre->addWidget(_chip(classe.isEmpty() ? QStringLiteral("—") : classe,
@@ -423,8 +409,7 @@ QWidget* ParentParcoursScreen::_anneeCard(const Row& ins, bool ouverte) {
   t->addLayout(puces);
 
   auto* corps = new QWidget;
-  auto* c = new QVBoxLayout(corps);
-  c->setContentsMargins(0, 8, 0, 0);
+  auto* c = disposition::colonne(corps, {0, 8, 0, 0});
   if (s.bornesConnues && s.joursOuvresAnnee > 0) {
     QString ligne = QStringLiteral("Progression : ") + QString::number(s.joursOuvresEcoules) +
                     QLatin1Char('/') + QString::number(s.joursOuvresAnnee) + QStringLiteral(" jours");
@@ -469,9 +454,7 @@ QWidget* ParentParcoursScreen::_fraisLigne(const QJsonObject& f) {
   auto m = [](double v) { return montants::formatFixe(v, 2); };
   auto* w = new QWidget;
   w->setObjectName(QStringLiteral("ligneFrais"));
-  auto* l = new QVBoxLayout(w);
-  l->setContentsMargins(0, 4, 0, 4);
-  l->setSpacing(1);
+  auto* l = disposition::colonne(w, {0, 4, 0, 4}, 1);
   auto* tete = new QHBoxLayout;
   auto* lib = portailVues::texte(portail::texte(f, QStringLiteral("libelle")), "libelleFraisAnnee");
   lib->setStyleSheet(QStringLiteral("font-weight: 600;"));

@@ -11,9 +11,13 @@
 #include "core/taches.h"
 #include "secteurs/ecole/portail/portail_parent_client.h"
 #include "secteurs/ecole/portail/portail_vues.h"
+#include "ui/bouton.h"
 #include "ui/bouton_occupe.h"
 #include "ui/clavier.h"
+#include "ui/disposition.h"
+#include "ui/libelle.h"
 #include "ui/navigateur.h"
+#include "ui/saisie.h"
 
 namespace {
 // Capitalises the first letter of each word as it is typed.
@@ -35,9 +39,7 @@ class ChampNomTuteur : public QLineEdit {
 
 QWidget* champProfilParent(const QString& libelle, QLineEdit* champ) {
   auto* w = new QWidget;
-  auto* l = new QVBoxLayout(w);
-  l->setContentsMargins(0, 0, 0, 0);
-  l->setSpacing(4);
+  auto* l = disposition::colonne(w, {}, 4);
   auto* t = new QLabel(libelle);
   t->setBuddy(champ);
   l->addWidget(t);
@@ -49,9 +51,7 @@ QWidget* champProfilParent(const QString& libelle, QLineEdit* champ) {
 ParentProfilScreen::ParentProfilScreen(const QString& telephone, QWidget* parent)
     : QWidget(parent), _telephone(telephone) {
   setObjectName(QStringLiteral("ParentProfilScreen"));
-  auto* racine = new QVBoxLayout(this);
-  racine->setContentsMargins(0, 0, 0, 0);
-  racine->setSpacing(0);
+  auto* racine = disposition::colonne(this, {}, 0);
   racine->addWidget(portailVues::barre(this, QStringLiteral("Mon profil"), 30));
   auto* corps = new QWidget;
   _pile = new QStackedLayout(corps);
@@ -66,13 +66,11 @@ ParentProfilScreen::ParentProfilScreen(const QString& telephone, QWidget* parent
   _echec = new QWidget;
   auto* le = new QVBoxLayout(_echec);
   le->addStretch();
-  auto* texteEchec = new QLabel(QStringLiteral("Connexion impossible. Réessayez."));
-  texteEchec->setObjectName(QStringLiteral("echecProfil"));
-  texteEchec->setProperty("role", "discret");
+  auto* texteEchec = libelle::simple(QStringLiteral("Connexion impossible. Réessayez."), nullptr, "discret",
+                                     QStringLiteral("echecProfil"));
   le->addWidget(texteEchec, 0, Qt::AlignCenter);
-  auto* reessayer = new QPushButton(QStringLiteral("↻ Réessayer"));
-  reessayer->setObjectName(QStringLiteral("reessayerProfil"));
-  reessayer->setProperty("role", "secondaire");
+  auto* reessayer =
+      bouton::simple(QStringLiteral("↻ Réessayer"), nullptr, "secondaire", QStringLiteral("reessayerProfil"));
   connect(reessayer, &QPushButton::clicked, this,
           [this] { lancerTache(_load(), QStringLiteral("profil parent")); });
   le->addWidget(reessayer, 0, Qt::AlignCenter);
@@ -90,9 +88,7 @@ ParentProfilScreen::ParentProfilScreen(const QString& telephone, QWidget* parent
   _nom = new ChampNomTuteur;
   _nom->setObjectName(QStringLiteral("nomTuteur"));
   col->addWidget(champProfilParent(QStringLiteral("🪪 Nom du tuteur"), _nom));
-  _email = new QLineEdit;
-  _email->setObjectName(QStringLiteral("emailTuteur"));
-  _email->setPlaceholderText(QStringLiteral("parent@exemple.cd"));
+  _email = saisie::champ(nullptr, QStringLiteral("emailTuteur"), QStringLiteral("parent@exemple.cd"));
   _email->setInputMethodHints(Qt::ImhEmailCharactersOnly);
   col->addWidget(champProfilParent(QStringLiteral("✉ Adresse email"), _email));
   auto* tel = new QLineEdit(_telephone);
@@ -105,9 +101,8 @@ ParentProfilScreen::ParentProfilScreen(const QString& telephone, QWidget* parent
   _texteMessage->setTextFormat(Qt::PlainText);
   _texteMessage->setWordWrap(true);
   col->addWidget(_texteMessage);
-  _enregistrer = new BoutonOccupe(QStringLiteral("💾 Enregistrer"));
-  _enregistrer->setObjectName(QStringLiteral("enregistrerProfil"));
-  _enregistrer->setProperty("role", "primaire");
+  _enregistrer = bouton::regle(new BoutonOccupe(QStringLiteral("💾 Enregistrer")), "primaire",
+                               QStringLiteral("enregistrerProfil"));
   connect(_enregistrer, &QPushButton::clicked, this,
           [this] { lancerTache(_save(), QStringLiteral("profil parent")); });
   col->addWidget(_enregistrer);

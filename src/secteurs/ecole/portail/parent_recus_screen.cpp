@@ -18,7 +18,10 @@
 #include "secteurs/ecole/portail/portail_parent_client.h"
 #include "secteurs/ecole/portail/portail_vues.h"
 #include "ui/anneau.h"
+#include "ui/bouton.h"
+#include "ui/carte.h"
 #include "ui/clavier.h"
+#include "ui/disposition.h"
 #include "ui/theme.h"
 #include "ui/voile.h"
 
@@ -30,8 +33,7 @@ class AttenteRecu : public QDialog {
     setObjectName(QStringLiteral("attenteRecu"));
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     setModal(true);
-    auto* l = new QVBoxLayout(this);
-    l->setContentsMargins(28, 24, 28, 24);
+    auto* l = disposition::colonne(this, {28, 24, 28, 24});
     l->addWidget(new Anneau(36), 0, Qt::AlignCenter);
   }
 
@@ -123,11 +125,8 @@ void ParentRecusScreen::redessiner() {
 }
 
 QWidget* ParentRecusScreen::_recuCard(const RecuParent& r) {
-  auto* carte = new QFrame;
-  carte->setObjectName(QStringLiteral("carteRecu"));
-  carte->setProperty("role", "carte");
-  auto* l = new QHBoxLayout(carte);
-  l->setContentsMargins(16, 12, 16, 12);
+  auto* carte = carte::cadre(nullptr, QStringLiteral("carteRecu"));
+  auto* l = disposition::ligne(carte, {16, 12, 16, 12});
   auto* textes = new QVBoxLayout;
   auto* tete = new QHBoxLayout;
   auto* numero = portailVues::texte(QStringLiteral("🧾 Reçu N° ") + r.facture, "numeroRecu");
@@ -150,9 +149,8 @@ QWidget* ParentRecusScreen::_recuCard(const RecuParent& r) {
                                            QStringLiteral(" frais"),
                                        "detailRecu", "discret"));
   l->addLayout(textes, 1);
-  auto* b = new QPushButton(QStringLiteral("🖨 Réimprimer"));
-  b->setObjectName(QStringLiteral("reimprimer"));
-  b->setProperty("role", "secondaire");
+  auto* b =
+      bouton::simple(QStringLiteral("🖨 Réimprimer"), nullptr, "secondaire", QStringLiteral("reimprimer"));
   b->setAutoDefault(false);
   connect(b, &QPushButton::clicked, this,
           [this, r] { lancerTache(_reimprimer(r), QStringLiteral("reçu parent")); });

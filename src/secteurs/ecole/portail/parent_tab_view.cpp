@@ -12,16 +12,19 @@
 
 #include "auth/connexion_parent.h"
 #include "secteurs/ecole/portail/portail_vues.h"
+#include "ui/bouton.h"
+#include "ui/defilement.h"
+#include "ui/disposition.h"
 #include "ui/images.h"
 #include "ui/libelle.h"
 #include "ui/navigateur.h"
+#include "ui/saisie.h"
+#include "ui/surface.h"
 
 namespace {
 QWidget* champOngletParent(const QString& libelle, QLineEdit* champ, const QString& note = {}) {
   auto* w = new QWidget;
-  auto* l = new QVBoxLayout(w);
-  l->setContentsMargins(0, 0, 0, 0);
-  l->setSpacing(4);
+  auto* l = disposition::colonne(w, {}, 4);
   l->addWidget(libelle::enveloppe(libelle));
   l->addWidget(champ);
   if (!note.isEmpty()) l->addWidget(libelle::enveloppe(note, nullptr, "petit"));
@@ -31,14 +34,9 @@ QWidget* champOngletParent(const QString& libelle, QLineEdit* champ, const QStri
 
 ParentTabView::ParentTabView(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("_ParentTabView"));
-  auto* zone = new QScrollArea(this);
-  zone->setWidgetResizable(true);
-  zone->setFrameShape(QFrame::NoFrame);
-  auto* contenu = new QWidget;
-  contenu->setProperty("role", "transparent");
-  auto* col = new QVBoxLayout(contenu);
-  col->setContentsMargins(24, 16, 24, 16);
-  col->setSpacing(12);
+  auto* zone = defilement::zone(this);
+  auto* contenu = surface::fond(nullptr, "transparent");
+  auto* col = disposition::colonne(contenu, {24, 16, 24, 16}, 12);
 
   const QString logo = QStringLiteral("assets/images/logomeruva.png");
   const QSizeF n = images::existe(logo) ? images::tailleNaturelle(logo) : QSizeF(60, 60);
@@ -54,22 +52,18 @@ ParentTabView::ParentTabView(QWidget* parent) : QWidget(parent) {
   intro->setAlignment(Qt::AlignCenter);
   col->addWidget(intro);
 
-  _boiteEnregistree = new QFrame;
-  _boiteEnregistree->setObjectName(QStringLiteral("connexionEnregistree"));
-  _boiteEnregistree->setProperty("role", "etat");
+  _boiteEnregistree = surface::cadre(nullptr, "etat", QStringLiteral("connexionEnregistree"));
   _boiteEnregistree->setProperty("genre", "succes");
   auto* boite = new QVBoxLayout(_boiteEnregistree);
   _texteEnregistre = libelle::enveloppe(QString(), nullptr, "etat-texte");
   boite->addWidget(_texteEnregistre);
-  auto* continuer = new QPushButton(QStringLiteral("Continuer"));
-  continuer->setObjectName(QStringLiteral("continuerEnregistre"));
-  continuer->setProperty("role", "succes");
+  auto* continuer =
+      bouton::simple(QStringLiteral("Continuer"), nullptr, "succes", QStringLiteral("continuerEnregistre"));
   continuer->setAutoDefault(false);
   connect(continuer, &QPushButton::clicked, this, &ParentTabView::_continueSaved);
   boite->addWidget(continuer);
-  auto* autre = new QPushButton(QStringLiteral("Utiliser un autre numéro"));
-  autre->setObjectName(QStringLiteral("autreNumero"));
-  autre->setProperty("role", "lien");
+  auto* autre = bouton::simple(QStringLiteral("Utiliser un autre numéro"), nullptr, "lien",
+                               QStringLiteral("autreNumero"));
   autre->setAutoDefault(false);
   connect(autre, &QPushButton::clicked, this, [this] {
     _telEnregistre.clear();
@@ -79,10 +73,8 @@ ParentTabView::ParentTabView(QWidget* parent) : QWidget(parent) {
   col->addWidget(_boiteEnregistree);
 
   auto* puces = new QHBoxLayout;
-  _puceTel = new QPushButton(QStringLiteral("☎ Téléphone"));
-  _puceTel->setObjectName(QStringLiteral("puceTelephone"));
-  _puceEmail = new QPushButton(QStringLiteral("✉ Email"));
-  _puceEmail->setObjectName(QStringLiteral("puceEmail"));
+  _puceTel = bouton::simple(QStringLiteral("☎ Téléphone"), nullptr, nullptr, QStringLiteral("puceTelephone"));
+  _puceEmail = bouton::simple(QStringLiteral("✉ Email"), nullptr, nullptr, QStringLiteral("puceEmail"));
   for (QPushButton* p : {_puceTel, _puceEmail}) {
     p->setCheckable(true);
     p->setProperty("role", "puce");
@@ -94,23 +86,20 @@ ParentTabView::ParentTabView(QWidget* parent) : QWidget(parent) {
   connect(_puceEmail, &QPushButton::clicked, this, [this] { choisirMode(true); });
   col->addLayout(puces);
 
-  _tel = new QLineEdit;
-  _tel->setObjectName(QStringLiteral("telephoneParent"));
-  _tel->setPlaceholderText(QStringLiteral("Le numéro communiqué à l'école"));
+  _tel = saisie::champ(nullptr, QStringLiteral("telephoneParent"),
+                       QStringLiteral("Le numéro communiqué à l'école"));
   _tel->setInputMethodHints(Qt::ImhDialableCharactersOnly);
   _blocTel = champOngletParent(QStringLiteral("Votre numéro de téléphone"), _tel);
   col->addWidget(_blocTel);
-  _adresse = new QLineEdit;
-  _adresse->setObjectName(QStringLiteral("emailParent"));
-  _adresse->setPlaceholderText(QStringLiteral("L'email communiqué à l'école"));
+  _adresse =
+      saisie::champ(nullptr, QStringLiteral("emailParent"), QStringLiteral("L'email communiqué à l'école"));
   _adresse->setInputMethodHints(Qt::ImhEmailCharactersOnly);
   _blocEmail = champOngletParent(QStringLiteral("Votre adresse email"), _adresse,
                                  QStringLiteral("Vous recevrez un code de connexion (gratuit) par email."));
   col->addWidget(_blocEmail);
 
-  auto* voir = new QPushButton(QStringLiteral("Voir mes enfants"));
-  voir->setObjectName(QStringLiteral("voirEnfants"));
-  voir->setProperty("role", "primaire");
+  auto* voir =
+      bouton::simple(QStringLiteral("Voir mes enfants"), nullptr, "primaire", QStringLiteral("voirEnfants"));
   voir->setAutoDefault(false);
   connect(voir, &QPushButton::clicked, this, [this] { _email ? _continueEmail() : _continue(); });
   col->addWidget(voir);
@@ -118,8 +107,7 @@ ParentTabView::ParentTabView(QWidget* parent) : QWidget(parent) {
       QStringLiteral("🔒 Accès sécurisé : vous ne verrez que vos propres enfants."), nullptr, "discret"));
   col->addStretch();
   zone->setWidget(contenu);
-  auto* racine = new QVBoxLayout(this);
-  racine->setContentsMargins(0, 0, 0, 0);
+  auto* racine = disposition::colonne(this, {});
   racine->addWidget(zone);
   _loadSaved();
 }

@@ -18,8 +18,11 @@
 #include "secteurs/ecole/portail/portail_parent_client.h"
 #include "ui/barre_message.h"
 #include "ui/barre_titre.h"
+#include "ui/bouton.h"
+#include "ui/disposition.h"
 #include "ui/images.h"
 #include "ui/libelle.h"
+#include "ui/surface.h"
 #include "ui/theme.h"
 
 namespace {
@@ -91,13 +94,10 @@ QFrame* barre(QWidget* ecran, const QString& titre, int hauteurLogo, QHBoxLayout
 }
 
 QWidget* page(QWidget* ecran, const QString& titre, int hauteurLogo, QHBoxLayout** droite) {
-  auto* racine = new QVBoxLayout(ecran);
-  racine->setContentsMargins(0, 0, 0, 0);
-  racine->setSpacing(0);
+  auto* racine = disposition::colonne(ecran, {}, 0);
   racine->addWidget(barre(ecran, titre, hauteurLogo, droite));
   auto* corps = new QWidget;
-  auto* l = new QVBoxLayout(corps);
-  l->setContentsMargins(0, 0, 0, 0);
+  disposition::colonne(corps, {});
   racine->addWidget(corps, 1);
   return corps;
 }
@@ -130,8 +130,7 @@ QScrollArea* colonneDefilante(const char* nom, QVBoxLayout** col, int largeur, i
   if (nom) zone->setObjectName(QString::fromLatin1(nom));
   zone->setWidgetResizable(true);
   zone->setFrameShape(QFrame::NoFrame);
-  auto* fond = new QWidget;
-  fond->setProperty("role", "transparent");
+  auto* fond = surface::fond(nullptr, "transparent");
   auto* centre = new QHBoxLayout(fond);
   auto* colonne = new QWidget;
   colonne->setMaximumWidth(largeur);
@@ -152,8 +151,7 @@ QString montant(double valeur, const QString& devise) {
 }
 
 QAbstractButton* boutonRafraichir(QWidget* ecran, QHBoxLayout* droite) {
-  auto* b = new QPushButton(QStringLiteral("Rafraîchir"));
-  b->setObjectName(QStringLiteral("rafraichir"));
+  auto* b = bouton::simple(QStringLiteral("Rafraîchir"), nullptr, nullptr, QStringLiteral("rafraichir"));
   b->setToolTip(QStringLiteral("Rafraîchir (F5)"));
   b->setProperty("role", "secondaire");
   b->setAutoDefault(false);
