@@ -29,8 +29,11 @@ ClassesScreen::ClassesScreen(QWidget* parent) : ListeEcoleScreen(parent) {
        QStringLiteral("Importer les ") + Terms::classes(),
        QStringLiteral("Exporter les ") + Terms::classes(),
        {QStringLiteral("nom"), QStringLiteral("code")},
-       {QStringLiteral("Nom"), QStringLiteral("Code"), QStringLiteral("Option"),
-        QStringLiteral("Effectif")}});
+       {QStringLiteral("Nom"), QStringLiteral("Code"), QStringLiteral("Option"), QStringLiteral("Effectif")},
+       QStringLiteral("Erreur de chargement : "),
+       QStringLiteral("Êtes-vous sûr de vouloir supprimer cette ") + Terms::classeMin() +
+           QStringLiteral(" ?"),
+       Terms::classes() + QStringLiteral(" synchronisées en ligne avec succès !")});
 }
 
 QCoro::Task<Rows> ClassesScreen::lire() { return _data.getClasses(); }
@@ -76,10 +79,6 @@ QCoro::Task<> ClassesScreen::lireComptes() {
   _comptes = std::move(comptes);
 }
 
-void ClassesScreen::echecChargement(const QString& texte) {
-  Avis::erreur(QStringLiteral("Erreur de chargement : ") + texte, Avis::kDureeLongueMs, window());
-}
-
 QList<CelluleEcole> ClassesScreen::cellules(const Row& l) const {
   return {{enTexte::champ(l, "nom"), true},
           {enTexte::champ(l, "code"), false, "discret"},
@@ -98,19 +97,6 @@ CarteEcole ClassesScreen::carte(const Row& l) const {
   return c;
 }
 
-QString ClassesScreen::questionSuppression() const {
-  return QStringLiteral("Êtes-vous sûr de vouloir supprimer cette ") + Terms::classeMin() +
-         QStringLiteral(" ?");
-}
-
-QString ClassesScreen::succesEnvoi() const {
-  return Terms::classes() + QStringLiteral(" synchronisées en ligne avec succès !");
-}
-
-QCoro::Task<> ClassesScreen::supprimerLigne(Row l) {
-  return deleteClass(l.value(QStringLiteral("id")).toLongLong());
-}
-
 QCoro::Task<bool> ClassesScreen::addClass(QString nom, QString code, QString optiona) {
   return ajouterLigne(
       {{QStringLiteral("nom"), nom}, {QStringLiteral("code"), code}, {QStringLiteral("optiona"), optiona}});
@@ -120,26 +106,10 @@ QCoro::Task<> ClassesScreen::updateClass(qint64 id, QString nom, QString optiona
   return modifierLigne(id, {{QStringLiteral("nom"), nom}, {QStringLiteral("optiona"), optiona}});
 }
 
-QCoro::Task<> ClassesScreen::deleteClass(qint64 id) { return supprimerParId(id); }
-
 QCoro::Task<> ClassesScreen::choisirOption(QPointer<QLineEdit> champ, bool enFeuille) {
-  QPointer<ClassesScreen> self(this);
-  Rows options;
-  try {
-    options = co_await _data.getOptions();
-  } catch (const std::exception& e) {
-    if (self) Avis::erreur(QStringLiteral("Erreur : ") + texteErreur(e), Avis::kDureeLongueMs, window());
-    co_return;
-  }
-  if (!self) co_return;
-  if (options.isEmpty()) {
-    Avis::info(QStringLiteral("Aucune option disponible."), Avis::kDureeCourteMs, window());
-    co_return;
-  }
-  ouvrirChoixCode(options, QStringLiteral("choixOption"), QStringLiteral("Choisissez une option"), enFeuille,
-                  false, [champ](const QString& code) {
-                    if (champ) champ->setText(code);
-                  });
+  return choisirCode(
+      champ, [this] { return _data.getOptions(); }, QStringLiteral("choixOption"),
+      QStringLiteral("Choisissez une option"), QStringLiteral("Aucune option disponible."), enFeuille, false);
 }
 
 void ClassesScreen::ouvrirAjout() {

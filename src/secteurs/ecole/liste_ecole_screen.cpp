@@ -374,6 +374,14 @@ void ListeEcoleScreen::echecComptes(const QString& texte) {
   _etat = Etat::Erreur;
 }
 
+void ListeEcoleScreen::echecChargement(const QString& texte) {
+  Avis::erreur(_vue.echec + texte, Avis::kDureeLongueMs, window());
+}
+
+QCoro::Task<> ListeEcoleScreen::supprimerLigne(Row ligne) {
+  return supprimerParId(ligne.value(QStringLiteral("id")).toLongLong());
+}
+
 void ListeEcoleScreen::placerVue() {
   if (_etat == Etat::Erreur)
     _pile->setCurrentIndex(kErreurLE);
@@ -555,7 +563,7 @@ QCoro::Task<> ListeEcoleScreen::envoyer() {
   const bool ok = co_await structureEcole::pousser(_vue.table, _vue.chemin, _vue.champ);
   if (!self) co_return;
   occuper(-1);
-  if (ok) Avis::succes(succesEnvoi(), dureeSucces(), window());
+  if (ok) Avis::succes(_vue.succesEnvoi, dureeSucces(), window());
 }
 
 ListeEcoleScreen::Dialogue ListeEcoleScreen::dialogue(const QString& nom, const QString& titre,
@@ -689,7 +697,7 @@ QCoro::Task<> ListeEcoleScreen::executerSuppression(Dialogue d, Row ligne) {
 void ListeEcoleScreen::ouvrirSuppression(const Row& ligne) {
   Dialogue d = dialogue(QStringLiteral("dialogueSuppression"), QStringLiteral("Confirmer la suppression"),
                         QStringLiteral("Supprimer"), "danger", true);
-  auto* q = libelle::simple(questionSuppression(), d.zone);
+  auto* q = libelle::simple(_vue.questionSuppression, d.zone);
   q->setObjectName(QStringLiteral("question"));
   q->setWordWrap(true);
   d.corps->addWidget(q);
@@ -749,4 +757,26 @@ void ListeEcoleScreen::ouvrirChoixCode(const Rows& lignes, const QString& nom, c
         std::min(f->findChild<QScrollArea*>()->widget()->sizeHint().height() + 30, window()->height() - 80));
     f->open();
   }
+}
+
+QCoro::Task<> ListeEcoleScreen::choisirCode(QPointer<QLineEdit> champ,
+                                            std::function<QCoro::Task<Rows>()> lecture, QString nom,
+                                            QString titre, QString vide, bool enFeuille,
+                                            bool limiterHauteur) {
+  QPointer<ListeEcoleScreen> self(this);
+  Rows lignes;
+  try {
+    lignes = co_await lecture();
+  } catch (const std::exception& e) {
+    if (self) Avis::erreur(QStringLiteral("Erreur : ") + texteErreur(e), Avis::kDureeLongueMs, window());
+    co_return;
+  }
+  if (!self) co_return;
+  if (lignes.isEmpty()) {
+    Avis::info(vide, Avis::kDureeCourteMs, window());
+    co_return;
+  }
+  ouvrirChoixCode(lignes, nom, titre, enFeuille, limiterHauteur, [champ](const QString& code) {
+    if (champ) champ->setText(code);
+  });
 }

@@ -90,6 +90,9 @@ struct VueListeEcole {
   QString menuExport;
   QStringList recherche;  // columns the search reads
   QStringList entetes;    // table columns before "Actions"
+  QString echec;          // before a failed load's text, in the red notice
+  QString questionSuppression;
+  QString succesEnvoi;
 };
 
 // The frame of the school's structure and fee lists: search then reload, busy layer, table from
@@ -114,6 +117,10 @@ class ListeEcoleScreen : public QWidget {
   void ouvrirSuppression(const Row& ligne);
   virtual void ouvrirAjout() = 0;
   virtual void ouvrirModification(const Row& ligne) = 0;
+  // `iu` given: the row's own, else the one of the shown row with that id. Refused to a non-admin.
+  QCoro::Task<> supprimerParId(qint64 id, std::optional<QString> iu = std::nullopt);
+  // The whole table pushed to the server, its success said.
+  QCoro::Task<> envoyer();
 
  protected:
   explicit ListeEcoleScreen(QWidget* parent = nullptr);
@@ -125,14 +132,12 @@ class ListeEcoleScreen : public QWidget {
   virtual QCoro::Task<> lireComptes() { co_return; }
   // A failed count read: the red text by default.
   virtual void echecComptes(const QString& texte);
-  // A failed load (the previous rows stay).
-  virtual void echecChargement(const QString& texte) = 0;
+  // A failed load (the previous rows stay): the red notice by default.
+  virtual void echecChargement(const QString& texte);
   virtual QList<CelluleEcole> cellules(const Row& ligne) const = 0;
   virtual CarteEcole carte(const Row& ligne) const = 0;
-  virtual QString questionSuppression() const = 0;
-  // The screen's delete of that row; a failure keeps the confirmation open.
-  virtual QCoro::Task<> supprimerLigne(Row ligne) = 0;
-  virtual QString succesEnvoi() const = 0;
+  // The screen's delete of that row, by its id by default; a failure keeps the confirmation open.
+  virtual QCoro::Task<> supprimerLigne(Row ligne);
   virtual int dureeSucces() const;
 
   // Records. The add gives false on a name or code already taken (nothing written); the others
@@ -140,8 +145,6 @@ class ListeEcoleScreen : public QWidget {
   QCoro::Task<bool> ajouterLigne(Row valeurs);
   // `iu` given: the row's own, else the one of the shown row with that id.
   QCoro::Task<> modifierLigne(qint64 id, Row valeurs, std::optional<QString> iu = std::nullopt);
-  QCoro::Task<> supprimerParId(qint64 id, std::optional<QString> iu = std::nullopt);
-  QCoro::Task<> envoyer();
   void apresEcritureLocale();
   QString iuPour(qint64 id) const;
 
@@ -167,6 +170,10 @@ class ListeEcoleScreen : public QWidget {
   // A list of "code - nom" lines, as a bottom sheet or else a centred dialog; a tap gives the code.
   void ouvrirChoixCode(const Rows& lignes, const QString& nom, const QString& titre, bool enFeuille,
                        bool limiterHauteur, std::function<void(const QString&)> choix);
+  // The code list `lecture` gives, picked into `champ`: `vide` said when there is none, a failure
+  // shown; `nom`, `titre`, `enFeuille` and `limiterHauteur` as for ouvrirChoixCode.
+  QCoro::Task<> choisirCode(QPointer<QLineEdit> champ, std::function<QCoro::Task<Rows>()> lecture,
+                            QString nom, QString titre, QString vide, bool enFeuille, bool limiterHauteur);
   // Marks the list as drawn from the current rows: head-counts read again, then the views.
   void redessiner();
 

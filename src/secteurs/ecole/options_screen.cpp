@@ -3,11 +3,9 @@
 #include <QDialog>
 
 #include "core/en_texte.h"
-#include "core/erreur.h"
 #include "core/preferences_store.h"
 #include "core/sector_terms.h"
 #include "core/taches.h"
-#include "ui/avis.h"
 
 OptionsScreen::OptionsScreen(QWidget* parent) : ListeEcoleScreen(parent) {
   setObjectName(QStringLiteral("OptionsScreen"));
@@ -27,8 +25,10 @@ OptionsScreen::OptionsScreen(QWidget* parent) : ListeEcoleScreen(parent) {
        QStringLiteral("Importer les Options"),
        QStringLiteral("Exporter les Options"),
        {QStringLiteral("nom"), QStringLiteral("code"), QStringLiteral("section")},
-       {QStringLiteral("Nom"), QStringLiteral("Code"), QStringLiteral("Section"),
-        QStringLiteral("Effectif")}});
+       {QStringLiteral("Nom"), QStringLiteral("Code"), QStringLiteral("Section"), QStringLiteral("Effectif")},
+       QStringLiteral("Erreur de chargement : "),
+       QStringLiteral("Êtes-vous sûr de vouloir supprimer cette option ?"),
+       QStringLiteral("Options école synchronisées en ligne avec succès !")});
 }
 
 QCoro::Task<Rows> OptionsScreen::lire() { return _data.getOptions(); }
@@ -52,10 +52,6 @@ QCoro::Task<> OptionsScreen::lireComptes() {
 
 int OptionsScreen::compte(const Row& l) const { return _parCode.value(enTexte::champ(l, "code"), 0); }
 
-void OptionsScreen::echecChargement(const QString& texte) {
-  Avis::erreur(QStringLiteral("Erreur de chargement : ") + texte, Avis::kDureeLongueMs, window());
-}
-
 QList<CelluleEcole> OptionsScreen::cellules(const Row& l) const {
   const int n = compte(l);
   return {{enTexte::champ(l, "nom"), true},
@@ -77,18 +73,6 @@ CarteEcole OptionsScreen::carte(const Row& l) const {
   return c;
 }
 
-QString OptionsScreen::questionSuppression() const {
-  return QStringLiteral("Êtes-vous sûr de vouloir supprimer cette option ?");
-}
-
-QString OptionsScreen::succesEnvoi() const {
-  return QStringLiteral("Options école synchronisées en ligne avec succès !");
-}
-
-QCoro::Task<> OptionsScreen::supprimerLigne(Row l) {
-  return deleteFrais(l.value(QStringLiteral("id")).toLongLong());
-}
-
 QCoro::Task<bool> OptionsScreen::addFrais(QString nom, QString code, QString section) {
   return ajouterLigne(
       {{QStringLiteral("nom"), nom}, {QStringLiteral("code"), code}, {QStringLiteral("section"), section}});
@@ -98,26 +82,11 @@ QCoro::Task<> OptionsScreen::updateFrais(qint64 id, QString nom, QString section
   return modifierLigne(id, {{QStringLiteral("nom"), nom}, {QStringLiteral("section"), section}});
 }
 
-QCoro::Task<> OptionsScreen::deleteFrais(qint64 id) { return supprimerParId(id); }
-
 QCoro::Task<> OptionsScreen::choisirSection(QPointer<QLineEdit> champ, bool depuisAjout) {
-  QPointer<OptionsScreen> self(this);
-  Rows sections;
-  try {
-    sections = co_await _data.getSections();
-  } catch (const std::exception& e) {
-    if (self) Avis::erreur(QStringLiteral("Erreur : ") + texteErreur(e), Avis::kDureeLongueMs, window());
-    co_return;
-  }
-  if (!self) co_return;
-  if (sections.isEmpty()) {
-    Avis::info(QStringLiteral("Aucune section disponible."), Avis::kDureeCourteMs, window());
-    co_return;
-  }
-  ouvrirChoixCode(sections, QStringLiteral("choixSection"), QStringLiteral("Choisissez une section"), true,
-                  depuisAjout, [champ](const QString& code) {
-                    if (champ) champ->setText(code);
-                  });
+  return choisirCode(
+      champ, [this] { return _data.getSections(); }, QStringLiteral("choixSection"),
+      QStringLiteral("Choisissez une section"), QStringLiteral("Aucune section disponible."), true,
+      depuisAjout);
 }
 
 void OptionsScreen::ouvrirAjout() {

@@ -24,7 +24,10 @@ SectionsScreen::SectionsScreen(QWidget* parent) : ListeEcoleScreen(parent) {
        QStringLiteral("Importer les Sections"),
        QStringLiteral("Exporter les Sections"),
        {QStringLiteral("nom"), QStringLiteral("code")},
-       {QStringLiteral("Nom"), QStringLiteral("Code"), QStringLiteral("Effectif")}});
+       {QStringLiteral("Nom"), QStringLiteral("Code"), QStringLiteral("Effectif")},
+       {},
+       QStringLiteral("Êtes-vous sûr de vouloir supprimer cette section ?"),
+       QStringLiteral("Sections synchronisées en ligne avec succès !")});
 }
 
 QCoro::Task<Rows> SectionsScreen::lire() { return _data.getSections(); }
@@ -57,16 +60,9 @@ CarteEcole SectionsScreen::carte(const Row& l) const {
   return c;
 }
 
-QString SectionsScreen::questionSuppression() const {
-  return QStringLiteral("Êtes-vous sûr de vouloir supprimer cette section ?");
-}
-
-QString SectionsScreen::succesEnvoi() const {
-  return QStringLiteral("Sections synchronisées en ligne avec succès !");
-}
-
+// By the row's own key.
 QCoro::Task<> SectionsScreen::supprimerLigne(Row l) {
-  return deleteClass(l.value(QStringLiteral("id")).toLongLong(), enTexte::champ(l, "iu"));
+  return supprimerParId(l.value(QStringLiteral("id")).toLongLong(), enTexte::champ(l, "iu"));
 }
 
 QCoro::Task<bool> SectionsScreen::addClass(QString nom, QString code) {
@@ -76,8 +72,6 @@ QCoro::Task<bool> SectionsScreen::addClass(QString nom, QString code) {
 QCoro::Task<> SectionsScreen::updateClass(qint64 id, QString iu, QString nom) {
   return modifierLigne(id, {{QStringLiteral("nom"), nom}}, iu);
 }
-
-QCoro::Task<> SectionsScreen::deleteClass(qint64 id, QString iu) { return supprimerParId(id, iu); }
 
 void SectionsScreen::ouvrirAjout() {
   Dialogue d = dialogue(QStringLiteral("dialogueAjout"), QStringLiteral("Ajouter une Section"),
