@@ -6,10 +6,12 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QScrollArea>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include "ui/anneau.h"
 #include "ui/carte.h"
+#include "ui/navigateur.h"
 
 namespace {
 class AttenteDocumentPE : public QDialog {
@@ -20,6 +22,28 @@ class AttenteDocumentPE : public QDialog {
 }  // namespace
 
 namespace pageEcole {
+QVBoxLayout* feuille(QWidget* page, const QMargins& marges) {
+  auto* racine = new QVBoxLayout(page);
+  racine->setContentsMargins(0, 0, 0, 0);
+  auto* f = new QFrame(page);
+  f->setProperty("role", "feuille");
+  racine->addWidget(f);
+  auto* l = new QVBoxLayout(f);
+  l->setContentsMargins(marges);
+  return l;
+}
+
+QToolButton* fermer(QWidget* page, QWidget* parent, const QString& nom) {
+  auto* b = new QToolButton(parent);
+  b->setObjectName(nom);
+  b->setText(QStringLiteral("✕"));
+  b->setToolTip(QStringLiteral("Fermer"));
+  QObject::connect(b, &QToolButton::clicked, page, [page] {
+    if (auto* nav = Navigateur::de(page)) nav->back();
+  });
+  return b;
+}
+
 QVBoxLayout* defilante(QWidget* ecran, QWidget* barre, const QString& nomDefilement, int espacement) {
   auto* racine = new QVBoxLayout(ecran);
   racine->setContentsMargins(0, 0, 0, 0);

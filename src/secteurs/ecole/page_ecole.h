@@ -1,11 +1,13 @@
 #pragma once
 
+#include <QMargins>
 #include <QPointer>
 #include <QString>
 
 class QDialog;
 class QHBoxLayout;
 class QLabel;
+class QToolButton;
 class QVBoxLayout;
 class QWidget;
 
@@ -20,6 +22,10 @@ QHBoxLayout* barreAccueil(QWidget* ecran, QLabel* titre, QLabel* sousTitre);
 QVBoxLayout* carte(QVBoxLayout* colonne);
 // Dims the whole screen under a running bar while it works; hidden at first, the screen sizes it.
 QWidget* voile(QWidget* ecran, const QString& nom, int opacite, const QString& nomBarre = {});
+// A sheet page: the "feuille" frame over the whole of `page`, its column (inside `marges`) handed back.
+QVBoxLayout* feuille(QWidget* page, const QMargins& marges);
+// The "✕" of a sheet page, in `parent`: the navigator goes back from `page`.
+QToolButton* fermer(QWidget* page, QWidget* parent, const QString& nom);
 // "Génération du document en cours...": only the document being ready closes it.
 QPointer<QDialog> attenteDocument(QWidget* ecran, bool boutonFermer = false);
 }  // namespace pageEcole

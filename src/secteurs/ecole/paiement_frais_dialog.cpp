@@ -28,6 +28,7 @@
 #include "rapports/rapport_genere.h"
 #include "secteurs/ecole/choix_frais_dialog.h"
 #include "secteurs/ecole/frais_eleve.h"
+#include "secteurs/ecole/page_ecole.h"
 #include "secteurs/ecole/paiement_scolaire.h"
 #include "secteurs/ecole/remise_dialog.h"
 #include "ui/anneau.h"
@@ -65,24 +66,12 @@ DialoguePaiementFrais::DialoguePaiementFrais(const QVariantMap& args, QWidget* p
   _apprenant = args.value(QStringLiteral("apprenant")).toMap();
   const auto t = [this](const char* c) { return _apprenant.value(QString::fromLatin1(c)).toString(); };
 
-  auto* racine = new QVBoxLayout(this);
-  racine->setContentsMargins(0, 0, 0, 0);
-  auto* feuille = new QFrame(this);
-  feuille->setProperty("role", "feuille");
-  racine->addWidget(feuille);
-  auto* l = new QVBoxLayout(feuille);
-  l->setContentsMargins(20, 14, 20, 14);
+  QVBoxLayout* l = pageEcole::feuille(this, {20, 14, 20, 14});
+  QWidget* feuille = l->parentWidget();
 
   auto* entete = new QHBoxLayout;
   entete->addWidget(libelle::enveloppe(QStringLiteral("Paiement des Frais"), feuille, "titre"), 1);
-  auto* fermer = new QToolButton(feuille);
-  fermer->setObjectName(QStringLiteral("fermerPaiement"));
-  fermer->setText(QStringLiteral("✕"));
-  fermer->setToolTip(QStringLiteral("Fermer"));
-  connect(fermer, &QToolButton::clicked, this, [this] {
-    if (auto* nav = Navigateur::de(this)) nav->back();
-  });
-  entete->addWidget(fermer);
+  entete->addWidget(pageEcole::fermer(this, feuille, QStringLiteral("fermerPaiement")));
   l->addLayout(entete);
   auto* nom = libelle::enveloppe(PaiementScolaire::nomComplet(_apprenant), feuille, "sous-titre");
   nom->setObjectName(QStringLiteral("nomApprenant"));

@@ -109,13 +109,7 @@ ParcoursEleveSheet::ParcoursEleveSheet(const QVariantMap& args, QWidget* parent)
   mat->setAlignment(Qt::AlignCenter);
   titres->addWidget(mat);
   entete->addLayout(titres, 1);
-  auto* fermer = new QToolButton(_feuille);
-  fermer->setObjectName(QStringLiteral("fermerParcours"));
-  fermer->setText(QStringLiteral("✕"));
-  fermer->setToolTip(QStringLiteral("Fermer"));
-  connect(fermer, &QToolButton::clicked, this, [this] {
-    if (auto* nav = Navigateur::de(this)) nav->back();
-  });
+  QToolButton* fermer = pageEcole::fermer(this, _feuille, QStringLiteral("fermerParcours"));
   entete->addWidget(fermer, 0, Qt::AlignTop);
   l->addLayout(entete);
 
