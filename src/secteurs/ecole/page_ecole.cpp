@@ -1,5 +1,7 @@
 #include "secteurs/ecole/page_ecole.h"
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDialog>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -9,8 +11,10 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "secteurs/ecole/section_option_classe_selector.h"
 #include "ui/anneau.h"
 #include "ui/carte.h"
+#include "ui/libelle.h"
 #include "ui/navigateur.h"
 
 namespace {
@@ -22,6 +26,43 @@ class AttenteDocumentPE : public QDialog {
 }  // namespace
 
 namespace pageEcole {
+QComboBox* listeAnnees(QVBoxLayout* colonne, const QString& libelle, const QString& nom, QObject* contexte,
+                       std::function<void(const QString&)> choix) {
+  QWidget* parent = colonne->parentWidget();
+  colonne->addWidget(libelle::enveloppe(libelle, parent, "petit"));
+  auto* liste = new QComboBox(parent);
+  liste->setObjectName(nom);
+  liste->setFocusPolicy(Qt::StrongFocus);
+  QObject::connect(liste, &QComboBox::activated, contexte,
+                   [liste, choix = std::move(choix)](int i) { choix(liste->itemText(i)); });
+  colonne->addWidget(liste);
+  return liste;
+}
+
+SectionOptionClasseSelector* selecteurClasse(QVBoxLayout* colonne, const QString& nom, QObject* contexte,
+                                             std::function<void(const QString&)> choix) {
+  auto* s = new SectionOptionClasseSelector(true, {}, {}, {}, colonne->parentWidget());
+  s->setObjectName(nom);
+  QObject::connect(
+      s, &SectionOptionClasseSelector::selectionChangee, contexte,
+      [choix = std::move(choix)](const QString&, const QString&, const QString& classe) { choix(classe); });
+  colonne->addWidget(s);
+  return s;
+}
+
+QCheckBox* caseCochee(QVBoxLayout* colonne, const QString& texte, const QString& nom, QLabel** sousTitre,
+                      QObject* contexte, std::function<void()> change) {
+  QWidget* parent = colonne->parentWidget();
+  auto* c = new QCheckBox(texte, parent);
+  c->setObjectName(nom);
+  c->setChecked(true);
+  QObject::connect(c, &QCheckBox::toggled, contexte, std::move(change));
+  colonne->addWidget(c);
+  *sousTitre = libelle::enveloppe(QString(), parent, "discret");
+  colonne->addWidget(*sousTitre);
+  return c;
+}
+
 QVBoxLayout* feuille(QWidget* page, const QMargins& marges) {
   auto* racine = new QVBoxLayout(page);
   racine->setContentsMargins(0, 0, 0, 0);

@@ -3,8 +3,13 @@
 #include <QMargins>
 #include <QPointer>
 #include <QString>
+#include <functional>
 
+class QCheckBox;
+class QComboBox;
 class QDialog;
+class QObject;
+class SectionOptionClasseSelector;
 class QHBoxLayout;
 class QLabel;
 class QToolButton;
@@ -22,6 +27,16 @@ QHBoxLayout* barreAccueil(QWidget* ecran, QLabel* titre, QLabel* sousTitre);
 QVBoxLayout* carte(QVBoxLayout* colonne);
 // Dims the whole screen under a running bar while it works; hidden at first, the screen sizes it.
 QWidget* voile(QWidget* ecran, const QString& nom, int opacite, const QString& nomBarre = {});
+// A school-year list under `libelle` at the end of `colonne`; `choix` is told the year picked.
+QComboBox* listeAnnees(QVBoxLayout* colonne, const QString& libelle, const QString& nom, QObject* contexte,
+                       std::function<void(const QString&)> choix);
+// The section, option and class lists at the end of `colonne`; `choix` is told the class.
+SectionOptionClasseSelector* selecteurClasse(QVBoxLayout* colonne, const QString& nom, QObject* contexte,
+                                             std::function<void(const QString&)> choix);
+// A box ticked at first with its grey line under it (`sousTitre`), at the end of `colonne`; `change` on
+// each toggle.
+QCheckBox* caseCochee(QVBoxLayout* colonne, const QString& texte, const QString& nom, QLabel** sousTitre,
+                      QObject* contexte, std::function<void()> change);
 // A sheet page: the "feuille" frame over the whole of `page`, its column (inside `marges`) handed back.
 QVBoxLayout* feuille(QWidget* page, const QMargins& marges);
 // The "✕" of a sheet page, in `parent`: the navigator goes back from `page`.

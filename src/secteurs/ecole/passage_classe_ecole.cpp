@@ -290,14 +290,9 @@ QWidget* PassageClasseScreen::construireDepart() {
                    QStringLiteral(" avaient, puis « Charger » : la liste s'affiche à l'étape Validation "
                                   "(tous cochés par défaut — décochez les exceptions)."),
                w));
-  l->addWidget(libelle::enveloppe(
-      QStringLiteral("📅  ") + Terms::anneeScolaire() + QStringLiteral(" de départ"), w, "petit"));
-  _listeDepart = new QComboBox(w);
-  _listeDepart->setObjectName(QStringLiteral("anneeDepart"));
-  _listeDepart->setFocusPolicy(Qt::StrongFocus);
-  connect(_listeDepart, &QComboBox::activated, this,
-          [this](int i) { choisirAnneeDepart(_listeDepart->itemText(i)); });
-  l->addWidget(_listeDepart);
+  _listeDepart = pageEcole::listeAnnees(
+      l, QStringLiteral("📅  ") + Terms::anneeScolaire() + QStringLiteral(" de départ"),
+      QStringLiteral("anneeDepart"), this, [this](const QString& annee) { choisirAnneeDepart(annee); });
   auto* sel = new SectionOptionClasseSelector(true, {}, {}, {}, w);
   sel->setObjectName(QStringLiteral("selecteurDepart"));
   connect(sel, &SectionOptionClasseSelector::selectionChangee, this, &PassageClasseScreen::choisirDepart);
@@ -338,14 +333,9 @@ QWidget* PassageClasseScreen::construireDecision() {
   _blocArrivee = new QWidget(w);
   auto* la = new QVBoxLayout(_blocArrivee);
   la->setContentsMargins(0, 0, 0, 0);
-  la->addWidget(libelle::enveloppe(
-      QStringLiteral("📅  ") + Terms::anneeScolaire() + QStringLiteral(" d'arrivée"), _blocArrivee, "petit"));
-  _listeArrivee = new QComboBox(_blocArrivee);
-  _listeArrivee->setObjectName(QStringLiteral("anneeArrivee"));
-  _listeArrivee->setFocusPolicy(Qt::StrongFocus);
-  connect(_listeArrivee, &QComboBox::activated, this,
-          [this](int i) { choisirAnneeArrivee(_listeArrivee->itemText(i)); });
-  la->addWidget(_listeArrivee);
+  _listeArrivee = pageEcole::listeAnnees(
+      la, QStringLiteral("📅  ") + Terms::anneeScolaire() + QStringLiteral(" d'arrivée"),
+      QStringLiteral("anneeArrivee"), this, [this](const QString& annee) { choisirAnneeArrivee(annee); });
   l->addWidget(_blocArrivee);
 
   _blocClasseArrivee = new QWidget(w);
