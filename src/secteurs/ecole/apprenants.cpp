@@ -39,6 +39,7 @@
 #include "core/sector_terms.h"
 #include "core/serveur_client.h"
 #include "core/taches.h"
+#include "secteurs/ecole/page_ecole.h"
 #include "secteurs/ecole/section_option_classe_selector.h"
 #include "secteurs/ecole/sync_images_apprenants.h"
 #include "ui/anneau.h"
@@ -405,48 +406,28 @@ ApprenantsScreen::ApprenantsScreen(QWidget* parent) : QWidget(parent) {
 ApprenantsScreen::~ApprenantsScreen() { _minuterie->arreter(); }
 
 QWidget* ApprenantsScreen::_buildAppBar() {
-  auto* barre = new QFrame(this);
-  barre->setProperty("role", "barre");
-  auto* l = new QHBoxLayout(barre);
-  l->setContentsMargins(8, 6, 8, 6);
-  auto* retour = new QToolButton(barre);
-  retour->setObjectName(QStringLiteral("retour"));
-  retour->setProperty("role", "retour");
-  retour->setText(QStringLiteral("←"));
-  retour->setToolTip(QStringLiteral("Retour"));
-  connect(retour, &QToolButton::clicked, this, [this] {
-    if (auto* nav = Navigateur::de(this)) nav->replace(QStringLiteral("Dashboard"));
-  });
-  l->addWidget(retour);
-  _recherche = new QLineEdit(barre);
+  QToolButton* retour = nullptr;
+  QFrame* barre = pageEcole::barreRegistre(
+      this, &retour, &_recherche, &_boutonMenu, QStringLiteral("menuApprenants"),
+      QStringLiteral("menuRegistre"),
+      [this](QHBoxLayout* l) {
+        _boutonFiltre = new QToolButton(l->parentWidget());
+        _boutonFiltre->setObjectName(QStringLiteral("filtres"));
+        _boutonFiltre->setProperty("role", "icone");
+        _boutonFiltre->setText(QStringLiteral("⛛"));
+        _boutonFiltre->setToolTip(QStringLiteral("Filtrer par section/option/") + Terms::classeMin());
+        connect(_boutonFiltre, &QToolButton::clicked, this, &ApprenantsScreen::basculerFiltres);
+        l->addWidget(_boutonFiltre);
+      },
+      [this](QMenu* m) {
+        for (const auto& [libelle, valeur] : entreesMenu())
+          m->addAction(libelle, this, [this, v = valeur] { choisirMenu(v); });
+      });
   _recherche->setObjectName(QStringLiteral("rechercheApprenants"));
   _recherche->setPlaceholderText(QStringLiteral("Rechercher un ") + Terms::etudiant() +
                                  QStringLiteral("..."));
   _recherche->setClearButtonEnabled(true);
   connect(_recherche, &QLineEdit::textChanged, this, &ApprenantsScreen::_onSearchChanged);
-  l->addWidget(_recherche, 1);
-  _boutonFiltre = new QToolButton(barre);
-  _boutonFiltre->setObjectName(QStringLiteral("filtres"));
-  _boutonFiltre->setProperty("role", "icone");
-  _boutonFiltre->setText(QStringLiteral("⛛"));
-  _boutonFiltre->setToolTip(QStringLiteral("Filtrer par section/option/") + Terms::classeMin());
-  connect(_boutonFiltre, &QToolButton::clicked, this, &ApprenantsScreen::basculerFiltres);
-  l->addWidget(_boutonFiltre);
-  l->addWidget(new ImageTheme(QStringLiteral("assets/images/logomeruva.png"), QSize(35, 35), barre));
-  _boutonMenu = new QToolButton(barre);
-  _boutonMenu->setObjectName(QStringLiteral("menuApprenants"));
-  _boutonMenu->setProperty("role", "icone");
-  _boutonMenu->setText(QStringLiteral("⋮"));
-  _boutonMenu->setToolTip(QStringLiteral("Menu"));
-  connect(_boutonMenu, &QToolButton::clicked, this, [this] {
-    auto* m = new QMenu(this);
-    m->setObjectName(QStringLiteral("menuRegistre"));
-    m->setAttribute(Qt::WA_DeleteOnClose);
-    for (const auto& [libelle, valeur] : entreesMenu())
-      m->addAction(libelle, this, [this, v = valeur] { choisirMenu(v); });
-    m->popup(_boutonMenu->mapToGlobal(QPoint(0, _boutonMenu->height())));
-  });
-  l->addWidget(_boutonMenu);
   return barre;
 }
 

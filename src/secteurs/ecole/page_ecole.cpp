@@ -6,6 +6,8 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
 #include <QProgressBar>
 #include <QScrollArea>
 #include <QToolButton>
@@ -14,6 +16,7 @@
 #include "secteurs/ecole/section_option_classe_selector.h"
 #include "ui/anneau.h"
 #include "ui/carte.h"
+#include "ui/images.h"
 #include "ui/libelle.h"
 #include "ui/navigateur.h"
 
@@ -26,6 +29,45 @@ class AttenteDocumentPE : public QDialog {
 }  // namespace
 
 namespace pageEcole {
+QFrame* barreRegistre(QWidget* ecran, QToolButton** retour, QLineEdit** recherche, QToolButton** menu,
+                      const QString& nomMenu, const QString& nomEntrees,
+                      const std::function<void(QHBoxLayout*)>& apresRecherche,
+                      std::function<void(QMenu*)> remplir) {
+  auto* barre = new QFrame(ecran);
+  barre->setProperty("role", "barre");
+  auto* l = new QHBoxLayout(barre);
+  l->setContentsMargins(8, 6, 8, 6);
+  auto* r = new QToolButton(barre);
+  r->setObjectName(QStringLiteral("retour"));
+  r->setProperty("role", "retour");
+  r->setText(QStringLiteral("←"));
+  r->setToolTip(QStringLiteral("Retour"));
+  QObject::connect(r, &QToolButton::clicked, ecran, [ecran] {
+    if (auto* nav = Navigateur::de(ecran)) nav->replace(QStringLiteral("Dashboard"));
+  });
+  l->addWidget(r);
+  *retour = r;
+  *recherche = new QLineEdit(barre);
+  l->addWidget(*recherche, 1);
+  if (apresRecherche) apresRecherche(l);
+  l->addWidget(new ImageTheme(QStringLiteral("assets/images/logomeruva.png"), QSize(35, 35), barre));
+  auto* m = new QToolButton(barre);
+  m->setObjectName(nomMenu);
+  m->setProperty("role", "icone");
+  m->setText(QStringLiteral("⋮"));
+  m->setToolTip(QStringLiteral("Menu"));
+  QObject::connect(m, &QToolButton::clicked, ecran, [ecran, m, nomEntrees, remplir = std::move(remplir)] {
+    auto* entrees = new QMenu(ecran);
+    entrees->setObjectName(nomEntrees);
+    entrees->setAttribute(Qt::WA_DeleteOnClose);
+    remplir(entrees);
+    entrees->popup(m->mapToGlobal(QPoint(0, m->height())));
+  });
+  l->addWidget(m);
+  *menu = m;
+  return barre;
+}
+
 QComboBox* listeAnnees(QVBoxLayout* colonne, const QString& libelle, const QString& nom, QObject* contexte,
                        std::function<void(const QString&)> choix) {
   QWidget* parent = colonne->parentWidget();

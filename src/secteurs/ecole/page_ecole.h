@@ -8,6 +8,9 @@
 class QCheckBox;
 class QComboBox;
 class QDialog;
+class QFrame;
+class QLineEdit;
+class QMenu;
 class QObject;
 class SectionOptionClasseSelector;
 class QHBoxLayout;
@@ -16,7 +19,7 @@ class QToolButton;
 class QVBoxLayout;
 class QWidget;
 
-// The parts the school's report and scale screens are built of.
+// The parts the school's screens are built of.
 namespace pageEcole {
 // `barre` at the top, then a body that scrolls over the rest of the screen: its column is handed back.
 QVBoxLayout* defilante(QWidget* ecran, QWidget* barre, const QString& nomDefilement, int espacement);
@@ -27,6 +30,13 @@ QHBoxLayout* barreAccueil(QWidget* ecran, QLabel* titre, QLabel* sousTitre);
 QVBoxLayout* carte(QVBoxLayout* colonne);
 // Dims the whole screen under a running bar while it works; hidden at first, the screen sizes it.
 QWidget* voile(QWidget* ecran, const QString& nom, int opacite, const QString& nomBarre = {});
+// The bar of the pupils' registers: back to the home dashboard (`*retour`), the search field
+// (`*recherche`, stretched), what `apresRecherche` adds, the logo, then "⋮" (`*menu`, named `nomMenu`)
+// opening a menu named `nomEntrees` that `remplir` fills anew each time.
+QFrame* barreRegistre(QWidget* ecran, QToolButton** retour, QLineEdit** recherche, QToolButton** menu,
+                      const QString& nomMenu, const QString& nomEntrees,
+                      const std::function<void(QHBoxLayout*)>& apresRecherche,
+                      std::function<void(QMenu*)> remplir);
 // A school-year list under `libelle` at the end of `colonne`; `choix` is told the year picked.
 QComboBox* listeAnnees(QVBoxLayout* colonne, const QString& libelle, const QString& nom, QObject* contexte,
                        std::function<void(const QString&)> choix);

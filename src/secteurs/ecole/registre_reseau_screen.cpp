@@ -41,6 +41,7 @@
 #include "secteurs/ecole/dialogue_filtres_reseau.h"
 #include "secteurs/ecole/dialogue_paiement_reseau.h"
 #include "secteurs/ecole/documents_registre_reseau.h"
+#include "secteurs/ecole/page_ecole.h"
 #include "secteurs/ecole/registre_client.h"
 #include "secteurs/ecole/registre_local_service.h"
 #include "ui/anneau.h"
@@ -247,6 +248,55 @@ class DelegueRegistreReseau : public QStyledItemDelegate {
   int _rangGlisse = -1;
   int _decalage = 0;
 };
+
+// Which of `boutons` the user picks for a generated file, in a dialog over `hote` (`principal` drawn as
+// the main one, each named `prefixe` and its text); empty when dismissed. A long title wraps.
+QCoro::Task<QString> choisirActionRS(QWidget* hote, QString nom, QString titre, QString question,
+                                     QStringList boutons, QString principal, QString prefixe,
+                                     bool titreLong) {
+  auto* d = new QDialog(hote);
+  d->setAttribute(Qt::WA_DeleteOnClose);
+  d->setObjectName(nom);
+  d->setWindowTitle(titre);
+  auto* l = new QVBoxLayout(d);
+  l->setContentsMargins(24, 20, 24, 16);
+  auto* t = new QLabel(titre, d);
+  if (titreLong) {
+    t->setTextFormat(Qt::PlainText);
+    t->setWordWrap(true);
+  }
+  t->setProperty("role", "titre");
+  l->addWidget(t);
+  l->addWidget(new QLabel(question, d));
+  auto* rang = new QHBoxLayout;
+  rang->addStretch(1);
+  QString choix;
+  for (const QString& b : boutons) {
+    auto* bouton = new QPushButton(b, d);
+    bouton->setObjectName(prefixe + b);
+    bouton->setProperty("role", b == principal ? "primaire" : "secondaire");
+    QObject::connect(bouton, &QPushButton::clicked, d, [d, b, &choix] {
+      choix = b;
+      d->accept();
+    });
+    rang->addWidget(bouton);
+  }
+  l->addLayout(rang);
+  clavier::retour(d);
+  const int r = co_await dialogueDate::attendre(d);
+  if (r != QDialog::Accepted) co_return QString();
+  co_return choix;
+}
+
+// A copy of the file at `chemin` in the documents folder under `nomFichier`; empty (and a console line)
+// when it cannot be written.
+QString copierDansDocumentsRS(const QString& chemin, const QString& nomFichier) {
+  const QString copie = QDir(chemins::dossierDocuments(QStringLiteral("Quovane"))).filePath(nomFichier);
+  QFile::remove(copie);
+  if (QFile::copy(chemin, copie)) return copie;
+  journalRS(QStringLiteral("Copie impossible : ") + copie);
+  return {};
+}
 }  // namespace
 
 RegistreReseauScreen::RegistreReseauScreen(Poste poste, QWidget* parent) : QWidget(parent), _poste(poste) {
@@ -303,39 +353,17 @@ RegistreReseauScreen::RegistreReseauScreen(Poste poste, QWidget* parent) : QWidg
 }
 
 QWidget* RegistreReseauScreen::_buildAppBar() {
-  auto* barre = new QFrame(this);
-  barre->setProperty("role", "barre");
-  auto* l = new QHBoxLayout(barre);
-  l->setContentsMargins(8, 6, 8, 6);
-  auto* retour = new QToolButton(barre);
-  retour->setObjectName(QStringLiteral("retour"));
-  retour->setProperty("role", "retour");
-  retour->setText(QStringLiteral("←"));
-  retour->setToolTip(QStringLiteral("Retour"));
-  connect(retour, &QToolButton::clicked, this, [this] {
-    if (auto* nav = Navigateur::de(this)) nav->replace(QStringLiteral("Dashboard"));
-  });
+  QToolButton* retour = nullptr;
+  QFrame* barre =
+      pageEcole::barreRegistre(this, &retour, &_recherche, &_menu, QStringLiteral("menuRegistreReseau"),
+                               QStringLiteral("menuEntreesRegistreReseau"), {}, [this](QMenu* m) {
+                                 for (const QString& e : entreesMenu())
+                                   m->addAction(e, this, [this, e] { choisirMenu(e); });
+                               });
   clavier::retour(this, [retour] { retour->click(); });
-  l->addWidget(retour);
-  _recherche = new QLineEdit(barre);
   _recherche->setObjectName(QStringLiteral("rechercheApprenantsReseau"));
   _recherche->setPlaceholderText(QStringLiteral("Rechercher un Apprenant..."));
   connect(_recherche, &QLineEdit::textChanged, this, &RegistreReseauScreen::_onSearchChanged);
-  l->addWidget(_recherche, 1);
-  l->addWidget(new ImageTheme(QStringLiteral("assets/images/logomeruva.png"), QSize(35, 35), barre));
-  _menu = new QToolButton(barre);
-  _menu->setObjectName(QStringLiteral("menuRegistreReseau"));
-  _menu->setProperty("role", "icone");
-  _menu->setText(QStringLiteral("⋮"));
-  _menu->setToolTip(QStringLiteral("Menu"));
-  connect(_menu, &QToolButton::clicked, this, [this] {
-    auto* m = new QMenu(this);
-    m->setObjectName(QStringLiteral("menuEntreesRegistreReseau"));
-    m->setAttribute(Qt::WA_DeleteOnClose);
-    for (const QString& e : entreesMenu()) m->addAction(e, this, [this, e] { choisirMenu(e); });
-    m->popup(_menu->mapToGlobal(QPoint(0, _menu->height())));
-  });
-  l->addWidget(_menu);
   return barre;
 }
 
@@ -639,37 +667,15 @@ QCoro::Task<> RegistreReseauScreen::_printFraisDetails(QPointer<QWidget> context
   _dernierPdf = chemin;
   const QString noms = documentsRegistreReseau::nomsEleve(apprenant);
   QWidget* hote = contexte ? contexte.data() : this;
-  auto* d = new QDialog(hote);
-  d->setAttribute(Qt::WA_DeleteOnClose);
-  d->setObjectName(QStringLiteral("actionsFraisReseau"));
-  d->setWindowTitle(QStringLiteral("Rapport des frais pour ") + noms + QStringLiteral(" généré"));
-  auto* l = new QVBoxLayout(d);
-  l->setContentsMargins(24, 20, 24, 16);
-  auto* titre = new QLabel(d->windowTitle(), d);
-  titre->setTextFormat(Qt::PlainText);
-  titre->setProperty("role", "titre");
-  titre->setWordWrap(true);
-  l->addWidget(titre);
-  l->addWidget(new QLabel(QStringLiteral("Choisissez une action pour ce fichier"), d));
-  auto* rang = new QHBoxLayout;
-  rang->addStretch(1);
-  QString choix;
-  for (const QString& b :
-       {QStringLiteral("Partager"), QStringLiteral("Afficher"), QStringLiteral("Sauvegarder")}) {
-    auto* bouton = new QPushButton(b, d);
-    bouton->setObjectName(QStringLiteral("actionFrais_") + b);
-    bouton->setProperty("role", b == QLatin1String("Afficher") ? "primaire" : "secondaire");
-    connect(bouton, &QPushButton::clicked, d, [d, b, &choix] {
-      choix = b;
-      d->accept();
-    });
-    rang->addWidget(bouton);
-  }
-  l->addLayout(rang);
-  clavier::retour(d);
-  const int r = co_await dialogueDate::attendre(d);
+  const QStringList actions{QStringLiteral("Partager"), QStringLiteral("Afficher"),
+                            QStringLiteral("Sauvegarder")};
+  const QString titre = QStringLiteral("Rapport des frais pour ") + noms + QStringLiteral(" généré");
+  const QString choix =
+      co_await choisirActionRS(hote, QStringLiteral("actionsFraisReseau"), titre,
+                               QStringLiteral("Choisissez une action pour ce fichier"), actions,
+                               QStringLiteral("Afficher"), QStringLiteral("actionFrais_"), true);
   // Dismissed, or gone with the screen: nothing of the screen is touched.
-  if (r != QDialog::Accepted || !self) co_return;
+  if (choix.isEmpty() || !self) co_return;
   auto* nav = Navigateur::de(this);
   if (choix == QLatin1String("Partager")) {
     partage::partager(
@@ -683,14 +689,9 @@ QCoro::Task<> RegistreReseauScreen::_printFraisDetails(QPointer<QWidget> context
       BarreMessage::montrer(hote, QStringLiteral("Permission de stockage refusée"), 4000);
       co_return;
     }
-    const QString copie =
-        QDir(chemins::dossierDocuments(QStringLiteral("Quovane")))
-            .filePath(documentsRegistreReseau::nomCopieFrais(apprenant, horloge::maintenant()));
-    QFile::remove(copie);
-    if (!QFile::copy(chemin, copie)) {
-      journalRS(QStringLiteral("Copie impossible : ") + copie);
-      co_return;
-    }
+    const QString copie = copierDansDocumentsRS(
+        chemin, documentsRegistreReseau::nomCopieFrais(apprenant, horloge::maintenant()));
+    if (copie.isEmpty()) co_return;
     _derniereCopie = copie;
     if (nav) nav->push(QStringLiteral("LirePDF"), {{QStringLiteral("chemin"), copie}});
   }
@@ -871,46 +872,19 @@ QCoro::Task<> RegistreReseauScreen::_openRecouvrementReport(QPointer<QWidget>, Q
 QCoro::Task<> RegistreReseauScreen::offrirRapport(QString titre, QString question, QString chemin,
                                                   QString prefixe, QString textePartage) {
   QPointer<RegistreReseauScreen> self(this);
-  auto* d = new QDialog(this);
-  d->setAttribute(Qt::WA_DeleteOnClose);
-  d->setObjectName(QStringLiteral("rapportGenereReseau"));
-  d->setWindowTitle(titre);
-  auto* l = new QVBoxLayout(d);
-  l->setContentsMargins(24, 20, 24, 16);
-  auto* t = new QLabel(titre, d);
-  t->setProperty("role", "titre");
-  l->addWidget(t);
-  l->addWidget(new QLabel(question, d));
-  auto* rang = new QHBoxLayout;
-  rang->addStretch(1);
-  QString choix;
-  for (const QString& b : {QStringLiteral("AFFICHER"), QStringLiteral("PARTAGER")}) {
-    auto* bouton = new QPushButton(b, d);
-    bouton->setObjectName(QStringLiteral("rapport_") + b);
-    bouton->setProperty("role", b == QLatin1String("AFFICHER") ? "primaire" : "secondaire");
-    connect(bouton, &QPushButton::clicked, d, [d, b, &choix] {
-      choix = b;
-      d->accept();
-    });
-    rang->addWidget(bouton);
-  }
-  l->addLayout(rang);
-  clavier::retour(d);
-  const int r = co_await dialogueDate::attendre(d);
-  if (r != QDialog::Accepted || !self) co_return;
+  const QStringList actions{QStringLiteral("AFFICHER"), QStringLiteral("PARTAGER")};
+  const QString choix =
+      co_await choisirActionRS(this, QStringLiteral("rapportGenereReseau"), titre, question, actions,
+                               QStringLiteral("AFFICHER"), QStringLiteral("rapport_"), false);
+  if (choix.isEmpty() || !self) co_return;
   if (choix == QLatin1String("PARTAGER")) {
     partage::partager({chemin, textePartage, textePartage});
     co_return;
   }
-  const QString copie =
-      QDir(chemins::dossierDocuments(QStringLiteral("Quovane")))
-          .filePath(prefixe + horloge::maintenant().toString(QStringLiteral("yyyyMMdd_HHmmss")) +
-                    QStringLiteral(".pdf"));
-  QFile::remove(copie);
-  if (!QFile::copy(chemin, copie)) {
-    journalRS(QStringLiteral("Copie impossible : ") + copie);
-    co_return;
-  }
+  const QString copie = copierDansDocumentsRS(
+      chemin,
+      prefixe + horloge::maintenant().toString(QStringLiteral("yyyyMMdd_HHmmss")) + QStringLiteral(".pdf"));
+  if (copie.isEmpty()) co_return;
   _derniereCopie = copie;
   message(QStringLiteral("Fichier sauvegardé dans ") + copie);
   if (auto* nav = Navigateur::de(this))
