@@ -573,6 +573,23 @@ void RegistreReseauScreen::enregistrerServeur(Row a, bool isUpdate) {
   lancerTache(refreshData(), QStringLiteral("Registre du poste serveur"));
 }
 
+QCoro::Task<RegistreReseauScreen::Verification> RegistreReseauScreen::verifierLibre(QString adresse,
+                                                                                    QString route,
+                                                                                    QString pris) {
+  QPointer<RegistreReseauScreen> self(this);
+  ReponseServeur r = co_await rlcRS::get(adresse, route);
+  if (!self) co_return Verification::Arret;
+  if (r.ok()) journalRS(r.texte());
+  QList<Row> doublons;
+  if (!registreClient::lireTableau(r, &doublons)) {
+    echecClientRS(self, r);
+    co_return Verification::Echec;
+  }
+  if (doublons.isEmpty()) co_return Verification::Libre;
+  message(pris);
+  co_return Verification::Arret;
+}
+
 QCoro::Task<> RegistreReseauScreen::enregistrerClient(Row a, bool isUpdate) {
   QPointer<RegistreReseauScreen> self(this);
   const QString idm = preference::texte(QStringLiteral("idm"), QStringLiteral("no")),
@@ -580,18 +597,12 @@ QCoro::Task<> RegistreReseauScreen::enregistrerClient(Row a, bool isUpdate) {
   const QString code = registreLocal::codeDe(horloge::maintenant());
   const QString adresse = _serverUrl;
   if (!isUpdate) {
-    ReponseServeur r = co_await rlcRS::get(
-        adresse, registreClient::routeExistsApprenant(enTexte::champ(a, "nom"), enTexte::champ(a, "postnom"),
-                                                      enTexte::champ(a, "prenom"), idm, idSuc));
-    if (!self) co_return;
-    if (r.ok()) journalRS(r.texte());
-    QList<Row> doublons;
-    if (!registreClient::lireTableau(r, &doublons)) {
-      echecClientRS(self, r);
-    } else if (!doublons.isEmpty()) {
-      message(QStringLiteral("Un apprenant avec ces informations existe déjà."));
-      co_return;
-    } else {
+    const QString route = registreClient::routeExistsApprenant(
+        enTexte::champ(a, "nom"), enTexte::champ(a, "postnom"), enTexte::champ(a, "prenom"), idm, idSuc);
+    const Verification v = co_await verifierLibre(
+        adresse, route, QStringLiteral("Un apprenant avec ces informations existe déjà."));
+    if (v == Verification::Arret) co_return;
+    if (v == Verification::Libre) {
       a.insert(QStringLiteral("idm"), idm);
       a.insert(QStringLiteral("id_suc"), idSuc);
       a.insert(QStringLiteral("code"), code);
@@ -609,17 +620,10 @@ QCoro::Task<> RegistreReseauScreen::enregistrerClient(Row a, bool isUpdate) {
   } else {
     const qint64 id = a.value(QStringLiteral("id")).toLongLong();
     journalRS(QStringLiteral("Existing code Query"));
-    ReponseServeur r = co_await rlcRS::get(
-        adresse, registreClient::routeExistsCode(enTexte::champ(a, "code"), idm, idSuc, id));
-    if (!self) co_return;
-    if (r.ok()) journalRS(r.texte());
-    QList<Row> doublons;
-    if (!registreClient::lireTableau(r, &doublons)) {
-      echecClientRS(self, r);
-    } else if (!doublons.isEmpty()) {
-      message(QStringLiteral("Le code existe déjà."));
-      co_return;
-    } else {
+    const QString route = registreClient::routeExistsCode(enTexte::champ(a, "code"), idm, idSuc, id);
+    const Verification v = co_await verifierLibre(adresse, route, QStringLiteral("Le code existe déjà."));
+    if (v == Verification::Arret) co_return;
+    if (v == Verification::Libre) {
       a.insert(QStringLiteral("idm"), idm);
       a.insert(QStringLiteral("id_suc"), idSuc);
       const ReponseServeur maj =
