@@ -288,6 +288,23 @@ QCoro::Task<QString> choisirActionRS(QWidget* hote, QString nom, QString titre, 
   co_return choix;
 }
 
+QDialog* ouvrirFiltresRS(RegistreReseauScreen* registre, DialogueFiltresReseau::Rapport rapport) {
+  auto* d = new DialogueFiltresReseau(registre, rapport);
+  poserVoile(d);
+  d->open();
+  return d;
+}
+
+// `pdf` in a temporary file named after `prefixe` and the moment; throws when it cannot be written.
+QString pdfTemporaireRS(const QString& prefixe, const QDateTime& moment, const QByteArray& pdf) {
+  const QString chemin =
+      QDir::temp().filePath(prefixe + QString::number(moment.toMSecsSinceEpoch()) + QStringLiteral(".pdf"));
+  QFile f(chemin);
+  if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(pdf) < 0)
+    throw ErreurMeruva(f.errorString());
+  return chemin;
+}
+
 // A copy of the file at `chemin` in the documents folder under `nomFichier`; empty (and a console line)
 // when it cannot be written.
 QString copierDansDocumentsRS(const QString& chemin, const QString& nomFichier) {
@@ -596,15 +613,23 @@ QCoro::Task<> RegistreReseauScreen::enregistrerClient(Row a, bool isUpdate) {
                 idSuc = preference::texte(QStringLiteral("idsuc"), QStringLiteral("no"));
   const QString code = registreLocal::codeDe(horloge::maintenant());
   const QString adresse = _serverUrl;
+  const qint64 id = a.value(QStringLiteral("id")).toLongLong();
+  QString route, pris;
   if (!isUpdate) {
-    const QString route = registreClient::routeExistsApprenant(
-        enTexte::champ(a, "nom"), enTexte::champ(a, "postnom"), enTexte::champ(a, "prenom"), idm, idSuc);
-    const Verification v = co_await verifierLibre(
-        adresse, route, QStringLiteral("Un apprenant avec ces informations existe déjà."));
-    if (v == Verification::Arret) co_return;
-    if (v == Verification::Libre) {
-      a.insert(QStringLiteral("idm"), idm);
-      a.insert(QStringLiteral("id_suc"), idSuc);
+    route = registreClient::routeExistsApprenant(enTexte::champ(a, "nom"), enTexte::champ(a, "postnom"),
+                                                 enTexte::champ(a, "prenom"), idm, idSuc);
+    pris = QStringLiteral("Un apprenant avec ces informations existe déjà.");
+  } else {
+    journalRS(QStringLiteral("Existing code Query"));
+    route = registreClient::routeExistsCode(enTexte::champ(a, "code"), idm, idSuc, id);
+    pris = QStringLiteral("Le code existe déjà.");
+  }
+  const Verification v = co_await verifierLibre(adresse, route, pris);
+  if (v == Verification::Arret) co_return;
+  if (v == Verification::Libre) {
+    a.insert(QStringLiteral("idm"), idm);
+    a.insert(QStringLiteral("id_suc"), idSuc);
+    if (!isUpdate) {
       a.insert(QStringLiteral("code"), code);
       const ReponseServeur ins = co_await rlcRS::post(adresse, QStringLiteral("/insertApprenant"),
                                                       registreClient::corpsApprenant(a, false), 0);
@@ -616,16 +641,7 @@ QCoro::Task<> RegistreReseauScreen::enregistrerClient(Row a, bool isUpdate) {
       } else {
         echecClientRS(self, ins);
       }
-    }
-  } else {
-    const qint64 id = a.value(QStringLiteral("id")).toLongLong();
-    journalRS(QStringLiteral("Existing code Query"));
-    const QString route = registreClient::routeExistsCode(enTexte::champ(a, "code"), idm, idSuc, id);
-    const Verification v = co_await verifierLibre(adresse, route, QStringLiteral("Le code existe déjà."));
-    if (v == Verification::Arret) co_return;
-    if (v == Verification::Libre) {
-      a.insert(QStringLiteral("idm"), idm);
-      a.insert(QStringLiteral("id_suc"), idSuc);
+    } else {
       const ReponseServeur maj =
           co_await rlcRS::put(adresse, registreClient::routeUpdateApprenant(id),
                               registreClient::corpsApprenant(a, true), rlcRS::delaiMs());
@@ -795,17 +811,11 @@ void RegistreReseauScreen::ouvrirRecu() {
 // Class reports
 
 QDialog* RegistreReseauScreen::showListeDialog() {
-  auto* d = new DialogueFiltresReseau(this, DialogueFiltresReseau::Rapport::Liste);
-  poserVoile(d);
-  d->open();
-  return d;
+  return ouvrirFiltresRS(this, DialogueFiltresReseau::Rapport::Liste);
 }
 
 QDialog* RegistreReseauScreen::showRecouvrerAutreDialog() {
-  auto* d = new DialogueFiltresReseau(this, DialogueFiltresReseau::Rapport::Recouvrement);
-  poserVoile(d);
-  d->open();
-  return d;
+  return ouvrirFiltresRS(this, DialogueFiltresReseau::Rapport::Recouvrement);
 }
 
 QCoro::Task<> RegistreReseauScreen::_openListeReport(QPointer<QWidget>, QString option, QString section,
@@ -823,18 +833,13 @@ QCoro::Task<> RegistreReseauScreen::_openListeReport(QPointer<QWidget>, QString 
     e.annee = p.texte(QStringLiteral("annee"));
     e.garcons = l.garcons;
     e.filles = l.filles;
-    chemin = QDir::temp().filePath(QStringLiteral("liste_apprenants_") +
-                                   QString::number(maintenant.toMSecsSinceEpoch()) + QStringLiteral(".pdf"));
-    QFile f(chemin);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-        f.write(documentsRegistreReseau::listeApprenantsPdf(l.eleves, e, frais == QLatin1String("OUI"),
-                                                            maintenant)) < 0)
-      throw ErreurMeruva(f.errorString());
+    chemin = pdfTemporaireRS(
+        QStringLiteral("liste_apprenants_"), maintenant,
+        documentsRegistreReseau::listeApprenantsPdf(l.eleves, e, frais == QLatin1String("OUI"), maintenant));
   } catch (const std::exception& e) {
     journalRS(QStringLiteral("Liste des apprenants : ") + texteErreur(e));
     co_return;
   }
-  _dernierPdf = chemin;
   co_await offrirRapport(QStringLiteral("Liste générée"),
                          QStringLiteral("Que souhaitez-vous faire avec cette liste ?"), chemin,
                          QStringLiteral("liste_apprenants_"), QStringLiteral("Liste des apprenants"));
@@ -857,17 +862,12 @@ QCoro::Task<> RegistreReseauScreen::_openRecouvrementReport(QPointer<QWidget>, Q
     e.annee = annee;
     e.critere = critere;
     e.nomFrais = r.nomFrais;
-    chemin = QDir::temp().filePath(QStringLiteral("recouvrement_") +
-                                   QString::number(maintenant.toMSecsSinceEpoch()) + QStringLiteral(".pdf"));
-    QFile f(chemin);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-        f.write(documentsRegistreReseau::recouvrementPdf(r.eleves, e, maintenant)) < 0)
-      throw ErreurMeruva(f.errorString());
+    chemin = pdfTemporaireRS(QStringLiteral("recouvrement_"), maintenant,
+                             documentsRegistreReseau::recouvrementPdf(r.eleves, e, maintenant));
   } catch (const std::exception& e) {
     journalRS(QStringLiteral("Rapport de recouvrement : ") + texteErreur(e));
     co_return;
   }
-  _dernierPdf = chemin;
   co_await offrirRapport(QStringLiteral("Rapport généré"),
                          QStringLiteral("Que souhaitez-vous faire avec ce rapport ?"), chemin,
                          QStringLiteral("recouvrement_"), QStringLiteral("Rapport de recouvrement"));
@@ -876,6 +876,7 @@ QCoro::Task<> RegistreReseauScreen::_openRecouvrementReport(QPointer<QWidget>, Q
 QCoro::Task<> RegistreReseauScreen::offrirRapport(QString titre, QString question, QString chemin,
                                                   QString prefixe, QString textePartage) {
   QPointer<RegistreReseauScreen> self(this);
+  _dernierPdf = chemin;
   const QStringList actions{QStringLiteral("AFFICHER"), QStringLiteral("PARTAGER")};
   const QString choix =
       co_await choisirActionRS(this, QStringLiteral("rapportGenereReseau"), titre, question, actions,
