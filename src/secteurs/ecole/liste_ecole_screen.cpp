@@ -179,8 +179,12 @@ void CarteGlissanteEcole::contextMenuEvent(QContextMenuEvent* e) {
 void CarteGlissanteEcole::decaler(int dx) {
   const int borne = kSeuil + kSeuil / 2;
   const int d = std::clamp(dx, -borne, borne);
-  const int m = std::abs(d) / 2;
-  setContentsMargins(d > 0 ? m : 0, 0, d < 0 ? m : 0, 0);
+  const int m = d / 2;
+  if (m == _decalage) return;
+  // The style gave the card its margins at rest: the drag adds to them and gives them back.
+  if (_decalage == 0) _repos = contentsMargins();
+  _decalage = m;
+  setContentsMargins(_repos + QMargins(std::max(m, 0), 0, std::max(-m, 0), 0));
 }
 
 ChampChoixEcole::ChampChoixEcole(QWidget* parent) : QLineEdit(parent) {}

@@ -4,6 +4,7 @@
 #include <QColor>
 #include <QFrame>
 #include <QLineEdit>
+#include <QMargins>
 #include <QPointer>
 #include <QStringList>
 #include <QWidget>
@@ -43,6 +44,8 @@ class CarteGlissanteEcole : public QFrame {
  private:
   void decaler(int dx);
   int _depart = -1;
+  int _decalage = 0;
+  QMargins _repos;
 };
 
 // A field filled from a picker: a tap (or Enter, Space, F4) asks for the picker.
