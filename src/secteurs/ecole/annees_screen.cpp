@@ -68,7 +68,8 @@ AnneesScreen::AnneesScreen(QWidget* parent) : ListeEcoleScreen(parent) {
   const QString pluriel =
       Terms::isUniversite() ? QStringLiteral("Années académiques") : QStringLiteral("Années Scolaires");
   construire(
-      {QStringLiteral("anneescolaire"),
+      {&EcoleDataService::getAnnees,
+       QStringLiteral("anneescolaire"),
        QStringLiteral("id INTEGER PRIMARY KEY AUTOINCREMENT, nom TEXT NOT NULL DEFAULT 'no', idm TEXT NOT "
                       "NULL DEFAULT 'no', id_suc TEXT NOT NULL DEFAULT 'no', iu TEXT NOT NULL DEFAULT "
                       "'no', code TEXT NOT NULL DEFAULT 'no', status TEXT NOT NULL DEFAULT 0"),
@@ -86,8 +87,6 @@ AnneesScreen::AnneesScreen(QWidget* parent) : ListeEcoleScreen(parent) {
        (Terms::isUniversite() ? QStringLiteral("Années académiques") : QStringLiteral("Années scolaires")) +
            QStringLiteral(" synchronisées en ligne avec succès !")});
 }
-
-QCoro::Task<Rows> AnneesScreen::lire() { return _data.getAnnees(); }
 
 QCoro::Task<> AnneesScreen::lireComptes() { _comptes = co_await _data.countApprenantsByAnnee(); }
 

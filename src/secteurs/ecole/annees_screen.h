@@ -26,7 +26,6 @@ class AnneesScreen : public ListeEcoleScreen {
   static QCoro::Task<bool> demanderAnneeCourante(QString nom);
 
  protected:
-  QCoro::Task<Rows> lire() override;
   QCoro::Task<> lireComptes() override;
   QList<CelluleEcole> cellules(const Row& ligne) const override;
   CarteEcole carte(const Row& ligne) const override;

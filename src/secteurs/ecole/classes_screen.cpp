@@ -16,7 +16,8 @@ ClassesScreen::ClassesScreen(QWidget* parent) : ListeEcoleScreen(parent) {
   _data.refresh();
   Terms::setSecteur(PreferencesStore::instance().texte(QStringLiteral("secteur")));
   construire(
-      {QStringLiteral("classes"),
+      {&EcoleDataService::getClasses,
+       QStringLiteral("classes"),
        QStringLiteral("id INTEGER PRIMARY KEY AUTOINCREMENT, nom TEXT NOT NULL DEFAULT 'no', idm TEXT NOT "
                       "NULL DEFAULT 'no', id_suc TEXT NOT NULL DEFAULT 'no', iu TEXT NOT NULL DEFAULT "
                       "'no', code TEXT NOT NULL DEFAULT 'no', optiona TEXT NOT NULL DEFAULT 'no', status "
@@ -35,8 +36,6 @@ ClassesScreen::ClassesScreen(QWidget* parent) : ListeEcoleScreen(parent) {
            QStringLiteral(" ?"),
        Terms::classes() + QStringLiteral(" synchronisées en ligne avec succès !")});
 }
-
-QCoro::Task<Rows> ClassesScreen::lire() { return _data.getClasses(); }
 
 QCoro::Task<int> ClassesScreen::getApprenantsCount(QString optiona, QString code) {
   auto& p = PreferencesStore::instance();

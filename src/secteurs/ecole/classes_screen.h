@@ -21,7 +21,6 @@ class ClassesScreen : public ListeEcoleScreen {
   int effectif(qint64 id) const { return _comptes.value(id, 0); }
 
  protected:
-  QCoro::Task<Rows> lire() override;
   QCoro::Task<> lireComptes() override;
   QList<CelluleEcole> cellules(const Row& ligne) const override;
   CarteEcole carte(const Row& ligne) const override;

@@ -42,7 +42,8 @@ FraisScreen::FraisScreen(QWidget* parent) : ListeEcoleScreen(parent) {
   _data.refresh();
   // The sector words stay those the application holds.
   construire(
-      {QStringLiteral("fraisAutres"),
+      {&EcoleDataService::getFrais,
+       QStringLiteral("fraisAutres"),
        QStringLiteral("id INTEGER PRIMARY KEY AUTOINCREMENT, nom TEXT NOT NULL DEFAULT 'no', idm TEXT NOT "
                       "NULL DEFAULT 'no', id_suc TEXT NOT NULL DEFAULT 'no', iu TEXT NOT NULL DEFAULT "
                       "'no', code TEXT NOT NULL DEFAULT 'no', montant REAL NOT NULL DEFAULT 0.00, devise "
@@ -85,8 +86,6 @@ QCoro::Task<> FraisScreen::modifierTableFrais() {
                              texteErreur(e);
   }
 }
-
-QCoro::Task<Rows> FraisScreen::lire() { return _data.getFrais(); }
 
 QList<CelluleEcole> FraisScreen::cellules(const Row& l) const {
   return {{enTexte::champ(l, "nom"), true}, {montantFS(l)}, {enTexte::champ(l, "code"), false, "discret"}};

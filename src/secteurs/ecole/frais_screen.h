@@ -40,7 +40,6 @@ class FraisScreen : public ListeEcoleScreen {
   static std::optional<double> lireMontant(const QString& texte);
 
  protected:
-  QCoro::Task<Rows> lire() override;
   QList<CelluleEcole> cellules(const Row& ligne) const override;
   CarteEcole carte(const Row& ligne) const override;
   int dureeSucces() const override { return 4000; }

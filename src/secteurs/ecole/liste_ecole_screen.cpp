@@ -336,7 +336,7 @@ QCoro::Task<> ListeEcoleScreen::recharger() {
   const int demande = ++_demande;
   occuper(+1);
   try {
-    Rows lues = structureEcole::idsEntiers(co_await lire());
+    Rows lues = structureEcole::idsEntiers(co_await (_data.*_vue.lecture)());
     if (!self) co_return;
     if (demande == _demande) {
       _toutes = std::move(lues);

@@ -82,6 +82,7 @@ struct CelluleEcole {
 
 // The fixed words and tables of one list screen.
 struct VueListeEcole {
+  QCoro::Task<Rows> (EcoleDataService::*lecture)();  // the rows shown
   QString table;
   QString colonnesTable;  // for the check at opening
   QString chemin;         // whole-table push
@@ -130,7 +131,6 @@ class ListeEcoleScreen : public QWidget {
   // Builds the screen; called by each screen's constructor once its own fields are set.
   void construire(VueListeEcole vue);
 
-  virtual QCoro::Task<Rows> lire() = 0;
   // Reads the head-counts of the shown rows into the screen's own state; throws on a failure.
   virtual QCoro::Task<> lireComptes() { co_return; }
   // A failed count read: the red text by default.

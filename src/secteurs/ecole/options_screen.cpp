@@ -12,7 +12,8 @@ OptionsScreen::OptionsScreen(QWidget* parent) : ListeEcoleScreen(parent) {
   _data.refresh();
   Terms::setSecteur(PreferencesStore::instance().texte(QStringLiteral("secteur")));
   construire(
-      {QStringLiteral("optionsEcole"),
+      {&EcoleDataService::getOptions,
+       QStringLiteral("optionsEcole"),
        QStringLiteral("id INTEGER PRIMARY KEY AUTOINCREMENT, nom TEXT NOT NULL DEFAULT 'no', idm TEXT NOT "
                       "NULL DEFAULT 'no', id_suc TEXT NOT NULL DEFAULT 'no', iu TEXT NOT NULL DEFAULT "
                       "'no', code TEXT NOT NULL DEFAULT 'no', section TEXT NOT NULL DEFAULT 'no', status "
@@ -30,8 +31,6 @@ OptionsScreen::OptionsScreen(QWidget* parent) : ListeEcoleScreen(parent) {
        QStringLiteral("Êtes-vous sûr de vouloir supprimer cette option ?"),
        QStringLiteral("Options école synchronisées en ligne avec succès !")});
 }
-
-QCoro::Task<Rows> OptionsScreen::lire() { return _data.getOptions(); }
 
 QCoro::Task<QList<OptionsScreen::Effectif>> OptionsScreen::fetchCountsForFrais(Rows lignes) {
   const QMap<QString, int> parOption = co_await _data.countApprenantsByOption();

@@ -26,7 +26,6 @@ class OptionsScreen : public ListeEcoleScreen {
   QCoro::Task<QList<Effectif>> fetchCountsForFrais(Rows lignes);
 
  protected:
-  QCoro::Task<Rows> lire() override;
   QCoro::Task<> lireComptes() override;
   QList<CelluleEcole> cellules(const Row& ligne) const override;
   CarteEcole carte(const Row& ligne) const override;

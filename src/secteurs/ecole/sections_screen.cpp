@@ -12,7 +12,8 @@ SectionsScreen::SectionsScreen(QWidget* parent) : ListeEcoleScreen(parent) {
   _data.refresh();
   Terms::setSecteur(PreferencesStore::instance().texte(QStringLiteral("secteur")));
   construire(
-      {QStringLiteral("sections"),
+      {&EcoleDataService::getSections,
+       QStringLiteral("sections"),
        QStringLiteral("id INTEGER PRIMARY KEY AUTOINCREMENT, nom TEXT NOT NULL DEFAULT 'no', idm TEXT NOT "
                       "NULL DEFAULT 'no', id_suc TEXT NOT NULL DEFAULT 'no', iu TEXT NOT NULL DEFAULT "
                       "'no', code TEXT NOT NULL DEFAULT 'no', status TEXT NOT NULL DEFAULT 0"),
@@ -29,8 +30,6 @@ SectionsScreen::SectionsScreen(QWidget* parent) : ListeEcoleScreen(parent) {
        QStringLiteral("Êtes-vous sûr de vouloir supprimer cette section ?"),
        QStringLiteral("Sections synchronisées en ligne avec succès !")});
 }
-
-QCoro::Task<Rows> SectionsScreen::lire() { return _data.getSections(); }
 
 QCoro::Task<> SectionsScreen::lireComptes() { _comptes = co_await _data.countApprenantsBySection(); }
 

@@ -18,7 +18,6 @@ class SectionsScreen : public ListeEcoleScreen {
   QCoro::Task<> updateClass(qint64 id, QString iu, QString nom);
 
  protected:
-  QCoro::Task<Rows> lire() override;
   QCoro::Task<> lireComptes() override;
   void echecComptes(const QString& texte) override;
   void echecChargement(const QString& texte) override;
