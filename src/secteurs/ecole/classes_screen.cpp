@@ -11,6 +11,21 @@
 #include "core/taches.h"
 #include "ui/avis.h"
 
+namespace {
+NiveauParent optionCS() {
+  return {QStringLiteral("Option"),
+          "option",
+          "optiona",
+          &EcoleDataService::getOptions,
+          QStringLiteral("choixOption"),
+          QStringLiteral("Choisissez une option"),
+          QStringLiteral("Aucune option disponible."),
+          QStringLiteral("Classes"),
+          false,
+          false};
+}
+}  // namespace
+
 ClassesScreen::ClassesScreen(QWidget* parent) : ListeEcoleScreen(parent) {
   setObjectName(QStringLiteral("ClassesScreen"));
   _data.refresh();
@@ -105,37 +120,13 @@ QCoro::Task<> ClassesScreen::updateClass(qint64 id, QString nom, QString optiona
   return modifierLigne(id, {{QStringLiteral("nom"), nom}, {QStringLiteral("optiona"), optiona}});
 }
 
-QCoro::Task<> ClassesScreen::choisirOption(QPointer<QLineEdit> champ, bool enFeuille) {
-  return choisirCode(
-      champ, [this] { return _data.getOptions(); }, QStringLiteral("choixOption"),
-      QStringLiteral("Choisissez une option"), QStringLiteral("Aucune option disponible."), enFeuille, false);
-}
-
 void ClassesScreen::ouvrirAjout() {
-  Dialogue d = dialogue(QStringLiteral("dialogueAjout"), QStringLiteral("Ajouter une ") + Terms::classeMin(),
-                        QStringLiteral("Enregistrer"), "primaire", false);
-  QLineEdit* nom = champ(d, QStringLiteral("Nom"), "nom");
-  QLineEdit* code = champ(d, QStringLiteral("Code"), "code");
-  ChampChoixEcole* option = champChoix(d, QStringLiteral("Option"), "option", {});
-  connect(option, &ChampChoixEcole::touche, d.d,
-          [this, option] { lancerTache(choisirOption(option, false), QStringLiteral("Classes")); });
-  brancherEnregistrement(
-      d, [this, nom, code, option] { return addClass(nom->text(), code->text(), option->text()); });
-  d.d->open();
-  nom->setFocus();
+  ouvrirAjoutSous(QStringLiteral("Ajouter une ") + Terms::classeMin(), optionCS(),
+                  [this](QString nom, QString code, QString option) { return addClass(nom, code, option); });
 }
 
 void ClassesScreen::ouvrirModification(const Row& ligne) {
-  const qint64 id = ligne.value(QStringLiteral("id")).toLongLong();
-  Dialogue d = dialogue(QStringLiteral("dialogueModification"), QStringLiteral("Modifier"),
-                        QStringLiteral("Modifier"), "primaire", false);
-  QLineEdit* nom = champ(d, QStringLiteral("Nom"), "nom", enTexte::champ(ligne, "nom"));
-  ChampChoixEcole* option =
-      champChoix(d, QStringLiteral("Option"), "option", enTexte::champ(ligne, "optiona"));
-  connect(option, &ChampChoixEcole::touche, d.d,
-          [this, option] { lancerTache(choisirOption(option, true), QStringLiteral("Classes")); });
-  brancherEnregistrement(
-      d, [this, id, nom, option] { return puisVrai(updateClass(id, nom->text(), option->text())); });
-  d.d->open();
-  nom->setFocus();
+  ouvrirModificationSous(
+      ligne, QStringLiteral("Modifier"), optionCS(),
+      [this](qint64 id, QString nom, QString option) { return updateClass(id, nom, option); });
 }

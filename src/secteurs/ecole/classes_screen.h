@@ -26,7 +26,6 @@ class ClassesScreen : public ListeEcoleScreen {
   CarteEcole carte(const Row& ligne) const override;
 
  private:
-  QCoro::Task<> choisirOption(QPointer<QLineEdit> champ, bool enFeuille);
   int compte(const Row& l) const { return effectif(l.value(QStringLiteral("id")).toLongLong()); }
   QHash<qint64, int> _comptes;
 };

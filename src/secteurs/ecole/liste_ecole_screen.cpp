@@ -764,13 +764,13 @@ void ListeEcoleScreen::ouvrirChoixCode(const Rows& lignes, const QString& nom, c
 }
 
 QCoro::Task<> ListeEcoleScreen::choisirCode(QPointer<QLineEdit> champ,
-                                            std::function<QCoro::Task<Rows>()> lecture, QString nom,
+                                            QCoro::Task<Rows> (EcoleDataService::*lecture)(), QString nom,
                                             QString titre, QString vide, bool enFeuille,
                                             bool limiterHauteur) {
   QPointer<ListeEcoleScreen> self(this);
   Rows lignes;
   try {
-    lignes = co_await lecture();
+    lignes = co_await (_data.*lecture)();
   } catch (const std::exception& e) {
     if (self) Avis::erreur(QStringLiteral("Erreur : ") + texteErreur(e), Avis::kDureeLongueMs, window());
     co_return;
@@ -783,4 +783,44 @@ QCoro::Task<> ListeEcoleScreen::choisirCode(QPointer<QLineEdit> champ,
   ouvrirChoixCode(lignes, nom, titre, enFeuille, limiterHauteur, [champ](const QString& code) {
     if (champ) champ->setText(code);
   });
+}
+
+void ListeEcoleScreen::brancherParent(ChampChoixEcole* champ, const Dialogue& d, const NiveauParent& parent,
+                                      bool enFeuille, bool limiter) {
+  connect(champ, &ChampChoixEcole::touche, d.d, [this, champ, parent, enFeuille, limiter] {
+    lancerTache(choisirCode(champ, parent.lecture, parent.nomChoix, parent.titreChoix, parent.vide, enFeuille,
+                            limiter),
+                parent.tache);
+  });
+}
+
+void ListeEcoleScreen::ouvrirAjoutSous(const QString& titre, const NiveauParent& parent,
+                                       std::function<QCoro::Task<bool>(QString, QString, QString)> ajouter) {
+  Dialogue d =
+      dialogue(QStringLiteral("dialogueAjout"), titre, QStringLiteral("Enregistrer"), "primaire", false);
+  QLineEdit* nom = champ(d, QStringLiteral("Nom"), "nom");
+  QLineEdit* code = champ(d, QStringLiteral("Code"), "code");
+  ChampChoixEcole* choix = champChoix(d, parent.libelle, parent.nom, {});
+  brancherParent(choix, d, parent, parent.feuilleAjout, parent.limiterAjout);
+  brancherEnregistrement(d, [nom, code, choix, ajouter = std::move(ajouter)] {
+    return ajouter(nom->text(), code->text(), choix->text());
+  });
+  d.d->open();
+  nom->setFocus();
+}
+
+void ListeEcoleScreen::ouvrirModificationSous(
+    const Row& ligne, const QString& titre, const NiveauParent& parent,
+    std::function<QCoro::Task<>(qint64, QString, QString)> modifier) {
+  const qint64 id = ligne.value(QStringLiteral("id")).toLongLong();
+  Dialogue d =
+      dialogue(QStringLiteral("dialogueModification"), titre, QStringLiteral("Modifier"), "primaire", false);
+  QLineEdit* nom = champ(d, QStringLiteral("Nom"), "nom", enTexte::champ(ligne, "nom"));
+  ChampChoixEcole* choix = champChoix(d, parent.libelle, parent.nom, enTexte::champ(ligne, parent.colonne));
+  brancherParent(choix, d, parent, true, false);
+  brancherEnregistrement(d, [id, nom, choix, modifier = std::move(modifier)] {
+    return puisVrai(modifier(id, nom->text(), choix->text()));
+  });
+  d.d->open();
+  nom->setFocus();
 }

@@ -80,6 +80,19 @@ struct CelluleEcole {
   const char* role = "";  // theme role: "" (body text), "discret", "accent", "erreur"
 };
 
+// The level above a list's rows (a class's option, an option's section): its field in the dialogs and
+// its picker (see ListeEcoleScreen::choisirCode).
+struct NiveauParent {
+  QString libelle;
+  const char* nom;      // the field's object name
+  const char* colonne;  // the row's column holding its code
+  QCoro::Task<Rows> (EcoleDataService::*lecture)();
+  QString nomChoix, titreChoix, vide;
+  QString tache;
+  bool feuilleAjout;  // the add dialog's picker as a bottom sheet (the change dialog's always is)
+  bool limiterAjout;  // that sheet no taller than half the window
+};
+
 // The fixed words and tables of one list screen.
 struct VueListeEcole {
   QCoro::Task<Rows> (EcoleDataService::*lecture)();  // the rows shown
@@ -175,8 +188,14 @@ class ListeEcoleScreen : public QWidget {
                        bool limiterHauteur, std::function<void(const QString&)> choix);
   // The code list `lecture` gives, picked into `champ`: `vide` said when there is none, a failure
   // shown; `nom`, `titre`, `enFeuille` and `limiterHauteur` as for ouvrirChoixCode.
-  QCoro::Task<> choisirCode(QPointer<QLineEdit> champ, std::function<QCoro::Task<Rows>()> lecture,
+  QCoro::Task<> choisirCode(QPointer<QLineEdit> champ, QCoro::Task<Rows> (EcoleDataService::*lecture)(),
                             QString nom, QString titre, QString vide, bool enFeuille, bool limiterHauteur);
+  // The add dialog of a level under `parent`: name, code and the parent's code picked.
+  void ouvrirAjoutSous(const QString& titre, const NiveauParent& parent,
+                       std::function<QCoro::Task<bool>(QString nom, QString code, QString parent)> ajouter);
+  // Its change dialog: the name and the parent's code (the code itself never changes).
+  void ouvrirModificationSous(const Row& ligne, const QString& titre, const NiveauParent& parent,
+                              std::function<QCoro::Task<>(qint64 id, QString nom, QString parent)> modifier);
   // Marks the list as drawn from the current rows: head-counts read again, then the views.
   void redessiner();
 
@@ -187,6 +206,8 @@ class ListeEcoleScreen : public QWidget {
   QCoro::Task<> reconstruire();
   QCoro::Task<> executerEnregistrement(Dialogue d, QString texte, std::function<QCoro::Task<bool>()> action);
   QCoro::Task<> executerSuppression(Dialogue d, Row ligne);
+  void brancherParent(ChampChoixEcole* champ, const Dialogue& d, const NiveauParent& parent, bool enFeuille,
+                      bool limiter);
   void remplirCartes();
   void remplirTable();
   void placerVue();

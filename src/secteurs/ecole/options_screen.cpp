@@ -7,6 +7,21 @@
 #include "core/sector_terms.h"
 #include "core/taches.h"
 
+namespace {
+NiveauParent sectionOS() {
+  return {QStringLiteral("Section"),
+          "section",
+          "section",
+          &EcoleDataService::getSections,
+          QStringLiteral("choixSection"),
+          QStringLiteral("Choisissez une section"),
+          QStringLiteral("Aucune section disponible."),
+          QStringLiteral("Options"),
+          true,
+          true};
+}
+}  // namespace
+
 OptionsScreen::OptionsScreen(QWidget* parent) : ListeEcoleScreen(parent) {
   setObjectName(QStringLiteral("OptionsScreen"));
   _data.refresh();
@@ -81,38 +96,14 @@ QCoro::Task<> OptionsScreen::updateFrais(qint64 id, QString nom, QString section
   return modifierLigne(id, {{QStringLiteral("nom"), nom}, {QStringLiteral("section"), section}});
 }
 
-QCoro::Task<> OptionsScreen::choisirSection(QPointer<QLineEdit> champ, bool depuisAjout) {
-  return choisirCode(
-      champ, [this] { return _data.getSections(); }, QStringLiteral("choixSection"),
-      QStringLiteral("Choisissez une section"), QStringLiteral("Aucune section disponible."), true,
-      depuisAjout);
-}
-
 void OptionsScreen::ouvrirAjout() {
-  Dialogue d = dialogue(QStringLiteral("dialogueAjout"), QStringLiteral("Ajouter une Option"),
-                        QStringLiteral("Enregistrer"), "primaire", false);
-  QLineEdit* nom = champ(d, QStringLiteral("Nom"), "nom");
-  QLineEdit* code = champ(d, QStringLiteral("Code"), "code");
-  ChampChoixEcole* section = champChoix(d, QStringLiteral("Section"), "section", {});
-  connect(section, &ChampChoixEcole::touche, d.d,
-          [this, section] { lancerTache(choisirSection(section, true), QStringLiteral("Options")); });
-  brancherEnregistrement(
-      d, [this, nom, code, section] { return addFrais(nom->text(), code->text(), section->text()); });
-  d.d->open();
-  nom->setFocus();
+  ouvrirAjoutSous(
+      QStringLiteral("Ajouter une Option"), sectionOS(),
+      [this](QString nom, QString code, QString section) { return addFrais(nom, code, section); });
 }
 
 void OptionsScreen::ouvrirModification(const Row& ligne) {
-  const qint64 id = ligne.value(QStringLiteral("id")).toLongLong();
-  Dialogue d = dialogue(QStringLiteral("dialogueModification"), QStringLiteral("Modifier option"),
-                        QStringLiteral("Modifier"), "primaire", false);
-  QLineEdit* nom = champ(d, QStringLiteral("Nom"), "nom", enTexte::champ(ligne, "nom"));
-  ChampChoixEcole* section =
-      champChoix(d, QStringLiteral("Section"), "section", enTexte::champ(ligne, "section"));
-  connect(section, &ChampChoixEcole::touche, d.d,
-          [this, section] { lancerTache(choisirSection(section, false), QStringLiteral("Options")); });
-  brancherEnregistrement(
-      d, [this, id, nom, section] { return puisVrai(updateFrais(id, nom->text(), section->text())); });
-  d.d->open();
-  nom->setFocus();
+  ouvrirModificationSous(
+      ligne, QStringLiteral("Modifier option"), sectionOS(),
+      [this](qint64 id, QString nom, QString section) { return updateFrais(id, nom, section); });
 }

@@ -31,7 +31,6 @@ class OptionsScreen : public ListeEcoleScreen {
   CarteEcole carte(const Row& ligne) const override;
 
  private:
-  QCoro::Task<> choisirSection(QPointer<QLineEdit> champ, bool depuisAjout);
   int compte(const Row& ligne) const;
   QList<Effectif> _effectifs;
   QHash<QString, int> _parCode;
