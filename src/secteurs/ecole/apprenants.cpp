@@ -787,29 +787,7 @@ QCoro::Task<> ApprenantsScreen::envoiApprenants1(QString code) {
 }
 
 QDialog* ApprenantsScreen::showMyModal(const QString& message) {
-  auto* d = new QDialog(window());
-  d->setObjectName(QStringLiteral("modalInformation"));
-  d->setWindowTitle(QStringLiteral("Information"));
-  d->setAttribute(Qt::WA_DeleteOnClose);
-  d->setModal(true);
-  auto* l = new QVBoxLayout(d);
-  l->setContentsMargins(20, 16, 20, 16);
-  auto* titre = new QLabel(QStringLiteral("Information"), d);
-  titre->setProperty("role", "titre");
-  l->addWidget(titre);
-  auto* texte = new QLabel(message, d);
-  texte->setObjectName(QStringLiteral("texteInformation"));
-  texte->setTextFormat(Qt::PlainText);
-  texte->setWordWrap(true);
-  l->addWidget(texte);
-  auto* ok = new QPushButton(QStringLiteral("OK"), d);
-  ok->setObjectName(QStringLiteral("ok"));
-  ok->setProperty("role", "primaire");
-  connect(ok, &QPushButton::clicked, d, &QDialog::accept);
-  l->addWidget(ok, 0, Qt::AlignRight);
-  poserVoile(d);
-  d->open();
-  return d;
+  return pageEcole::information(window(), message, false, true);
 }
 
 ApprenantsScreen::SourceAvatar ApprenantsScreen::sourceAvatar(const Row& ligne) {

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -19,6 +20,7 @@
 #include "ui/images.h"
 #include "ui/libelle.h"
 #include "ui/navigateur.h"
+#include "ui/voile.h"
 
 namespace {
 class AttenteDocumentPE : public QDialog {
@@ -103,6 +105,31 @@ QCheckBox* caseCochee(QVBoxLayout* colonne, const QString& texte, const QString&
   *sousTitre = libelle::enveloppe(QString(), parent, "discret");
   colonne->addWidget(*sousTitre);
   return c;
+}
+
+void boutonOk(QDialog* d, QVBoxLayout* colonne) {
+  auto* ok = new QPushButton(QStringLiteral("OK"), d);
+  ok->setObjectName(QStringLiteral("ok"));
+  ok->setProperty("role", "primaire");
+  QObject::connect(ok, &QPushButton::clicked, d, &QDialog::accept);
+  colonne->addWidget(ok, 0, Qt::AlignRight);
+}
+
+QDialog* information(QWidget* parent, const QString& message, bool titreEnveloppe, bool voile) {
+  auto* d = new QDialog(parent);
+  d->setObjectName(QStringLiteral("modalInformation"));
+  d->setWindowTitle(QStringLiteral("Information"));
+  d->setAttribute(Qt::WA_DeleteOnClose);
+  d->setModal(true);
+  auto* l = new QVBoxLayout(d);
+  l->setContentsMargins(20, 16, 20, 16);
+  l->addWidget(titreEnveloppe ? libelle::enveloppe(QStringLiteral("Information"), d, "titre")
+                              : libelle::simple(QStringLiteral("Information"), d, "titre"));
+  l->addWidget(libelle::enveloppe(message, d, nullptr, QStringLiteral("texteInformation")));
+  boutonOk(d, l);
+  if (voile) poserVoile(d);
+  d->open();
+  return d;
 }
 
 QVBoxLayout* feuille(QWidget* page, const QMargins& marges) {

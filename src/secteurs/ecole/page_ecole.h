@@ -51,6 +51,11 @@ QCheckBox* caseCochee(QVBoxLayout* colonne, const QString& texte, const QString&
 QVBoxLayout* feuille(QWidget* page, const QMargins& marges);
 // The "✕" of a sheet page, in `parent`: the navigator goes back from `page`.
 QToolButton* fermer(QWidget* page, QWidget* parent, const QString& nom);
+// The "OK" that closes `d`, at the right of the foot of `colonne`.
+void boutonOk(QDialog* d, QVBoxLayout* colonne);
+// "Information" over `message` and its OK, opened over `parent` (veiled when `voile`); a title that
+// wraps when `titreEnveloppe`.
+QDialog* information(QWidget* parent, const QString& message, bool titreEnveloppe, bool voile);
 // "Génération du document en cours...": only the document being ready closes it.
 QPointer<QDialog> attenteDocument(QWidget* ecran, bool boutonFermer = false);
 }  // namespace pageEcole

@@ -369,24 +369,7 @@ QCoro::Task<> DialoguePaiementFrais::choisirDate() {
 }
 
 QDialog* DialoguePaiementFrais::information(const QString& message) {
-  auto* d = new QDialog(this);
-  d->setObjectName(QStringLiteral("modalInformation"));
-  d->setWindowTitle(QStringLiteral("Information"));
-  d->setAttribute(Qt::WA_DeleteOnClose);
-  d->setModal(true);
-  auto* l = new QVBoxLayout(d);
-  l->setContentsMargins(20, 16, 20, 16);
-  l->addWidget(libelle::enveloppe(QStringLiteral("Information"), d, "titre"));
-  auto* texte = libelle::enveloppe(message, d);
-  texte->setObjectName(QStringLiteral("texteInformation"));
-  l->addWidget(texte);
-  auto* ok = new QPushButton(QStringLiteral("OK"), d);
-  ok->setObjectName(QStringLiteral("ok"));
-  ok->setProperty("role", "primaire");
-  connect(ok, &QPushButton::clicked, d, &QDialog::accept);
-  l->addWidget(ok, 0, Qt::AlignRight);
-  d->open();
-  return d;
+  return pageEcole::information(this, message, true, false);
 }
 
 void DialoguePaiementFrais::poserOccupe(bool oui) {
