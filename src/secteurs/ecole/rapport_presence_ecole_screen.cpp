@@ -319,18 +319,16 @@ QCoro::Task<> RapportPresenceEcoleScreen::_genererParJour() {
   const QDate jour = _jour;
   Rows lignes;
   QString erreur;
+  const std::function<QByteArray()> pdf = [&] {
+    return rapportPresence::pdfJour(_ctx, nom, jour, rapportPresence::tableauJour(lignes, _ctx), &_pages);
+  };
   try {
     lignes = co_await lignesJour(classe, jour);
   } catch (const std::exception& e) {
     erreur = texteErreur(e);
   }
   if (!self) co_return;
-  produire(
-      lignes, erreur,
-      [&] {
-        return rapportPresence::pdfJour(_ctx, nom, jour, rapportPresence::tableauJour(lignes, _ctx), &_pages);
-      },
-      QStringLiteral("presence_classe"));
+  produire(lignes, erreur, pdf, QStringLiteral("presence_classe"));
 }
 
 QCoro::Task<> RapportPresenceEcoleScreen::_genererAnalyse() {
@@ -348,20 +346,17 @@ QCoro::Task<> RapportPresenceEcoleScreen::_genererAnalyse() {
   const QDate de = _debut, a = _fin;
   Rows lignes;
   QString erreur;
+  const std::function<QByteArray()> pdf = [&] {
+    const int j = rapportPresence::_joursOuvres(_config, classe, de, a, _ctx);
+    return rapportPresence::pdfAnalyse(_ctx, nom, de, a, rapportPresence::tableauAnalyse(lignes, j), &_pages);
+  };
   try {
     lignes = co_await lignesAnalyse(classe, de, a);
   } catch (const std::exception& e) {
     erreur = texteErreur(e);
   }
   if (!self) co_return;
-  produire(
-      lignes, erreur,
-      [&] {
-        const int j = rapportPresence::_joursOuvres(_config, classe, de, a, _ctx);
-        return rapportPresence::pdfAnalyse(_ctx, nom, de, a, rapportPresence::tableauAnalyse(lignes, j),
-                                           &_pages);
-      },
-      QStringLiteral("analyse_presence"));
+  produire(lignes, erreur, pdf, QStringLiteral("analyse_presence"));
 }
 
 void RapportPresenceEcoleScreen::produire(const Rows& lignes, const QString& erreur,
