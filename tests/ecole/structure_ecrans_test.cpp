@@ -66,6 +66,24 @@ TEST_F(EcransStructure, GlissementDUneCarteOuvreModificationOuSuppression) {
   EXPECT_EQ(e->findChildren<CarteGlissanteEcole*>("carte").size(), 1);  // the card stays
 }
 
+// Dragged, the card moves by half the distance over the margins the style gave it, and gets them back.
+TEST_F(EcransStructure, GlissementGardeLesMargesDeLaCarte) {
+  semer("classes", {{"nom", "6e A"}, {"code", "C6A"}, {"optiona", "SC"}, {"iu", "IU1"}});
+  auto* e = ouvrir<ClassesScreen>();
+  auto* carte = e->findChild<CarteGlissanteEcole*>("carte");
+  ASSERT_NE(carte, nullptr);
+  const QMargins repos = carte->contentsMargins();
+  for (const int dx : {60, -60}) {
+    SCOPED_TRACE(dx);
+    const QPoint depart(carte->width() / 2, carte->height() / 2);
+    QTest::mousePress(carte, Qt::LeftButton, {}, depart);
+    QTest::mouseMove(carte, depart + QPoint(dx, 0));
+    EXPECT_EQ(carte->contentsMargins(), repos + QMargins(dx > 0 ? 30 : 0, 0, dx < 0 ? 30 : 0, 0));
+    QTest::mouseRelease(carte, Qt::LeftButton, {}, depart + QPoint(dx, 0));
+    EXPECT_EQ(carte->contentsMargins(), repos);
+  }
+}
+
 // The add dialog of the options: the section picker, the saving state, the refused duplicate
 // that keeps the dialog open, a server failure shown with the dialog ready again.
 TEST_F(EcransStructure, DialogueAjoutAvecChoixDeSectionEtDoublon) {

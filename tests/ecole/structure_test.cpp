@@ -42,7 +42,7 @@ const std::vector<EcranSE>& ecransSE() {
        [](ListeEcoleScreen* s, Row l, QString n) {
          return static_cast<AnneesScreen*>(s)->updateClass(idSE(l), n);
        },
-       [](ListeEcoleScreen* s, Row l) { return static_cast<AnneesScreen*>(s)->deleteClass(idSE(l)); }},
+       [](ListeEcoleScreen* s, Row l) { return s->supprimerParId(idSE(l)); }},
       {"SectionsScreen", "sections", "/meruva/mob/sync_sections.php", "sections", "",
        "Sections synchronisées en ligne avec succès !", [] { return new SectionsScreen; },
        [](ListeEcoleScreen* s, QString n, QString c, QString) {
@@ -51,9 +51,7 @@ const std::vector<EcranSE>& ecransSE() {
        [](ListeEcoleScreen* s, Row l, QString n) {
          return static_cast<SectionsScreen*>(s)->updateClass(idSE(l), l.value("iu").toString(), n);
        },
-       [](ListeEcoleScreen* s, Row l) {
-         return static_cast<SectionsScreen*>(s)->deleteClass(idSE(l), l.value("iu").toString());
-       }},
+       [](ListeEcoleScreen* s, Row l) { return s->supprimerParId(idSE(l), l.value("iu").toString()); }},
       {"OptionsScreen", "optionsEcole", "/meruva/mob/sync_options_ecole.php", "options_ecole", "section",
        "Options école synchronisées en ligne avec succès !", [] { return new OptionsScreen; },
        [](ListeEcoleScreen* s, QString n, QString c, QString p) {
@@ -62,7 +60,7 @@ const std::vector<EcranSE>& ecransSE() {
        [](ListeEcoleScreen* s, Row l, QString n) {
          return static_cast<OptionsScreen*>(s)->updateFrais(idSE(l), n, l.value("section").toString());
        },
-       [](ListeEcoleScreen* s, Row l) { return static_cast<OptionsScreen*>(s)->deleteFrais(idSE(l)); }},
+       [](ListeEcoleScreen* s, Row l) { return s->supprimerParId(idSE(l)); }},
       {"ClassesScreen", "classes", "/meruva/mob/sync_classes.php", "classes", "optiona",
        "Classes synchronisées en ligne avec succès !", [] { return new ClassesScreen; },
        [](ListeEcoleScreen* s, QString n, QString c, QString p) {
@@ -71,7 +69,7 @@ const std::vector<EcranSE>& ecransSE() {
        [](ListeEcoleScreen* s, Row l, QString n) {
          return static_cast<ClassesScreen*>(s)->updateClass(idSE(l), n, l.value("optiona").toString());
        },
-       [](ListeEcoleScreen* s, Row l) { return static_cast<ClassesScreen*>(s)->deleteClass(idSE(l)); }},
+       [](ListeEcoleScreen* s, Row l) { return s->supprimerParId(idSE(l)); }},
       {"FraisScreen", "fraisAutres", "/meruva/mob/sync_frais_autres.php", "frais_autres", "",
        "Frais autres synchronisés en ligne avec succès !", [] { return new FraisScreen; },
        [](ListeEcoleScreen* s, QString n, QString c, QString) {
@@ -80,7 +78,7 @@ const std::vector<EcranSE>& ecransSE() {
        [](ListeEcoleScreen* s, Row l, QString n) {
          return static_cast<FraisScreen*>(s)->updateFrais(idSE(l), n, "USD", "", "", 10);
        },
-       [](ListeEcoleScreen* s, Row l) { return static_cast<FraisScreen*>(s)->deleteFrais(idSE(l)); }},
+       [](ListeEcoleScreen* s, Row l) { return s->supprimerParId(idSE(l)); }},
   };
   return e;
 }
@@ -329,7 +327,7 @@ TEST_F(StructureEcole, PousseeEchoueeNeMontreRienEtNeMarqueRien) {
   CaptureJournal journal;
   auto* e = static_cast<ClassesScreen*>(ouvrirSE(c));
   Avis::erreur("repère");
-  attendre(e->envoiClasses());
+  attendre(e->envoyer());
   EXPECT_EQ(poussees(c.chemin), 0);
   EXPECT_TRUE(journal.contient(structureEcole::kAucuneDonnee));
   EXPECT_EQ(Avis::dernier(), "repère");

@@ -69,7 +69,8 @@ AnneesScreen::AnneesScreen(QWidget* parent) : ListeEcoleScreen(parent) {
   const QString pluriel =
       Terms::isUniversite() ? QStringLiteral("Années académiques") : QStringLiteral("Années Scolaires");
   construire(
-      {QStringLiteral("anneescolaire"),
+      {&EcoleDataService::getAnnees,
+       QStringLiteral("anneescolaire"),
        QStringLiteral("id INTEGER PRIMARY KEY AUTOINCREMENT, nom TEXT NOT NULL DEFAULT 'no', idm TEXT NOT "
                       "NULL DEFAULT 'no', id_suc TEXT NOT NULL DEFAULT 'no', iu TEXT NOT NULL DEFAULT "
                       "'no', code TEXT NOT NULL DEFAULT 'no', status TEXT NOT NULL DEFAULT 0"),
@@ -81,16 +82,14 @@ AnneesScreen::AnneesScreen(QWidget* parent) : ListeEcoleScreen(parent) {
        QStringLiteral("Importer les ") + pluriel,
        QStringLiteral("Exporter les ") + pluriel,
        {QStringLiteral("nom"), QStringLiteral("code")},
-       {QStringLiteral("Nom"), QStringLiteral("Code"), QStringLiteral("Effectif")}});
+       {QStringLiteral("Nom"), QStringLiteral("Code"), QStringLiteral("Effectif")},
+       QStringLiteral("Erreur lors du chargement : "),
+       QStringLiteral("Êtes-vous sûr de vouloir supprimer cette ") + anneeMinAS() + QStringLiteral(" ?"),
+       (Terms::isUniversite() ? QStringLiteral("Années académiques") : QStringLiteral("Années scolaires")) +
+           QStringLiteral(" synchronisées en ligne avec succès !")});
 }
-
-QCoro::Task<Rows> AnneesScreen::lire() { return _data.getAnnees(); }
 
 QCoro::Task<> AnneesScreen::lireComptes() { _comptes = co_await _data.countApprenantsByAnnee(); }
-
-void AnneesScreen::echecChargement(const QString& texte) {
-  Avis::erreur(QStringLiteral("Erreur lors du chargement : ") + texte, Avis::kDureeLongueMs, window());
-}
 
 int AnneesScreen::compte(const Row& ligne) const { return _comptes.value(enTexte::champ(ligne, "code"), 0); }
 
@@ -111,19 +110,6 @@ CarteEcole AnneesScreen::carte(const Row& l) const {
   c.sous = QString::number(n) + QLatin1Char(' ') + Terms::etudiant() + QStringLiteral("(s)");
   c.roleSous = n < 1 ? "discret" : "accent";
   return c;
-}
-
-QString AnneesScreen::questionSuppression() const {
-  return QStringLiteral("Êtes-vous sûr de vouloir supprimer cette ") + anneeMinAS() + QStringLiteral(" ?");
-}
-
-QString AnneesScreen::succesEnvoi() const {
-  return (Terms::isUniversite() ? QStringLiteral("Années académiques") : QStringLiteral("Années scolaires")) +
-         QStringLiteral(" synchronisées en ligne avec succès !");
-}
-
-QCoro::Task<> AnneesScreen::supprimerLigne(Row ligne) {
-  return deleteClass(ligne.value(QStringLiteral("id")).toLongLong());
 }
 
 QCoro::Task<bool> AnneesScreen::addClass(QString nom, QString code) {
@@ -149,8 +135,6 @@ QCoro::Task<> AnneesScreen::updateClass(qint64 id, QString nom) {
   if (const QString manque = manqueAS(nom, std::nullopt); !manque.isEmpty()) throw ErreurMeruva(manque);
   return modifierLigne(id, {{QStringLiteral("nom"), nom}});
 }
-
-QCoro::Task<> AnneesScreen::deleteClass(qint64 id) { return supprimerParId(id); }
 
 QCoro::Task<bool> AnneesScreen::demanderAnneeCourante(QString nom) {
   ChampsFormulaire champs;

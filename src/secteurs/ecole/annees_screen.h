@@ -22,21 +22,13 @@ class AnneesScreen : public ListeEcoleScreen {
   void ouvrirModification(const Row& ligne) override;
   QCoro::Task<bool> addClass(QString nom, QString code);
   QCoro::Task<> updateClass(qint64 id, QString nom);
-  QCoro::Task<> deleteClass(qint64 id);
-  QString _iuFor(qint64 id) const { return iuPour(id); }
-  QCoro::Task<> envoiAnneesScolaires() { return envoyer(); }
   // Asks the server to make that year the current one: true only on the body "success".
   static QCoro::Task<bool> demanderAnneeCourante(QString nom);
 
  protected:
-  QCoro::Task<Rows> lire() override;
   QCoro::Task<> lireComptes() override;
-  void echecChargement(const QString& texte) override;
   QList<CelluleEcole> cellules(const Row& ligne) const override;
   CarteEcole carte(const Row& ligne) const override;
-  QString questionSuppression() const override;
-  QCoro::Task<> supprimerLigne(Row ligne) override;
-  QString succesEnvoi() const override;
 
  private:
   struct Case;

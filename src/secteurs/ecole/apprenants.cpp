@@ -39,6 +39,7 @@
 #include "core/sector_terms.h"
 #include "core/serveur_client.h"
 #include "core/taches.h"
+#include "secteurs/ecole/page_ecole.h"
 #include "secteurs/ecole/section_option_classe_selector.h"
 #include "secteurs/ecole/sync_images_apprenants.h"
 #include "ui/anneau.h"
@@ -406,38 +407,28 @@ ApprenantsScreen::ApprenantsScreen(QWidget* parent) : QWidget(parent) {
 ApprenantsScreen::~ApprenantsScreen() { _minuterie->arreter(); }
 
 QWidget* ApprenantsScreen::_buildAppBar() {
-  auto* barre = surface::cadre(this, "barre");
-  auto* l = disposition::ligne(barre, {8, 6, 8, 6});
-  auto* retour =
-      bouton::outil(QStringLiteral("←"), QStringLiteral("Retour"), barre, QStringLiteral("retour"), "retour");
-  connect(retour, &QToolButton::clicked, this, [this] {
-    if (auto* nav = Navigateur::de(this)) nav->replace(QStringLiteral("Dashboard"));
-  });
-  l->addWidget(retour);
-  _recherche = new QLineEdit(barre);
+  QToolButton* retour = nullptr;
+  QFrame* barre = pageEcole::barreRegistre(
+      this, &retour, &_recherche, &_boutonMenu, QStringLiteral("menuApprenants"),
+      QStringLiteral("menuRegistre"),
+      [this](QHBoxLayout* l) {
+        _boutonFiltre = new QToolButton(l->parentWidget());
+        _boutonFiltre->setObjectName(QStringLiteral("filtres"));
+        _boutonFiltre->setProperty("role", "icone");
+        _boutonFiltre->setText(QStringLiteral("⛛"));
+        _boutonFiltre->setToolTip(QStringLiteral("Filtrer par section/option/") + Terms::classeMin());
+        connect(_boutonFiltre, &QToolButton::clicked, this, &ApprenantsScreen::basculerFiltres);
+        l->addWidget(_boutonFiltre);
+      },
+      [this](QMenu* m) {
+        for (const auto& [libelle, valeur] : entreesMenu())
+          m->addAction(libelle, this, [this, v = valeur] { choisirMenu(v); });
+      });
   _recherche->setObjectName(QStringLiteral("rechercheApprenants"));
   _recherche->setPlaceholderText(QStringLiteral("Rechercher un ") + Terms::etudiant() +
                                  QStringLiteral("..."));
   _recherche->setClearButtonEnabled(true);
   connect(_recherche, &QLineEdit::textChanged, this, &ApprenantsScreen::_onSearchChanged);
-  l->addWidget(_recherche, 1);
-  _boutonFiltre =
-      bouton::outil(QStringLiteral("⛛"), QStringLiteral("Filtrer par section/option/") + Terms::classeMin(),
-                    barre, QStringLiteral("filtres"), "icone");
-  connect(_boutonFiltre, &QToolButton::clicked, this, &ApprenantsScreen::basculerFiltres);
-  l->addWidget(_boutonFiltre);
-  l->addWidget(new ImageTheme(QStringLiteral("assets/images/logomeruva.png"), QSize(35, 35), barre));
-  _boutonMenu = bouton::outil(QStringLiteral("⋮"), QStringLiteral("Menu"), barre,
-                              QStringLiteral("menuApprenants"), "icone");
-  connect(_boutonMenu, &QToolButton::clicked, this, [this] {
-    auto* m = new QMenu(this);
-    m->setObjectName(QStringLiteral("menuRegistre"));
-    m->setAttribute(Qt::WA_DeleteOnClose);
-    for (const auto& [libelle, valeur] : entreesMenu())
-      m->addAction(libelle, this, [this, v = valeur] { choisirMenu(v); });
-    m->popup(_boutonMenu->mapToGlobal(QPoint(0, _boutonMenu->height())));
-  });
-  l->addWidget(_boutonMenu);
   return barre;
 }
 
@@ -793,22 +784,7 @@ QCoro::Task<> ApprenantsScreen::envoiApprenants1(QString code) {
 }
 
 QDialog* ApprenantsScreen::showMyModal(const QString& message) {
-  auto* d = new QDialog(window());
-  d->setObjectName(QStringLiteral("modalInformation"));
-  d->setWindowTitle(QStringLiteral("Information"));
-  d->setAttribute(Qt::WA_DeleteOnClose);
-  d->setModal(true);
-  auto* l = disposition::colonne(d, {20, 16, 20, 16});
-  auto* titre = libelle::simple(QStringLiteral("Information"), d, "titre");
-  l->addWidget(titre);
-  auto* texte = libelle::enveloppe(message, d, nullptr, QStringLiteral("texteInformation"));
-  l->addWidget(texte);
-  auto* ok = bouton::simple(QStringLiteral("OK"), d, "primaire", QStringLiteral("ok"));
-  connect(ok, &QPushButton::clicked, d, &QDialog::accept);
-  l->addWidget(ok, 0, Qt::AlignRight);
-  poserVoile(d);
-  d->open();
-  return d;
+  return pageEcole::information(window(), message, false, true);
 }
 
 ApprenantsScreen::SourceAvatar ApprenantsScreen::sourceAvatar(const Row& ligne) {

@@ -116,13 +116,9 @@ BaremesFraisAnneeScreen::BaremesFraisAnneeScreen(QWidget* parent)
           QStringLiteral(" en cours enregistre son barème automatiquement : cet écran sert aux "
                          "années passées."),
       carte1, "discret"));
-  l1->addWidget(libelle::enveloppe(QStringLiteral("📅  ") + Terms::anneeScolaire(), carte1, "petit"));
-  _listeAnnees = new QComboBox(carte1);
-  _listeAnnees->setObjectName(QStringLiteral("anneeBareme"));
-  _listeAnnees->setFocusPolicy(Qt::StrongFocus);
-  connect(_listeAnnees, &QComboBox::activated, this,
-          [this](int i) { choisirAnnee(_listeAnnees->itemText(i)); });
-  l1->addWidget(_listeAnnees);
+  _listeAnnees = pageEcole::listeAnnees(l1, QStringLiteral("📅  ") + Terms::anneeScolaire(),
+                                        QStringLiteral("anneeBareme"), this,
+                                        [this](const QString& annee) { choisirAnnee(annee); });
   auto* limite =
       libelle::enveloppe(QStringLiteral("Limiter à une ") + Terms::classeMin() +
                              QStringLiteral(" (facultatif — utile si les montants diffèrent selon la ") +
@@ -130,21 +126,14 @@ BaremesFraisAnneeScreen::BaremesFraisAnneeScreen(QWidget* parent)
                          carte1, "petit");
   limite->setStyleSheet(QStringLiteral("font-weight: bold;"));
   l1->addWidget(limite);
-  _selecteur = new SectionOptionClasseSelector(true, {}, {}, {}, carte1);
-  _selecteur->setObjectName(QStringLiteral("selecteurBareme"));
-  connect(_selecteur, &SectionOptionClasseSelector::selectionChangee, this,
-          [this](const QString&, const QString&, const QString& classe) { choisirClasse(classe); });
-  l1->addWidget(_selecteur);
+  _selecteur = pageEcole::selecteurClasse(l1, QStringLiteral("selecteurBareme"), this,
+                                          [this](const QString& classe) { choisirClasse(classe); });
   _comptes = libelle::enveloppe(QString(), carte1, "discret");
   _comptes->setObjectName(QStringLiteral("comptesBareme"));
   l1->addWidget(_comptes);
-  _ecraser = new QCheckBox(QStringLiteral("Remplacer les barèmes existants"), carte1);
-  _ecraser->setObjectName(QStringLiteral("ecraserBaremes"));
-  _ecraser->setChecked(true);
-  connect(_ecraser, &QCheckBox::toggled, this, [this] { afficher(); });
-  l1->addWidget(_ecraser);
-  _sousTitreEcraser = libelle::enveloppe(QString(), carte1, "discret");
-  l1->addWidget(_sousTitreEcraser);
+  _ecraser = pageEcole::caseCochee(l1, QStringLiteral("Remplacer les barèmes existants"),
+                                   QStringLiteral("ecraserBaremes"), &_sousTitreEcraser, this,
+                                   [this] { afficher(); });
 
   QVBoxLayout* l2 = pageEcole::carte(lc);
   QWidget* carte2 = l2->parentWidget();

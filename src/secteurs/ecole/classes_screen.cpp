@@ -11,12 +11,28 @@
 #include "core/taches.h"
 #include "ui/avis.h"
 
+namespace {
+NiveauParent optionCS() {
+  return {QStringLiteral("Option"),
+          "option",
+          "optiona",
+          &EcoleDataService::getOptions,
+          QStringLiteral("choixOption"),
+          QStringLiteral("Choisissez une option"),
+          QStringLiteral("Aucune option disponible."),
+          QStringLiteral("Classes"),
+          false,
+          false};
+}
+}  // namespace
+
 ClassesScreen::ClassesScreen(QWidget* parent) : ListeEcoleScreen(parent) {
   setObjectName(QStringLiteral("ClassesScreen"));
   _data.refresh();
   Terms::setSecteur(PreferencesStore::instance().texte(QStringLiteral("secteur")));
   construire(
-      {QStringLiteral("classes"),
+      {&EcoleDataService::getClasses,
+       QStringLiteral("classes"),
        QStringLiteral("id INTEGER PRIMARY KEY AUTOINCREMENT, nom TEXT NOT NULL DEFAULT 'no', idm TEXT NOT "
                       "NULL DEFAULT 'no', id_suc TEXT NOT NULL DEFAULT 'no', iu TEXT NOT NULL DEFAULT "
                       "'no', code TEXT NOT NULL DEFAULT 'no', optiona TEXT NOT NULL DEFAULT 'no', status "
@@ -29,11 +45,12 @@ ClassesScreen::ClassesScreen(QWidget* parent) : ListeEcoleScreen(parent) {
        QStringLiteral("Importer les ") + Terms::classes(),
        QStringLiteral("Exporter les ") + Terms::classes(),
        {QStringLiteral("nom"), QStringLiteral("code")},
-       {QStringLiteral("Nom"), QStringLiteral("Code"), QStringLiteral("Option"),
-        QStringLiteral("Effectif")}});
+       {QStringLiteral("Nom"), QStringLiteral("Code"), QStringLiteral("Option"), QStringLiteral("Effectif")},
+       QStringLiteral("Erreur de chargement : "),
+       QStringLiteral("Êtes-vous sûr de vouloir supprimer cette ") + Terms::classeMin() +
+           QStringLiteral(" ?"),
+       Terms::classes() + QStringLiteral(" synchronisées en ligne avec succès !")});
 }
-
-QCoro::Task<Rows> ClassesScreen::lire() { return _data.getClasses(); }
 
 QCoro::Task<int> ClassesScreen::getApprenantsCount(QString optiona, QString code) {
   auto& p = PreferencesStore::instance();
@@ -76,10 +93,6 @@ QCoro::Task<> ClassesScreen::lireComptes() {
   _comptes = std::move(comptes);
 }
 
-void ClassesScreen::echecChargement(const QString& texte) {
-  Avis::erreur(QStringLiteral("Erreur de chargement : ") + texte, Avis::kDureeLongueMs, window());
-}
-
 QList<CelluleEcole> ClassesScreen::cellules(const Row& l) const {
   return {{enTexte::champ(l, "nom"), true},
           {enTexte::champ(l, "code"), false, "discret"},
@@ -98,19 +111,6 @@ CarteEcole ClassesScreen::carte(const Row& l) const {
   return c;
 }
 
-QString ClassesScreen::questionSuppression() const {
-  return QStringLiteral("Êtes-vous sûr de vouloir supprimer cette ") + Terms::classeMin() +
-         QStringLiteral(" ?");
-}
-
-QString ClassesScreen::succesEnvoi() const {
-  return Terms::classes() + QStringLiteral(" synchronisées en ligne avec succès !");
-}
-
-QCoro::Task<> ClassesScreen::supprimerLigne(Row l) {
-  return deleteClass(l.value(QStringLiteral("id")).toLongLong());
-}
-
 QCoro::Task<bool> ClassesScreen::addClass(QString nom, QString code, QString optiona) {
   return ajouterLigne(
       {{QStringLiteral("nom"), nom}, {QStringLiteral("code"), code}, {QStringLiteral("optiona"), optiona}});
@@ -120,53 +120,13 @@ QCoro::Task<> ClassesScreen::updateClass(qint64 id, QString nom, QString optiona
   return modifierLigne(id, {{QStringLiteral("nom"), nom}, {QStringLiteral("optiona"), optiona}});
 }
 
-QCoro::Task<> ClassesScreen::deleteClass(qint64 id) { return supprimerParId(id); }
-
-QCoro::Task<> ClassesScreen::choisirOption(QPointer<QLineEdit> champ, bool enFeuille) {
-  QPointer<ClassesScreen> self(this);
-  Rows options;
-  try {
-    options = co_await _data.getOptions();
-  } catch (const std::exception& e) {
-    if (self) Avis::erreur(QStringLiteral("Erreur : ") + texteErreur(e), Avis::kDureeLongueMs, window());
-    co_return;
-  }
-  if (!self) co_return;
-  if (options.isEmpty()) {
-    Avis::info(QStringLiteral("Aucune option disponible."), Avis::kDureeCourteMs, window());
-    co_return;
-  }
-  ouvrirChoixCode(options, QStringLiteral("choixOption"), QStringLiteral("Choisissez une option"), enFeuille,
-                  false, [champ](const QString& code) {
-                    if (champ) champ->setText(code);
-                  });
-}
-
 void ClassesScreen::ouvrirAjout() {
-  Dialogue d = dialogue(QStringLiteral("dialogueAjout"), QStringLiteral("Ajouter une ") + Terms::classeMin(),
-                        QStringLiteral("Enregistrer"), "primaire", false);
-  QLineEdit* nom = champ(d, QStringLiteral("Nom"), "nom");
-  QLineEdit* code = champ(d, QStringLiteral("Code"), "code");
-  ChampChoixEcole* option = champChoix(d, QStringLiteral("Option"), "option", {});
-  connect(option, &ChampChoixEcole::touche, d.d,
-          [this, option] { lancerTache(choisirOption(option, false), QStringLiteral("Classes")); });
-  brancherEnregistrement(
-      d, [this, nom, code, option] { return addClass(nom->text(), code->text(), option->text()); });
-  d.d->open();
-  nom->setFocus();
+  ouvrirAjoutSous(QStringLiteral("Ajouter une ") + Terms::classeMin(), optionCS(),
+                  [this](QString nom, QString code, QString option) { return addClass(nom, code, option); });
 }
 
 void ClassesScreen::ouvrirModification(const Row& ligne) {
-  const qint64 id = ligne.value(QStringLiteral("id")).toLongLong();
-  Dialogue d = dialogue(QStringLiteral("dialogueModification"), QStringLiteral("Modifier"),
-                        QStringLiteral("Modifier"), "primaire", false);
-  QLineEdit* nom = champ(d, QStringLiteral("Nom"), "nom", enTexte::champ(ligne, "nom"));
-  ChampChoixEcole* option =
-      champChoix(d, QStringLiteral("Option"), "option", enTexte::champ(ligne, "optiona"));
-  connect(option, &ChampChoixEcole::touche, d.d,
-          [this, option] { lancerTache(choisirOption(option, true), QStringLiteral("Classes")); });
-  brancherEnregistrement(
-      d, [this, id, nom, option] { return puisVrai(updateClass(id, nom->text(), option->text())); });
-  d.d->open();
-  nom->setFocus();
+  ouvrirModificationSous(
+      ligne, QStringLiteral("Modifier"), optionCS(),
+      [this](qint64 id, QString nom, QString option) { return updateClass(id, nom, option); });
 }

@@ -15,26 +15,17 @@ class ClassesScreen : public ListeEcoleScreen {
   void ouvrirModification(const Row& ligne) override;
   QCoro::Task<bool> addClass(QString nom, QString code, QString optiona);
   QCoro::Task<> updateClass(qint64 id, QString nom, QString optiona);
-  QCoro::Task<> deleteClass(qint64 id);
-  QString _iuFromId(qint64 id) const { return iuPour(id); }
-  QCoro::Task<> envoiClasses() { return envoyer(); }
   // Live pupils of that class on the device; 0 (and a console line) when they cannot be read.
   static QCoro::Task<int> getApprenantsCount(QString optiona, QString code);
   // The head-count shown for the row of that id.
   int effectif(qint64 id) const { return _comptes.value(id, 0); }
 
  protected:
-  QCoro::Task<Rows> lire() override;
   QCoro::Task<> lireComptes() override;
-  void echecChargement(const QString& texte) override;
   QList<CelluleEcole> cellules(const Row& ligne) const override;
   CarteEcole carte(const Row& ligne) const override;
-  QString questionSuppression() const override;
-  QCoro::Task<> supprimerLigne(Row ligne) override;
-  QString succesEnvoi() const override;
 
  private:
-  QCoro::Task<> choisirOption(QPointer<QLineEdit> champ, bool enFeuille);
   int compte(const Row& l) const { return effectif(l.value(QStringLiteral("id")).toLongLong()); }
   QHash<qint64, int> _comptes;
 };

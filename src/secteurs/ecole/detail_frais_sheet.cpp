@@ -17,6 +17,7 @@
 #include "core/taches.h"
 #include "rapports/rapport_genere.h"
 #include "secteurs/ecole/frais_eleve.h"
+#include "secteurs/ecole/page_ecole.h"
 #include "ui/anneau.h"
 #include "ui/barre_message.h"
 #include "ui/bouton.h"
@@ -52,22 +53,15 @@ DetailFraisSheet::DetailFraisSheet(const QVariantMap& args, QWidget* parent) : P
   setObjectName(QStringLiteral("_showDetailBottomSheet"));
   setAutoFillBackground(true);
   _apprenant = args.value(QStringLiteral("apprenant")).toMap();
-  auto* racine = disposition::colonne(this, {});
-  auto* feuille = surface::cadre(this, "feuille");
-  racine->addWidget(feuille);
-  auto* l = disposition::colonne(feuille, {20, 10, 20, 14});
+  QVBoxLayout* l = pageEcole::feuille(this, {20, 10, 20, 14});
+  QWidget* feuille = l->parentWidget();
   auto* haut = new QHBoxLayout;
   auto* poignee = libelle::enveloppe(QString(), feuille, "poignee");
   poignee->setFixedSize(40, 5);
   haut->addStretch();
   haut->addWidget(poignee);
   haut->addStretch();
-  auto* fermer =
-      bouton::outil(QStringLiteral("✕"), QStringLiteral("Fermer"), feuille, QStringLiteral("fermerDetail"));
-  connect(fermer, &QToolButton::clicked, this, [this] {
-    if (auto* nav = Navigateur::de(this)) nav->back();
-  });
-  haut->addWidget(fermer);
+  haut->addWidget(pageEcole::fermer(this, feuille, QStringLiteral("fermerDetail")));
   l->addLayout(haut);
   auto* titre = libelle::enveloppe(QStringLiteral("Détails des frais - ") +
                                        _apprenant.value(QStringLiteral("nom")).toString() + QLatin1Char(' ') +

@@ -176,12 +176,9 @@ bool DialogueApprenantReseau::eventFilter(QObject* o, QEvent* e) {
 
 void DialogueApprenantReseau::message(const QString& texte) { BarreMessage::montrer(this, texte, 4000); }
 
-QDialog* DialogueApprenantReseau::feuille(const QString& nom, const QString& titre) {
-  return feuilleReseau::creer(this, nom, titre);
-}
-
 QDialog* DialogueApprenantReseau::choisirGenre() {
-  QDialog* d = feuille(QStringLiteral("feuilleGenreReseau"), QStringLiteral("Choisissez le genre"));
+  QDialog* d =
+      feuilleReseau::creer(this, QStringLiteral("feuilleGenreReseau"), QStringLiteral("Choisissez le genre"));
   for (const auto& [lettre, signe] : {std::pair{QStringLiteral("M"), QStringLiteral("♂")},
                                       std::pair{QStringLiteral("F"), QStringLiteral("♀")}}) {
     auto* b = bouton::simple(signe + QStringLiteral("  ") + lettre, d, "secondaire",
@@ -223,7 +220,8 @@ QDialog* DialogueApprenantReseau::choisirReference(const QString& colonne) {
     message(QString::fromUtf8(ref.vide));
     return nullptr;
   }
-  QDialog* d = feuille(QStringLiteral("feuilleReference_") + colonne, QString::fromUtf8(ref.titre));
+  QDialog* d =
+      feuilleReseau::creer(this, QStringLiteral("feuilleReference_") + colonne, QString::fromUtf8(ref.titre));
   auto* liste = new QListWidget(d);
   liste->setObjectName(QStringLiteral("listeReference_") + colonne);
   for (const Row& r : lignes) {

@@ -40,7 +40,6 @@ class DialogueApprenantReseau : public QDialog {
   bool eventFilter(QObject* o, QEvent* e) override;
 
  private:
-  QDialog* feuille(const QString& nom, const QString& titre);
   void message(const QString& texte);
 
   QPointer<RegistreReseauScreen> _registre;

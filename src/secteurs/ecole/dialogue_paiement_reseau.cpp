@@ -39,6 +39,8 @@
 #include "ui/police.h"
 
 namespace {
+// The pickers' titles: 18 px, in points.
+constexpr qreal kTitreDPR = 18 * 0.75;
 // The choosers' plain amount: 150 reads 150.0.
 QString simpleDPR(const QVariant& v) { return montants::formatSimple(lecteurNombre::valeur(v).value_or(0)); }
 
@@ -160,10 +162,6 @@ bool DialoguePaiementReseau::eventFilter(QObject* o, QEvent* e) {
   return true;
 }
 
-QDialog* DialoguePaiementReseau::feuille(const QString& nom, const QString& titre) {
-  return feuilleReseau::creer(this, nom, titre, 18 * 0.75);
-}
-
 QDialog* DialoguePaiementReseau::choisirFrais() {
   const QString devise = preference::texte(QStringLiteral("devise"));
   Rows catalogue;
@@ -179,8 +177,8 @@ QDialog* DialoguePaiementReseau::choisirFrais() {
     message(QStringLiteral("Aucun frais disponible."));
     return nullptr;
   }
-  QDialog* d =
-      feuille(QStringLiteral("feuilleFraisReseau"), QStringLiteral("Choisissez le libellé de Frais"));
+  QDialog* d = feuilleReseau::creer(this, QStringLiteral("feuilleFraisReseau"),
+                                    QStringLiteral("Choisissez le libellé de Frais"), kTitreDPR);
   auto* liste = new QListWidget(d);
   liste->setObjectName(QStringLiteral("listeFraisReseau"));
   auto* scolaire = new QListWidgetItem(
@@ -237,7 +235,8 @@ QDialog* DialoguePaiementReseau::choisirAnnee() {
     message(QStringLiteral("Aucune année d'entrée disponible."));
     return nullptr;
   }
-  QDialog* d = feuille(QStringLiteral("feuilleAnneeReseau"), QStringLiteral("Choisissez une année scolaire"));
+  QDialog* d = feuilleReseau::creer(this, QStringLiteral("feuilleAnneeReseau"),
+                                    QStringLiteral("Choisissez une année scolaire"), kTitreDPR);
   auto* liste = new QListWidget(d);
   liste->setObjectName(QStringLiteral("listeAnneesReseau"));
   for (const Row& r : annees) liste->addItem(enTexte::champ(r, "nom"));

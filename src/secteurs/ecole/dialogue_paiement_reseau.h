@@ -46,7 +46,6 @@ class DialoguePaiementReseau : public QDialog {
   bool eventFilter(QObject* o, QEvent* e) override;
 
  private:
-  QDialog* feuille(const QString& nom, const QString& titre);
   void message(const QString& texte);
 
   QPointer<RegistreReseauScreen> _registre;

@@ -45,7 +45,8 @@ FraisScreen::FraisScreen(QWidget* parent) : ListeEcoleScreen(parent) {
   _data.refresh();
   // The sector words stay those the application holds.
   construire(
-      {QStringLiteral("fraisAutres"),
+      {&EcoleDataService::getFrais,
+       QStringLiteral("fraisAutres"),
        QStringLiteral("id INTEGER PRIMARY KEY AUTOINCREMENT, nom TEXT NOT NULL DEFAULT 'no', idm TEXT NOT "
                       "NULL DEFAULT 'no', id_suc TEXT NOT NULL DEFAULT 'no', iu TEXT NOT NULL DEFAULT "
                       "'no', code TEXT NOT NULL DEFAULT 'no', montant REAL NOT NULL DEFAULT 0.00, devise "
@@ -58,7 +59,10 @@ FraisScreen::FraisScreen(QWidget* parent) : ListeEcoleScreen(parent) {
        QStringLiteral("Importer les Autres Frais"),
        QStringLiteral("Exporter les Autres Frais"),
        {QStringLiteral("nom"), QStringLiteral("code")},
-       {QStringLiteral("Nom"), QStringLiteral("Montant"), QStringLiteral("Code")}});
+       {QStringLiteral("Nom"), QStringLiteral("Montant"), QStringLiteral("Code")},
+       QStringLiteral("Erreur de chargement des frais : "),
+       QStringLiteral("Êtes-vous sûr de vouloir supprimer ce frais ?"),
+       QStringLiteral("Frais autres synchronisés en ligne avec succès !")});
   lancerTache(modifierTableFrais(), kTacheFS);
 }
 
@@ -86,12 +90,6 @@ QCoro::Task<> FraisScreen::modifierTableFrais() {
   }
 }
 
-QCoro::Task<Rows> FraisScreen::lire() { return _data.getFrais(); }
-
-void FraisScreen::echecChargement(const QString& texte) {
-  Avis::erreur(QStringLiteral("Erreur de chargement des frais : ") + texte, Avis::kDureeLongueMs, window());
-}
-
 QList<CelluleEcole> FraisScreen::cellules(const Row& l) const {
   return {{enTexte::champ(l, "nom"), true}, {montantFS(l)}, {enTexte::champ(l, "code"), false, "discret"}};
 }
@@ -105,18 +103,6 @@ CarteEcole FraisScreen::carte(const Row& l) const {
   c.sous = QStringLiteral("Montant: ") + montantFS(l);
   c.roleSous = "";
   return c;
-}
-
-QString FraisScreen::questionSuppression() const {
-  return QStringLiteral("Êtes-vous sûr de vouloir supprimer ce frais ?");
-}
-
-QString FraisScreen::succesEnvoi() const {
-  return QStringLiteral("Frais autres synchronisés en ligne avec succès !");
-}
-
-QCoro::Task<> FraisScreen::supprimerLigne(Row l) {
-  return deleteFrais(l.value(QStringLiteral("id")).toLongLong());
 }
 
 QCoro::Task<bool> FraisScreen::addFrais(QString nom, QString code, QString devise, QString portee,
@@ -137,8 +123,6 @@ QCoro::Task<> FraisScreen::updateFrais(qint64 id, QString nom, QString devise, Q
                             {QStringLiteral("public_cible"), publicCible},
                             {QStringLiteral("portee_classes"), portee}});
 }
-
-QCoro::Task<> FraisScreen::deleteFrais(qint64 id) { return supprimerParId(id); }
 
 std::optional<double> FraisScreen::lireMontant(const QString& texte) {
   if (texte.trimmed().isEmpty()) return 0.0;

@@ -23,8 +23,6 @@ class FraisScreen : public ListeEcoleScreen {
                              double montant);
   QCoro::Task<> updateFrais(qint64 id, QString nom, QString devise, QString portee, QString publicCible,
                             double montant);
-  QCoro::Task<> deleteFrais(qint64 id);
-  QCoro::Task<> envoiFraisAutres() { return envoyer(); }
   // Adds the currency column to a table made before it existed; logs either way.
   static QCoro::Task<> modifierTableFrais();
 
@@ -42,13 +40,8 @@ class FraisScreen : public ListeEcoleScreen {
   static std::optional<double> lireMontant(const QString& texte);
 
  protected:
-  QCoro::Task<Rows> lire() override;
-  void echecChargement(const QString& texte) override;
   QList<CelluleEcole> cellules(const Row& ligne) const override;
   CarteEcole carte(const Row& ligne) const override;
-  QString questionSuppression() const override;
-  QCoro::Task<> supprimerLigne(Row ligne) override;
-  QString succesEnvoi() const override;
   int dureeSucces() const override { return 4000; }
 
  private:

@@ -16,6 +16,7 @@
 #include "core/en_texte.h"
 #include "core/erreur.h"
 #include "core/taches.h"
+#include "secteurs/ecole/page_ecole.h"
 #include "secteurs/ecole/section_option_classe_selector.h"
 #include "tableur/spreadsheet_reader.h"
 #include "ui/barre_message.h"
@@ -257,9 +258,7 @@ QDialog* ImportApprenantsScreen::_showResultDialog(const ApprenantsExcelService:
           QStringLiteral("ligneStockage"));
   if (erreur)
     ligne(QString(), QStringLiteral("Erreur : ") + *erreur, "erreur", QStringLiteral("ligneErreur"));
-  auto* ok = bouton::simple(QStringLiteral("OK"), d, "primaire", QStringLiteral("ok"));
-  connect(ok, &QPushButton::clicked, d, &QDialog::accept);
-  l->addWidget(ok, 0, Qt::AlignRight);
+  pageEcole::boutonOk(d, l);
   poserVoile(d);
   d->open();
   return d;

@@ -44,11 +44,12 @@ QString matriculeDePassage(const Row& eleve) {
   return m.isEmpty() ? enTexte::champ(eleve, "code") : m;
 }
 
-int elevesAvecMatricule(const Rows& eleves) {
-  int n = 0;
+// The pupils a promotion or its undo moves: those with a registration number, each with it.
+QList<std::pair<Row, QString>> elevesAvecMatricule(const Rows& eleves) {
+  QList<std::pair<Row, QString>> r;
   for (const Row& e : eleves)
-    if (!matriculeDePassage(e).isEmpty()) ++n;
-  return n;
+    if (QString m = matriculeDePassage(e); !m.isEmpty()) r.append({e, m});
+  return r;
 }
 
 // An existing row keeps what a write leaves empty.
@@ -424,12 +425,10 @@ int InscriptionEcoleService::passageClasseLocal(Executor& db, const QString& ann
                                                 const QString& optionArrivee, const QString& sectionArrivee,
                                                 const QString& decision, const Progression& progression) {
   charger();
-  int traites = 0;
-  const int total = elevesAvecMatricule(eleves);
-  for (const Row& e : eleves) {
-    const QString matricule = matriculeDePassage(e);
-    if (matricule.isEmpty()) continue;
-    if (progression) progression(traites + 1, total);
+  const auto liste = elevesAvecMatricule(eleves);
+  for (int i = 0; i < liste.size(); ++i) {
+    const auto& [e, matricule] = liste.at(i);
+    if (progression) progression(i + 1, int(liste.size()));
     const Champs depart = departDePassage(e, decision);
     ecrireLocal(db, anneeDepart, matricule, QStringLiteral("passage"), depart);
     if (passageContinue(decision, anneeArrivee)) {
@@ -439,9 +438,8 @@ int InscriptionEcoleService::passageClasseLocal(Executor& db, const QString& ann
             fusionnerBareme(baremeDe(inscriptionLocale(db, anneeArrivee, matricule)), lignesFrais, true));
       ecrireLocal(db, anneeArrivee, matricule, QStringLiteral("passage"), arrivee);
     }
-    ++traites;
   }
-  return traites;
+  return int(liste.size());
 }
 
 QCoro::Task<int> InscriptionEcoleService::passageClasse(QString anneeArrivee, QString anneeDepart,
@@ -456,12 +454,10 @@ QCoro::Task<int> InscriptionEcoleService::passageClasse(QString anneeArrivee, QS
                                 optionArrivee, sectionArrivee, decision, progression);
     });
   }
-  int traites = 0;
-  const int total = elevesAvecMatricule(eleves);
-  for (const Row& e : eleves) {
-    const QString matricule = matriculeDePassage(e);
-    if (matricule.isEmpty()) continue;
-    if (progression) progression(traites + 1, total);
+  const auto liste = elevesAvecMatricule(eleves);
+  for (int i = 0; i < liste.size(); ++i) {
+    const auto& [e, matricule] = liste.at(i);
+    if (progression) progression(i + 1, int(liste.size()));
     const Champs depart = departDePassage(e, decision);
     co_await upsertInscription(anneeDepart, matricule, QStringLiteral("passage"), depart);
     if (passageContinue(decision, anneeArrivee)) {
@@ -472,21 +468,18 @@ QCoro::Task<int> InscriptionEcoleService::passageClasse(QString anneeArrivee, QS
       }
       co_await upsertInscription(anneeArrivee, matricule, QStringLiteral("passage"), arrivee);
     }
-    ++traites;
   }
-  co_return traites;
+  co_return int(liste.size());
 }
 
 int InscriptionEcoleService::annulerPassageLocal(Executor& db, const QString& anneeArrivee,
                                                  const QString& anneeDepart, const Rows& eleves,
                                                  const Progression& progression) {
   charger();
-  int traites = 0;
-  const int total = elevesAvecMatricule(eleves);
-  for (const Row& e : eleves) {
-    const QString matricule = matriculeDePassage(e);
-    if (matricule.isEmpty()) continue;
-    if (progression) progression(traites + 1, total);
+  const auto liste = elevesAvecMatricule(eleves);
+  for (int i = 0; i < liste.size(); ++i) {
+    const auto& [e, matricule] = liste.at(i);
+    if (progression) progression(i + 1, int(liste.size()));
     if (!anneeArrivee.isEmpty() && anneeArrivee != anneeDepart)
       db.update(
           kTableInscriptions,
@@ -494,9 +487,8 @@ int InscriptionEcoleService::annulerPassageLocal(Executor& db, const QString& an
           QStringLiteral("idm=? AND id_suc=? AND matricule=? AND annee_scolaire=?"),
           {_idm, _idSuc, matricule, anneeArrivee});
     ecrireLocal(db, anneeDepart, matricule, QStringLiteral("annulation"), retourDePassage(e));
-    ++traites;
   }
-  return traites;
+  return int(liste.size());
 }
 
 QCoro::Task<int> InscriptionEcoleService::annulerPassage(QString anneeArrivee, QString anneeDepart,
@@ -507,18 +499,15 @@ QCoro::Task<int> InscriptionEcoleService::annulerPassage(QString anneeArrivee, Q
       return annulerPassageLocal(tx, anneeArrivee, anneeDepart, eleves, progression);
     });
   }
-  int traites = 0;
-  const int total = elevesAvecMatricule(eleves);
-  for (const Row& e : eleves) {
-    const QString matricule = matriculeDePassage(e);
-    if (matricule.isEmpty()) continue;
-    if (progression) progression(traites + 1, total);
+  const auto liste = elevesAvecMatricule(eleves);
+  for (int i = 0; i < liste.size(); ++i) {
+    const auto& [e, matricule] = liste.at(i);
+    if (progression) progression(i + 1, int(liste.size()));
     if (!anneeArrivee.isEmpty() && anneeArrivee != anneeDepart)
       co_await deleteInscription(anneeArrivee, matricule);
     co_await upsertInscription(anneeDepart, matricule, QStringLiteral("annulation"), retourDePassage(e));
-    ++traites;
   }
-  co_return traites;
+  co_return int(liste.size());
 }
 
 // Scales -------------------------------------------------------------------------------------------

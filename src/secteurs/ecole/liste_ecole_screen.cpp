@@ -184,8 +184,12 @@ void CarteGlissanteEcole::contextMenuEvent(QContextMenuEvent* e) {
 void CarteGlissanteEcole::decaler(int dx) {
   const int borne = kSeuil + kSeuil / 2;
   const int d = std::clamp(dx, -borne, borne);
-  const int m = std::abs(d) / 2;
-  setContentsMargins(d > 0 ? m : 0, 0, d < 0 ? m : 0, 0);
+  const int m = d / 2;
+  if (m == _decalage) return;
+  // The style gave the card its margins at rest: the drag adds to them and gives them back.
+  if (_decalage == 0) _repos = contentsMargins();
+  _decalage = m;
+  setContentsMargins(_repos + QMargins(std::max(m, 0), 0, std::max(-m, 0), 0));
 }
 
 ChampChoixEcole::ChampChoixEcole(QWidget* parent) : QLineEdit(parent) {}
@@ -330,7 +334,7 @@ QCoro::Task<> ListeEcoleScreen::recharger() {
   const int demande = ++_demande;
   occuper(+1);
   try {
-    Rows lues = structureEcole::idsEntiers(co_await lire());
+    Rows lues = structureEcole::idsEntiers(co_await (_data.*_vue.lecture)());
     if (!self) co_return;
     if (demande == _demande) {
       _toutes = std::move(lues);
@@ -370,6 +374,14 @@ QCoro::Task<> ListeEcoleScreen::reconstruire() {
 void ListeEcoleScreen::echecComptes(const QString& texte) {
   _erreur->setText(QStringLiteral("Erreur : ") + texte);
   _etat = Etat::Erreur;
+}
+
+void ListeEcoleScreen::echecChargement(const QString& texte) {
+  Avis::erreur(_vue.echec + texte, Avis::kDureeLongueMs, window());
+}
+
+QCoro::Task<> ListeEcoleScreen::supprimerLigne(Row ligne) {
+  return supprimerParId(ligne.value(QStringLiteral("id")).toLongLong());
 }
 
 void ListeEcoleScreen::placerVue() {
@@ -545,7 +557,7 @@ QCoro::Task<> ListeEcoleScreen::envoyer() {
   const bool ok = co_await structureEcole::pousser(_vue.table, _vue.chemin, _vue.champ);
   if (!self) co_return;
   occuper(-1);
-  if (ok) Avis::succes(succesEnvoi(), dureeSucces(), window());
+  if (ok) Avis::succes(_vue.succesEnvoi, dureeSucces(), window());
 }
 
 ListeEcoleScreen::Dialogue ListeEcoleScreen::dialogue(const QString& nom, const QString& titre,
@@ -673,7 +685,7 @@ QCoro::Task<> ListeEcoleScreen::executerSuppression(Dialogue d, Row ligne) {
 void ListeEcoleScreen::ouvrirSuppression(const Row& ligne) {
   Dialogue d = dialogue(QStringLiteral("dialogueSuppression"), QStringLiteral("Confirmer la suppression"),
                         QStringLiteral("Supprimer"), "danger", true);
-  auto* q = libelle::simple(questionSuppression(), d.zone);
+  auto* q = libelle::simple(_vue.questionSuppression, d.zone);
   q->setObjectName(QStringLiteral("question"));
   q->setWordWrap(true);
   d.corps->addWidget(q);
@@ -731,4 +743,66 @@ void ListeEcoleScreen::ouvrirChoixCode(const Rows& lignes, const QString& nom, c
         std::min(f->findChild<QScrollArea*>()->widget()->sizeHint().height() + 30, window()->height() - 80));
     f->open();
   }
+}
+
+QCoro::Task<> ListeEcoleScreen::choisirCode(QPointer<QLineEdit> champ,
+                                            QCoro::Task<Rows> (EcoleDataService::*lecture)(), QString nom,
+                                            QString titre, QString vide, bool enFeuille,
+                                            bool limiterHauteur) {
+  QPointer<ListeEcoleScreen> self(this);
+  Rows lignes;
+  try {
+    lignes = co_await (_data.*lecture)();
+  } catch (const std::exception& e) {
+    if (self) Avis::erreur(QStringLiteral("Erreur : ") + texteErreur(e), Avis::kDureeLongueMs, window());
+    co_return;
+  }
+  if (!self) co_return;
+  if (lignes.isEmpty()) {
+    Avis::info(vide, Avis::kDureeCourteMs, window());
+    co_return;
+  }
+  ouvrirChoixCode(lignes, nom, titre, enFeuille, limiterHauteur, [champ](const QString& code) {
+    if (champ) champ->setText(code);
+  });
+}
+
+void ListeEcoleScreen::brancherParent(ChampChoixEcole* champ, const Dialogue& d, const NiveauParent& parent,
+                                      bool enFeuille, bool limiter) {
+  connect(champ, &ChampChoixEcole::touche, d.d, [this, champ, parent, enFeuille, limiter] {
+    lancerTache(choisirCode(champ, parent.lecture, parent.nomChoix, parent.titreChoix, parent.vide, enFeuille,
+                            limiter),
+                parent.tache);
+  });
+}
+
+void ListeEcoleScreen::ouvrirAjoutSous(const QString& titre, const NiveauParent& parent,
+                                       std::function<QCoro::Task<bool>(QString, QString, QString)> ajouter) {
+  Dialogue d =
+      dialogue(QStringLiteral("dialogueAjout"), titre, QStringLiteral("Enregistrer"), "primaire", false);
+  QLineEdit* nom = champ(d, QStringLiteral("Nom"), "nom");
+  QLineEdit* code = champ(d, QStringLiteral("Code"), "code");
+  ChampChoixEcole* choix = champChoix(d, parent.libelle, parent.nom, {});
+  brancherParent(choix, d, parent, parent.feuilleAjout, parent.limiterAjout);
+  brancherEnregistrement(d, [nom, code, choix, ajouter = std::move(ajouter)] {
+    return ajouter(nom->text(), code->text(), choix->text());
+  });
+  d.d->open();
+  nom->setFocus();
+}
+
+void ListeEcoleScreen::ouvrirModificationSous(
+    const Row& ligne, const QString& titre, const NiveauParent& parent,
+    std::function<QCoro::Task<>(qint64, QString, QString)> modifier) {
+  const qint64 id = ligne.value(QStringLiteral("id")).toLongLong();
+  Dialogue d =
+      dialogue(QStringLiteral("dialogueModification"), titre, QStringLiteral("Modifier"), "primaire", false);
+  QLineEdit* nom = champ(d, QStringLiteral("Nom"), "nom", enTexte::champ(ligne, "nom"));
+  ChampChoixEcole* choix = champChoix(d, parent.libelle, parent.nom, enTexte::champ(ligne, parent.colonne));
+  brancherParent(choix, d, parent, true, false);
+  brancherEnregistrement(d, [id, nom, choix, modifier = std::move(modifier)] {
+    return puisVrai(modifier(id, nom->text(), choix->text()));
+  });
+  d.d->open();
+  nom->setFocus();
 }

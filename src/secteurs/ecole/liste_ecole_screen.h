@@ -4,6 +4,7 @@
 #include <QColor>
 #include <QFrame>
 #include <QLineEdit>
+#include <QMargins>
 #include <QPointer>
 #include <QStringList>
 #include <QWidget>
@@ -43,6 +44,8 @@ class CarteGlissanteEcole : public QFrame {
  private:
   void decaler(int dx);
   int _depart = -1;
+  int _decalage = 0;
+  QMargins _repos;
 };
 
 // A field filled from a picker: a tap (or Enter, Space, F4) asks for the picker.
@@ -77,8 +80,22 @@ struct CelluleEcole {
   const char* role = "";  // theme role: "" (body text), "discret", "accent", "erreur"
 };
 
+// The level above a list's rows (a class's option, an option's section): its field in the dialogs and
+// its picker (see ListeEcoleScreen::choisirCode).
+struct NiveauParent {
+  QString libelle;
+  const char* nom;      // the field's object name
+  const char* colonne;  // the row's column holding its code
+  QCoro::Task<Rows> (EcoleDataService::*lecture)();
+  QString nomChoix, titreChoix, vide;
+  QString tache;
+  bool feuilleAjout;  // the add dialog's picker as a bottom sheet (the change dialog's always is)
+  bool limiterAjout;  // that sheet no taller than half the window
+};
+
 // The fixed words and tables of one list screen.
 struct VueListeEcole {
+  QCoro::Task<Rows> (EcoleDataService::*lecture)();  // the rows shown
   QString table;
   QString colonnesTable;  // for the check at opening
   QString chemin;         // whole-table push
@@ -90,6 +107,9 @@ struct VueListeEcole {
   QString menuExport;
   QStringList recherche;  // columns the search reads
   QStringList entetes;    // table columns before "Actions"
+  QString echec;          // before a failed load's text, in the red notice
+  QString questionSuppression;
+  QString succesEnvoi;
 };
 
 // The frame of the school's structure and fee lists: search then reload, busy layer, table from
@@ -114,25 +134,26 @@ class ListeEcoleScreen : public QWidget {
   void ouvrirSuppression(const Row& ligne);
   virtual void ouvrirAjout() = 0;
   virtual void ouvrirModification(const Row& ligne) = 0;
+  // `iu` given: the row's own, else the one of the shown row with that id. Refused to a non-admin.
+  QCoro::Task<> supprimerParId(qint64 id, std::optional<QString> iu = std::nullopt);
+  // The whole table pushed to the server, its success said.
+  QCoro::Task<> envoyer();
 
  protected:
   explicit ListeEcoleScreen(QWidget* parent = nullptr);
   // Builds the screen; called by each screen's constructor once its own fields are set.
   void construire(VueListeEcole vue);
 
-  virtual QCoro::Task<Rows> lire() = 0;
   // Reads the head-counts of the shown rows into the screen's own state; throws on a failure.
   virtual QCoro::Task<> lireComptes() { co_return; }
   // A failed count read: the red text by default.
   virtual void echecComptes(const QString& texte);
-  // A failed load (the previous rows stay).
-  virtual void echecChargement(const QString& texte) = 0;
+  // A failed load (the previous rows stay): the red notice by default.
+  virtual void echecChargement(const QString& texte);
   virtual QList<CelluleEcole> cellules(const Row& ligne) const = 0;
   virtual CarteEcole carte(const Row& ligne) const = 0;
-  virtual QString questionSuppression() const = 0;
-  // The screen's delete of that row; a failure keeps the confirmation open.
-  virtual QCoro::Task<> supprimerLigne(Row ligne) = 0;
-  virtual QString succesEnvoi() const = 0;
+  // The screen's delete of that row, by its id by default; a failure keeps the confirmation open.
+  virtual QCoro::Task<> supprimerLigne(Row ligne);
   virtual int dureeSucces() const;
 
   // Records. The add gives false on a name or code already taken (nothing written); the others
@@ -140,8 +161,6 @@ class ListeEcoleScreen : public QWidget {
   QCoro::Task<bool> ajouterLigne(Row valeurs);
   // `iu` given: the row's own, else the one of the shown row with that id.
   QCoro::Task<> modifierLigne(qint64 id, Row valeurs, std::optional<QString> iu = std::nullopt);
-  QCoro::Task<> supprimerParId(qint64 id, std::optional<QString> iu = std::nullopt);
-  QCoro::Task<> envoyer();
   void apresEcritureLocale();
   QString iuPour(qint64 id) const;
 
@@ -167,6 +186,16 @@ class ListeEcoleScreen : public QWidget {
   // A list of "code - nom" lines, as a bottom sheet or else a centred dialog; a tap gives the code.
   void ouvrirChoixCode(const Rows& lignes, const QString& nom, const QString& titre, bool enFeuille,
                        bool limiterHauteur, std::function<void(const QString&)> choix);
+  // The code list `lecture` gives, picked into `champ`: `vide` said when there is none, a failure
+  // shown; `nom`, `titre`, `enFeuille` and `limiterHauteur` as for ouvrirChoixCode.
+  QCoro::Task<> choisirCode(QPointer<QLineEdit> champ, QCoro::Task<Rows> (EcoleDataService::*lecture)(),
+                            QString nom, QString titre, QString vide, bool enFeuille, bool limiterHauteur);
+  // The add dialog of a level under `parent`: name, code and the parent's code picked.
+  void ouvrirAjoutSous(const QString& titre, const NiveauParent& parent,
+                       std::function<QCoro::Task<bool>(QString nom, QString code, QString parent)> ajouter);
+  // Its change dialog: the name and the parent's code (the code itself never changes).
+  void ouvrirModificationSous(const Row& ligne, const QString& titre, const NiveauParent& parent,
+                              std::function<QCoro::Task<>(qint64 id, QString nom, QString parent)> modifier);
   // Marks the list as drawn from the current rows: head-counts read again, then the views.
   void redessiner();
 
@@ -177,6 +206,8 @@ class ListeEcoleScreen : public QWidget {
   QCoro::Task<> reconstruire();
   QCoro::Task<> executerEnregistrement(Dialogue d, QString texte, std::function<QCoro::Task<bool>()> action);
   QCoro::Task<> executerSuppression(Dialogue d, Row ligne);
+  void brancherParent(ChampChoixEcole* champ, const Dialogue& d, const NiveauParent& parent, bool enFeuille,
+                      bool limiter);
   void remplirCartes();
   void remplirTable();
   void placerVue();

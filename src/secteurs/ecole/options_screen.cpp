@@ -3,18 +3,32 @@
 #include <QDialog>
 
 #include "core/en_texte.h"
-#include "core/erreur.h"
 #include "core/preferences_store.h"
 #include "core/sector_terms.h"
 #include "core/taches.h"
-#include "ui/avis.h"
+
+namespace {
+NiveauParent sectionOS() {
+  return {QStringLiteral("Section"),
+          "section",
+          "section",
+          &EcoleDataService::getSections,
+          QStringLiteral("choixSection"),
+          QStringLiteral("Choisissez une section"),
+          QStringLiteral("Aucune section disponible."),
+          QStringLiteral("Options"),
+          true,
+          true};
+}
+}  // namespace
 
 OptionsScreen::OptionsScreen(QWidget* parent) : ListeEcoleScreen(parent) {
   setObjectName(QStringLiteral("OptionsScreen"));
   _data.refresh();
   Terms::setSecteur(PreferencesStore::instance().texte(QStringLiteral("secteur")));
   construire(
-      {QStringLiteral("optionsEcole"),
+      {&EcoleDataService::getOptions,
+       QStringLiteral("optionsEcole"),
        QStringLiteral("id INTEGER PRIMARY KEY AUTOINCREMENT, nom TEXT NOT NULL DEFAULT 'no', idm TEXT NOT "
                       "NULL DEFAULT 'no', id_suc TEXT NOT NULL DEFAULT 'no', iu TEXT NOT NULL DEFAULT "
                       "'no', code TEXT NOT NULL DEFAULT 'no', section TEXT NOT NULL DEFAULT 'no', status "
@@ -27,11 +41,11 @@ OptionsScreen::OptionsScreen(QWidget* parent) : ListeEcoleScreen(parent) {
        QStringLiteral("Importer les Options"),
        QStringLiteral("Exporter les Options"),
        {QStringLiteral("nom"), QStringLiteral("code"), QStringLiteral("section")},
-       {QStringLiteral("Nom"), QStringLiteral("Code"), QStringLiteral("Section"),
-        QStringLiteral("Effectif")}});
+       {QStringLiteral("Nom"), QStringLiteral("Code"), QStringLiteral("Section"), QStringLiteral("Effectif")},
+       QStringLiteral("Erreur de chargement : "),
+       QStringLiteral("Êtes-vous sûr de vouloir supprimer cette option ?"),
+       QStringLiteral("Options école synchronisées en ligne avec succès !")});
 }
-
-QCoro::Task<Rows> OptionsScreen::lire() { return _data.getOptions(); }
 
 QCoro::Task<QList<OptionsScreen::Effectif>> OptionsScreen::fetchCountsForFrais(Rows lignes) {
   const QMap<QString, int> parOption = co_await _data.countApprenantsByOption();
@@ -51,10 +65,6 @@ QCoro::Task<> OptionsScreen::lireComptes() {
 }
 
 int OptionsScreen::compte(const Row& l) const { return _parCode.value(enTexte::champ(l, "code"), 0); }
-
-void OptionsScreen::echecChargement(const QString& texte) {
-  Avis::erreur(QStringLiteral("Erreur de chargement : ") + texte, Avis::kDureeLongueMs, window());
-}
 
 QList<CelluleEcole> OptionsScreen::cellules(const Row& l) const {
   const int n = compte(l);
@@ -77,18 +87,6 @@ CarteEcole OptionsScreen::carte(const Row& l) const {
   return c;
 }
 
-QString OptionsScreen::questionSuppression() const {
-  return QStringLiteral("Êtes-vous sûr de vouloir supprimer cette option ?");
-}
-
-QString OptionsScreen::succesEnvoi() const {
-  return QStringLiteral("Options école synchronisées en ligne avec succès !");
-}
-
-QCoro::Task<> OptionsScreen::supprimerLigne(Row l) {
-  return deleteFrais(l.value(QStringLiteral("id")).toLongLong());
-}
-
 QCoro::Task<bool> OptionsScreen::addFrais(QString nom, QString code, QString section) {
   return ajouterLigne(
       {{QStringLiteral("nom"), nom}, {QStringLiteral("code"), code}, {QStringLiteral("section"), section}});
@@ -98,53 +96,14 @@ QCoro::Task<> OptionsScreen::updateFrais(qint64 id, QString nom, QString section
   return modifierLigne(id, {{QStringLiteral("nom"), nom}, {QStringLiteral("section"), section}});
 }
 
-QCoro::Task<> OptionsScreen::deleteFrais(qint64 id) { return supprimerParId(id); }
-
-QCoro::Task<> OptionsScreen::choisirSection(QPointer<QLineEdit> champ, bool depuisAjout) {
-  QPointer<OptionsScreen> self(this);
-  Rows sections;
-  try {
-    sections = co_await _data.getSections();
-  } catch (const std::exception& e) {
-    if (self) Avis::erreur(QStringLiteral("Erreur : ") + texteErreur(e), Avis::kDureeLongueMs, window());
-    co_return;
-  }
-  if (!self) co_return;
-  if (sections.isEmpty()) {
-    Avis::info(QStringLiteral("Aucune section disponible."), Avis::kDureeCourteMs, window());
-    co_return;
-  }
-  ouvrirChoixCode(sections, QStringLiteral("choixSection"), QStringLiteral("Choisissez une section"), true,
-                  depuisAjout, [champ](const QString& code) {
-                    if (champ) champ->setText(code);
-                  });
-}
-
 void OptionsScreen::ouvrirAjout() {
-  Dialogue d = dialogue(QStringLiteral("dialogueAjout"), QStringLiteral("Ajouter une Option"),
-                        QStringLiteral("Enregistrer"), "primaire", false);
-  QLineEdit* nom = champ(d, QStringLiteral("Nom"), "nom");
-  QLineEdit* code = champ(d, QStringLiteral("Code"), "code");
-  ChampChoixEcole* section = champChoix(d, QStringLiteral("Section"), "section", {});
-  connect(section, &ChampChoixEcole::touche, d.d,
-          [this, section] { lancerTache(choisirSection(section, true), QStringLiteral("Options")); });
-  brancherEnregistrement(
-      d, [this, nom, code, section] { return addFrais(nom->text(), code->text(), section->text()); });
-  d.d->open();
-  nom->setFocus();
+  ouvrirAjoutSous(
+      QStringLiteral("Ajouter une Option"), sectionOS(),
+      [this](QString nom, QString code, QString section) { return addFrais(nom, code, section); });
 }
 
 void OptionsScreen::ouvrirModification(const Row& ligne) {
-  const qint64 id = ligne.value(QStringLiteral("id")).toLongLong();
-  Dialogue d = dialogue(QStringLiteral("dialogueModification"), QStringLiteral("Modifier option"),
-                        QStringLiteral("Modifier"), "primaire", false);
-  QLineEdit* nom = champ(d, QStringLiteral("Nom"), "nom", enTexte::champ(ligne, "nom"));
-  ChampChoixEcole* section =
-      champChoix(d, QStringLiteral("Section"), "section", enTexte::champ(ligne, "section"));
-  connect(section, &ChampChoixEcole::touche, d.d,
-          [this, section] { lancerTache(choisirSection(section, false), QStringLiteral("Options")); });
-  brancherEnregistrement(
-      d, [this, id, nom, section] { return puisVrai(updateFrais(id, nom->text(), section->text())); });
-  d.d->open();
-  nom->setFocus();
+  ouvrirModificationSous(
+      ligne, QStringLiteral("Modifier option"), sectionOS(),
+      [this](qint64 id, QString nom, QString section) { return updateFrais(id, nom, section); });
 }

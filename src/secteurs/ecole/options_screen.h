@@ -22,23 +22,15 @@ class OptionsScreen : public ListeEcoleScreen {
   void ouvrirModification(const Row& ligne) override;
   QCoro::Task<bool> addFrais(QString nom, QString code, QString section);
   QCoro::Task<> updateFrais(qint64 id, QString nom, QString section);
-  QCoro::Task<> deleteFrais(qint64 id);
-  QCoro::Task<> envoiOptionsEcole() { return envoyer(); }
   // One head-count per row, in the rows' order.
   QCoro::Task<QList<Effectif>> fetchCountsForFrais(Rows lignes);
 
  protected:
-  QCoro::Task<Rows> lire() override;
   QCoro::Task<> lireComptes() override;
-  void echecChargement(const QString& texte) override;
   QList<CelluleEcole> cellules(const Row& ligne) const override;
   CarteEcole carte(const Row& ligne) const override;
-  QString questionSuppression() const override;
-  QCoro::Task<> supprimerLigne(Row ligne) override;
-  QString succesEnvoi() const override;
 
  private:
-  QCoro::Task<> choisirSection(QPointer<QLineEdit> champ, bool depuisAjout);
   int compte(const Row& ligne) const;
   QList<Effectif> _effectifs;
   QHash<QString, int> _parCode;

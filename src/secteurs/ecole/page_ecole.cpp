@@ -1,18 +1,26 @@
 #include "secteurs/ecole/page_ecole.h"
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDialog>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QScrollArea>
+#include <QToolButton>
 #include <QVBoxLayout>
 
+#include "secteurs/ecole/section_option_classe_selector.h"
 #include "ui/anneau.h"
 #include "ui/carte.h"
-#include "ui/defilement.h"
-#include "ui/disposition.h"
-#include "ui/surface.h"
+#include "ui/images.h"
+#include "ui/libelle.h"
+#include "ui/navigateur.h"
+#include "ui/voile.h"
 
 namespace {
 class AttenteDocumentPE : public QDialog {
@@ -23,6 +31,129 @@ class AttenteDocumentPE : public QDialog {
 }  // namespace
 
 namespace pageEcole {
+QFrame* barreRegistre(QWidget* ecran, QToolButton** retour, QLineEdit** recherche, QToolButton** menu,
+                      const QString& nomMenu, const QString& nomEntrees,
+                      const std::function<void(QHBoxLayout*)>& apresRecherche,
+                      std::function<void(QMenu*)> remplir) {
+  auto* barre = new QFrame(ecran);
+  barre->setProperty("role", "barre");
+  auto* l = new QHBoxLayout(barre);
+  l->setContentsMargins(8, 6, 8, 6);
+  auto* r = new QToolButton(barre);
+  r->setObjectName(QStringLiteral("retour"));
+  r->setProperty("role", "retour");
+  r->setText(QStringLiteral("←"));
+  r->setToolTip(QStringLiteral("Retour"));
+  QObject::connect(r, &QToolButton::clicked, ecran, [ecran] {
+    if (auto* nav = Navigateur::de(ecran)) nav->replace(QStringLiteral("Dashboard"));
+  });
+  l->addWidget(r);
+  *retour = r;
+  *recherche = new QLineEdit(barre);
+  l->addWidget(*recherche, 1);
+  if (apresRecherche) apresRecherche(l);
+  l->addWidget(new ImageTheme(QStringLiteral("assets/images/logomeruva.png"), QSize(35, 35), barre));
+  auto* m = new QToolButton(barre);
+  m->setObjectName(nomMenu);
+  m->setProperty("role", "icone");
+  m->setText(QStringLiteral("⋮"));
+  m->setToolTip(QStringLiteral("Menu"));
+  QObject::connect(m, &QToolButton::clicked, ecran, [ecran, m, nomEntrees, remplir = std::move(remplir)] {
+    auto* entrees = new QMenu(ecran);
+    entrees->setObjectName(nomEntrees);
+    entrees->setAttribute(Qt::WA_DeleteOnClose);
+    remplir(entrees);
+    entrees->popup(m->mapToGlobal(QPoint(0, m->height())));
+  });
+  l->addWidget(m);
+  *menu = m;
+  return barre;
+}
+
+QComboBox* listeAnnees(QVBoxLayout* colonne, const QString& libelle, const QString& nom, QObject* contexte,
+                       std::function<void(const QString&)> choix) {
+  QWidget* parent = colonne->parentWidget();
+  colonne->addWidget(libelle::enveloppe(libelle, parent, "petit"));
+  auto* liste = new QComboBox(parent);
+  liste->setObjectName(nom);
+  liste->setFocusPolicy(Qt::StrongFocus);
+  QObject::connect(liste, &QComboBox::activated, contexte,
+                   [liste, choix = std::move(choix)](int i) { choix(liste->itemText(i)); });
+  colonne->addWidget(liste);
+  return liste;
+}
+
+SectionOptionClasseSelector* selecteurClasse(QVBoxLayout* colonne, const QString& nom, QObject* contexte,
+                                             std::function<void(const QString&)> choix) {
+  auto* s = new SectionOptionClasseSelector(true, {}, {}, {}, colonne->parentWidget());
+  s->setObjectName(nom);
+  QObject::connect(
+      s, &SectionOptionClasseSelector::selectionChangee, contexte,
+      [choix = std::move(choix)](const QString&, const QString&, const QString& classe) { choix(classe); });
+  colonne->addWidget(s);
+  return s;
+}
+
+QCheckBox* caseCochee(QVBoxLayout* colonne, const QString& texte, const QString& nom, QLabel** sousTitre,
+                      QObject* contexte, std::function<void()> change) {
+  QWidget* parent = colonne->parentWidget();
+  auto* c = new QCheckBox(texte, parent);
+  c->setObjectName(nom);
+  c->setChecked(true);
+  QObject::connect(c, &QCheckBox::toggled, contexte, std::move(change));
+  colonne->addWidget(c);
+  *sousTitre = libelle::enveloppe(QString(), parent, "discret");
+  colonne->addWidget(*sousTitre);
+  return c;
+}
+
+void boutonOk(QDialog* d, QVBoxLayout* colonne) {
+  auto* ok = new QPushButton(QStringLiteral("OK"), d);
+  ok->setObjectName(QStringLiteral("ok"));
+  ok->setProperty("role", "primaire");
+  QObject::connect(ok, &QPushButton::clicked, d, &QDialog::accept);
+  colonne->addWidget(ok, 0, Qt::AlignRight);
+}
+
+QDialog* information(QWidget* parent, const QString& message, bool titreEnveloppe, bool voile) {
+  auto* d = new QDialog(parent);
+  d->setObjectName(QStringLiteral("modalInformation"));
+  d->setWindowTitle(QStringLiteral("Information"));
+  d->setAttribute(Qt::WA_DeleteOnClose);
+  d->setModal(true);
+  auto* l = new QVBoxLayout(d);
+  l->setContentsMargins(20, 16, 20, 16);
+  l->addWidget(titreEnveloppe ? libelle::enveloppe(QStringLiteral("Information"), d, "titre")
+                              : libelle::simple(QStringLiteral("Information"), d, "titre"));
+  l->addWidget(libelle::enveloppe(message, d, nullptr, QStringLiteral("texteInformation")));
+  boutonOk(d, l);
+  if (voile) poserVoile(d);
+  d->open();
+  return d;
+}
+
+QVBoxLayout* feuille(QWidget* page, const QMargins& marges) {
+  auto* racine = new QVBoxLayout(page);
+  racine->setContentsMargins(0, 0, 0, 0);
+  auto* f = new QFrame(page);
+  f->setProperty("role", "feuille");
+  racine->addWidget(f);
+  auto* l = new QVBoxLayout(f);
+  l->setContentsMargins(marges);
+  return l;
+}
+
+QToolButton* fermer(QWidget* page, QWidget* parent, const QString& nom) {
+  auto* b = new QToolButton(parent);
+  b->setObjectName(nom);
+  b->setText(QStringLiteral("✕"));
+  b->setToolTip(QStringLiteral("Fermer"));
+  QObject::connect(b, &QToolButton::clicked, page, [page] {
+    if (auto* nav = Navigateur::de(page)) nav->back();
+  });
+  return b;
+}
+
 QVBoxLayout* defilante(QWidget* ecran, QWidget* barre, const QString& nomDefilement, int espacement) {
   auto* racine = disposition::colonne(ecran, {}, 0);
   racine->addWidget(barre);

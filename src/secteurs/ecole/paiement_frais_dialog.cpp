@@ -28,6 +28,7 @@
 #include "rapports/rapport_genere.h"
 #include "secteurs/ecole/choix_frais_dialog.h"
 #include "secteurs/ecole/frais_eleve.h"
+#include "secteurs/ecole/page_ecole.h"
 #include "secteurs/ecole/paiement_scolaire.h"
 #include "secteurs/ecole/remise_dialog.h"
 #include "ui/anneau.h"
@@ -69,19 +70,12 @@ DialoguePaiementFrais::DialoguePaiementFrais(const QVariantMap& args, QWidget* p
   _apprenant = args.value(QStringLiteral("apprenant")).toMap();
   const auto t = [this](const char* c) { return _apprenant.value(QString::fromLatin1(c)).toString(); };
 
-  auto* racine = disposition::colonne(this, {});
-  auto* feuille = surface::cadre(this, "feuille");
-  racine->addWidget(feuille);
-  auto* l = disposition::colonne(feuille, {20, 14, 20, 14});
+  QVBoxLayout* l = pageEcole::feuille(this, {20, 14, 20, 14});
+  QWidget* feuille = l->parentWidget();
 
   auto* entete = new QHBoxLayout;
   entete->addWidget(libelle::enveloppe(QStringLiteral("Paiement des Frais"), feuille, "titre"), 1);
-  auto* fermer =
-      bouton::outil(QStringLiteral("✕"), QStringLiteral("Fermer"), feuille, QStringLiteral("fermerPaiement"));
-  connect(fermer, &QToolButton::clicked, this, [this] {
-    if (auto* nav = Navigateur::de(this)) nav->back();
-  });
-  entete->addWidget(fermer);
+  entete->addWidget(pageEcole::fermer(this, feuille, QStringLiteral("fermerPaiement")));
   l->addLayout(entete);
   auto* nom = libelle::enveloppe(PaiementScolaire::nomComplet(_apprenant), feuille, "sous-titre");
   nom->setObjectName(QStringLiteral("nomApprenant"));
@@ -368,21 +362,7 @@ QCoro::Task<> DialoguePaiementFrais::choisirDate() {
 }
 
 QDialog* DialoguePaiementFrais::information(const QString& message) {
-  auto* d = new QDialog(this);
-  d->setObjectName(QStringLiteral("modalInformation"));
-  d->setWindowTitle(QStringLiteral("Information"));
-  d->setAttribute(Qt::WA_DeleteOnClose);
-  d->setModal(true);
-  auto* l = disposition::colonne(d, {20, 16, 20, 16});
-  l->addWidget(libelle::enveloppe(QStringLiteral("Information"), d, "titre"));
-  auto* texte = libelle::enveloppe(message, d);
-  texte->setObjectName(QStringLiteral("texteInformation"));
-  l->addWidget(texte);
-  auto* ok = bouton::simple(QStringLiteral("OK"), d, "primaire", QStringLiteral("ok"));
-  connect(ok, &QPushButton::clicked, d, &QDialog::accept);
-  l->addWidget(ok, 0, Qt::AlignRight);
-  d->open();
-  return d;
+  return pageEcole::information(this, message, true, false);
 }
 
 void DialoguePaiementFrais::poserOccupe(bool oui) {

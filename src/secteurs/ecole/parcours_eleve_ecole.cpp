@@ -105,11 +105,7 @@ ParcoursEleveSheet::ParcoursEleveSheet(const QVariantMap& args, QWidget* parent)
   mat->setAlignment(Qt::AlignCenter);
   titres->addWidget(mat);
   entete->addLayout(titres, 1);
-  auto* fermer = bouton::outil(QStringLiteral("✕"), QStringLiteral("Fermer"), _feuille,
-                               QStringLiteral("fermerParcours"));
-  connect(fermer, &QToolButton::clicked, this, [this] {
-    if (auto* nav = Navigateur::de(this)) nav->back();
-  });
+  QToolButton* fermer = pageEcole::fermer(this, _feuille, QStringLiteral("fermerParcours"));
   entete->addWidget(fermer, 0, Qt::AlignTop);
   l->addLayout(entete);
 
@@ -550,24 +546,18 @@ QWidget* ParcoursEleveSheet::_vueTotal() {
   return v;
 }
 
+// Built at once: nothing can close the sheet before it is offered.
 QCoro::Task<QByteArray> ParcoursEleveSheet::_exporterFrais(const _AnneeParcours* annee) {
-  QPointer<ParcoursEleveSheet> self(this);
-  std::shared_ptr<parcoursEleve::Parcours> p = _parcours;
   QPointer<QDialog> attente = pageEcole::attenteDocument(this);
   QByteArray pdf;
   QString erreur;
   try {
-    pdf = parcoursEleve::fraisPdf(*p, annee);
+    pdf = parcoursEleve::fraisPdf(*_parcours, annee);
   } catch (const std::exception& e) {
     erreur = texteErreur(e);
   }
   if (attente) attente->accept();
-  if (!self) co_return QByteArray();
-  if (!erreur.isNull()) {
-    BarreMessage::montrer(this, QStringLiteral("Erreur : ") + erreur, 4000, theme::kRougeErreur);
-    co_return QByteArray();
-  }
-  co_return co_await offrir(pdf, parcoursEleve::nomFrais(annee));
+  co_return co_await offrir(pdf, erreur, parcoursEleve::nomFrais(annee));
 }
 
 QCoro::Task<QByteArray> ParcoursEleveSheet::_genererFiche(_AnneeParcours annee) {
@@ -584,14 +574,14 @@ QCoro::Task<QByteArray> ParcoursEleveSheet::_genererFiche(_AnneeParcours annee) 
   }
   if (attente) attente->accept();
   if (!self) co_return QByteArray();
+  co_return co_await offrir(pdf, erreur, parcoursEleve::nomFiche(p->matricule(), annee));
+}
+
+QCoro::Task<QByteArray> ParcoursEleveSheet::offrir(QByteArray pdf, QString erreur, QString nom) {
   if (!erreur.isNull()) {
     BarreMessage::montrer(this, QStringLiteral("Erreur : ") + erreur, 4000, theme::kRougeErreur);
     co_return QByteArray();
   }
-  co_return co_await offrir(pdf, parcoursEleve::nomFiche(p->matricule(), annee));
-}
-
-QCoro::Task<QByteArray> ParcoursEleveSheet::offrir(QByteArray pdf, QString nom) {
   const QString copie = rapportGenere::ecrireCopieTravail(pdf, nom);
   if (copie.isEmpty()) {
     BarreMessage::montrer(this, QStringLiteral("Erreur : le document n'a pas pu être écrit."), 4000,

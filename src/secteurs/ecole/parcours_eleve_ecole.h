@@ -57,7 +57,8 @@ class ParcoursEleveSheet : public PageReponse {
   QWidget* _blocPresence(const parcoursEleve::_AnneeParcours& annee);
   QWidget* _blocDetails(const parcoursEleve::_AnneeParcours& annee);
   QWidget* _vueTotal();
-  QCoro::Task<QByteArray> offrir(QByteArray pdf, QString nom);
+  // The document built (or the failure `erreur` said) written and offered under `nom`.
+  QCoro::Task<QByteArray> offrir(QByteArray pdf, QString erreur, QString nom);
 
   std::shared_ptr<parcoursEleve::Parcours> _parcours;
   QHash<QString, parcoursEleve::_StatsPresence> _stats;

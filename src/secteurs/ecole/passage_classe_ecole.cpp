@@ -49,6 +49,16 @@ QLabel* aidePass(const QString& texte, QWidget* parent) {
   return l;
 }
 
+// A step's content, placed under its title by the constructor.
+QVBoxLayout* contenuEtapePass(const char* nom, int espacement) {
+  auto* w = new QWidget;
+  w->setObjectName(QString::fromLatin1(nom));
+  auto* l = new QVBoxLayout(w);
+  l->setContentsMargins(8, 4, 8, 4);
+  l->setSpacing(espacement);
+  return l;
+}
+
 QString puceDecisionPass(const QString& d) {
   if (d == QLatin1String("promu")) return QStringLiteral("Promu(e)");
   if (d == QLatin1String("redoublant")) return QStringLiteral("Redoublant(e)");
@@ -268,9 +278,8 @@ PassageClasseScreen::PassageClasseScreen(QWidget* parent)
 PassageClasseScreen::~PassageClasseScreen() = default;
 
 QWidget* PassageClasseScreen::construireDepart() {
-  auto* w = new QWidget;
-  w->setObjectName(QStringLiteral("contenuDepart"));
-  auto* l = disposition::colonne(w, {8, 4, 8, 4}, 10);
+  QVBoxLayout* l = contenuEtapePass("contenuDepart", 10);
+  QWidget* w = l->parentWidget();
   l->addWidget(
       aidePass(QStringLiteral("Sélectionnez l'") + Terms::anneeScolaire().toLower() +
                    QStringLiteral(" écoulée et la ") + Terms::classeMin() + QStringLiteral(" que les ") +
@@ -278,14 +287,9 @@ QWidget* PassageClasseScreen::construireDepart() {
                    QStringLiteral(" avaient, puis « Charger » : la liste s'affiche à l'étape Validation "
                                   "(tous cochés par défaut — décochez les exceptions)."),
                w));
-  l->addWidget(libelle::enveloppe(
-      QStringLiteral("📅  ") + Terms::anneeScolaire() + QStringLiteral(" de départ"), w, "petit"));
-  _listeDepart = new QComboBox(w);
-  _listeDepart->setObjectName(QStringLiteral("anneeDepart"));
-  _listeDepart->setFocusPolicy(Qt::StrongFocus);
-  connect(_listeDepart, &QComboBox::activated, this,
-          [this](int i) { choisirAnneeDepart(_listeDepart->itemText(i)); });
-  l->addWidget(_listeDepart);
+  _listeDepart = pageEcole::listeAnnees(
+      l, QStringLiteral("📅  ") + Terms::anneeScolaire() + QStringLiteral(" de départ"),
+      QStringLiteral("anneeDepart"), this, [this](const QString& annee) { choisirAnneeDepart(annee); });
   auto* sel = new SectionOptionClasseSelector(true, {}, {}, {}, w);
   sel->setObjectName(QStringLiteral("selecteurDepart"));
   connect(sel, &SectionOptionClasseSelector::selectionChangee, this, &PassageClasseScreen::choisirDepart);
@@ -304,9 +308,8 @@ QWidget* PassageClasseScreen::construireDepart() {
 }
 
 QWidget* PassageClasseScreen::construireDecision() {
-  auto* w = new QWidget;
-  w->setObjectName(QStringLiteral("contenuDecision"));
-  auto* l = disposition::colonne(w, {8, 4, 8, 4}, 10);
+  QVBoxLayout* l = contenuEtapePass("contenuDecision", 10);
+  QWidget* w = l->parentWidget();
   _aideDecision = aidePass(QString(), w);
   _aideDecision->setObjectName(QStringLiteral("aideDecision"));
   l->addWidget(_aideDecision);
@@ -322,15 +325,11 @@ QWidget* PassageClasseScreen::construireDecision() {
   l->addLayout(puces);
 
   _blocArrivee = new QWidget(w);
-  auto* la = disposition::colonne(_blocArrivee, {});
-  la->addWidget(libelle::enveloppe(
-      QStringLiteral("📅  ") + Terms::anneeScolaire() + QStringLiteral(" d'arrivée"), _blocArrivee, "petit"));
-  _listeArrivee = new QComboBox(_blocArrivee);
-  _listeArrivee->setObjectName(QStringLiteral("anneeArrivee"));
-  _listeArrivee->setFocusPolicy(Qt::StrongFocus);
-  connect(_listeArrivee, &QComboBox::activated, this,
-          [this](int i) { choisirAnneeArrivee(_listeArrivee->itemText(i)); });
-  la->addWidget(_listeArrivee);
+  auto* la = new QVBoxLayout(_blocArrivee);
+  la->setContentsMargins(0, 0, 0, 0);
+  _listeArrivee = pageEcole::listeAnnees(
+      la, QStringLiteral("📅  ") + Terms::anneeScolaire() + QStringLiteral(" d'arrivée"),
+      QStringLiteral("anneeArrivee"), this, [this](const QString& annee) { choisirAnneeArrivee(annee); });
   l->addWidget(_blocArrivee);
 
   _blocClasseArrivee = new QWidget(w);
@@ -393,9 +392,8 @@ QWidget* PassageClasseScreen::construireDecision() {
 }
 
 QWidget* PassageClasseScreen::construireEleves() {
-  auto* w = new QWidget;
-  w->setObjectName(QStringLiteral("contenuEleves"));
-  auto* l = disposition::colonne(w, {8, 4, 8, 4}, 8);
+  QVBoxLayout* l = contenuEtapePass("contenuEleves", 8);
+  QWidget* w = l->parentWidget();
   _videEleves = libelle::enveloppe(QStringLiteral("Revenez à l'étape Départ et chargez les ") +
                                        Terms::etudiantsMin() + QStringLiteral("."),
                                    w, "discret");
@@ -647,17 +645,44 @@ Rows PassageClasseScreen::selection() const {
   return s;
 }
 
+Rows PassageClasseScreen::choisis() {
+  const Rows s = selection();
+  if (s.isEmpty())
+    message(QStringLiteral("Aucun ") + Terms::etudiantMin() + QStringLiteral(" sélectionné."),
+            theme::kOrangeAvertissement);
+  return s;
+}
+
+QCoro::Task<> PassageClasseScreen::ecrire(Ecriture ecriture, PassageEcrit p, QString suite) {
+  QPointer<PassageClasseScreen> self(this);
+  occuper(true);
+  const InscriptionEcoleService::Progression prog = suivi();
+  int n = 0;
+  QString erreur;
+  try {
+    n = co_await ecriture(_inscriptions, _ecole, std::move(p), prog);
+  } catch (const std::exception& e) {
+    erreur = texteErreur(e);
+  }
+  if (!self) co_return;
+  if (erreur.isNull()) {
+    message(QString::number(n) + suite, theme::kVertSucces);
+    _eleves.clear();
+    _coches.clear();
+    remplirEleves();
+  } else {
+    message(QStringLiteral("Erreur : ") + erreur, theme::kRougeErreur);
+  }
+  occuper(false);
+}
+
 QCoro::Task<> PassageClasseScreen::_appliquer() {
   if (_occupe) co_return;
   QPointer<PassageClasseScreen> self(this);
-  const Rows choisis = selection();
+  const Rows choisis = this->choisis();
   const QString anneeMin = Terms::anneeScolaire().toLower();
   const QString classeMin = Terms::classeMin();
-  if (choisis.isEmpty()) {
-    message(QStringLiteral("Aucun ") + Terms::etudiantMin() + QStringLiteral(" sélectionné."),
-            theme::kOrangeAvertissement);
-    co_return;
-  }
+  if (choisis.isEmpty()) co_return;
   if (resteDansLEcolePass(_decision) && _anneeArrivee.isEmpty()) {
     message(QStringLiteral("Choisissez l'") + anneeMin + QStringLiteral(" d'arrivée."),
             theme::kOrangeAvertissement);
@@ -693,37 +718,15 @@ QCoro::Task<> PassageClasseScreen::_appliquer() {
   p.reglages.insert(QStringLiteral("libelle"), _libelle->text().trimmed());
   p.reglages.insert(QStringLiteral("montant"), _montant->text().trimmed());
   p.reglages.insert(QStringLiteral("devise"), _devise->text().trimmed());
-  occuper(true);
-  const InscriptionEcoleService::Progression prog = suivi();
-  int n = 0;
-  QString erreur;
-  try {
-    n = co_await ecrirePassagePass(_inscriptions, _ecole, p, prog);
-  } catch (const std::exception& e) {
-    erreur = texteErreur(e);
-  }
-  if (!self) co_return;
-  if (erreur.isNull()) {
-    message(QString::number(n) + QLatin1Char(' ') + Terms::etudiantsMin() + QStringLiteral(" traité(s)."),
-            theme::kVertSucces);
-    _eleves.clear();
-    _coches.clear();
-    remplirEleves();
-  } else {
-    message(QStringLiteral("Erreur : ") + erreur, theme::kRougeErreur);
-  }
-  occuper(false);
+  co_await ecrire(&ecrirePassagePass, std::move(p),
+                  QLatin1Char(' ') + Terms::etudiantsMin() + QStringLiteral(" traité(s)."));
 }
 
 QCoro::Task<> PassageClasseScreen::_annuler() {
   if (_occupe) co_return;
   QPointer<PassageClasseScreen> self(this);
-  const Rows choisis = selection();
-  if (choisis.isEmpty()) {
-    message(QStringLiteral("Aucun ") + Terms::etudiantMin() + QStringLiteral(" sélectionné."),
-            theme::kOrangeAvertissement);
-    co_return;
-  }
+  const Rows choisis = this->choisis();
+  if (choisis.isEmpty()) co_return;
   if (_anneeDepart.isEmpty()) {
     message(
         QStringLiteral("Choisissez l'") + Terms::anneeScolaire().toLower() + QStringLiteral(" de départ."),
@@ -745,25 +748,7 @@ QCoro::Task<> PassageClasseScreen::_annuler() {
   p.anneeArrivee = _anneeArrivee;
   p.anneeDepart = _anneeDepart;
   p.eleves = choisis;
-  occuper(true);
-  const InscriptionEcoleService::Progression prog = suivi();
-  int n = 0;
-  QString erreur;
-  try {
-    n = co_await ecrireAnnulationPass(_inscriptions, _ecole, p, prog);
-  } catch (const std::exception& e) {
-    erreur = texteErreur(e);
-  }
-  if (!self) co_return;
-  if (erreur.isNull()) {
-    message(QString::number(n) + QStringLiteral(" passage(s) annulé(s)."), theme::kVertSucces);
-    _eleves.clear();
-    _coches.clear();
-    remplirEleves();
-  } else {
-    message(QStringLiteral("Erreur : ") + erreur, theme::kRougeErreur);
-  }
-  occuper(false);
+  co_await ecrire(&ecrireAnnulationPass, std::move(p), QStringLiteral(" passage(s) annulé(s)."));
 }
 
 QCoro::Task<> PassageClasseScreen::_majFicheCourante(QString matricule) {

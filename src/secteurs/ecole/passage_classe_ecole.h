@@ -21,6 +21,9 @@ class QProgressBar;
 class QPushButton;
 class QVBoxLayout;
 class SectionOptionClasseSelector;
+namespace passageClasseEcole {
+struct PassageEcrit;
+}
 
 // The year-end promotion of the school sectors: for the pupils of one class in one school year, the
 // year-end decision on their enrolment, the next year's enrolment for those who stay (with an optional
@@ -100,6 +103,13 @@ class PassageClasseScreen : public QWidget {
   void colorerAnnulation();
   std::function<void(int, int)> suivi();
   Rows selection() const;
+  // The ticked pupils; none is said.
+  Rows choisis();
+  using Ecriture = QCoro::Task<int> (*)(std::shared_ptr<InscriptionEcoleService>,
+                                        std::shared_ptr<EcoleDataService>, passageClasseEcole::PassageEcrit,
+                                        std::function<void(int, int)>);
+  // `p` written under the busy layer; the count it gives said with `suite`, or its failure.
+  QCoro::Task<> ecrire(Ecriture ecriture, passageClasseEcole::PassageEcrit p, QString suite);
 
   std::shared_ptr<InscriptionEcoleService> _inscriptions;
   std::shared_ptr<EcoleDataService> _ecole;

@@ -313,24 +313,18 @@ QCoro::Task<> RapportPresenceEcoleScreen::_genererParJour() {
   occuper(true);
   const QString classe = _classe, nom = _nomClasse;
   const QDate jour = _jour;
+  Rows lignes;
+  QString erreur;
+  const std::function<QByteArray()> pdf = [&] {
+    return rapportPresence::pdfJour(_ctx, nom, jour, rapportPresence::tableauJour(lignes, _ctx), &_pages);
+  };
   try {
-    const Rows lignes = co_await lignesJour(classe, jour);
-    if (!self) co_return;
-    if (lignes.isEmpty()) {
-      message(QStringLiteral("Aucun ") + Terms::etudiantMin() + QStringLiteral(" dans cette ") +
-                  Terms::classeMin() + QStringLiteral("."),
-              false);
-    } else {
-      const QByteArray pdf =
-          rapportPresence::pdfJour(_ctx, nom, jour, rapportPresence::tableauJour(lignes, _ctx), &_pages);
-      _showPdfOptions(pdf, QStringLiteral("presence_classe"));
-    }
+    lignes = co_await lignesJour(classe, jour);
   } catch (const std::exception& e) {
-    if (!self) co_return;
-    message(QStringLiteral("Erreur : ") + texteErreur(e), true);
+    erreur = texteErreur(e);
   }
-  occuper(false);
-  Q_EMIT rapportTermine();
+  if (!self) co_return;
+  produire(lignes, erreur, pdf, QStringLiteral("presence_classe"));
 }
 
 QCoro::Task<> RapportPresenceEcoleScreen::_genererAnalyse() {
@@ -346,22 +340,35 @@ QCoro::Task<> RapportPresenceEcoleScreen::_genererAnalyse() {
   occuper(true);
   const QString classe = _classe, nom = _nomClasse;
   const QDate de = _debut, a = _fin;
+  Rows lignes;
+  QString erreur;
+  const std::function<QByteArray()> pdf = [&] {
+    const int j = rapportPresence::_joursOuvres(_config, classe, de, a, _ctx);
+    return rapportPresence::pdfAnalyse(_ctx, nom, de, a, rapportPresence::tableauAnalyse(lignes, j), &_pages);
+  };
   try {
-    const Rows lignes = co_await lignesAnalyse(classe, de, a);
-    if (!self) co_return;
-    if (lignes.isEmpty()) {
-      message(QStringLiteral("Aucun ") + Terms::etudiantMin() + QStringLiteral(" dans cette ") +
-                  Terms::classeMin() + QStringLiteral("."),
-              false);
-    } else {
-      const int j = rapportPresence::_joursOuvres(_config, classe, de, a, _ctx);
-      const QByteArray pdf =
-          rapportPresence::pdfAnalyse(_ctx, nom, de, a, rapportPresence::tableauAnalyse(lignes, j), &_pages);
-      _showPdfOptions(pdf, QStringLiteral("analyse_presence"));
-    }
+    lignes = co_await lignesAnalyse(classe, de, a);
   } catch (const std::exception& e) {
-    if (!self) co_return;
-    message(QStringLiteral("Erreur : ") + texteErreur(e), true);
+    erreur = texteErreur(e);
+  }
+  if (!self) co_return;
+  produire(lignes, erreur, pdf, QStringLiteral("analyse_presence"));
+}
+
+void RapportPresenceEcoleScreen::produire(const Rows& lignes, const QString& erreur,
+                                          const std::function<QByteArray()>& pdf, const QString& prefixe) {
+  if (!erreur.isNull()) {
+    message(QStringLiteral("Erreur : ") + erreur, true);
+  } else if (lignes.isEmpty()) {
+    message(QStringLiteral("Aucun ") + Terms::etudiantMin() + QStringLiteral(" dans cette ") +
+                Terms::classeMin() + QStringLiteral("."),
+            false);
+  } else {
+    try {
+      _showPdfOptions(pdf(), prefixe);
+    } catch (const std::exception& e) {
+      message(QStringLiteral("Erreur : ") + texteErreur(e), true);
+    }
   }
   occuper(false);
   Q_EMIT rapportTermine();

@@ -4,6 +4,7 @@
 #include <QDate>
 #include <QStringList>
 #include <QWidget>
+#include <functional>
 
 #include "core/types.h"
 #include "secteurs/ecole/ecole_data_service.h"
@@ -50,6 +51,10 @@ class RapportPresenceEcoleScreen : public QWidget {
   QCoro::Task<> _loadClasses();
   QCoro::Task<Rows> lignesJour(QString classe, QDate jour);
   QCoro::Task<Rows> lignesAnalyse(QString classe, QDate de, QDate a);
+  // A report's rows read (or `erreur`): none is said, else `pdf` builds the document offered under
+  // `prefixe`; the screen is free again after.
+  void produire(const Rows& lignes, const QString& erreur, const std::function<QByteArray()>& pdf,
+                const QString& prefixe);
   void _showPdfOptions(const QByteArray& pdf, const QString& prefixe);
   void afficher();
   void occuper(bool oui);

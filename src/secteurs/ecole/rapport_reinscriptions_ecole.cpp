@@ -59,13 +59,9 @@ RapportReinscriptionsScreen::RapportReinscriptionsScreen(QWidget* parent)
 
   QVBoxLayout* lf = pageEcole::carte(lc);
   QWidget* carte = lf->parentWidget();
-  lf->addWidget(libelle::enveloppe(QStringLiteral("📅  ") + Terms::anneeScolaire(), carte, "petit"));
-  _listeAnnees = new QComboBox(carte);
-  _listeAnnees->setObjectName(QStringLiteral("anneeImpayes"));
-  _listeAnnees->setFocusPolicy(Qt::StrongFocus);
-  connect(_listeAnnees, &QComboBox::activated, this,
-          [this](int i) { choisirAnnee(_listeAnnees->itemText(i)); });
-  lf->addWidget(_listeAnnees);
+  _listeAnnees = pageEcole::listeAnnees(lf, QStringLiteral("📅  ") + Terms::anneeScolaire(),
+                                        QStringLiteral("anneeImpayes"), this,
+                                        [this](const QString& annee) { choisirAnnee(annee); });
   lf->addWidget(libelle::enveloppe(QStringLiteral("🧾  Frais concerné"), carte, "petit"));
   _listeFrais = new QComboBox(carte);
   _listeFrais->setObjectName(QStringLiteral("fraisImpayes"));
@@ -73,18 +69,11 @@ RapportReinscriptionsScreen::RapportReinscriptionsScreen(QWidget* parent)
   connect(_listeFrais, &QComboBox::activated, this,
           [this](int i) { choisirFrais(_listeFrais->itemData(i).toString()); });
   lf->addWidget(_listeFrais);
-  _selecteur = new SectionOptionClasseSelector(true, {}, {}, {}, carte);
-  _selecteur->setObjectName(QStringLiteral("selecteurImpayes"));
-  connect(_selecteur, &SectionOptionClasseSelector::selectionChangee, this,
-          [this](const QString&, const QString&, const QString& classe) { choisirClasse(classe); });
-  lf->addWidget(_selecteur);
-  _soldes = new QCheckBox(QStringLiteral("Uniquement les soldes restants"), carte);
-  _soldes->setObjectName(QStringLiteral("soldesRestants"));
-  _soldes->setChecked(true);
-  connect(_soldes, &QCheckBox::toggled, this, [this] { afficher(); });
-  lf->addWidget(_soldes);
-  _sousTitreSoldes = libelle::enveloppe(QString(), carte, "discret");
-  lf->addWidget(_sousTitreSoldes);
+  _selecteur = pageEcole::selecteurClasse(lf, QStringLiteral("selecteurImpayes"), this,
+                                          [this](const QString& classe) { choisirClasse(classe); });
+  _soldes = pageEcole::caseCochee(lf, QStringLiteral("Uniquement les soldes restants"),
+                                  QStringLiteral("soldesRestants"), &_sousTitreSoldes, this,
+                                  [this] { afficher(); });
   _boutonRechercher = new QPushButton(carte);
   _boutonRechercher->setObjectName(QStringLiteral("rechercherImpayes"));
   _boutonRechercher->setProperty("role", "primaire");

@@ -303,10 +303,8 @@ QDialog* DialogueRecouvrement::feuille(const QString& nom, const QString& titre,
   d->setWindowTitle(titre);
   d->setAttribute(Qt::WA_DeleteOnClose);
   d->setModal(true);
-  auto* cadre = disposition::colonne(d, {});
-  auto* f = surface::cadre(d, "feuille");
-  cadre->addWidget(f);
-  auto* l = disposition::colonne(f, {18, 14, 18, 12});
+  QVBoxLayout* l = pageEcole::feuille(d, {18, 14, 18, 12});
+  QWidget* f = l->parentWidget();
   auto* t = libelle::enveloppe(titre, f, "titre");
   t->setStyleSheet(QStringLiteral("font-size: 18pt; font-weight: bold;"));
   l->addWidget(t);

@@ -41,6 +41,7 @@
 #include "secteurs/ecole/dialogue_filtres_reseau.h"
 #include "secteurs/ecole/dialogue_paiement_reseau.h"
 #include "secteurs/ecole/documents_registre_reseau.h"
+#include "secteurs/ecole/page_ecole.h"
 #include "secteurs/ecole/registre_client.h"
 #include "secteurs/ecole/registre_local_service.h"
 #include "ui/anneau.h"
@@ -252,6 +253,72 @@ class DelegueRegistreReseau : public QStyledItemDelegate {
   int _rangGlisse = -1;
   int _decalage = 0;
 };
+
+// Which of `boutons` the user picks for a generated file, in a dialog over `hote` (`principal` drawn as
+// the main one, each named `prefixe` and its text); empty when dismissed. A long title wraps.
+QCoro::Task<QString> choisirActionRS(QWidget* hote, QString nom, QString titre, QString question,
+                                     QStringList boutons, QString principal, QString prefixe,
+                                     bool titreLong) {
+  auto* d = new QDialog(hote);
+  d->setAttribute(Qt::WA_DeleteOnClose);
+  d->setObjectName(nom);
+  d->setWindowTitle(titre);
+  auto* l = new QVBoxLayout(d);
+  l->setContentsMargins(24, 20, 24, 16);
+  auto* t = new QLabel(titre, d);
+  if (titreLong) {
+    t->setTextFormat(Qt::PlainText);
+    t->setWordWrap(true);
+  }
+  t->setProperty("role", "titre");
+  l->addWidget(t);
+  l->addWidget(new QLabel(question, d));
+  auto* rang = new QHBoxLayout;
+  rang->addStretch(1);
+  QString choix;
+  for (const QString& b : boutons) {
+    auto* bouton = new QPushButton(b, d);
+    bouton->setObjectName(prefixe + b);
+    bouton->setProperty("role", b == principal ? "primaire" : "secondaire");
+    QObject::connect(bouton, &QPushButton::clicked, d, [d, b, &choix] {
+      choix = b;
+      d->accept();
+    });
+    rang->addWidget(bouton);
+  }
+  l->addLayout(rang);
+  clavier::retour(d);
+  const int r = co_await dialogueDate::attendre(d);
+  if (r != QDialog::Accepted) co_return QString();
+  co_return choix;
+}
+
+QDialog* ouvrirFiltresRS(RegistreReseauScreen* registre, DialogueFiltresReseau::Rapport rapport) {
+  auto* d = new DialogueFiltresReseau(registre, rapport);
+  poserVoile(d);
+  d->open();
+  return d;
+}
+
+// `pdf` in a temporary file named after `prefixe` and the moment; throws when it cannot be written.
+QString pdfTemporaireRS(const QString& prefixe, const QDateTime& moment, const QByteArray& pdf) {
+  const QString chemin =
+      QDir::temp().filePath(prefixe + QString::number(moment.toMSecsSinceEpoch()) + QStringLiteral(".pdf"));
+  QFile f(chemin);
+  if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(pdf) < 0)
+    throw ErreurMeruva(f.errorString());
+  return chemin;
+}
+
+// A copy of the file at `chemin` in the documents folder under `nomFichier`; empty (and a console line)
+// when it cannot be written.
+QString copierDansDocumentsRS(const QString& chemin, const QString& nomFichier) {
+  const QString copie = QDir(chemins::dossierDocuments(QStringLiteral("Quovane"))).filePath(nomFichier);
+  QFile::remove(copie);
+  if (QFile::copy(chemin, copie)) return copie;
+  journalRS(QStringLiteral("Copie impossible : ") + copie);
+  return {};
+}
 }  // namespace
 
 RegistreReseauScreen::RegistreReseauScreen(Poste poste, QWidget* parent) : QWidget(parent), _poste(poste) {
@@ -306,30 +373,17 @@ RegistreReseauScreen::RegistreReseauScreen(Poste poste, QWidget* parent) : QWidg
 }
 
 QWidget* RegistreReseauScreen::_buildAppBar() {
-  auto* barre = surface::cadre(this, "barre");
-  auto* l = disposition::ligne(barre, {8, 6, 8, 6});
-  auto* retour =
-      bouton::outil(QStringLiteral("←"), QStringLiteral("Retour"), barre, QStringLiteral("retour"), "retour");
-  connect(retour, &QToolButton::clicked, this, [this] {
-    if (auto* nav = Navigateur::de(this)) nav->replace(QStringLiteral("Dashboard"));
-  });
+  QToolButton* retour = nullptr;
+  QFrame* barre =
+      pageEcole::barreRegistre(this, &retour, &_recherche, &_menu, QStringLiteral("menuRegistreReseau"),
+                               QStringLiteral("menuEntreesRegistreReseau"), {}, [this](QMenu* m) {
+                                 for (const QString& e : entreesMenu())
+                                   m->addAction(e, this, [this, e] { choisirMenu(e); });
+                               });
   clavier::retour(this, [retour] { retour->click(); });
-  l->addWidget(retour);
-  _recherche = saisie::champ(barre, QStringLiteral("rechercheApprenantsReseau"),
-                             QStringLiteral("Rechercher un Apprenant..."));
+  _recherche->setObjectName(QStringLiteral("rechercheApprenantsReseau"));
+  _recherche->setPlaceholderText(QStringLiteral("Rechercher un Apprenant..."));
   connect(_recherche, &QLineEdit::textChanged, this, &RegistreReseauScreen::_onSearchChanged);
-  l->addWidget(_recherche, 1);
-  l->addWidget(new ImageTheme(QStringLiteral("assets/images/logomeruva.png"), QSize(35, 35), barre));
-  _menu = bouton::outil(QStringLiteral("⋮"), QStringLiteral("Menu"), barre,
-                        QStringLiteral("menuRegistreReseau"), "icone");
-  connect(_menu, &QToolButton::clicked, this, [this] {
-    auto* m = new QMenu(this);
-    m->setObjectName(QStringLiteral("menuEntreesRegistreReseau"));
-    m->setAttribute(Qt::WA_DeleteOnClose);
-    for (const QString& e : entreesMenu()) m->addAction(e, this, [this, e] { choisirMenu(e); });
-    m->popup(_menu->mapToGlobal(QPoint(0, _menu->height())));
-  });
-  l->addWidget(_menu);
   return barre;
 }
 
@@ -539,27 +593,46 @@ void RegistreReseauScreen::enregistrerServeur(Row a, bool isUpdate) {
   lancerTache(refreshData(), QStringLiteral("Registre du poste serveur"));
 }
 
+QCoro::Task<RegistreReseauScreen::Verification> RegistreReseauScreen::verifierLibre(QString adresse,
+                                                                                    QString route,
+                                                                                    QString pris) {
+  QPointer<RegistreReseauScreen> self(this);
+  ReponseServeur r = co_await rlcRS::get(adresse, route);
+  if (!self) co_return Verification::Arret;
+  if (r.ok()) journalRS(r.texte());
+  QList<Row> doublons;
+  if (!registreClient::lireTableau(r, &doublons)) {
+    echecClientRS(self, r);
+    co_return Verification::Echec;
+  }
+  if (doublons.isEmpty()) co_return Verification::Libre;
+  message(pris);
+  co_return Verification::Arret;
+}
+
 QCoro::Task<> RegistreReseauScreen::enregistrerClient(Row a, bool isUpdate) {
   QPointer<RegistreReseauScreen> self(this);
   const QString idm = preference::texte(QStringLiteral("idm"), QStringLiteral("no")),
                 idSuc = preference::texte(QStringLiteral("idsuc"), QStringLiteral("no"));
   const QString code = registreLocal::codeDe(horloge::maintenant());
   const QString adresse = _serverUrl;
+  const qint64 id = a.value(QStringLiteral("id")).toLongLong();
+  QString route, pris;
   if (!isUpdate) {
-    ReponseServeur r = co_await rlcRS::get(
-        adresse, registreClient::routeExistsApprenant(enTexte::champ(a, "nom"), enTexte::champ(a, "postnom"),
-                                                      enTexte::champ(a, "prenom"), idm, idSuc));
-    if (!self) co_return;
-    if (r.ok()) journalRS(r.texte());
-    QList<Row> doublons;
-    if (!registreClient::lireTableau(r, &doublons)) {
-      echecClientRS(self, r);
-    } else if (!doublons.isEmpty()) {
-      message(QStringLiteral("Un apprenant avec ces informations existe déjà."));
-      co_return;
-    } else {
-      a.insert(QStringLiteral("idm"), idm);
-      a.insert(QStringLiteral("id_suc"), idSuc);
+    route = registreClient::routeExistsApprenant(enTexte::champ(a, "nom"), enTexte::champ(a, "postnom"),
+                                                 enTexte::champ(a, "prenom"), idm, idSuc);
+    pris = QStringLiteral("Un apprenant avec ces informations existe déjà.");
+  } else {
+    journalRS(QStringLiteral("Existing code Query"));
+    route = registreClient::routeExistsCode(enTexte::champ(a, "code"), idm, idSuc, id);
+    pris = QStringLiteral("Le code existe déjà.");
+  }
+  const Verification v = co_await verifierLibre(adresse, route, pris);
+  if (v == Verification::Arret) co_return;
+  if (v == Verification::Libre) {
+    a.insert(QStringLiteral("idm"), idm);
+    a.insert(QStringLiteral("id_suc"), idSuc);
+    if (!isUpdate) {
       a.insert(QStringLiteral("code"), code);
       const ReponseServeur ins = co_await rlcRS::post(adresse, QStringLiteral("/insertApprenant"),
                                                       registreClient::corpsApprenant(a, false), 0);
@@ -571,23 +644,7 @@ QCoro::Task<> RegistreReseauScreen::enregistrerClient(Row a, bool isUpdate) {
       } else {
         echecClientRS(self, ins);
       }
-    }
-  } else {
-    const qint64 id = a.value(QStringLiteral("id")).toLongLong();
-    journalRS(QStringLiteral("Existing code Query"));
-    ReponseServeur r = co_await rlcRS::get(
-        adresse, registreClient::routeExistsCode(enTexte::champ(a, "code"), idm, idSuc, id));
-    if (!self) co_return;
-    if (r.ok()) journalRS(r.texte());
-    QList<Row> doublons;
-    if (!registreClient::lireTableau(r, &doublons)) {
-      echecClientRS(self, r);
-    } else if (!doublons.isEmpty()) {
-      message(QStringLiteral("Le code existe déjà."));
-      co_return;
     } else {
-      a.insert(QStringLiteral("idm"), idm);
-      a.insert(QStringLiteral("id_suc"), idSuc);
       const ReponseServeur maj =
           co_await rlcRS::put(adresse, registreClient::routeUpdateApprenant(id),
                               registreClient::corpsApprenant(a, true), rlcRS::delaiMs());
@@ -633,32 +690,15 @@ QCoro::Task<> RegistreReseauScreen::_printFraisDetails(QPointer<QWidget> context
   _dernierPdf = chemin;
   const QString noms = documentsRegistreReseau::nomsEleve(apprenant);
   QWidget* hote = contexte ? contexte.data() : this;
-  auto* d = new QDialog(hote);
-  d->setAttribute(Qt::WA_DeleteOnClose);
-  d->setObjectName(QStringLiteral("actionsFraisReseau"));
-  d->setWindowTitle(QStringLiteral("Rapport des frais pour ") + noms + QStringLiteral(" généré"));
-  auto* l = disposition::colonne(d, {24, 20, 24, 16});
-  auto* titre = libelle::enveloppe(d->windowTitle(), d, "titre");
-  l->addWidget(titre);
-  l->addWidget(new QLabel(QStringLiteral("Choisissez une action pour ce fichier"), d));
-  auto* rang = new QHBoxLayout;
-  rang->addStretch(1);
-  QString choix;
-  for (const QString& b :
-       {QStringLiteral("Partager"), QStringLiteral("Afficher"), QStringLiteral("Sauvegarder")}) {
-    auto* bouton = bouton::simple(b, d, nullptr, QStringLiteral("actionFrais_") + b);
-    bouton->setProperty("role", b == QLatin1String("Afficher") ? "primaire" : "secondaire");
-    connect(bouton, &QPushButton::clicked, d, [d, b, &choix] {
-      choix = b;
-      d->accept();
-    });
-    rang->addWidget(bouton);
-  }
-  l->addLayout(rang);
-  clavier::retour(d);
-  const int r = co_await dialogueDate::attendre(d);
+  const QStringList actions{QStringLiteral("Partager"), QStringLiteral("Afficher"),
+                            QStringLiteral("Sauvegarder")};
+  const QString titre = QStringLiteral("Rapport des frais pour ") + noms + QStringLiteral(" généré");
+  const QString choix =
+      co_await choisirActionRS(hote, QStringLiteral("actionsFraisReseau"), titre,
+                               QStringLiteral("Choisissez une action pour ce fichier"), actions,
+                               QStringLiteral("Afficher"), QStringLiteral("actionFrais_"), true);
   // Dismissed, or gone with the screen: nothing of the screen is touched.
-  if (r != QDialog::Accepted || !self) co_return;
+  if (choix.isEmpty() || !self) co_return;
   auto* nav = Navigateur::de(this);
   if (choix == QLatin1String("Partager")) {
     partage::partager(
@@ -672,14 +712,9 @@ QCoro::Task<> RegistreReseauScreen::_printFraisDetails(QPointer<QWidget> context
       BarreMessage::montrer(hote, QStringLiteral("Permission de stockage refusée"), 4000);
       co_return;
     }
-    const QString copie =
-        QDir(chemins::dossierDocuments(QStringLiteral("Quovane")))
-            .filePath(documentsRegistreReseau::nomCopieFrais(apprenant, horloge::maintenant()));
-    QFile::remove(copie);
-    if (!QFile::copy(chemin, copie)) {
-      journalRS(QStringLiteral("Copie impossible : ") + copie);
-      co_return;
-    }
+    const QString copie = copierDansDocumentsRS(
+        chemin, documentsRegistreReseau::nomCopieFrais(apprenant, horloge::maintenant()));
+    if (copie.isEmpty()) co_return;
     _derniereCopie = copie;
     if (nav) nav->push(QStringLiteral("LirePDF"), {{QStringLiteral("chemin"), copie}});
   }
@@ -779,17 +814,11 @@ void RegistreReseauScreen::ouvrirRecu() {
 // Class reports
 
 QDialog* RegistreReseauScreen::showListeDialog() {
-  auto* d = new DialogueFiltresReseau(this, DialogueFiltresReseau::Rapport::Liste);
-  poserVoile(d);
-  d->open();
-  return d;
+  return ouvrirFiltresRS(this, DialogueFiltresReseau::Rapport::Liste);
 }
 
 QDialog* RegistreReseauScreen::showRecouvrerAutreDialog() {
-  auto* d = new DialogueFiltresReseau(this, DialogueFiltresReseau::Rapport::Recouvrement);
-  poserVoile(d);
-  d->open();
-  return d;
+  return ouvrirFiltresRS(this, DialogueFiltresReseau::Rapport::Recouvrement);
 }
 
 QCoro::Task<> RegistreReseauScreen::_openListeReport(QPointer<QWidget>, QString option, QString section,
@@ -807,18 +836,13 @@ QCoro::Task<> RegistreReseauScreen::_openListeReport(QPointer<QWidget>, QString 
     e.annee = p.texte(QStringLiteral("annee"));
     e.garcons = l.garcons;
     e.filles = l.filles;
-    chemin = QDir::temp().filePath(QStringLiteral("liste_apprenants_") +
-                                   QString::number(maintenant.toMSecsSinceEpoch()) + QStringLiteral(".pdf"));
-    QFile f(chemin);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-        f.write(documentsRegistreReseau::listeApprenantsPdf(l.eleves, e, frais == QLatin1String("OUI"),
-                                                            maintenant)) < 0)
-      throw ErreurMeruva(f.errorString());
+    chemin = pdfTemporaireRS(
+        QStringLiteral("liste_apprenants_"), maintenant,
+        documentsRegistreReseau::listeApprenantsPdf(l.eleves, e, frais == QLatin1String("OUI"), maintenant));
   } catch (const std::exception& e) {
     journalRS(QStringLiteral("Liste des apprenants : ") + texteErreur(e));
     co_return;
   }
-  _dernierPdf = chemin;
   co_await offrirRapport(QStringLiteral("Liste générée"),
                          QStringLiteral("Que souhaitez-vous faire avec cette liste ?"), chemin,
                          QStringLiteral("liste_apprenants_"), QStringLiteral("Liste des apprenants"));
@@ -841,17 +865,12 @@ QCoro::Task<> RegistreReseauScreen::_openRecouvrementReport(QPointer<QWidget>, Q
     e.annee = annee;
     e.critere = critere;
     e.nomFrais = r.nomFrais;
-    chemin = QDir::temp().filePath(QStringLiteral("recouvrement_") +
-                                   QString::number(maintenant.toMSecsSinceEpoch()) + QStringLiteral(".pdf"));
-    QFile f(chemin);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-        f.write(documentsRegistreReseau::recouvrementPdf(r.eleves, e, maintenant)) < 0)
-      throw ErreurMeruva(f.errorString());
+    chemin = pdfTemporaireRS(QStringLiteral("recouvrement_"), maintenant,
+                             documentsRegistreReseau::recouvrementPdf(r.eleves, e, maintenant));
   } catch (const std::exception& e) {
     journalRS(QStringLiteral("Rapport de recouvrement : ") + texteErreur(e));
     co_return;
   }
-  _dernierPdf = chemin;
   co_await offrirRapport(QStringLiteral("Rapport généré"),
                          QStringLiteral("Que souhaitez-vous faire avec ce rapport ?"), chemin,
                          QStringLiteral("recouvrement_"), QStringLiteral("Rapport de recouvrement"));
@@ -860,44 +879,20 @@ QCoro::Task<> RegistreReseauScreen::_openRecouvrementReport(QPointer<QWidget>, Q
 QCoro::Task<> RegistreReseauScreen::offrirRapport(QString titre, QString question, QString chemin,
                                                   QString prefixe, QString textePartage) {
   QPointer<RegistreReseauScreen> self(this);
-  auto* d = new QDialog(this);
-  d->setAttribute(Qt::WA_DeleteOnClose);
-  d->setObjectName(QStringLiteral("rapportGenereReseau"));
-  d->setWindowTitle(titre);
-  auto* l = disposition::colonne(d, {24, 20, 24, 16});
-  auto* t = new QLabel(titre, d);
-  t->setProperty("role", "titre");
-  l->addWidget(t);
-  l->addWidget(new QLabel(question, d));
-  auto* rang = new QHBoxLayout;
-  rang->addStretch(1);
-  QString choix;
-  for (const QString& b : {QStringLiteral("AFFICHER"), QStringLiteral("PARTAGER")}) {
-    auto* bouton = bouton::simple(b, d, nullptr, QStringLiteral("rapport_") + b);
-    bouton->setProperty("role", b == QLatin1String("AFFICHER") ? "primaire" : "secondaire");
-    connect(bouton, &QPushButton::clicked, d, [d, b, &choix] {
-      choix = b;
-      d->accept();
-    });
-    rang->addWidget(bouton);
-  }
-  l->addLayout(rang);
-  clavier::retour(d);
-  const int r = co_await dialogueDate::attendre(d);
-  if (r != QDialog::Accepted || !self) co_return;
+  _dernierPdf = chemin;
+  const QStringList actions{QStringLiteral("AFFICHER"), QStringLiteral("PARTAGER")};
+  const QString choix =
+      co_await choisirActionRS(this, QStringLiteral("rapportGenereReseau"), titre, question, actions,
+                               QStringLiteral("AFFICHER"), QStringLiteral("rapport_"), false);
+  if (choix.isEmpty() || !self) co_return;
   if (choix == QLatin1String("PARTAGER")) {
     partage::partager({chemin, textePartage, textePartage});
     co_return;
   }
-  const QString copie =
-      QDir(chemins::dossierDocuments(QStringLiteral("Quovane")))
-          .filePath(prefixe + horloge::maintenant().toString(QStringLiteral("yyyyMMdd_HHmmss")) +
-                    QStringLiteral(".pdf"));
-  QFile::remove(copie);
-  if (!QFile::copy(chemin, copie)) {
-    journalRS(QStringLiteral("Copie impossible : ") + copie);
-    co_return;
-  }
+  const QString copie = copierDansDocumentsRS(
+      chemin,
+      prefixe + horloge::maintenant().toString(QStringLiteral("yyyyMMdd_HHmmss")) + QStringLiteral(".pdf"));
+  if (copie.isEmpty()) co_return;
   _derniereCopie = copie;
   message(QStringLiteral("Fichier sauvegardé dans ") + copie);
   if (auto* nav = Navigateur::de(this))

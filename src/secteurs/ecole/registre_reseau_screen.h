@@ -103,6 +103,10 @@ class RegistreReseauScreen : public QWidget {
   QCoro::Task<> refreshClient();
   void enregistrerServeur(Row apprenant, bool isUpdate);
   QCoro::Task<> enregistrerClient(Row apprenant, bool isUpdate);
+  // The server's answer to whether a pupil's data is taken: go on (Libre), said and reload (Echec), or
+  // `pris` said or the screen gone (Arret).
+  enum class Verification { Libre, Echec, Arret };
+  QCoro::Task<Verification> verifierLibre(QString adresse, QString route, QString pris);
   // Pupil after pupil, by code, firm and branch; throws where it stops.
   QCoro::Task<> importerApprenants(QJsonArray data);
   // A report written to the temporary folder, then "AFFICHER" (a dated copy under Quovane, shown) or

@@ -12,7 +12,8 @@ SectionsScreen::SectionsScreen(QWidget* parent) : ListeEcoleScreen(parent) {
   _data.refresh();
   Terms::setSecteur(PreferencesStore::instance().texte(QStringLiteral("secteur")));
   construire(
-      {QStringLiteral("sections"),
+      {&EcoleDataService::getSections,
+       QStringLiteral("sections"),
        QStringLiteral("id INTEGER PRIMARY KEY AUTOINCREMENT, nom TEXT NOT NULL DEFAULT 'no', idm TEXT NOT "
                       "NULL DEFAULT 'no', id_suc TEXT NOT NULL DEFAULT 'no', iu TEXT NOT NULL DEFAULT "
                       "'no', code TEXT NOT NULL DEFAULT 'no', status TEXT NOT NULL DEFAULT 0"),
@@ -24,10 +25,11 @@ SectionsScreen::SectionsScreen(QWidget* parent) : ListeEcoleScreen(parent) {
        QStringLiteral("Importer les Sections"),
        QStringLiteral("Exporter les Sections"),
        {QStringLiteral("nom"), QStringLiteral("code")},
-       {QStringLiteral("Nom"), QStringLiteral("Code"), QStringLiteral("Effectif")}});
+       {QStringLiteral("Nom"), QStringLiteral("Code"), QStringLiteral("Effectif")},
+       {},
+       QStringLiteral("Êtes-vous sûr de vouloir supprimer cette section ?"),
+       QStringLiteral("Sections synchronisées en ligne avec succès !")});
 }
-
-QCoro::Task<Rows> SectionsScreen::lire() { return _data.getSections(); }
 
 QCoro::Task<> SectionsScreen::lireComptes() { _comptes = co_await _data.countApprenantsBySection(); }
 
@@ -57,16 +59,9 @@ CarteEcole SectionsScreen::carte(const Row& l) const {
   return c;
 }
 
-QString SectionsScreen::questionSuppression() const {
-  return QStringLiteral("Êtes-vous sûr de vouloir supprimer cette section ?");
-}
-
-QString SectionsScreen::succesEnvoi() const {
-  return QStringLiteral("Sections synchronisées en ligne avec succès !");
-}
-
+// By the row's own key.
 QCoro::Task<> SectionsScreen::supprimerLigne(Row l) {
-  return deleteClass(l.value(QStringLiteral("id")).toLongLong(), enTexte::champ(l, "iu"));
+  return supprimerParId(l.value(QStringLiteral("id")).toLongLong(), enTexte::champ(l, "iu"));
 }
 
 QCoro::Task<bool> SectionsScreen::addClass(QString nom, QString code) {
@@ -76,8 +71,6 @@ QCoro::Task<bool> SectionsScreen::addClass(QString nom, QString code) {
 QCoro::Task<> SectionsScreen::updateClass(qint64 id, QString iu, QString nom) {
   return modifierLigne(id, {{QStringLiteral("nom"), nom}}, iu);
 }
-
-QCoro::Task<> SectionsScreen::deleteClass(qint64 id, QString iu) { return supprimerParId(id, iu); }
 
 void SectionsScreen::ouvrirAjout() {
   Dialogue d = dialogue(QStringLiteral("dialogueAjout"), QStringLiteral("Ajouter une Section"),

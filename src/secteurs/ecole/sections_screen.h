@@ -16,19 +16,14 @@ class SectionsScreen : public ListeEcoleScreen {
   void ouvrirModification(const Row& ligne) override;
   QCoro::Task<bool> addClass(QString nom, QString code);
   QCoro::Task<> updateClass(qint64 id, QString iu, QString nom);
-  QCoro::Task<> deleteClass(qint64 id, QString iu);
-  QCoro::Task<> envoiSections() { return envoyer(); }
 
  protected:
-  QCoro::Task<Rows> lire() override;
   QCoro::Task<> lireComptes() override;
   void echecComptes(const QString& texte) override;
   void echecChargement(const QString& texte) override;
   QList<CelluleEcole> cellules(const Row& ligne) const override;
   CarteEcole carte(const Row& ligne) const override;
-  QString questionSuppression() const override;
   QCoro::Task<> supprimerLigne(Row ligne) override;
-  QString succesEnvoi() const override;
 
  private:
   int compte(const Row& ligne) const {
