@@ -104,6 +104,24 @@ class CarteCSP : public QFrame {
  private:
   std::function<void()> _clic;
 };
+// The sheet's foot: Cancel closes it; the main button is given back to be wired.
+QPushButton* piedFeuilleCSP(QDialog* d, QVBoxLayout* col, const QString& texteValider) {
+  QWidget* contenu = col->parentWidget();
+  auto* boutons = new QHBoxLayout;
+  auto* annuler = new QPushButton(QStringLiteral("ANNULER"), contenu);
+  annuler->setObjectName(QStringLiteral("annuler"));
+  auto* valider = new QPushButton(texteValider, contenu);
+  valider->setObjectName(QStringLiteral("valider"));
+  valider->setProperty("role", "primaire");
+  for (auto* b : {annuler, valider}) b->setMinimumHeight(44);
+  boutons->addWidget(annuler, 1);
+  boutons->addWidget(valider, 1);
+  col->addSpacing(8);
+  col->addLayout(boutons);
+  col->addStretch();
+  QObject::connect(annuler, &QPushButton::clicked, d, &QDialog::close);
+  return valider;
+}
 }  // namespace
 
 ChangeServicesPage::ChangeServicesPage(QWidget* parent) : QWidget(parent) {
@@ -566,19 +584,8 @@ void ChangeServicesPage::ouvrirFormulaire(const QVariantMap& paire) {
   taux("tauxAchat", QStringLiteral("Taux d'achat *"), "taux_achat");
   taux("tauxVente", QStringLiteral("Taux de vente *"), "taux_vente");
 
-  auto* boutons = new QHBoxLayout;
-  auto* annuler = new QPushButton(QStringLiteral("ANNULER"), contenu);
-  annuler->setObjectName(QStringLiteral("annuler"));
-  auto* valider = new QPushButton(edition ? QStringLiteral("MODIFIER") : QStringLiteral("AJOUTER"), contenu);
-  valider->setObjectName(QStringLiteral("valider"));
-  valider->setProperty("role", "primaire");
-  for (auto* b : {annuler, valider}) b->setMinimumHeight(44);
-  boutons->addWidget(annuler, 1);
-  boutons->addWidget(valider, 1);
-  col->addSpacing(8);
-  col->addLayout(boutons);
-  col->addStretch();
-  connect(annuler, &QPushButton::clicked, d, &QDialog::close);
+  QPushButton* valider =
+      piedFeuilleCSP(d, col, edition ? QStringLiteral("MODIFIER") : QStringLiteral("AJOUTER"));
   QPointer<QDialog> feuille(d);
   connect(valider, &QPushButton::clicked, this,
           [this, feuille] { lancerTache(_saveService(feuille), QStringLiteral("Services de change")); });
@@ -703,19 +710,7 @@ void ChangeServicesPage::ouvrirOperation(const QVariantMap& paire) {
   if (_role == QLatin1String("Admin")) ligneResultat(QStringLiteral("Bénéfice :"), "benefice");
   col->addWidget(boite);
 
-  auto* boutons = new QHBoxLayout;
-  auto* annuler = new QPushButton(QStringLiteral("ANNULER"), contenu);
-  annuler->setObjectName(QStringLiteral("annuler"));
-  auto* valider = new QPushButton(QStringLiteral("VALIDER && IMPRIMER"), contenu);
-  valider->setObjectName(QStringLiteral("valider"));
-  valider->setProperty("role", "primaire");
-  for (auto* b : {annuler, valider}) b->setMinimumHeight(44);
-  boutons->addWidget(annuler, 1);
-  boutons->addWidget(valider, 1);
-  col->addSpacing(8);
-  col->addLayout(boutons);
-  col->addStretch();
-  connect(annuler, &QPushButton::clicked, d, &QDialog::close);
+  QPushButton* valider = piedFeuilleCSP(d, col, QStringLiteral("VALIDER && IMPRIMER"));
   connect(montant, &QLineEdit::textChanged, d, [this, d] { _calculer(d); });
   QPointer<QDialog> feuille(d);
   connect(valider, &QPushButton::clicked, this, [this, feuille, montant] {
