@@ -122,6 +122,23 @@ QPushButton* piedFeuilleCSP(QDialog* d, QVBoxLayout* col, const QString& texteVa
   QObject::connect(annuler, &QPushButton::clicked, d, &QDialog::close);
   return valider;
 }
+// A small dialog's foot, at its right: Cancel closes it; the main button is given back to be wired.
+QPushButton* piedDialogueCSP(QDialog* d, QVBoxLayout* col, const QString& texteValider,
+                             const QString& suffixe) {
+  auto* boutons = new QHBoxLayout;
+  boutons->addStretch();
+  auto* annuler = new QPushButton(QStringLiteral("Annuler"), d);
+  annuler->setObjectName(QStringLiteral("annuler") + suffixe);
+  auto* valider = new QPushButton(texteValider, d);
+  valider->setObjectName(QStringLiteral("valider") + suffixe);
+  valider->setProperty("role", "primaire");
+  boutons->addWidget(annuler);
+  boutons->addWidget(valider);
+  col->addSpacing(6);
+  col->addLayout(boutons);
+  QObject::connect(annuler, &QPushButton::clicked, d, &QDialog::close);
+  return valider;
+}
 }  // namespace
 
 ChangeServicesPage::ChangeServicesPage(QWidget* parent) : QWidget(parent) {
@@ -436,18 +453,7 @@ void ChangeServicesPage::_choisirDeuxDates(const QString& nom, const QString& ti
   };
   QLineEdit* debut = champ("dateDebut", QStringLiteral("Date de début"));
   QLineEdit* fin = champ("dateFin", QStringLiteral("Date de fin"));
-  auto* boutons = new QHBoxLayout;
-  boutons->addStretch();
-  auto* annuler = new QPushButton(QStringLiteral("Annuler"), d);
-  annuler->setObjectName(QStringLiteral("annulerDates"));
-  auto* valider = new QPushButton(bouton, d);
-  valider->setObjectName(QStringLiteral("validerDates"));
-  valider->setProperty("role", "primaire");
-  boutons->addWidget(annuler);
-  boutons->addWidget(valider);
-  col->addSpacing(6);
-  col->addLayout(boutons);
-  connect(annuler, &QPushButton::clicked, d, &QDialog::close);
+  QPushButton* valider = piedDialogueCSP(d, col, bouton, QStringLiteral("Dates"));
   connect(valider, &QPushButton::clicked, this, [this, d, debut, fin, refus, suite] {
     if (debut->text().trimmed().isEmpty() || fin->text().trimmed().isEmpty()) {
       message(refus, theme::kOrangeAvertissement);
@@ -763,18 +769,8 @@ void ChangeServicesPage::_ouvrirClient(QPointer<QDialog> feuille, double montant
   QLineEdit* nom = champ("nomClient", QStringLiteral("Nom du client "));
   QLineEdit* tel = champ("telClient", QStringLiteral("Numéro de téléphone "));
   tel->setInputMethodHints(Qt::ImhDialableCharactersOnly);
-  auto* boutons = new QHBoxLayout;
-  boutons->addStretch();
-  auto* annuler = new QPushButton(QStringLiteral("Annuler"), d);
-  annuler->setObjectName(QStringLiteral("annulerClient"));
-  auto* valider = new QPushButton(QStringLiteral("Valider et imprimer"), d);
-  valider->setObjectName(QStringLiteral("validerClient"));
-  valider->setProperty("role", "primaire");
-  boutons->addWidget(annuler);
-  boutons->addWidget(valider);
-  col->addSpacing(6);
-  col->addLayout(boutons);
-  connect(annuler, &QPushButton::clicked, d, &QDialog::close);
+  QPushButton* valider =
+      piedDialogueCSP(d, col, QStringLiteral("Valider et imprimer"), QStringLiteral("Client"));
   connect(valider, &QPushButton::clicked, this, [this, d, feuille, montant, nom, tel] {
     const QString client = nom->text().trimmed(), telephone = tel->text().trimmed();
     d->close();
