@@ -14,6 +14,7 @@
 
 #include "cooperative_support.h"
 #include "core/erreur.h"
+#include "core/iu_aleatoire.h"
 #include "core/taches.h"
 #include "secteurs/cooperative/operations_cooperative.h"
 #include "secteurs/cooperative/produits_cooperative.h"
@@ -198,7 +199,7 @@ TEST_F(ProduitsCoop, PreferencesManquantesEtIdentifiants) {
   EXPECT_EQ(lignesLocales("SELECT id_suc FROM produit_epargne").first().value("id_suc").toString(), "");
 
   QSet<QString> vus;
-  for (int i = 0; i < 200; ++i) vus.insert(pc::generateRandomIU());
+  for (int i = 0; i < 200; ++i) vus.insert(iuAleatoire(10));
   EXPECT_EQ(vus.size(), 200);  // within one clock tick too
 }
 

@@ -5,13 +5,13 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLocale>
-#include <QRandomGenerator>
 #include <QSet>
 
 #include "core/database_service.h"
 #include "core/ecrivain_json.h"
 #include "core/erreur.h"
 #include "core/horloge.h"
+#include "core/iu_aleatoire.h"
 #include "core/lecteur_nombre.h"
 #include "core/preference.h"
 #include "core/preferences_store.h"
@@ -177,15 +177,6 @@ const DescripteurProduitCoopec& epargne() {
   return d;
 }
 
-QString generateRandomIU() {
-  static const QString alphabet =
-      QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789");
-  QString iu;
-  iu.reserve(10);
-  for (int i = 0; i < 10; ++i) iu += alphabet.at(QRandomGenerator::global()->bounded(int(alphabet.size())));
-  return iu;
-}
-
 Rows refreshProduits(const DescripteurProduitCoopec& d, const QString& idm, const QString& recherche) {
   if (idm.isEmpty()) return {};
   return DatabaseService::instance().rawQuery(
@@ -250,7 +241,7 @@ std::optional<QString> ajouterProduit(const DescripteurProduitCoopec& d, const Q
   for (const QString& c : d.sousComptes) valeurs.insert(c, QString(""));
   valeurs.insert(QStringLiteral("delete_status"), 0);
   valeurs.insert(QStringLiteral("sys"), sysPCB());
-  valeurs.insert(QStringLiteral("iu"), generateRandomIU());
+  valeurs.insert(QStringLiteral("iu"), iuAleatoire(10));
   DatabaseService::instance().insert(tablePCB(d), valeurs);
   return std::nullopt;
 }

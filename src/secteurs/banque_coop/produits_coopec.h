@@ -51,9 +51,6 @@ inline constexpr int kDelaiRecuperationMs = 20000;
 const DescripteurProduitCoopec& epargne();
 const DescripteurProduitCoopec& credit();
 
-// Ten characters of A-Z a-z 0-9, nothing else.
-QString generateRandomIU();
-
 // The firm's live products whose name holds `recherche` (as a LIKE pattern), newest first; none
 // without a firm.
 Rows refreshProduits(const DescripteurProduitCoopec& d, const QString& idm, const QString& recherche);

@@ -14,7 +14,6 @@
 #include "impression/blocs_pdf.h"
 #include "impression/blocs_recu_pdf.h"
 #include "impression/codes_barres_pdf.h"
-#include "impression/police_recu.h"
 #include "impression/polices_pdf.h"
 #include "recus/etat_cadre_impression.h"
 
@@ -25,13 +24,6 @@ const QColor kRougeRC(0xD3, 0x2F, 0x2F);
 
 QString valeurRC(const QVariantMap& t, const char* cle) {
   return t.value(QString::fromLatin1(cle)).toString();
-}
-
-double pRC(double taille) { return PoliceRecu::auto_(taille); }
-
-StylePdf styleRC(double taille, bool gras = false, QColor couleur = Qt::black,
-                 AlignementPdf a = AlignementPdf::gauche, bool italique = false) {
-  return StylePdf{pRC(taille), gras, italique, couleur, a};
 }
 
 std::unique_ptr<BlocPdf> texteRC(const QString& t, StylePdf s) { return std::make_unique<TextePdf>(t, s); }
@@ -124,18 +116,19 @@ QByteArray pdfA4(const RecuCoopec& r) {
     gauche->ajouterBloc(std::move(logo));
     gauche->ajouter<EspacePdf>(5);
   }
-  gauche->ajouterBloc(texteRC(r.entreprise, styleRC(20, true, kBleuRC)));
+  gauche->ajouterBloc(
+      texteRC(r.entreprise, cadreImpression::style(20, true, AlignementPdf::gauche, kBleuRC)));
   gauche->ajouter<EspacePdf>(4);
-  gauche->ajouterBloc(texteRC(r.adresse, styleRC(11)));
-  gauche->ajouterBloc(texteRC(QStringLiteral("Tel: ") + r.telephone, styleRC(11)));
+  gauche->ajouterBloc(texteRC(r.adresse, cadreImpression::style(11)));
+  gauche->ajouterBloc(texteRC(QStringLiteral("Tel: ") + r.telephone, cadreImpression::style(11)));
   auto droite = std::make_unique<PilePdf>();
   if (r.duplicata) {
-    droite->ajouterBloc(
-        texteRC(QStringLiteral("DUPLICATA"), styleRC(16, true, kRougeRC, AlignementPdf::droite)));
+    droite->ajouterBloc(texteRC(QStringLiteral("DUPLICATA"),
+                                cadreImpression::style(16, true, AlignementPdf::droite, kRougeRC)));
     droite->ajouter<EspacePdf>(4);
   }
-  droite->ajouterBloc(
-      texteRC(QStringLiteral("REÇU DE DÉPÔT"), styleRC(18, true, kBleuRC, AlignementPdf::droite)));
+  droite->ajouterBloc(texteRC(QStringLiteral("REÇU DE DÉPÔT"),
+                              cadreImpression::style(18, true, AlignementPdf::droite, kBleuRC)));
   droite->ajouter<EspacePdf>(8);
   droite->ajouterBloc(qrRC(qr, 80, AlignementPdf::droite));
   doc.ajouter<LignePdf>().colonne(std::move(gauche)).colonne(std::move(droite));
@@ -145,7 +138,7 @@ QByteArray pdfA4(const RecuCoopec& r) {
   auto details = [&](std::initializer_list<std::pair<QString, QString>> lignes, AlignementPdf a) {
     auto pile = std::make_unique<PilePdf>();
     for (const auto& [libelle, valeur] : lignes)
-      pile->ajouterBloc(texteRC(libelle + valeur, styleRC(11, false, Qt::black, a)));
+      pile->ajouterBloc(texteRC(libelle + valeur, cadreImpression::style(11, false, a)));
     return pile;
   };
   doc.ajouter<LignePdf>()
@@ -161,11 +154,11 @@ QByteArray pdfA4(const RecuCoopec& r) {
 
   auto& boite = doc.ajouter<BoiteMontantPdf>();
   boite.legende = QStringLiteral("MONTANT TOTAL");
-  boite.sLegende = styleRC(16, true, kBleuRC, AlignementPdf::centre);
+  boite.sLegende = cadreImpression::style(16, true, AlignementPdf::centre, kBleuRC);
   boite.montant = r.montantTexte();
-  boite.sMontant = styleRC(36, true, kVertRC);
+  boite.sMontant = cadreImpression::style(36, true, AlignementPdf::gauche, kVertRC);
   boite.devise = r.devise();
-  boite.sDevise = styleRC(24, true, kVertRC);
+  boite.sDevise = cadreImpression::style(24, true, AlignementPdf::gauche, kVertRC);
   boite.bordure = kBleuRC;
   boite.epaisseur = 2;
   boite.rayon = 8;
@@ -176,10 +169,10 @@ QByteArray pdfA4(const RecuCoopec& r) {
 
   auto signature = [&](const QString& titre, const QString& nom, AlignementPdf a) {
     auto pile = std::make_unique<PilePdf>();
-    pile->ajouterBloc(texteRC(titre, styleRC(11, false, Qt::black, a)));
+    pile->ajouterBloc(texteRC(titre, cadreImpression::style(11, false, a)));
     pile->ajouter<EspacePdf>(40);
-    pile->ajouterBloc(texteRC(kSoulignesRC, styleRC(11, false, Qt::black, a)));
-    pile->ajouterBloc(texteRC(nom, styleRC(11, true, Qt::black, a)));
+    pile->ajouterBloc(texteRC(kSoulignesRC, cadreImpression::style(11, false, a)));
+    pile->ajouterBloc(texteRC(nom, cadreImpression::style(11, true, a)));
     return pile;
   };
   doc.ajouter<LignePdf>()
@@ -191,7 +184,7 @@ QByteArray pdfA4(const RecuCoopec& r) {
   doc.ajouterBloc(qrRC(qr, 60, AlignementPdf::centre));
   doc.ajouter<EspacePdf>(8);
   doc.ajouterBloc(texteRC(QStringLiteral("Scannez pour vérifier"),
-                          styleRC(9, false, Qt::black, AlignementPdf::centre, true)));
+                          cadreImpression::style(9, false, AlignementPdf::centre, Qt::black, true)));
   return doc.produire();
 }
 
@@ -200,7 +193,7 @@ QByteArray pdfThermique(const RecuCoopec& r) {
   DocumentPdf doc(cadreImpression::formatRouleau());
   doc.setTitre(QStringLiteral("REÇU DE DÉPÔT"));
   const auto centre = [](double taille, bool gras = false, QColor c = Qt::black, bool italique = false) {
-    return styleRC(taille, gras, c, AlignementPdf::centre, italique);
+    return cadreImpression::style(taille, gras, AlignementPdf::centre, c, italique);
   };
   if (auto logo = logoRC(r.logo, 40, AlignementPdf::centre)) {
     doc.ajouterBloc(std::move(logo));
@@ -221,8 +214,8 @@ QByteArray pdfThermique(const RecuCoopec& r) {
   for (const auto& [libelle, valeur] : lignes) {
     doc.ajouter<EspacePdf>(1);
     doc.ajouter<LignePdf>()
-        .colonneFixe(texteRC(QString::fromUtf8(libelle), styleRC(8)), 46)
-        .colonne(texteRC(valeur, styleRC(8, true, Qt::black, AlignementPdf::droite)));
+        .colonneFixe(texteRC(QString::fromUtf8(libelle), cadreImpression::style(8)), 46)
+        .colonne(texteRC(valeur, cadreImpression::style(8, true, AlignementPdf::droite)));
     doc.ajouter<EspacePdf>(1);
   }
   doc.ajouter<FiletPdf>(0.5, Qt::black, false, 1);
@@ -230,9 +223,9 @@ QByteArray pdfThermique(const RecuCoopec& r) {
   boite.legende = QStringLiteral("MONTANT");
   boite.sLegende = centre(9, true);
   boite.montant = r.montantTexte();
-  boite.sMontant = styleRC(14, true);
+  boite.sMontant = cadreImpression::style(14, true);
   boite.devise = r.devise();
-  boite.sDevise = styleRC(12, true);
+  boite.sDevise = cadreImpression::style(12, true);
   boite.bordure = Qt::black;
   doc.ajouter<EspacePdf>(8);
   doc.ajouterBloc(qrRC(r.payloadQr(), 50, AlignementPdf::centre));

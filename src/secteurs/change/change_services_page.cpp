@@ -110,6 +110,41 @@ class CarteCSP : public QFrame {
  private:
   std::function<void()> _clic;
 };
+// The sheet's foot: Cancel closes it; the main button is given back to be wired.
+QPushButton* piedFeuilleCSP(QDialog* d, QVBoxLayout* col, const QString& texteValider) {
+  QWidget* contenu = col->parentWidget();
+  auto* boutons = new QHBoxLayout;
+  auto* annuler = new QPushButton(QStringLiteral("ANNULER"), contenu);
+  annuler->setObjectName(QStringLiteral("annuler"));
+  auto* valider = new QPushButton(texteValider, contenu);
+  valider->setObjectName(QStringLiteral("valider"));
+  valider->setProperty("role", "primaire");
+  for (auto* b : {annuler, valider}) b->setMinimumHeight(44);
+  boutons->addWidget(annuler, 1);
+  boutons->addWidget(valider, 1);
+  col->addSpacing(8);
+  col->addLayout(boutons);
+  col->addStretch();
+  QObject::connect(annuler, &QPushButton::clicked, d, &QDialog::close);
+  return valider;
+}
+// A small dialog's foot, at its right: Cancel closes it; the main button is given back to be wired.
+QPushButton* piedDialogueCSP(QDialog* d, QVBoxLayout* col, const QString& texteValider,
+                             const QString& suffixe) {
+  auto* boutons = new QHBoxLayout;
+  boutons->addStretch();
+  auto* annuler = new QPushButton(QStringLiteral("Annuler"), d);
+  annuler->setObjectName(QStringLiteral("annuler") + suffixe);
+  auto* valider = new QPushButton(texteValider, d);
+  valider->setObjectName(QStringLiteral("valider") + suffixe);
+  valider->setProperty("role", "primaire");
+  boutons->addWidget(annuler);
+  boutons->addWidget(valider);
+  col->addSpacing(6);
+  col->addLayout(boutons);
+  QObject::connect(annuler, &QPushButton::clicked, d, &QDialog::close);
+  return valider;
+}
 }  // namespace
 
 ChangeServicesPage::ChangeServicesPage(QWidget* parent) : QWidget(parent) {
@@ -408,15 +443,7 @@ void ChangeServicesPage::_choisirDeuxDates(const QString& nom, const QString& ti
   };
   QLineEdit* debut = champ("dateDebut", QStringLiteral("Date de début"));
   QLineEdit* fin = champ("dateFin", QStringLiteral("Date de fin"));
-  auto* boutons = new QHBoxLayout;
-  boutons->addStretch();
-  auto* annuler = bouton::simple(QStringLiteral("Annuler"), d, nullptr, QStringLiteral("annulerDates"));
-  auto* valider = bouton::simple(bouton, d, "primaire", QStringLiteral("validerDates"));
-  boutons->addWidget(annuler);
-  boutons->addWidget(valider);
-  col->addSpacing(6);
-  col->addLayout(boutons);
-  connect(annuler, &QPushButton::clicked, d, &QDialog::close);
+  QPushButton* valider = piedDialogueCSP(d, col, bouton, QStringLiteral("Dates"));
   connect(valider, &QPushButton::clicked, this, [this, d, debut, fin, refus, suite] {
     if (debut->text().trimmed().isEmpty() || fin->text().trimmed().isEmpty()) {
       message(refus, theme::kOrangeAvertissement);
@@ -551,17 +578,8 @@ void ChangeServicesPage::ouvrirFormulaire(const QVariantMap& paire) {
   taux("tauxAchat", QStringLiteral("Taux d'achat *"), "taux_achat");
   taux("tauxVente", QStringLiteral("Taux de vente *"), "taux_vente");
 
-  auto* boutons = new QHBoxLayout;
-  auto* annuler = bouton::simple(QStringLiteral("ANNULER"), contenu, nullptr, QStringLiteral("annuler"));
-  auto* valider = bouton::simple(edition ? QStringLiteral("MODIFIER") : QStringLiteral("AJOUTER"), contenu,
-                                 "primaire", QStringLiteral("valider"));
-  for (auto* b : {annuler, valider}) b->setMinimumHeight(44);
-  boutons->addWidget(annuler, 1);
-  boutons->addWidget(valider, 1);
-  col->addSpacing(8);
-  col->addLayout(boutons);
-  col->addStretch();
-  connect(annuler, &QPushButton::clicked, d, &QDialog::close);
+  QPushButton* valider =
+      piedFeuilleCSP(d, col, edition ? QStringLiteral("MODIFIER") : QStringLiteral("AJOUTER"));
   QPointer<QDialog> feuille(d);
   connect(valider, &QPushButton::clicked, this,
           [this, feuille] { lancerTache(_saveService(feuille), QStringLiteral("Services de change")); });
@@ -681,17 +699,7 @@ void ChangeServicesPage::ouvrirOperation(const QVariantMap& paire) {
   if (_role == QLatin1String("Admin")) ligneResultat(QStringLiteral("Bénéfice :"), "benefice");
   col->addWidget(boite);
 
-  auto* boutons = new QHBoxLayout;
-  auto* annuler = bouton::simple(QStringLiteral("ANNULER"), contenu, nullptr, QStringLiteral("annuler"));
-  auto* valider =
-      bouton::simple(QStringLiteral("VALIDER && IMPRIMER"), contenu, "primaire", QStringLiteral("valider"));
-  for (auto* b : {annuler, valider}) b->setMinimumHeight(44);
-  boutons->addWidget(annuler, 1);
-  boutons->addWidget(valider, 1);
-  col->addSpacing(8);
-  col->addLayout(boutons);
-  col->addStretch();
-  connect(annuler, &QPushButton::clicked, d, &QDialog::close);
+  QPushButton* valider = piedFeuilleCSP(d, col, QStringLiteral("VALIDER && IMPRIMER"));
   connect(montant, &QLineEdit::textChanged, d, [this, d] { _calculer(d); });
   QPointer<QDialog> feuille(d);
   connect(valider, &QPushButton::clicked, this, [this, feuille, montant] {
@@ -742,16 +750,8 @@ void ChangeServicesPage::_ouvrirClient(QPointer<QDialog> feuille, double montant
   QLineEdit* nom = champ("nomClient", QStringLiteral("Nom du client "));
   QLineEdit* tel = champ("telClient", QStringLiteral("Numéro de téléphone "));
   tel->setInputMethodHints(Qt::ImhDialableCharactersOnly);
-  auto* boutons = new QHBoxLayout;
-  boutons->addStretch();
-  auto* annuler = bouton::simple(QStringLiteral("Annuler"), d, nullptr, QStringLiteral("annulerClient"));
-  auto* valider =
-      bouton::simple(QStringLiteral("Valider et imprimer"), d, "primaire", QStringLiteral("validerClient"));
-  boutons->addWidget(annuler);
-  boutons->addWidget(valider);
-  col->addSpacing(6);
-  col->addLayout(boutons);
-  connect(annuler, &QPushButton::clicked, d, &QDialog::close);
+  QPushButton* valider =
+      piedDialogueCSP(d, col, QStringLiteral("Valider et imprimer"), QStringLiteral("Client"));
   connect(valider, &QPushButton::clicked, this, [this, d, feuille, montant, nom, tel] {
     const QString client = nom->text().trimmed(), telephone = tel->text().trimmed();
     d->close();

@@ -25,7 +25,6 @@
 #include "impression/cachet_recu.h"
 #include "impression/codes_barres_pdf.h"
 #include "impression/impression_recu.h"
-#include "impression/police_recu.h"
 #include "recus/blocs_recu.h"
 #include "recus/etat_cadre_impression.h"
 #include "secteurs/change/services_change.h"
@@ -61,10 +60,6 @@ QString recuITC(const QVariantMap& op) {
          valeurITC(op, "restituer");
 }
 
-StylePdf styleITC(double taille, bool gras = false, AlignementPdf a = AlignementPdf::gauche,
-                  bool italique = false) {
-  return StylePdf{PoliceRecu::auto_(taille), gras, italique, Qt::black, a};
-}
 std::unique_ptr<BlocPdf> texteITC(const QString& t, StylePdf s) { return std::make_unique<TextePdf>(t, s); }
 std::unique_ptr<BlocPdf> qrITC(const QString& iu, double cote) {
   return std::make_unique<CodeBarresPdf>(SymboleCode::qr, iu, cote, cote, AlignementPdf::centre);
@@ -79,26 +74,30 @@ QByteArray ImpressionTransactionChange::pdfA4(const QVariantMap& op, const Entet
   doc.setTitre(QStringLiteral("OPÉRATION DE CHANGE"));
   doc.ajouter<LignePdf>()
       .colonne(cadreImpression::firmeA4(e.logo, e.entreprise, e.adresse, e.telephone))
-      .colonne(texteITC(QStringLiteral("OPÉRATION DE CHANGE"), styleITC(18, true, AlignementPdf::droite)),
+      .colonne(texteITC(QStringLiteral("OPÉRATION DE CHANGE"),
+                        cadreImpression::style(18, true, AlignementPdf::droite)),
                1.5);
   doc.ajouter<FiletPdf>(2, Qt::black, false, 2);
   doc.ajouter<EspacePdf>(20);
 
   auto infos = std::make_unique<PilePdf>();
-  infos->ajouterBloc(texteITC(
-      QStringLiteral("Date: ") + moment.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")), styleITC(11)));
-  infos->ajouterBloc(texteITC(QStringLiteral("Opérateur: ") + operateurITC(op, e), styleITC(11)));
-  infos->ajouterBloc(texteITC(QStringLiteral("N° Opération: ") + valeurITC(op, "iu"), styleITC(11)));
+  infos->ajouterBloc(
+      texteITC(QStringLiteral("Date: ") + moment.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")),
+               cadreImpression::style(11)));
+  infos->ajouterBloc(
+      texteITC(QStringLiteral("Opérateur: ") + operateurITC(op, e), cadreImpression::style(11)));
+  infos->ajouterBloc(
+      texteITC(QStringLiteral("N° Opération: ") + valeurITC(op, "iu"), cadreImpression::style(11)));
   doc.ajouter<LignePdf>()
       .colonne(std::move(infos))
       .colonne(texteITC(QStringLiteral("Client: ") + valeurITC(op, "client"),
-                        styleITC(11, false, AlignementPdf::droite)));
+                        cadreImpression::style(11, false, AlignementPdf::droite)));
   doc.ajouter<EspacePdf>(20);
 
   auto& grille = doc.ajouter<TableauPdf>(
       std::vector<ColonnePdf>{{QStringLiteral("Devise donnée"), 0, 1}, {valeurITC(op, "provenance"), 0, 2}});
-  grille.styleEntete = styleITC(11, true);
-  grille.styleCorps = styleITC(11);
+  grille.styleEntete = cadreImpression::style(11, true);
+  grille.styleCorps = cadreImpression::style(11);
   grille.fondEntete = Qt::white;
   grille.couleurBordure = QColor(0xBD, 0xBD, 0xBD);
   grille.ajouterLigne({QStringLiteral("Montant donné"), donneITC(op)});
@@ -109,20 +108,21 @@ QByteArray ImpressionTransactionChange::pdfA4(const QVariantMap& op, const Entet
 
   auto& recap = doc.ajouter<GroupePdf>();
   recap.carte(QColor(), QColor(0x19, 0x76, 0xD2), 2, 20).arrondi(8);
-  recap.ajouterBloc(texteITC(QStringLiteral("RÉCAPITULATIF"), styleITC(16, true, AlignementPdf::centre)));
+  recap.ajouterBloc(
+      texteITC(QStringLiteral("RÉCAPITULATIF"), cadreImpression::style(16, true, AlignementPdf::centre)));
   recap.ajouter<EspacePdf>(10);
-  recap.ajouterBloc(
-      texteITC(QStringLiteral("Donné: ") + donneITC(op), styleITC(12, false, AlignementPdf::centre)));
-  recap.ajouterBloc(
-      texteITC(QStringLiteral("Reçu: ") + recuITC(op), styleITC(12, false, AlignementPdf::centre)));
+  recap.ajouterBloc(texteITC(QStringLiteral("Donné: ") + donneITC(op),
+                             cadreImpression::style(12, false, AlignementPdf::centre)));
+  recap.ajouterBloc(texteITC(QStringLiteral("Reçu: ") + recuITC(op),
+                             cadreImpression::style(12, false, AlignementPdf::centre)));
   doc.ajouter<EspacePdf>(30);
 
   const auto signature = [](const QString& titre, const QString& nom, AlignementPdf a) {
     auto pile = std::make_unique<PilePdf>();
-    pile->ajouterBloc(texteITC(titre, styleITC(11, false, a)));
+    pile->ajouterBloc(texteITC(titre, cadreImpression::style(11, false, a)));
     pile->ajouterBloc(std::make_unique<EspacePdf>(40));
-    pile->ajouterBloc(texteITC(kSoulignesITC, styleITC(11, false, a)));
-    pile->ajouterBloc(texteITC(nom, styleITC(11, true, a)));
+    pile->ajouterBloc(texteITC(kSoulignesITC, cadreImpression::style(11, false, a)));
+    pile->ajouterBloc(texteITC(nom, cadreImpression::style(11, true, a)));
     return pile;
   };
   const QString caissier = valeurITC(op, "nom_user").trimmed();
@@ -135,8 +135,8 @@ QByteArray ImpressionTransactionChange::pdfA4(const QVariantMap& op, const Entet
   doc.ajouter<FiletPdf>(1, Qt::black, false, 4);
   doc.ajouterBloc(qrITC(valeurITC(op, "iu"), 60));
   doc.ajouter<EspacePdf>(8);
-  doc.ajouterBloc(
-      texteITC(QStringLiteral("Scannez pour vérifier"), styleITC(9, false, AlignementPdf::centre, true)));
+  doc.ajouterBloc(texteITC(QStringLiteral("Scannez pour vérifier"),
+                           cadreImpression::style(9, false, AlignementPdf::centre, Qt::black, true)));
   return doc.produire();
 }
 
@@ -148,7 +148,7 @@ QByteArray ImpressionTransactionChange::pdfThermique(const QVariantMap& op, cons
   doc.setTitre(QStringLiteral("OPÉRATION DE CHANGE"));
   if (auto calque = CachetRecu::calque(largeur)) doc.setPremierPlan(std::move(*calque));
   const auto centre = [](double taille, bool gras = false, bool italique = false) {
-    return styleITC(taille, gras, AlignementPdf::centre, italique);
+    return cadreImpression::style(taille, gras, AlignementPdf::centre, Qt::black, italique);
   };
   cadreImpression::enteteRouleau(
       doc, {e.logo, e.entreprise, e.adresse, e.telephone, QStringLiteral("OPÉRATION DE CHANGE"), false, 1});
@@ -156,8 +156,8 @@ QByteArray ImpressionTransactionChange::pdfThermique(const QVariantMap& op, cons
     for (const auto& [libelle, valeur] : l) {
       doc.ajouter<EspacePdf>(1);
       doc.ajouter<LignePdf>()
-          .colonneFixe(texteITC(QString::fromUtf8(libelle), styleITC(8)), 58)
-          .colonne(texteITC(valeur, styleITC(8, true, AlignementPdf::droite)));
+          .colonneFixe(texteITC(QString::fromUtf8(libelle), cadreImpression::style(8)), 58)
+          .colonne(texteITC(valeur, cadreImpression::style(8, true, AlignementPdf::droite)));
       doc.ajouter<EspacePdf>(1);
     }
   };

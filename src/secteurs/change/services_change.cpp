@@ -179,39 +179,34 @@ QCoro::Task<ServicesChange::Issue> ServicesChange::enregistrerPaire(SaisiePaire 
       {QStringLiteral("provenance"), s.provenance}, {QStringLiteral("restituer"), s.restituer},
       {QStringLiteral("taux_achat"), achat},        {QStringLiteral("taux_vente"), vente},
       {QStringLiteral("operation"), s.operation},   {QStringLiteral("type_taux"), s.typeTaux}};
-  if (s.id > 0) {
-    if (enLigne) {
-      ChampsFormulaire champs{{QStringLiteral("action"), QStringLiteral("update")},
-                              {QStringLiteral("id"), QString::number(s.id)}};
-      for (const auto& [c, v] : valeurs) champs.append({c, texteSCH(v)});
-      co_await poster(kCheminPaires, champs);
-    } else {
-      co_await DatabaseService::instance().database();
-      Row ligne;
-      for (const auto& [c, v] : valeurs) ligne.insert(c, v);
-      const QVariantList args{s.id};
-      DatabaseService::instance().update(QStringLiteral("produits_change"), ligne, QStringLiteral("id = ?"),
-                                         args);
-    }
-    co_return Issue{QStringLiteral("Service change modifié"), QStringLiteral("bleu")};
-  }
-  valeurs << std::pair<QString, QVariant>{QStringLiteral("idm"), preference::texte(QStringLiteral("idm"))}
-          << std::pair<QString, QVariant>{QStringLiteral("id_suc"),
-                                          preference::texte(QStringLiteral("idsuc"))}
-          << std::pair<QString, QVariant>{QStringLiteral("status"), QStringLiteral("0")}
-          << std::pair<QString, QVariant>{QStringLiteral("iu"), nouvelIu()};
+  const bool modification = s.id > 0;
+  if (!modification)
+    valeurs << std::pair<QString, QVariant>{QStringLiteral("idm"), preference::texte(QStringLiteral("idm"))}
+            << std::pair<QString, QVariant>{QStringLiteral("id_suc"),
+                                            preference::texte(QStringLiteral("idsuc"))}
+            << std::pair<QString, QVariant>{QStringLiteral("status"), QStringLiteral("0")}
+            << std::pair<QString, QVariant>{QStringLiteral("iu"), nouvelIu()};
   if (enLigne) {
-    ChampsFormulaire champs{{QStringLiteral("action"), QStringLiteral("insert")}};
+    ChampsFormulaire champs{
+        {QStringLiteral("action"), modification ? QStringLiteral("update") : QStringLiteral("insert")}};
+    if (modification) champs.append({QStringLiteral("id"), QString::number(s.id)});
     for (const auto& [c, v] : valeurs) champs.append({c, texteSCH(v)});
     co_await poster(kCheminPaires, champs);
   } else {
     co_await DatabaseService::instance().database();
     Row ligne;
     for (const auto& [c, v] : valeurs) ligne.insert(c, v);
-    ligne.insert(QStringLiteral("etat"), QStringLiteral("no"));
-    DatabaseService::instance().insert(QStringLiteral("produits_change"), ligne, Conflit::Replace);
+    if (modification) {
+      const QVariantList args{s.id};
+      DatabaseService::instance().update(QStringLiteral("produits_change"), ligne, QStringLiteral("id = ?"),
+                                         args);
+    } else {
+      ligne.insert(QStringLiteral("etat"), QStringLiteral("no"));
+      DatabaseService::instance().insert(QStringLiteral("produits_change"), ligne, Conflit::Replace);
+    }
   }
-  co_return Issue{QStringLiteral("Service change ajouté"), QStringLiteral("vert")};
+  co_return modification ? Issue{QStringLiteral("Service change modifié"), QStringLiteral("bleu")}
+                         : Issue{QStringLiteral("Service change ajouté"), QStringLiteral("vert")};
 }
 
 QCoro::Task<> ServicesChange::supprimerPaire(qint64 id, bool enLigne) {

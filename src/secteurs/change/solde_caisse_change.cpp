@@ -565,78 +565,69 @@ QCoro::Task<QString> SoldeCaisseChange::enregistrerInitial(ContexteSoldeCaisse c
   co_return iu;
 }
 
-QCoro::Task<QString> SoldeCaisseChange::enregistrerDotation(ContexteSoldeCaisse ctx, QString date,
-                                                            QString devise, QString idSuc, Row caissier,
-                                                            double montant) {
-  const QString iu = nouvelIu();
+namespace {
+// A hand-over between the signed-in user and `autre`: a dotation goes from the admin to a cashier, a
+// restitution from a cashier back to an admin. The money always leaves the signed-in user.
+struct RemiseSCC {
+  const char* action;
+  bool versCaissier;
+  QString motif, typeSortie, typeEntree;
+};
+QCoro::Task<QString> remettreSCC(RemiseSCC r, ContexteSoldeCaisse ctx, Row autre, QString date,
+                                 QString devise, QString idSuc, double montant) {
+  const QString iu = SoldeCaisseChange::nouvelIu();
   const QString heure = heureSCC();
-  const QString cIu = enTexte::champ(caissier, "email"), cNom = enTexte::champ(caissier, "nom");
+  const QString oIu = enTexte::champ(autre, "email"), oNom = enTexte::champ(autre, "nom");
   if (ctx.enLigne) {
-    const ChampsFormulaire champs3 =
-        champsSCC("dispatch", {{"iu", iu},
-                               {"idm", ctx.idm},
-                               {"id_suc", idSuc},
-                               {"devise", devise},
-                               {"montant", enTexte::decimal(montant)},
-                               {"admin_iu", ctx.email},
-                               {"admin_nom", ctx.nom},
-                               {"user_iu", cIu},
-                               {"user_nom", cNom},
-                               {"date_operation", date},
-                               {"heure", heure},
-                               {"user", ctx.nom},
-                               {"check_funds", ctx.reglesFonds ? QStringLiteral("1") : QStringLiteral("0")}});
-    verifierFormulaireSCC(co_await posterSCC(champs3, 20000));
+    const QString adminIu = r.versCaissier ? ctx.email : oIu, adminNom = r.versCaissier ? ctx.nom : oNom,
+                  userIu = r.versCaissier ? oIu : ctx.email, userNom = r.versCaissier ? oNom : ctx.nom;
+    const ChampsFormulaire champs =
+        champsSCC(r.action, {{"iu", iu},
+                             {"idm", ctx.idm},
+                             {"id_suc", idSuc},
+                             {"devise", devise},
+                             {"montant", enTexte::decimal(montant)},
+                             {"admin_iu", adminIu},
+                             {"admin_nom", adminNom},
+                             {"user_iu", userIu},
+                             {"user_nom", userNom},
+                             {"date_operation", date},
+                             {"heure", heure},
+                             {"user", ctx.nom},
+                             {"check_funds", ctx.reglesFonds ? QStringLiteral("1") : QStringLiteral("0")}});
+    verifierFormulaireSCC(co_await posterSCC(champs, 20000));
     co_return iu;
   }
   PaireCaisse p = paireSCC(date, devise, heure, iu, montant, idSuc);
-  p.iuSortant = ctx.email, p.nomSortant = ctx.nom, p.typeSortie = QStringLiteral("DISPATCH_OUT");
-  p.libelleSortie = QStringLiteral("Dotation a ") + cNom;
-  p.iuEntrant = cIu, p.nomEntrant = cNom, p.typeEntree = QStringLiteral("DISPATCH_IN");
-  p.libelleEntree = QStringLiteral("Dotation recue de ") + ctx.nom;
+  p.iuSortant = ctx.email, p.nomSortant = ctx.nom, p.typeSortie = r.typeSortie;
+  p.libelleSortie = r.motif + QStringLiteral(" a ") + oNom;
+  p.iuEntrant = oIu, p.nomEntrant = oNom, p.typeEntree = r.typeEntree;
+  p.libelleEntree = r.motif + QStringLiteral(" recue de ") + ctx.nom;
   co_await DatabaseService::instance().database();
   DatabaseService::instance().transaction([&](Executor& ex) {
     controlerFondsSCC(ex, ctx, idSuc, devise, montant);
-    insererPaire(ex, ctx, p);
+    SoldeCaisseChange::insererPaire(ex, ctx, p);
   });
   co_return iu;
+}
+}  // namespace
+
+QCoro::Task<QString> SoldeCaisseChange::enregistrerDotation(ContexteSoldeCaisse ctx, QString date,
+                                                            QString devise, QString idSuc, Row caissier,
+                                                            double montant) {
+  return remettreSCC({"dispatch", true, QStringLiteral("Dotation"), QStringLiteral("DISPATCH_OUT"),
+                      QStringLiteral("DISPATCH_IN")},
+                     std::move(ctx), std::move(caissier), std::move(date), std::move(devise),
+                     std::move(idSuc), montant);
 }
 
 QCoro::Task<QString> SoldeCaisseChange::enregistrerRestitution(ContexteSoldeCaisse ctx, Row admin,
                                                                QString date, QString devise, QString idSuc,
                                                                double montant) {
-  const QString iu = nouvelIu();
-  const QString heure = heureSCC();
-  const QString aIu = enTexte::champ(admin, "email"), aNom = enTexte::champ(admin, "nom");
-  if (ctx.enLigne) {
-    const ChampsFormulaire champs4 = champsSCC(
-        "restitution", {{"iu", iu},
-                        {"idm", ctx.idm},
-                        {"id_suc", idSuc},
-                        {"devise", devise},
-                        {"montant", enTexte::decimal(montant)},
-                        {"admin_iu", aIu},
-                        {"admin_nom", aNom},
-                        {"user_iu", ctx.email},
-                        {"user_nom", ctx.nom},
-                        {"date_operation", date},
-                        {"heure", heure},
-                        {"user", ctx.nom},
-                        {"check_funds", ctx.reglesFonds ? QStringLiteral("1") : QStringLiteral("0")}});
-    verifierFormulaireSCC(co_await posterSCC(champs4, 20000));
-    co_return iu;
-  }
-  PaireCaisse p = paireSCC(date, devise, heure, iu, montant, idSuc);
-  p.iuSortant = ctx.email, p.nomSortant = ctx.nom, p.typeSortie = QStringLiteral("RESTITUTION_OUT");
-  p.libelleSortie = QStringLiteral("Restitution a ") + aNom;
-  p.iuEntrant = aIu, p.nomEntrant = aNom, p.typeEntree = QStringLiteral("RESTITUTION_IN");
-  p.libelleEntree = QStringLiteral("Restitution recue de ") + ctx.nom;
-  co_await DatabaseService::instance().database();
-  DatabaseService::instance().transaction([&](Executor& ex) {
-    controlerFondsSCC(ex, ctx, idSuc, devise, montant);
-    insererPaire(ex, ctx, p);
-  });
-  co_return iu;
+  return remettreSCC({"restitution", false, QStringLiteral("Restitution"), QStringLiteral("RESTITUTION_OUT"),
+                      QStringLiteral("RESTITUTION_IN")},
+                     std::move(ctx), std::move(admin), std::move(date), std::move(devise), std::move(idSuc),
+                     montant);
 }
 
 QCoro::Task<Rows> SoldeCaisseChange::chargerCaissiers(ContexteSoldeCaisse ctx) {

@@ -649,73 +649,94 @@ QWidget* SoldeCaisseChangePage::_actionsRow(QWidget* parent) {
 
 void SoldeCaisseChangePage::_ouvrirHistoriqueDetenteur(const QString& iu, const QString& titre,
                                                        const QString& idSuc) {
+  _ouvrirFeuilleHistorique(
+      {QStringLiteral("historiqueDetenteur"),
+       (iu == SoldeCaisseChange::kBanque ? QStringLiteral("🏦 ") : QStringLiteral("👤 ")) + titre,
+       QStringLiteral("filtreDetenteur"), QStringLiteral("Libellé, type, devise..."),
+       QStringLiteral("Aucun mouvement sur cette période"), QStringLiteral("Historique du détenteur"), -1,
+       false,
+       [ctx = _ctx, iu, idSuc](const FiltrePeriode& f) {
+         return SoldeCaisseChange::mouvementsDetenteur(ctx, f.bornes(), iu, idSuc, f.recherche());
+       },
+       [](QVBoxLayout* z, QWidget* parent, const Row& r, const std::weak_ptr<std::function<void()>>&) {
+         z->addWidget(ligneMouvementSCP(parent, r));
+         auto* filet = new QFrame(parent);
+         filet->setFrameShape(QFrame::HLine);
+         filet->setProperty("role", "filet");
+         z->addWidget(filet);
+       }});
+}
+
+void SoldeCaisseChangePage::_ouvrirFeuilleHistorique(FeuilleHistoriqueSCP h) {
   auto* d = new QDialog(this);
   d->setAttribute(Qt::WA_DeleteOnClose);
-  QVBoxLayout* col = feuilleSaisie::charpente(
-      d, QStringLiteral("historiqueDetenteur"),
-      (iu == SoldeCaisseChange::kBanque ? QStringLiteral("🏦 ") : QStringLiteral("👤 ")) + titre);
+  QVBoxLayout* col = feuilleSaisie::charpente(d, h.nom, h.titre);
   QWidget* contenu = col->parentWidget();
   auto* zone = new QVBoxLayout;
+  if (h.ecart >= 0) zone->setSpacing(h.ecart);
   struct Etat {
     FiltrePeriode filtre{Periode::tout};
     int demande = 0;
+    FeuilleHistoriqueSCP h;
   };
-  auto etat = std::make_shared<Etat>();
+  auto etat = std::make_shared<Etat>(Etat{FiltrePeriode{Periode::tout}, 0, std::move(h)});
   QPointer<QDialog> feuille(d);
-  std::function<void()> relire = [this, feuille, zone, etat, iu, idSuc, contenu] {
+  auto relire = std::make_shared<std::function<void()>>();
+  // Held by the filter bar, so it goes with the sheet; itself it keeps only a weak hold.
+  *relire = [this, feuille, zone, etat, contenu, soi = std::weak_ptr<std::function<void()>>(relire)] {
     if (!feuille) return;
     viderSCP(zone);
     zone->addWidget(attenteSCP(contenu));
-    const int demande = ++etat->demande;
+    const int n = ++etat->demande;
     lancerTache(
         [](QPointer<SoldeCaisseChangePage> page, QPointer<QDialog> f, QVBoxLayout* z, std::shared_ptr<Etat> e,
-           int n, ContexteSoldeCaisse ctx, QString iu, QString idSuc, QWidget* parent) -> QCoro::Task<> {
+           int n, QWidget* parent, std::weak_ptr<std::function<void()>> relireFaible) -> QCoro::Task<> {
           QString erreur;
           Rows lignes;
           try {
-            lignes = co_await SoldeCaisseChange::mouvementsDetenteur(ctx, e->filtre.bornes(), iu, idSuc,
-                                                                     e->filtre.recherche());
+            lignes = co_await e->h.lire(e->filtre);
           } catch (const std::exception& ex) {
             erreur = texteErreur(ex);
           }
           if (!page || !f || n != e->demande) co_return;
           viderSCP(z);
+          f->setProperty("lignes", int(lignes.size()));
           if (!erreur.isEmpty()) {
             auto* l = libelle::simple(QStringLiteral("Erreur : ") + erreur, parent);
             l->setObjectName(QStringLiteral("erreurHistorique"));
             l->setWordWrap(true);
             l->setStyleSheet(QStringLiteral("color: %1;").arg(theme::kRougeErreur.name()));
             z->addWidget(l);
-          } else if (lignes.isEmpty()) {
-            auto* l = libelle::simple(QStringLiteral("Aucun mouvement sur cette période"), parent, "discret");
+            co_return;
+          }
+          if (lignes.isEmpty()) {
+            auto* l = libelle::simple(e->h.vide, parent, "discret");
             l->setObjectName(QStringLiteral("videHistorique"));
             z->addWidget(l);
           }
-          for (const Row& r : lignes) {
-            z->addWidget(ligneMouvementSCP(parent, r));
-            auto* filet = new QFrame(parent);
-            filet->setFrameShape(QFrame::HLine);
-            filet->setProperty("role", "filet");
-            z->addWidget(filet);
-          }
-          f->setProperty("lignes", int(lignes.size()));
-        }(this, feuille, zone, etat, demande, _ctx, iu, idSuc, contenu),
-        QStringLiteral("Historique du détenteur"));
+          for (const Row& r : lignes) e->h.ligne(z, parent, r, relireFaible);
+        }(this, feuille, zone, etat, n, contenu, soi),
+        etat->h.tache);
   };
   auto* barre = new BarreFiltrePeriode(
-      QStringLiteral("Libellé, type, devise..."),
+      etat->h.indication,
       [etat, relire](const FiltrePeriode& f) {
         etat->filtre = f;
-        relire();
+        (*relire)();
       },
       contenu);
-  barre->setObjectName(QStringLiteral("filtreDetenteur"));
+  barre->setObjectName(etat->h.nomFiltre);
   barre->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
   barre->afficher(etat->filtre);
   col->addWidget(barre);
+  if (etat->h.filet) {
+    auto* filet = new QFrame(contenu);
+    filet->setFrameShape(QFrame::HLine);
+    col->addWidget(filet);
+  }
   col->addLayout(zone);
   col->addStretch();
-  relire();
+  (*relire)();
   feuilleSaisie::ouvrir(d, std::max(360, int(window()->height() * 0.9)));
 }
 
@@ -1121,163 +1142,111 @@ QString SoldeCaisseChangePage::_savePdf(const QByteArray& pdf) {
 // ---- balances history and transfer ----
 
 void SoldeCaisseChangePage::_showHistorySheet() {
-  auto* d = new QDialog(this);
-  d->setAttribute(Qt::WA_DeleteOnClose);
-  QVBoxLayout* col = feuilleSaisie::charpente(d, QStringLiteral("historiqueSoldes"),
-                                              QStringLiteral("🕘 Historique des soldes"));
-  QWidget* contenu = col->parentWidget();
-  auto* zone = disposition::colonne(8);
-  struct Etat {
-    FiltrePeriode filtre{Periode::tout};
-    int demande = 0;
-  };
-  auto etat = std::make_shared<Etat>();
-  QPointer<QDialog> feuille(d);
-  auto relire = std::make_shared<std::function<void()>>();
-  // Held by the filter bar, so it goes with the sheet; itself it keeps only a weak hold.
-  *relire = [this, feuille, zone, etat, contenu, soi = std::weak_ptr<std::function<void()>>(relire)] {
-    if (!feuille) return;
-    viderSCP(zone);
-    zone->addWidget(attenteSCP(contenu));
-    const int n = ++etat->demande;
-    lancerTache(
-        [](QPointer<SoldeCaisseChangePage> page, QPointer<QDialog> f, QVBoxLayout* z, std::shared_ptr<Etat> e,
-           int n, QWidget* parent, std::weak_ptr<std::function<void()>> relireFaible) -> QCoro::Task<> {
-          const ContexteSoldeCaisse ctx = page->_ctx;
-          const BornesPeriode b = e->filtre.bornes();
-          QString erreur;
-          Rows lignes;
-          try {
-            lignes = co_await SoldeCaisseChange::chargerHistorique(ctx, b.borneDebut, b.borneFin,
-                                                                   e->filtre.recherche());
-          } catch (const std::exception& ex) {
-            erreur = texteErreur(ex);
-          }
-          if (!page || !f || n != e->demande) co_return;
-          viderSCP(z);
-          f->setProperty("lignes", int(lignes.size()));
-          if (!erreur.isEmpty()) {
-            auto* l = libelle::simple(QStringLiteral("Erreur : ") + erreur, parent);
-            l->setObjectName(QStringLiteral("erreurHistorique"));
-            l->setWordWrap(true);
-            l->setStyleSheet(QStringLiteral("color: %1;").arg(theme::kRougeErreur.name()));
-            z->addWidget(l);
-            co_return;
-          }
-          if (lignes.isEmpty()) {
-            auto* l = libelle::simple(QStringLiteral("Aucune opération"), parent, "discret");
-            l->setObjectName(QStringLiteral("videHistorique"));
-            z->addWidget(l);
-          }
-          for (const Row& r : lignes) {
-            const QString type = enTexte::champ(r, "type").toUpper();
-            const QColor couleur = type == QLatin1String("INITIAL")           ? kIndigoSCP
-                                   : type == QLatin1String("DISPATCH_OUT")    ? kVioletSCP
-                                   : type == QLatin1String("RESTITUTION_OUT") ? kOrangeSCP
-                                                                              : kGrisBleuSCP;
-            const QString icone = type == QLatin1String("INITIAL")           ? QStringLiteral("🐖")
-                                  : type == QLatin1String("DISPATCH_OUT")    ? QStringLiteral("⑂")
-                                  : type == QLatin1String("RESTITUTION_OUT") ? QStringLiteral("↶")
-                                                                             : QStringLiteral("⇄");
-            auto* tuile = carte::cadre(parent, QStringLiteral("ligneHistorique"));
-            auto* lt = disposition::ligne(tuile, {12, 8, 12, 8});
-            auto* badge = libelle::simple(icone, tuile);
-            badge->setFixedSize(36, 36);
-            badge->setAlignment(Qt::AlignCenter);
-            badge->setStyleSheet(
-                QStringLiteral("border-radius: 18px; color: %1; background: rgba(%2, %3, %4, 0.16);")
-                    .arg(couleur.name())
-                    .arg(couleur.red())
-                    .arg(couleur.green())
-                    .arg(couleur.blue()));
-            lt->addWidget(badge);
-            auto* c = new QVBoxLayout;
-            c->addWidget(grasSCP(SoldeCaisseChange::typeFr(type), tuile));
-            auto* lib =
-                libelle::simple(r.contains(QStringLiteral("libelle")) ? enTexte::champ(r, "libelle")
-                                                                      : SoldeCaisseChange::typeFr(type),
-                                tuile);
-            lib->setWordWrap(true);
-            lib->setMaximumHeight(lib->fontMetrics().lineSpacing() * 2 + 2);
-            c->addWidget(lib);
-            auto* info = libelle::simple(enTexte::champ(r, "caissier_nom") + QStringLiteral(" • ") +
-                                             enTexte::champ(r, "date_operation") + QLatin1Char(' ') +
-                                             enTexte::champ(r, "heure"),
-                                         tuile, "discret");
-            info->setStyleSheet(QStringLiteral("font-size: 11px;"));
-            c->addWidget(info);
-            lt->addLayout(c, 1);
-            auto* droite = new QVBoxLayout;
-            const double montant = SoldeCaisseChange::toDouble(r.value(QStringLiteral("montant")));
-            auto* m = libelle::simple(puceSCP(montant, enTexte::champ(r, "devise")), tuile);
-            // The type's colour is too dark on the dark theme's cards.
-            const QColor texte = theme::estSombre() ? couleur.lighter(170) : couleur;
-            m->setStyleSheet(QStringLiteral("font-weight: 700; color: %1;").arg(texte.name()));
-            droite->addWidget(m, 0, Qt::AlignRight);
-            if (ctx.admin()) {
-              auto* suppr = new QToolButton(tuile);
-              suppr->setObjectName(QStringLiteral("supprimerOperation"));
-              suppr->setText(QStringLiteral("🗑"));
-              suppr->setProperty("role", "icone");
-              suppr->setAccessibleName(QStringLiteral("Supprimer"));
-              suppr->setStyleSheet(QStringLiteral("color: %1;").arg(theme::kRougeErreur.name()));
-              QObject::connect(suppr, &QToolButton::clicked, page, [page, r, relireFaible] {
-                lancerTache(
-                    [](QPointer<SoldeCaisseChangePage> p, Row ligne,
-                       std::weak_ptr<std::function<void()>> rf) -> QCoro::Task<> {
-                      if (!p) co_return;
-                      const QString texte =
-                          QStringLiteral("« ") + SoldeCaisseChange::typeFr(enTexte::champ(ligne, "type")) +
-                          QStringLiteral(" » de ") +
-                          puceSCP(SoldeCaisseChange::toDouble(ligne.value(QStringLiteral("montant"))),
-                                  enTexte::champ(ligne, "devise")) +
-                          QStringLiteral(
-                              ".\n\nElle sera retirée du calcul du solde. Action réservée à "
-                              "l'administrateur.");
-                      const bool oui = co_await questionConfirmation::demander(
-                          p, QStringLiteral("confirmationSuppression"),
-                          QStringLiteral("Supprimer cette opération ?"), texte, QStringLiteral("Annuler"),
-                          QStringLiteral("Supprimer"));
-                      if (!p || !oui) co_return;
-                      try {
-                        co_await SoldeCaisseChange::supprimerOperation(p->_ctx, ligne);
-                      } catch (const std::exception& e) {
-                        if (p) p->message(QStringLiteral("Erreur : ") + texteErreur(e), theme::kRougeErreur);
-                        co_return;
-                      }
-                      if (!p) co_return;
-                      if (auto f = rf.lock()) (*f)();
-                      p->message(QStringLiteral("Opération supprimée"), theme::kVertSucces);
-                      co_await p->_loadSoldes();
-                    }(page, r, relireFaible),
-                    QStringLiteral("Suppression caisse"));
-              });
-              droite->addWidget(suppr, 0, Qt::AlignRight);
-            }
-            lt->addLayout(droite);
-            z->addWidget(tuile);
-          }
-        }(this, feuille, zone, etat, n, contenu, soi),
-        QStringLiteral("Historique des soldes"));
-  };
-  auto* barre = new BarreFiltrePeriode(
-      QStringLiteral("Libellé, caissier, devise..."),
-      [etat, relire](const FiltrePeriode& f) {
-        etat->filtre = f;
-        (*relire)();
-      },
-      contenu);
-  barre->setObjectName(QStringLiteral("filtreHistorique"));
-  barre->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
-  barre->afficher(etat->filtre);
-  col->addWidget(barre);
-  auto* filet = new QFrame(contenu);
-  filet->setFrameShape(QFrame::HLine);
-  col->addWidget(filet);
-  col->addLayout(zone);
-  col->addStretch();
-  (*relire)();
-  feuilleSaisie::ouvrir(d, std::max(360, int(window()->height() * 0.9)));
+  _ouvrirFeuilleHistorique(
+      {QStringLiteral("historiqueSoldes"), QStringLiteral("🕘 Historique des soldes"),
+       QStringLiteral("filtreHistorique"), QStringLiteral("Libellé, caissier, devise..."),
+       QStringLiteral("Aucune opération"), QStringLiteral("Historique des soldes"), 8, true,
+       [this](const FiltrePeriode& f) {
+         const BornesPeriode b = f.bornes();
+         return SoldeCaisseChange::chargerHistorique(_ctx, b.borneDebut, b.borneFin, f.recherche());
+       },
+       [this](QVBoxLayout* z, QWidget* parent, const Row& r,
+              const std::weak_ptr<std::function<void()>>& relireFaible) {
+         z->addWidget(_tuileHistorique(parent, r, relireFaible));
+       }});
+}
+
+// One operation of the balances history; the admin's bin deletes it and reloads the sheet.
+QWidget* SoldeCaisseChangePage::_tuileHistorique(QWidget* parent, const Row& r,
+                                                 const std::weak_ptr<std::function<void()>>& relireFaible) {
+  const QString type = enTexte::champ(r, "type").toUpper();
+  const QColor couleur = type == QLatin1String("INITIAL")           ? kIndigoSCP
+                         : type == QLatin1String("DISPATCH_OUT")    ? kVioletSCP
+                         : type == QLatin1String("RESTITUTION_OUT") ? kOrangeSCP
+                                                                    : kGrisBleuSCP;
+  const QString icone = type == QLatin1String("INITIAL")           ? QStringLiteral("🐖")
+                        : type == QLatin1String("DISPATCH_OUT")    ? QStringLiteral("⑂")
+                        : type == QLatin1String("RESTITUTION_OUT") ? QStringLiteral("↶")
+                                                                   : QStringLiteral("⇄");
+  auto* tuile = new QFrame(parent);
+  tuile->setObjectName(QStringLiteral("ligneHistorique"));
+  tuile->setProperty("role", "carte");
+  auto* lt = new QHBoxLayout(tuile);
+  lt->setContentsMargins(12, 8, 12, 8);
+  auto* badge = libelle::simple(icone, tuile);
+  badge->setFixedSize(36, 36);
+  badge->setAlignment(Qt::AlignCenter);
+  badge->setStyleSheet(QStringLiteral("border-radius: 18px; color: %1; background: rgba(%2, %3, %4, 0.16);")
+                           .arg(couleur.name())
+                           .arg(couleur.red())
+                           .arg(couleur.green())
+                           .arg(couleur.blue()));
+  lt->addWidget(badge);
+  auto* c = new QVBoxLayout;
+  c->addWidget(grasSCP(SoldeCaisseChange::typeFr(type), tuile));
+  auto* lib = libelle::simple(
+      r.contains(QStringLiteral("libelle")) ? enTexte::champ(r, "libelle") : SoldeCaisseChange::typeFr(type),
+      tuile);
+  lib->setWordWrap(true);
+  lib->setMaximumHeight(lib->fontMetrics().lineSpacing() * 2 + 2);
+  c->addWidget(lib);
+  auto* info =
+      libelle::simple(enTexte::champ(r, "caissier_nom") + QStringLiteral(" • ") +
+                          enTexte::champ(r, "date_operation") + QLatin1Char(' ') + enTexte::champ(r, "heure"),
+                      tuile, "discret");
+  info->setStyleSheet(QStringLiteral("font-size: 11px;"));
+  c->addWidget(info);
+  lt->addLayout(c, 1);
+  auto* droite = new QVBoxLayout;
+  const double montant = SoldeCaisseChange::toDouble(r.value(QStringLiteral("montant")));
+  auto* m = libelle::simple(puceSCP(montant, enTexte::champ(r, "devise")), tuile);
+  // The type's colour is too dark on the dark theme's cards.
+  const QColor texte = theme::estSombre() ? couleur.lighter(170) : couleur;
+  m->setStyleSheet(QStringLiteral("font-weight: 700; color: %1;").arg(texte.name()));
+  droite->addWidget(m, 0, Qt::AlignRight);
+  if (_ctx.admin()) {
+    auto* suppr = new QToolButton(tuile);
+    suppr->setObjectName(QStringLiteral("supprimerOperation"));
+    suppr->setText(QStringLiteral("🗑"));
+    suppr->setProperty("role", "icone");
+    suppr->setAccessibleName(QStringLiteral("Supprimer"));
+    suppr->setStyleSheet(QStringLiteral("color: %1;").arg(theme::kRougeErreur.name()));
+    QObject::connect(
+        suppr, &QToolButton::clicked, this, [page = QPointer<SoldeCaisseChangePage>(this), r, relireFaible] {
+          lancerTache(
+              [](QPointer<SoldeCaisseChangePage> p, Row ligne,
+                 std::weak_ptr<std::function<void()>> rf) -> QCoro::Task<> {
+                if (!p) co_return;
+                const QString texte =
+                    QStringLiteral("« ") + SoldeCaisseChange::typeFr(enTexte::champ(ligne, "type")) +
+                    QStringLiteral(" » de ") +
+                    puceSCP(SoldeCaisseChange::toDouble(ligne.value(QStringLiteral("montant"))),
+                            enTexte::champ(ligne, "devise")) +
+                    QStringLiteral(
+                        ".\n\nElle sera retirée du calcul du solde. Action réservée à "
+                        "l'administrateur.");
+                const bool oui = co_await questionConfirmation::demander(
+                    p, QStringLiteral("confirmationSuppression"),
+                    QStringLiteral("Supprimer cette opération ?"), texte, QStringLiteral("Annuler"),
+                    QStringLiteral("Supprimer"));
+                if (!p || !oui) co_return;
+                try {
+                  co_await SoldeCaisseChange::supprimerOperation(p->_ctx, ligne);
+                } catch (const std::exception& e) {
+                  if (p) p->message(QStringLiteral("Erreur : ") + texteErreur(e), theme::kRougeErreur);
+                  co_return;
+                }
+                if (!p) co_return;
+                if (auto f = rf.lock()) (*f)();
+                p->message(QStringLiteral("Opération supprimée"), theme::kVertSucces);
+                co_await p->_loadSoldes();
+              }(page, r, relireFaible),
+              QStringLiteral("Suppression caisse"));
+        });
+    droite->addWidget(suppr, 0, Qt::AlignRight);
+  }
+  lt->addLayout(droite);
+  return tuile;
 }
 
 QCoro::Task<std::optional<std::pair<QDate, QDate>>> SoldeCaisseChangePage::_pickPeriod(QString titre) {
@@ -1300,45 +1269,42 @@ QDialog* attenteTransfertSCP(QWidget* page, const QString& texte) {
 }
 }  // namespace
 
-QCoro::Task<> SoldeCaisseChangePage::_importerDonnees() {
-  QPointer<SoldeCaisseChangePage> self(this);
-  const auto periode = co_await _pickPeriod(QStringLiteral("Importer le solde de caisse"));
-  if (!self || !periode) co_return;
-  QPointer<QDialog> attente = attenteTransfertSCP(this, QStringLiteral("Import en cours…"));
-  try {
-    const BilanTransfertCaisse b =
-        co_await SoldeCaisseChange::importer(_ctx, periode->first.toString(QStringLiteral("yyyy-MM-dd")),
-                                             periode->second.toString(QStringLiteral("yyyy-MM-dd")));
-    if (attente) attente->close();
-    if (!self) co_return;
-    message(QStringLiteral("Import terminé : %1 ajout(s), %2 mise(s) à jour").arg(b.ajouts).arg(b.misesAJour),
-            theme::kVertSucces);
-    co_await _load();
-  } catch (const std::exception& e) {
-    if (attente) attente->close();
-    if (self) message(QStringLiteral("Erreur import : ") + texteErreur(e), theme::kRougeErreur);
-  }
-}
+QCoro::Task<> SoldeCaisseChangePage::_importerDonnees() { return _transferer(true); }
 
-QCoro::Task<> SoldeCaisseChangePage::_exporterDonnees() {
+QCoro::Task<> SoldeCaisseChangePage::_exporterDonnees() { return _transferer(false); }
+
+QCoro::Task<> SoldeCaisseChangePage::_transferer(bool import) {
   QPointer<SoldeCaisseChangePage> self(this);
-  const auto periode = co_await _pickPeriod(QStringLiteral("Exporter le solde de caisse"));
+  const auto periode = co_await _pickPeriod(import ? QStringLiteral("Importer le solde de caisse")
+                                                   : QStringLiteral("Exporter le solde de caisse"));
   if (!self || !periode) co_return;
-  QPointer<QDialog> attente = attenteTransfertSCP(this, QStringLiteral("Export en cours…"));
+  QPointer<QDialog> attente = attenteTransfertSCP(
+      this, import ? QStringLiteral("Import en cours…") : QStringLiteral("Export en cours…"));
   try {
-    const auto b =
-        co_await SoldeCaisseChange::exporter(_ctx, periode->first.toString(QStringLiteral("yyyy-MM-dd")),
-                                             periode->second.toString(QStringLiteral("yyyy-MM-dd")));
+    const QString debut = periode->first.toString(QStringLiteral("yyyy-MM-dd")),
+                  fin = periode->second.toString(QStringLiteral("yyyy-MM-dd"));
+    std::optional<BilanTransfertCaisse> b;
+    if (import)
+      b = co_await SoldeCaisseChange::importer(_ctx, debut, fin);
+    else
+      b = co_await SoldeCaisseChange::exporter(_ctx, debut, fin);
     if (attente) attente->close();
     if (!self) co_return;
-    if (!b)
+    if (!b) {
       message(QStringLiteral("Aucune donnée à exporter sur cette période"), theme::kOrangeAvertissement);
-    else
-      message(
-          QStringLiteral("Export terminé : %1 ajout(s), %2 mise(s) à jour").arg(b->ajouts).arg(b->misesAJour),
-          theme::kVertSucces);
+      co_return;
+    }
+    message(QStringLiteral("%1 terminé : %2 ajout(s), %3 mise(s) à jour")
+                .arg(import ? QStringLiteral("Import") : QStringLiteral("Export"))
+                .arg(b->ajouts)
+                .arg(b->misesAJour),
+            theme::kVertSucces);
+    if (import) co_await _load();
   } catch (const std::exception& e) {
     if (attente) attente->close();
-    if (self) message(QStringLiteral("Erreur export : ") + texteErreur(e), theme::kRougeErreur);
+    if (self)
+      message(
+          (import ? QStringLiteral("Erreur import : ") : QStringLiteral("Erreur export : ")) + texteErreur(e),
+          theme::kRougeErreur);
   }
 }

@@ -6,9 +6,11 @@
 #include <QPointer>
 #include <QWidget>
 #include <functional>
+#include <memory>
 
 #include "secteurs/change/solde_caisse_change.h"
 
+class FiltrePeriode;
 class QColor;
 class QDialog;
 class QStackedWidget;
@@ -80,6 +82,20 @@ class SoldeCaisseChangePage : public QWidget {
                           std::function<QCoro::Task<bool>(QDialog*)> enregistrer);
   QCoro::Task<> _ouvrirFormulaire(QString quoi);
   QCoro::Task<std::optional<std::pair<QDate, QDate>>> _pickPeriod(QString titre);
+  // A history sheet: period filter over rows read anew at each change.
+  struct FeuilleHistoriqueSCP {
+    QString nom, titre, nomFiltre, indication, vide, tache;
+    int ecart = -1;      // between the rows; -1 keeps the style's
+    bool filet = false;  // a rule under the filter
+    std::function<QCoro::Task<Rows>(const FiltrePeriode&)> lire;
+    std::function<void(QVBoxLayout*, QWidget*, const Row&, const std::weak_ptr<std::function<void()>>&)>
+        ligne;
+  };
+  void _ouvrirFeuilleHistorique(FeuilleHistoriqueSCP h);
+  QWidget* _tuileHistorique(QWidget* parent, const Row& r,
+                            const std::weak_ptr<std::function<void()>>& relireFaible);
+  // Import or export of the balances over a chosen period, the count or the failure told.
+  QCoro::Task<> _transferer(bool import);
   void message(const QString& texte, const QColor& fond, int dureeMs = 4000);
 
   ContexteSoldeCaisse _ctx;

@@ -230,46 +230,45 @@ QWidget* FeuilleMembre::paire(QWidget* a, QWidget* b) {
   return w;
 }
 
-QWidget* FeuilleMembre::ligneDate(const QString& libelle, const QString& nom, bool naissance) {
+QWidget* FeuilleMembre::champABouton(const QString& libelle, const QString& nom, const QString& texte,
+                                     QToolButton** bouton) {
   auto* w = new QWidget(this);
   auto* col = disposition::colonne(w, {});
   col->addWidget(libelle::simple(libelle, w, "discret"));
   auto* ligne = new QHBoxLayout;
-  auto* e = new QLineEdit(enTexte::champ(_membre, naissance ? "date_naissance" : "date_entree"), w);
+  auto* e = new QLineEdit(texte, w);
   e->setObjectName(nom);
   e->setAccessibleName(libelle);
   e->setReadOnly(true);
   _champs.insert(nom, e);
   ligne->addWidget(e, 1);
   auto* b = new QToolButton(w);
+  b->setToolTip(libelle);
+  ligne->addWidget(b);
+  col->addLayout(ligne);
+  *bouton = b;
+  return w;
+}
+
+QWidget* FeuilleMembre::ligneDate(const QString& libelle, const QString& nom, bool naissance) {
+  QToolButton* b = nullptr;
+  QWidget* w =
+      champABouton(libelle, nom, enTexte::champ(_membre, naissance ? "date_naissance" : "date_entree"), &b);
   b->setObjectName(QStringLiteral("choisir") + nom.at(0).toUpper() + nom.mid(1));
   b->setIcon(iconeCalendrierFM());
   b->setIconSize(QSize(22, 22));
-  b->setToolTip(libelle);
   connect(b, &QToolButton::clicked, this, [this, naissance] { choisirDate(naissance); });
-  ligne->addWidget(b);
-  col->addLayout(ligne);
   return w;
 }
 
 QWidget* FeuilleMembre::ligneChoix(const QString& libelle, const QString& nom, QLineEdit** sortie,
                                    std::function<void()> ouvrir) {
-  auto* w = new QWidget(this);
-  auto* col = disposition::colonne(w, {});
-  col->addWidget(libelle::simple(libelle, w, "discret"));
-  auto* ligne = new QHBoxLayout;
-  auto* e = new QLineEdit(w);
-  e->setObjectName(nom);
-  e->setAccessibleName(libelle);
-  e->setReadOnly(true);
-  _champs.insert(nom, e);
-  ligne->addWidget(e, 1);
-  auto* b = bouton::outil(QStringLiteral("▾"), libelle, w,
-                          QStringLiteral("ouvrir") + nom.at(0).toUpper() + nom.mid(1));
+  QToolButton* b = nullptr;
+  QWidget* w = champABouton(libelle, nom, QString(), &b);
+  b->setObjectName(QStringLiteral("ouvrir") + nom.at(0).toUpper() + nom.mid(1));
+  b->setText(QStringLiteral("▾"));
   connect(b, &QToolButton::clicked, this, std::move(ouvrir));
-  ligne->addWidget(b);
-  col->addLayout(ligne);
-  *sortie = e;
+  *sortie = _champs.value(nom);
   return w;
 }
 

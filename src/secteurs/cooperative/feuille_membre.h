@@ -12,6 +12,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QToolButton;
 class QVBoxLayout;
 
 // The member form as a bottom sheet: the add sheet (no member) or the edit sheet of a member's row.
@@ -38,6 +39,9 @@ class FeuilleMembre : public QDialog {
  private:
   QLineEdit* champ(const QString& libelle, const QString& nom, QWidget* parent, QVBoxLayout* col);
   QWidget* paire(QWidget* a, QWidget* b);
+  // A read-only field under its label with a button at its right, kept in _champs under `nom`.
+  QWidget* champABouton(const QString& libelle, const QString& nom, const QString& texte,
+                        QToolButton** bouton);
   QWidget* ligneDate(const QString& libelle, const QString& nom, bool naissance);
   QWidget* ligneChoix(const QString& libelle, const QString& nom, QLineEdit** champ,
                       std::function<void()> ouvrir);

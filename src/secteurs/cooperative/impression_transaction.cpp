@@ -23,7 +23,6 @@
 #include "impression/cachet_recu.h"
 #include "impression/codes_barres_pdf.h"
 #include "impression/impression_recu.h"
-#include "impression/police_recu.h"
 #include "recus/etat_cadre_impression.h"
 #include "secteurs/cooperative/operations_cooperative.h"
 #include "secteurs/cooperative/suivi_operations.h"
@@ -43,11 +42,6 @@ const QColor kVertIT(0x4C, 0xAF, 0x50);
 
 QString valeurIT(const QVariantMap& t, const char* cle) {
   return enTexte::valeur(t.value(QString::fromLatin1(cle)));
-}
-
-StylePdf styleIT(double taille, bool gras = false, QColor couleur = Qt::black,
-                 AlignementPdf a = AlignementPdf::gauche, bool italique = false) {
-  return StylePdf{PoliceRecu::auto_(taille), gras, italique, couleur, a};
 }
 
 std::unique_ptr<BlocPdf> texteIT(const QString& t, StylePdf s) { return std::make_unique<TextePdf>(t, s); }
@@ -128,20 +122,22 @@ QByteArray pdfA4(const RecuTransaction& r) {
     gauche->ajouterBloc(ImagePdf::depuisOctets(r.logo, 40, AlignementPdf::gauche));
     gauche->ajouter<EspacePdf>(5);
   }
-  gauche->ajouterBloc(texteIT(r.entreprise, styleIT(24, true, kBleuIT)));
+  gauche->ajouterBloc(
+      texteIT(r.entreprise, cadreImpression::style(24, true, AlignementPdf::gauche, kBleuIT)));
   gauche->ajouter<EspacePdf>(4);
-  gauche->ajouterBloc(texteIT(r.adresse, styleIT(11)));
-  gauche->ajouterBloc(texteIT(QStringLiteral("Téléphone: ") + r.telephone, styleIT(11)));
+  gauche->ajouterBloc(texteIT(r.adresse, cadreImpression::style(11)));
+  gauche->ajouterBloc(texteIT(QStringLiteral("Téléphone: ") + r.telephone, cadreImpression::style(11)));
   if (!r.infos.isEmpty())
-    gauche->ajouterBloc(texteIT(r.infos, styleIT(10, false, Qt::black, AlignementPdf::gauche, true)));
+    gauche->ajouterBloc(
+        texteIT(r.infos, cadreImpression::style(10, false, AlignementPdf::gauche, Qt::black, true)));
   auto droite = std::make_unique<PilePdf>();
-  droite->ajouterBloc(
-      texteIT(QStringLiteral("REÇU DE TRANSACTION"), styleIT(20, true, kBleuIT, AlignementPdf::droite)));
+  droite->ajouterBloc(texteIT(QStringLiteral("REÇU DE TRANSACTION"),
+                              cadreImpression::style(20, true, AlignementPdf::droite, kBleuIT)));
   droite->ajouter<EspacePdf>(8);
   droite->ajouterBloc(qrIT(r.qrA4(), 64, AlignementPdf::droite));
   droite->ajouter<EspacePdf>(8);
   droite->ajouterBloc(
-      texteIT(QStringLiteral("N°: ") + numero, styleIT(10, true, Qt::black, AlignementPdf::droite)));
+      texteIT(QStringLiteral("N°: ") + numero, cadreImpression::style(10, true, AlignementPdf::droite)));
   doc.ajouter<LignePdf>().colonne(std::move(gauche)).colonne(std::move(droite));
   doc.ajouter<FiletPdf>(2, kBleuIT, false, 0);
   // Spaces sized so that the longest receipt (a withdrawal with its fee and the product's terms)
@@ -150,7 +146,7 @@ QByteArray pdfA4(const RecuTransaction& r) {
 
   const auto pile = [](std::initializer_list<QString> lignes, AlignementPdf a) {
     auto p = std::make_unique<PilePdf>();
-    for (const QString& l : lignes) p->ajouterBloc(texteIT(l, styleIT(11, false, Qt::black, a)));
+    for (const QString& l : lignes) p->ajouterBloc(texteIT(l, cadreImpression::style(11, false, a)));
     return p;
   };
   doc.ajouter<LignePdf>()
@@ -159,13 +155,14 @@ QByteArray pdfA4(const RecuTransaction& r) {
       .colonne(pile({QStringLiteral("Client: ") + valeurIT(t, "client"), QStringLiteral("Réf: ") + numero},
                     AlignementPdf::droite));
   doc.ajouter<EspacePdf>(14);
-  doc.ajouterBloc(texteIT(QStringLiteral("DÉTAILS DE LA TRANSACTION"), styleIT(14, true, kBleuIT)));
+  doc.ajouterBloc(texteIT(QStringLiteral("DÉTAILS DE LA TRANSACTION"),
+                          cadreImpression::style(14, true, AlignementPdf::gauche, kBleuIT)));
   doc.ajouter<EspacePdf>(6);
   // The first row is the table's bold header row.
   auto& tableau = doc.ajouter<TableauPdf>(std::vector<ColonnePdf>{
       ColonnePdf{QStringLiteral("Type d'opération"), 0, 1}, ColonnePdf{valeurIT(t, "type"), 0, 2}});
-  tableau.styleEntete = styleIT(11, true);
-  tableau.styleCorps = styleIT(11);
+  tableau.styleEntete = cadreImpression::style(11, true);
+  tableau.styleCorps = cadreImpression::style(11);
   tableau.fondEntete = Qt::white;
   tableau.couleurBordure = QColor(0xDD, 0xDD, 0xDD);
   tableau.remplissage = 4;
@@ -183,11 +180,11 @@ QByteArray pdfA4(const RecuTransaction& r) {
 
   auto& boite = doc.ajouter<BoiteMontantPdf>();
   boite.legende = QStringLiteral("MONTANT TOTAL");
-  boite.sLegende = styleIT(16, true, kBleuIT, AlignementPdf::centre);
+  boite.sLegende = cadreImpression::style(16, true, AlignementPdf::centre, kBleuIT);
   boite.montant = montants::formatFixe(lecteurNombre::champ(t, "montant"));
-  boite.sMontant = styleIT(36, true, kVertIT);
+  boite.sMontant = cadreImpression::style(36, true, AlignementPdf::gauche, kVertIT);
   boite.devise = valeurIT(t, "devise");
-  boite.sDevise = styleIT(24, true, kVertIT);
+  boite.sDevise = cadreImpression::style(24, true, AlignementPdf::gauche, kVertIT);
   boite.bordure = kBleuIT;
   boite.epaisseur = 2;
   boite.rayon = 8;
@@ -211,13 +208,14 @@ QByteArray pdfA4(const RecuTransaction& r) {
                      {QStringLiteral("Taux DAT:"), v("pourcentage_dat") + QStringLiteral("%")},
                      {QStringLiteral("Taux de retrait:"), v("pourcentage_retrait") + QStringLiteral("%")},
                      {QStringLiteral("Fréquence des intérêts:"), v("frequence_interet")}};
-    doc.ajouterBloc(texteIT(QStringLiteral("CARACTÉRISTIQUES DU PRODUIT"), styleIT(14, true, kBleuIT)));
+    doc.ajouterBloc(texteIT(QStringLiteral("CARACTÉRISTIQUES DU PRODUIT"),
+                            cadreImpression::style(14, true, AlignementPdf::gauche, kBleuIT)));
     doc.ajouter<EspacePdf>(6);
     for (const auto& [libelle, valeur] : lignes) {
       doc.ajouter<EspacePdf>(2);
       doc.ajouter<LignePdf>()
-          .colonneFixe(texteIT(QStringLiteral("    • ") + libelle, styleIT(11, true)), 190)
-          .colonne(texteIT(valeur, styleIT(11)));
+          .colonneFixe(texteIT(QStringLiteral("    • ") + libelle, cadreImpression::style(11, true)), 190)
+          .colonne(texteIT(valeur, cadreImpression::style(11)));
       doc.ajouter<EspacePdf>(2);
     }
   }
@@ -226,10 +224,10 @@ QByteArray pdfA4(const RecuTransaction& r) {
   const QString kSoulignes(27, QLatin1Char('_'));
   const auto signature = [&](const QString& titre, const QString& nom, AlignementPdf a) {
     auto p = std::make_unique<PilePdf>();
-    p->ajouterBloc(texteIT(titre, styleIT(11, false, Qt::black, a)));
+    p->ajouterBloc(texteIT(titre, cadreImpression::style(11, false, a)));
     p->ajouter<EspacePdf>(22);
-    p->ajouterBloc(texteIT(kSoulignes, styleIT(11, false, Qt::black, a)));
-    p->ajouterBloc(texteIT(nom, styleIT(11, true, Qt::black, a)));
+    p->ajouterBloc(texteIT(kSoulignes, cadreImpression::style(11, false, a)));
+    p->ajouterBloc(texteIT(nom, cadreImpression::style(11, true, a)));
     return p;
   };
   const QString client = valeurIT(t, "client").isEmpty() ? QStringLiteral("Client") : valeurIT(t, "client");
@@ -243,9 +241,9 @@ QByteArray pdfA4(const RecuTransaction& r) {
   doc.ajouterBloc(qrIT(r.qrA4(), 50, AlignementPdf::centre));
   doc.ajouter<EspacePdf>(8);
   doc.ajouterBloc(texteIT(QStringLiteral("Scannez pour vérifier la transaction"),
-                          styleIT(9, false, Qt::black, AlignementPdf::centre, true)));
+                          cadreImpression::style(9, false, AlignementPdf::centre, Qt::black, true)));
   doc.ajouterBloc(
-      texteIT(QStringLiteral("Réf: ") + numero, styleIT(8, false, Qt::black, AlignementPdf::centre)));
+      texteIT(QStringLiteral("Réf: ") + numero, cadreImpression::style(8, false, AlignementPdf::centre)));
   return doc.produire();
 }
 
@@ -257,7 +255,7 @@ QByteArray pdfThermique(const RecuTransaction& r) {
   doc.setTitre(QStringLiteral("REÇU DE PAIEMENT"));
   if (auto calque = CachetRecu::calque(largeur)) doc.setPremierPlan(std::move(*calque));
   const auto centre = [](double taille, bool gras = false, bool italique = false) {
-    return styleIT(taille, gras, Qt::black, AlignementPdf::centre, italique);
+    return cadreImpression::style(taille, gras, AlignementPdf::centre, Qt::black, italique);
   };
   if (!r.logo.isEmpty()) {
     doc.ajouterBloc(ImagePdf::depuisOctets(r.logo, 40, AlignementPdf::centre));
@@ -297,8 +295,8 @@ QByteArray pdfThermique(const RecuTransaction& r) {
   for (const auto& [libelle, valeur] : lignes) {
     doc.ajouter<EspacePdf>(1);
     doc.ajouter<LignePdf>()
-        .colonneFixe(texteIT(libelle, styleIT(8)), 72)
-        .colonne(texteIT(valeur, styleIT(8, true, Qt::black, AlignementPdf::droite)));
+        .colonneFixe(texteIT(libelle, cadreImpression::style(8)), 72)
+        .colonne(texteIT(valeur, cadreImpression::style(8, true, AlignementPdf::droite)));
     doc.ajouter<EspacePdf>(1);
   }
   doc.ajouter<FiletPdf>(0.5, Qt::black, false, 1);
@@ -306,9 +304,9 @@ QByteArray pdfThermique(const RecuTransaction& r) {
   boite.legende = QStringLiteral("MONTANT");
   boite.sLegende = centre(9, true);
   boite.montant = montants::formatFr(lecteurNombre::champ(t, "montant"));
-  boite.sMontant = styleIT(14, true);
+  boite.sMontant = cadreImpression::style(14, true);
   boite.devise = valeurIT(t, "devise");
-  boite.sDevise = styleIT(12, true);
+  boite.sDevise = cadreImpression::style(12, true);
   boite.bordure = Qt::black;
   doc.ajouter<EspacePdf>(8);
   doc.ajouterBloc(qrIT(r.qrThermique(), 50, AlignementPdf::centre));

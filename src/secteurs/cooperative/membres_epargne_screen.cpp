@@ -15,6 +15,7 @@
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <functional>
 
 #include "clients/feuilles_clients.h"
 #include "core/database_service.h"
@@ -572,21 +573,25 @@ QCoro::Task<> MembresEpargneScreen::deleteMember(qint64 id, QString nom) {
 // ---- forms ----
 
 namespace {
-QCoro::Task<> _saveMemberME(QPointer<MembresEpargneScreen> ecran, QPointer<FeuilleMembre> f) {
-  if (!ecran || !f) co_return;
+// The sheet's write; false when refused, the refusal told.
+bool ecrireME(MembresEpargneScreen* ecran, FeuilleMembre* f, const std::function<void()>& ecrire) {
   f->valider()->setEnabled(false);
-  QString iu;
   try {
-    iu = MembresService::ajouterMembre(f->formulaire());
+    ecrire();
+    return true;
   } catch (const std::exception& e) {
     Avis::erreur(messageErreurME(e), kDureeME, ecran->window());
     // A refused save keeps the sheet and what was typed, the empty fields marked.
-    if (f) {
-      f->marquerRequisVides();
-      f->valider()->setEnabled(true);
-    }
-    co_return;
+    f->marquerRequisVides();
+    f->valider()->setEnabled(true);
+    return false;
   }
+}
+
+QCoro::Task<> _saveMemberME(QPointer<MembresEpargneScreen> ecran, QPointer<FeuilleMembre> f) {
+  if (!ecran || !f) co_return;
+  QString iu;
+  if (!ecrireME(ecran, f, [&] { iu = MembresService::ajouterMembre(f->formulaire()); })) co_return;
   Avis::succes(QStringLiteral("Membre ajouté avec succès !"), kDureeME, ecran->window());
   co_await ecran->etat().refreshMembres();
   if (!ecran) co_return;
@@ -609,17 +614,7 @@ QCoro::Task<> _saveMemberME(QPointer<MembresEpargneScreen> ecran, QPointer<Feuil
 
 QCoro::Task<> _updateMemberME(QPointer<MembresEpargneScreen> ecran, QPointer<FeuilleMembre> f) {
   if (!ecran || !f) co_return;
-  f->valider()->setEnabled(false);
-  try {
-    MembresService::modifierMembre(f->idMembre(), f->formulaire());
-  } catch (const std::exception& e) {
-    Avis::erreur(messageErreurME(e), kDureeME, ecran->window());
-    if (f) {
-      f->marquerRequisVides();
-      f->valider()->setEnabled(true);
-    }
-    co_return;
-  }
+  if (!ecrireME(ecran, f, [&] { MembresService::modifierMembre(f->idMembre(), f->formulaire()); })) co_return;
   Avis::succes(QStringLiteral("Membre modifié avec succès !"), kDureeME, ecran->window());
   if (f) f->accept();
   co_await ecran->etat().refreshMembres();

@@ -5,6 +5,7 @@
 #include <QMap>
 #include <QPointer>
 #include <QRandomGenerator>
+#include <functional>
 #include <tuple>
 
 #include "core/database_service.h"
@@ -45,6 +46,101 @@ QString nomProduitOC(Executor& ex, const char* table, const QString& iu) {
   const QString n = l.isEmpty() ? QString() : enTexte::champ(l.first(), "produit");
   return n.isEmpty() ? QStringLiteral(" ") : n;
 }
+const QString kSommesCreditOC = QStringLiteral(
+    "SELECT COALESCE(SUM(CASE WHEN operation = 'octroi' THEN montant END),0) AS octroi, "
+    "COALESCE(SUM(CASE WHEN operation IN ('rembours','remboursement') THEN montant END),0) "
+    "AS rembours, COALESCE(SUM(CASE WHEN operation = 'penalite' THEN montant END),0) AS penalite, "
+    "COALESCE(SUM(CASE WHEN operation = 'Taux interet' THEN montant END),0) AS taux "
+    "FROM operations WHERE iu_membre = ? AND numero_compte = ? AND iu_produit = ? AND devise = ? "
+    "AND type = ? AND status = '0'");
+// cle = member, number, product, currency: the account row is updated, or made with its product's name.
+void ecrireCompteOC(Executor& ex, const char* table, const char* tableProduit, Row r, const QVariantList& cle,
+                    const QString& membreIdSuc) {
+  const QString t = QLatin1String(table);
+  if (!ex.rawQuery(QStringLiteral("SELECT id FROM %1 WHERE ").arg(t) + kCleCompteOC, cle).isEmpty()) {
+    r.insert(QStringLiteral("id_suc"), preference::renseigne(QStringLiteral("idsuc"), QStringLiteral("no")));
+    ex.update(t, r, kCleCompteOC, cle);
+    return;
+  }
+  r.insert(QStringLiteral("iu_membre"), cle.at(0));
+  r.insert(QStringLiteral("iu_produit"), cle.at(2));
+  r.insert(QStringLiteral("nom_produit"), nomProduitOC(ex, tableProduit, cle.at(2).toString()));
+  r.insert(QStringLiteral("numero_compte"), cle.at(1));
+  r.insert(QStringLiteral("devise"), cle.at(3));
+  r.insert(QStringLiteral("id_suc"), membreIdSuc);
+  r.insert(QStringLiteral("status"), QStringLiteral("0"));
+  ex.insert(t, r, Conflit::Replace);
+}
+// Each open account of the member gets the totals `totaux` gives it, then its log line; a failure is
+// logged and rethrown.
+void pourChaqueCompteOC(
+    Executor& ex, const QString& membre, const char* table, const QString& genre,
+    const std::function<std::pair<Row, QString>(const Row&, const QVariantList&)>& totaux) {
+  const QString titre = QStringLiteral("COMPTES ") + genre.toUpper();
+  try {
+    qInfo().noquote() << QStringLiteral("========== DÉBUT MISE À JOUR %1 ==========").arg(titre);
+    qInfo().noquote() << QStringLiteral("Membre: ") + membre + QStringLiteral(" - ") + maintenantOC();
+    const Rows comptes = ex.rawQuery(
+        QStringLiteral("SELECT DISTINCT numero_compte, iu_produit, devise FROM %1 WHERE iu_membre = ? AND "
+                       "status = '0'")
+            .arg(QLatin1String(table)),
+        {membre});
+    if (comptes.isEmpty()) {
+      qInfo().noquote() << QStringLiteral("Aucun compte %1 trouvé pour ce membre.").arg(genre);
+      return;
+    }
+    const QString idm = preference::renseigne(QStringLiteral("idm"), QStringLiteral("no")),
+                  suc = preference::renseigne(QStringLiteral("idsuc"), QStringLiteral("no"));
+    const QString sys = maintenantOC();
+    for (const Row& c : comptes) {
+      const QVariantList cle{membre, c.value("numero_compte"), c.value("iu_produit"), c.value("devise")};
+      auto [r, journal] = totaux(c, cle);
+      r.insert(QStringLiteral("sys"), sys);
+      r.insert(QStringLiteral("idm"), idm);
+      r.insert(QStringLiteral("id_suc"), suc);
+      ex.update(QLatin1String(table), r, kCleCompteOC, cle);
+      qInfo().noquote() << journal;
+    }
+    qInfo().noquote() << QStringLiteral("========== FIN MISE À JOUR %1 ==========").arg(titre);
+  } catch (const std::exception& e) {
+    const QString cause = QString::fromUtf8(e.what());
+    qInfo().noquote()
+        << QStringLiteral("❌ Erreur lors de la mise à jour globale des comptes %1: ").arg(genre) + cause;
+    throw ErreurMeruva(QStringLiteral("Erreur mise à jour globale comptes %1: ").arg(genre) + cause);
+  }
+}
+// An account row with nothing on it yet; a credit account is tied to the member's first savings account.
+struct CompteOC {
+  QString membre, iuProduit, nomProduit, numero, devise, sys, idm, idSuc;
+};
+Row compteVideOC(Executor& ex, bool credit, const CompteOC& c) {
+  Row r{{QStringLiteral("iu_membre"), c.membre},
+        {QStringLiteral("iu_produit"), c.iuProduit},
+        {QStringLiteral("nom_produit"), c.nomProduit},
+        {QStringLiteral("numero_compte"), c.numero},
+        {QStringLiteral("devise"), c.devise},
+        {QStringLiteral("sys"), c.sys},
+        {QStringLiteral("idm"), c.idm},
+        {QStringLiteral("id_suc"), c.idSuc},
+        {QStringLiteral("status"), QStringLiteral("0")}};
+  const QStringList zeros =
+      credit ? QStringList{QStringLiteral("octroi"), QStringLiteral("rembours"), QStringLiteral("penalite")}
+             : QStringList{QStringLiteral("entree"), QStringLiteral("sortie"), QStringLiteral("interet")};
+  for (const QString& z : zeros) r.insert(z, 0.0);
+  if (credit) r.insert(QStringLiteral("numero_epargne"), premierEpargneOC(ex, c.membre));
+  return r;
+}
+// The server explains its refusals in the body, whatever the status.
+QJsonObject objetReponseOC(const ReponseServeur& r) {
+  if (r.statutHttp == 0) r.leverSiEchec();
+  QJsonParseError erreur;
+  const QJsonDocument doc = QJsonDocument::fromJson(r.corps, &erreur);
+  if (erreur.error != QJsonParseError::NoError)
+    throw ErreurMeruva(QStringLiteral("Réponse illisible : ") + erreur.errorString());
+  if (!doc.isObject()) throw ErreurMeruva(QStringLiteral("Réponse invalide"));
+  return doc.object();
+}
+
 // A repeated currency keeps its last item.
 template <class S>
 void placerOC(QList<S>& liste, const S& item) {
@@ -104,27 +200,14 @@ void mettreAJourCompteEpargne(Executor& ex, const QString& membre, const QString
   const QVariantList cle{membre, numero, produit, devise};
   const Rows s = ex.rawQuery(kSommesEpargneOC, cle);
   const double entree = sommeOC(s, "entree"), sortie = sommeOC(s, "sortie"), interet = sommeOC(s, "interet");
-  const Row totaux{
-      {QStringLiteral("entree"), entree},
-      {QStringLiteral("sortie"), sortie},
-      {QStringLiteral("interet"), interet},
-      {QStringLiteral("sys"), maintenantOC()},
-      {QStringLiteral("idm"), preference::renseigne(QStringLiteral("idm"), QStringLiteral("no"))}};
-  if (!ex.rawQuery(QStringLiteral("SELECT id FROM comptes_epargne WHERE ") + kCleCompteOC, cle).isEmpty()) {
-    Row r = totaux;
-    r.insert(QStringLiteral("id_suc"), preference::renseigne(QStringLiteral("idsuc"), QStringLiteral("no")));
-    ex.update(QStringLiteral("comptes_epargne"), r, kCleCompteOC, cle);
-  } else {
-    Row r = totaux;
-    r.insert(QStringLiteral("iu_membre"), membre);
-    r.insert(QStringLiteral("iu_produit"), produit);
-    r.insert(QStringLiteral("nom_produit"), nomProduitOC(ex, "produit_epargne", produit));
-    r.insert(QStringLiteral("numero_compte"), numero);
-    r.insert(QStringLiteral("devise"), devise);
-    r.insert(QStringLiteral("id_suc"), membreIdSuc);
-    r.insert(QStringLiteral("status"), QStringLiteral("0"));
-    ex.insert(QStringLiteral("comptes_epargne"), r, Conflit::Replace);
-  }
+  ecrireCompteOC(
+      ex, "comptes_epargne", "produit_epargne",
+      {{QStringLiteral("entree"), entree},
+       {QStringLiteral("sortie"), sortie},
+       {QStringLiteral("interet"), interet},
+       {QStringLiteral("sys"), maintenantOC()},
+       {QStringLiteral("idm"), preference::renseigne(QStringLiteral("idm"), QStringLiteral("no"))}},
+      cle, membreIdSuc);
   qInfo().noquote() << QStringLiteral("Compte épargne mis à jour: Entrée=%1, Sortie=%2, Interet=%3")
                            .arg(montants::formatSimple(entree), montants::formatSimple(sortie),
                                 montants::formatSimple(interet));
@@ -134,138 +217,57 @@ void mettreAJourCompteCredit(Executor& ex, const QString& membre, const QString&
                              const QString& produit, const QString& devise, const QString& type,
                              const QString& membreIdSuc) {
   const QVariantList cle{membre, numero, produit, devise};
-  QVariantList args = cle;
-  args << type;
-  const Rows s = ex.rawQuery(
-      QStringLiteral(
-          "SELECT COALESCE(SUM(CASE WHEN operation = 'octroi' THEN montant END),0) AS octroi, "
-          "COALESCE(SUM(CASE WHEN operation IN ('rembours','remboursement') THEN montant END),0) "
-          "AS rembours, COALESCE(SUM(CASE WHEN operation = 'penalite' THEN montant END),0) AS penalite, "
-          "COALESCE(SUM(CASE WHEN operation = 'Taux interet' THEN montant END),0) AS taux "
-          "FROM operations WHERE iu_membre = ? AND numero_compte = ? AND iu_produit = ? AND devise = ? "
-          "AND type = ? AND status = '0'"),
-      args);
+  const Rows s = ex.rawQuery(kSommesCreditOC, QVariantList(cle) << type);
   const double octroi = sommeOC(s, "octroi"), rembours = sommeOC(s, "rembours"),
                penalite = sommeOC(s, "penalite");
-  Row r{{QStringLiteral("octroi"), octroi},
-        {QStringLiteral("rembours"), rembours},
-        {QStringLiteral("penalite"), penalite},
-        {QStringLiteral("taux"), sommeOC(s, "taux")},
-        {QStringLiteral("numero_epargne"), premierEpargneOC(ex, membre)},
-        {QStringLiteral("sys"), maintenantOC()},
-        {QStringLiteral("idm"), preference::renseigne(QStringLiteral("idm"), QStringLiteral("no"))}};
-  if (!ex.rawQuery(QStringLiteral("SELECT id FROM comptes_credit WHERE ") + kCleCompteOC, cle).isEmpty()) {
-    r.insert(QStringLiteral("id_suc"), preference::renseigne(QStringLiteral("idsuc"), QStringLiteral("no")));
-    ex.update(QStringLiteral("comptes_credit"), r, kCleCompteOC, cle);
-  } else {
-    r.insert(QStringLiteral("iu_membre"), membre);
-    r.insert(QStringLiteral("iu_produit"), produit);
-    r.insert(QStringLiteral("nom_produit"), nomProduitOC(ex, "produit_credit", produit));
-    r.insert(QStringLiteral("numero_compte"), numero);
-    r.insert(QStringLiteral("devise"), devise);
-    r.insert(QStringLiteral("id_suc"), membreIdSuc);
-    r.insert(QStringLiteral("status"), QStringLiteral("0"));
-    ex.insert(QStringLiteral("comptes_credit"), r, Conflit::Replace);
-  }
+  ecrireCompteOC(
+      ex, "comptes_credit", "produit_credit",
+      {{QStringLiteral("octroi"), octroi},
+       {QStringLiteral("rembours"), rembours},
+       {QStringLiteral("penalite"), penalite},
+       {QStringLiteral("taux"), sommeOC(s, "taux")},
+       {QStringLiteral("numero_epargne"), premierEpargneOC(ex, membre)},
+       {QStringLiteral("sys"), maintenantOC()},
+       {QStringLiteral("idm"), preference::renseigne(QStringLiteral("idm"), QStringLiteral("no"))}},
+      cle, membreIdSuc);
   qInfo().noquote() << QStringLiteral("Compte crédit mis à jour: Octroi=%1, Rembours=%2, Pénalité=%3")
                            .arg(montants::formatSimple(octroi), montants::formatSimple(rembours),
                                 montants::formatSimple(penalite));
 }
 
 void mettreAJourCompteEpargneTout(Executor& ex, const QString& membre) {
-  try {
-    qInfo().noquote() << QStringLiteral("========== DÉBUT MISE À JOUR COMPTES ÉPARGNE ==========");
-    qInfo().noquote() << QStringLiteral("Membre: ") + membre + QStringLiteral(" - ") + maintenantOC();
-    const Rows comptes =
-        ex.rawQuery(QStringLiteral("SELECT DISTINCT numero_compte, iu_produit, devise FROM comptes_epargne "
-                                   "WHERE iu_membre = ? AND status = '0'"),
-                    {membre});
-    if (comptes.isEmpty()) {
-      qInfo().noquote() << QStringLiteral("Aucun compte épargne trouvé pour ce membre.");
-      return;
-    }
-    const QString idm = preference::renseigne(QStringLiteral("idm"), QStringLiteral("no")),
-                  suc = preference::renseigne(QStringLiteral("idsuc"), QStringLiteral("no"));
-    const QString sys = maintenantOC();
-    for (const Row& c : comptes) {
-      const QVariantList cle{membre, c.value("numero_compte"), c.value("iu_produit"), c.value("devise")};
-      const Rows s = ex.rawQuery(kSommesEpargneOC, cle);
-      const double entree = sommeOC(s, "entree"), sortie = sommeOC(s, "sortie");
-      ex.update(QStringLiteral("comptes_epargne"),
-                {{QStringLiteral("entree"), entree},
-                 {QStringLiteral("sortie"), sortie},
-                 {QStringLiteral("interet"), sommeOC(s, "interet")},
-                 {QStringLiteral("sys"), sys},
-                 {QStringLiteral("idm"), idm},
-                 {QStringLiteral("id_suc"), suc}},
-                kCleCompteOC, cle);
-      qInfo().noquote() << QStringLiteral("Compte %1 (%2, %3): entrée %4, sortie %5, solde %6")
-                               .arg(enTexte::champ(c, "numero_compte"), enTexte::champ(c, "iu_produit"),
-                                    enTexte::champ(c, "devise"), montants::formatEspaces(entree),
-                                    montants::formatEspaces(sortie),
-                                    montants::formatEspaces(entree - sortie));
-    }
-    qInfo().noquote() << QStringLiteral("========== FIN MISE À JOUR COMPTES ÉPARGNE ==========");
-  } catch (const std::exception& e) {
-    const QString cause = QString::fromUtf8(e.what());
-    qInfo().noquote() << QStringLiteral("❌ Erreur lors de la mise à jour globale des comptes épargne: ") +
-                             cause;
-    throw ErreurMeruva(QStringLiteral("Erreur mise à jour globale comptes épargne: ") + cause);
-  }
+  pourChaqueCompteOC(
+      ex, membre, "comptes_epargne", QStringLiteral("épargne"), [&](const Row& c, const QVariantList& cle) {
+        const Rows s = ex.rawQuery(kSommesEpargneOC, cle);
+        const double entree = sommeOC(s, "entree"), sortie = sommeOC(s, "sortie");
+        return std::pair{Row{{QStringLiteral("entree"), entree},
+                             {QStringLiteral("sortie"), sortie},
+                             {QStringLiteral("interet"), sommeOC(s, "interet")}},
+                         QStringLiteral("Compte %1 (%2, %3): entrée %4, sortie %5, solde %6")
+                             .arg(enTexte::champ(c, "numero_compte"), enTexte::champ(c, "iu_produit"),
+                                  enTexte::champ(c, "devise"), montants::formatEspaces(entree),
+                                  montants::formatEspaces(sortie), montants::formatEspaces(entree - sortie))};
+      });
 }
 
 void mettreAJourCompteCreditTout(Executor& ex, const QString& membre) {
-  try {
-    qInfo().noquote() << QStringLiteral("========== DÉBUT MISE À JOUR COMPTES CRÉDIT ==========");
-    qInfo().noquote() << QStringLiteral("Membre: ") + membre + QStringLiteral(" - ") + maintenantOC();
-    const Rows comptes =
-        ex.rawQuery(QStringLiteral("SELECT DISTINCT numero_compte, iu_produit, devise FROM comptes_credit "
-                                   "WHERE iu_membre = ? AND status = '0'"),
-                    {membre});
-    if (comptes.isEmpty()) {
-      qInfo().noquote() << QStringLiteral("Aucun compte crédit trouvé pour ce membre.");
-      return;
-    }
-    const QString idm = preference::renseigne(QStringLiteral("idm"), QStringLiteral("no")),
-                  suc = preference::renseigne(QStringLiteral("idsuc"), QStringLiteral("no"));
-    const QString sys = maintenantOC();
-    const QString epargne = premierEpargneOC(ex, membre);
-    for (const Row& c : comptes) {
-      const QVariantList cle{membre, c.value("numero_compte"), c.value("iu_produit"), c.value("devise")};
-      const Rows s = ex.rawQuery(
-          QStringLiteral("SELECT COALESCE(SUM(CASE WHEN operation = 'octroi' THEN montant END),0) AS octroi, "
-                         "COALESCE(SUM(CASE WHEN operation IN ('rembours','remboursement') THEN montant "
-                         "END),0) AS rembours, "
-                         "COALESCE(SUM(CASE WHEN operation = 'penalite' THEN montant END),0) AS penalite, "
-                         "COALESCE(SUM(CASE WHEN operation = 'Taux interet' THEN montant END),0) AS taux "
-                         "FROM operations WHERE iu_membre = ? AND numero_compte = ? AND iu_produit = ? "
-                         "AND devise = ? AND type = 'Credit' AND status = '0'"),
-          cle);
-      const double octroi = sommeOC(s, "octroi"), rembours = sommeOC(s, "rembours"),
-                   penalite = sommeOC(s, "penalite"), taux = sommeOC(s, "taux");
-      ex.update(QStringLiteral("comptes_credit"),
-                {{QStringLiteral("octroi"), octroi},
-                 {QStringLiteral("rembours"), rembours},
-                 {QStringLiteral("penalite"), penalite},
-                 {QStringLiteral("taux"), taux},
-                 {QStringLiteral("numero_epargne"), epargne},
-                 {QStringLiteral("sys"), sys},
-                 {QStringLiteral("idm"), idm},
-                 {QStringLiteral("id_suc"), suc}},
-                kCleCompteOC, cle);
-      qInfo().noquote() << QStringLiteral("Compte %1 (%2, %3): solde %4, compte lié %5")
-                               .arg(enTexte::champ(c, "numero_compte"), enTexte::champ(c, "iu_produit"),
-                                    enTexte::champ(c, "devise"),
-                                    montants::formatEspaces(soldePret(octroi, taux, rembours, penalite)),
-                                    epargne.isEmpty() ? QStringLiteral("Aucun") : epargne);
-    }
-    qInfo().noquote() << QStringLiteral("========== FIN MISE À JOUR COMPTES CRÉDIT ==========");
-  } catch (const std::exception& e) {
-    const QString cause = QString::fromUtf8(e.what());
-    qInfo().noquote() << QStringLiteral("❌ Erreur lors de la mise à jour globale des comptes crédit: ") +
-                             cause;
-    throw ErreurMeruva(QStringLiteral("Erreur mise à jour globale comptes crédit: ") + cause);
-  }
+  const QString epargne = premierEpargneOC(ex, membre);
+  pourChaqueCompteOC(
+      ex, membre, "comptes_credit", QStringLiteral("crédit"), [&](const Row& c, const QVariantList& cle) {
+        const Rows s = ex.rawQuery(kSommesCreditOC, QVariantList(cle) << QStringLiteral("Credit"));
+        const double octroi = sommeOC(s, "octroi"), rembours = sommeOC(s, "rembours"),
+                     penalite = sommeOC(s, "penalite"), taux = sommeOC(s, "taux");
+        return std::pair{Row{{QStringLiteral("octroi"), octroi},
+                             {QStringLiteral("rembours"), rembours},
+                             {QStringLiteral("penalite"), penalite},
+                             {QStringLiteral("taux"), taux},
+                             {QStringLiteral("numero_epargne"), epargne}},
+                         QStringLiteral("Compte %1 (%2, %3): solde %4, compte lié %5")
+                             .arg(enTexte::champ(c, "numero_compte"), enTexte::champ(c, "iu_produit"),
+                                  enTexte::champ(c, "devise"),
+                                  montants::formatEspaces(soldePret(octroi, taux, rembours, penalite)),
+                                  epargne.isEmpty() ? QStringLiteral("Aucun") : epargne)};
+      });
 }
 
 SommesParDevise sommesLocales(const QString& membre) {
@@ -694,26 +696,11 @@ bool OperationsScreenState::enregistrerLocal(double montant, QVariantMap& transa
         if (ex.rawQuery(QStringLiteral("SELECT id FROM %1 WHERE ").arg(QLatin1String(table)) + kCleCompteOC,
                         {membreIu, numero, iuProduit, devise})
                 .isEmpty()) {
-          Row c{{QStringLiteral("iu_membre"), membreIu},
-                {QStringLiteral("iu_produit"), iuProduit},
-                {QStringLiteral("nom_produit"), *_nomProduitChoisi},
-                {QStringLiteral("numero_compte"), numero},
-                {QStringLiteral("devise"), devise},
-                {QStringLiteral("sys"), sys},
-                {QStringLiteral("idm"), idm},
-                {QStringLiteral("id_suc"), membreIdSuc},
-                {QStringLiteral("status"), QStringLiteral("0")}};
-          if (credit) {
-            c.insert("numero_epargne", premierEpargneOC(ex, membreIu));
-            c.insert("octroi", 0.0);
-            c.insert("rembours", 0.0);
-            c.insert("penalite", 0.0);
-          } else {
-            c.insert("entree", 0.0);
-            c.insert("sortie", 0.0);
-            c.insert("interet", 0.0);
-          }
-          ex.insert(QString::fromLatin1(table), c, Conflit::Replace);
+          ex.insert(
+              QString::fromLatin1(table),
+              compteVideOC(ex, credit,
+                           {membreIu, iuProduit, *_nomProduitChoisi, numero, devise, sys, idm, membreIdSuc}),
+              Conflit::Replace);
         }
       }
       const Row commun{{QStringLiteral("iu_membre"), membreIu},
@@ -761,21 +748,27 @@ bool OperationsScreenState::enregistrerLocal(double montant, QVariantMap& transa
     return false;
   }
   for (const QString& t : toasts) avis(t, Genre::Info);
-  transaction = {{QStringLiteral("type"), type},
-                 {QStringLiteral("produit"), *_nomProduitChoisi},
-                 {QStringLiteral("operation"), operation},
-                 {QStringLiteral("montant"), montant},
-                 {QStringLiteral("devise"), devise},
-                 {QStringLiteral("client"), membreNomComplet},
-                 {QStringLiteral("type_client"), membreType},
-                 {QStringLiteral("numero_compte"), numero},
-                 {QStringLiteral("frais"), frais > 0 ? frais : 0.0},
-                 {QStringLiteral("mode_paiement"), _paymentController},
-                 {QStringLiteral("succursaleNom"), membreNomSuccursale},
-                 {QStringLiteral("date"), sys},
-                 {QStringLiteral("iu"), reference},
-                 {QStringLiteral("produit_details"), *_produitChoisi}};
+  transaction = recu(type, operation, montant, devise, numero, frais, sys, reference);
   return true;
+}
+
+QVariantMap OperationsScreenState::recu(const QString& type, const QString& operation, double montant,
+                                        const QString& devise, const QString& numero, double frais,
+                                        const QString& sys, const QString& reference) const {
+  return {{QStringLiteral("type"), type},
+          {QStringLiteral("produit"), _nomProduitChoisi.value_or(QString())},
+          {QStringLiteral("operation"), operation},
+          {QStringLiteral("montant"), montant},
+          {QStringLiteral("devise"), devise},
+          {QStringLiteral("client"), membreNomComplet},
+          {QStringLiteral("type_client"), membreType},
+          {QStringLiteral("numero_compte"), numero},
+          {QStringLiteral("frais"), frais > 0 ? frais : 0.0},
+          {QStringLiteral("mode_paiement"), _paymentController},
+          {QStringLiteral("succursaleNom"), membreNomSuccursale},
+          {QStringLiteral("date"), sys},
+          {QStringLiteral("iu"), reference},
+          {QStringLiteral("produit_details"), *_produitChoisi}};
 }
 
 QCoro::Task<bool> OperationsScreenState::_enregistrerOperationEnLigne(double montant) {
@@ -868,13 +861,7 @@ QCoro::Task<bool> OperationsScreenState::_enregistrerOperationEnLigne(double mon
     const ReponseServeur r =
         co_await ServeurClient::instance().postFormulaire(oc::kEndpoint, champs, oc::kDelaiEnregistrementMs);
     if (!self) co_return false;
-    if (r.statutHttp == 0) r.leverSiEchec();
-    QJsonParseError erreur;
-    const QJsonDocument doc = QJsonDocument::fromJson(r.corps, &erreur);
-    if (erreur.error != QJsonParseError::NoError)
-      throw ErreurMeruva(QStringLiteral("Réponse illisible : ") + erreur.errorString());
-    if (!doc.isObject()) throw ErreurMeruva(QStringLiteral("Réponse invalide"));
-    reponse = doc.object();
+    reponse = objetReponseOC(r);
     refusLu = true;
     if (reponse.value(QStringLiteral("status")).toString() != QLatin1String("success")) {
       if (reponse.value(QStringLiteral("code")).toString() == QLatin1String("solde_insuffisant")) {
@@ -909,20 +896,7 @@ QCoro::Task<bool> OperationsScreenState::_enregistrerOperationEnLigne(double mon
          Genre::Info);
   co_await _chargerStatistiques();
   if (!self) co_return true;
-  emit ouvrirRecu({{QStringLiteral("type"), type},
-                   {QStringLiteral("produit"), _nomProduitChoisi.value_or(QString())},
-                   {QStringLiteral("operation"), operation},
-                   {QStringLiteral("montant"), montant},
-                   {QStringLiteral("devise"), devise},
-                   {QStringLiteral("client"), membreNomComplet},
-                   {QStringLiteral("type_client"), membreType},
-                   {QStringLiteral("numero_compte"), numero},
-                   {QStringLiteral("frais"), frais > 0 ? frais : 0.0},
-                   {QStringLiteral("mode_paiement"), _paymentController},
-                   {QStringLiteral("succursaleNom"), membreNomSuccursale},
-                   {QStringLiteral("date"), sys},
-                   {QStringLiteral("iu"), reference},
-                   {QStringLiteral("produit_details"), *_produitChoisi}});
+  emit ouvrirRecu(recu(type, operation, montant, devise, numero, frais, sys, reference));
   rechargerComptes();
   avis(QStringLiteral("Opération enregistrée avec succès !"), Genre::Succes);
   co_return true;
@@ -977,26 +951,11 @@ QCoro::Task<QString> OperationsScreenState::creerCompte(QString kind, QString nu
           refus = QStringLiteral("Un compte existe déjà pour ce produit et cette devise !");
           return;
         }
-        Row r{{QStringLiteral("iu_membre"), membreIu},
-              {QStringLiteral("iu_produit"), iuProduit},
-              {QStringLiteral("nom_produit"), produit},
-              {QStringLiteral("numero_compte"), numero},
-              {QStringLiteral("devise"), devise},
-              {QStringLiteral("sys"), maintenantOC()},
-              {QStringLiteral("idm"), preference::texte(QStringLiteral("idm"))},
-              {QStringLiteral("id_suc"), membreIdSuc},
-              {QStringLiteral("status"), QStringLiteral("0")}};
-        if (credit) {
-          r.insert("numero_epargne", premierEpargneOC(ex, membreIu));
-          r.insert("octroi", 0.0);
-          r.insert("rembours", 0.0);
-          r.insert("penalite", 0.0);
-        } else {
-          r.insert("entree", 0.0);
-          r.insert("sortie", 0.0);
-          r.insert("interet", 0.0);
-        }
-        ex.insert(table, r, Conflit::Replace);
+        ex.insert(table,
+                  compteVideOC(ex, credit,
+                               {membreIu, iuProduit, produit, numero, devise, maintenantOC(),
+                                preference::texte(QStringLiteral("idm")), membreIdSuc}),
+                  Conflit::Replace);
       });
     }
   } catch (const std::exception& e) {
@@ -1039,14 +998,7 @@ QCoro::Task<QString> OperationsScreenState::creerCompte(QString kind, QString nu
 QCoro::Task<QJsonObject> OperationsScreenState::_apiEpargnePost(QList<QPair<QString, QString>> champs,
                                                                 int delaiMs) {
   const ReponseServeur r = co_await ServeurClient::instance().postFormulaire(oc::kEndpoint, champs, delaiMs);
-  // The server explains its refusals in the body, whatever the status.
-  if (r.statutHttp == 0) r.leverSiEchec();
-  QJsonParseError erreur;
-  const QJsonDocument doc = QJsonDocument::fromJson(r.corps, &erreur);
-  if (erreur.error != QJsonParseError::NoError)
-    throw ErreurMeruva(QStringLiteral("Réponse illisible : ") + erreur.errorString());
-  if (!doc.isObject()) throw ErreurMeruva(QStringLiteral("Réponse invalide"));
-  const QJsonObject o = doc.object();
+  const QJsonObject o = objetReponseOC(r);
   if (o.value(QStringLiteral("status")).toString() == QLatin1String("success")) co_return o;
   const QString m = o.value(QStringLiteral("message")).toString();
   throw ErreurMeruva(m.isEmpty() ? QStringLiteral("Erreur serveur") : m);

@@ -155,6 +155,9 @@ class OperationsScreenState : public QObject {
   // The operation and amount of each row written go to lignes.
   bool enregistrerLocal(double montant, QVariantMap& transaction, QList<QPair<QString, double>>& lignes);
   QString numeroPour(bool credit) const;
+  // What the receipt shows of a recorded operation.
+  QVariantMap recu(const QString& type, const QString& operation, double montant, const QString& devise,
+                   const QString& numero, double frais, const QString& sys, const QString& reference) const;
   void rechargerComptes();  // not awaited: its end replaces the lists and numbers
   void avis(const QString& texte, Genre genre = Genre::Info) { emit message(texte, genre); }
 

@@ -314,19 +314,12 @@ void OperationsScreen::_buildEpargneCards() {
         videOS(_contenu, QStringLiteral("🐷"), QStringLiteral("Aucune opération d'épargne ou cotisation")));
     return;
   }
-  for (const StatEpargne& s : _etat->_statsEpargne) {
-    _corps->addWidget(enteteOS(_contenu, s.devise,
-                               _etat->estOng() ? QStringLiteral("Cotisation") : QStringLiteral("Epargne")));
-    auto* ligne = new QHBoxLayout;
-    ligne->addWidget(_buildStatCard(s.devise, QColor(0x2E, 0x7D, 0x32), QStringLiteral("⬆"),
-                                    QStringLiteral("Dépôts"), s.total_depot));
-    ligne->addWidget(_buildStatCard(s.devise, QColor(0xB3, 0x4A, 0x00), QStringLiteral("⬇"),
-                                    QStringLiteral("Retraits"), s.total_retrait));
-    ligne->addWidget(_buildStatCard(s.devise, QColor(0x15, 0x65, 0xC0), QStringLiteral("👛"),
-                                    QStringLiteral("Solde"), s.solde));
-    ligne->addStretch();
-    _corps->addLayout(ligne);
-  }
+  for (const StatEpargne& s : _etat->_statsEpargne)
+    _rangeeStats(
+        s.devise, _etat->estOng() ? QStringLiteral("Cotisation") : QStringLiteral("Epargne"),
+        {{QColor(0x2E, 0x7D, 0x32), QStringLiteral("⬆"), QStringLiteral("Dépôts"), s.total_depot},
+         {QColor(0xB3, 0x4A, 0x00), QStringLiteral("⬇"), QStringLiteral("Retraits"), s.total_retrait},
+         {QColor(0x15, 0x65, 0xC0), QStringLiteral("👛"), QStringLiteral("Solde"), s.solde}});
 }
 
 void OperationsScreen::_buildCreditCards() {
@@ -334,21 +327,23 @@ void OperationsScreen::_buildCreditCards() {
     _corps->addWidget(videOS(_contenu, QStringLiteral("💳"), QStringLiteral("Aucune opération de crédit")));
     return;
   }
-  for (const StatCredit& s : _etat->_statsCredit) {
-    _corps->addWidget(enteteOS(_contenu, s.devise,
-                               _etat->estOng() ? QStringLiteral("Emprunts") : QStringLiteral("Crédit")));
-    auto* ligne = new QHBoxLayout;
-    ligne->addWidget(_buildStatCard(s.devise, QColor(0x00, 0x79, 0x6B), QStringLiteral("⊕"),
-                                    QStringLiteral("Octroi"), s.total_octroi));
-    ligne->addWidget(_buildStatCard(s.devise, QColor(0x30, 0x3F, 0x9F), QStringLiteral("⇄"),
-                                    QStringLiteral("Rembours."), s.total_rembours));
-    ligne->addWidget(_buildStatCard(s.devise, QColor(0xC6, 0x28, 0x28), QStringLiteral("⚠"),
-                                    QStringLiteral("Pénalité"), s.total_penalite));
-    ligne->addWidget(_buildStatCard(s.devise, QColor(0x51, 0x2D, 0xA8), QStringLiteral("↘"),
-                                    QStringLiteral("Solde"), s.solde));
-    ligne->addStretch();
-    _corps->addLayout(ligne);
-  }
+  for (const StatCredit& s : _etat->_statsCredit)
+    _rangeeStats(
+        s.devise, _etat->estOng() ? QStringLiteral("Emprunts") : QStringLiteral("Crédit"),
+        {{QColor(0x00, 0x79, 0x6B), QStringLiteral("⊕"), QStringLiteral("Octroi"), s.total_octroi},
+         {QColor(0x30, 0x3F, 0x9F), QStringLiteral("⇄"), QStringLiteral("Rembours."), s.total_rembours},
+         {QColor(0xC6, 0x28, 0x28), QStringLiteral("⚠"), QStringLiteral("Pénalité"), s.total_penalite},
+         {QColor(0x51, 0x2D, 0xA8), QStringLiteral("↘"), QStringLiteral("Solde"), s.solde}});
+}
+
+void OperationsScreen::_rangeeStats(const QString& devise, const QString& titre,
+                                    std::initializer_list<ChiffreOS> chiffres) {
+  _corps->addWidget(enteteOS(_contenu, devise, titre));
+  auto* ligne = new QHBoxLayout;
+  for (const ChiffreOS& c : chiffres)
+    ligne->addWidget(_buildStatCard(devise, c.couleur, c.icone, c.libelle, c.valeur));
+  ligne->addStretch();
+  _corps->addLayout(ligne);
 }
 
 // ---- entry sheet ----

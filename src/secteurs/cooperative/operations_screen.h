@@ -1,9 +1,10 @@
 #pragma once
 
 #include <qcoro/qcorotask.h>
-
+#include <QColor>
 #include <QPointer>
 #include <QWidget>
+#include <initializer_list>
 
 class OperationsScreenState;
 class QDialog;
@@ -35,6 +36,13 @@ class OperationsScreen : public QWidget {
   void _buildCreditCards();
   QWidget* _buildStatCard(const QString& devise, const QColor& couleur, const QString& icone,
                           const QString& titre, double montant);
+  // One currency's heading and its row of figure cards.
+  struct ChiffreOS {
+    QColor couleur;
+    QString icone, libelle;
+    double valeur;
+  };
+  void _rangeeStats(const QString& devise, const QString& titre, std::initializer_list<ChiffreOS> chiffres);
   void remplirFeuille();
 
   OperationsScreenState* _etat;

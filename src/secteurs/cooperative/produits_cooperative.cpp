@@ -5,13 +5,13 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLocale>
-#include <QRandomGenerator>
 
 #include "core/database_service.h"
 #include "core/ecrivain_json.h"
 #include "core/en_texte.h"
 #include "core/erreur.h"
 #include "core/horloge.h"
+#include "core/iu_aleatoire.h"
 #include "core/lecteur_nombre.h"
 #include "core/preference.h"
 #include "core/preferences_store.h"
@@ -99,15 +99,6 @@ const DescripteurProduits& credit() {
       QStringLiteral("Produits de crédit importés avec succès !"),
       QStringLiteral("Aucun produit de crédit trouvé")};
   return d;
-}
-
-QString generateRandomIU() {
-  static const QString alphabet =
-      QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789");
-  QString iu;
-  iu.reserve(10);
-  for (int i = 0; i < 10; ++i) iu += alphabet.at(QRandomGenerator::global()->bounded(int(alphabet.size())));
-  return iu;
 }
 
 void checkAndCreateProduitsTable(const DescripteurProduits& d) {
@@ -242,7 +233,7 @@ QString addProduit(const DescripteurProduits& d, const Row& valeurs, const Rows&
   for (const Row& r : affiches)
     if (enTexte::champ(r, QStringLiteral("produit")) == nom) return {};
   Row l = valeurs;
-  const QString iu = generateRandomIU();
+  const QString iu = iuAleatoire(10);
   l.insert(QStringLiteral("iu"), iu);
   if (d.epargne) l.insert(QStringLiteral("date_debut"), QString(""));
   l.insert(QStringLiteral("sys"), sysPC());

@@ -34,9 +34,6 @@ inline constexpr int kDelaiRecuperationMs = 20000;
 const DescripteurProduits& epargne();
 const DescripteurProduits& credit();
 
-// Ten characters of A-Z a-z 0-9 from the process-wide generator.
-QString generateRandomIU();
-
 // Creates the table when missing; errors are only logged.
 void checkAndCreateProduitsTable(const DescripteurProduits& d);
 // Adds montant_cotisation and devise to an older savings table.

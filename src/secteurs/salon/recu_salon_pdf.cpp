@@ -22,11 +22,6 @@ const QColor kGrisRSP(0xE0, 0xE0, 0xE0);
 
 namespace lv = ligneVenteSalon;
 
-StylePdf styleRSP(double taille, bool gras = false, AlignementPdf a = AlignementPdf::gauche,
-                  QColor couleur = Qt::black, bool italique = false) {
-  return {PoliceRecu::auto_(taille), gras, italique, couleur, a};
-}
-
 QString datePrintRSP(const QDateTime& m) { return m.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")); }
 
 std::unique_ptr<BlocPdf> ligneTotalRSP(const EntreesRecuSalon& e, double tailleMontant, double tailleDevise,
@@ -79,22 +74,23 @@ QByteArray _createPdfA4(const EntreesRecuSalon& e) {
   auto gauche = cadreImpression::firmeA4(e.logo, e.entreprise, e.adresse, e.telephone, kBleuRSP);
   auto droite = std::make_unique<GroupePdf>();
   droite->ajouter<TextePdf>(QStringLiteral("FACTURE DE SERVICE"),
-                            styleRSP(18, true, AlignementPdf::droite, kBleuRSP));
+                            cadreImpression::style(18, true, AlignementPdf::droite, kBleuRSP));
   droite->ajouter<EspacePdf>(8);
   droite->ajouter<TextePdf>(QStringLiteral("N° ") + salonDonnees::texte(l, lv::kIu),
-                            styleRSP(12, false, AlignementPdf::droite));
+                            cadreImpression::style(12, false, AlignementPdf::droite));
   doc.ajouter<LignePdf>().colonne(std::move(gauche)).colonne(std::move(droite));
   doc.ajouter<FiletPdf>(2, kBleuRSP, false, 0);
   doc.ajouter<EspacePdf>(20);
 
   const auto d = AlignementPdf::droite;
   doc.ajouter<LignePdf>()
-      .colonne(pileRSP({{QStringLiteral("Date: ") + datePrintRSP(e.moment), styleRSP(11)},
-                        {QStringLiteral("Opérateur: ") + salonDonnees::texte(l, lv::kUser), styleRSP(11)}}))
       .colonne(pileRSP(
-          {{QStringLiteral("Coiffeur: ") + salonDonnees::texte(l, lv::kServeur), styleRSP(11, false, d)},
-           {QStringLiteral("Mode paiement: ") + salonDonnees::texte(l, lv::kModePaiement),
-            styleRSP(11, false, d)}}));
+          {{QStringLiteral("Date: ") + datePrintRSP(e.moment), cadreImpression::style(11)},
+           {QStringLiteral("Opérateur: ") + salonDonnees::texte(l, lv::kUser), cadreImpression::style(11)}}))
+      .colonne(pileRSP({{QStringLiteral("Coiffeur: ") + salonDonnees::texte(l, lv::kServeur),
+                         cadreImpression::style(11, false, d)},
+                        {QStringLiteral("Mode paiement: ") + salonDonnees::texte(l, lv::kModePaiement),
+                         cadreImpression::style(11, false, d)}}));
   doc.ajouter<EspacePdf>(20);
 
   auto& t = doc.ajouter<TableauPdf>(std::vector<ColonnePdf>{{QStringLiteral("Service"), 0, 2},
@@ -103,8 +99,8 @@ QByteArray _createPdfA4(const EntreesRecuSalon& e) {
                                                             {QStringLiteral("Prix unit."), 0, 1},
                                                             {QStringLiteral("Remise"), 0, 1},
                                                             {QStringLiteral("Total"), 0, 1}});
-  t.styleEntete = styleRSP(11, true);
-  t.styleCorps = styleRSP(10);
+  t.styleEntete = cadreImpression::style(11, true);
+  t.styleCorps = cadreImpression::style(10);
   t.couleurBordure = kGrisRSP;
   t.fondEntete = Qt::white;
   t.ajouterLigne({salonDonnees::texte(l, lv::kProduit), salonDonnees::texte(l, lv::kCategorie),
@@ -115,26 +111,27 @@ QByteArray _createPdfA4(const EntreesRecuSalon& e) {
   auto& boite = doc.ajouter<GroupePdf>();
   boite.carte(QColor(), kBleuRSP, 2, 20);
   boite.ajouter<TextePdf>(QStringLiteral("MONTANT TOTAL"),
-                          styleRSP(16, true, AlignementPdf::centre, kBleuRSP));
+                          cadreImpression::style(16, true, AlignementPdf::centre, kBleuRSP));
   boite.ajouter<EspacePdf>(10);
   boite.ajouterBloc(ligneTotalRSP(e, 36, 24, 10, kVertRSP));
   doc.ajouter<EspacePdf>(30);
 
   if (mentionVisible(e.mention)) {
     doc.ajouter<FiletPdf>(0.6, kGrisRSP);
-    doc.ajouter<TextePdf>(e.mention, styleRSP(10, false, AlignementPdf::centre, Qt::black, true));
+    doc.ajouter<TextePdf>(e.mention,
+                          cadreImpression::style(10, false, AlignementPdf::centre, Qt::black, true));
   }
   doc.ajouter<EspacePdf>(20);
 
   const QString trait(27, QLatin1Char('_'));
   doc.ajouter<LignePdf>()
-      .colonne(pileRSP({{QStringLiteral("Signature du caissier"), styleRSP(11)},
-                        {QStringLiteral("\n\n\n"), styleRSP(11)},
-                        {trait, styleRSP(11)},
-                        {salonDonnees::texte(l, lv::kUser), styleRSP(11, true)}}))
-      .colonne(pileRSP({{QStringLiteral("Signature du client"), styleRSP(11, false, d)},
-                        {QStringLiteral("\n\n\n"), styleRSP(11, false, d)},
-                        {trait, styleRSP(11, false, d)}}));
+      .colonne(pileRSP({{QStringLiteral("Signature du caissier"), cadreImpression::style(11)},
+                        {QStringLiteral("\n\n\n"), cadreImpression::style(11)},
+                        {trait, cadreImpression::style(11)},
+                        {salonDonnees::texte(l, lv::kUser), cadreImpression::style(11, true)}}))
+      .colonne(pileRSP({{QStringLiteral("Signature du client"), cadreImpression::style(11, false, d)},
+                        {QStringLiteral("\n\n\n"), cadreImpression::style(11, false, d)},
+                        {trait, cadreImpression::style(11, false, d)}}));
   return doc.produire();
 }
 
@@ -159,8 +156,8 @@ QByteArray _createPdfThermique(const EntreesRecuSalon& e, double largeurPt) {
   const auto rangee = [&](const QString& libelle, const QString& valeur) {
     doc.ajouter<EspacePdf>(1);
     doc.ajouter<LignePdf>()
-        .colonneFixe(std::make_unique<TextePdf>(libelle, styleRSP(8)), largeurLibelle)
-        .colonne(std::make_unique<TextePdf>(valeur, styleRSP(8, true, AlignementPdf::droite)));
+        .colonneFixe(std::make_unique<TextePdf>(libelle, cadreImpression::style(8)), largeurLibelle)
+        .colonne(std::make_unique<TextePdf>(valeur, cadreImpression::style(8, true, AlignementPdf::droite)));
     doc.ajouter<EspacePdf>(1);
   };
   rangee(QStringLiteral("Date:"), datePrintRSP(e.moment));
@@ -175,18 +172,18 @@ QByteArray _createPdfThermique(const EntreesRecuSalon& e, double largeurPt) {
 
   auto& boite = doc.ajouter<GroupePdf>();
   boite.carte(QColor(), Qt::black, 1, 6);
-  boite.ajouter<TextePdf>(QStringLiteral("MONTANT TOTAL"), styleRSP(9, true, c));
+  boite.ajouter<TextePdf>(QStringLiteral("MONTANT TOTAL"), cadreImpression::style(9, true, c));
   boite.ajouter<EspacePdf>(4);
   boite.ajouterBloc(ligneTotalRSP(e, 14, 12, 4, Qt::black));
   doc.ajouter<EspacePdf>(8);
   if (mentionVisible(e.mention)) {
     doc.ajouter<EspacePdf>(8);
-    doc.ajouter<TextePdf>(e.mention, styleRSP(8, false, c, Qt::black, true));
+    doc.ajouter<TextePdf>(e.mention, cadreImpression::style(8, false, c, Qt::black, true));
   }
   doc.ajouter<FiletPdf>(0.5, Qt::black, false, 2);
   if (e.meruva == QLatin1String("oui")) {
-    doc.ajouter<TextePdf>(QStringLiteral("Application: MERUVA"), styleRSP(10, false, c));
-    doc.ajouter<TextePdf>(QStringLiteral("par Quovane"), styleRSP(10, false, c));
+    doc.ajouter<TextePdf>(QStringLiteral("Application: MERUVA"), cadreImpression::style(10, false, c));
+    doc.ajouter<TextePdf>(QStringLiteral("par Quovane"), cadreImpression::style(10, false, c));
   }
   return doc.produire();
 }

@@ -6,22 +6,14 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
-#include <QPointer>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include "core/erreur.h"
-#include "core/horloge.h"
 #include "core/preference.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
 #include "secteurs/salon/cadre_salon.h"
-#include "ui/bouton.h"
-#include "ui/cadre_registre.h"
-#include "ui/defilement.h"
-#include "ui/dialogue_date.h"
-#include "ui/disposition.h"
 #include "ui/navigateur.h"
 
 namespace {
@@ -99,37 +91,13 @@ QStringList lignesRS(const ssRS::ParDevise& m) {
 }
 }  // namespace
 
-RevenuSalonScreen::RevenuSalonScreen(QWidget* parent) : QWidget(parent) {
-  setObjectName(QStringLiteral("RevenuSalonScreen"));
-  const QDate j = horloge::maintenant().date();
-  _debut = QDate(j.year(), j.month(), 1);
-  _fin = j;
-  auto* racine = disposition::colonne(this, {}, 0);
-  QMenu* menu = nullptr;
-  racine->addWidget(cadreRegistre::barreTitre(this, QStringLiteral("Revenus"), &_succursale, &menu));
-  _succursale->setText(preference::nomSuccursale());
-  menu->addAction(QStringLiteral("Filtrer les données"), this,
-                  [this] { lancerTache(_selectDateRange(), kTacheRS); });
-  menu->addAction(QStringLiteral("Situation des Coiffeurs"), this,
-                  [this] { Navigateur::de(this)->push(QStringLiteral("SituationCoiffeursScreen")); });
-  auto* defile = defilement::zone(this, QStringLiteral("defilement"));
-  auto* page = new QWidget(defile);
-  _corps = disposition::colonne(page, {16, 12, 16, 80}, 10);
-  defile->setWidget(page);
-  racine->addWidget(defile, 1);
-  auto* filtre = bouton::simple(QStringLiteral("⏷"), this, nullptr, QStringLiteral("changerPeriode"));
-  filtre->setToolTip(QStringLiteral("Changer la période"));
-  filtre->setProperty("role", "flottant");
-  filtre->setFixedSize(52, 52);
-  connect(filtre, &QPushButton::clicked, this, [this] { lancerTache(_selectDateRange(), kTacheRS); });
-  filtre->raise();
-  _filtre = filtre;
+RevenuSalonScreen::RevenuSalonScreen(QWidget* parent)
+    : PagePeriodeSalon({QStringLiteral("RevenuSalonScreen"), QStringLiteral("Revenus"), kTacheRS,
+                        QStringLiteral("defilement"), true},
+                       parent) {
+  _menu->addAction(QStringLiteral("Situation des Coiffeurs"), this,
+                   [this] { Navigateur::de(this)->push(QStringLiteral("SituationCoiffeursScreen")); });
   _loadData();
-}
-
-void RevenuSalonScreen::resizeEvent(QResizeEvent* e) {
-  QWidget::resizeEvent(e);
-  cadreRegistre::placerAjouter(_filtre, this);
 }
 
 // Back from the dues screen pushed over this one: its payments change the figures.
@@ -144,12 +112,6 @@ void RevenuSalonScreen::hideEvent(QHideEvent* e) {
   _recouvert = true;
 }
 
-void RevenuSalonScreen::setPeriode(const QDate& debut, const QDate& fin) {
-  _debut = debut;
-  _fin = fin;
-  _loadData();
-}
-
 void RevenuSalonScreen::_loadData() {
   const PreferencesStore& p = PreferencesStore::instance();
   try {
@@ -161,15 +123,6 @@ void RevenuSalonScreen::_loadData() {
     cadreSalon::message(this, QStringLiteral("Impossible de charger les revenus de la période."), true);
   }
   dessiner();
-}
-
-QCoro::Task<> RevenuSalonScreen::_selectDateRange() {
-  QPointer<RevenuSalonScreen> moi(this);
-  const auto choix = co_await dialogueDate::choisirPeriode(this, QStringLiteral("Choisir la période"),
-                                                           QDate(2020, 1, 1), horloge::maintenant().date(),
-                                                           QStringLiteral("OK"), {_debut, _fin});
-  if (!moi || !choix) co_return;
-  setPeriode(choix->first, choix->second);
 }
 
 QWidget* RevenuSalonScreen::_buildCardList(const ssRS::ParDevise& m) {
@@ -212,11 +165,7 @@ QWidget* RevenuSalonScreen::_buildStatRow(const QString& libelle, const ssRS::Pa
 }
 
 void RevenuSalonScreen::dessiner() {
-  while (QLayoutItem* i = _corps->takeAt(0)) {
-    delete i->widget();
-    delete i;
-  }
-  QWidget* page = _corps->parentWidget();
+  QWidget* page = viderCorps();
   const auto titre = [&](const QString& t, const QString& icone) {
     auto* w = new QWidget(page);
     auto* l = disposition::ligne(w, {0, 8, 0, 0});

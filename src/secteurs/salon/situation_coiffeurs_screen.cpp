@@ -9,7 +9,6 @@
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -19,10 +18,6 @@
 #include "core/preferences_store.h"
 #include "core/taches.h"
 #include "secteurs/salon/cadre_salon.h"
-#include "ui/bouton.h"
-#include "ui/cadre_registre.h"
-#include "ui/carte.h"
-#include "ui/defilement.h"
 #include "ui/dialogue_date.h"
 #include "ui/disposition.h"
 #include "ui/navigateur.h"
@@ -40,43 +35,15 @@ QLabel* grasSC(const QString& t, QWidget* parent) {
 QString jourSC(const QDate& d) { return d.toString(QStringLiteral("dd/MM/yyyy")); }
 }  // namespace
 
-SituationCoiffeursScreen::SituationCoiffeursScreen(QWidget* parent) : QWidget(parent) {
-  setObjectName(QStringLiteral("SituationCoiffeursScreen"));
-  const QDate j = horloge::maintenant().date();
-  _debut = QDate(j.year(), j.month(), 1);
-  _fin = j;
-  auto* racine = disposition::colonne(this, {}, 0);
-  QMenu* menu = nullptr;
-  QFrame* barre = cadreRegistre::barreTitre(this, QStringLiteral("Situation"), &_succursale, &menu);
+SituationCoiffeursScreen::SituationCoiffeursScreen(QWidget* parent)
+    : PagePeriodeSalon(
+          {QStringLiteral("SituationCoiffeursScreen"), QStringLiteral("Situation"), kTacheSC, {}, false},
+          parent) {
   // Pushed over the revenue screen: going back shows it again, and it reloads on showing.
-  auto* retour = barre->findChild<QToolButton*>(QStringLiteral("retour"));
+  auto* retour = _barre->findChild<QToolButton*>(QStringLiteral("retour"));
   retour->disconnect();
   connect(retour, &QToolButton::clicked, this, [this] { Navigateur::de(this)->back(); });
-  racine->addWidget(barre);
-  _succursale->setText(preference::nomSuccursale());
-  menu->addAction(QStringLiteral("Filtrer les données"), this,
-                  [this] { lancerTache(_selectDateRange(), kTacheSC); });
-  auto* defile = defilement::zone(this);
-  auto* page = new QWidget(defile);
-  _corps = disposition::colonne(page, {16, 12, 16, 80}, 10);
-  defile->setWidget(page);
-  racine->addWidget(defile, 1);
-  _filtre = bouton::simple(QStringLiteral("⏷"), this, nullptr, QStringLiteral("changerPeriode"));
-  _filtre->setToolTip(QStringLiteral("Changer la période"));
-  _filtre->setFixedSize(52, 52);
-  connect(_filtre, &QPushButton::clicked, this, [this] { lancerTache(_selectDateRange(), kTacheSC); });
   ssSC::_ensurePaiementCoiffeursStatusColumn();
-  _loadData();
-}
-
-void SituationCoiffeursScreen::resizeEvent(QResizeEvent* e) {
-  QWidget::resizeEvent(e);
-  cadreRegistre::placerAjouter(_filtre, this);
-}
-
-void SituationCoiffeursScreen::setPeriode(const QDate& debut, const QDate& fin) {
-  _debut = debut;
-  _fin = fin;
   _loadData();
 }
 
@@ -89,15 +56,6 @@ void SituationCoiffeursScreen::_loadData() {
     cadreSalon::message(this, QStringLiteral("Erreur: ") + texteErreur(e), true);
   }
   dessiner();
-}
-
-QCoro::Task<> SituationCoiffeursScreen::_selectDateRange() {
-  QPointer<SituationCoiffeursScreen> moi(this);
-  const auto choix = co_await dialogueDate::choisirPeriode(this, QStringLiteral("Choisir la période"),
-                                                           QDate(2020, 1, 1), horloge::maintenant().date(),
-                                                           QStringLiteral("OK"), {_debut, _fin});
-  if (!moi || !choix) co_return;
-  setPeriode(choix->first, choix->second);
 }
 
 QWidget* SituationCoiffeursScreen::_buildDeviseRows(const ssSC::ParDevise& m, const char* couleur) {
@@ -116,12 +74,9 @@ QWidget* SituationCoiffeursScreen::_buildDeviseRows(const ssSC::ParDevise& m, co
 }
 
 void SituationCoiffeursScreen::dessiner() {
-  while (QLayoutItem* i = _corps->takeAt(0)) {
-    delete i->widget();
-    delete i;
-  }
-  QWidget* page = _corps->parentWidget();
-  auto* periode = carte::cadre(page);
+  QWidget* page = viderCorps();
+  auto* periode = new QFrame(page);
+  periode->setProperty("role", "carte");
   auto* lp = new QVBoxLayout(periode);
   auto* bornes =
       grasSC(QStringLiteral("Période : ") + jourSC(_debut) + QStringLiteral(" - ") + jourSC(_fin), periode);

@@ -39,6 +39,7 @@
 #include "guide/menu_decrit.h"
 #include "notifications/notification_bell.h"
 #include "rapports/rapport_genere.h"
+#include "secteurs/taxes/ecran_taxes.h"
 #include "secteurs/taxes/libelles_taxes_donnees.h"
 #include "secteurs/taxes/rapport_taxes.h"
 #include "succursales/succursale_picker.h"
@@ -170,14 +171,7 @@ DashboardTaxesScreen::DashboardTaxesScreen(QWidget* parent) : QWidget(parent) {
   _defile = defilement::zone(this, QStringLiteral("defileTaxes"));
   _defile->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   racine->addWidget(_defile, 1);
-  _voile = creerVoileOccupe(this);
-  _voile->setObjectName(QStringLiteral("voileAccueilTaxes"));
-  if (auto* seul = _voile->findChild<Anneau*>()) seul->hide();
-  auto* carte = carte::cadre(_voile);
-  auto* dansCarte = disposition::colonne(carte, {28, 20, 28, 20});
-  dansCarte->addWidget(new Anneau(36, carte), 0, Qt::AlignHCenter);
-  dansCarte->addWidget(new QLabel(QStringLiteral("Veuillez patienter..."), carte), 0, Qt::AlignHCenter);
-  static_cast<QVBoxLayout*>(_voile->layout())->addWidget(carte, 0, Qt::AlignCenter);
+  _voile = ecranTaxes::voile(this, QStringLiteral("voileAccueilTaxes"));
 
   // Pull-to-refresh on the desktop: the refresh key.
   auto* actualiser = new QShortcut(QKeySequence::Refresh, this);

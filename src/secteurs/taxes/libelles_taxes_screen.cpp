@@ -20,6 +20,7 @@
 #include "core/erreur.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
+#include "secteurs/taxes/ecran_taxes.h"
 #include "secteurs/taxes/libelles_taxes_donnees.h"
 #include "tresorerie/payment_mode_service.h"
 #include "ui/anneau.h"
@@ -90,18 +91,17 @@ LibellesTaxesScreen::LibellesTaxesScreen(QWidget* parent)
   }
 
   auto* corps = new QWidget(this);
-  auto* col = disposition::colonne(corps, {12, 12, 12, 12});
-  _recherche = saisie::champ(corps, QStringLiteral("recherche"),
-                             QStringLiteral("Rechercher un libellé ou service..."));
-  _recherche->setClearButtonEnabled(true);
+  auto* col = new QVBoxLayout(corps);
+  col->setContentsMargins(12, 12, 12, 12);
+  _recherche = ecranTaxes::recherche(corps, QStringLiteral("Rechercher un libellé ou service..."));
   connect(_recherche, &QLineEdit::textChanged, this, &LibellesTaxesScreen::_filter);
   col->addWidget(_recherche);
 
-  _pile = new QStackedWidget(corps);
-  auto* attente = new QWidget(_pile);
-  (new QVBoxLayout(attente))->addWidget(new Anneau(36, attente), 0, Qt::AlignCenter);
-  _pile->addWidget(attente);
-  _defile = defilement::zone(_pile, QStringLiteral("liste"));
+  _pile = ecranTaxes::pile(corps);
+  _defile = new QScrollArea(_pile);
+  _defile->setObjectName(QStringLiteral("liste"));
+  _defile->setWidgetResizable(true);
+  _defile->setFrameShape(QFrame::NoFrame);
   _defile->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   auto* porteur = surface::fond(_defile, "transparent");
   auto* dansPorteur = disposition::colonne(porteur, {0, 8, 0, 80});
@@ -132,14 +132,7 @@ LibellesTaxesScreen::LibellesTaxesScreen(QWidget* parent)
   racine->addWidget(corps, 1);
 
   // The layer covers the search and the list, not the title bar's menu.
-  _voile = creerVoileOccupe(corps);
-  _voile->setObjectName(QStringLiteral("voileTaxes"));
-  if (auto* seul = _voile->findChild<Anneau*>()) seul->hide();
-  auto* carte = carte::cadre(_voile);
-  auto* dansCarte = disposition::colonne(carte, {28, 20, 28, 20});
-  dansCarte->addWidget(new Anneau(36, carte), 0, Qt::AlignHCenter);
-  dansCarte->addWidget(new QLabel(QStringLiteral("Veuillez patienter..."), carte), 0, Qt::AlignHCenter);
-  static_cast<QVBoxLayout*>(_voile->layout())->addWidget(carte, 0, Qt::AlignCenter);
+  _voile = ecranTaxes::voile(corps, QStringLiteral("voileTaxes"));
 
   if (_ctx.admin()) {
     _ajouter = creerBoutonAjouter(this, QStringLiteral("Ajouter un libellé"));
@@ -153,11 +146,7 @@ LibellesTaxesScreen::LibellesTaxesScreen(QWidget* parent)
 void LibellesTaxesScreen::resizeEvent(QResizeEvent* e) {
   QWidget::resizeEvent(e);
   if (_voile->parentWidget()) _voile->setGeometry(_voile->parentWidget()->rect());
-  if (_ajouter) {
-    _ajouter->adjustSize();
-    _ajouter->move(width() - _ajouter->width() - 20, height() - _ajouter->height() - 20);
-    _ajouter->raise();
-  }
+  if (_ajouter) ecranTaxes::placerAjouter(_ajouter, this);
   disposer();
 }
 
@@ -316,10 +305,7 @@ void LibellesTaxesScreen::disposer() {
 
 void LibellesTaxesScreen::setOccupe(bool oui) {
   _occupe = oui;
-  _voile->setGeometry(_voile->parentWidget()->rect());
-  _voile->setVisible(oui);
-  if (oui) _voile->raise();
-  if (_ajouter) _ajouter->raise();
+  ecranTaxes::occuper(_voile, _ajouter, oui);
   if (_formBouton) _formBouton->setOccupe(oui);
   if (_boutonPaiement) _boutonPaiement->setOccupe(oui);
 }
@@ -456,42 +442,24 @@ QCoro::Task<> LibellesTaxesScreen::_delete(QString iu) {
 }
 
 QCoro::Task<> LibellesTaxesScreen::_exportToServer() {
-  if (_ctx.enLigne) {
-    Avis::succes(QStringLiteral("Déjà en mode en ligne"), Avis::kDureeCourteMs, window());
-    co_return;
-  }
-  QPointer<LibellesTaxesScreen> self(this);
-  setOccupe(true);
-  try {
-    const int n = co_await taxesDonnees::exporter(taxesDonnees::kLibelles, _ctx);
-    if (self)
-      Avis::succes(QString::number(n) + QStringLiteral(" libellé(s) exporté(s)"), Avis::kDureeCourteMs,
-                   window());
-  } catch (const std::exception& e) {
-    if (self)
-      Avis::erreur(QStringLiteral("Erreur export: ") + texteErreur(e), Avis::kDureeCourteMs, window());
-  }
-  if (self) setOccupe(false);
+  return ecranTaxes::transferer(this, _ctx.enLigne,
+                                {QStringLiteral("Déjà en mode en ligne"),
+                                 QStringLiteral(" libellé(s) exporté(s)"),
+                                 QStringLiteral("Erreur export: "),
+                                 [this](bool oui) { setOccupe(oui); },
+                                 [this] { return taxesDonnees::exporter(taxesDonnees::kLibelles, _ctx); },
+                                 {}});
 }
 
 QCoro::Task<> LibellesTaxesScreen::_importFromServer() {
-  if (_ctx.enLigne) {
-    Avis::succes(QStringLiteral("Déjà en mode en ligne"), Avis::kDureeCourteMs, window());
-    co_return;
-  }
-  QPointer<LibellesTaxesScreen> self(this);
-  setOccupe(true);
-  try {
-    const int n = co_await taxesDonnees::importer(taxesDonnees::kLibelles, _ctx);
-    if (!self) co_return;
-    co_await _loadLibelles();
-    if (!self) co_return;
-    dessiner();
-    Avis::succes(QString::number(n) + QStringLiteral(" libellé(s) importé(s)"), Avis::kDureeCourteMs,
-                 window());
-  } catch (const std::exception& e) {
-    if (self)
-      Avis::erreur(QStringLiteral("Erreur import: ") + texteErreur(e), Avis::kDureeCourteMs, window());
-  }
-  if (self) setOccupe(false);
+  return ecranTaxes::transferer(
+      this, _ctx.enLigne,
+      {QStringLiteral("Déjà en mode en ligne"), QStringLiteral(" libellé(s) importé(s)"),
+       QStringLiteral("Erreur import: "), [this](bool oui) { setOccupe(oui); },
+       [this] { return taxesDonnees::importer(taxesDonnees::kLibelles, _ctx); },
+       [this]() -> QCoro::Task<> {
+         QPointer<LibellesTaxesScreen> self(this);
+         co_await _loadLibelles();
+         if (self) dessiner();
+       }});
 }

@@ -17,6 +17,7 @@
 #include "clients/feuilles_clients.h"
 #include "core/erreur.h"
 #include "core/taches.h"
+#include "secteurs/taxes/ecran_taxes.h"
 #include "ui/anneau.h"
 #include "ui/avis.h"
 #include "ui/barre_titre.h"
@@ -52,22 +53,25 @@ RegistreTaxesScreen::RegistreTaxesScreen(VueRegistreTaxes vue, QWidget* parent)
   }
 
   auto* corps = new QWidget(this);
-  auto* col = disposition::colonne(corps, {12, 12, 12, 12});
-  _recherche = saisie::champ(corps, QStringLiteral("recherche"), _vue.indication);
-  _recherche->setClearButtonEnabled(true);
+  auto* col = new QVBoxLayout(corps);
+  col->setContentsMargins(12, 12, 12, 12);
+  _recherche = ecranTaxes::recherche(corps, _vue.indication);
   connect(_recherche, &QLineEdit::textChanged, this, [this] {
     _affichees = taxesDonnees::filtrer(*_vue.registre, _toutes, _recherche->text());
     dessiner();
   });
   col->addWidget(_recherche);
 
-  _pile = new QStackedWidget(corps);
-  auto* attente = new QWidget(_pile);
-  (new QVBoxLayout(attente))->addWidget(new Anneau(36, attente), 0, Qt::AlignCenter);
-  _pile->addWidget(attente);
-  auto* defile = defilement::zone(_pile, QStringLiteral("liste"));
-  auto* porteur = surface::fond(defile, "transparent");
-  _cartes = disposition::colonne(porteur, {0, 8, 0, 80}, 8);
+  _pile = ecranTaxes::pile(corps);
+  auto* defile = new QScrollArea(_pile);
+  defile->setObjectName(QStringLiteral("liste"));
+  defile->setWidgetResizable(true);
+  defile->setFrameShape(QFrame::NoFrame);
+  auto* porteur = new QWidget(defile);
+  porteur->setProperty("role", "transparent");
+  _cartes = new QVBoxLayout(porteur);
+  _cartes->setContentsMargins(0, 8, 0, 80);
+  _cartes->setSpacing(8);
   _cartes->addStretch();
   defile->setWidget(porteur);
   _pile->addWidget(defile);
@@ -84,15 +88,7 @@ RegistreTaxesScreen::RegistreTaxesScreen(VueRegistreTaxes vue, QWidget* parent)
   racine->addWidget(corps, 1);
 
   // The layer covers the search and the list, not the title bar's menu nor the add button.
-  _voile = creerVoileOccupe(corps);
-  _voile->setObjectName(QStringLiteral("voileTaxes"));
-  // The ring and its words on one card.
-  if (auto* seul = _voile->findChild<Anneau*>()) seul->hide();
-  auto* carte = carte::cadre(_voile);
-  auto* dansCarte = disposition::colonne(carte, {28, 20, 28, 20});
-  dansCarte->addWidget(new Anneau(36, carte), 0, Qt::AlignHCenter);
-  dansCarte->addWidget(new QLabel(QStringLiteral("Veuillez patienter..."), carte), 0, Qt::AlignHCenter);
-  static_cast<QVBoxLayout*>(_voile->layout())->addWidget(carte, 0, Qt::AlignCenter);
+  _voile = ecranTaxes::voile(corps, QStringLiteral("voileTaxes"));
 
   if (_ctx.admin()) {
     _ajouter = creerBoutonAjouter(this, QStringLiteral("Ajouter"));
@@ -105,11 +101,7 @@ RegistreTaxesScreen::RegistreTaxesScreen(VueRegistreTaxes vue, QWidget* parent)
 void RegistreTaxesScreen::resizeEvent(QResizeEvent* e) {
   QWidget::resizeEvent(e);
   if (_voile->parentWidget()) _voile->setGeometry(_voile->parentWidget()->rect());
-  if (_ajouter) {
-    _ajouter->adjustSize();
-    _ajouter->move(width() - _ajouter->width() - 20, height() - _ajouter->height() - 20);
-    _ajouter->raise();
-  }
+  if (_ajouter) ecranTaxes::placerAjouter(_ajouter, this);
 }
 
 QCoro::Task<> RegistreTaxesScreen::charger() {
@@ -179,10 +171,7 @@ void RegistreTaxesScreen::ajouterCartes() {
 
 void RegistreTaxesScreen::setOccupe(bool oui) {
   _occupe = oui;
-  _voile->setGeometry(_voile->parentWidget()->rect());
-  _voile->setVisible(oui);
-  if (oui) _voile->raise();
-  if (_ajouter) _ajouter->raise();
+  ecranTaxes::occuper(_voile, _ajouter, oui);
 }
 
 void RegistreTaxesScreen::ouvrirFormulaire(const std::optional<Row>& ligne) {
@@ -235,41 +224,19 @@ QCoro::Task<> RegistreTaxesScreen::supprimer(QString iu) {
 }
 
 QCoro::Task<> RegistreTaxesScreen::exporter() {
-  if (_ctx.enLigne) {
-    Avis::succes(QString::fromUtf8(_vue.registre->dejaEnLigne), Avis::kDureeCourteMs, window());
-    co_return;
-  }
-  QPointer<RegistreTaxesScreen> self(this);
-  setOccupe(true);
-  try {
-    const int n = co_await taxesDonnees::exporter(*_vue.registre, _ctx);
-    if (self)
-      Avis::succes(QString::number(n) + QString::fromUtf8(_vue.registre->motsExport), Avis::kDureeCourteMs,
-                   window());
-  } catch (const std::exception& e) {
-    if (self)
-      Avis::erreur(QStringLiteral("Erreur export: ") + texteErreur(e), Avis::kDureeCourteMs, window());
-  }
-  if (self) setOccupe(false);
+  return ecranTaxes::transferer(this, _ctx.enLigne,
+                                {QString::fromUtf8(_vue.registre->dejaEnLigne),
+                                 QString::fromUtf8(_vue.registre->motsExport),
+                                 QStringLiteral("Erreur export: "),
+                                 [this](bool oui) { setOccupe(oui); },
+                                 [this] { return taxesDonnees::exporter(*_vue.registre, _ctx); },
+                                 {}});
 }
 
 QCoro::Task<> RegistreTaxesScreen::importer() {
-  if (_ctx.enLigne) {
-    Avis::succes(QString::fromUtf8(_vue.registre->dejaEnLigne), Avis::kDureeCourteMs, window());
-    co_return;
-  }
-  QPointer<RegistreTaxesScreen> self(this);
-  setOccupe(true);
-  try {
-    const int n = co_await taxesDonnees::importer(*_vue.registre, _ctx);
-    if (!self) co_return;
-    co_await charger();
-    if (self)
-      Avis::succes(QString::number(n) + QString::fromUtf8(_vue.registre->motsImport), Avis::kDureeCourteMs,
-                   window());
-  } catch (const std::exception& e) {
-    if (self)
-      Avis::erreur(QStringLiteral("Erreur import: ") + texteErreur(e), Avis::kDureeCourteMs, window());
-  }
-  if (self) setOccupe(false);
+  return ecranTaxes::transferer(
+      this, _ctx.enLigne,
+      {QString::fromUtf8(_vue.registre->dejaEnLigne), QString::fromUtf8(_vue.registre->motsImport),
+       QStringLiteral("Erreur import: "), [this](bool oui) { setOccupe(oui); },
+       [this] { return taxesDonnees::importer(*_vue.registre, _ctx); }, [this] { return charger(); }});
 }
