@@ -114,11 +114,8 @@ class CarteCSP : public QFrame {
 QPushButton* piedFeuilleCSP(QDialog* d, QVBoxLayout* col, const QString& texteValider) {
   QWidget* contenu = col->parentWidget();
   auto* boutons = new QHBoxLayout;
-  auto* annuler = new QPushButton(QStringLiteral("ANNULER"), contenu);
-  annuler->setObjectName(QStringLiteral("annuler"));
-  auto* valider = new QPushButton(texteValider, contenu);
-  valider->setObjectName(QStringLiteral("valider"));
-  valider->setProperty("role", "primaire");
+  auto* annuler = bouton::simple(QStringLiteral("ANNULER"), contenu, nullptr, QStringLiteral("annuler"));
+  auto* valider = bouton::simple(texteValider, contenu, "primaire", QStringLiteral("valider"));
   for (auto* b : {annuler, valider}) b->setMinimumHeight(44);
   boutons->addWidget(annuler, 1);
   boutons->addWidget(valider, 1);
@@ -133,11 +130,8 @@ QPushButton* piedDialogueCSP(QDialog* d, QVBoxLayout* col, const QString& texteV
                              const QString& suffixe) {
   auto* boutons = new QHBoxLayout;
   boutons->addStretch();
-  auto* annuler = new QPushButton(QStringLiteral("Annuler"), d);
-  annuler->setObjectName(QStringLiteral("annuler") + suffixe);
-  auto* valider = new QPushButton(texteValider, d);
-  valider->setObjectName(QStringLiteral("valider") + suffixe);
-  valider->setProperty("role", "primaire");
+  auto* annuler = bouton::simple(QStringLiteral("Annuler"), d, nullptr, QStringLiteral("annuler") + suffixe);
+  auto* valider = bouton::simple(texteValider, d, "primaire", QStringLiteral("valider") + suffixe);
   boutons->addWidget(annuler);
   boutons->addWidget(valider);
   col->addSpacing(6);

@@ -1168,11 +1168,8 @@ QWidget* SoldeCaisseChangePage::_tuileHistorique(QWidget* parent, const Row& r,
                         : type == QLatin1String("DISPATCH_OUT")    ? QStringLiteral("⑂")
                         : type == QLatin1String("RESTITUTION_OUT") ? QStringLiteral("↶")
                                                                    : QStringLiteral("⇄");
-  auto* tuile = new QFrame(parent);
-  tuile->setObjectName(QStringLiteral("ligneHistorique"));
-  tuile->setProperty("role", "carte");
-  auto* lt = new QHBoxLayout(tuile);
-  lt->setContentsMargins(12, 8, 12, 8);
+  auto* tuile = carte::cadre(parent, QStringLiteral("ligneHistorique"));
+  auto* lt = disposition::ligne(tuile, {12, 8, 12, 8});
   auto* badge = libelle::simple(icone, tuile);
   badge->setFixedSize(36, 36);
   badge->setAlignment(Qt::AlignCenter);

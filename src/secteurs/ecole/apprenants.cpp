@@ -412,11 +412,9 @@ QWidget* ApprenantsScreen::_buildAppBar() {
       this, &retour, &_recherche, &_boutonMenu, QStringLiteral("menuApprenants"),
       QStringLiteral("menuRegistre"),
       [this](QHBoxLayout* l) {
-        _boutonFiltre = new QToolButton(l->parentWidget());
-        _boutonFiltre->setObjectName(QStringLiteral("filtres"));
-        _boutonFiltre->setProperty("role", "icone");
-        _boutonFiltre->setText(QStringLiteral("⛛"));
-        _boutonFiltre->setToolTip(QStringLiteral("Filtrer par section/option/") + Terms::classeMin());
+        _boutonFiltre = bouton::outil(QStringLiteral("⛛"),
+                                      QStringLiteral("Filtrer par section/option/") + Terms::classeMin(),
+                                      l->parentWidget(), QStringLiteral("filtres"), "icone");
         connect(_boutonFiltre, &QToolButton::clicked, this, &ApprenantsScreen::basculerFiltres);
         l->addWidget(_boutonFiltre);
       },

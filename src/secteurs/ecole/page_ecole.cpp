@@ -16,10 +16,14 @@
 
 #include "secteurs/ecole/section_option_classe_selector.h"
 #include "ui/anneau.h"
+#include "ui/bouton.h"
 #include "ui/carte.h"
+#include "ui/defilement.h"
+#include "ui/disposition.h"
 #include "ui/images.h"
 #include "ui/libelle.h"
 #include "ui/navigateur.h"
+#include "ui/surface.h"
 #include "ui/voile.h"
 
 namespace {
@@ -35,15 +39,10 @@ QFrame* barreRegistre(QWidget* ecran, QToolButton** retour, QLineEdit** recherch
                       const QString& nomMenu, const QString& nomEntrees,
                       const std::function<void(QHBoxLayout*)>& apresRecherche,
                       std::function<void(QMenu*)> remplir) {
-  auto* barre = new QFrame(ecran);
-  barre->setProperty("role", "barre");
-  auto* l = new QHBoxLayout(barre);
-  l->setContentsMargins(8, 6, 8, 6);
-  auto* r = new QToolButton(barre);
-  r->setObjectName(QStringLiteral("retour"));
-  r->setProperty("role", "retour");
-  r->setText(QStringLiteral("←"));
-  r->setToolTip(QStringLiteral("Retour"));
+  auto* barre = surface::cadre(ecran, "barre");
+  auto* l = disposition::ligne(barre, {8, 6, 8, 6});
+  auto* r =
+      bouton::outil(QStringLiteral("←"), QStringLiteral("Retour"), barre, QStringLiteral("retour"), "retour");
   QObject::connect(r, &QToolButton::clicked, ecran, [ecran] {
     if (auto* nav = Navigateur::de(ecran)) nav->replace(QStringLiteral("Dashboard"));
   });
@@ -53,11 +52,7 @@ QFrame* barreRegistre(QWidget* ecran, QToolButton** retour, QLineEdit** recherch
   l->addWidget(*recherche, 1);
   if (apresRecherche) apresRecherche(l);
   l->addWidget(new ImageTheme(QStringLiteral("assets/images/logomeruva.png"), QSize(35, 35), barre));
-  auto* m = new QToolButton(barre);
-  m->setObjectName(nomMenu);
-  m->setProperty("role", "icone");
-  m->setText(QStringLiteral("⋮"));
-  m->setToolTip(QStringLiteral("Menu"));
+  auto* m = bouton::outil(QStringLiteral("⋮"), QStringLiteral("Menu"), barre, nomMenu, "icone");
   QObject::connect(m, &QToolButton::clicked, ecran, [ecran, m, nomEntrees, remplir = std::move(remplir)] {
     auto* entrees = new QMenu(ecran);
     entrees->setObjectName(nomEntrees);
@@ -108,9 +103,7 @@ QCheckBox* caseCochee(QVBoxLayout* colonne, const QString& texte, const QString&
 }
 
 void boutonOk(QDialog* d, QVBoxLayout* colonne) {
-  auto* ok = new QPushButton(QStringLiteral("OK"), d);
-  ok->setObjectName(QStringLiteral("ok"));
-  ok->setProperty("role", "primaire");
+  auto* ok = bouton::simple(QStringLiteral("OK"), d, "primaire", QStringLiteral("ok"));
   QObject::connect(ok, &QPushButton::clicked, d, &QDialog::accept);
   colonne->addWidget(ok, 0, Qt::AlignRight);
 }
@@ -121,8 +114,7 @@ QDialog* information(QWidget* parent, const QString& message, bool titreEnvelopp
   d->setWindowTitle(QStringLiteral("Information"));
   d->setAttribute(Qt::WA_DeleteOnClose);
   d->setModal(true);
-  auto* l = new QVBoxLayout(d);
-  l->setContentsMargins(20, 16, 20, 16);
+  auto* l = disposition::colonne(d, {20, 16, 20, 16});
   l->addWidget(titreEnveloppe ? libelle::enveloppe(QStringLiteral("Information"), d, "titre")
                               : libelle::simple(QStringLiteral("Information"), d, "titre"));
   l->addWidget(libelle::enveloppe(message, d, nullptr, QStringLiteral("texteInformation")));
@@ -133,21 +125,15 @@ QDialog* information(QWidget* parent, const QString& message, bool titreEnvelopp
 }
 
 QVBoxLayout* feuille(QWidget* page, const QMargins& marges) {
-  auto* racine = new QVBoxLayout(page);
-  racine->setContentsMargins(0, 0, 0, 0);
-  auto* f = new QFrame(page);
-  f->setProperty("role", "feuille");
+  auto* racine = disposition::colonne(page, {});
+  auto* f = surface::cadre(page, "feuille");
   racine->addWidget(f);
-  auto* l = new QVBoxLayout(f);
-  l->setContentsMargins(marges);
+  auto* l = disposition::colonne(f, marges);
   return l;
 }
 
 QToolButton* fermer(QWidget* page, QWidget* parent, const QString& nom) {
-  auto* b = new QToolButton(parent);
-  b->setObjectName(nom);
-  b->setText(QStringLiteral("✕"));
-  b->setToolTip(QStringLiteral("Fermer"));
+  auto* b = bouton::outil(QStringLiteral("✕"), QStringLiteral("Fermer"), parent, nom);
   QObject::connect(b, &QToolButton::clicked, page, [page] {
     if (auto* nav = Navigateur::de(page)) nav->back();
   });

@@ -53,9 +53,7 @@ QLabel* aidePass(const QString& texte, QWidget* parent) {
 QVBoxLayout* contenuEtapePass(const char* nom, int espacement) {
   auto* w = new QWidget;
   w->setObjectName(QString::fromLatin1(nom));
-  auto* l = new QVBoxLayout(w);
-  l->setContentsMargins(8, 4, 8, 4);
-  l->setSpacing(espacement);
+  auto* l = disposition::colonne(w, {8, 4, 8, 4}, espacement);
   return l;
 }
 
@@ -325,8 +323,7 @@ QWidget* PassageClasseScreen::construireDecision() {
   l->addLayout(puces);
 
   _blocArrivee = new QWidget(w);
-  auto* la = new QVBoxLayout(_blocArrivee);
-  la->setContentsMargins(0, 0, 0, 0);
+  auto* la = disposition::colonne(_blocArrivee, {});
   _listeArrivee = pageEcole::listeAnnees(
       la, QStringLiteral("📅  ") + Terms::anneeScolaire() + QStringLiteral(" d'arrivée"),
       QStringLiteral("anneeArrivee"), this, [this](const QString& annee) { choisirAnneeArrivee(annee); });

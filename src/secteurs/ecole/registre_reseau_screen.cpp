@@ -263,8 +263,7 @@ QCoro::Task<QString> choisirActionRS(QWidget* hote, QString nom, QString titre, 
   d->setAttribute(Qt::WA_DeleteOnClose);
   d->setObjectName(nom);
   d->setWindowTitle(titre);
-  auto* l = new QVBoxLayout(d);
-  l->setContentsMargins(24, 20, 24, 16);
+  auto* l = disposition::colonne(d, {24, 20, 24, 16});
   auto* t = new QLabel(titre, d);
   if (titreLong) {
     t->setTextFormat(Qt::PlainText);
@@ -277,8 +276,7 @@ QCoro::Task<QString> choisirActionRS(QWidget* hote, QString nom, QString titre, 
   rang->addStretch(1);
   QString choix;
   for (const QString& b : boutons) {
-    auto* bouton = new QPushButton(b, d);
-    bouton->setObjectName(prefixe + b);
+    auto* bouton = bouton::simple(b, d, nullptr, prefixe + b);
     bouton->setProperty("role", b == principal ? "primaire" : "secondaire");
     QObject::connect(bouton, &QPushButton::clicked, d, [d, b, &choix] {
       choix = b;

@@ -11,17 +11,17 @@
 #include "core/horloge.h"
 #include "core/preference.h"
 #include "core/taches.h"
+#include "ui/bouton.h"
 #include "ui/cadre_registre.h"
 #include "ui/dialogue_date.h"
+#include "ui/disposition.h"
 
 PagePeriodeSalon::PagePeriodeSalon(const Forme& forme, QWidget* parent) : QWidget(parent) {
   setObjectName(forme.nom);
   const QDate j = horloge::maintenant().date();
   _debut = QDate(j.year(), j.month(), 1);
   _fin = j;
-  auto* racine = new QVBoxLayout(this);
-  racine->setContentsMargins(0, 0, 0, 0);
-  racine->setSpacing(0);
+  auto* racine = disposition::colonne(this, {}, 0);
   _barre = cadreRegistre::barreTitre(this, forme.titre, &_succursale, &_menu);
   racine->addWidget(_barre);
   _succursale->setText(preference::nomSuccursale());
@@ -33,13 +33,10 @@ PagePeriodeSalon::PagePeriodeSalon(const Forme& forme, QWidget* parent) : QWidge
   defile->setWidgetResizable(true);
   defile->setFrameShape(QFrame::NoFrame);
   auto* page = new QWidget(defile);
-  _corps = new QVBoxLayout(page);
-  _corps->setContentsMargins(16, 12, 16, 80);
-  _corps->setSpacing(10);
+  _corps = disposition::colonne(page, {16, 12, 16, 80}, 10);
   defile->setWidget(page);
   racine->addWidget(defile, 1);
-  _filtre = new QPushButton(QStringLiteral("⏷"), this);
-  _filtre->setObjectName(QStringLiteral("changerPeriode"));
+  _filtre = bouton::simple(QStringLiteral("⏷"), this, nullptr, QStringLiteral("changerPeriode"));
   _filtre->setToolTip(QStringLiteral("Changer la période"));
   if (forme.flottant) _filtre->setProperty("role", "flottant");
   _filtre->setFixedSize(52, 52);

@@ -14,6 +14,7 @@
 #include "core/preferences_store.h"
 #include "core/taches.h"
 #include "secteurs/salon/cadre_salon.h"
+#include "ui/disposition.h"
 #include "ui/navigateur.h"
 
 namespace {

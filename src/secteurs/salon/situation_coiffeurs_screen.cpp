@@ -18,6 +18,8 @@
 #include "core/preferences_store.h"
 #include "core/taches.h"
 #include "secteurs/salon/cadre_salon.h"
+#include "ui/bouton.h"
+#include "ui/carte.h"
 #include "ui/dialogue_date.h"
 #include "ui/disposition.h"
 #include "ui/navigateur.h"
@@ -75,8 +77,7 @@ QWidget* SituationCoiffeursScreen::_buildDeviseRows(const ssSC::ParDevise& m, co
 
 void SituationCoiffeursScreen::dessiner() {
   QWidget* page = viderCorps();
-  auto* periode = new QFrame(page);
-  periode->setProperty("role", "carte");
+  auto* periode = carte::cadre(page);
   auto* lp = new QVBoxLayout(periode);
   auto* bornes =
       grasSC(QStringLiteral("Période : ") + jourSC(_debut) + QStringLiteral(" - ") + jourSC(_fin), periode);

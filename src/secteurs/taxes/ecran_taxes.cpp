@@ -9,6 +9,9 @@
 #include "core/erreur.h"
 #include "ui/anneau.h"
 #include "ui/avis.h"
+#include "ui/carte.h"
+#include "ui/disposition.h"
+#include "ui/saisie.h"
 #include "ui/voile.h"
 
 namespace ecranTaxes {
@@ -16,10 +19,8 @@ QWidget* voile(QWidget* couvert, const QString& nom) {
   QWidget* v = creerVoileOccupe(couvert);
   v->setObjectName(nom);
   if (auto* seul = v->findChild<Anneau*>()) seul->hide();
-  auto* carte = new QFrame(v);
-  carte->setProperty("role", "carte");
-  auto* dansCarte = new QVBoxLayout(carte);
-  dansCarte->setContentsMargins(28, 20, 28, 20);
+  auto* carte = carte::cadre(v);
+  auto* dansCarte = disposition::colonne(carte, {28, 20, 28, 20});
   dansCarte->addWidget(new Anneau(36, carte), 0, Qt::AlignHCenter);
   dansCarte->addWidget(new QLabel(QStringLiteral("Veuillez patienter..."), carte), 0, Qt::AlignHCenter);
   static_cast<QVBoxLayout*>(v->layout())->addWidget(carte, 0, Qt::AlignCenter);
@@ -40,9 +41,7 @@ void placerAjouter(QWidget* ajouter, const QWidget* ecran) {
 }
 
 QLineEdit* recherche(QWidget* corps, const QString& indication) {
-  auto* r = new QLineEdit(corps);
-  r->setObjectName(QStringLiteral("recherche"));
-  r->setPlaceholderText(indication);
+  auto* r = saisie::champ(corps, QStringLiteral("recherche"), indication);
   r->setClearButtonEnabled(true);
   return r;
 }

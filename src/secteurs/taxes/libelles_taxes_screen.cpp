@@ -91,17 +91,13 @@ LibellesTaxesScreen::LibellesTaxesScreen(QWidget* parent)
   }
 
   auto* corps = new QWidget(this);
-  auto* col = new QVBoxLayout(corps);
-  col->setContentsMargins(12, 12, 12, 12);
+  auto* col = disposition::colonne(corps, {12, 12, 12, 12});
   _recherche = ecranTaxes::recherche(corps, QStringLiteral("Rechercher un libellé ou service..."));
   connect(_recherche, &QLineEdit::textChanged, this, &LibellesTaxesScreen::_filter);
   col->addWidget(_recherche);
 
   _pile = ecranTaxes::pile(corps);
-  _defile = new QScrollArea(_pile);
-  _defile->setObjectName(QStringLiteral("liste"));
-  _defile->setWidgetResizable(true);
-  _defile->setFrameShape(QFrame::NoFrame);
+  _defile = defilement::zone(_pile, QStringLiteral("liste"));
   _defile->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   auto* porteur = surface::fond(_defile, "transparent");
   auto* dansPorteur = disposition::colonne(porteur, {0, 8, 0, 80});

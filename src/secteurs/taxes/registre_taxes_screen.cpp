@@ -53,8 +53,7 @@ RegistreTaxesScreen::RegistreTaxesScreen(VueRegistreTaxes vue, QWidget* parent)
   }
 
   auto* corps = new QWidget(this);
-  auto* col = new QVBoxLayout(corps);
-  col->setContentsMargins(12, 12, 12, 12);
+  auto* col = disposition::colonne(corps, {12, 12, 12, 12});
   _recherche = ecranTaxes::recherche(corps, _vue.indication);
   connect(_recherche, &QLineEdit::textChanged, this, [this] {
     _affichees = taxesDonnees::filtrer(*_vue.registre, _toutes, _recherche->text());
@@ -63,15 +62,9 @@ RegistreTaxesScreen::RegistreTaxesScreen(VueRegistreTaxes vue, QWidget* parent)
   col->addWidget(_recherche);
 
   _pile = ecranTaxes::pile(corps);
-  auto* defile = new QScrollArea(_pile);
-  defile->setObjectName(QStringLiteral("liste"));
-  defile->setWidgetResizable(true);
-  defile->setFrameShape(QFrame::NoFrame);
-  auto* porteur = new QWidget(defile);
-  porteur->setProperty("role", "transparent");
-  _cartes = new QVBoxLayout(porteur);
-  _cartes->setContentsMargins(0, 8, 0, 80);
-  _cartes->setSpacing(8);
+  auto* defile = defilement::zone(_pile, QStringLiteral("liste"));
+  auto* porteur = surface::fond(defile, "transparent");
+  _cartes = disposition::colonne(porteur, {0, 8, 0, 80}, 8);
   _cartes->addStretch();
   defile->setWidget(porteur);
   _pile->addWidget(defile);
