@@ -69,8 +69,11 @@ ReponseHttp ServeurEssai::traiter(const QString& chemin, const GestionnaireHttp&
     }
     intercepteur = _intercepteur;
   }
-  if (comportement && comportement->delaiMs > 0 && !_http.patienter(comportement->delaiMs))
-    return ReponseHttp::texte(QStringLiteral("Serveur en cours d'arrêt"), 503);
+  const auto enArret = [] { return ReponseHttp::texte(QStringLiteral("Serveur en cours d'arrêt"), 503); };
+  if (comportement && comportement->delaiMs > 0 && !_http.patienter(comportement->delaiMs)) return enArret();
+  if (comportement && comportement->retenue)
+    while (comportement->retenue->load())
+      if (!_http.patienter(5)) return enArret();
   if (intercepteur)
     if (std::optional<ReponseHttp> rep = intercepteur(r)) return *rep;
   if (comportement && comportement->statut != 0) {

@@ -5,7 +5,9 @@
 #include <QMutex>
 #include <QString>
 #include <QStringList>
+#include <atomic>
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include "core/connexion_sqlite.h"
@@ -18,6 +20,9 @@ struct ComportementEssai {
   QByteArray corps{};
   QByteArray typeContenu = QByteArrayLiteral("text/plain; charset=utf-8");
   int fois = -1;  // how many requests it applies to; -1: until cleared
+  // While it holds true the answer waits, however long the test takes meanwhile (cut short when the
+  // server stops): an answer that must come after a step of the test, not after a guessed time.
+  std::shared_ptr<std::atomic<bool>> retenue{};
 };
 
 // Test equipment standing in for the firm's account server (not the maker's server): a

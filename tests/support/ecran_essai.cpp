@@ -29,11 +29,21 @@ void rejeterDialogues() {
     if (auto* d = qobject_cast<QDialog*>(w); d && d->isVisible()) d->reject();
 }
 
+namespace {
+// The screens redraw themselves in the light theme before the test goes on: a capture leaves them as
+// it found them.
+void retablirThemeClair() {
+  theme::appliquer(false);
+  epuiserEvenements();
+}
+}  // namespace
+
 void capturerImage(const std::function<QPixmap()>& image, const QString& nom, int pauseMs) {
   const QString dossier = qEnvironmentVariable("MERUVA_CAPTURES");
   if (dossier.isEmpty()) return;
   QDir().mkpath(dossier);
   pomper(pauseMs);
+  epuiserEvenements();
   const QPixmap faite = image();
   if (faite.isNull()) return;
   faite.save(QDir(dossier).filePath(nom + (theme::estSombre() ? "_sombre.png" : "_clair.png")));
@@ -45,7 +55,7 @@ void capturerImageDeuxThemes(const std::function<QPixmap()>& image, const QStrin
     theme::appliquer(sombre);
     capturerImage(image, nom, pauseMs);
   }
-  theme::appliquer(false);
+  retablirThemeClair();
 }
 
 void capturerWidget(QWidget* w, const QString& nom, int pauseMs) {
@@ -60,6 +70,7 @@ void capturerTelQuel(QWidget* w, const QString& nom, int pauseMs) {
   QDir().mkpath(dossier);
   const QPointer<QWidget> garde(w);
   pomper(pauseMs);
+  epuiserEvenements();
   if (garde) w->grab().save(QDir(dossier).filePath(nom + QStringLiteral(".png")));
 }
 
@@ -110,10 +121,11 @@ void capturerDessusDeuxThemes(QWidget* w, const QString& nom, int pauseMs, bool 
     theme::appliquer(sombre);
     if (viderSupprimes) QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     pomper(pauseMs);
+    epuiserEvenements();
     dessusOuFenetre(w, menus)->grab().save(
         QDir(dossier).filePath(nom + (sombre ? "_sombre.png" : "_clair.png")));
   }
-  theme::appliquer(false);
+  retablirThemeClair();
 }
 
 void reglerPreferences(std::initializer_list<QString> valeurs) {
@@ -158,5 +170,5 @@ void capturerDeuxThemes(QWidget* w, const QString& nom, int pauseMs) {
     theme::appliquer(sombre);
     capturerWidget(garde, nom, pauseMs);
   }
-  theme::appliquer(false);
+  retablirThemeClair();
 }

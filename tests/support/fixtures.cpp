@@ -29,6 +29,31 @@ void pomper(int ms) {
   }
 }
 
+namespace {
+struct CompteurEvenements : QObject {
+  int n = 0;
+  bool eventFilter(QObject*, QEvent* e) override {
+    // A ticking real timer (a spinner, the caret) and the painting it asks for queue nothing else.
+    const QEvent::Type t = e->type();
+    if (t != QEvent::Timer && t != QEvent::UpdateRequest && t != QEvent::Paint) ++n;
+    return false;
+  }
+};
+}  // namespace
+
+void epuiserEvenements() {
+  CompteurEvenements compteur;
+  QCoreApplication::instance()->installEventFilter(&compteur);
+  // One quiet round may be a dispatcher source with no event for us while another waits: two in a row.
+  int calmes = 0;
+  for (int tour = 0; tour < 200 && calmes < 2; ++tour) {
+    const int avant = compteur.n;
+    QCoreApplication::processEvents();
+    calmes = compteur.n == avant ? calmes + 1 : 0;
+  }
+  QCoreApplication::instance()->removeEventFilter(&compteur);
+}
+
 bool attendreEnfantPret(QProcess& enfant, int msMax) {
   QByteArray sortie;
   attendreQue(

@@ -10,6 +10,10 @@
 
 // Processes events for a while (timers, queued calls).
 void pomper(int ms);
+// Runs what is queued (calls, the showing of widgets just laid out, layouts), then what that queues in
+// turn, until a round delivers nothing: the end of what an action set off, in rounds not time, so the
+// same under any load, where pomper's time may run out first.
+void epuiserEvenements();
 // Processes events until the condition holds or the time runs out; gives the condition. The default
 // is a guard against a hang, not a measure: under a loaded machine (sanitizers, ctest -j twice the
 // cores) what holds in a second may take many. A wait that expects nothing to happen gives its own
