@@ -433,7 +433,8 @@ QCoro::Task<std::optional<CreditFacturesScreen::Saisie>> CreditFacturesScreen::f
     d->setGeometry(QRect(f->mapToGlobal(QPoint((f->width() - largeur) / 2, f->height() - hauteur)),
                          QSize(largeur, hauteur)));
   }
-  if (co_await dialogueDate::attendre(d) != QDialog::Accepted || !self) co_return std::nullopt;
+  const int reponse = co_await dialogueDate::attendre(d);
+  if (reponse != QDialog::Accepted || !self) co_return std::nullopt;
   co_return Saisie{montant->text(), devise->currentText(), mode->currentText(),
                    cible->currentData().toString(), ancienne->isChecked()};
 }

@@ -474,9 +474,9 @@ QCoro::Task<> ChambreHopitalScreen::updateClass(QPointer<QDialog> d, qint64 id) 
   const std::optional<FicheChambre> f = lireFiche(d);
   if (!f) co_return;
   QPointer<ChambreHopitalScreen> self(this);
-  if (co_await dialogueHopital::ecrireEnAttente(d, this, chambresLits::modifierChambre(id, *f), QString()) &&
-      self)
-    apresChangement();
+  const bool ecrit =
+      co_await dialogueHopital::ecrireEnAttente(d, this, chambresLits::modifierChambre(id, *f), QString());
+  if (ecrit && self) apresChangement();
 }
 
 QCoro::Task<> ChambreHopitalScreen::showDeleteDialog(qint64 id) {
@@ -614,11 +614,9 @@ QCoro::Task<> LitScreen::addClass(QPointer<QDialog> d) {
 QCoro::Task<> LitScreen::updateClass(QPointer<QDialog> d, qint64 id) {
   if (!d) co_return;
   QPointer<LitScreen> self(this);
-  if (co_await dialogueHopital::ecrireEnAttente(
-          d, this, chambresLits::modifierLit(id, lireCL(d, "description"), lireCL(d, "codechambre")),
-          QString()) &&
-      self)
-    apresChangement();
+  const bool ecrit = co_await dialogueHopital::ecrireEnAttente(
+      d, this, chambresLits::modifierLit(id, lireCL(d, "description"), lireCL(d, "codechambre")), QString());
+  if (ecrit && self) apresChangement();
 }
 
 QCoro::Task<> LitScreen::showDeleteDialog(qint64 id) {

@@ -392,10 +392,9 @@ QCoro::Task<> RegistreHopitalScreen::modifierLigne(QPointer<QDialog> d, qint64 i
   const std::optional<FicheHopital> f = lireFiche(d);
   if (!f) co_return;
   QPointer<RegistreHopitalScreen> self(this);
-  if (co_await dialogueHopital::ecrireEnAttente(d, this, registreHopital::modifier(*_vue.registre, id, *f),
-                                                QStringLiteral("Exception: ")) &&
-      self)
-    apresChangement();
+  const bool ecrit = co_await dialogueHopital::ecrireEnAttente(
+      d, this, registreHopital::modifier(*_vue.registre, id, *f), QStringLiteral("Exception: "));
+  if (ecrit && self) apresChangement();
 }
 
 QCoro::Task<> RegistreHopitalScreen::showDeleteDialog(qint64 id) {
