@@ -75,6 +75,23 @@ Row ligneHistoriquePES(const Row& record) {
   return h;
 }
 
+// Every call names its action and the firm and branch it is made for.
+ChampsFormulaire champsPES(const PresenceEcoleService::Contexte& ctx, const QString& action) {
+  return {{QStringLiteral("action"), action},
+          {QStringLiteral("idm"), ctx.idm},
+          {QStringLiteral("id_suc"), ctx.idSuc}};
+}
+
+// Who is marked, in which class and on which day: the server and the local table take the same fields.
+ChampsFormulaire eleveDuJourPES(const QString& matricule, const QString& nomComplet, const QString& classe,
+                                const QString& section, const QString& optiona, const QString& annee,
+                                const QString& d) {
+  return {{QStringLiteral("matricule"), matricule}, {QStringLiteral("nom_complet"), nomComplet},
+          {QStringLiteral("classe"), classe},       {QStringLiteral("section"), section},
+          {QStringLiteral("optiona"), optiona},     {QStringLiteral("annee_scolaire"), annee},
+          {QStringLiteral("date_presence"), d}};
+}
+
 QString motPlurielPES(int n, const char* mot) {
   return QString::number(n) + QLatin1Char(' ') + QString::fromUtf8(mot) +
          (n >= 2 ? QStringLiteral("s") : QString());
@@ -152,22 +169,14 @@ QCoro::Task<QString> PresenceEcoleService::_pointer(QString classe, QString matr
   const bool sortie = sens == QLatin1String("sortie");
 
   if (_ctx.online) {
-    ChampsFormulaire champs{{QStringLiteral("action"), QStringLiteral("pointer")},
-                            {QStringLiteral("idm"), _ctx.idm},
-                            {QStringLiteral("id_suc"), _ctx.idSuc},
-                            {QStringLiteral("matricule"), matricule},
-                            {QStringLiteral("nom_complet"), nomComplet},
-                            {QStringLiteral("classe"), classe},
-                            {QStringLiteral("section"), section},
-                            {QStringLiteral("optiona"), optiona},
-                            {QStringLiteral("annee_scolaire"), _ctx.annee},
-                            {QStringLiteral("date_presence"), d},
-                            {QStringLiteral("heure"), t},
-                            {QStringLiteral("sens"), sens},
-                            {QStringLiteral("source"), source},
-                            {QStringLiteral("user"), _ctx.nom},
-                            {QStringLiteral("motif_sortie"), motifSortie},
-                            {QStringLiteral("sortie_prematuree"), precoce}};
+    ChampsFormulaire champs = champsPES(_ctx, QStringLiteral("pointer"));
+    champs << eleveDuJourPES(matricule, nomComplet, classe, section, optiona, _ctx.annee, d);
+    champs << ChampsFormulaire{{QStringLiteral("heure"), t},
+                               {QStringLiteral("sens"), sens},
+                               {QStringLiteral("source"), source},
+                               {QStringLiteral("user"), _ctx.nom},
+                               {QStringLiteral("motif_sortie"), motifSortie},
+                               {QStringLiteral("sortie_prematuree"), precoce}};
     const QJsonObject o = co_await _post(std::move(champs));
     co_return faitPES(o.value(QStringLiteral("fait")));
   }
@@ -188,14 +197,7 @@ QString PresenceEcoleService::marquerLocal(const QString& classe, const QString&
                      "status='0' ORDER BY id DESC LIMIT 1"),
       {_ctx.idm, matricule, d});
   if (existantes.isEmpty()) {
-    Row v{{QStringLiteral("matricule"), matricule},
-          {QStringLiteral("nom_complet"), nomComplet},
-          {QStringLiteral("classe"), classe},
-          {QStringLiteral("section"), section},
-          {QStringLiteral("optiona"), optiona},
-          {QStringLiteral("annee_scolaire"), _ctx.annee},
-          {QStringLiteral("date_presence"), d},
-          {QStringLiteral("user"), _ctx.nom},
+    Row v{{QStringLiteral("user"), _ctx.nom},
           {QStringLiteral("idm"), _ctx.idm},
           {QStringLiteral("id_suc"), _ctx.idSuc},
           {QStringLiteral("status"), QStringLiteral("0")},
@@ -203,6 +205,9 @@ QString PresenceEcoleService::marquerLocal(const QString& classe, const QString&
           {QStringLiteral("etat"), QStringLiteral("no")},
           {QStringLiteral("id_enligne"), 0},
           {QStringLiteral("date_creation"), now.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))}};
+    for (const auto& [cle, valeur] :
+         eleveDuJourPES(matricule, nomComplet, classe, section, optiona, _ctx.annee, d))
+      v.insert(cle, valeur);
     if (sortie) {
       v.insert(QStringLiteral("heure_arrivee"), QVariant());
       v.insert(QStringLiteral("source_arrivee"), QVariant());
@@ -269,13 +274,11 @@ QCoro::Task<Rows> PresenceEcoleService::roster(QString classe, QString section, 
                                                QDate jour) const {
   const QString d = jourPES(jour);
   if (_ctx.online) {
-    ChampsFormulaire champs{{QStringLiteral("action"), QStringLiteral("get_presences_classe")},
-                            {QStringLiteral("idm"), _ctx.idm},
-                            {QStringLiteral("id_suc"), _ctx.idSuc},
-                            {QStringLiteral("classe"), classe},
-                            {QStringLiteral("section"), section},
-                            {QStringLiteral("optiona"), optiona},
-                            {QStringLiteral("date_presence"), d}};
+    ChampsFormulaire champs = champsPES(_ctx, QStringLiteral("get_presences_classe"));
+    champs << ChampsFormulaire{{QStringLiteral("classe"), classe},
+                               {QStringLiteral("section"), section},
+                               {QStringLiteral("optiona"), optiona},
+                               {QStringLiteral("date_presence"), d}};
     const QJsonObject o = co_await _post(std::move(champs));
     co_return _rows(o.value(QStringLiteral("data")));
   }
@@ -332,10 +335,8 @@ QCoro::Task<std::optional<Row>> PresenceEcoleService::apprenantParCode(QString c
   // A lookup that fails reads as no pupil: the operator scans again or marks by hand.
   try {
     if (_ctx.online) {
-      ChampsFormulaire champs{{QStringLiteral("action"), QStringLiteral("get_apprenant_by_matricule")},
-                              {QStringLiteral("idm"), _ctx.idm},
-                              {QStringLiteral("id_suc"), _ctx.idSuc},
-                              {QStringLiteral("matricule"), code}};
+      ChampsFormulaire champs = champsPES(_ctx, QStringLiteral("get_apprenant_by_matricule"));
+      champs << ChampsFormulaire{{QStringLiteral("matricule"), code}};
       const QJsonObject o = co_await _post(std::move(champs));
       const QJsonValue data = o.value(QStringLiteral("data"));
       if (data.isObject()) co_return data.toObject().toVariantMap();
@@ -368,10 +369,8 @@ QCoro::Task<std::optional<QJsonObject>> PresenceEcoleService::notifierPresence(Q
   if ((fait != QLatin1String("arrivee") && fait != QLatin1String("sortie")) || matricule.isEmpty())
     co_return std::nullopt;
   try {
-    ChampsFormulaire champs{
-        {QStringLiteral("action"), QStringLiteral("notifier_presence")},
-        {QStringLiteral("idm"), _ctx.idm},
-        {QStringLiteral("id_suc"), _ctx.idSuc},
+    ChampsFormulaire champs = champsPES(_ctx, QStringLiteral("notifier_presence"));
+    champs << ChampsFormulaire{
         {QStringLiteral("matricule"), matricule},
         {QStringLiteral("fait"), fait},
         {QStringLiteral("heure"), heure},

@@ -900,14 +900,24 @@ QCoro::Task<> RegistreReseauScreen::offrirRapport(QString titre, QString questio
 // ---------------------------------------------------------------------------------------------
 // Exchange with the firm's server
 
+// Two exchanges at once would each write the same pupils.
+bool RegistreReseauScreen::debuterEchange() {
+  if (_echangeEnCours) return false;
+  _echangeEnCours = _loading = true;
+  afficher();
+  return true;
+}
+
+void RegistreReseauScreen::finirEchange() {
+  _echangeEnCours = _loading = false;
+  afficher();
+}
+
 QCoro::Task<> RegistreReseauScreen::envoiApprenants() {
-  // Two exchanges at once would each write the same pupils.
-  if (_echangeEnCours) co_return;
+  if (!debuterEchange()) co_return;
   QPointer<RegistreReseauScreen> self(this);
   auto& p = PreferencesStore::instance();
   const QString idm = p.texte(QStringLiteral("idm")), idSuc = p.texte(QStringLiteral("idsuc"));
-  _echangeEnCours = _loading = true;
-  afficher();
   try {
     const LignesBrutes l = DatabaseService::instance().transaction([&](Executor& ex) {
       return ex.rawQueryListes(QStringLiteral("SELECT * FROM apprenants WHERE idm = ? AND id_suc = ?"),
@@ -942,17 +952,14 @@ QCoro::Task<> RegistreReseauScreen::envoiApprenants() {
     journalRS(texteErreur(e));
   }
   if (!self) co_return;
-  _echangeEnCours = _loading = false;
-  afficher();
+  finirEchange();
 }
 
 QCoro::Task<> RegistreReseauScreen::recevoirApprenants() {
-  if (_echangeEnCours) co_return;
+  if (!debuterEchange()) co_return;
   QPointer<RegistreReseauScreen> self(this);
   auto& p = PreferencesStore::instance();
   const QString idm = p.texte(QStringLiteral("idm")), idSuc = p.texte(QStringLiteral("idsuc"));
-  _echangeEnCours = _loading = true;
-  afficher();
   if (idm.isEmpty() || idSuc.isEmpty()) {
     message(QStringLiteral("Erreur : ID utilisateur ou succursale manquant !"));
   } else {
@@ -987,8 +994,7 @@ QCoro::Task<> RegistreReseauScreen::recevoirApprenants() {
     }
   }
   if (!self) co_return;
-  _echangeEnCours = _loading = false;
-  afficher();
+  finirEchange();
 }
 
 QCoro::Task<> RegistreReseauScreen::importerApprenants(QJsonArray data) {

@@ -109,6 +109,9 @@ class RegistreReseauScreen : public QWidget {
   QCoro::Task<Verification> verifierLibre(QString adresse, QString route, QString pris);
   // Pupil after pupil, by code, firm and branch; throws where it stops.
   QCoro::Task<> importerApprenants(QJsonArray data);
+  // Marks an exchange with the server as running (false when one already is) and ends it.
+  bool debuterEchange();
+  void finirEchange();
   // A report written to the temporary folder, then "AFFICHER" (a dated copy under Quovane, shown) or
   // "PARTAGER".
   QCoro::Task<> offrirRapport(QString titre, QString question, QString chemin, QString prefixe,

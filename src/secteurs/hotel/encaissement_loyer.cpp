@@ -378,14 +378,7 @@ QCoro::Task<> encaisserEL(QPointer<HotelLocataireDetailScreen> ecran) {
   } catch (const std::exception& e) {
     echec = texteErreur(e);
   }
-  if (!ecran) co_return;
-  if (!echec.isEmpty()) {
-    elementsHotel::echecEnregistrement(ecran, echec);
-    co_await ecran->_load();
-    co_return;
-  }
-  co_await ecran->_load();
-  if (!ecran) co_return;
+  if (!co_await saisieLocataires::recharger(ecran, echec)) co_return;
   const double total = reponse.contains(QStringLiteral("montant_paye"))
                            ? hotelCalculs::nombre(reponse.value(QStringLiteral("montant_paye")))
                            : dejaPaye + versement;

@@ -12,7 +12,6 @@
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QTableWidget>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -27,6 +26,7 @@
 #include "secteurs/hotel/hotel_calculs.h"
 #include "secteurs/hotel/hotel_locataire_detail_screen.h"
 #include "secteurs/hotel/hotel_loyers_mois.h"
+#include "secteurs/hotel/saisie_locataires.h"
 #include "ui/attente_page.h"
 #include "ui/avis.h"
 #include "ui/barre_titre.h"
@@ -94,18 +94,6 @@ class ClicLS : public QObject {
  private:
   std::function<void()> _action;
 };
-
-// The sheet keeps to its content's height, from the bottom of the window, when a part shows or hides.
-void ajusterLS(QWidget* feuille) {
-  QPointer<QWidget> d(feuille);
-  QTimer::singleShot(0, feuille, [d] {
-    QWidget* f = d && d->parentWidget() ? d->parentWidget()->window() : nullptr;
-    if (!f || !d->isVisible()) return;
-    const int h = std::min(d->sizeHint().height(), f->height() * 9 / 10);
-    const QRect g = d->geometry();
-    d->setGeometry(QRect(QPoint(g.x(), f->mapToGlobal(QPoint(0, f->height() - h)).y()), QSize(g.width(), h)));
-  });
-}
 
 QLabel* aideLS(const QString& t, const char* nom, QWidget* parent) {
   QLabel* l = elementsHotel::texte(t, nom, parent);
@@ -508,7 +496,7 @@ QDialog* HotelLocatairesScreen::_feuilleEditeur(const Row& loc, const Rows& cham
     if (montants::centimes(depot) <= 0 || montants::centimes(reference) <= 0) {
       equivalence->hide();
       equivalence->clear();
-      ajusterLS(equivalence->window());
+      saisieLocataires::ajuster(equivalence->window());
       return;
     }
     const QString unite = loyersMois::motUnite(mode);
@@ -516,7 +504,7 @@ QDialog* HotelLocatairesScreen::_feuilleEditeur(const Row& loc, const Rows& cham
                          QLatin1Char(' ') + unite + QStringLiteral(" (") + montants::formatFr(reference) +
                          QLatin1Char(' ') + etat->devise + QStringLiteral(" / ") + unite + QLatin1Char(')'));
     equivalence->show();
-    ajusterLS(equivalence->window());
+    saisieLocataires::ajuster(equivalence->window());
   };
   if (garantie) {
     connect(garantie, &QLineEdit::textChanged, d, majEquivalence);
@@ -554,7 +542,7 @@ QDialog* HotelLocatairesScreen::_feuilleEditeur(const Row& loc, const Rows& cham
                 if (!dev.isEmpty()) poserDevise(dev);
               }
               majEquivalence();
-              ajusterLS(d);
+              saisieLocataires::ajuster(d);
             });
   }
 

@@ -157,14 +157,7 @@ QCoro::Task<> mouvementMG(QPointer<HotelLocataireDetailScreen> ecran) {
   } catch (const std::exception& e) {
     echec = texteErreur(e);
   }
-  if (!ecran) co_return;
-  if (!echec.isEmpty()) {
-    elementsHotel::echecEnregistrement(ecran, echec);
-    co_await ecran->_load();
-    co_return;
-  }
-  co_await ecran->_load();
-  if (!ecran) co_return;
+  if (!co_await saisieLocataires::recharger(ecran, echec)) co_return;
   co_await ecran->_recuGarantie(motif, type, montant);
 }
 }  // namespace

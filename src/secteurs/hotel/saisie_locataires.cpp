@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "core/lecteur_nombre.h"
+#include "secteurs/hotel/elements_hotel.h"
 #include "secteurs/hotel/encaissement_loyer.h"
 #include "secteurs/hotel/hotel_locataire_detail_screen.h"
 #include "secteurs/hotel/hotel_locataires_screen.h"
@@ -74,6 +75,17 @@ std::optional<double> montant(const QString& texte, QString* erreur) {
 bool periodeValide(const QString& periode) {
   static const QRegularExpression re(QStringLiteral("^\\d{4}-(0[1-9]|1[0-2])$"));
   return re.match(periode).hasMatch();
+}
+
+QCoro::Task<bool> recharger(QPointer<HotelLocataireDetailScreen> ecran, QString echec) {
+  if (!ecran) co_return false;
+  if (!echec.isEmpty()) {
+    elementsHotel::echecEnregistrement(ecran, echec);
+    co_await ecran->_load();
+    co_return false;
+  }
+  co_await ecran->_load();
+  co_return !ecran.isNull();
 }
 
 void raccorder() {

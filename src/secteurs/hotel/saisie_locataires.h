@@ -1,8 +1,11 @@
 #pragma once
 
+#include <qcoro/qcorotask.h>
+#include <QPointer>
 #include <QString>
 #include <optional>
 
+class HotelLocataireDetailScreen;
 class QDialog;
 class QVBoxLayout;
 class QWidget;
@@ -21,6 +24,9 @@ double montantAffiche(const QString& texte);
 std::optional<double> montant(const QString& texte, QString* erreur);
 // "yyyy-MM" with a month from 01 to 12.
 bool periodeValide(const QString& periode);
+// After a sheet's write: the file reloads, a failure said first. True when the write went through and
+// the file is still open.
+QCoro::Task<bool> recharger(QPointer<HotelLocataireDetailScreen> ecran, QString echec);
 
 // Gives the tenant's file its money entries and the tenants screen its report.
 void raccorder();
