@@ -334,6 +334,28 @@ QScrollArea* listeCartes(QWidget* parent, const QString& nom, QWidget** cartes, 
   return defile;
 }
 
+void chevron(QBoxLayout* ligne, QWidget* carte) {
+  auto* c = texte(QStringLiteral("›"), "chevron", carte, "discret");
+  QFont f = c->font();
+  f.setPixelSize(22);
+  c->setFont(f);
+  ligne->addWidget(c);
+}
+
+void corpsListe(QWidget* ecran, QVBoxLayout* racine, QWidget* contenu, QVBoxLayout* lc,
+                const QString& texteVide, const QString& nomDefile, std::function<void()> recharger,
+                QLabel** vide, QScrollArea** defile, QVBoxLayout** cartes, PileChargement** pile) {
+  *vide = texte(texteVide, "texteVide", contenu, "discret");
+  (*vide)->setAlignment(Qt::AlignCenter);
+  lc->addWidget(*vide, 1);
+  QWidget* dansDefile = nullptr;
+  *defile = listeCartes(contenu, nomDefile, &dansDefile, cartes, [] {});
+  lc->addWidget(*defile, 1);
+  *pile = new PileChargement(contenu, ecran);
+  QObject::connect(*pile, &PileChargement::reessayer, ecran, std::move(recharger));
+  racine->addWidget(*pile, 1);
+}
+
 }  // namespace elementsHotel
 
 namespace elementsHotel {

@@ -142,6 +142,13 @@ QLabel* titreClient(const QVariantMap& r, const char* nom, QWidget* parent);
 // for lists whose cards are made in batches.
 QScrollArea* listeCartes(QWidget* parent, const QString& nom, QWidget** cartes, QVBoxLayout** liste,
                          std::function<void()> fin);
+// The "›" at the right end of a card that opens, added to its row.
+void chevron(QBoxLayout* ligne, QWidget* carte);
+// A list screen's body: the centred empty notice and the scrolling cards added to `lc` of `contenu`, under
+// the loading stack put in `racine`, whose "Réessayer" runs `recharger`.
+void corpsListe(QWidget* ecran, QVBoxLayout* racine, QWidget* contenu, QVBoxLayout* lc,
+                const QString& texteVide, const QString& nomDefile, std::function<void()> recharger,
+                QLabel** vide, QScrollArea** defile, QVBoxLayout** cartes, PileChargement** pile);
 
 // A dialog's full-width button (44 px high), added under the others.
 QPushButton* boutonDialogue(QDialog* d, QVBoxLayout* l, const QString& texte, const char* nom,

@@ -66,17 +66,10 @@ HotelClientsScreen::HotelClientsScreen(QWidget* parent) : QWidget(parent) {
 
   auto* contenu = surface::fond(nullptr, "transparent");
   auto* lc = disposition::colonne(contenu, {12, 4, 12, 0});
-  _vide = elementsHotel::texte(QStringLiteral("Aucun client sur cette période."), "texteVide", contenu,
-                               "discret");
-  _vide->setAlignment(Qt::AlignCenter);
-  lc->addWidget(_vide, 1);
-  QWidget* cartes = nullptr;
-  _defile = elementsHotel::listeCartes(contenu, QStringLiteral("defileClients"), &cartes, &_cartes, [] {});
-  lc->addWidget(_defile, 1);
-  _pile = new elementsHotel::PileChargement(contenu, this);
-  connect(_pile, &elementsHotel::PileChargement::reessayer, this,
-          [this] { lancerTache(_load(), kTacheHCS); });
-  racine->addWidget(_pile, 1);
+  elementsHotel::corpsListe(
+      this, racine, contenu, lc, QStringLiteral("Aucun client sur cette période."),
+      QStringLiteral("defileClients"), [this] { lancerTache(_load(), kTacheHCS); }, &_vide, &_defile,
+      &_cartes, &_pile);
   clavier::retour(this);
   clavier::premierFocus(this, _recherche);
   lancerTache(_load(), kTacheHCS);
@@ -145,11 +138,7 @@ void HotelClientsScreen::_afficher() {
       sous += QStringLiteral("\nTél : ") + t;
     textes->addWidget(elementsHotel::texte(sous, "sousTitreCarte", carte, "discret"));
     l->addLayout(textes, 1);
-    auto* chevron = elementsHotel::texte(QStringLiteral("›"), "chevron", carte, "discret");
-    QFont fc = chevron->font();
-    fc.setPixelSize(22);
-    chevron->setFont(fc);
-    l->addWidget(chevron);
+    elementsHotel::chevron(l, carte);
     _cartes->addWidget(carte);
   }
   _cartes->addStretch();

@@ -91,17 +91,9 @@ HotelFacturesScreen::HotelFacturesScreen(Row sejour, QWidget* parent)
   _recherche->setClearButtonEnabled(true);
   connect(_recherche, &QLineEdit::textChanged, this, [this] { _afficher(); });
   lc->addWidget(_recherche);
-  _vide = elementsHotel::texte(QStringLiteral("Aucune facture."), "texteVide", contenu, "discret");
-  _vide->setAlignment(Qt::AlignCenter);
-  lc->addWidget(_vide, 1);
-  QWidget* cartes = nullptr;
-  _defile = elementsHotel::listeCartes(contenu, QStringLiteral("defileFactures"), &cartes, &_cartes, [] {});
-  lc->addWidget(_defile, 1);
-
-  _pile = new elementsHotel::PileChargement(contenu, this);
-  connect(_pile, &elementsHotel::PileChargement::reessayer, this,
-          [this] { lancerTache(_load(), kTacheHFS); });
-  racine->addWidget(_pile, 1);
+  elementsHotel::corpsListe(
+      this, racine, contenu, lc, QStringLiteral("Aucune facture."), QStringLiteral("defileFactures"),
+      [this] { lancerTache(_load(), kTacheHFS); }, &_vide, &_defile, &_cartes, &_pile);
 
   _plus = bouton::simple(QStringLiteral("+"), this, nullptr, QStringLiteral("boutonNouvelleFacture"));
   _plus->setAccessibleName(QStringLiteral("Nouvelle facture"));
@@ -207,11 +199,7 @@ QWidget* HotelFacturesScreen::_carte(const Row& f) {
           enTexte::champ(f, "devise") + QStringLiteral(" · ") + enTexte::champ(f, "statut"),
       "sousTitreCarte", carte, "discret"));
   l->addLayout(textes, 1);
-  auto* chevron = elementsHotel::texte(QStringLiteral("›"), "chevron", carte, "discret");
-  QFont fc = chevron->font();
-  fc.setPixelSize(22);
-  chevron->setFont(fc);
-  l->addWidget(chevron);
+  elementsHotel::chevron(l, carte);
   return carte;
 }
 
