@@ -22,6 +22,21 @@
 
 namespace elementsDepenses {
 
+namespace {
+
+// These dialogs close for good and repeat their title at their head; gives the column below it.
+QVBoxLayout* colonneTitree(QDialog* d, const QString& titre) {
+  d->setAttribute(Qt::WA_DeleteOnClose);
+  d->setWindowTitle(titre);
+  auto* l = new QVBoxLayout(d);
+  auto* t = new QLabel(titre, d);
+  t->setProperty("role", "sous-titre");
+  l->addWidget(t);
+  return l;
+}
+
+}  // namespace
+
 QWidget* barre(QWidget* parent, const QString& titre, QLabel** sousTitre, QHBoxLayout** droite) {
   auto* b = surface::fondPeint(parent, "barre", QStringLiteral("barreDepenses"));
   auto* l = disposition::ligne(b, {8, 6, 12, 6});
@@ -54,12 +69,7 @@ QWidget* barre(QWidget* parent, const QString& titre, QLabel** sousTitre, QHBoxL
 QCoro::Task<bool> confirmer(QWidget* parent, QString titre, QString texte, QString libelleOk, bool danger) {
   auto* d = new QDialog(parent);
   d->setObjectName(QStringLiteral("confirmerDepense"));
-  d->setAttribute(Qt::WA_DeleteOnClose);
-  d->setWindowTitle(titre);
-  auto* l = new QVBoxLayout(d);
-  auto* t = new QLabel(titre, d);
-  t->setProperty("role", "sous-titre");
-  l->addWidget(t);
+  auto* l = colonneTitree(d, titre);
   auto* m = libelle::enveloppe(texte, d);
   l->addWidget(m);
   auto* boutons = new QHBoxLayout;
@@ -80,12 +90,7 @@ QCoro::Task<bool> confirmer(QWidget* parent, QString titre, QString texte, QStri
 QCoro::Task<> informer(QWidget* parent, QString titre, QString texte) {
   auto* d = new QDialog(parent);
   d->setObjectName(QStringLiteral("informerDepense"));
-  d->setAttribute(Qt::WA_DeleteOnClose);
-  d->setWindowTitle(titre);
-  auto* l = new QVBoxLayout(d);
-  auto* t = new QLabel(titre, d);
-  t->setProperty("role", "sous-titre");
-  l->addWidget(t);
+  auto* l = colonneTitree(d, titre);
   auto* m = libelle::enveloppe(texte, d, nullptr, QStringLiteral("texte"));
   l->addWidget(m);
   auto* ok = bouton::simple(QStringLiteral("OK"), d, "primaire", QStringLiteral("ok"));
@@ -99,13 +104,8 @@ QCoro::Task<std::optional<int>> choisir(QWidget* parent, QString nom, QString ti
                                         QStringList sousTitres) {
   auto* d = new QDialog(parent);
   d->setObjectName(nom);
-  d->setAttribute(Qt::WA_DeleteOnClose);
-  d->setWindowTitle(titre);
   d->setMinimumWidth(340);
-  auto* l = new QVBoxLayout(d);
-  auto* t = new QLabel(titre, d);
-  t->setProperty("role", "sous-titre");
-  l->addWidget(t);
+  auto* l = colonneTitree(d, titre);
   auto* liste = new QListWidget(d);
   liste->setObjectName(QStringLiteral("liste"));
   for (int i = 0; i < lignes.size(); ++i) {

@@ -162,13 +162,32 @@ QString numeroMouvement() {
   return QStringLiteral("EL") + preference::texte("id") + iso;
 }
 
+namespace {
+
+// A movement and a transfer carry the same number, units and receipt, in this order.
+QList<QPair<QString, QVariant>> numeroEtUnites(const UnitesMouvement& u, const SaisieMouvement& s) {
+  return {
+      {QStringLiteral("num"), numeroMouvement()},
+      {QStringLiteral("iu"), newIu(preference::texte("id"))},
+      {QStringLiteral("qte_par_gros"), u.qteParGros},
+      {QStringLiteral("qte_gros"), u.qteGros},
+      {QStringLiteral("qte_detail"), u.qteDetail},
+      {QStringLiteral("type_entree"), s.typeEntree},
+      {QStringLiteral("numero_facture"), s.numeroFacture},
+      {QStringLiteral("numero_lot"), s.numeroLot},
+      {QStringLiteral("date_expiration"), s.dateExpiration},
+  };
+}
+
+}  // namespace
+
 QList<QPair<QString, QVariant>> ligneMouvement(const ReglagesMouvement& r, const Row& produit,
                                                const SaisieMouvement& s) {
   const UnitesMouvement u = calculerUnites(r, produit, s);
   const double stock = lecteurNombre::valeur(produit.value(QStringLiteral("qte"))).value_or(0);
   const double nouveau = entreeOuRetourMS(s.operation) ? stock + u.qte : stock - u.qte;
   const QString suc = succursaleMouvement(r, s);
-  return {
+  QList<QPair<QString, QVariant>> champs{
       {QStringLiteral("produit"), produit.value(QStringLiteral("produit")).toString()},
       {QStringLiteral("id_produit"), produit.value(QStringLiteral("id"))},
       {QStringLiteral("operation"), s.operation},
@@ -183,25 +202,20 @@ QList<QPair<QString, QVariant>> ligneMouvement(const ReglagesMouvement& r, const
       {QStringLiteral("status"), QStringLiteral("0")},
       {QStringLiteral("idm"), r.idm},
       {QStringLiteral("id_suc"), suc},
-      {QStringLiteral("num"), numeroMouvement()},
-      {QStringLiteral("iu"), newIu(preference::texte("id"))},
-      {QStringLiteral("qte_par_gros"), u.qteParGros},
-      {QStringLiteral("qte_gros"), u.qteGros},
-      {QStringLiteral("qte_detail"), u.qteDetail},
-      {QStringLiteral("type_entree"), s.typeEntree},
-      {QStringLiteral("numero_facture"), s.numeroFacture},
-      {QStringLiteral("numero_lot"), s.numeroLot},
-      {QStringLiteral("date_expiration"), s.dateExpiration},
+  };
+  champs << numeroEtUnites(u, s);
+  champs << QList<QPair<QString, QVariant>>{
       {QStringLiteral("fournisseur"), s.fournisseur},
       {QStringLiteral("new_qte"), nouveau},
       {QStringLiteral("motif"), s.motif.trimmed()},
   };
+  return champs;
 }
 
 QList<QPair<QString, QVariant>> objetTransfert(const ReglagesMouvement& r, const Row& produit,
                                                const SaisieMouvement& s) {
   const UnitesMouvement u = calculerUnites(r, produit, s);
-  return {
+  QList<QPair<QString, QVariant>> champs{
       {QStringLiteral("produit"), produit.value(QStringLiteral("produit")).toString()},
       {QStringLiteral("barcode"), StockService::bcStr(produit.value(QStringLiteral("barcode")))},
       {QStringLiteral("id_produit_prov"), produit.value(QStringLiteral("id"))},
@@ -213,18 +227,13 @@ QList<QPair<QString, QVariant>> objetTransfert(const ReglagesMouvement& r, const
       {QStringLiteral("idm"), r.idm},
       {QStringLiteral("id_suc_prov"), s.succursaleProvenance},
       {QStringLiteral("id_suc_dest"), s.succursaleDestination},
-      {QStringLiteral("num"), numeroMouvement()},
-      {QStringLiteral("iu"), newIu(preference::texte("id"))},
-      {QStringLiteral("qte_par_gros"), u.qteParGros},
-      {QStringLiteral("qte_gros"), u.qteGros},
-      {QStringLiteral("qte_detail"), u.qteDetail},
-      {QStringLiteral("type_entree"), s.typeEntree},
-      {QStringLiteral("numero_facture"), s.numeroFacture},
-      {QStringLiteral("numero_lot"), s.numeroLot},
-      {QStringLiteral("date_expiration"), s.dateExpiration},
+  };
+  champs << numeroEtUnites(u, s);
+  champs << QList<QPair<QString, QVariant>>{
       {QStringLiteral("status"), QStringLiteral("0")},
       {QStringLiteral("id_user"), preference::texte("email")},
   };
+  return champs;
 }
 
 QByteArray enJson(const QList<QPair<QString, QVariant>>& champs) {

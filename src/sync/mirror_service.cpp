@@ -163,6 +163,28 @@ pull::LigneSql copieMiroir(const QJsonObject& ligne, const QSet<QString>& garder
   return l;
 }
 
+// The row as written here: the firm, the branch, "ok" and the barcode in the form kept here, where the
+// table has them.
+pull::LigneSql copieMarqueeMiroir(const QJsonObject& ligne, const QSet<QString>& cols,
+                                  const QSet<QString>& retirees, const QString& idm, const QString& idsuc,
+                                  const QString& barcode) {
+  pull::LigneSql l = copieMiroir(ligne, cols, retirees);
+  for (const auto& [col, val] : {std::pair<QString, QString>{QStringLiteral("idm"), idm},
+                                 {QStringLiteral("id_suc"), idsuc},
+                                 {QStringLiteral("etat"), QStringLiteral("ok")},
+                                 {QStringLiteral("barcode"), barcode}})
+    if (cols.contains(col)) l.poser(col, val);
+  return l;
+}
+
+// A row deleted here and not yet sent ("no") keeps its deletion over the server's copy.
+void poserMiroir(Executor& c, const QString& table, const Rows& locale, bool aEtat, const pull::LigneSql& l) {
+  if (locale.isEmpty())
+    pull::inserer(c, table, l);
+  else if (!aEtat || locale.first().value(QStringLiteral("etat")).toString() != QLatin1String("no"))
+    pull::mettreAJour(c, table, locale.first().value(QStringLiteral("id")).toLongLong(), l);
+}
+
 // Rows whose numeric columns hold no number stay out; they are reported once per table.
 class TriMiroir {
  public:
@@ -244,10 +266,7 @@ void appliquerTableMiroir(ConnexionSqlite& c, const QString& table, const QJsonA
       if (cleInutilisableMiroir(valeurCle)) continue;
       const Rows locale =
           c.rawQuery(cherche, aSuc ? QVariantList{valeurCle, idm, idsuc} : QVariantList{valeurCle, idm});
-      if (locale.isEmpty())
-        pull::inserer(c, table, l);
-      else if (!aEtat || locale.first().value(QStringLiteral("etat")).toString() != QLatin1String("no"))
-        pull::mettreAJour(c, table, locale.first().value(QStringLiteral("id")).toLongLong(), l);
+      poserMiroir(c, table, locale, aEtat, l);
     }
   });
 }
@@ -269,10 +288,7 @@ void appliquerParIuMiroir(ConnexionSqlite& c, const QString& table, const QJsonA
       if (cols.contains(QStringLiteral("idm"))) l.poser(QStringLiteral("idm"), idm);
       if (aEtat) l.poser(QStringLiteral("etat"), QStringLiteral("ok"));
       const Rows locale = c.rawQuery(cherche, {iu, idm});
-      if (locale.isEmpty())
-        pull::inserer(c, table, l);
-      else if (!aEtat || locale.first().value(QStringLiteral("etat")).toString() != QLatin1String("no"))
-        pull::mettreAJour(c, table, locale.first().value(QStringLiteral("id")).toLongLong(), l);
+      poserMiroir(c, table, locale, aEtat, l);
     }
   });
 }
@@ -297,18 +313,10 @@ void appliquerJournalMiroir(ConnexionSqlite& c, const QString& table, const QJso
       const QString iu = serveur::texte(ligne.value(QLatin1String("iu")));
       if (cleInutilisableMiroir(iu) || tri.refuse(ligne, iu)) continue;
       const QString barcode = StockService::bcStr(ligne.value(QLatin1String("barcode")).toVariant());
-      pull::LigneSql l = copieMiroir(ligne, cols, retirees);
-      for (const auto& [col, val] : {std::pair<QString, QString>{QStringLiteral("idm"), idm},
-                                     {QStringLiteral("id_suc"), idsuc},
-                                     {QStringLiteral("etat"), QStringLiteral("ok")},
-                                     {QStringLiteral("barcode"), barcode}})
-        if (cols.contains(col)) l.poser(col, val);
+      const pull::LigneSql l = copieMarqueeMiroir(ligne, cols, retirees, idm, idsuc, barcode);
       // By iu alone: a barcode changed on another device must not double the row here.
       const Rows locale = c.rawQuery(cherche, {idm, idsuc, iu});
-      if (locale.isEmpty())
-        pull::inserer(c, table, l);
-      else if (locale.first().value(QStringLiteral("etat")).toString() != QLatin1String("no"))
-        pull::mettreAJour(c, table, locale.first().value(QStringLiteral("id")).toLongLong(), l);
+      poserMiroir(c, table, locale, true, l);
     }
   });
 }
@@ -633,12 +641,7 @@ QStringList MirrorService::_upsertProduits(Executor& tx, const QJsonArray& ligne
     const QJsonObject ligne = v.toObject();
     const QString barcode = StockService::bcStr(ligne.value(QLatin1String("barcode")).toVariant());
     if (barcode.isEmpty() || tri.refuse(ligne, barcode)) continue;
-    pull::LigneSql l = copieMiroir(ligne, cols, retirees);
-    for (const auto& [col, val] : {std::pair<QString, QString>{QStringLiteral("idm"), idm},
-                                   {QStringLiteral("id_suc"), idsuc},
-                                   {QStringLiteral("etat"), QStringLiteral("ok")},
-                                   {QStringLiteral("barcode"), barcode}})
-      if (cols.contains(col)) l.poser(col, val);
+    const pull::LigneSql l = copieMarqueeMiroir(ligne, cols, retirees, idm, idsuc, barcode);
     const QStringList formes{barcode, barcode + QStringLiteral(".0"), barcode + QStringLiteral(".00")};
     insertions.avantLecture(formes);
     const Rows locale = tx.rawQuery(cherche, {idm, idsuc, formes[0], formes[1], formes[2]});

@@ -32,6 +32,26 @@ namespace {
 
 QString deuxDecimalesCaisse(double v) { return QString::number(v, 'f', 2); }
 
+// The PDF and the sheet list the same operations; only the way an amount is written differs.
+QList<QStringList> lignesOperations(const DonneesRapportCaisse& d, QString (*montant)(double)) {
+  QList<QList<double>> soldes;
+  for (const QString& c : d.devises) soldes << RapportCaisseScreenState::soldesCourants(d.lignes, c);
+  QList<QStringList> lignes;
+  for (int i = 0; i < d.lignes.size(); ++i) {
+    const Row& l = d.lignes[i];
+    QStringList cells{QString::number(i + 1), l.value(QStringLiteral("date_operation")).toString(),
+                      l.value(QStringLiteral("libelle")).toString(),
+                      l.value(QStringLiteral("client")).toString()};
+    for (int k = 0; k < d.devises.size(); ++k) {
+      const QString& c = d.devises[k];
+      cells << montant(l.value(QStringLiteral("entree_") + c).toDouble())
+            << montant(l.value(QStringLiteral("sortie_") + c).toDouble()) << montant(soldes[k][i]);
+    }
+    lignes << cells;
+  }
+  return lignes;
+}
+
 QIcon iconeCadenasCaisse() {
   return iconeTheme(
       [](QPainter& p, const QSizeF& t, const QColor& c) {
@@ -153,22 +173,7 @@ QByteArray RapportCaisseScreen::pdf(const Rapport& r, int* pages) const {
                       QStringLiteral("Client/Bénéficiaire")};
   colonnesDevises(r.donnees.devises, colonnes, entetes);
   QList<QStringList> lignes{entetes};
-  QList<QList<double>> soldes;
-  for (const QString& c : r.donnees.devises)
-    soldes << RapportCaisseScreenState::soldesCourants(r.donnees.lignes, c);
-  for (int i = 0; i < r.donnees.lignes.size(); ++i) {
-    const Row& l = r.donnees.lignes[i];
-    QStringList cells{QString::number(i + 1), l.value(QStringLiteral("date_operation")).toString(),
-                      l.value(QStringLiteral("libelle")).toString(),
-                      l.value(QStringLiteral("client")).toString()};
-    for (int k = 0; k < r.donnees.devises.size(); ++k) {
-      const QString& c = r.donnees.devises[k];
-      cells << pdfCaisse::montant(l.value(QStringLiteral("entree_") + c).toDouble())
-            << pdfCaisse::montant(l.value(QStringLiteral("sortie_") + c).toDouble())
-            << pdfCaisse::montant(soldes[k][i]);
-    }
-    lignes << cells;
-  }
+  lignes << lignesOperations(r.donnees, pdfCaisse::montant);
   QStringList totaux{QStringLiteral("TOTAUX"), {}, {}, {}};
   totauxDevises(r.donnees.devises, r.totaux, totaux);
   lignes << totaux;
@@ -200,22 +205,7 @@ LignesTableur RapportCaisseScreen::lignesClasseur(const Rapport& r) const {
   for (const QString& c : r.donnees.devises)
     entetes << QStringLiteral("Entrée ") + c << QStringLiteral("Sortie ") + c << QStringLiteral("Solde ") + c;
   rows << entetes;
-  QList<QList<double>> soldes;
-  for (const QString& c : r.donnees.devises)
-    soldes << RapportCaisseScreenState::soldesCourants(r.donnees.lignes, c);
-  for (int i = 0; i < r.donnees.lignes.size(); ++i) {
-    const Row& l = r.donnees.lignes[i];
-    QStringList cells{QString::number(i + 1), l.value(QStringLiteral("date_operation")).toString(),
-                      l.value(QStringLiteral("libelle")).toString(),
-                      l.value(QStringLiteral("client")).toString()};
-    for (int k = 0; k < r.donnees.devises.size(); ++k) {
-      const QString& c = r.donnees.devises[k];
-      cells << deuxDecimalesCaisse(l.value(QStringLiteral("entree_") + c).toDouble())
-            << deuxDecimalesCaisse(l.value(QStringLiteral("sortie_") + c).toDouble())
-            << deuxDecimalesCaisse(soldes[k][i]);
-    }
-    rows << cells;
-  }
+  rows << lignesOperations(r.donnees, deuxDecimalesCaisse);
   QStringList totaux{QStringLiteral("TOTAUX"), {}, {}, {}};
   for (const QString& c : r.donnees.devises) {
     const TotauxCaisseDevise t = r.totaux.value(c);
@@ -225,21 +215,30 @@ LignesTableur RapportCaisseScreen::lignesClasseur(const Rapport& r) const {
   return rows;
 }
 
-QCoro::Task<> RapportCaisseScreen::_generateAndShowPdf() {
+QCoro::Task<> RapportCaisseScreen::exporter(std::function<QCoro::Task<>(const Rapport&)> produire,
+                                            bool journaliser) {
   if (criteresManquants() || _occupe) co_return;
   QPointer<RapportCaisseScreen> self(this);
   setOccupe(true);
   try {
     const Rapport r = co_await rassembler();
     if (!self) co_return;
-    ecrirePdf(pdf(r));
-    co_await _showPdfOptionsDialog(cheminPdf(),
-                                   _champDebut->text() + QStringLiteral(" - ") + _champFin->text());
+    co_await produire(r);
   } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("Erreur génération rapport: ") + texteErreur(e);
+    if (journaliser) qInfo().noquote() << QStringLiteral("Erreur génération rapport: ") + texteErreur(e);
     if (self) Avis::erreur(QStringLiteral("Erreur: ") + texteErreur(e), 4000, window());
   }
   if (self) setOccupe(false);
+}
+
+QCoro::Task<> RapportCaisseScreen::_generateAndShowPdf() {
+  return exporter(
+      [this](const Rapport& r) -> QCoro::Task<> {
+        ecrirePdf(pdf(r));
+        co_await _showPdfOptionsDialog(cheminPdf(),
+                                       _champDebut->text() + QStringLiteral(" - ") + _champFin->text());
+      },
+      true);
 }
 
 QCoro::Task<> RapportCaisseScreen::_savePdfToAppDirectory(QString fichier) {
@@ -258,18 +257,12 @@ QCoro::Task<> RapportCaisseScreen::_savePdfToAppDirectory(QString fichier) {
 }
 
 QCoro::Task<> RapportCaisseScreen::_generateAndShowExcel() {
-  if (criteresManquants() || _occupe) co_return;
-  QPointer<RapportCaisseScreen> self(this);
-  setOccupe(true);
-  try {
-    const Rapport r = co_await rassembler();
-    if (!self) co_return;
-    co_await ExportExcelService::exporter(
-        this, lignesClasseur(r),
-        QStringLiteral("rapport_tresorerie_") + _champDebut->text() + QStringLiteral("_") + _champFin->text(),
-        QStringLiteral("Trésorerie"));
-  } catch (const std::exception& e) {
-    if (self) Avis::erreur(QStringLiteral("Erreur: ") + texteErreur(e), 4000, window());
-  }
-  if (self) setOccupe(false);
+  return exporter(
+      [this](const Rapport& r) -> QCoro::Task<> {
+        co_await ExportExcelService::exporter(this, lignesClasseur(r),
+                                              QStringLiteral("rapport_tresorerie_") + _champDebut->text() +
+                                                  QStringLiteral("_") + _champFin->text(),
+                                              QStringLiteral("Trésorerie"));
+      },
+      false);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "tableur/spreadsheet_reader.h"
 #include "tresorerie/ecran_rapport_caisse.h"
 #include "tresorerie/rapport_caisse_donnees.h"
@@ -38,6 +40,8 @@ class RapportCaisseScreen : public EcranRapportCaisse {
  private:
   void _showPaymentModeModal();
   void setOccupe(bool oui);
+  // Gathers the report while the screen waits, then hands it to what makes the document.
+  QCoro::Task<> exporter(std::function<QCoro::Task<>(const Rapport&)> produire, bool journaliser);
   void majSuccursale();
 
   RapportCaisseScreenState _etat;

@@ -673,6 +673,29 @@ void remplirDevisesTreso(QComboBox* liste, const QStringList& devises, QString& 
 }
 }  // namespace
 
+std::function<void()> TresorerieComptesPage::_champsMouvement(QVBoxLayout* z, QDialog* feuille,
+                                                              std::shared_ptr<FormMouvementTreso> f,
+                                                              QComboBox* devises) {
+  z->insertWidget(z->count() - 1, _dateSelecteur(feuille, f->date, QStringLiteral("Date")));
+  QLabel* aide = nullptr;
+  f->montant = et::champMontant(z, feuille, &aide);
+  f->motif = et::champ(z, feuille, QStringLiteral("Motif (facultatif)"), QStringLiteral("📝"), QString());
+  const auto majAide = [this, f, aide] {
+    aide->setText(QStringLiteral("Solde actuel : ") +
+                  montants::formatCourt(_soldes.value(enTexte::champ(f->compte, "iu")).value(f->devise)) +
+                  QLatin1Char(' ') + f->devise);
+    f->montant->setProperty("suffixe", f->devise);
+    if (auto* s = f->montant->parentWidget()->findChild<QLabel*>(QStringLiteral("suffixeMontant")))
+      s->setText(f->devise);
+  };
+  // The currency lists refill under a signal blocker, so only a choice of the user lands here.
+  QObject::connect(devises, &QComboBox::currentTextChanged, feuille, [f, majAide](const QString& d) {
+    f->devise = d;
+    majAide();
+  });
+  return majAide;
+}
+
 QCoro::Task<> TresorerieComptesPage::_formulaireMouvement(bool apport) {
   if (_comptes.isEmpty()) {
     messageAttention(QStringLiteral("Créez d'abord un compte de trésorerie"));
@@ -687,18 +710,7 @@ QCoro::Task<> TresorerieComptesPage::_formulaireMouvement(bool apport) {
     QComboBox* comptes = et::selecteurCompte(z, feuille, QStringLiteral("Compte"), _comptes, f->compte);
     QComboBox* devises = et::liste(z, feuille, QStringLiteral("Devise"), QStringLiteral("💱"), {});
     remplirDevisesTreso(devises, _devisesDuCompte(f->compte), f->devise);
-    z->insertWidget(z->count() - 1, _dateSelecteur(feuille, f->date, QStringLiteral("Date")));
-    QLabel* aide = nullptr;
-    f->montant = et::champMontant(z, feuille, &aide);
-    f->motif = et::champ(z, feuille, QStringLiteral("Motif (facultatif)"), QStringLiteral("📝"), QString());
-    const auto majAide = [this, f, aide] {
-      aide->setText(QStringLiteral("Solde actuel : ") +
-                    montants::formatCourt(_soldes.value(enTexte::champ(f->compte, "iu")).value(f->devise)) +
-                    QLatin1Char(' ') + f->devise);
-      f->montant->setProperty("suffixe", f->devise);
-      if (auto* s = f->montant->parentWidget()->findChild<QLabel*>(QStringLiteral("suffixeMontant")))
-        s->setText(f->devise);
-    };
+    const std::function<void()> majAide = _champsMouvement(z, feuille, f, devises);
     majAide();
     QObject::connect(comptes, &QComboBox::currentIndexChanged, feuille,
                      [this, f, comptes, devises, majAide](int i) {
@@ -707,10 +719,6 @@ QCoro::Task<> TresorerieComptesPage::_formulaireMouvement(bool apport) {
                        remplirDevisesTreso(devises, _devisesDuCompte(f->compte), f->devise);
                        majAide();
                      });
-    QObject::connect(devises, &QComboBox::currentTextChanged, feuille, [f, majAide](const QString& d) {
-      f->devise = d;
-      majAide();
-    });
     clavier::premierFocus(feuille, f->montant);
   };
   const ActionFeuille action = [this, f] { return _actionMouvement(f); };
@@ -752,17 +760,7 @@ QCoro::Task<> TresorerieComptesPage::_formulaireTransfert() {
     QComboBox* dest = et::selecteurCompte(z, feuille, QStringLiteral("Vers le compte"), {}, f->destination);
     dest->setObjectName(QStringLiteral("destination"));
     QComboBox* devises = et::liste(z, feuille, QStringLiteral("Devise"), QStringLiteral("💱"), {});
-    z->insertWidget(z->count() - 1, _dateSelecteur(feuille, f->date, QStringLiteral("Date")));
-    QLabel* aide = nullptr;
-    f->montant = et::champMontant(z, feuille, &aide);
-    f->motif = et::champ(z, feuille, QStringLiteral("Motif (facultatif)"), QStringLiteral("📝"), QString());
-    const auto majAide = [this, f, aide] {
-      aide->setText(QStringLiteral("Solde actuel : ") +
-                    montants::formatCourt(_soldes.value(enTexte::champ(f->compte, "iu")).value(f->devise)) +
-                    QLatin1Char(' ') + f->devise);
-      if (auto* s = f->montant->parentWidget()->findChild<QLabel*>(QStringLiteral("suffixeMontant")))
-        s->setText(f->devise);
-    };
+    const std::function<void()> majAide = _champsMouvement(z, feuille, f, devises);
     // The destination list is every account but the source.
     const auto majDestinations = [this, f, dest, autres] {
       const QSignalBlocker bloque(dest);
@@ -799,10 +797,6 @@ QCoro::Task<> TresorerieComptesPage::_formulaireTransfert() {
       if (i < 0 || i >= autres->size()) return;
       f->destination = autres->at(i);
       majDevises();
-    });
-    QObject::connect(devises, &QComboBox::currentTextChanged, feuille, [f, majAide](const QString& d) {
-      f->devise = d;
-      majAide();
     });
     clavier::premierFocus(feuille, f->montant);
   };

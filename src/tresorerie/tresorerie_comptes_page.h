@@ -13,6 +13,7 @@
 #include "tresorerie/releve_tresorerie.h"
 #include "tresorerie/tresorerie_service.h"
 
+class QComboBox;
 class QDialog;
 class QLabel;
 class QMenu;
@@ -94,6 +95,10 @@ class TresorerieComptesPage : public QWidget {
   QWidget* _dateSelecteur(QDialog* feuille, std::shared_ptr<QDate> date, const QString& label,
                           std::function<void()> change = {});
   QCoro::Task<std::optional<std::pair<QDate, QDate>>> periode(QString titre);
+  // The date, amount and reason of a deposit, withdrawal or transfer; gives what refreshes the balance
+  // hint and the amount's currency, already run on each currency the user picks.
+  std::function<void()> _champsMouvement(QVBoxLayout* z, QDialog* feuille,
+                                         std::shared_ptr<struct FormMouvementTreso> f, QComboBox* devises);
   QCoro::Task<bool> _actionMouvement(std::shared_ptr<struct FormMouvementTreso> f);
   QCoro::Task<bool> _actionTransfert(std::shared_ptr<struct FormMouvementTreso> f);
   QCoro::Task<bool> _actionCompte(std::shared_ptr<struct FormCompteTreso> f);

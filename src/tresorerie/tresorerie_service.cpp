@@ -350,11 +350,11 @@ ChampsFormulaire champsRapportTreso(const QString& idm, const QString& compteIu,
   return champs;
 }
 
-// The newest rows of the firm come first through the read index idx_mt_histo (made at opening).
-Rows historiqueLocalTreso(const QString& idm, const QString& compteIu, const QString& idSuc,
-                          const QString& recherche) {
+// The firm's live rows, narrowed to one account and one branch when they are given.
+QString conditionTreso(const QString& idm, const QString& compteIu, const QString& idSuc,
+                       QVariantList& args) {
   QString condition = QStringLiteral("status = '0' AND idm = ?");
-  QVariantList args{idm};
+  args = {idm};
   if (!compteIu.isEmpty()) {
     condition += QStringLiteral(" AND compte_iu = ?");
     args << compteIu;
@@ -363,6 +363,14 @@ Rows historiqueLocalTreso(const QString& idm, const QString& compteIu, const QSt
     condition += QStringLiteral(" AND id_suc = ?");
     args << idSuc;
   }
+  return condition;
+}
+
+// The newest rows of the firm come first through the read index idx_mt_histo (made at opening).
+Rows historiqueLocalTreso(const QString& idm, const QString& compteIu, const QString& idSuc,
+                          const QString& recherche) {
+  QVariantList args;
+  QString condition = conditionTreso(idm, compteIu, idSuc, args);
   const QString texte = recherche.trimmed();
   if (!texte.isEmpty()) {
     condition += QStringLiteral(
@@ -379,16 +387,8 @@ Rows historiqueLocalTreso(const QString& idm, const QString& compteIu, const QSt
 
 RapportTresorerie rapportLocalTreso(ConnexionSqlite& base, const QString& idm, const QString& compteIu,
                                     const QString& debut, const QString& fin, const QString& idSuc) {
-  QString condition = QStringLiteral("status = '0' AND idm = ?");
-  QVariantList args{idm};
-  if (!compteIu.isEmpty()) {
-    condition += QStringLiteral(" AND compte_iu = ?");
-    args << compteIu;
-  }
-  if (!idSuc.isEmpty()) {
-    condition += QStringLiteral(" AND id_suc = ?");
-    args << idSuc;
-  }
+  QVariantList args;
+  QString condition = conditionTreso(idm, compteIu, idSuc, args);
   RapportTresorerie r;
   for (const Row& l : base.rawQuery(
            QStringLiteral("SELECT devise, COALESCE(SUM(CASE WHEN sens = 'entree' THEN montant END), 0) - "
