@@ -648,14 +648,17 @@ QCoro::Task<> BrivexBareCodeScreen::_importer() {
   }
 }
 
+// Both exports refuse an empty list alike.
+Rows BrivexBareCodeScreen::_cartesAExporter() {
+  const Rows cartes = BrivexBareCodeService::instance().produits();
+  if (cartes.isEmpty()) _dire(QStringLiteral("Aucun produit à exporter."), kOrangeBrx);
+  return cartes;
+}
+
 QCoro::Task<> BrivexBareCodeScreen::_exporterExcel() {
-  QPointer<BrivexBareCodeScreen> self(this);
   auto& svc = BrivexBareCodeService::instance();
-  const Rows cartes = svc.produits();
-  if (cartes.isEmpty()) {
-    _dire(QStringLiteral("Aucun produit à exporter."), kOrangeBrx);
-    co_return;
-  }
+  const Rows cartes = _cartesAExporter();
+  if (cartes.isEmpty()) co_return;
   const QString entreprise = enTexte::champ(svc.profil(), "entreprise");
   const QString nom = QStringLiteral("brivexbarcode_") +
                       (entreprise.isEmpty() ? QStringLiteral("produits") : entreprise) + QLatin1Char('_') +
@@ -667,11 +670,8 @@ QCoro::Task<> BrivexBareCodeScreen::_exporterExcel() {
 QCoro::Task<> BrivexBareCodeScreen::_exporterPdf() {
   QPointer<BrivexBareCodeScreen> self(this);
   auto& svc = BrivexBareCodeService::instance();
-  const Rows cartes = svc.produits();
-  if (cartes.isEmpty()) {
-    _dire(QStringLiteral("Aucun produit à exporter."), kOrangeBrx);
-    co_return;
-  }
+  const Rows cartes = _cartesAExporter();
+  if (cartes.isEmpty()) co_return;
   setBusy(true);
   QString chemin;
   try {
