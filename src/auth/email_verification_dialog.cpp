@@ -155,6 +155,24 @@ QCoro::Task<> evDemande(QPointer<EmailVerificationDialog> d, QString action, QSt
 }
 }  // namespace
 
+// Both buttons hold the dialog busy over one request and tell alike that the server was not reached.
+void EmailVerificationDialog::demander(QString action, QString champ, QString valeur, QString titre,
+                                       std::function<void(bool, const QJsonObject&)> fin) {
+  _occupe = true;
+  redessiner();
+  QPointer<EmailVerificationDialog> self(this);
+  lancerTache(evDemande(self, action, champ, valeur,
+                        [self, fin](bool, QJsonObject r, bool echec) {
+                          if (!self) return;
+                          self->_occupe = false;
+                          if (echec)
+                            self->setMessage(QString::fromUtf8("Connexion impossible. Réessayez."),
+                                             theme::kRougeErreur);
+                          fin(echec, r);
+                        }),
+              titre);
+}
+
 void EmailVerificationDialog::envoyer() {
   if (_occupe) return;
   const QString adresse = _email->text().trimmed();
@@ -163,32 +181,22 @@ void EmailVerificationDialog::envoyer() {
     redessiner();
     return;
   }
-  _occupe = true;
-  redessiner();
-  QPointer<EmailVerificationDialog> self(this);
-  lancerTache(
-      evDemande(
-          self, QString::fromUtf8("envoyer_otp"), QString::fromUtf8("email"), adresse,
-          [self](bool, QJsonObject r, bool echec) {
-            if (!self) return;
-            self->_occupe = false;
-            if (echec) {
-              self->setMessage(QString::fromUtf8("Connexion impossible. Réessayez."), theme::kRougeErreur);
-              if (self->_ecran)
-                BarreMessage::montrer(self->_ecran, QString::fromUtf8("Erreur réseau"), 4000,
-                                      theme::kRougeErreur);
-            } else if (serveur::status(r)) {
-              self->_codeEnvoye = true;
-              const QString m = serveur::texte(r.value(QString::fromUtf8("message")));
-              self->setMessage(m.isEmpty() ? QString::fromUtf8("Code envoyé.") : m, theme::kVertSucces);
-            } else {
-              const QString m = serveur::texte(r.value(QString::fromUtf8("message")));
-              self->setMessage(m.isEmpty() ? QString::fromUtf8("Échec de l'envoi.") : m, theme::kRougeErreur);
-            }
-            self->redessiner();
-            if (self->_codeEnvoye) self->_code->setFocus();
-          }),
-      QString::fromUtf8("Envoi du code de vérification"));
+  demander(QString::fromUtf8("envoyer_otp"), QString::fromUtf8("email"), adresse,
+           QString::fromUtf8("Envoi du code de vérification"), [this](bool echec, const QJsonObject& r) {
+             if (echec) {
+               if (_ecran)
+                 BarreMessage::montrer(_ecran, QString::fromUtf8("Erreur réseau"), 4000, theme::kRougeErreur);
+             } else if (serveur::status(r)) {
+               _codeEnvoye = true;
+               const QString m = serveur::texte(r.value(QString::fromUtf8("message")));
+               setMessage(m.isEmpty() ? QString::fromUtf8("Code envoyé.") : m, theme::kVertSucces);
+             } else {
+               const QString m = serveur::texte(r.value(QString::fromUtf8("message")));
+               setMessage(m.isEmpty() ? QString::fromUtf8("Échec de l'envoi.") : m, theme::kRougeErreur);
+             }
+             redessiner();
+             if (_codeEnvoye) _code->setFocus();
+           });
 }
 
 void EmailVerificationDialog::confirmer() {
@@ -199,33 +207,24 @@ void EmailVerificationDialog::confirmer() {
     redessiner();
     return;
   }
-  _occupe = true;
-  redessiner();
-  QPointer<EmailVerificationDialog> self(this);
-  lancerTache(
-      evDemande(
-          self, QString::fromUtf8("verifier_otp"), QString::fromUtf8("code"), code,
-          [self](bool, QJsonObject r, bool echec) {
-            if (!self) return;
-            self->_occupe = false;
-            if (echec) {
-              self->setMessage(QString::fromUtf8("Connexion impossible. Réessayez."), theme::kRougeErreur);
-            } else if (serveur::status(r)) {
-              EmailVerificationService::enregistrerVerifie(true, r);
-              EmailVerificationService::setEmailWarning(false);
-              QPointer<QWidget> ecran = self->_ecran;
-              self->accept();
-              if (ecran)
-                BarreMessage::montrer(ecran, QString::fromUtf8("Adresse email confirmée. Merci !"), 4000,
-                                      theme::kVertSucces);
-              return;
-            } else {
-              const QString m = serveur::texte(r.value(QString::fromUtf8("message")));
-              self->setMessage(m.isEmpty() ? QString::fromUtf8("Code incorrect.") : m, theme::kRougeErreur);
-            }
-            self->redessiner();
-          }),
-      QString::fromUtf8("Vérification du code"));
+  demander(QString::fromUtf8("verifier_otp"), QString::fromUtf8("code"), code,
+           QString::fromUtf8("Vérification du code"), [this](bool echec, const QJsonObject& r) {
+             if (!echec && serveur::status(r)) {
+               EmailVerificationService::enregistrerVerifie(true, r);
+               EmailVerificationService::setEmailWarning(false);
+               QPointer<QWidget> ecran = _ecran;
+               accept();
+               if (ecran)
+                 BarreMessage::montrer(ecran, QString::fromUtf8("Adresse email confirmée. Merci !"), 4000,
+                                       theme::kVertSucces);
+               return;
+             }
+             if (!echec) {
+               const QString m = serveur::texte(r.value(QString::fromUtf8("message")));
+               setMessage(m.isEmpty() ? QString::fromUtf8("Code incorrect.") : m, theme::kRougeErreur);
+             }
+             redessiner();
+           });
 }
 
 QCoro::Task<> EmailVerificationService::showVerifyDialog(QPointer<QWidget> ecran, QString email) {

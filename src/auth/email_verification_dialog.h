@@ -3,7 +3,9 @@
 #include <QColor>
 #include <QDialog>
 #include <QPointer>
+#include <functional>
 
+class QJsonObject;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -28,6 +30,8 @@ class EmailVerificationDialog : public QDialog {
  private:
   void setMessage(const QString& texte, const QColor& couleur);
   void redessiner();
+  void demander(QString action, QString champ, QString valeur, QString titre,
+                std::function<void(bool, const QJsonObject&)> fin);
 
   QPointer<QWidget> _ecran;
   QLineEdit* _email;

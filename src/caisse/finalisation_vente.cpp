@@ -384,28 +384,28 @@ ResultatFinalisation FinalisationVente::enregistrer(const PreferencesFinalisatio
       res.iup = f.idPatient;
     } else if (secteursCaisse::listeB(p.secteur)) {
       const QString clients = QStringLiteral("clients");
+      // A new client's row and a returning one's carry this order alike.
+      const Row commande{{"date_depot", f.jour},
+                         {"status_commande", f.etatCommande},
+                         {"numero_ticket", facture},
+                         {"date_retrait", f.dateRetrait},
+                         {"description", s.detail},
+                         {"status", 0},
+                         {"idm", p.idm},
+                         {"id_suc", p.idSuc},
+                         {"etat", "no"}};
       if (clientsVivants == 0) {
         const bool solde = ::montants::centimes(m.recu) == ::montants::centimes(m.total);
-        t.insert(clients,
-                 DatabaseService::filtrerColonnes(t, clients,
-                                                  {{"client", s.client},
-                                                   {"tel", s.telephone},
-                                                   {"email", QString()},
-                                                   {"adresse", QString()},
-                                                   {"date_depot", f.jour},
-                                                   {"montant", dette(solde ? 0 : m.total)},
-                                                   {"montant_paye", dette(solde ? 0 : m.encaisse())},
-                                                   {"montant_restant", dette(f.resteDette)},
-                                                   {"status_commande", f.etatCommande},
-                                                   {"numero_ticket", facture},
-                                                   {"date_retrait", f.dateRetrait},
-                                                   {"description", s.detail},
-                                                   {"status", 0},
-                                                   {"idm", p.idm},
-                                                   {"id_suc", p.idSuc},
-                                                   {"iu", f.cleVente},
-                                                   {"etat", "no"}}),
-                 Conflit::Replace);
+        Row nouveau{{"client", s.client},
+                    {"tel", s.telephone},
+                    {"email", QString()},
+                    {"adresse", QString()},
+                    {"montant", dette(solde ? 0 : m.total)},
+                    {"montant_paye", dette(solde ? 0 : m.encaisse())},
+                    {"montant_restant", dette(f.resteDette)},
+                    {"iu", f.cleVente}};
+        nouveau.insert(commande);
+        t.insert(clients, DatabaseService::filtrerColonnes(t, clients, nouveau), Conflit::Replace);
       } else {
         // Only live records: a deleted client of the same name keeps its figures.
         const Rows r = t.query(
@@ -416,21 +416,11 @@ ResultatFinalisation FinalisationVente::enregistrer(const PreferencesFinalisatio
               dette(m.net) + lecteurNombre::valeur(r.first().value("montant")).value_or(0));
           const double paye = ::montants::arrondi(
               dette(m.encaisse()) + lecteurNombre::valeur(r.first().value("montant_paye")).value_or(0));
-          const double reste = ::montants::arrondi(montant - paye);
-          t.update(clients,
-                   DatabaseService::filtrerColonnes(t, clients,
-                                                    {{"montant", montant},
-                                                     {"montant_paye", paye},
-                                                     {"montant_restant", reste},
-                                                     {"date_depot", f.jour},
-                                                     {"status_commande", f.etatCommande},
-                                                     {"numero_ticket", facture},
-                                                     {"date_retrait", f.dateRetrait},
-                                                     {"description", s.detail},
-                                                     {"status", 0},
-                                                     {"idm", p.idm},
-                                                     {"id_suc", p.idSuc},
-                                                     {"etat", "no"}}),
+          Row cumul{{"montant", montant},
+                    {"montant_paye", paye},
+                    {"montant_restant", ::montants::arrondi(montant - paye)}};
+          cumul.insert(commande);
+          t.update(clients, DatabaseService::filtrerColonnes(t, clients, cumul),
                    QStringLiteral("client = ? AND status = 0"), {s.client});
         }
       }

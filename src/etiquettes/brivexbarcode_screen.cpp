@@ -567,53 +567,49 @@ QCoro::Task<> BrivexBareCodeScreen::_menu(QString choix) {
 }
 
 QCoro::Task<> BrivexBareCodeScreen::_envoyer() {
-  QPointer<BrivexBareCodeScreen> self(this);
-  auto& svc = BrivexBareCodeService::instance();
-  if (svc.identifiantCompte().isEmpty()) {
-    _dire(QStringLiteral(
-              "Renseignez votre e-mail ou votre numéro WhatsApp dans l'onglet Profil pour sauvegarder "
-              "vos fiches."),
-          kOrangeBrx);
-    co_return;
-  }
-  setBusy(true);
-  try {
-    const int n = co_await svc.pousser();
-    if (!self) co_return;
-    setBusy(false);
-    _dire(n > 0 ? QString::number(n) + QStringLiteral(" fiche(s) sauvegardée(s) en ligne.")
-                : QStringLiteral("Tout est déjà sauvegardé en ligne."),
-          kVertBrx);
-  } catch (const std::exception& e) {
-    if (!self) co_return;
-    setBusy(false);
-    _dire(QStringLiteral("Sauvegarde impossible : ") + texteErreur(e), kRougeBrx);
-  }
+  return _synchroniser(
+      QStringLiteral("sauvegarder"), [] { return BrivexBareCodeService::instance().pousser(); },
+      [](int n) {
+        return n > 0 ? QString::number(n) + QStringLiteral(" fiche(s) sauvegardée(s) en ligne.")
+                     : QStringLiteral("Tout est déjà sauvegardé en ligne.");
+      },
+      QStringLiteral("Sauvegarde impossible : "));
 }
 
 QCoro::Task<> BrivexBareCodeScreen::_recuperer() {
+  return _synchroniser(
+      QStringLiteral("récupérer"), [] { return BrivexBareCodeService::instance().tirer(); },
+      [this](int n) {
+        _rafraichirListe();
+        return n > 0 ? QString::number(n) + QStringLiteral(" fiche(s) récupérée(s).")
+                     : QStringLiteral("Aucune fiche à récupérer.");
+      },
+      QStringLiteral("Récupération impossible : "));
+}
+
+// Both ways need the account, hold the screen busy and tell a failure alike; `bilan` runs
+// while the screen is still busy, so whatever it redraws is done before the user can act.
+QCoro::Task<> BrivexBareCodeScreen::_synchroniser(QString verbe, std::function<QCoro::Task<int>()> appel,
+                                                  std::function<QString(int)> bilan, QString echec) {
   QPointer<BrivexBareCodeScreen> self(this);
-  auto& svc = BrivexBareCodeService::instance();
-  if (svc.identifiantCompte().isEmpty()) {
-    _dire(QStringLiteral(
-              "Renseignez votre e-mail ou votre numéro WhatsApp dans l'onglet Profil pour récupérer vos "
-              "fiches."),
+  if (BrivexBareCodeService::instance().identifiantCompte().isEmpty()) {
+    _dire(QStringLiteral("Renseignez votre e-mail ou votre numéro WhatsApp dans l'onglet Profil pour %1 vos "
+                         "fiches.")
+              .arg(verbe),
           kOrangeBrx);
     co_return;
   }
   setBusy(true);
   try {
-    const int n = co_await svc.tirer();
+    const int n = co_await appel();
     if (!self) co_return;
-    _rafraichirListe();
+    const QString texte = bilan(n);
     setBusy(false);
-    _dire(n > 0 ? QString::number(n) + QStringLiteral(" fiche(s) récupérée(s).")
-                : QStringLiteral("Aucune fiche à récupérer."),
-          kVertBrx);
+    _dire(texte, kVertBrx);
   } catch (const std::exception& e) {
     if (!self) co_return;
     setBusy(false);
-    _dire(QStringLiteral("Récupération impossible : ") + texteErreur(e), kRougeBrx);
+    _dire(echec + texteErreur(e), kRougeBrx);
   }
 }
 
@@ -652,14 +648,17 @@ QCoro::Task<> BrivexBareCodeScreen::_importer() {
   }
 }
 
+// Both exports refuse an empty list alike.
+Rows BrivexBareCodeScreen::_cartesAExporter() {
+  const Rows cartes = BrivexBareCodeService::instance().produits();
+  if (cartes.isEmpty()) _dire(QStringLiteral("Aucun produit à exporter."), kOrangeBrx);
+  return cartes;
+}
+
 QCoro::Task<> BrivexBareCodeScreen::_exporterExcel() {
-  QPointer<BrivexBareCodeScreen> self(this);
   auto& svc = BrivexBareCodeService::instance();
-  const Rows cartes = svc.produits();
-  if (cartes.isEmpty()) {
-    _dire(QStringLiteral("Aucun produit à exporter."), kOrangeBrx);
-    co_return;
-  }
+  const Rows cartes = _cartesAExporter();
+  if (cartes.isEmpty()) co_return;
   const QString entreprise = enTexte::champ(svc.profil(), "entreprise");
   const QString nom = QStringLiteral("brivexbarcode_") +
                       (entreprise.isEmpty() ? QStringLiteral("produits") : entreprise) + QLatin1Char('_') +
@@ -671,11 +670,8 @@ QCoro::Task<> BrivexBareCodeScreen::_exporterExcel() {
 QCoro::Task<> BrivexBareCodeScreen::_exporterPdf() {
   QPointer<BrivexBareCodeScreen> self(this);
   auto& svc = BrivexBareCodeService::instance();
-  const Rows cartes = svc.produits();
-  if (cartes.isEmpty()) {
-    _dire(QStringLiteral("Aucun produit à exporter."), kOrangeBrx);
-    co_return;
-  }
+  const Rows cartes = _cartesAExporter();
+  if (cartes.isEmpty()) co_return;
   setBusy(true);
   QString chemin;
   try {

@@ -45,6 +45,9 @@ class BrivexBareCodeScreen : public QWidget {
 
  private:
   QCoro::Task<> _charger();
+  Rows _cartesAExporter();
+  QCoro::Task<> _synchroniser(QString verbe, std::function<QCoro::Task<int>()> appel,
+                              std::function<QString(int)> bilan, QString echec);
   void _rafraichirListe();
   void afficherCartes();
   QWidget* _carteProduit(const Row& carte);

@@ -30,6 +30,7 @@
 #include "core/taches.h"
 #include "core/travailleur_base.h"
 #include "succursales/succursal_page_service.h"
+#include "succursales/succursale_switcher.h"
 #include "succursales/succursales_status_icones.h"
 #include "sync/auto_sync_service.h"
 #include "ui/anneau.h"
@@ -60,6 +61,16 @@ std::optional<QJsonObject> objetSP(const ReponseServeur& rep) {
   const QJsonDocument doc = QJsonDocument::fromJson(rep.corps);
   if (!doc.isObject()) return std::nullopt;
   return doc.object();
+}
+
+// The firm's branches as the server lists them; the list and the import both start here.
+QCoro::Task<ReponseServeur> listeServeurSP(QString idm) {
+  const ChampsFormulaire champs{{QStringLiteral("action"), QStringLiteral("get")},
+                                {QStringLiteral("idm"), idm}};
+  ReponseServeur rep = co_await ServeurClient::instance().postFormulaire(SuccursalPage::kChemin, champs,
+                                                                         SuccursalPage::kDelaiMs);
+  journalSP(QStringLiteral("Réponse serveur get: ") + rep.texte());
+  co_return rep;
 }
 
 QString messageOuSP(const QJsonObject& o, const QString& defaut) {
@@ -339,11 +350,8 @@ QCoro::Task<> SuccursalPage::_loadSuccursals() {
   Rows liste;
   try {
     if (_enLigne) {
-      const ChampsFormulaire champs{{QStringLiteral("action"), QStringLiteral("get")},
-                                    {QStringLiteral("idm"), _idm}};
-      const ReponseServeur rep = co_await ServeurClient::instance().postFormulaire(kChemin, champs, kDelaiMs);
+      const ReponseServeur rep = co_await listeServeurSP(_idm);
       if (!self) co_return;
-      journalSP(QStringLiteral("Réponse serveur get: ") + rep.texte());
       const auto o = objetSP(rep);
       if (rep.statutHttp == 200 && o && serveur::status(*o)) {
         for (const QJsonValue& v : serveur::data(*o).toArray()) {
@@ -499,10 +507,30 @@ void SuccursalPage::_showAddSuccursalDialog() {
   dlg.d->open();
 }
 
+// Adding and renaming post the branch and refuse it alike; the caller acts only on a yes.
+QCoro::Task<bool> SuccursalPage::_posterSuccursale(ChampsFormulaire champs, QString sansReponse,
+                                                   QString refus) {
+  QPointer<SuccursalPage> self(this);
+  const ReponseServeur rep = co_await ServeurClient::instance().postFormulaire(kChemin, champs, kDelaiMs);
+  if (!self) co_return false;
+  journalSP(QStringLiteral("Réponse ") + champs.value(0).second + QStringLiteral(": ") + rep.texte());
+  const auto o = objetSP(rep);
+  if (!o) {
+    Avis::erreur(sansReponse, Avis::kDureeLongueMs, window());
+  } else if (rep.statutHttp != 200) {
+    Avis::erreur(QStringLiteral("Erreur serveur (") + QString::number(rep.statutHttp) + QLatin1Char(')'),
+                 Avis::kDureeLongueMs, window());
+  } else if (!serveur::status(*o)) {
+    Avis::erreur(messageOuSP(*o, refus), Avis::kDureeLongueMs, window());
+  } else {
+    co_return true;
+  }
+  co_return false;
+}
+
 QCoro::Task<bool> SuccursalPage::_addSuccursal(QString nom, QString secteur) {
   QPointer<SuccursalPage> self(this);
   setOccupe(true);
-  bool ok = false;
   if (!_aIdm) {
     Avis::erreur(QStringLiteral("Erreur de connexion au serveur. Vérifier votre connexion internet."),
                  Avis::kDureeLongueMs, window());
@@ -513,20 +541,11 @@ QCoro::Task<bool> SuccursalPage::_addSuccursal(QString nom, QString secteur) {
                                 {QStringLiteral("nom_succursal"), nom},
                                 {QStringLiteral("secteur"), secteur},
                                 {QStringLiteral("idm"), _idm}};
-  const ReponseServeur rep = co_await ServeurClient::instance().postFormulaire(kChemin, champs, kDelaiMs);
+  const bool ok = co_await _posterSuccursale(
+      champs, QStringLiteral("Erreur de connexion au serveur. Vérifier votre connexion internet."),
+      QStringLiteral("Erreur inconnue"));
   if (!self) co_return false;
-  journalSP(QStringLiteral("Réponse add: ") + rep.texte());
-  const auto o = objetSP(rep);
-  if (!o) {
-    Avis::erreur(QStringLiteral("Erreur de connexion au serveur. Vérifier votre connexion internet."),
-                 Avis::kDureeLongueMs, window());
-  } else if (rep.statutHttp != 200) {
-    Avis::erreur(QStringLiteral("Erreur serveur (") + QString::number(rep.statutHttp) + QLatin1Char(')'),
-                 Avis::kDureeLongueMs, window());
-  } else if (!serveur::status(*o)) {
-    Avis::erreur(messageOuSP(*o, QStringLiteral("Erreur inconnue")), Avis::kDureeLongueMs, window());
-  } else {
-    ok = true;
+  if (ok) {
     co_await synchroniserCategories();
     if (!self) co_return true;
     co_await _loadSuccursals();
@@ -569,26 +588,16 @@ void SuccursalPage::_showEditSuccursalDialog(const Row& s) {
 QCoro::Task<bool> SuccursalPage::_updateSuccursal(QString id, QString nom, QString secteur) {
   QPointer<SuccursalPage> self(this);
   setOccupe(true);
-  bool ok = false;
   // The firm's id lets the server refuse another firm's branch.
   const ChampsFormulaire champs{{QStringLiteral("action"), QStringLiteral("update")},
                                 {QStringLiteral("id"), id},
                                 {QStringLiteral("nom_succursal"), nom},
                                 {QStringLiteral("secteur"), secteur},
                                 {QStringLiteral("idm"), _idm}};
-  const ReponseServeur rep = co_await ServeurClient::instance().postFormulaire(kChemin, champs, kDelaiMs);
+  const bool ok = co_await _posterSuccursale(champs, QStringLiteral("Erreur de connexion au serveur"),
+                                             QStringLiteral("Erreur mise à jour"));
   if (!self) co_return false;
-  journalSP(QStringLiteral("Réponse update: ") + rep.texte());
-  const auto o = objetSP(rep);
-  if (!o) {
-    Avis::erreur(QStringLiteral("Erreur de connexion au serveur"), Avis::kDureeLongueMs, window());
-  } else if (rep.statutHttp != 200) {
-    Avis::erreur(QStringLiteral("Erreur serveur (") + QString::number(rep.statutHttp) + QLatin1Char(')'),
-                 Avis::kDureeLongueMs, window());
-  } else if (!serveur::status(*o)) {
-    Avis::erreur(messageOuSP(*o, QStringLiteral("Erreur mise à jour")), Avis::kDureeLongueMs, window());
-  } else {
-    ok = true;
+  if (ok) {
     try {
       DatabaseService::instance().rawUpdate(
           QStringLiteral("UPDATE succursal SET nom_succursal = ?, secteur = ? WHERE id_suc = ?"),
@@ -633,16 +642,7 @@ void SuccursalPage::_showSwitchSuccursalDialog(const Row& s) {
 }
 
 void SuccursalPage::basculer(const Row& s) {
-  const QString id = enTexte::champ(s, "id_suc");
-  const QString nom = enTexte::champ(s, "nom_succursal");
-  const QString secteur = enTexte::champ(s, "secteur");
-  auto& p = PreferencesStore::instance();
-  p.ecrireEnLot([&] {
-    p.setString(QStringLiteral("idsuc"), id);
-    if (!nom.isEmpty()) p.setString(QStringLiteral("nomsuccursale"), nom);
-    if (!secteur.isEmpty()) p.setString(QStringLiteral("secteur"), secteur);
-  });
-  _idsuc = id;
+  _idsuc = SuccursaleSwitcher::retenir(s);
   Avis::succes(QStringLiteral("Succursale changée"), Avis::kDureeCourteMs, window());
   afficher();
 }
@@ -652,11 +652,8 @@ void SuccursalPage::basculer(const Row& s) {
 QCoro::Task<> SuccursalPage::synchroniserCategories() {
   QPointer<SuccursalPage> self(this);
   setOccupe(true);
-  const ChampsFormulaire champs{{QStringLiteral("action"), QStringLiteral("get")},
-                                {QStringLiteral("idm"), _idm}};
-  const ReponseServeur rep = co_await ServeurClient::instance().postFormulaire(kChemin, champs, kDelaiMs);
+  const ReponseServeur rep = co_await listeServeurSP(_idm);
   if (!self) co_return;
-  journalSP(QStringLiteral("Réponse serveur get: ") + rep.texte());
   const auto o = objetSP(rep);
   if (!o) {
     Avis::erreur(QStringLiteral("Erreur de connexion"), Avis::kDureeLongueMs, window());

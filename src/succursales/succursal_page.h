@@ -1,6 +1,8 @@
 #pragma once
 
 #include <qcoro/qcorotask.h>
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <QWidget>
 #include <functional>
@@ -60,6 +62,8 @@ class SuccursalPage : public QWidget {
   void _cleanInvalidSuccursals();
   void _filterSuccursals();
   void setOccupe(bool occupe);
+  QCoro::Task<bool> _posterSuccursale(QList<QPair<QString, QString>> champs, QString sansReponse,
+                                      QString refus);
   void setCopie(bool copie);
   void afficher();
   QWidget* carte(const Row& s);

@@ -17,6 +17,7 @@
 #include "core/executor.h"
 #include "core/serveur_client.h"
 #include "core/taches.h"
+#include "succursales/succursales_status_icones.h"
 #include "ui/clavier.h"
 #include "ui/dialogue_date.h"
 #include "ui/disposition.h"
@@ -37,16 +38,7 @@ void dessinerQuatreCarres(QPainter& p, const QSizeF& t, const QColor& c) {
 }
 
 void dessinerBoutique(QPainter& p, const QSizeF& t, const QColor& c) {
-  const double w = t.width();
-  p.setPen(QPen(c, 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-  p.setBrush(Qt::NoBrush);
-  // Awning, front and door.
-  p.drawLine(QPointF(w * 0.15, w * 0.25), QPointF(w * 0.85, w * 0.25));
-  p.drawLine(QPointF(w * 0.15, w * 0.25), QPointF(w * 0.10, w * 0.42));
-  p.drawLine(QPointF(w * 0.85, w * 0.25), QPointF(w * 0.90, w * 0.42));
-  p.drawLine(QPointF(w * 0.10, w * 0.42), QPointF(w * 0.90, w * 0.42));
-  p.drawRect(QRectF(w * 0.18, w * 0.42, w * 0.64, w * 0.40));
-  p.drawRect(QRectF(w * 0.42, w * 0.58, w * 0.16, w * 0.24));
+  iconesSuc::boutiqueTrait(p, t, c, 1.6);
 }
 
 void dessinerCoche(QPainter& p, const QSizeF& t, const QColor& c) {

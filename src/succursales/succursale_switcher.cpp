@@ -192,7 +192,7 @@ QCoro::Task<> SuccursaleSwitcher::_ouvrirSelecteur() {
   _appliquer(lignes[*choix]);
 }
 
-void SuccursaleSwitcher::_appliquer(const Row& s) {
+QString SuccursaleSwitcher::retenir(const Row& s) {
   const QString id = enTexte::champ(s, "id_suc");
   const QString nom = enTexte::champ(s, "nom_succursal");
   const QString secteur = enTexte::champ(s, "secteur");
@@ -202,6 +202,12 @@ void SuccursaleSwitcher::_appliquer(const Row& s) {
     if (!nom.isEmpty()) p.setString(QStringLiteral("nomsuccursale"), nom);
     if (!secteur.isEmpty()) p.setString(QStringLiteral("secteur"), secteur);
   });
+  return id;
+}
+
+void SuccursaleSwitcher::_appliquer(const Row& s) {
+  const QString id = retenir(s);
+  const QString nom = enTexte::champ(s, "nom_succursal");
   _idsuc = id;
   if (crochets().evaluerImportInitial) crochets().evaluerImportInitial();
   if (crochets().kick) crochets().kick();

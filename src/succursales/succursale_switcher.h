@@ -31,6 +31,9 @@ class SuccursaleSwitcher : public QWidget {
 
   QCoro::Task<> _ouvrirSelecteur();
   void _appliquer(const Row& succursale);
+  // Makes the branch the device's own in the preferences (a blank name or sector keeps the old one);
+  // its id.
+  static QString retenir(const Row& succursale);
 
  Q_SIGNALS:
   void chargementTermine();

@@ -11,9 +11,11 @@ QPen traitSuc(const QColor& c, double epaisseur = 1.7) {
 
 namespace iconesSuc {
 
-void boutique(QPainter& p, const QSizeF& t, const QColor& c) {
+void boutique(QPainter& p, const QSizeF& t, const QColor& c) { boutiqueTrait(p, t, c, 1.7); }
+
+void boutiqueTrait(QPainter& p, const QSizeF& t, const QColor& c, double epaisseur) {
   const double w = t.width();
-  p.setPen(traitSuc(c));
+  p.setPen(traitSuc(c, epaisseur));
   p.setBrush(Qt::NoBrush);
   // Awning, front and door.
   p.drawLine(QPointF(w * 0.15, w * 0.25), QPointF(w * 0.85, w * 0.25));

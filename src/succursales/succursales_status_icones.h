@@ -7,6 +7,8 @@ class QColor;
 // Line icons of the branch screens, drawn in a box of the given size.
 namespace iconesSuc {
 void boutique(QPainter& p, const QSizeF& t, const QColor& c);
+// The picker's rows draw it a shade finer.
+void boutiqueTrait(QPainter& p, const QSizeF& t, const QColor& c, double epaisseur);
 void actualiser(QPainter& p, const QSizeF& t, const QColor& c);
 void fermer(QPainter& p, const QSizeF& t, const QColor& c);
 void nuageBarre(QPainter& p, const QSizeF& t, const QColor& c);
