@@ -37,18 +37,6 @@ double toDouble(const QVariant& v) { return lecteurNombre::valeur(v).value_or(0)
 namespace {
 using nombresVente::toDouble;
 
-// The cart refuses a second write while one runs, and is free again however the write ends.
-class Occupation {
- public:
-  explicit Occupation(bool& occupe) : _occupe(occupe) { _occupe = true; }
-  ~Occupation() { _occupe = false; }
-  Occupation(const Occupation&) = delete;
-  Occupation& operator=(const Occupation&) = delete;
-
- private:
-  bool& _occupe;
-};
-
 qint64 idProduitDe(const QVariant& v) {
   bool ok = false;
   const qint64 id = v.toString().trimmed().toLongLong(&ok);
@@ -76,6 +64,18 @@ Rows rowsDe(const QJsonValue& v) {
 
 void notifierVentes() { AutoSyncService::instance().notifyWrite(QStringLiteral("ventes")); }
 }  // namespace
+
+// The cart refuses a second write while one runs, and is free again however the write ends.
+class PanierVentes::Occupation {
+ public:
+  explicit Occupation(bool& occupe) : _occupe(occupe) { _occupe = true; }
+  ~Occupation() { _occupe = false; }
+  Occupation(const Occupation&) = delete;
+  Occupation& operator=(const Occupation&) = delete;
+
+ private:
+  bool& _occupe;
+};
 
 ReglagesVentes ReglagesVentes::depuisPreferences() {
   ReglagesVentes r;
