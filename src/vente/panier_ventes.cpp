@@ -65,6 +65,18 @@ Rows rowsDe(const QJsonValue& v) {
 void notifierVentes() { AutoSyncService::instance().notifyWrite(QStringLiteral("ventes")); }
 }  // namespace
 
+// The cart refuses a second write while one runs, and is free again however the write ends.
+class PanierVentes::Occupation {
+ public:
+  explicit Occupation(bool& occupe) : _occupe(occupe) { _occupe = true; }
+  ~Occupation() { _occupe = false; }
+  Occupation(const Occupation&) = delete;
+  Occupation& operator=(const Occupation&) = delete;
+
+ private:
+  bool& _occupe;
+};
+
 ReglagesVentes ReglagesVentes::depuisPreferences() {
   ReglagesVentes r;
   r.enLigne = preference::texte("internet_only", QStringLiteral("non")) == QLatin1String("oui");
@@ -383,37 +395,31 @@ QCoro::Task<EcritureVente> PanierVentes::ajouter(Row produit, std::optional<doub
   EcritureVente resultat;
   if (_occupe) co_return resultat;
   auto garde = shared_from_this();
-  _occupe = true;
-  try {
-    const double q = quantite.value_or(quantiteDuPas());
-    const qint64 id = idProduitDe(produit.value(QStringLiteral("id")));
-    produit.insert(QStringLiteral("id"), id);
-    const QString nature = enTexte::champ(produit, "nature");
-    const double pv = lecteurNombre::champ(produit, "pv");
-    const double t = lecteurNombre::champ(produit, "tva") * pv / 100.0;
-    const double remise = lecteurNombre::champ(produit, "remise");
-    const Row ligne = LigneVente::nouvelleLignePanier(produit, q, LigneVente::Contexte::depuisPreferences());
-    const bool etaitLa = _statsFor(id).totalCount > 0;
-    const bool lots = lotsActifs(nature);
-    if (_r.enLigne) {
-      resultat.nouveauStock = co_await ajouterEnLigne(produit, ligne, q, lots);
-      if (nature != QLatin1String("Produit")) resultat.nouveauStock.reset();
-    } else {
-      resultat.nouveauStock = ajouterLocal(produit, ligne, q, lots);
-      notifierVentes();
-    }
-    FiguresVente& f = _stats[id];
-    f.totalCount += q;
-    f.Remise += remise * q;
-    f.totalMontant += pv * q + t * q;
-    _applyLocalTotalsDelta(etaitLa ? std::nullopt : std::optional<bool>(true),
-                           enTexte::champ(produit, "devise"), pv * q + t * q, remise * q);
-    resultat.fait = true;
-  } catch (...) {
-    _occupe = false;
-    throw;
+  const Occupation occupation(_occupe);
+  const double q = quantite.value_or(quantiteDuPas());
+  const qint64 id = idProduitDe(produit.value(QStringLiteral("id")));
+  produit.insert(QStringLiteral("id"), id);
+  const QString nature = enTexte::champ(produit, "nature");
+  const double pv = lecteurNombre::champ(produit, "pv");
+  const double t = lecteurNombre::champ(produit, "tva") * pv / 100.0;
+  const double remise = lecteurNombre::champ(produit, "remise");
+  const Row ligne = LigneVente::nouvelleLignePanier(produit, q, LigneVente::Contexte::depuisPreferences());
+  const bool etaitLa = _statsFor(id).totalCount > 0;
+  const bool lots = lotsActifs(nature);
+  if (_r.enLigne) {
+    resultat.nouveauStock = co_await ajouterEnLigne(produit, ligne, q, lots);
+    if (nature != QLatin1String("Produit")) resultat.nouveauStock.reset();
+  } else {
+    resultat.nouveauStock = ajouterLocal(produit, ligne, q, lots);
+    notifierVentes();
   }
-  _occupe = false;
+  FiguresVente& f = _stats[id];
+  f.totalCount += q;
+  f.Remise += remise * q;
+  f.totalMontant += pv * q + t * q;
+  _applyLocalTotalsDelta(etaitLa ? std::nullopt : std::optional<bool>(true),
+                         enTexte::champ(produit, "devise"), pv * q + t * q, remise * q);
+  resultat.fait = true;
   co_return resultat;
 }
 
@@ -545,59 +551,53 @@ QCoro::Task<EcritureVente> PanierVentes::_saveModifiedProduct(EditionLigne e) {
   EcritureVente resultat;
   if (_occupe) co_return resultat;
   auto garde = shared_from_this();
-  _occupe = true;
-  try {
-    const FiguresVente avant = _statsFor(e.idProduit);
-    const bool etaitLa = avant.totalCount > 0;
-    const bool seraLa = e.quantite > 0;
-    double montant = 0, remise = 0, retail = e.quantite;
-    QString devise;
-    std::optional<double> stock = e.stock;
-    if (_r.enLigne) {
-      const QString venteSansStock =
-          preference::estOui("vendre_sans_stock") ? QStringLiteral("oui") : QStringLiteral("non");
-      const ChampsFormulaire champs{
-          {QStringLiteral("produit_id"), QString::number(e.idProduit)},
-          {QStringLiteral("new_qte"), enTexte::decimal(e.quantite)},
-          {QStringLiteral("new_remise"), enTexte::decimal(e.remise)},
-          {QStringLiteral("new_pv"), enTexte::decimal(e.prix)},
-          {QStringLiteral("idm"), _r.idm},
-          {QStringLiteral("id_suc"), _r.idSuc},
-          {QStringLiteral("apply_gros"), e.gros ? QStringLiteral("1") : QStringLiteral("0")},
-          {QStringLiteral("facture"), _r.idUser},
-          {QStringLiteral("controle_stock"), QStringLiteral("oui")},
-          {QStringLiteral("vendre_sans_stock"), venteSansStock},
-          {QStringLiteral("vente_stock_insuffisant"),
-           preference::texte("vente_stock_insuffisant", QStringLiteral("non"))}};
-      const QJsonObject o = (co_await _callApi(QStringLiteral("update_vente"), champs)).toObject();
-      devise = serveur::texte(o.value(QStringLiteral("devise")));
-      montant = toDouble(o.value(QStringLiteral("new_total_montant")).toVariant());
-      remise = toDouble(o.value(QStringLiteral("new_total_remise")).toVariant());
-      if (o.contains(QStringLiteral("new_stock")))
-        stock = toDouble(o.value(QStringLiteral("new_stock")).toVariant());
-      // The answer carries no retail quantity: the figures keep retail units from the product's own ratio.
-      if (e.gros && e.qteParGros > 0) retail = e.quantite * e.qteParGros;
-    } else {
-      const std::optional<double> recalcule = editerLocal(e, montant, remise, retail, devise);
-      if (recalcule) stock = recalcule;
-      notifierVentes();
-    }
-    if (e.nature == QLatin1String("Produit")) resultat.nouveauStock = stock;
-    if (seraLa)
-      _stats.insert(e.idProduit, {retail, remise, montant});
-    else
-      _stats.remove(e.idProduit);
-    if (devise.isEmpty() && !_totaux.isEmpty()) devise = _totaux.firstKey();
-    std::optional<bool> compte;
-    if (!etaitLa && seraLa) compte = true;
-    if (etaitLa && !seraLa) compte = false;
-    _applyLocalTotalsDelta(compte, devise, montant - avant.totalMontant, remise - avant.Remise);
-    resultat.fait = true;
-  } catch (...) {
-    _occupe = false;
-    throw;
+  const Occupation occupation(_occupe);
+  const FiguresVente avant = _statsFor(e.idProduit);
+  const bool etaitLa = avant.totalCount > 0;
+  const bool seraLa = e.quantite > 0;
+  double montant = 0, remise = 0, retail = e.quantite;
+  QString devise;
+  std::optional<double> stock = e.stock;
+  if (_r.enLigne) {
+    const QString venteSansStock =
+        preference::estOui("vendre_sans_stock") ? QStringLiteral("oui") : QStringLiteral("non");
+    const ChampsFormulaire champs{
+        {QStringLiteral("produit_id"), QString::number(e.idProduit)},
+        {QStringLiteral("new_qte"), enTexte::decimal(e.quantite)},
+        {QStringLiteral("new_remise"), enTexte::decimal(e.remise)},
+        {QStringLiteral("new_pv"), enTexte::decimal(e.prix)},
+        {QStringLiteral("idm"), _r.idm},
+        {QStringLiteral("id_suc"), _r.idSuc},
+        {QStringLiteral("apply_gros"), e.gros ? QStringLiteral("1") : QStringLiteral("0")},
+        {QStringLiteral("facture"), _r.idUser},
+        {QStringLiteral("controle_stock"), QStringLiteral("oui")},
+        {QStringLiteral("vendre_sans_stock"), venteSansStock},
+        {QStringLiteral("vente_stock_insuffisant"),
+         preference::texte("vente_stock_insuffisant", QStringLiteral("non"))}};
+    const QJsonObject o = (co_await _callApi(QStringLiteral("update_vente"), champs)).toObject();
+    devise = serveur::texte(o.value(QStringLiteral("devise")));
+    montant = toDouble(o.value(QStringLiteral("new_total_montant")).toVariant());
+    remise = toDouble(o.value(QStringLiteral("new_total_remise")).toVariant());
+    if (o.contains(QStringLiteral("new_stock")))
+      stock = toDouble(o.value(QStringLiteral("new_stock")).toVariant());
+    // The answer carries no retail quantity: the figures keep retail units from the product's own ratio.
+    if (e.gros && e.qteParGros > 0) retail = e.quantite * e.qteParGros;
+  } else {
+    const std::optional<double> recalcule = editerLocal(e, montant, remise, retail, devise);
+    if (recalcule) stock = recalcule;
+    notifierVentes();
   }
-  _occupe = false;
+  if (e.nature == QLatin1String("Produit")) resultat.nouveauStock = stock;
+  if (seraLa)
+    _stats.insert(e.idProduit, {retail, remise, montant});
+  else
+    _stats.remove(e.idProduit);
+  if (devise.isEmpty() && !_totaux.isEmpty()) devise = _totaux.firstKey();
+  std::optional<bool> compte;
+  if (!etaitLa && seraLa) compte = true;
+  if (etaitLa && !seraLa) compte = false;
+  _applyLocalTotalsDelta(compte, devise, montant - avant.totalMontant, remise - avant.Remise);
+  resultat.fait = true;
   co_return resultat;
 }
 
@@ -712,42 +712,36 @@ QCoro::Task<EcritureVente> PanierVentes::_supprimerArticle(Row ligne) {
   EcritureVente resultat;
   if (_occupe) co_return resultat;
   auto garde = shared_from_this();
-  _occupe = true;
-  try {
-    const QVariant idLigne = ligne.value(QStringLiteral("id"));
-    const QString devise = enTexte::champ(ligne, "devise");
-    if (_r.enLigne) {
-      const ChampsFormulaire champs{{QStringLiteral("vente_id"), idLigne.toString()},
-                                    {QStringLiteral("idm"), _r.idm},
-                                    {QStringLiteral("id_suc"), _r.idSuc}};
-      const QJsonObject o = (co_await _callApi(QStringLiteral("delete_vente"), champs)).toObject();
-      if (o.contains(QStringLiteral("new_stock")))
-        resultat.nouveauStock = toDouble(o.value(QStringLiteral("new_stock")).toVariant());
-    } else {
-      const bool produit = enTexte::champ(ligne, "nature") == QLatin1String("Produit");
-      DatabaseService::instance().transaction([&](Executor& tx) {
-        const Rows p = tx.rawQuery(QStringLiteral("SELECT barcode FROM produits WHERE id = ?"),
-                                   {ligne.value(QStringLiteral("id_produit"))});
-        const QString barcode =
-            p.isEmpty() ? QString() : StockService::bcStr(p.first().value(QStringLiteral("barcode")));
-        if (!p.isEmpty() && produit) StockService::ensureReportInitial(tx, barcode, _r.idSuc, _r.idm);
-        tx.deleteRows(QStringLiteral("ventes"), QStringLiteral("id = ?"), {idLigne});
-        if (!p.isEmpty() && produit)
-          resultat.nouveauStock = StockService::recomputeProduit(tx, barcode, _r.idSuc, _r.idm);
-      });
-      notifierVentes();
-    }
-    bool ok = false;
-    const qint64 idProduit = ligne.value(QStringLiteral("id_produit")).toString().trimmed().toLongLong(&ok);
-    _stats.remove(ok ? idProduit : -1);
-    _applyLocalTotalsDelta(false, devise,
-                           -(lecteurNombre::champ(ligne, "tot_pv") + lecteurNombre::champ(ligne, "tva")),
-                           -lecteurNombre::champ(ligne, "remise"));
-    resultat.fait = true;
-  } catch (...) {
-    _occupe = false;
-    throw;
+  const Occupation occupation(_occupe);
+  const QVariant idLigne = ligne.value(QStringLiteral("id"));
+  const QString devise = enTexte::champ(ligne, "devise");
+  if (_r.enLigne) {
+    const ChampsFormulaire champs{{QStringLiteral("vente_id"), idLigne.toString()},
+                                  {QStringLiteral("idm"), _r.idm},
+                                  {QStringLiteral("id_suc"), _r.idSuc}};
+    const QJsonObject o = (co_await _callApi(QStringLiteral("delete_vente"), champs)).toObject();
+    if (o.contains(QStringLiteral("new_stock")))
+      resultat.nouveauStock = toDouble(o.value(QStringLiteral("new_stock")).toVariant());
+  } else {
+    const bool produit = enTexte::champ(ligne, "nature") == QLatin1String("Produit");
+    DatabaseService::instance().transaction([&](Executor& tx) {
+      const Rows p = tx.rawQuery(QStringLiteral("SELECT barcode FROM produits WHERE id = ?"),
+                                 {ligne.value(QStringLiteral("id_produit"))});
+      const QString barcode =
+          p.isEmpty() ? QString() : StockService::bcStr(p.first().value(QStringLiteral("barcode")));
+      if (!p.isEmpty() && produit) StockService::ensureReportInitial(tx, barcode, _r.idSuc, _r.idm);
+      tx.deleteRows(QStringLiteral("ventes"), QStringLiteral("id = ?"), {idLigne});
+      if (!p.isEmpty() && produit)
+        resultat.nouveauStock = StockService::recomputeProduit(tx, barcode, _r.idSuc, _r.idm);
+    });
+    notifierVentes();
   }
-  _occupe = false;
+  bool ok = false;
+  const qint64 idProduit = ligne.value(QStringLiteral("id_produit")).toString().trimmed().toLongLong(&ok);
+  _stats.remove(ok ? idProduit : -1);
+  _applyLocalTotalsDelta(false, devise,
+                         -(lecteurNombre::champ(ligne, "tot_pv") + lecteurNombre::champ(ligne, "tva")),
+                         -lecteurNombre::champ(ligne, "remise"));
+  resultat.fait = true;
   co_return resultat;
 }

@@ -125,6 +125,7 @@ class PanierVentes : public std::enable_shared_from_this<PanierVentes> {
   std::optional<double> editerLocal(const EditionLigne& e, double& montant, double& remise, double& retail,
                                     QString& devise);
   ChampsFormulaire champsBasket() const;
+  class Occupation;
 
   ReglagesVentes _r;
   QHash<qint64, FiguresVente> _stats;

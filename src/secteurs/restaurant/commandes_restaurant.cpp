@@ -71,6 +71,34 @@ void supprimerAutresCMR(Executor& t, const Rows& lignes) {
     t.deleteRows(QStringLiteral("ventes"), QStringLiteral("id = ?"), {lignes[i].value(QStringLiteral("id"))});
 }
 
+// Who writes the line and when, the same in a new line's form and an edited one's.
+ChampsFormulaire champsVenteCMR(const QString& devise, const ContexteCommande& c, const QString& iu) {
+  return ChampsFormulaire{{QStringLiteral("devise"), devise},
+                          {QStringLiteral("serveur"), c.serveur},
+                          {QStringLiteral("id_user"), c.email},
+                          {QStringLiteral("user"), c.nom},
+                          {QStringLiteral("iu"), iu},
+                          {QStringLiteral("mois"), c.quand.toString(QStringLiteral("MM"))},
+                          {QStringLiteral("annee"), c.quand.toString(QStringLiteral("yyyy"))},
+                          {QStringLiteral("date_operation"), c.quand.toString(QStringLiteral("yyyy-MM-dd"))}};
+}
+
+// An online write's answer: none, a refusal and its message, or the stock it left.
+void lireIssueEnLigneCMR(IssueCommande& r, const std::optional<QJsonObject>& rep) {
+  if (!rep) {
+    r.connexion = true;
+    return;
+  }
+  if (!apiRired::succes(rep)) {
+    const QString m = rep->value(QStringLiteral("message")).toString();
+    r.message = m.isEmpty() ? QStringLiteral("Erreur serveur") : m;
+    return;
+  }
+  if (rep->value(QStringLiteral("new_stock")).isDouble())
+    r.nouveauStock = rep->value(QStringLiteral("new_stock")).toDouble();
+  r.ecrit = true;
+}
+
 ChampsFormulaire champsEnregistrerCMR(const Row& produit, const ContexteCommande& c, const QString& iu,
                                       const QString& categorie) {
   const QString idProduit = produit.value(QStringLiteral("id")).toString();
@@ -89,16 +117,9 @@ ChampsFormulaire champsEnregistrerCMR(const Row& produit, const ContexteCommande
                           {QStringLiteral("nature"), texte("nature")},
                           {QStringLiteral("barcode"), texte("barcode")},
                           {QStringLiteral("id_categorie"), texte("id_categorie")},
-                          {QStringLiteral("categorie_rired"), categorie},
-                          {QStringLiteral("devise"), texte("devise")},
-                          {QStringLiteral("serveur"), c.serveur},
-                          {QStringLiteral("id_user"), c.email},
-                          {QStringLiteral("user"), c.nom},
-                          {QStringLiteral("iu"), iu},
-                          {QStringLiteral("mois"), c.quand.toString(QStringLiteral("MM"))},
-                          {QStringLiteral("annee"), c.quand.toString(QStringLiteral("yyyy"))},
-                          {QStringLiteral("date_operation"), c.quand.toString(QStringLiteral("yyyy-MM-dd"))},
-                          {QStringLiteral("vendresansstock"), c.vendreSansStock},
+                          {QStringLiteral("categorie_rired"), categorie}} +
+         champsVenteCMR(texte("devise"), c, iu) +
+         ChampsFormulaire{{QStringLiteral("vendresansstock"), c.vendreSansStock},
                           {QStringLiteral("vente_stock_insuffisant"), c.venteStockInsuffisant}};
 }
 
@@ -111,39 +132,32 @@ ChampsFormulaire champsModifierCMR(const Row& prod, const EditionLigneTable& e, 
     return commandesRestaurant::decimal(l.value(QLatin1String(cle)).toDouble());
   };
   const auto nonSiVide = [](const QString& v) { return v.isEmpty() ? QStringLiteral("non") : v; };
-  return ChampsFormulaire{
-      {QStringLiteral("action"), QStringLiteral("modifier_vente")},
-      {QStringLiteral("id_produit"), e.idProduit},
-      {QStringLiteral("tableid"), c.table},
-      {QStringLiteral("facture"), c.userId},
-      {QStringLiteral("produit"), texte("produit")},
-      {QStringLiteral("pv_gros"), commandesRestaurant::decimal(e.prix)},
-      {QStringLiteral("qte_converti"), reel("qte")},
-      {QStringLiteral("qte_controller"), commandesRestaurant::decimal(e.quantite)},
-      {QStringLiteral("pv"), reel("pv")},
-      {QStringLiteral("pa"), reel("pa")},
-      {QStringLiteral("remise"), reel("remise")},
-      {QStringLiteral("tva"), reel("tva")},
-      {QStringLiteral("tot_pa"), reel("tot_pa")},
-      {QStringLiteral("tot_pv"), reel("tot_pv")},
-      {QStringLiteral("unite_vente"), l.value(QStringLiteral("unite_vente")).toString()},
-      {QStringLiteral("nature"), texte("nature")},
-      {QStringLiteral("barcode"), texte("barcode")},
-      {QStringLiteral("id_categorie"), texte("id_categorie")},
-      {QStringLiteral("devise"), texte("devise")},
-      {QStringLiteral("serveur"), c.serveur},
-      {QStringLiteral("id_user"), c.email},
-      {QStringLiteral("user"), c.nom},
-      {QStringLiteral("iu"), iu},
-      {QStringLiteral("mois"), c.quand.toString(QStringLiteral("MM"))},
-      {QStringLiteral("annee"), c.quand.toString(QStringLiteral("yyyy"))},
-      {QStringLiteral("date_operation"), c.quand.toString(QStringLiteral("yyyy-MM-dd"))},
-      {QStringLiteral("insert_ajustement"), QStringLiteral("false")},
-      {QStringLiteral("is_produit"),
-       estProduitCMR(*produit) ? QStringLiteral("true") : QStringLiteral("false")},
-      {QStringLiteral("vendresansstock"), nonSiVide(preference::texte(QStringLiteral("vendre_sans_stock")))},
-      {QStringLiteral("vente_stock_insuffisant"),
-       nonSiVide(preference::texte(QStringLiteral("vente_stock_insuffisant")))}};
+  return ChampsFormulaire{{QStringLiteral("action"), QStringLiteral("modifier_vente")},
+                          {QStringLiteral("id_produit"), e.idProduit},
+                          {QStringLiteral("tableid"), c.table},
+                          {QStringLiteral("facture"), c.userId},
+                          {QStringLiteral("produit"), texte("produit")},
+                          {QStringLiteral("pv_gros"), commandesRestaurant::decimal(e.prix)},
+                          {QStringLiteral("qte_converti"), reel("qte")},
+                          {QStringLiteral("qte_controller"), commandesRestaurant::decimal(e.quantite)},
+                          {QStringLiteral("pv"), reel("pv")},
+                          {QStringLiteral("pa"), reel("pa")},
+                          {QStringLiteral("remise"), reel("remise")},
+                          {QStringLiteral("tva"), reel("tva")},
+                          {QStringLiteral("tot_pa"), reel("tot_pa")},
+                          {QStringLiteral("tot_pv"), reel("tot_pv")},
+                          {QStringLiteral("unite_vente"), l.value(QStringLiteral("unite_vente")).toString()},
+                          {QStringLiteral("nature"), texte("nature")},
+                          {QStringLiteral("barcode"), texte("barcode")},
+                          {QStringLiteral("id_categorie"), texte("id_categorie")}} +
+         champsVenteCMR(texte("devise"), c, iu) +
+         ChampsFormulaire{{QStringLiteral("insert_ajustement"), QStringLiteral("false")},
+                          {QStringLiteral("is_produit"),
+                           estProduitCMR(*produit) ? QStringLiteral("true") : QStringLiteral("false")},
+                          {QStringLiteral("vendresansstock"),
+                           nonSiVide(preference::texte(QStringLiteral("vendre_sans_stock")))},
+                          {QStringLiteral("vente_stock_insuffisant"),
+                           nonSiVide(preference::texte(QStringLiteral("vente_stock_insuffisant")))}};
 }
 
 const QString& kVentesCMR();
@@ -613,19 +627,8 @@ QCoro::Task<IssueCommande> CommandesRestaurant::ajouter(Row produit, ContexteCom
     const ChampsFormulaire champs = champsEnregistrerCMR(produit, c, iu, categorie);
     const auto rep = co_await apiRired::poster(champs);
     r.barcode = produit.value(QStringLiteral("barcode")).toString();
-    if (!rep) {
-      r.connexion = true;
-      co_return r;
-    }
-    if (!apiRired::succes(rep)) {
-      const QString m = rep->value(QStringLiteral("message")).toString();
-      r.message = m.isEmpty() ? QStringLiteral("Erreur serveur") : m;
-      co_return r;
-    }
-    if (rep->value(QStringLiteral("new_stock")).isDouble())
-      r.nouveauStock = rep->value(QStringLiteral("new_stock")).toDouble();
-    _enAttente.remove(idProduit);
-    r.ecrit = true;
+    lireIssueEnLigneCMR(r, rep);
+    if (r.ecrit) _enAttente.remove(idProduit);
   } catch (const std::exception& e) {
     r = IssueCommande{};
     r.toast = true;
@@ -661,18 +664,7 @@ QCoro::Task<IssueCommande> CommandesRestaurant::modifier(EditionLigneTable e, Co
     const ChampsFormulaire champs = champsModifierCMR(*produit, e, c, iu);
     const auto rep = co_await apiRired::poster(champs);
     r.barcode = produit->value(QStringLiteral("barcode")).toString();
-    if (!rep) {
-      r.connexion = true;
-      co_return r;
-    }
-    if (!apiRired::succes(rep)) {
-      const QString m = rep->value(QStringLiteral("message")).toString();
-      r.message = m.isEmpty() ? QStringLiteral("Erreur serveur") : m;
-      co_return r;
-    }
-    if (rep->value(QStringLiteral("new_stock")).isDouble())
-      r.nouveauStock = rep->value(QStringLiteral("new_stock")).toDouble();
-    r.ecrit = true;
+    lireIssueEnLigneCMR(r, rep);
   } catch (const std::exception& ex) {
     r = IssueCommande{};
     r.toast = true;

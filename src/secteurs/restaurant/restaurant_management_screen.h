@@ -158,6 +158,7 @@ class RestaurantManagementScreen : public QWidget {
   void _afficherDollars();
   void _setEnCours(bool v);
   void _barre(const QString& texte, bool rouge = false);
+  void _direIssue(const IssueCommande& r);
   void _dire(const MessageRestaurant& m);
   void _choixMenu(const QString& valeur);
   void _proportions();

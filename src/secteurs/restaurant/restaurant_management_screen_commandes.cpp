@@ -313,6 +313,16 @@ QCoro::Task<> RestaurantManagementScreen::_handleProductAdd(Row produit) {
   if (self) _playClickSound();
 }
 
+// A write's outcome, each kind where the cashier expects it.
+void RestaurantManagementScreen::_direIssue(const IssueCommande& r) {
+  if (r.connexion)
+    _snackErreurConnexion();
+  else if (r.toast)
+    Avis::erreur(r.message, Avis::kDureeLongueMs, window());
+  else if (!r.message.isEmpty())
+    _barre(r.message);
+}
+
 QCoro::Task<> RestaurantManagementScreen::_enregistrerVente(Row produit) {
   if (_enCours) co_return;
   QPointer<RestaurantManagementScreen> self(this);
@@ -321,12 +331,7 @@ QCoro::Task<> RestaurantManagementScreen::_enregistrerVente(Row produit) {
   const IssueCommande r =
       co_await _commandes.ajouter(produit, ContexteCommande::depuisPreferences(_tableId, _serveur));
   if (!self) co_return;
-  if (r.connexion)
-    _snackErreurConnexion();
-  else if (r.toast)
-    Avis::erreur(r.message, Avis::kDureeLongueMs, window());
-  else if (!r.message.isEmpty())
-    _barre(r.message);
+  _direIssue(r);
   if (r.nouveauStock) _appliquerNewStock(r.barcode, *r.nouveauStock);
   _setEnCours(false);
   _modeleProduits->redessiner();
@@ -405,12 +410,7 @@ QCoro::Task<> RestaurantManagementScreen::enregistrerVente2(EditionLigneTable ed
   const IssueCommande r =
       co_await _commandes.modifier(edition, ContexteCommande::depuisPreferences(_tableId, _serveur));
   if (!self) co_return;
-  if (r.connexion)
-    _snackErreurConnexion();
-  else if (r.toast)
-    Avis::erreur(r.message, Avis::kDureeLongueMs, window());
-  else if (!r.message.isEmpty())
-    _barre(r.message);
+  _direIssue(r);
   if (r.nouveauStock && _estEnLigne()) _appliquerNewStock(r.barcode, *r.nouveauStock);
   _setEnCours(false);
   if (!r.ecrit) co_return;

@@ -255,6 +255,40 @@ void totauxAdditionPdfTR(DocumentPdf& doc, const EnteteTicket& e, const TotauxAd
     doc.ajouter<TextePdf>(QStringLiteral("soit : ") + fr(t.dollars) + QStringLiteral("$\n"),
                           styleTR(tailleTotal, true));
 }
+
+void ajouterRangeeTR(ContenuTicket& c, QHash<QString, int>& rang, const QString& produit, double pv,
+                     const QString& devise, double unites, double total, const QVariant& id) {
+  const QString cle = produit + QChar(0x1F) + QString::number(pv, 'g', 17) + QChar(0x1F) + devise;
+  auto it = rang.find(cle);
+  if (it == rang.end()) {
+    it = rang.insert(cle, int(c.rangees.size()));
+    c.rangees.append(RangeeTicket{produit, 0, pv, 0, devise, {}, {}});
+  }
+  RangeeTicket& r = c.rangees[*it];
+  r.qte += unites;
+  r.total += total;
+  if (id.isValid()) {
+    r.ids << id;
+    r.unites << unites;
+  }
+}
+
+// Units still to send, merged by product, price and currency; a sent row's discount and tax still count.
+void rangeesTR(ContenuTicket& c, const Rows& lignes) {
+  QHash<QString, int> rang;
+  for (const Row& l : lignes) {
+    QString devise = l.value(QStringLiteral("devise")).toString().trimmed();
+    if (devise.isEmpty()) devise = c.entete.devise;
+    ajouterParDeviseTR(c.remises, devise, lecteurNombre::champ(l, QStringLiteral("remise")));
+    ajouterParDeviseTR(c.tvas, devise, lecteurNombre::champ(l, QStringLiteral("tva")));
+    const double unites = lecteurNombre::champ(l, QStringLiteral("qte_par_gros"));
+    if (!(unites > 0)) continue;
+    const double pv = lecteurNombre::champ(l, QStringLiteral("pv"));
+    ajouterRangeeTR(c, rang, l.value(QStringLiteral("produit")).toString(), pv, devise, unites, unites * pv,
+                    l.value(QStringLiteral("id")));
+  }
+}
+
 }  // namespace
 
 EnteteTicket EnteteTicket::depuisPreferences(const ContexteTicket& c) {
@@ -323,28 +357,7 @@ ContenuTicket lireLocal(Executor& db, SorteTicket s, const EnteteTicket& entete,
                      "WHERE v.idm = ? AND v.id_suc = ? AND v.status = 3 AND v.tableid = ? AND ") +
           selectionTR(s) + QStringLiteral(" ORDER BY v.id"),
       args);
-  QHash<QString, int> rang;
-  for (const Row& l : lignes) {
-    QString devise = l.value(QStringLiteral("devise")).toString().trimmed();
-    if (devise.isEmpty()) devise = entete.devise;
-    ajouterParDeviseTR(c.remises, devise, lecteurNombre::champ(l, QStringLiteral("remise")));
-    ajouterParDeviseTR(c.tvas, devise, lecteurNombre::champ(l, QStringLiteral("tva")));
-    const double unites = lecteurNombre::champ(l, QStringLiteral("qte_par_gros"));
-    if (!(unites > 0)) continue;
-    const QString produit = l.value(QStringLiteral("produit")).toString();
-    const double pv = lecteurNombre::champ(l, QStringLiteral("pv"));
-    const QString cle = produit + QChar(0x1F) + QString::number(pv, 'g', 17) + QChar(0x1F) + devise;
-    auto it = rang.find(cle);
-    if (it == rang.end()) {
-      it = rang.insert(cle, int(c.rangees.size()));
-      c.rangees.append(RangeeTicket{produit, 0, pv, 0, devise, {}, {}});
-    }
-    RangeeTicket& r = c.rangees[*it];
-    r.qte += unites;
-    r.total += unites * pv;
-    r.ids << l.value(QStringLiteral("id"));
-    r.unites << unites;
-  }
+  rangeesTR(c, lignes);
   return c;
 }
 
@@ -471,6 +484,20 @@ void lignesEnteteTR(DocumentPdf& doc, const EnteteTicket& e, double taille, doub
   doc.ajouter<EspacePdf>(10);
 }
 
+// The bill's head as label and value columns, the printed local bill's way.
+void rangsAdditionTR(DocumentPdf& doc, const EnteteTicket& e) {
+  const QList<QPair<QString, QString>> rangs{{QString(), e.info},
+                                             {QStringLiteral("Adresse:"), e.adresse},
+                                             {QStringLiteral("Téléphone:"), e.telephone},
+                                             {QStringLiteral("Agent:"), e.agent},
+                                             {QStringLiteral("Date:"), e.date},
+                                             {QStringLiteral("Table:"), e.table},
+                                             {QStringLiteral("Serveur(euse):"), e.serveur}};
+  for (const auto& [libelle, valeur] : rangs)
+    doc.ajouterBloc(LignePdf::libelleValeur(libelle, valeur, styleTR(12)));
+  doc.ajouter<EspacePdf>(10);
+}
+
 void piedTableTR(DocumentPdf& doc, const EnteteTicket& e, double mention, double credit) {
   if (!e.mention.isEmpty() && e.mention != QLatin1String("null"))
     doc.ajouter<TextePdf>(e.mention, styleTR(mention, false, AlignementPdf::centre));
@@ -482,23 +509,6 @@ void piedTableTR(DocumentPdf& doc, const EnteteTicket& e, double mention, double
 // The ten-point margin inside whatever page the print entry chose.
 FormatPdf formatTableTR(const FormatPdf& f) {
   return FormatPdf{f.largeur, f.hauteur, 0, 0, 0, 0}.avecMarge(10);
-}
-
-void ajouterRangeeTR(ContenuTicket& c, QHash<QString, int>& rang, const QString& produit, double pv,
-                     const QString& devise, double unites, double total, const QVariant& id) {
-  const QString cle = produit + QChar(0x1F) + QString::number(pv, 'g', 17) + QChar(0x1F) + devise;
-  auto it = rang.find(cle);
-  if (it == rang.end()) {
-    it = rang.insert(cle, int(c.rangees.size()));
-    c.rangees.append(RangeeTicket{produit, 0, pv, 0, devise, {}, {}});
-  }
-  RangeeTicket& r = c.rangees[*it];
-  r.qte += unites;
-  r.total += total;
-  if (id.isValid()) {
-    r.ids << id;
-    r.unites << unites;
-  }
 }
 
 }  // namespace
@@ -527,16 +537,7 @@ QByteArray pdfAdditionTable(const EnteteTicket& e, const QList<LigneAddition>& l
   if (enLigne) {
     lignesEnteteTR(doc, e, 12, 12);
   } else {
-    const QList<QPair<QString, QString>> rangs{{QString(), e.info},
-                                               {QStringLiteral("Adresse:"), e.adresse},
-                                               {QStringLiteral("Téléphone:"), e.telephone},
-                                               {QStringLiteral("Agent:"), e.agent},
-                                               {QStringLiteral("Date:"), e.date},
-                                               {QStringLiteral("Table:"), e.table},
-                                               {QStringLiteral("Serveur(euse):"), e.serveur}};
-    for (const auto& [libelle, valeur] : rangs)
-      doc.ajouterBloc(LignePdf::libelleValeur(libelle, valeur, styleTR(12)));
-    doc.ajouter<EspacePdf>(10);
+    rangsAdditionTR(doc, e);
   }
   auto& t = tableauTR(doc, enLigne ? 10 : 11);
   if (enLigne) t.styleEntete = styleTR(10, true);
@@ -560,17 +561,7 @@ ContenuTicket lireTicketTable(Executor& db, const QString& categorie, const Ente
                      "categorie_rired = ? AND idm = ? AND id_suc = ? AND status = 3 AND qte_par_gros > 0 AND "
                      "tableid = ? ORDER BY id"),
       {categorie, idm, idSuc, table});
-  QHash<QString, int> rang;
-  for (const Row& l : lignes) {
-    QString devise = l.value(QStringLiteral("devise")).toString().trimmed();
-    if (devise.isEmpty()) devise = entete.devise;
-    ajouterParDeviseTR(c.remises, devise, lecteurNombre::champ(l, QStringLiteral("remise")));
-    ajouterParDeviseTR(c.tvas, devise, lecteurNombre::champ(l, QStringLiteral("tva")));
-    const double unites = lecteurNombre::champ(l, QStringLiteral("qte_par_gros"));
-    const double pv = lecteurNombre::champ(l, QStringLiteral("pv"));
-    ajouterRangeeTR(c, rang, l.value(QStringLiteral("produit")).toString(), pv, devise, unites, unites * pv,
-                    l.value(QStringLiteral("id")));
-  }
+  rangeesTR(c, lignes);
   return c;
 }
 
@@ -792,16 +783,7 @@ QByteArray pdfAdditionTerminal(const EnteteTicket& e, const QList<LigneAddition>
   DocumentPdf doc(formatTableTR(format));
   doc.setTitre(QStringLiteral("ADDITION"));
   titresTableTR(doc, e, QStringLiteral("ADDITION"));
-  const QList<QPair<QString, QString>> rangs{{QString(), e.info},
-                                             {QStringLiteral("Adresse:"), e.adresse},
-                                             {QStringLiteral("Téléphone:"), e.telephone},
-                                             {QStringLiteral("Agent:"), e.agent},
-                                             {QStringLiteral("Date:"), e.date},
-                                             {QStringLiteral("Table:"), e.table},
-                                             {QStringLiteral("Serveur(euse):"), e.serveur}};
-  for (const auto& [libelle, valeur] : rangs)
-    doc.ajouterBloc(LignePdf::libelleValeur(libelle, valeur, styleTR(12)));
-  doc.ajouter<EspacePdf>(10);
+  rangsAdditionTR(doc, e);
   auto& t = tableauTR(doc, 11);
   t.remplissage = 4;
   for (const LigneAddition& l : lignes) {

@@ -456,7 +456,8 @@ void VentesRiredClientScreen::rechargerFigures() {
 // ---------------------------------------------------------------------------------------------
 // Recording
 
-QCoro::Task<> VentesRiredClientScreen::_enregistrerVente(Row produit) {
+// A write the serving terminal hears of: the screen shows it busy until it ends, and shows what it throws.
+QCoro::Task<> VentesRiredClientScreen::ecrireAuServeur(EcritureServeur corps) {
   QPointer<VentesRiredClientScreen> self(this);
   _isLoading = true;
   publier();
@@ -464,6 +465,21 @@ QCoro::Task<> VentesRiredClientScreen::_enregistrerVente(Row produit) {
   try {
     const ContexteTerminal c = ContexteTerminal::depuisPreferences(_idTable, _serveur);
     const QString iu = newIu(preference::texte(QStringLiteral("id")));
+    co_await corps(c, iu, adresse);
+  } catch (const std::exception& e) {
+    if (self) erreurRouge(QStringLiteral("Erreur: Exception: ") + texteErreur(e));
+  }
+  if (!self) co_return;
+  _isLoading = false;
+  publier();
+  redessinerTuiles();
+  Q_EMIT operationTerminee();
+}
+
+QCoro::Task<> VentesRiredClientScreen::_enregistrerVente(Row produit) {
+  return ecrireAuServeur([this, produit](const ContexteTerminal& c, const QString& iu,
+                                         const QString& adresse) -> QCoro::Task<> {
+    QPointer<VentesRiredClientScreen> self(this);
     const bool stocke = produit.value(QStringLiteral("nature")).toString() == QLatin1String("Produit");
     const double stock = lecteurNombre::champ(produit, "qte");
     if (stocke && !c.vendreSansStock && stock <= 0) {
@@ -500,14 +516,7 @@ QCoro::Task<> VentesRiredClientScreen::_enregistrerVente(Row produit) {
       if (!self) co_return;
     }
     rechargerFigures();
-  } catch (const std::exception& e) {
-    if (self) erreurRouge(QStringLiteral("Erreur: Exception: ") + texteErreur(e));
-  }
-  if (!self) co_return;
-  _isLoading = false;
-  publier();
-  redessinerTuiles();
-  Q_EMIT operationTerminee();
+  });
 }
 
 void VentesRiredClientScreen::ouvrirEditeur(const Row& produit, bool avecCommande) {
@@ -577,13 +586,9 @@ QCoro::Task<> VentesRiredClientScreen::enregistrerSaisie(SaisieTerminal s, doubl
 
 QCoro::Task<> VentesRiredClientScreen::enregistrerVente2(SaisieTerminal s, double stock,
                                                          double quantiteAvant) {
-  QPointer<VentesRiredClientScreen> self(this);
-  _isLoading = true;
-  publier();
-  const QString adresse = _serverUrl;
-  try {
-    const ContexteTerminal c = ContexteTerminal::depuisPreferences(_idTable, _serveur);
-    const QString iu = newIu(preference::texte(QStringLiteral("id")));
+  return ecrireAuServeur([this, s, stock, quantiteAvant](const ContexteTerminal& c, const QString& iu,
+                                                         const QString& adresse) -> QCoro::Task<> {
+    QPointer<VentesRiredClientScreen> self(this);
     const ReponseServeur r = co_await rlcVRC::get(adresse, rlcVRC::routeSearchProduit(s.idProduit));
     if (!self) co_return;
     if (!r.ok()) {
@@ -642,14 +647,7 @@ QCoro::Task<> VentesRiredClientScreen::enregistrerVente2(SaisieTerminal s, doubl
         }
       }
     }
-  } catch (const std::exception& e) {
-    if (self) erreurRouge(QStringLiteral("Erreur: Exception: ") + texteErreur(e));
-  }
-  if (!self) co_return;
-  _isLoading = false;
-  publier();
-  redessinerTuiles();
-  Q_EMIT operationTerminee();
+  });
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -4,9 +4,12 @@
 #include <QByteArray>
 #include <QList>
 #include <QPointer>
+#include <functional>
 
 #include "secteurs/restaurant/chiffres_restaurant.h"
 #include "secteurs/restaurant/ecran_table_terminal.h"
+
+struct ContexteTerminal;
 
 // The order of one table on a client terminal of the restaurant's network: the serving terminal's
 // products and stock read over HTTP every 3 s (from the end of the previous read), the table's lines
@@ -56,6 +59,9 @@ class VentesRiredClientScreen : public EcranTableTerminal {
   void planifier() override;
   void dessinerFigures() override;
   void rechargerFigures();
+  using EcritureServeur =
+      std::function<QCoro::Task<>(const ContexteTerminal& c, const QString& iu, const QString& adresse)>;
+  QCoro::Task<> ecrireAuServeur(EcritureServeur corps);
 
   QString _serverUrl;
   bool _isServerUrlSet = false;

@@ -499,11 +499,7 @@ QCoro::Task<> VentesRiredScreen::_loadInitialData() {
         ++_currentPage;
       }
     }
-    co_await _getSalesCount();
-    if (!self) co_return;
-    co_await _loadTotalVentes();
-    if (!self) co_return;
-    co_await deleteZeroOrNegativeQte();
+    co_await _relireChiffres();
     if (!self) co_return;
     _erreurFlux = false;
     _isLoading = false;

@@ -89,6 +89,7 @@ class VentesRiredScreen : public QWidget {
   bool handleDismiss(const EntreeEditeurRired& e);
   QCoro::Task<> _saveModifiedProduct(EditionTable e);
   QCoro::Task<> _refreshAfterOperation();
+  QCoro::Task<> _relireChiffres();
   QCoro::Task<> deleteZeroOrNegativeQte();
 
   QCoro::Task<> _openPrintDialogAddition();

@@ -107,13 +107,19 @@ QCoro::Task<> VentesRiredScreen::_supprimerArticle(QPointer<QDialog> panneau, Ro
   co_await _refreshAfterOperation();
 }
 
-QCoro::Task<> VentesRiredScreen::_refreshAfterOperation() {
+// The table's count and totals, then its lines at 0 dropped: after a page read or a write.
+QCoro::Task<> VentesRiredScreen::_relireChiffres() {
   QPointer<VentesRiredScreen> self(this);
   co_await _getSalesCount();
   if (!self) co_return;
   co_await _loadTotalVentes();
   if (!self) co_return;
   co_await deleteZeroOrNegativeQte();
+}
+
+QCoro::Task<> VentesRiredScreen::_refreshAfterOperation() {
+  QPointer<VentesRiredScreen> self(this);
+  co_await _relireChiffres();
   if (!self) co_return;
   // From the first page again: the tiles show the order as it now stands.
   _produits.clear();
