@@ -52,20 +52,12 @@ void dessinerCoche(QPainter& p, const QSizeF& t, const QColor& c) {
 
 QColor vertCoche() { return theme::estSombre() ? QColor(0x81, 0xC7, 0x84) : theme::kVertSucces; }
 
-QLabel* iconeLigneSuccursale(DessinIcone dessin, std::function<QColor()> couleur, QWidget* parent) {
-  auto* l = new QLabel(parent);
-  l->setPixmap(iconeTheme(std::move(dessin), std::move(couleur)).pixmap(24, 24));
-  l->setFixedSize(28, 28);
-  l->setAlignment(Qt::AlignCenter);
-  return l;
-}
-
 QWidget* ligneFeuilleSuccursale(const QString& nom, const QString& detail, bool toutes, bool cochee) {
   auto* w = surface::fond(nullptr, "transparent");
   w->setAttribute(Qt::WA_TransparentForMouseEvents);
   auto* l = disposition::ligne(w, {16, 6, 16, 6}, 14);
-  l->addWidget(toutes ? iconeLigneSuccursale(dessinerQuatreCarres, theme::accent, w)
-                      : iconeLigneSuccursale(dessinerBoutique, theme::accent, w));
+  l->addWidget(toutes ? iconesSuc::tete(dessinerQuatreCarres, theme::accent, w)
+                      : iconesSuc::tete(dessinerBoutique, theme::accent, w));
   auto* textes = disposition::colonne(0);
   auto* n = libelle::simple(nom, w, nullptr, QStringLiteral("nom"));
   QFont f = n->font();
@@ -78,7 +70,7 @@ QWidget* ligneFeuilleSuccursale(const QString& nom, const QString& detail, bool 
   }
   l->addLayout(textes, 1);
   if (cochee) {
-    auto* c = iconeLigneSuccursale(dessinerCoche, vertCoche, w);
+    auto* c = iconesSuc::tete(dessinerCoche, vertCoche, w);
     c->setObjectName(QStringLiteral("coche"));
     l->addWidget(c);
   }

@@ -32,19 +32,11 @@
 
 namespace {
 
-QLabel* iconeSw(DessinIcone dessin, std::function<QColor()> couleur, QWidget* parent) {
-  auto* l = new QLabel(parent);
-  l->setPixmap(iconeTheme(std::move(dessin), std::move(couleur)).pixmap(24, 24));
-  l->setFixedSize(28, 28);
-  l->setAlignment(Qt::AlignCenter);
-  return l;
-}
-
 QWidget* ligneSw(const Row& s, bool courante) {
   auto* w = surface::fond(nullptr, "transparent");
   w->setAttribute(Qt::WA_TransparentForMouseEvents);
   auto* l = disposition::ligne(w, {16, 6, 16, 6}, 14);
-  l->addWidget(iconeSw(iconesSuc::boutique, theme::accent, w));
+  l->addWidget(iconesSuc::tete(iconesSuc::boutique, theme::accent, w));
   auto* textes = disposition::colonne(0);
   auto* nom = libelle::simple(enTexte::champ(s, "nom_succursal"), w, nullptr, QStringLiteral("nom"));
   QFont f = nom->font();
@@ -57,7 +49,7 @@ QWidget* ligneSw(const Row& s, bool courante) {
   }
   l->addLayout(textes, 1);
   if (courante) {
-    auto* c = iconeSw(
+    auto* c = iconesSuc::tete(
         iconesSuc::coche, [] { return theme::couleurs().succes; }, w);
     c->setObjectName(QStringLiteral("coche"));
     l->addWidget(c);

@@ -1,5 +1,6 @@
 #include "succursales/succursales_status_icones.h"
 
+#include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -98,4 +99,11 @@ void coche(QPainter& p, const QSizeF& t, const QColor& c) {
   p.drawPath(chemin);
 }
 
+QLabel* tete(DessinIcone dessin, std::function<QColor()> couleur, QWidget* parent) {
+  auto* l = new QLabel(parent);
+  l->setPixmap(iconeTheme(std::move(dessin), std::move(couleur)).pixmap(24, 24));
+  l->setFixedSize(28, 28);
+  l->setAlignment(Qt::AlignCenter);
+  return l;
+}
 }  // namespace iconesSuc
