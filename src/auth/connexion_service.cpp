@@ -110,15 +110,22 @@ QCoro::Task<bool> ConnexionService::enLigne(QString email, QString motDePasse, V
   co_return true;
 }
 
-QCoro::Task<> ConnexionService::_login(QString email, QString motDePasse, VarianteLogin variante,
-                                       RetoursConnexion retours) {
+QCoro::Task<std::optional<bool>> ConnexionService::_tenter(QString email, QString motDePasse,
+                                                           VarianteLogin variante, RetoursConnexion retours) {
   if (email.isEmpty() || motDePasse.isEmpty()) {
     retours.toast(QStringLiteral("Tous les champs sont requis"));
-    co_return;
+    co_return std::nullopt;
   }
   retours.chargement(true);
   const bool horsLigne = co_await enLigne(email, motDePasse, variante, retours);
-  if (horsLigne)
+  co_return horsLigne;
+}
+
+QCoro::Task<> ConnexionService::_login(QString email, QString motDePasse, VarianteLogin variante,
+                                       RetoursConnexion retours) {
+  const std::optional<bool> horsLigne = co_await _tenter(email, motDePasse, variante, retours);
+  if (!horsLigne) co_return;
+  if (*horsLigne)
     lancerTache(
         [](QString e, QString m, VarianteLogin v, RetoursConnexion r) -> QCoro::Task<> {
           co_await loginAndSaveUser(e, m, v, r);
@@ -129,14 +136,10 @@ QCoro::Task<> ConnexionService::_login(QString email, QString motDePasse, Varian
 
 QCoro::Task<> ConnexionService::connecterEtAttendre(QString email, QString motDePasse, VarianteLogin variante,
                                                     RetoursConnexion retours) {
-  if (email.isEmpty() || motDePasse.isEmpty()) {
-    retours.toast(QStringLiteral("Tous les champs sont requis"));
-    co_return;
-  }
-  retours.chargement(true);
-  const bool horsLigne = co_await enLigne(email, motDePasse, variante, retours);
+  const std::optional<bool> horsLigne = co_await _tenter(email, motDePasse, variante, retours);
+  if (!horsLigne) co_return;
   retours.chargement(false);
-  if (horsLigne) co_await loginAndSaveUser(email, motDePasse, variante, retours);
+  if (*horsLigne) co_await loginAndSaveUser(email, motDePasse, variante, retours);
 }
 
 QCoro::Task<bool> ConnexionService::loginAndSaveUser(QString email, QString motDePasse,

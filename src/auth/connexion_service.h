@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include <qcoro/qcorotask.h>
 #include <QString>
 #include <functional>
@@ -42,6 +44,10 @@ class ConnexionService {
                                             RetoursConnexion retours);
 
  private:
+  // The fields checked, then the server asked with the spinner on: nothing when a field is empty, else
+  // whether the device's own sign-in is to be tried.
+  static QCoro::Task<std::optional<bool>> _tenter(QString email, QString motDePasse, VarianteLogin variante,
+                                                  RetoursConnexion retours);
   static QCoro::Task<bool> enLigne(QString email, QString motDePasse, VarianteLogin variante,
                                    RetoursConnexion retours);
 };

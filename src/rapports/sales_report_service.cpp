@@ -417,6 +417,16 @@ class MontantsRV {
   std::unordered_map<quint64, QString> _textes;
 };
 
+// A fee line's cells: rank, date, invoice, client, fee and amount.
+QStringList cellulesFraisRV(const Row& l, int n, double m, MontantsRV& montant) {
+  return {QString::number(n),
+          texteOuNaRV(l.value(QStringLiteral("date"))),
+          texteOuNaRV(l.value(QStringLiteral("facture"))),
+          texteOuNaRV(l.value(QStringLiteral("client"))),
+          texteOuNaRV(l.value(QStringLiteral("frais"))),
+          montant(m)};
+}
+
 QStringList cellulesProduitRV(const DonneesRapportVentes& d, const Row& l, int n, const ValeursLigneVente& v,
                               MontantsRV& montant) {
   QStringList c;
@@ -472,11 +482,7 @@ QList<LigneTableauVentes> SalesReportService::generateTableRows(DonneesRapportVe
     if (d.formeFrais) {
       const double m = nombre(l.value(QStringLiteral("montant")));
       t.montant += m;
-      rows.append(
-          {LigneTableauVentes::Corps,
-           {QString::number(n), texteOuNaRV(l.value(QStringLiteral("date"))),
-            texteOuNaRV(l.value(QStringLiteral("facture"))), texteOuNaRV(l.value(QStringLiteral("client"))),
-            texteOuNaRV(l.value(QStringLiteral("frais"))), montants(m)}});
+      rows.append({LigneTableauVentes::Corps, cellulesFraisRV(l, n, m, montants)});
     } else {
       const ValeursLigneVente v = valeursLigne(l, d.synthese);
       ajouterRV(t, v);
@@ -509,11 +515,7 @@ QList<LigneTableauVentes> SalesReportService::generateDeletedTableRows(const Don
     if (d.formeFrais) {
       const double m = nombre(l.value(QStringLiteral("montant")));
       t.montant += m;
-      rows.append(
-          {LigneTableauVentes::Corps,
-           {QString::number(n), texteOuNaRV(l.value(QStringLiteral("date"))),
-            texteOuNaRV(l.value(QStringLiteral("facture"))), texteOuNaRV(l.value(QStringLiteral("client"))),
-            texteOuNaRV(l.value(QStringLiteral("frais"))), montants(m), par, quand}});
+      rows.append({LigneTableauVentes::Corps, cellulesFraisRV(l, n, m, montants) << par << quand});
     } else {
       const ValeursLigneVente v = valeursLigne(l, d.synthese);
       ajouterRV(t, v);
