@@ -1,10 +1,9 @@
 #pragma once
 
-#include <optional>
-
 #include <qcoro/qcorotask.h>
 #include <QString>
 #include <functional>
+#include <optional>
 
 #include "core/serveur_client.h"
 

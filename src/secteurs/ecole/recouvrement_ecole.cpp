@@ -344,24 +344,33 @@ QCoro::Task<> DialogueRecouvrement::choisirCategorie() {
   co_await dialogueDate::attendre(d);
 }
 
-QCoro::Task<> DialogueRecouvrement::choisirFrais() {
+QCoro::Task<std::optional<Rows>> DialogueRecouvrement::lireChoix(
+    std::function<QCoro::Task<Rows>(EcoleDataService&)> lire, QString vide) {
   QPointer<DialogueRecouvrement> self(this);
   EcoleDataService ecole;
   ecole.refresh();
-  Rows catalogue;
+  Rows lignes;
   try {
-    catalogue = co_await ecole.getFrais();
+    lignes = co_await lire(ecole);
   } catch (const std::exception& e) {
     if (self)
       BarreMessage::montrer(self, QStringLiteral("Erreur : ") + texteErreur(e), 4000, theme::kRougeErreur);
-    co_return;
+    co_return std::nullopt;
   }
-  if (!self) co_return;
+  if (!self) co_return std::nullopt;
+  if (lignes.isEmpty()) {
+    BarreMessage::montrer(this, vide);
+    co_return std::nullopt;
+  }
+  co_return lignes;
+}
+
+QCoro::Task<> DialogueRecouvrement::choisirFrais() {
+  const std::optional<Rows> lu =
+      co_await lireChoix(&EcoleDataService::getFrais, QStringLiteral("Aucun frais disponible."));
+  if (!lu) co_return;
+  const Rows& catalogue = *lu;
   const QString devise = PreferencesStore::instance().texte(QStringLiteral("devise"), QStringLiteral("no"));
-  if (catalogue.isEmpty()) {
-    BarreMessage::montrer(this, QStringLiteral("Aucun frais disponible."));
-    co_return;
-  }
   QDialog* d = feuille(QStringLiteral("feuilleFrais"),
                        QStringLiteral("Choisissez le libellé de Frais à recouvrer"), 0.8);
   QListWidget* liste = listeFeuilleRec(d, "listeFrais");
@@ -378,22 +387,10 @@ QCoro::Task<> DialogueRecouvrement::choisirFrais() {
 }
 
 QCoro::Task<> DialogueRecouvrement::choisirAnnee() {
-  QPointer<DialogueRecouvrement> self(this);
-  EcoleDataService ecole;
-  ecole.refresh();
-  Rows annees;
-  try {
-    annees = co_await ecole.getAnnees();
-  } catch (const std::exception& e) {
-    if (self)
-      BarreMessage::montrer(self, QStringLiteral("Erreur : ") + texteErreur(e), 4000, theme::kRougeErreur);
-    co_return;
-  }
-  if (!self) co_return;
-  if (annees.isEmpty()) {
-    BarreMessage::montrer(this, QStringLiteral("Aucune année d'entrée disponible."));
-    co_return;
-  }
+  const std::optional<Rows> lu =
+      co_await lireChoix(&EcoleDataService::getAnnees, QStringLiteral("Aucune année d'entrée disponible."));
+  if (!lu) co_return;
+  const Rows& annees = *lu;
   QDialog* d = feuille(QStringLiteral("feuilleAnnee"),
                        QStringLiteral("Choisissez une ") + Terms::anneeScolaire().toLower(), 0.8);
   QListWidget* liste = listeFeuilleRec(d, "listeAnnees");

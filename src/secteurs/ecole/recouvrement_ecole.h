@@ -4,6 +4,8 @@
 #include <QByteArray>
 #include <QPointer>
 #include <QWidget>
+#include <functional>
+#include <optional>
 
 #include "core/types.h"
 #include "secteurs/ecole/rapports_frais_ecole.h"
@@ -13,6 +15,7 @@ class QDialog;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class EcoleDataService;
 class SectionOptionClasseSelector;
 
 // The recovery report of the pupil register: for one class, one fee and one school year, the pupils
@@ -60,6 +63,9 @@ class DialogueRecouvrement : public QWidget {
   bool eventFilter(QObject* o, QEvent* e) override;
 
  private:
+  // The rows a sheet offers, read anew: its failure or `vide` said on the dialog, and nothing given then.
+  QCoro::Task<std::optional<Rows>> lireChoix(std::function<QCoro::Task<Rows>(EcoleDataService&)> lire,
+                                             QString vide);
   void afficher();
   QDialog* feuille(const QString& nom, const QString& titre, double hauteur);
 
