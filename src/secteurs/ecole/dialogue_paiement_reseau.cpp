@@ -162,21 +162,27 @@ bool DialoguePaiementReseau::eventFilter(QObject* o, QEvent* e) {
   return true;
 }
 
-QDialog* DialoguePaiementReseau::choisirFrais() {
-  const QString devise = preference::texte(QStringLiteral("devise"));
-  Rows catalogue;
+std::optional<Rows> DialoguePaiementReseau::lireReference(const char* table, const QString& vide) {
   try {
-    catalogue = DatabaseService::instance().rawQuery(
-        QStringLiteral("SELECT * FROM fraisAutres WHERE idm = ? AND id_suc = ? AND status = 0"),
+    Rows lignes = DatabaseService::instance().rawQuery(
+        QStringLiteral("SELECT * FROM ") + QLatin1String(table) +
+            QStringLiteral(" WHERE idm = ? AND id_suc = ? AND status = 0"),
         {preference::texte(QStringLiteral("idm"), QStringLiteral("no")),
          preference::texte(QStringLiteral("idsuc"), QStringLiteral("no"))});
+    if (!lignes.isEmpty()) return lignes;
+    message(vide);
   } catch (const std::exception& e) {
     qInfo().noquote() << texteErreur(e);
+    message(QStringLiteral("Erreur : ") + texteErreur(e));
   }
-  if (catalogue.isEmpty()) {
-    message(QStringLiteral("Aucun frais disponible."));
-    return nullptr;
-  }
+  return std::nullopt;
+}
+
+QDialog* DialoguePaiementReseau::choisirFrais() {
+  const QString devise = preference::texte(QStringLiteral("devise"));
+  const std::optional<Rows> lu = lireReference("fraisAutres", QStringLiteral("Aucun frais disponible."));
+  if (!lu) return nullptr;
+  const Rows& catalogue = *lu;
   QDialog* d = feuilleReseau::creer(this, QStringLiteral("feuilleFraisReseau"),
                                     QStringLiteral("Choisissez le libellé de Frais"), kTitreDPR);
   auto* liste = new QListWidget(d);
@@ -222,19 +228,10 @@ QDialog* DialoguePaiementReseau::choisirFrais() {
 }
 
 QDialog* DialoguePaiementReseau::choisirAnnee() {
-  Rows annees;
-  try {
-    annees = DatabaseService::instance().rawQuery(
-        QStringLiteral("SELECT * FROM anneescolaire WHERE idm = ? AND id_suc = ? AND status = 0"),
-        {preference::texte(QStringLiteral("idm"), QStringLiteral("no")),
-         preference::texte(QStringLiteral("idsuc"), QStringLiteral("no"))});
-  } catch (const std::exception& e) {
-    qInfo().noquote() << texteErreur(e);
-  }
-  if (annees.isEmpty()) {
-    message(QStringLiteral("Aucune année d'entrée disponible."));
-    return nullptr;
-  }
+  const std::optional<Rows> lu =
+      lireReference("anneescolaire", QStringLiteral("Aucune année d'entrée disponible."));
+  if (!lu) return nullptr;
+  const Rows& annees = *lu;
   QDialog* d = feuilleReseau::creer(this, QStringLiteral("feuilleAnneeReseau"),
                                     QStringLiteral("Choisissez une année scolaire"), kTitreDPR);
   auto* liste = new QListWidget(d);

@@ -3,6 +3,7 @@
 #include <qcoro/qcorotask.h>
 #include <QDialog>
 #include <QPointer>
+#include <optional>
 
 #include "core/types.h"
 
@@ -47,6 +48,9 @@ class DialoguePaiementReseau : public QDialog {
 
  private:
   void message(const QString& texte);
+  // The branch's live rows of `table` for a sheet; nothing when there are none (`vide` said) or the read
+  // failed (its error said).
+  std::optional<Rows> lireReference(const char* table, const QString& vide);
 
   QPointer<RegistreReseauScreen> _registre;
   Row _apprenant;
