@@ -100,6 +100,10 @@ TEST_F(PaiementRegistreReseau, LesChoixProposentLeFraisScolaireLeCatalogueEtLesA
   EXPECT_EQ(BarreMessage::dernier(), "Aucun frais disponible.");
   EXPECT_EQ(d->choisirAnnee(), nullptr);
   EXPECT_EQ(BarreMessage::dernier(), "Aucune année d'entrée disponible.");
+  // A list that cannot be read says so; it is not shown as an empty one.
+  DatabaseService::instance().execute("DROP TABLE fraisAutres");
+  EXPECT_EQ(d->choisirFrais(), nullptr);
+  EXPECT_TRUE(BarreMessage::dernier().startsWith("Erreur : ")) << BarreMessage::dernier().toStdString();
   d->reject();
 }
 
