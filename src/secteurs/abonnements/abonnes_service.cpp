@@ -315,15 +315,23 @@ Rows AbonnesService::zonesLocales(Executor& db, const QString& idm) {
       {idm, QStringLiteral("0")});
 }
 
-QCoro::Task<> AbonnesService::syncAbonneBackground(QString idSuc, QString idm, QString iu) {
+namespace {
+// One row sent by its iu; a failure is logged under `quoi` and the row stays to send.
+QCoro::Task<> envoyerLigneAS(QString table, QString chemin, QString quoi, QString idSuc, QString idm,
+                             QString iu) {
   if (iu.isEmpty()) co_return;
   try {
-    const EnvoiManuel e =
-        envoiLigneAS(QStringLiteral("abonnes_service"), abonnes::kSyncAbonnes, idSuc, idm, iu);
+    const EnvoiManuel e = envoiLigneAS(table, chemin, idSuc, idm, iu);
     co_await envoiManuel::envoyer(e);
   } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("Envoi de l'abonné ") + iu + QStringLiteral(" : ") + texteErreur(e);
+    qInfo().noquote() << QStringLiteral("Envoi de ") + quoi + iu + QStringLiteral(" : ") + texteErreur(e);
   }
+}
+}  // namespace
+
+QCoro::Task<> AbonnesService::syncAbonneBackground(QString idSuc, QString idm, QString iu) {
+  return envoyerLigneAS(QStringLiteral("abonnes_service"), abonnes::kSyncAbonnes, QStringLiteral("l'abonné "),
+                        idSuc, idm, iu);
 }
 
 void AbonnesService::lancerSyncAbonne(const QString& idSuc, const QString& idm, const QString& iu) {
@@ -331,15 +339,8 @@ void AbonnesService::lancerSyncAbonne(const QString& idSuc, const QString& idm, 
 }
 
 QCoro::Task<> AbonnesService::syncPrestationBackground(QString idSuc, QString idm, QString iu) {
-  if (iu.isEmpty()) co_return;
-  try {
-    const EnvoiManuel e =
-        envoiLigneAS(QStringLiteral("prestation_abonnes"), abonnes::kSyncPrestations, idSuc, idm, iu);
-    co_await envoiManuel::envoyer(e);
-  } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("Envoi de la prestation ") + iu + QStringLiteral(" : ") +
-                             texteErreur(e);
-  }
+  return envoyerLigneAS(QStringLiteral("prestation_abonnes"), abonnes::kSyncPrestations,
+                        QStringLiteral("la prestation "), idSuc, idm, iu);
 }
 
 QCoro::Task<> AbonnesService::syncPrestationsBatchBackground(QStringList ius, QString idSuc, QString idm) {
