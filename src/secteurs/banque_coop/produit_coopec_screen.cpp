@@ -216,13 +216,21 @@ QCoro::Task<> ProduitCoopecScreen::supprimerProduit(qint64 id) {
   Avis::succes(QStringLiteral("Produit supprimé"), kDureePCS, window());
 }
 
-QCoro::Task<> ProduitCoopecScreen::envoi() {
-  if (_occupe) co_return;
+QCoro::Task<std::optional<produitsCoopec::IssueEchange>> ProduitCoopecScreen::echanger(
+    QCoro::Task<produitsCoopec::IssueEchange> (*echange)(const DescripteurProduitCoopec&)) {
+  if (_occupe) co_return std::nullopt;
   QPointer<ProduitCoopecScreen> self(this);
   setOccupe(true);
-  const produitsCoopec::IssueEchange issue = co_await produitsCoopec::envoiProduits(_d);
-  if (!self) co_return;
+  const produitsCoopec::IssueEchange issue = co_await echange(_d);
+  if (!self) co_return std::nullopt;
   setOccupe(false);
+  co_return issue;
+}
+
+QCoro::Task<> ProduitCoopecScreen::envoi() {
+  const auto fin = co_await echanger(&produitsCoopec::envoiProduits);
+  if (!fin) co_return;
+  const produitsCoopec::IssueEchange& issue = *fin;
   if (!issue.message.isEmpty())
     BarreMessage::montrer(this, issue.message, kDureePCS,
                           issue.succes ? theme::kVertSucces : theme::kRougeErreur);
@@ -230,12 +238,9 @@ QCoro::Task<> ProduitCoopecScreen::envoi() {
 }
 
 QCoro::Task<> ProduitCoopecScreen::recevoir() {
-  if (_occupe) co_return;
-  QPointer<ProduitCoopecScreen> self(this);
-  setOccupe(true);
-  const produitsCoopec::IssueEchange issue = co_await produitsCoopec::recevoirProduits(_d);
-  if (!self) co_return;
-  setOccupe(false);
+  const auto fin = co_await echanger(&produitsCoopec::recevoirProduits);
+  if (!fin) co_return;
+  const produitsCoopec::IssueEchange& issue = *fin;
   if (issue.aRecharger) refreshProduits();
   if (issue.toast)
     Avis::erreur(issue.message, kDureePCS, window());

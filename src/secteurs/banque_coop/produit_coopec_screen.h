@@ -2,11 +2,12 @@
 
 #include <qcoro/qcorotask.h>
 #include <QWidget>
+#include <optional>
 
 #include "core/types.h"
+#include "secteurs/banque_coop/produits_coopec.h"
 #include "ui/cadre_registre.h"
 
-struct DescripteurProduitCoopec;
 class Anneau;
 class ProduitFormCoopecSheet;
 class QAction;
@@ -38,6 +39,9 @@ class ProduitCoopecScreen : public QWidget {
   void resizeEvent(QResizeEvent* e) override;
 
  private:
+  // The screen busy while `echange` runs; its outcome, or nothing when the screen was busy or went.
+  QCoro::Task<std::optional<produitsCoopec::IssueEchange>> echanger(
+      QCoro::Task<produitsCoopec::IssueEchange> (*echange)(const DescripteurProduitCoopec&));
   void enregistrer(ProduitFormCoopecSheet* f);
   void dessiner();
   QWidget* carte(const Row& p);
