@@ -318,11 +318,17 @@ QCoro::Task<ReponseServeur> ServeurClient::postFormulaire(QString chemin, Champs
   co_return co_await postFormulaireEncode(chemin, serveur::encoderFormulaire(champs), delaiMs);
 }
 
+QCoro::Task<ReponseServeur> ServeurClient::envoyerCorps(bool remplacer, QString chemin, QByteArray type,
+                                                        QByteArray corps, int delaiMs) {
+  QNetworkRequest r = requete(url(chemin));
+  r.setHeader(QNetworkRequest::ContentTypeHeader, type);
+  co_return co_await attendre(remplacer ? gestionnaire().put(r, corps) : gestionnaire().post(r, corps),
+                              delaiMs, false);
+}
+
 QCoro::Task<ReponseServeur> ServeurClient::postFormulaireEncode(QString chemin, QByteArray corps,
                                                                 int delaiMs) {
-  QNetworkRequest r = requete(url(chemin));
-  r.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-www-form-urlencoded"));
-  co_return co_await attendre(gestionnaire().post(r, corps), delaiMs, false);
+  return envoyerCorps(false, chemin, QByteArrayLiteral("application/x-www-form-urlencoded"), corps, delaiMs);
 }
 
 QCoro::Task<ReponseServeur> ServeurClient::postJson(QString chemin, QJsonValue corps, int delaiMs) {
@@ -339,15 +345,11 @@ QCoro::Task<ReponseServeur> ServeurClient::postJson(QString chemin, QJsonValue c
 }
 
 QCoro::Task<ReponseServeur> ServeurClient::postJsonEcrit(QString chemin, QByteArray corps, int delaiMs) {
-  QNetworkRequest r = requete(url(chemin));
-  r.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
-  co_return co_await attendre(gestionnaire().post(r, corps), delaiMs, false);
+  return envoyerCorps(false, chemin, QByteArrayLiteral("application/json"), corps, delaiMs);
 }
 
 QCoro::Task<ReponseServeur> ServeurClient::putJsonEcrit(QString chemin, QByteArray corps, int delaiMs) {
-  QNetworkRequest r = requete(url(chemin));
-  r.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
-  co_return co_await attendre(gestionnaire().put(r, corps), delaiMs, false);
+  return envoyerCorps(true, chemin, QByteArrayLiteral("application/json"), corps, delaiMs);
 }
 
 QCoro::Task<ReponseServeur> ServeurClient::get(QString chemin, ChampsFormulaire parametres, int delaiMs) {

@@ -147,6 +147,9 @@ class ServeurClient {
   ServeurClient() = default;
   QNetworkAccessManager& gestionnaire();
   static QNetworkRequest requete(const QUrl& url);
+  // A body posted (or put, when `remplacer`) with its content type.
+  QCoro::Task<ReponseServeur> envoyerCorps(bool remplacer, QString chemin, QByteArray type, QByteArray corps,
+                                           int delaiMs);
   QCoro::Task<ReponseServeur> attendre(QNetworkReply* reponse, int delaiMs, bool inactivite,
                                        std::shared_ptr<AnnulationServeur> annulation = {},
                                        std::function<void(qint64, qint64)> progression = {},
