@@ -185,6 +185,17 @@ QPushButton* boutonAv(const QString& texte, const QString& nom, const char* role
   return b;
 }
 
+// A dialog's foot: "Annuler" (which closes it) beside its action, right-aligned; the action is given back.
+QPushButton* piedAv(QVBoxLayout* l, QDialog* d, const QString& texte, const QString& nom, const char* role) {
+  auto* rangee = rangeeBoutonsAv(l);
+  auto* annuler = boutonAv(QStringLiteral("Annuler"), QStringLiteral("boutonAnnuler"), "discret", d);
+  auto* action = boutonAv(texte, nom, role, d);
+  rangee->addWidget(annuler);
+  rangee->addWidget(action);
+  QObject::connect(annuler, &QPushButton::clicked, d, &QDialog::reject);
+  return action;
+}
+
 QString dateAv(const QJsonObject& device) {
   const QJsonObject position = device.value(QStringLiteral("position")).toObject();
   QJsonValue v = position.value(QStringLiteral("le"));
@@ -600,13 +611,8 @@ void AntivolAppareilsScreen::_declarerVol(const QString& serie) {
   circonstances->setTabChangesFocus(true);
   circonstances->setFixedHeight(circonstances->fontMetrics().lineSpacing() * 2 + 20);
   l->addWidget(circonstances);
-  auto* rangee = rangeeBoutonsAv(l);
-  auto* annuler = boutonAv(QStringLiteral("Annuler"), QStringLiteral("boutonAnnuler"), "discret", d);
   auto* confirmer =
-      boutonAv(QStringLiteral("Déclarer volé"), QStringLiteral("boutonConfirmerVol"), "danger", d);
-  rangee->addWidget(annuler);
-  rangee->addWidget(confirmer);
-  connect(annuler, &QPushButton::clicked, d, &QDialog::reject);
+      piedAv(l, d, QStringLiteral("Déclarer volé"), QStringLiteral("boutonConfirmerVol"), "danger");
   QPointer<AntivolAppareilsScreen> self(this);
   connect(confirmer, &QPushButton::clicked, d, [d, self, circonstances, serie] {
     const QString motif = circonstances->toPlainText().trimmed();
@@ -639,13 +645,8 @@ void AntivolAppareilsScreen::_ajouter() {
   auto* serie = saisie::champ(d, QStringLiteral("champSerieAjout"), QStringLiteral("Numéro de série"));
   serie->setAccessibleName(QStringLiteral("Numéro de série"));
   l->addWidget(serie);
-  auto* rangee = rangeeBoutonsAv(l);
-  auto* annuler = boutonAv(QStringLiteral("Annuler"), QStringLiteral("boutonAnnuler"), "discret", d);
   auto* enregistrer =
-      boutonAv(QStringLiteral("Enregistrer"), QStringLiteral("boutonEnregistrerAjout"), "primaire", d);
-  rangee->addWidget(annuler);
-  rangee->addWidget(enregistrer);
-  connect(annuler, &QPushButton::clicked, d, &QDialog::reject);
+      piedAv(l, d, QStringLiteral("Enregistrer"), QStringLiteral("boutonEnregistrerAjout"), "primaire");
   QPointer<AntivolAppareilsScreen> self(this);
   connect(enregistrer, &QPushButton::clicked, d, [d, self, produit, serie] {
     const QString numero = antivolEcran::normaliser(serie->text());
