@@ -179,17 +179,11 @@ QHBoxLayout* rangeeBoutonsAv(QVBoxLayout* l) {
   return r;
 }
 
-QPushButton* boutonAv(const QString& texte, const QString& nom, const char* role, QWidget* parent) {
-  auto* b = bouton::simple(texte, parent, nullptr, nom);
-  if (role) b->setProperty("role", role);
-  return b;
-}
-
 // A dialog's foot: "Annuler" (which closes it) beside its action, right-aligned; the action is given back.
 QPushButton* piedAv(QVBoxLayout* l, QDialog* d, const QString& texte, const QString& nom, const char* role) {
   auto* rangee = rangeeBoutonsAv(l);
-  auto* annuler = boutonAv(QStringLiteral("Annuler"), QStringLiteral("boutonAnnuler"), "discret", d);
-  auto* action = boutonAv(texte, nom, role, d);
+  auto* annuler = bouton::simple(QStringLiteral("Annuler"), d, "discret", QStringLiteral("boutonAnnuler"));
+  auto* action = bouton::simple(texte, d, role, nom);
   rangee->addWidget(annuler);
   rangee->addWidget(action);
   QObject::connect(annuler, &QPushButton::clicked, d, &QDialog::reject);
@@ -220,7 +214,7 @@ void erreur(QWidget* contexte, const std::exception& e, const QString& titre) {
   auto* message = libelle::enveloppe(QString::fromUtf8(e.what()), d);
   message->setObjectName(QStringLiteral("messageErreurAntivol"));
   l->addWidget(message);
-  auto* fermer = boutonAv(QStringLiteral("Fermer"), QStringLiteral("boutonFermer"), "primaire", d);
+  auto* fermer = bouton::simple(QStringLiteral("Fermer"), d, "primaire", QStringLiteral("boutonFermer"));
   rangeeBoutonsAv(l)->addWidget(fermer);
   QObject::connect(fermer, &QPushButton::clicked, d, &QDialog::accept);
   clavier::actionPrincipale(d, fermer);
@@ -266,8 +260,8 @@ TerminalAntivolScreen::TerminalAntivolScreen(QWidget* parent) : QWidget(parent) 
   _serieCtrl = saisie::champ(contenu, QStringLiteral("champSerie"), QStringLiteral("Numéro de série"));
   _serieCtrl->setAccessibleName(QStringLiteral("Numéro de série"));
   l->addWidget(_serieCtrl);
-  _bouton = boutonAv(QStringLiteral("Enregistrer ce terminal"), QStringLiteral("boutonEnregistrerTerminal"),
-                     "primaire", contenu);
+  _bouton = bouton::simple(QStringLiteral("Enregistrer ce terminal"), contenu, "primaire",
+                           QStringLiteral("boutonEnregistrerTerminal"));
   _bouton->setMinimumHeight(44);
   l->addWidget(_bouton);
   l->addStretch();
@@ -338,8 +332,8 @@ void TerminalAntivolScreen::build() {
       tp->addWidget(etat);
       lp->addLayout(tp, 1);
       if (!*_toujours) {
-        auto* activer =
-            boutonAv(QStringLiteral("Activer"), QStringLiteral("boutonActiver"), "secondaire", protection);
+        auto* activer = bouton::simple(QStringLiteral("Activer"), protection, "secondaire",
+                                       QStringLiteral("boutonActiver"));
         connect(activer, &QPushButton::clicked, this, &TerminalAntivolScreen::activer);
         lp->addWidget(activer, 0, Qt::AlignVCenter);
       }
@@ -422,8 +416,8 @@ AntivolAppareilsScreen::AntivolAppareilsScreen(QWidget* parent) : QWidget(parent
   lc->addWidget(_zone, 1);
   racine->addWidget(_corps, 1);
 
-  _ajout = boutonAv(QStringLiteral("+  Ajouter un appareil"), QStringLiteral("boutonAjouterAppareil"),
-                    "primaire", this);
+  _ajout = bouton::simple(QStringLiteral("+  Ajouter un appareil"), this, "primaire",
+                          QStringLiteral("boutonAjouterAppareil"));
   _ajout->setProperty("forme", "pilule");
   _ajout->setMinimumHeight(48);
   connect(_ajout, &QPushButton::clicked, this, &AntivolAppareilsScreen::_ajouter);
@@ -551,9 +545,10 @@ QWidget* AntivolAppareilsScreen::_carte(const QJsonObject& device) {
   auto* boutons = disposition::ligne(4);
   if (lat.isDouble() && lng.isDouble()) {
     const double la = lat.toDouble(), lo = lng.toDouble();
-    auto* maps = boutonAv(QStringLiteral("Maps"), QStringLiteral("boutonMaps"), "lien", carte);
-    auto* route = boutonAv(QStringLiteral("Itinéraire"), QStringLiteral("boutonItineraire"), "lien", carte);
-    auto* web = boutonAv(QStringLiteral("Web"), QStringLiteral("boutonWeb"), "lien", carte);
+    auto* maps = bouton::simple(QStringLiteral("Maps"), carte, "lien", QStringLiteral("boutonMaps"));
+    auto* route =
+        bouton::simple(QStringLiteral("Itinéraire"), carte, "lien", QStringLiteral("boutonItineraire"));
+    auto* web = bouton::simple(QStringLiteral("Web"), carte, "lien", QStringLiteral("boutonWeb"));
     connect(maps, &QPushButton::clicked, this,
             [la, lo] { ouvreurLien::ouvrir(antivolEcran::lien(false, la, lo)); });
     connect(route, &QPushButton::clicked, this,
@@ -568,8 +563,8 @@ QWidget* AntivolAppareilsScreen::_carte(const QJsonObject& device) {
     boutons->addWidget(web);
   }
   if (appaire) {
-    auto* localiser = boutonAv(QStringLiteral("Demander la position"),
-                               QStringLiteral("boutonDemanderPosition"), "lien", carte);
+    auto* localiser = bouton::simple(QStringLiteral("Demander la position"), carte, "lien",
+                                     QStringLiteral("boutonDemanderPosition"));
     connect(localiser, &QPushButton::clicked, this, [this, serie] {
       _geste(
           QStringLiteral("localiser"), {{QStringLiteral("serie"), serie}},
@@ -581,15 +576,15 @@ QWidget* AntivolAppareilsScreen::_carte(const QJsonObject& device) {
   boutons->addStretch();
   if (vole) {
     auto* retrouve =
-        boutonAv(QStringLiteral("✓ Retrouvé"), QStringLiteral("boutonRetrouve"), "secondaire", carte);
+        bouton::simple(QStringLiteral("✓ Retrouvé"), carte, "secondaire", QStringLiteral("boutonRetrouve"));
     connect(retrouve, &QPushButton::clicked, this, [this, serie] {
       _geste(QStringLiteral("retrouve"), {{QStringLiteral("serie"), serie}},
              QStringLiteral("Appareil déclaré retrouvé : il est débloqué."));
     });
     boutons->addWidget(retrouve);
   } else {
-    auto* declarer =
-        boutonAv(QStringLiteral("⚠ Déclarer volé"), QStringLiteral("boutonDeclarerVol"), "danger", carte);
+    auto* declarer = bouton::simple(QStringLiteral("⚠ Déclarer volé"), carte, "danger",
+                                    QStringLiteral("boutonDeclarerVol"));
     connect(declarer, &QPushButton::clicked, this, [this, serie] { _declarerVol(serie); });
     boutons->addWidget(declarer);
   }

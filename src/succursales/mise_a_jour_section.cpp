@@ -33,12 +33,6 @@ QLabel* grasMs(const QString& texte, QWidget* parent) {
   return l;
 }
 
-QPushButton* boutonMs(const QString& texte, const QString& nom, const char* role, QWidget* parent) {
-  auto* b = bouton::simple(texte, parent, nullptr, nom);
-  if (role) b->setProperty("role", role);
-  return b;
-}
-
 void viderMs(QLayout* l) {
   while (QLayoutItem* it = l->takeAt(0)) {
     if (QWidget* w = it->widget()) {
@@ -164,17 +158,17 @@ void MiseAJourSection::build() {
   auto* boutons = disposition::ligne(6);
   boutons->addStretch();
   auto* historique =
-      boutonMs(QStringLiteral("Historique"), QStringLiteral("boutonHistoriqueMaj"), "lien", this);
+      bouton::simple(QStringLiteral("Historique"), this, "lien", QStringLiteral("boutonHistoriqueMaj"));
   connect(historique, &QPushButton::clicked, this, &MiseAJourSection::_voirHistorique);
   boutons->addWidget(historique);
   auto* verifier =
-      boutonMs(QStringLiteral("⟳  Vérifier"), QStringLiteral("boutonVerifierMaj"), "secondaire", this);
+      bouton::simple(QStringLiteral("⟳  Vérifier"), this, "secondaire", QStringLiteral("boutonVerifierMaj"));
   verifier->setEnabled(!_enCours);
   connect(verifier, &QPushButton::clicked, this, &MiseAJourSection::_verifier);
   boutons->addWidget(verifier);
   if (_modePlay) {
-    auto* store =
-        boutonMs(QStringLiteral("Play Store"), QStringLiteral("boutonPlayStoreSection"), "secondaire", this);
+    auto* store = bouton::simple(QStringLiteral("Play Store"), this, "secondaire",
+                                 QStringLiteral("boutonPlayStoreSection"));
     // This platform has no application store to open.
     store->setEnabled(false);
     boutons->addWidget(store);
@@ -184,7 +178,7 @@ void MiseAJourSection::build() {
                           : _dejaTelechargee ? QStringLiteral("Installer (déjà téléchargée)")
                                              : QStringLiteral("Mettre à jour");
     auto* maj =
-        boutonMs(QStringLiteral("⤓  ") + texte, QStringLiteral("boutonMettreAJour"), "primaire", this);
+        bouton::simple(QStringLiteral("⤓  ") + texte, this, "primaire", QStringLiteral("boutonMettreAJour"));
     maj->setEnabled(!_enCours);
     connect(maj, &QPushButton::clicked, this, &MiseAJourSection::_mettreAJour);
     boutons->addWidget(maj);

@@ -61,8 +61,7 @@ QToolButton* outilPSE(const QString& texte, const QString& aide, const char* nom
 // The small buttons of a roster card: plain ones, whose disabled look the theme draws.
 QPushButton* boutonCartePSE(const QString& texte, const QString& aide, const char* nom, const char* role,
                             QWidget* parent) {
-  auto* b = bouton::simple(texte, parent, nullptr, QString::fromLatin1(nom));
-  if (role) b->setProperty("role", role);
+  auto* b = bouton::simple(texte, parent, role, QString::fromLatin1(nom));
   b->setToolTip(aide);
   b->setAccessibleName(aide);
   return b;

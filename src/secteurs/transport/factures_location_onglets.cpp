@@ -39,12 +39,6 @@ QFrame* carteFLO(QWidget* parent, const QString& nom) {
   return c;
 }
 
-QPushButton* boutonFLO(const QString& texte, const QString& nom, const char* role, QWidget* parent) {
-  auto* b = bouton::simple(texte, parent, nullptr, nom);
-  if (role) b->setProperty("role", role);
-  return b;
-}
-
 QString jourFLO(const std::optional<QDate>& d) {
   return d ? d->toString(QStringLiteral("yyyy-MM-dd")) : QString();
 }
@@ -275,7 +269,8 @@ void UnpaidFacturesTab::afficher() {
     details->setObjectName(QStringLiteral("detailsLigne"));
     v->addWidget(details);
     h->addLayout(v, 1);
-    QPushButton* sup = boutonFLO(QStringLiteral("🗑"), QStringLiteral("boutonSupprimerLigne"), "danger", c);
+    QPushButton* sup =
+        bouton::simple(QStringLiteral("🗑"), c, "danger", QStringLiteral("boutonSupprimerLigne"));
     sup->setToolTip(QStringLiteral("Supprimer"));
     connect(sup, &QPushButton::clicked, this,
             [this, id] { lancerTache(_deleteFacture(id), QStringLiteral("Suppression de facture")); });
@@ -331,9 +326,10 @@ void ClientFacturesTab::afficher() {
     details->setObjectName(QStringLiteral("detailsClient"));
     v->addWidget(details);
     auto* h = new QHBoxLayout;
-    QPushButton* payer = boutonFLO(QStringLiteral("💳  Payer"), QStringLiteral("boutonPayer"), "succes", c);
-    QPushButton* generer = boutonFLO(QStringLiteral("🧾  Générer Facture"),
-                                     QStringLiteral("boutonGenererFacture"), nullptr, c);
+    QPushButton* payer =
+        bouton::simple(QStringLiteral("💳  Payer"), c, "succes", QStringLiteral("boutonPayer"));
+    QPushButton* generer = bouton::simple(QStringLiteral("🧾  Générer Facture"), c, nullptr,
+                                          QStringLiteral("boutonGenererFacture"));
     connect(payer, &QPushButton::clicked, this,
             [this, iu, nom] { lancerTache(_payerClient(iu, nom), QStringLiteral("Encaissement client")); });
     connect(generer, &QPushButton::clicked, this, [this, iu, nom] {
@@ -412,10 +408,10 @@ PaidFacturesTab::PaidFacturesTab(QString role, std::function<void()> recharger, 
   setObjectName(QStringLiteral("PaidFacturesTab"));
   auto* col = static_cast<QVBoxLayout*>(layout());
   auto* filtres = new QHBoxLayout;
-  _boutonDebut = boutonFLO(QStringLiteral("Début"), QStringLiteral("boutonDebut"), nullptr, this);
-  _boutonFin = boutonFLO(QStringLiteral("Fin"), QStringLiteral("boutonFin"), nullptr, this);
+  _boutonDebut = bouton::simple(QStringLiteral("Début"), this, nullptr, QStringLiteral("boutonDebut"));
+  _boutonFin = bouton::simple(QStringLiteral("Fin"), this, nullptr, QStringLiteral("boutonFin"));
   QPushButton* effacerB =
-      boutonFLO(QStringLiteral("✕"), QStringLiteral("boutonEffacerFiltres"), nullptr, this);
+      bouton::simple(QStringLiteral("✕"), this, nullptr, QStringLiteral("boutonEffacerFiltres"));
   effacerB->setToolTip(QStringLiteral("Effacer les filtres"));
   connect(_boutonDebut, &QPushButton::clicked, this,
           [this] { lancerTache(choisirDate(true), QStringLiteral("Date de début")); });
@@ -511,13 +507,13 @@ void PaidFacturesTab::afficher() {
     v->addWidget(details);
     auto* h = new QHBoxLayout;
     QPushButton* re =
-        boutonFLO(QStringLiteral("🖨  Réimprimer"), QStringLiteral("boutonReimprimer"), nullptr, c);
+        bouton::simple(QStringLiteral("🖨  Réimprimer"), c, nullptr, QStringLiteral("boutonReimprimer"));
     connect(re, &QPushButton::clicked, this,
             [this, facture, iu] { lancerTache(_rePrint(facture, iu), QStringLiteral("Réimpression")); });
     h->addWidget(re);
     if (admin) {
-      QPushButton* sup =
-          boutonFLO(QStringLiteral("🗑  Supprimer"), QStringLiteral("boutonSupprimerPayee"), "danger", c);
+      QPushButton* sup = bouton::simple(QStringLiteral("🗑  Supprimer"), c, "danger",
+                                        QStringLiteral("boutonSupprimerPayee"));
       connect(sup, &QPushButton::clicked, this, [this, facture] {
         lancerTache(_deleteFacture(facture), QStringLiteral("Suppression de facture"));
       });
