@@ -137,7 +137,7 @@ ReponseHttp recevoirLot(ServeurEssai& serveur, const RequeteHttp& r) {
                           {QStringLiteral("reason"), QStringLiteral("Ligne sans iu ni _lid")}});
           continue;
         }
-        if (iu.isEmpty()) iu = QStringLiteral("_lid:%1:%2:%3").arg(idm, idSuc, lid);
+        if (iu.isEmpty()) iu = auto_sync_essai::cleSansIu(idm, idSuc, lid);
         if (!refus.isEmpty()) {
           const auto refusee = refus.constFind(lid);
           if (refusee != refus.cend()) {
@@ -146,11 +146,8 @@ ReponseHttp recevoirLot(ServeurEssai& serveur, const RequeteHttp& r) {
             continue;
           }
         }
-        b.rawUpdate(QStringLiteral("INSERT INTO auto_sync_lignes (tbl, iu, idm, id_suc, lid, donnees) "
-                                   "VALUES (?, ?, ?, ?, ?, ?) ON CONFLICT (tbl, iu) DO UPDATE SET "
-                                   "idm = excluded.idm, id_suc = excluded.id_suc, lid = excluded.lid, "
-                                   "donnees = excluded.donnees, receptions = receptions + 1"),
-                    {table, iu, idm, idSuc, ligne.lid.toVariant(), QString::fromUtf8(ligne.texte)});
+        auto_sync_essai::garder(b, table, iu, idm, idSuc, ligne.lid.toVariant(),
+                                QString::fromUtf8(ligne.texte));
         acquittes.append(ligne.lid);
       }
       b.valider();
@@ -187,6 +184,19 @@ void enregistrerAutoSync(ServeurEssai& serveur) {
 }
 
 namespace auto_sync_essai {
+QString cleSansIu(const QString& idm, const QString& idSuc, const QString& lid) {
+  return QStringLiteral("_lid:%1:%2:%3").arg(idm, idSuc, lid);
+}
+
+void garder(ConnexionSqlite& b, const QString& table, const QString& iu, const QString& idm,
+            const QString& idSuc, const QVariant& lid, const QString& donnees) {
+  b.rawUpdate(QStringLiteral("INSERT INTO auto_sync_lignes (tbl, iu, idm, id_suc, lid, donnees) "
+                             "VALUES (?, ?, ?, ?, ?, ?) ON CONFLICT (tbl, iu) DO UPDATE SET "
+                             "idm = excluded.idm, id_suc = excluded.id_suc, lid = excluded.lid, "
+                             "donnees = excluded.donnees, receptions = receptions + 1"),
+              {table, iu, idm, idSuc, lid, donnees});
+}
+
 void refuser(ServeurEssai& serveur, const QString& table, qint64 lid, const QString& raison) {
   serveur.avecBase([&](ConnexionSqlite& b) {
     b.rawUpdate(QStringLiteral("INSERT OR REPLACE INTO auto_sync_refus (tbl, lid, raison) VALUES (?, ?, ?)"),

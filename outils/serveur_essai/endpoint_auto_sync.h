@@ -4,6 +4,8 @@
 #include <QString>
 #include <optional>
 
+class ConnexionSqlite;
+class QVariant;
 class ServeurEssai;
 
 // The stand-in's push endpoint keeps the rows it receives keyed by (table, iu) (rows without an iu
@@ -12,6 +14,13 @@ class ServeurEssai;
 // "/meruva/mob/api_auto_sync.php" (status 500, a body that is not JSON, a delay past the client's
 // time-out); the helpers below script refusals and read what the server holds.
 namespace auto_sync_essai {
+// The firm's one copy of a row, whichever route brought it (the engine's push or an upload by
+// hand): what the pulls serve. A copy received again replaces the former one.
+void garder(ConnexionSqlite& b, const QString& table, const QString& iu, const QString& idm,
+            const QString& idSuc, const QVariant& lid, const QString& donnees);
+// The key of a row that has no iu: the device's own id in its branch, the same whichever route
+// brings it, so that a row pushed and uploaded by hand is held once.
+QString cleSansIu(const QString& idm, const QString& idSuc, const QString& lid);
 // Refuses the row of that table and local id in every later batch, with that reason.
 void refuser(ServeurEssai& serveur, const QString& table, qint64 lid, const QString& raison);
 void accepterTout(ServeurEssai& serveur);

@@ -3,14 +3,13 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
+#include "core/serveur_client.h"
+#include "serveur_essai/endpoint_auto_sync.h"
 #include "serveur_essai/endpoints.h"
 #include "serveur_essai/serveur_essai.h"
 
 namespace {
 void tableEchangeEssai(ConnexionSqlite& b) {
-  b.execute(
-      QStringLiteral("CREATE TABLE IF NOT EXISTS envois_recu_lignes (tbl TEXT NOT NULL, iu TEXT NOT NULL, "
-                     "donnees TEXT, PRIMARY KEY (tbl, iu))"));
   b.execute(QStringLiteral("CREATE TABLE IF NOT EXISTS purge_essai_cle (cle TEXT)"));
 }
 
@@ -25,8 +24,8 @@ ReponseHttp recupererEchangeEssai(ServeurEssai& serveur, const RequeteHttp& r, c
     tableEchangeEssai(b);
     const Rows rows = b.rawQuery(
         QStringLiteral(
-            "SELECT rowid AS n, donnees FROM envois_recu_lignes WHERE tbl = ? AND "
-            "json_extract(donnees, '$.idm') = ? AND (? = '' OR json_extract(donnees, '$.id_suc') = ?) "
+            "SELECT rowid AS n, donnees FROM auto_sync_lignes WHERE tbl = ? AND idm = ? "
+            "AND (? = '' OR COALESCE(id_suc, '') = ?) "
             "AND date(json_extract(donnees, '$.date_operation')) BETWEEN date(?) AND date(?) ORDER BY rowid"),
         {table, idm, idSuc, idSuc, r.valeur(QStringLiteral("date_debut")),
          r.valeur(QStringLiteral("date_fin"))});
@@ -67,13 +66,9 @@ ReponseHttp purgerEssai(ServeurEssai& serveur, const RequeteHttp& r, const Purge
     // The stock reset erases nothing the stand-in keeps.
     if (QLatin1String(p.fichier) == QLatin1String("restaurerstock.php"))
       return ReponseHttp::json(QJsonObject{{"status", "success"}});
-    if (p.tables.isEmpty())
-      b.rawUpdate(QStringLiteral("DELETE FROM envois_recu_lignes WHERE json_extract(donnees, '$.idm') = ?"),
-                  {idm});
+    if (p.tables.isEmpty()) b.rawUpdate(QStringLiteral("DELETE FROM auto_sync_lignes WHERE idm = ?"), {idm});
     for (const QString& t : p.tables)
-      b.rawUpdate(QStringLiteral(
-                      "DELETE FROM envois_recu_lignes WHERE tbl = ? AND json_extract(donnees, '$.idm') = ?"),
-                  {t, idm});
+      b.rawUpdate(QStringLiteral("DELETE FROM auto_sync_lignes WHERE tbl = ? AND idm = ?"), {t, idm});
     return ReponseHttp::json(QJsonObject{{"status", "success"}});
   });
 }
@@ -108,10 +103,10 @@ void deposer(ServeurEssai& serveur, const QString& table, const QList<QJsonObjec
     tableEchangeEssai(b);
     b.commencer();
     for (const QJsonObject& o : lignes)
-      b.rawUpdate(
-          QStringLiteral("INSERT OR REPLACE INTO envois_recu_lignes (tbl, iu, donnees) VALUES (?, ?, ?)"),
-          {table, o.value(QStringLiteral("iu")).toVariant().toString(),
-           QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact))});
+      auto_sync_essai::garder(b, table, serveur::texte(o.value(QLatin1String("iu"))),
+                              serveur::texte(o.value(QLatin1String("idm"))),
+                              serveur::texte(o.value(QLatin1String("id_suc"))), QVariant(),
+                              QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact)));
     b.valider();
   });
 }

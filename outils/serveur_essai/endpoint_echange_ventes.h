@@ -6,8 +6,8 @@
 
 class ServeurEssai;
 
-// recuperer_ventes.php and recuperer_journaliers.php answer the rows that sync_ventes.php and
-// sync_journaliers.php keep (envois_recu_lignes), of the firm, the branch and the period's days;
+// recuperer_ventes.php and recuperer_journaliers.php answer the firm's rows (those the pulls serve,
+// sent by hand or pushed by the engine), of the firm, the branch and the period's days;
 // each row carries the stand-in's own id. The purges (restaurer*.php) take the firm's key and erase
 // those rows of the firm (restaurerstock.php erases nothing); a wrong or missing key gets 403.
 // Failures are scripted with setComportement.

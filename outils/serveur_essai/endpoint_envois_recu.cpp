@@ -3,7 +3,12 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRegularExpression>
+#include <QSet>
+#include <QStringList>
 
+#include "core/serveur_client.h"
+#include "serveur_essai/endpoint_auto_sync.h"
+#include "serveur_essai/endpoint_utilisateurs_base.h"
 #include "serveur_essai/endpoints.h"
 #include "serveur_essai/serveur_essai.h"
 
@@ -29,15 +34,58 @@ ReponseHttp reponseEnvoiRecuEssai(bool succes, const QString& message) {
                   {QStringLiteral("message"), message}});
 }
 
+// The row's branch, the sender's when the row names none.
+QString brancheEnvoiEssai(const QJsonObject& ligne, const QString& idSuc) {
+  const QString b = serveur::texte(ligne.value(QLatin1String("id_suc")));
+  return b.isEmpty() ? idSuc : b;
+}
+
+// Why a firm the stand-in knows may not file rows under these branches (one it does not have);
+// empty when it may, and for a firm it does not know (tests name theirs freely).
+QString refusSuccursaleEssai(ConnexionSqlite& b, const QString& idm, const QStringList& succursales) {
+  utilisateurs_essai::creerTables(b);
+  if (b.rawQuery(QStringLiteral("SELECT 1 FROM entreprises WHERE CAST(idm AS TEXT) = ?"), {idm}).isEmpty())
+    return {};
+  QSet<QString> connues;
+  for (const Row& s : b.rawQuery(
+           QStringLiteral("SELECT CAST(idsuc AS TEXT) AS s FROM succursales WHERE CAST(idm AS TEXT) = ?"),
+           {idm}))
+    connues.insert(s.value(QStringLiteral("s")).toString());
+  for (const QString& s : succursales)
+    if (!connues.contains(s)) return QStringLiteral("Succursale inconnue");
+  return {};
+}
+
+// Why the sender may not file these rows: each row must be of the firm that sends it and of the
+// branch it names, and a firm the stand-in knows must own that branch. Empty when they may.
+QString refusExpediteurEssai(ConnexionSqlite& b, const QString& idm, const QString& idSuc,
+                             const QJsonArray& lignes) {
+  QStringList branches;
+  for (const QJsonValue& v : lignes) {
+    const QJsonObject ligne = v.toObject();
+    const QString firme = serveur::texte(ligne.value(QLatin1String("idm")));
+    if (!firme.isEmpty() && firme != idm) return QStringLiteral("Ligne d'une autre entreprise");
+    const QString branche = brancheEnvoiEssai(ligne, idSuc);
+    if (!idSuc.isEmpty() && branche != idSuc) return QStringLiteral("Ligne d'une autre succursale");
+    if (!branches.contains(branche)) branches << branche;
+  }
+  return refusSuccursaleEssai(b, idm, branches);
+}
+
 ReponseHttp recevoirEnvoiRecu(ServeurEssai& serveur, const EnvoiRecuEssai& e, const RequeteHttp& r) {
   const QString idm = r.valeur(QStringLiteral("idm"));
   if (idm.isEmpty()) return reponseEnvoiRecuEssai(false, QStringLiteral("Compte introuvable"));
   const QJsonDocument doc = QJsonDocument::fromJson(r.valeur(QString::fromLatin1(e.champ)).toUtf8());
   if (!doc.isArray()) return reponseEnvoiRecuEssai(false, QStringLiteral("Donnees invalides"));
+  QString idSuc = r.valeur(QStringLiteral("idsuc"));
+  if (idSuc.isEmpty()) idSuc = r.valeur(QStringLiteral("id_suc"));
   static const QRegularExpression nomSur(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
   const QString table = QString::fromLatin1(e.table);
   int recues = 0;
+  QString refus;
   serveur.avecBase([&](ConnexionSqlite& b) {
+    refus = refusExpediteurEssai(b, idm, idSuc, doc.array());
+    if (!refus.isEmpty()) return;
     b.commencer();
     try {
       for (const QJsonValue& v : doc.array()) {
@@ -45,12 +93,13 @@ ReponseHttp recevoirEnvoiRecu(ServeurEssai& serveur, const EnvoiRecuEssai& e, co
         bool sure = !ligne.isEmpty();
         for (auto c = ligne.begin(); c != ligne.end() && sure; ++c) sure = nomSur.match(c.key()).hasMatch();
         if (!sure) continue;
-        QString iu = ligne.value(QStringLiteral("iu")).toVariant().toString();
-        if (iu.isEmpty())
-          iu = QStringLiteral("_id:%1:%2").arg(idm, ligne.value(QStringLiteral("id")).toVariant().toString());
-        b.rawUpdate(QStringLiteral("INSERT INTO envois_recu_lignes (tbl, iu, donnees) VALUES (?, ?, ?) "
-                                   "ON CONFLICT (tbl, iu) DO UPDATE SET donnees = excluded.donnees"),
-                    {table, iu, QString::fromUtf8(QJsonDocument(ligne).toJson(QJsonDocument::Compact))});
+        const QString id = serveur::texte(ligne.value(QLatin1String("id")));
+        QString iu = serveur::texte(ligne.value(QLatin1String("iu")));
+        if (iu.isEmpty()) iu = auto_sync_essai::cleSansIu(idm, brancheEnvoiEssai(ligne, idSuc), id);
+        // The firm's rows, merged with what the engine pushes: the other devices pull them.
+        auto_sync_essai::garder(b, table, iu, idm, brancheEnvoiEssai(ligne, idSuc),
+                                id.isEmpty() ? QVariant() : QVariant(id),
+                                QString::fromUtf8(QJsonDocument(ligne).toJson(QJsonDocument::Compact)));
         ++recues;
       }
       b.valider();
@@ -59,6 +108,7 @@ ReponseHttp recevoirEnvoiRecu(ServeurEssai& serveur, const EnvoiRecuEssai& e, co
       throw;
     }
   });
+  if (!refus.isEmpty()) return reponseEnvoiRecuEssai(false, refus);
   return reponseEnvoiRecuEssai(true, QStringLiteral("%1 lignes recues").arg(recues));
 }
 
@@ -81,11 +131,6 @@ ReponseHttp imprimerEncoreEssai(ConnexionSqlite& base, const RequeteHttp& r) {
 }  // namespace
 
 void enregistrerEnvoisRecu(ServeurEssai& serveur) {
-  serveur.avecBase([](ConnexionSqlite& base) {
-    base.execute(
-        QStringLiteral("CREATE TABLE IF NOT EXISTS envois_recu_lignes (tbl TEXT NOT NULL, iu TEXT NOT NULL, "
-                       "donnees TEXT, PRIMARY KEY (tbl, iu))"));
-  });
   for (const EnvoiRecuEssai& e : kEnvoisRecuEssai)
     serveur.endpoint(QStringLiteral("/meruva/mob/") + QString::fromLatin1(e.fichier),
                      [&serveur, e](const RequeteHttp& r) { return recevoirEnvoiRecu(serveur, e, r); });
@@ -95,20 +140,9 @@ void enregistrerEnvoisRecu(ServeurEssai& serveur) {
 }
 
 namespace envois_recu_essai {
-int lignes(ServeurEssai& serveur, const QString& table) {
-  return serveur.avecBase([&](ConnexionSqlite& b) {
-    const Rows r =
-        b.rawQuery(QStringLiteral("SELECT COUNT(*) AS n FROM envois_recu_lignes WHERE tbl = ?"), {table});
-    return r.isEmpty() ? 0 : r.first().value(QStringLiteral("n")).toInt();
-  });
-}
+int lignes(ServeurEssai& serveur, const QString& table) { return auto_sync_essai::lignes(serveur, table); }
 
 std::optional<QJsonObject> ligne(ServeurEssai& serveur, const QString& table, const QString& iu) {
-  return serveur.avecBase([&](ConnexionSqlite& b) -> std::optional<QJsonObject> {
-    const Rows r = b.rawQuery(
-        QStringLiteral("SELECT donnees FROM envois_recu_lignes WHERE tbl = ? AND iu = ?"), {table, iu});
-    if (r.isEmpty()) return std::nullopt;
-    return QJsonDocument::fromJson(r.first().value(QStringLiteral("donnees")).toString().toUtf8()).object();
-  });
+  return auto_sync_essai::ligne(serveur, table, iu);
 }
 }  // namespace envois_recu_essai

@@ -8,11 +8,12 @@ class ServeurEssai;
 
 // The receipt screen's sends (sync_produits1ok.php, sync_ventes.php, sync_entrees.php,
 // sync_journaliers.php, sync_tables.php, sync_serveurs.php): each takes a JSON array of rows in
-// its own form field and keeps them by (table, iu), a row sent again replacing its copy; a row
-// without iu is kept by the device's id. Only the six tables and column names that are plain
-// identifiers are taken. api_imprimer_encore.php answers "get_produits_facture" from the sale
-// lines of api_imprimer.php (ventes_essai), paid or on credit. Failures are scripted with
-// setComportement.
+// its own form field and keeps them among the firm's rows that the pulls serve, by (table, iu), a
+// row sent again or pushed by the engine replacing its copy; a row without iu is kept by the
+// device's id. A batch holding a row of another firm or branch, or of a branch the firm does not
+// have, is refused whole. Only the six tables and column names that are plain identifiers are taken.
+// api_imprimer_encore.php answers "get_produits_facture" from the sale lines of api_imprimer.php
+// (ventes_essai), paid or on credit. Failures are scripted with setComportement.
 namespace envois_recu_essai {
 int lignes(ServeurEssai& serveur, const QString& table);
 std::optional<QJsonObject> ligne(ServeurEssai& serveur, const QString& table, const QString& iu);

@@ -6,10 +6,12 @@
 #include <QJsonDocument>
 
 #include "core/ecrivain_json.h"
+#include "core/lecteur_nombre.h"
 #include "core/serveur_client.h"
 #include "serveur_essai/endpoint_import_branche.h"
 #include "serveur_essai/endpoints.h"
 #include "serveur_essai/serveur_essai.h"
+#include "stock/stock_service.h"
 
 namespace {
 const QDateTime& originePulls() {
@@ -60,6 +62,43 @@ QList<LigneSeq> lignesApres(ConnexionSqlite& b, const QString& tbl, const QStrin
   return l;
 }
 
+// The server's own figure of the products that carry the opening balance their device sent
+// (_base): that balance and the branch's journal rows held since, by the stock engine's rules, so
+// that a device meeting the product for the first time takes the stock every sale has moved.
+void figurerProduits(ConnexionSqlite& b, const QString& idm, const QString& idSuc,
+                     QList<LigneSeq>& produits) {
+  QHash<QString, qsizetype> aFigurer;
+  QList<QJsonObject> objets(produits.size());
+  for (qsizetype i = 0; i < produits.size(); ++i) {
+    if (!produits[i].donnees.contains("\"_base\"")) continue;
+    objets[i] = QJsonDocument::fromJson(produits[i].donnees).object();
+    const QString bc = StockService::bcStr(objets[i].value(QLatin1String("barcode")).toVariant());
+    if (!bc.isEmpty() && objets[i].contains(QLatin1String("_base"))) aFigurer.insert(bc, i);
+  }
+  if (aFigurer.isEmpty()) return;
+  static const QString sql =
+      QStringLiteral(
+          "WITH j AS (SELECT tbl, CAST(json_extract(donnees, '$.barcode') AS TEXT) AS barcode, "
+          "json_extract(donnees, '$.operation') AS operation, json_extract(donnees, '$.qte') AS qte, "
+          "COALESCE(json_extract(donnees, '$.status'), '0') AS status, json_extract(donnees, '$.nature') AS "
+          "nature, json_extract(donnees, '$.vendre_sans_stock') AS vendre_sans_stock FROM auto_sync_lignes "
+          "WHERE idm = ? AND COALESCE(id_suc, '') = ? AND tbl IN ('ventes', 'entre_sorties')) "
+          "SELECT barcode, SUM(CASE WHEN tbl = 'entre_sorties' THEN CASE WHEN CAST(j.status AS TEXT) = '0' "
+          "AND j.operation <> 'Report initial' THEN %1 ELSE 0 END WHEN CAST(j.status AS TEXT) <> '3' AND %2 "
+          "THEN -j.qte ELSE 0 END) AS mouvement FROM j GROUP BY barcode")
+          .arg(StockService::sqlSigneMouvement(QStringLiteral("j")),
+               StockService::sqlLigneVenteComptee(QStringLiteral("j")));
+  QHash<QString, double> mouvements;
+  for (const QVariantList& l : b.rawQueryListes(sql, {idm, idSuc}).lignes)
+    mouvements.insert(l.value(0).toString(), l.value(1).toDouble());
+  for (auto it = aFigurer.cbegin(); it != aFigurer.cend(); ++it) {
+    QJsonObject& o = objets[it.value()];
+    const double base = lecteurNombre::valeur(o.value(QLatin1String("_base")).toVariant()).value_or(0);
+    o.insert(QStringLiteral("qte"), StockService::_r4(base + mouvements.value(it.key())));
+    produits[it.value()].donnees = QJsonDocument(o).toJson(QJsonDocument::Compact);
+  }
+}
+
 void tableauBrut(QByteArray& sortie, const QList<LigneSeq>& lignes) {
   sortie += '[';
   for (qsizetype i = 0; i < lignes.size(); ++i) {
@@ -104,6 +143,7 @@ ReponseHttp journalDepuis(ConnexionSqlite& b, const RequeteHttp& r, const QStrin
       tronque = true;
       lignes.removeLast();
     }
+    if (tbl == QLatin1String("produits")) figurerProduits(b, idm, idSuc, lignes);
     corps += QByteArray(",\"") + noms[i++] + "\":";
     tableauBrut(corps, lignes);
     const qint64 fin = lignes.isEmpty() ? apres : lignes.last().seq;
@@ -131,7 +171,8 @@ ReponseHttp sentinelle(ConnexionSqlite& b, const RequeteHttp& r, const QString& 
 }
 
 ReponseHttp produits(ConnexionSqlite& b, const QString& idm, const QString& idSuc, qint64 apres) {
-  const QList<LigneSeq> lignes = lignesApres(b, QStringLiteral("produits"), idm, idSuc, apres, 10000000);
+  QList<LigneSeq> lignes = lignesApres(b, QStringLiteral("produits"), idm, idSuc, apres, 10000000);
+  figurerProduits(b, idm, idSuc, lignes);
   QByteArray corps = R"({"status":"success","data":)";
   tableauBrut(corps, lignes);
   const qint64 fin = lignes.isEmpty() ? apres : lignes.last().seq;

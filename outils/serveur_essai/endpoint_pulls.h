@@ -10,6 +10,8 @@ class ServeurEssai;
 // The stand-in's pull endpoints read the rows its push endpoint holds (auto_sync_lignes): every
 // row received or received again takes the next number of a sequence, and a position is that
 // number as a date and time counted from 2020-01-01 00:00:00, so positions sort as the sequence.
+// A product that carries its device's opening balance (_base) is served with the server's figure:
+// that balance moved by the branch's journal rows held, by the stock engine's rules.
 namespace pulls_essai {
 // Rows per table and page of the journal, product and reference answers (500 at first).
 void setTaillePage(ServeurEssai& serveur, int taille);

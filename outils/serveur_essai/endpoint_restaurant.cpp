@@ -31,15 +31,12 @@ QJsonArray tableauRE(const Rows& lignes) {
 // The rows the device pushed by hand for one branch, keyed by what a merge would use.
 Rows poussesRE(ConnexionSqlite& b, const QString& table, const QString& idm, const QString& idSuc) {
   Rows r;
-  for (const Row& l :
-       b.rawQuery(QStringLiteral("SELECT donnees FROM envois_recu_lignes WHERE tbl = ?"), {table})) {
-    const QVariantMap o = QJsonDocument::fromJson(l.value(QStringLiteral("donnees")).toString().toUtf8())
-                              .object()
-                              .toVariantMap();
-    if (o.value(QStringLiteral("idm")).toString() == idm &&
-        o.value(QStringLiteral("id_suc")).toString() == idSuc)
-      r << o;
-  }
+  for (const Row& l : b.rawQuery(QStringLiteral("SELECT donnees FROM auto_sync_lignes WHERE tbl = ? AND "
+                                                "idm = ? AND COALESCE(id_suc, '') = ?"),
+                                 {table, idm, idSuc}))
+    r << QJsonDocument::fromJson(l.value(QStringLiteral("donnees")).toString().toUtf8())
+             .object()
+             .toVariantMap();
   return r;
 }
 

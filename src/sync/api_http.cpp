@@ -31,7 +31,10 @@ bool memeValeurSqlite(const QVariant& a, const QVariant& b) {
 int marquerLotEnvoye(Executor& executor, const QString& table, const Rows& lignes, const QString& extraWhere,
                      const QVariantList& extraArgs) {
   constexpr int kIdsParMarquage = 400;
-  const QString colonne = SyncRegistry::etatColDe(table).value_or(QStringLiteral("etat"));
+  const std::optional<QString> colonneRegistre = SyncRegistry::etatColDe(table);
+  const QString colonne = colonneRegistre.value_or(QStringLiteral("etat"));
+  // Outside the registry a table may keep the older flag beside etat: both say the row arrived.
+  const QString ancienne = colonneRegistre ? QString() : QStringLiteral("status_sync");
   QHash<qint64, const Row*> envoyees;
   QVariantList ids;
   for (const Row& l : lignes) {
@@ -55,16 +58,18 @@ int marquerLotEnvoye(Executor& executor, const QString& table, const Rows& ligne
       if (!envoyee) continue;
       bool pareille = true;
       for (auto c = envoyee->cbegin(); c != envoyee->cend() && pareille; ++c) {
-        if (c.key() == colonne) continue;
+        if (c.key() == colonne || c.key() == ancienne) continue;
         const auto maintenant = actuelle.constFind(c.key());
         pareille = maintenant != actuelle.cend() && memeValeurSqlite(c.value(), *maintenant);
       }
       if (pareille) inchangees << actuelle.value(QStringLiteral("id"));
     }
     if (inchangees.isEmpty()) continue;
+    Row marque{{colonne, QStringLiteral("ok")}};
+    if (!ancienne.isEmpty() && actuelles.first().contains(ancienne))
+      marque.insert(ancienne, QStringLiteral("ok"));
     const QString places = QStringList(inchangees.size(), QStringLiteral("?")).join(QLatin1Char(','));
-    marquees += executor.update(table, {{colonne, QStringLiteral("ok")}},
-                                QStringLiteral("id IN (") + places + QLatin1Char(')') + extra,
+    marquees += executor.update(table, marque, QStringLiteral("id IN (") + places + QLatin1Char(')') + extra,
                                 inchangees + extraArgs);
   }
   return marquees;

@@ -17,7 +17,8 @@ QCoro::Task<ReponseServeur> post(QString chemin, ChampsFormulaire champs, int de
 }  // namespace ApiHttp
 
 // Marks as sent the rows a screen has uploaded by hand through its own endpoint, in runs of at most
-// 400 ids. Writes the table's own state column (etat_sync for some tables). extraWhere is code text
+// 400 ids. Writes the table's own state column (etat_sync for some tables), and on a table outside
+// the registry its older status_sync flag as well when it has one. extraWhere is code text
 // joined with " AND " (e.g. "status != ?" with 5, so that lines on credit stay to send). A row is
 // marked only when every column it was sent with still holds the value sent, as the push engine
 // does: a line edited while its copy travelled stays to send. Gives how many rows were marked.

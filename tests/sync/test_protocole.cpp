@@ -460,6 +460,21 @@ TEST_F(Protocole, MarquerLotEnvoye) {
   marquerLotEnvoye(*db, QStringLiteral("parking_tickets"), {{{QStringLiteral("id"), ticket}}, Row{}});
   EXPECT_EQ(etatDe(QStringLiteral("parking_tickets"), ticket, QStringLiteral("etat_sync")),
             QStringLiteral("ok"));
+
+  // A table outside the registry keeps the older flag too: an accepted subscriber's service line
+  // leaves both "no".
+  const qint64 prestation =
+      inserer(QStringLiteral("prestation_abonnes"), {{QStringLiteral("idm"), QStringLiteral("M1")},
+                                                     {QStringLiteral("iu"), QStringLiteral("PR1")},
+                                                     {QStringLiteral("status_sync"), QStringLiteral("no")},
+                                                     {QStringLiteral("etat"), QStringLiteral("no")}});
+  const Rows envoyee =
+      base().rawQuery(QStringLiteral("SELECT * FROM prestation_abonnes WHERE id = ?"), {prestation});
+  EXPECT_EQ(marquerLotEnvoye(*db, QStringLiteral("prestation_abonnes"), envoyee), 1);
+  for (const char* col : {"etat", "status_sync"})
+    EXPECT_EQ(etatDe(QStringLiteral("prestation_abonnes"), prestation, QLatin1String(col)),
+              QStringLiteral("ok"))
+        << col;
 }
 
 }  // namespace

@@ -1,0 +1,420 @@
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <tuple>
+
+#include "caisse/finalisation_vente.h"
+#include "caisse/panier_caisse.h"
+#include "clients/credit_service.h"
+#include "core/chemins.h"
+#include "core/database_service.h"
+#include "core/executor.h"
+#include "core/horloge.h"
+#include "core/migration_service.h"
+#include "core/montants.h"
+#include "core/preferences_store.h"
+#include "pull_fixture.h"
+#include "recus/envois_ouverture.h"
+#include "serveur_essai/endpoint_auto_sync.h"
+#include "serveur_essai/endpoint_utilisateurs_base.h"
+#include "serveur_essai/serveur_essai.h"
+#include "stock/inventaire_service.h"
+#include "stock/mouvement_stock.h"
+#include "support/serveur_essai_fixture.h"
+#include "sync/api_http.h"
+#include "sync/auto_sync_service.h"
+#include "sync/journal_pull_service.h"
+#include "sync/refs_pull_service.h"
+#include "vente/panier_ventes.h"
+#include "vente/schema_ventes.h"
+
+namespace {
+
+const QStringList kCodesDeuxPostes{QStringLiteral("111"), QStringLiteral("222"), QStringLiteral("333")};
+const QString kClientDeuxPostes = QStringLiteral("Mbuyi");
+
+// A firm the stand-in knows, with its first branch: its idm and idsuc.
+std::pair<QString, QString> firmeDeuxPostes(ServeurEssai& serveur) {
+  return serveur.avecBase([](ConnexionSqlite& b) {
+    UtilisateurEssai u;
+    u.email = QStringLiteral("chef@exemple.cd");
+    u.motDePasse = QStringLiteral("secret1");
+    u.entreprise = QStringLiteral("Boutique Essai");
+    u.secteur = QStringLiteral("VENTE EN GROS ET DETAIL");
+    utilisateurs_essai::creerUtilisateur(b, u);
+    const Row chef = utilisateurs_essai::parEmail(b, u.email).value();
+    return std::pair{chef.value(QStringLiteral("idm")).toString(),
+                     chef.value(QStringLiteral("idsuc")).toString()};
+  });
+}
+
+// Two devices of one firm and branch, each with its own data folder (database and preferences),
+// and the stand-in on loopback. One process: the device in use is the data folder the services
+// have open, and the engine's state is forgotten at each switch, as at a start.
+class DeuxPostes : public TestServeurEssai {
+ protected:
+  void SetUp() override {
+    TestServeurEssai::SetUp();
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(_dossierB.isValid());
+    std::tie(_idm, _idSuc) = firmeDeuxPostes(serveurEssai());
+    horloge::fixer(QDateTime(QDate(2025, 6, 2), QTime(9, 0)));
+    horloge::simulerDelais(true);
+    for (const QString& d : {dossier(), _dossierB.path()}) {
+      ouvrirPoste(d);
+      if (HasFatalFailure()) return;
+      preparerPoste(d == dossier() ? QStringLiteral("1") : QStringLiteral("2"));
+    }
+    ouvrirPoste(dossier());
+  }
+  void TearDown() override {
+    attendreRepos();
+    AutoSyncService::instance().reinitialiser();
+    TestServeurEssai::TearDown();
+  }
+
+  static void attendreRepos() {
+    epuiserEvenements();
+    EXPECT_TRUE(attendreQue([] { return !AutoSyncService::instance().passeEnCours(); }, 10000));
+  }
+
+  void ouvrirPoste(const QString& dossierPoste) {
+    attendreRepos();
+    DatabaseService::instance().close();
+    qputenv("MERUVA_DONNEES", dossierPoste.toUtf8());
+    PreferencesStore::instance().ouvrir();
+    if (!QFile::exists(chemins::cheminBase())) {
+      ouvrirBasePrete();
+    } else {
+      attendre(DatabaseService::instance().init());
+    }
+    DatabaseService::viderCacheColonnes();
+    AutoSyncService::instance().reinitialiser();
+    JournalPullService::instance().reinitialiser();
+    RefsPullService::instance().reinitialiser();
+  }
+  void posteA() { ouvrirPoste(dossier()); }
+  void posteB() { ouvrirPoste(_dossierB.path()); }
+  static Executor& db() { return *attendre(DatabaseService::instance().database()); }
+
+  // The same catalogue on both devices, as a first import leaves it: three products with their
+  // opening balances.
+  void preparerPoste(const QString& utilisateur) {
+    auto& p = PreferencesStore::instance();
+    for (const auto& [cle, valeur] : {std::pair{"idm", _idm},
+                                      {"idsuc", _idSuc},
+                                      {"id", utilisateur},
+                                      {"nom", QStringLiteral("Caissier ") + utilisateur},
+                                      {"email", QStringLiteral("caissier%1@exemple.cd").arg(utilisateur)},
+                                      {"secteur", QStringLiteral("VENTE EN GROS ET DETAIL")},
+                                      {"devise", QStringLiteral("FC")},
+                                      {"taux", QStringLiteral("2800")},
+                                      {"role", QStringLiteral("Admin")},
+                                      {"internet_only", QStringLiteral("non")}})
+      p.setString(QLatin1String(cle), valeur);
+    Executor& e = db();
+    MigrationService::addColumnIfNotExists(e, QStringLiteral("entre_sorties"), QStringLiteral("motif"),
+                                           QStringLiteral("TEXT"), QStringLiteral(" DEFAULT ''"));
+    SchemaVentes::verifier(DatabaseService::instance());
+    mouvementStock::preparerSchema(e);
+    DatabaseService::viderCacheColonnes();
+    const double stocks[] = {200, 40, 10};
+    for (qsizetype i = 0; i < kCodesDeuxPostes.size(); ++i) {
+      const QString& bc = kCodesDeuxPostes[i];
+      e.insert(QStringLiteral("produits"), {{"produit", QStringLiteral("Article ") + bc},
+                                            {"barcode", bc},
+                                            {"iu", QStringLiteral("P") + bc},
+                                            {"pa", 600.0},
+                                            {"pv", 1000.0},
+                                            {"qte", stocks[i]},
+                                            {"nature", "Produit"},
+                                            {"devise", "FC"},
+                                            {"idm", _idm},
+                                            {"id_suc", _idSuc},
+                                            {"status", "0"},
+                                            {"etat", "ok"}});
+      e.insert(QStringLiteral("entre_sorties"), {{"produit", QStringLiteral("Article ") + bc},
+                                                 {"barcode", bc},
+                                                 {"operation", "Report initial"},
+                                                 {"qte", stocks[i]},
+                                                 {"status", "0"},
+                                                 {"idm", _idm},
+                                                 {"id_suc", _idSuc},
+                                                 {"etat", "ok"},
+                                                 {"date_operation", "2025-06-01"},
+                                                 {"iu", QStringLiteral("R") + bc}});
+    }
+  }
+
+  static Row produit(const QString& barcode) {
+    return db().rawQuery(QStringLiteral("SELECT * FROM produits WHERE barcode = ?"), {barcode}).value(0);
+  }
+
+  // A sale at the till: the lines typed, the checkout, then the receipt's uploads, as the screens
+  // do them. No amount received and a client: a sale on credit.
+  QString vendre(const QList<std::pair<QString, double>>& lignes, const QString& client = {}) {
+    auto panier = std::make_shared<PanierVentes>(ReglagesVentes::depuisPreferences());
+    for (const auto& [bc, qte] : lignes) {
+      const EcritureVente e = attendre(panier->ajouter(produit(bc), qte));
+      EXPECT_TRUE(e.fait) << bc.toStdString();
+    }
+    const PreferencesFinalisation p = PreferencesFinalisation::depuisStore();
+    const ContextePanier c = ContextePanier::depuisPreferences();
+    const Rows ouvertes = panierCaisse::chargerLignes(db(), c);
+    const TotauxPanier totaux = panierCaisse::chargerTotaux(db(), c, p.devise);
+    SaisieFinalisation s;
+    s.client = client;
+    s.deviseMontant = QStringLiteral("FC");
+    s.montant = client.isEmpty() ? QStringLiteral("1000000") : QStringLiteral("0");
+    EtatFinalisation etat;
+    const ResultatFinalisation r =
+        FinalisationVente(DatabaseService::instance()).enregistrer(p, ouvertes, totaux, s, etat, "FAC");
+    EXPECT_TRUE(r.enregistre);
+    attendre(EnvoisOuverture::toutEnvoyer(p.secteur, r.facture, false, {}));
+    // The next sale in a minute of its own: invoice numbers and keys come from the clock.
+    horloge::avancer(60000);
+    return r.facture;
+  }
+
+  // One sync pass of the device in use: its push, then the journal and reference pulls.
+  static void synchroniser() {
+    JournalPullService::instance().reinitialiser();
+    RefsPullService::instance().reinitialiser();
+    attendre(AutoSyncService::instance().syncNow({.force = true, .ignoreMode = false}));
+    attendre(JournalPullService::instance().pullDelta(true));
+    attendre(RefsPullService::instance().pull());
+    attendreRepos();
+  }
+  void synchroniserLesDeux() {
+    for (int tour = 0; tour < 2; ++tour) {
+      posteA();
+      synchroniser();
+      posteB();
+      synchroniser();
+    }
+  }
+
+  struct Figures {
+    QStringList ventes;  // iu of the live sale lines, sorted
+    int lignes = 0;      // live sale lines
+    QList<double> stocks;
+    double restant = 0;  // the client's remaining debt
+  };
+  static Figures figures() {
+    Figures f;
+    for (const Row& v : db().rawQuery(QStringLiteral(
+             "SELECT iu FROM ventes WHERE CAST(status AS TEXT) IN ('0', '5') AND COALESCE(nature, '') <> "
+             "'Remise' ORDER BY iu")))
+      f.ventes << v.value(QStringLiteral("iu")).toString();
+    f.lignes = int(f.ventes.size());
+    f.ventes.removeDuplicates();
+    for (const QString& bc : kCodesDeuxPostes)
+      f.stocks << produit(bc).value(QStringLiteral("qte")).toDouble();
+    f.restant = CreditService::situationLocale(db(), ContexteCredit::lire(), kClientDeuxPostes)
+                    .value(QStringLiteral("restant"))
+                    .toDouble();
+    return f;
+  }
+
+  QTemporaryDir _dossierB;
+  QString _idm;
+  QString _idSuc;
+};
+
+TEST_F(DeuxPostes, LesDeuxPostesTiennentLesMemesVentesStocksEtSoldes) {
+  posteA();
+  vendre({{"111", 3}, {"222", 2}, {"333", 1}});
+  synchroniserLesDeux();
+
+  posteB();
+  vendre({{"111", 1}});
+  synchroniserLesDeux();
+
+  // B sells with the server out of reach, then reconnects.
+  posteB();
+  const QByteArray adresse = qgetenv("MERUVA_SERVEUR");
+  qputenv("MERUVA_SERVEUR", "http://127.0.0.1:1");
+  vendre({{"222", 4}});
+  synchroniser();
+  qputenv("MERUVA_SERVEUR", adresse);
+  synchroniserLesDeux();
+
+  // A sells on credit, the client pays part of it back; a stock entry and an inventory follow.
+  posteA();
+  const QString facture = vendre({{"111", 2}, {"333", 2}}, kClientDeuxPostes);
+  const Row apresCredit = CreditService::situationLocale(db(), ContexteCredit::lire(), kClientDeuxPostes);
+  ASSERT_EQ(montants::centimes(apresCredit.value(QStringLiteral("restant")).toDouble()), 400000);
+  attendre(CreditService().payer(kClientDeuxPostes, QStringLiteral("FC"), facture, QStringLiteral("Cash"),
+                                 QStringLiteral("R1"), 1500));
+  SaisieMouvement entree;
+  entree.operation = QStringLiteral("Entree");
+  entree.quantite = QStringLiteral("20");
+  entree.pa = QStringLiteral("600");
+  entree.pv = QStringLiteral("1000");
+  attendre(mouvementStock::enregistrer(ReglagesMouvement::lire(), produit("222"), entree));
+  InventaireService inventaire;
+  const QString code = attendre(inventaire.creer(QStringLiteral("2025-06-02"), _idSuc, QString()));
+  const Row compte = produit("333");
+  attendre(inventaire.sauverLigne(code, QStringLiteral("333"), _idSuc, compte.value("produit").toString(), 9,
+                                  600, compte.value("qte").toDouble()));
+  attendre(inventaire.valider(code, _idSuc));
+  synchroniserLesDeux();
+
+  posteA();
+  const Figures a = figures();
+  posteB();
+  const Figures b = figures();
+  // 3 + 1 + 1 + 2 sale lines, each once on each device.
+  EXPECT_EQ(a.lignes, 7);
+  EXPECT_EQ(a.ventes.size(), a.lignes);
+  EXPECT_EQ(b.lignes, a.lignes);
+  EXPECT_EQ(b.ventes, a.ventes);
+  // 111: 200 - 3 - 1 - 2; 222: 40 - 2 - 4 + 20; 333: 10 - 1 - 2, counted 9.
+  EXPECT_EQ(a.stocks, (QList<double>{194, 54, 9}));
+  EXPECT_EQ(b.stocks, a.stocks);
+  EXPECT_EQ(montants::centimes(a.restant), 250000);
+  EXPECT_EQ(montants::centimes(b.restant), montants::centimes(a.restant));
+  // The stand-in holds each sale line once, whichever route brought it.
+  EXPECT_EQ(auto_sync_essai::lignes(serveurEssai(), QStringLiteral("ventes")), a.lignes);
+}
+
+// The uploads by hand and the engine's push fill one store of the firm's rows, the one the pulls
+// read; a batch the sender may not file leaves nothing behind.
+class EnvoisALaMain : public TestServeurEssai {
+ protected:
+  void SetUp() override {
+    TestServeurEssai::SetUp();
+    if (HasFatalFailure()) return;
+    std::tie(_idm, _idSuc) = firmeDeuxPostes(serveurEssai());
+  }
+  QJsonObject vente(const QString& iu, const QString& idm, const QString& idSuc, double qte = 1) const {
+    return {{"iu", iu},
+            {"barcode", "111"},
+            {"qte", qte},
+            {"pv", 1000},
+            {"status", "0"},
+            {"idm", idm},
+            {"id_suc", idSuc},
+            {"etat", "no"},
+            {"id", 7},
+            {"nature", "Produit"},
+            {"date_operation", "2025-06-02 09:00:00"}};
+  }
+  QJsonObject poster(const QString& chemin, ChampsFormulaire champs) {
+    ReponseServeur r = attendre(ApiHttp::post(chemin, champs, 10000));
+    r.lireJson();
+    return r.json;
+  }
+  QJsonObject envoyerALaMain(const QList<QJsonObject>& lignes, const QString& idm) {
+    QJsonArray a;
+    for (const QJsonObject& l : lignes) a.append(l);
+    return poster(
+        QStringLiteral("/meruva/mob/sync_ventes.php"),
+        {{QStringLiteral("ventes"), QString::fromUtf8(QJsonDocument(a).toJson(QJsonDocument::Compact))},
+         {QStringLiteral("idm"), idm}});
+  }
+  // The sale lines the journal pull hands a device of the branch.
+  QStringList ventesTirees() {
+    const QJsonObject r = poster(QStringLiteral("/meruva/mob/api_dashboard_import.php"),
+                                 {{QStringLiteral("action"), QStringLiteral("get_journal_depuis")},
+                                  {QStringLiteral("idm"), _idm},
+                                  {QStringLiteral("id_suc"), _idSuc},
+                                  {QStringLiteral("depuis"), QStringLiteral("2000-01-01 00:00:00")}});
+    QStringList ius;
+    for (const QJsonValue& v : r.value(QStringLiteral("ventes")).toArray())
+      ius << QString::number(v.toObject().value(QStringLiteral("qte")).toDouble()) + QLatin1Char('@') +
+                 v.toObject().value(QStringLiteral("iu")).toString();
+    return ius;
+  }
+  QString _idm;
+  QString _idSuc;
+};
+
+TEST_F(EnvoisALaMain, LesLignesEnvoyeesALaMainSontCellesQueLesPullsServent) {
+  EXPECT_EQ(envoyerALaMain({vente("V1", _idm, _idSuc), vente("V2", _idm, _idSuc)}, _idm)
+                .value(QStringLiteral("status")),
+            QStringLiteral("success"));
+  EXPECT_EQ(ventesTirees(), (QStringList{"1@V1", "1@V2"}));
+
+  // The engine pushes V2 again, changed: one copy, the latest.
+  QJsonObject pousse = vente("V2", _idm, _idSuc, 3);
+  pousse.insert(QStringLiteral("_lid"), 7);
+  const QJsonObject r =
+      poster(QStringLiteral("/meruva/mob/api_auto_sync.php"),
+             {{QStringLiteral("action"), QStringLiteral("sync_ventes")},
+              {QStringLiteral("idm"), _idm},
+              {QStringLiteral("id_suc"), _idSuc},
+              {QStringLiteral("data"), QString::fromUtf8(QJsonDocument(QJsonArray{pousse}).toJson())}});
+  EXPECT_EQ(r.value(QStringLiteral("acked")).toArray().size(), 1);
+  EXPECT_EQ(ventesTirees(), (QStringList{"1@V1", "3@V2"}));
+  EXPECT_EQ(auto_sync_essai::lignes(serveurEssai(), QStringLiteral("ventes")), 2);
+
+  // A row without an iu (a product made on the form) is known by the device's own id on both routes:
+  // pushed, then uploaded by hand once sold, it is held once with its latest figure.
+  QJsonObject sansIu = vente(QString(), _idm, _idSuc, 4);
+  sansIu.insert(QStringLiteral("id"), 9);
+  sansIu.insert(QStringLiteral("_lid"), 9);
+  poster(QStringLiteral("/meruva/mob/api_auto_sync.php"),
+         {{QStringLiteral("action"), QStringLiteral("sync_ventes")},
+          {QStringLiteral("idm"), _idm},
+          {QStringLiteral("id_suc"), _idSuc},
+          {QStringLiteral("data"), QString::fromUtf8(QJsonDocument(QJsonArray{sansIu}).toJson())}});
+  sansIu.remove(QStringLiteral("_lid"));
+  sansIu.insert(QStringLiteral("qte"), 5);
+  envoyerALaMain({sansIu}, _idm);
+  EXPECT_EQ(auto_sync_essai::lignes(serveurEssai(), QStringLiteral("ventes")), 3);
+  EXPECT_TRUE(ventesTirees().contains(QStringLiteral("5@"))) << ventesTirees().join(' ').toStdString();
+  EXPECT_FALSE(ventesTirees().contains(QStringLiteral("4@")));
+}
+
+TEST_F(EnvoisALaMain, UnLotQueLExpediteurNePeutClasserNeLaisseRien) {
+  const struct {
+    const char* cas;
+    QString idmLigne;
+    QString idSucLigne;
+    QString expediteur;
+  } cas[] = {
+      {"ligne d'une autre entreprise", QStringLiteral("999"), _idSuc, _idm},
+      {"succursale que l'entreprise n'a pas", _idm, QStringLiteral("999"), _idm},
+      {"aucun compte", _idm, _idSuc, QString()},
+  };
+  for (const auto& c : cas) {
+    SCOPED_TRACE(c.cas);
+    const QJsonObject r =
+        envoyerALaMain({vente("OK1", _idm, _idSuc), vente("X1", c.idmLigne, c.idSucLigne)}, c.expediteur);
+    EXPECT_EQ(r.value(QStringLiteral("status")), QStringLiteral("error"));
+    EXPECT_FALSE(r.value(QStringLiteral("message")).toString().isEmpty());
+    EXPECT_EQ(auto_sync_essai::lignes(serveurEssai(), QStringLiteral("ventes")), 0);
+  }
+}
+
+// A product this device has never seen comes with the sale lines already made of it elsewhere:
+// its stock is the one those lines and movements left, a credit sale included.
+class PullProduitNouveau : public PullTest {};
+
+TEST_F(PullProduitNouveau, LeStockDUnProduitNouveauSuitLesLignesDejaFaites) {
+  deposer(QStringLiteral("produits"),
+          {produitA("555", 100, {{"_base", 100}}), produitA("556", 30, {{"_base", 30}}),
+           produitA("557", 12, {{"_base", 12}}), produitA("558", 7)});
+  deposer(QStringLiteral("ventes"),
+          {venteA("VC1", "555", 2, {{"status", "5"}}), venteA("VA1", "556", 4, {{"status", "1"}}),
+           venteA("VS1", "556", 1, {{"nature", "Service"}}), venteA("V1", "557", 1), venteA("V2", "558", 3)});
+  deposer(QStringLiteral("entre_sorties"),
+          {mouvementA("E1", "557", "Entree", 5), mouvementA("E2", "557", "Avarie", 2)});
+  pull(true);
+  struct {
+    const char* barcode;
+    double stock;
+  } const attendus[] = {
+      {"555", 98},  // on credit
+      {"556", 30},  // cancelled, and a service
+      {"557", 14},  // sold, entered, damaged
+      {"558", 7},   // no balance sent: the server's figure as held
+  };
+  for (const auto& a : attendus)
+    EXPECT_DOUBLE_EQ(qteProduit(QString::fromLatin1(a.barcode)), a.stock) << a.barcode;
+}
+
+}  // namespace
