@@ -17,6 +17,8 @@ const QStringList secteursLocation = {QStringLiteral("SALLE DE JEUX"), QStringLi
                                       QStringLiteral("APPARTEMENTS"), QStringLiteral("LOCATION DES BIENS"),
                                       QStringLiteral("CYBERCAFE ET BUREAUTIQUE")};
 const QString kSalon = QStringLiteral("SALON DE COIFFURE MIXTE");
+// The takings card counts money received (paid lines, repayments), not goods sold on credit.
+const QString kEncaisse = QStringLiteral("encaissé aujourd'hui");
 
 CarteDashboard carte(QString titre, QString chiffre, QChar icone, QColor couleur, QString cible,
                      bool dessus = false, QString sousTitre = {}) {
@@ -63,7 +65,9 @@ QList<CarteDashboard> construire(const ReglagesDashboard& r, const DashboardStat
                s.total_produits, QChar(0x25A3), kBleuCarte,
                ecole   ? QStringLiteral("ApprenantsScreen")
                : salon ? QStringLiteral("ServicesSalonScreen")
-                       : QStringLiteral("ProduitsScreen"));
+                       : QStringLiteral("ProduitsScreen"),
+               // Outside the school and the salon the figure is the stock, which sales lower.
+               false, (ecole || salon) ? QString() : QStringLiteral("stock au prix de vente"));
   if (admin)
     c << carte(ecole     ? Terms::classes()
                : medical ? QStringLiteral("Chambres")
@@ -86,7 +90,7 @@ QList<CarteDashboard> construire(const ReglagesDashboard& r, const DashboardStat
                                     : QStringLiteral("Ventes"),
                // A count of receipts, in a firm of any currency: no currency sign on it.
                location ? s.total_biens : s.total_ventes, (ecole || medical) ? QChar(0x2630) : QChar(0x20AC),
-               kVertCarte, cible);
+               kVertCarte, cible, false, location ? QString() : kEncaisse);
   }
   c << carte(ecole     ? QStringLiteral("Sections")
              : medical ? QStringLiteral("Patients")
@@ -98,7 +102,7 @@ QList<CarteDashboard> construire(const ReglagesDashboard& r, const DashboardStat
   if ((admin || r.role == QStringLiteral("Appro") || r.ajouterStock == QStringLiteral("oui")) && !salon &&
       !ecole)
     c << carte(QStringLiteral("Stock"), s.total_entrees, QChar(0x25A6), kOrangeCarte,
-               QStringLiteral("EntreesScreen"));
+               QStringLiteral("EntreesScreen"), false, QStringLiteral("entrées du jour"));
   if (r.reservationFacture == QStringLiteral("oui"))
     c << carte(QStringLiteral("Réservations"), s.total_tables, QChar(0x2302), kRoseCarte,
                QStringLiteral("ReservationsScreen"), oui);
@@ -113,7 +117,7 @@ QList<CarteDashboard> construire(const ReglagesDashboard& r, const DashboardStat
                QStringLiteral("MedecinsScreen"));
   if (admin && !salon && !ecole)
     c << carte(QStringLiteral("Bénéfices"), s.total_benefices, QChar(0x2197), kCyanCarte,
-               QStringLiteral("ProfitChart"));
+               QStringLiteral("ProfitChart"), false, QStringLiteral("marge des ventes du jour"));
   if (ecole) {
     c << carte(QStringLiteral("Options"), s.total_options, QChar(0x2699), kVioletProfond,
                QStringLiteral("OptionsScreen"))
@@ -124,7 +128,7 @@ QList<CarteDashboard> construire(const ReglagesDashboard& r, const DashboardStat
   }
   if (vend && location)
     c << carte(QStringLiteral("Ventes"), s.total_ventes, QChar(0x2756), kVioletProfond,
-               QStringLiteral("VentesScreen"));
+               QStringLiteral("VentesScreen"), false, kEncaisse);
   if (!(admin || r.voirVenteJour == QStringLiteral("oui") || r.accesCaisse == QStringLiteral("oui")))
     return c;
   c << carte(QStringLiteral("Total Entrées"), s.totaux_tresorerie, QChar(0x25A4), kVertFonce,

@@ -30,6 +30,7 @@
 #include "core/preference.h"
 #include "core/preferences_store.h"
 #include "core/sector_terms.h"
+#include "core/signal_stock.h"
 #include "core/taches.h"
 #include "core/travailleur_base.h"
 #include "core/une_fois_par_base.h"
@@ -134,6 +135,9 @@ Dashboard::Dashboard(QWidget* parent) : QWidget(parent) {
   // A finished import brings new data and maybe new settings; the connection goes with the screen.
   connect(&AutoSyncService::instance(), &AutoSyncService::importProgressChange, this,
           [this] { _onImportProgress(); });
+  // So do the rows the firm's other devices sent, pulled in the background: on a device's first
+  // sign-in they land after the home has read its empty figures.
+  connect(&SignalStock::instance(), &SignalStock::change, this, [this] { _refreshStats(); });
 }
 
 void Dashboard::_onImportProgress() {
@@ -305,6 +309,11 @@ QCoro::Task<> Dashboard::_chargerChiffres(std::optional<QString> idSuc) {
   self->_enAttente = false;
   self->_dessinerCartes();
   self->_ajouterColonnesSiDues();
+  // The invite was asked on the empty database of a first sign-in; the firm's categories came since.
+  QPointer<QDialog> invite = self->window()->findChild<QDialog*>(QStringLiteral("DialogueCategories"));
+  if (!invite || !invite->isVisible()) co_return;
+  Executor* db = co_await DatabaseService::instance().database();
+  if (invite && !dashboardDemarrage::categoriesVides(*db)) invite->reject();
 }
 
 void Dashboard::_dessinerCartes() {

@@ -48,10 +48,11 @@ class RequetesStats {
     }
   }
 
-  // `status` 0, the firm, and the branch when asked and one is set.
-  QString filtre(QVariantList& args, bool branche, const QString& prefixe = {}) const {
-    QString w = QStringLiteral(" WHERE ") + prefixe + QStringLiteral("status = 0 AND ") + prefixe +
-                QStringLiteral("idm = ?");
+  // `status` 0 (or the statuses given), the firm, and the branch when asked and one is set.
+  QString filtre(QVariantList& args, bool branche, const QString& prefixe = {},
+                 const QString& statut = QStringLiteral("= 0")) const {
+    QString w = QStringLiteral(" WHERE ") + prefixe + QStringLiteral("status ") + statut +
+                QStringLiteral(" AND ") + prefixe + QStringLiteral("idm = ?");
     args << _idm;
     if (branche && !_idSuc.isEmpty()) {
       w += QStringLiteral(" AND ") + prefixe + QStringLiteral("id_suc = ?");
@@ -69,9 +70,9 @@ class RequetesStats {
 
   // Rows of (devise, total) from a query ending in its own WHERE clause.
   Rows parDevise(const QString& selection, const QString& table, const QString& conditions, QVariantList args,
-                 bool branche = true) {
+                 bool branche = true, const QString& statut = QStringLiteral("= 0")) {
     QVariantList a;
-    const QString w = filtre(a, branche);
+    const QString w = filtre(a, branche, {}, statut);
     a << args;
     return qq(QStringLiteral("SELECT devise, ") + selection + QStringLiteral(" AS total FROM ") + table + w +
                   conditions + QStringLiteral(" GROUP BY devise"),
@@ -248,30 +249,28 @@ DashboardStats DashboardStatsService::calculerLocal(Executor& db, const QString&
                                : q.compte(QStringLiteral("categories"), false);
 
   {
-    // Each movement once, in the currency of its own branch's product. Today's entries are taken
-    // first and the products narrowed to their barcodes in one pass: no index leads with the
-    // barcode, so a lookup per movement would scan the products each time.
+    // Each movement once, valued in the currency of its own branch's product (another branch's when
+    // its own has none), and only while that product is live: a deleted product's entries no longer
+    // stand for stock. Today's entries are taken first and the products narrowed to their barcodes in
+    // one pass: no index leads with the barcode, so a lookup per movement would scan the products.
     QVariantList a{aujourdhui, idm};
     QString entreesDuJour = QStringLiteral(
-        "SELECT barcode, idm, id_suc, pa, qte FROM entre_sorties WHERE status = 0 AND date_operation = ? AND "
-        "idm = ? AND operation = 'Entree'");
+        "SELECT rowid AS n, barcode, idm, id_suc, pa, qte FROM entre_sorties WHERE status = 0 AND "
+        "date_operation = ? AND idm = ? AND operation = 'Entree'");
     if (!idSuc.isEmpty()) {
       entreesDuJour += QStringLiteral(" AND id_suc = ?");
       a << idSuc;
     }
     s.total_entrees = multiDevise(
-        q.qq(
-            QStringLiteral("WITH e AS MATERIALIZED (") + entreesDuJour +
-                QStringLiteral(
-                    "), p AS MATERIALIZED (SELECT id, barcode, idm, id_suc, devise FROM produits WHERE "
-                    "barcode "
-                    "IN (SELECT barcode FROM e)) "
-                    "SELECT COALESCE((SELECT p.devise FROM p WHERE p.barcode = e.barcode AND p.idm = e.idm "
-                    "AND "
-                    "p.id_suc = e.id_suc ORDER BY p.id LIMIT 1), (SELECT p.devise FROM p WHERE p.barcode = "
-                    "e.barcode ORDER BY p.id LIMIT 1)) AS devise, SUM(IFNULL(e.pa, 0) * IFNULL(e.qte, 0)) AS "
-                    "total FROM e WHERE EXISTS (SELECT 1 FROM p WHERE p.barcode = e.barcode) GROUP BY 1"),
-            a),
+        q.qq(QStringLiteral("WITH e AS MATERIALIZED (") + entreesDuJour +
+                 QStringLiteral(
+                     "), p AS MATERIALIZED (SELECT id, barcode, idm, id_suc, devise, CAST(status AS TEXT) = "
+                     "'0' AS vivant FROM produits WHERE barcode IN (SELECT barcode FROM e)) "
+                     "SELECT devise, SUM(IFNULL(pa, 0) * IFNULL(qte, 0)) AS total FROM (SELECT e.pa, e.qte, "
+                     "p.devise, p.vivant, ROW_NUMBER() OVER (PARTITION BY e.n ORDER BY (p.idm = e.idm AND "
+                     "p.id_suc = e.id_suc) DESC, p.idm = e.idm DESC, p.vivant DESC, p.id) AS rang FROM e "
+                     "JOIN p ON p.barcode = e.barcode) WHERE rang = 1 AND vivant GROUP BY 1"),
+             a),
         devise);
   }
 
@@ -308,6 +307,8 @@ DashboardStats DashboardStatsService::calculerLocal(Executor& db, const QString&
   }
   s.solde_tresorerie = listeFr(solde, devise);
 
+  // The margin of the goods sold today, paid or on credit: a credit sale's goods left the shop on
+  // its day, and its repayment later is money received, not a second sale.
   s.total_benefices = multiDevise(
       q.parDevise(
           QStringLiteral("SUM(IFNULL(tot_pv, 0)) - SUM(IFNULL(tot_pa, 0)) - SUM(IFNULL(remise, 0))"),
@@ -315,7 +316,7 @@ DashboardStats DashboardStatsService::calculerLocal(Executor& db, const QString&
           duJour + QStringLiteral(" AND LOWER(IFNULL(nature, '')) NOT IN ('paiement frais', 'consultation', "
                                   "'hospitalisation', 'abonnement', 'bien', 'location', 'acompte hotel', "
                                   "'paiement sejour hotel', 'paiement loyer', 'garantie locataire')"),
-          {aujourdhui}),
+          {aujourdhui}, true, QStringLiteral("IN ('0', '5')")),
       devise);
 
   s.total_tables = q.compte(QStringLiteral("tbl"), true);

@@ -8,6 +8,7 @@
 
 #include "auth/admin_guard.h"
 #include "auth/mot_de_passe_local.h"
+#include "auth/permissions_utilisateur.h"
 #include "auth/position_service.h"
 #include "auth/preferences_protegees.h"
 #include "core/conversion_fc_service.h"
@@ -191,7 +192,10 @@ void enregistrerSuccursaleLocale(Executor& db, const QVariantMap& reponse) {
 QCoro::Task<> enregistrerUtilisateurLocal(QVariantMap reponse) {
   try {
     auto& db = DatabaseService::instance();
-    co_await db.database();
+    Executor* executeur = co_await db.database();
+    // The permission columns first: a row kept without them signs in offline with their defaults
+    // (no cash access) until the home adds them.
+    permissions::ensurePermColumns(*executeur);
     QSet<QString> colonnes;
     for (const Row& c : db.rawQuery(QStringLiteral("PRAGMA table_info(login)")))
       colonnes.insert(c.value(QStringLiteral("name")).toString());

@@ -113,7 +113,7 @@ QStringList devisesLocales(Executor& db, const QString& idm) {
 
 QList<LigneTendance> tendanceLocale(Executor& db, const QString& idm, const FiltreAnalytics& f) {
   QVariantList args{idm, f.annee + QStringLiteral("-01-01"), f.annee + QStringLiteral("-12-31")};
-  QString communes = QStringLiteral(" WHERE idm = ? AND status = '0' AND date_operation BETWEEN ? AND ?");
+  QString communes = QStringLiteral(" AND date_operation BETWEEN ? AND ?");
   if (!f.idSuc.isEmpty()) {
     communes += QStringLiteral(" AND id_suc = ?");
     args << f.idSuc;
@@ -123,10 +123,12 @@ QList<LigneTendance> tendanceLocale(Executor& db, const QString& idm, const Filt
     args << f.devise;
   }
   QVariantList argsVentes = args;
+  // Takings are the paid lines; the quantity sold counts the goods sold on credit as well.
   QString sql =
       QStringLiteral(
-          "SELECT CAST(substr(date_operation, 6, 2) AS INTEGER) AS m, devise, "
-          "SUM(COALESCE(tot_pv, 0) - COALESCE(remise, 0)) AS ca, SUM(COALESCE(qte, 0)) AS qte FROM ventes") +
+          "SELECT CAST(substr(date_operation, 6, 2) AS INTEGER) AS m, devise, SUM(CASE WHEN status = "
+          "'0' THEN COALESCE(tot_pv, 0) - COALESCE(remise, 0) ELSE 0 END) AS ca, "
+          "SUM(COALESCE(qte, 0)) AS qte FROM ventes WHERE idm = ? AND status IN ('0', '5')") +
       communes;
   if (!f.barcode.isEmpty()) {
     sql += QStringLiteral(" AND barcode = ?");
@@ -145,7 +147,7 @@ QList<LigneTendance> tendanceLocale(Executor& db, const QString& idm, const Filt
   if (!f.barcode.isEmpty()) return lignes;
   for (const Row& r :
        db.rawQuery(QStringLiteral("SELECT CAST(substr(date_operation, 6, 2) AS INTEGER) AS m, devise, "
-                                  "SUM(montant) AS ca FROM journaliers") +
+                                  "SUM(montant) AS ca FROM journaliers WHERE idm = ? AND status = '0'") +
                        communes + QStringLiteral(" GROUP BY m, devise"),
                    args)) {
     const int m = enTexte::valeur(r.value(QStringLiteral("m"))).toInt();

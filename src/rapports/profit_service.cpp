@@ -59,9 +59,10 @@ Rows lignesProfit(Executor& db, const QString& axe, const QString& devise, const
     sql += QStringLiteral(" AND id_suc = ?");
     args << idSuc;
   }
-  sql += QStringLiteral(" AND status = ? AND ") + axe + QStringLiteral(" >= ? AND ") + axe +
+  // Goods sold on credit earn their margin on their day, as on the home's card.
+  sql += QStringLiteral(" AND status IN ('0', '5') AND ") + axe + QStringLiteral(" >= ? AND ") + axe +
          QStringLiteral(" < ? GROUP BY jour, ventes.devise ORDER BY jour DESC");
-  args << QStringLiteral("0") << debut << finExclue;
+  args << debut << finExclue;
   return db.rawQuery(sql, args);
 }
 

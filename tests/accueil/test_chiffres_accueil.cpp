@@ -1,6 +1,9 @@
+#include <functional>
+
 #include "accueil/dashboard_stats_service.h"
 #include "core/database_service.h"
 #include "core/executor.h"
+#include "stock/stock_service.h"
 #include "support/fixtures.h"
 
 namespace {
@@ -116,6 +119,69 @@ TEST_F(ChiffresAccueil, TauxAbsenceEcole) {
     presences(c.parJour);
     EXPECT_EQ(calculer(QStringLiteral("S1"), "ECOLE").taux_absence_mois, QString::fromUtf8(c.taux))
         << c.parJour.size();
+  }
+}
+
+// One branch's day, event after event: each tile counts what it says. Produits is the stock at selling
+// price (the engine's figure, which sales lower), Stock the day's entries of live products, Ventes the
+// money received, Bénéfices the margin of the goods sold, paid or on credit.
+TEST_F(ChiffresAccueil, ChaqueTuileCompteCeQu_elleDitAuFilDeLaJournee) {
+  sql("INSERT INTO produits (produit, barcode, pa, pv, qte, devise, nature, idm, id_suc, status) VALUES "
+      "('Riz', 'A', 6, 10, 0, 'FC', 'Produit', 'M1', 'S1', 0), "
+      "('Huile', 'B', 100, 150, 0, 'FC', 'Produit', 'M1', 'S1', 0), "
+      "('Savon', 'C', 50, 80, 0, 'FC', 'Produit', 'M1', 'S1', 0)");
+  auto stock = [&] {
+    for (const char* b : {"A", "B", "C"})
+      StockService::recomputeProduit(*db, QString::fromLatin1(b), QStringLiteral("S1"), QStringLiteral("M1"));
+  };
+  auto vendre = [&](double qte, const char* statut) {
+    db->execute(
+        QStringLiteral("INSERT INTO ventes (produit, barcode, pv, pa, qte, tot_pv, tot_pa, remise, tva, "
+                       "devise, nature, date_operation, idm, id_suc, status) VALUES ('Riz', 'A', 10, 6, "
+                       "?1, 10 * ?1, 6 * ?1, 0, 0, 'FC', 'Produit', '2026-03-10', 'M1', 'S1', ?2)"),
+        {qte, QString::fromLatin1(statut)});
+    stock();
+  };
+  const struct {
+    const char* evenement;
+    std::function<void()> faire;
+    const char *produits, *entrees, *ventes, *benefices;
+  } journee[] = {
+      {"entrées du matin",
+       [&] {
+         sql("INSERT INTO entre_sorties (barcode, operation, pa, qte, date_operation, idm, id_suc, status) "
+             "VALUES ('A', 'Entree', 6, 20, '2026-03-10', 'M1', 'S1', '0'), "
+             "('B', 'Entree', 100, 3, '2026-03-10', 'M1', 'S1', '0'), "
+             "('C', 'Entree', 50, 5, '2026-03-10', 'M1', 'S1', '0')");
+         stock();
+       },
+       "1\u202F050,00FC", "670,00FC", "0,00FC", "0,00FC"},
+      // Deleting a product takes its stock out with a movement of its own.
+      {"produit supprimé",
+       [&] {
+         sql("INSERT INTO entre_sorties (barcode, operation, pa, qte, date_operation, idm, id_suc, status) "
+             "VALUES ('C', 'Sortie', 50, 5, '2026-03-10', 'M1', 'S1', '0')");
+         sql("UPDATE produits SET status = '1' WHERE barcode = 'C'");
+         stock();
+       },
+       "650,00FC", "420,00FC", "0,00FC", "0,00FC"},
+      {"vente payée de 6", [&] { vendre(6, "0"); }, "590,00FC", "420,00FC", "60,00FC", "24,00FC"},
+      {"vente à crédit de 2", [&] { vendre(2, "5"); }, "570,00FC", "420,00FC", "60,00FC", "32,00FC"},
+      {"crédit remboursé",
+       [&] {
+         sql("INSERT INTO journaliers (montant, devise, date_operation, idm, id_suc, status) VALUES "
+             "(20, 'FC', '2026-03-10', 'M1', 'S1', '0')");
+       },
+       "570,00FC", "420,00FC", "80,00FC", "32,00FC"},
+  };
+  for (const auto& e : journee) {
+    SCOPED_TRACE(e.evenement);
+    e.faire();
+    const DashboardStats s = calculer(QStringLiteral("S1"));
+    EXPECT_EQ(s.total_produits, QString::fromUtf8(e.produits));
+    EXPECT_EQ(s.total_entrees, QString::fromUtf8(e.entrees));
+    EXPECT_EQ(s.total_ventes, QString::fromUtf8(e.ventes));
+    EXPECT_EQ(s.total_benefices, QString::fromUtf8(e.benefices));
   }
 }
 

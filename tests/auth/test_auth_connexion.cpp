@@ -8,6 +8,7 @@
 #include "auth/admin_guard.h"
 #include "auth/connexion_service.h"
 #include "auth/contexte_connexion.h"
+#include "auth/logout_service.h"
 #include "auth/mot_de_passe_local.h"
 #include "auth/preferences_protegees.h"
 #include "auth/utilisateurs_service.h"
@@ -242,6 +243,42 @@ TEST_F(TestAuth, EchecsReseauDonnentLeTexteFrancaisPuisLaConnexionHorsLigne) {
   EXPECT_EQ(faux.reussites, 0);
   EXPECT_EQ(pref("email"), "<absent>");
   EXPECT_TRUE(journal.contient("Aucun utilisateur trouvé avec ces identifiants."));
+}
+
+// Signed in once online, signed out, then in again with the server out of reach: the device's own
+// sign-in gives back the context the home, the tills and the sync engine read, for both login screens.
+TEST_F(TestAuth, ReconnexionHorsLigneRendLeContexteDeLaConnexionEnLigne) {
+  creerUtilisateurEssai("chef@boutique.cd", "Pa+ss 1");
+  const QStringList cles =
+      QStringLiteral(
+          "email id nom role entreprise idm idsuc nomsuccursale secteur devise taux caissier "
+          "acces_caisse faire_vente voir_rapport_vente voir_vente_jour ajouter_stock "
+          "ajouter_produit modifier_vente supprimer_vente meruva")
+          .split(QLatin1Char(' '));
+  for (const VarianteLogin variante : {VarianteLogin::Portrait, VarianteLogin::Paysage}) {
+    SCOPED_TRACE(variante == VarianteLogin::Portrait ? "portrait" : "paysage");
+    if (!_serveurEssai) _serveurEssai = std::make_unique<ServeurEssaiLocal>();
+    if (variante == VarianteLogin::Paysage) creerUtilisateurEssai("chef@boutique.cd", "Pa+ss 1");
+    Issue enLigne;
+    attendre(ConnexionService::connecterEtAttendre("chef@boutique.cd", "Pa+ss 1", variante,
+                                                   retoursEssai(enLigne)));
+    ASSERT_EQ(enLigne.reussites, 1) << enLigne.barres.join(";").toStdString();
+    QMap<QString, QString> avant;
+    for (const QString& c : cles) avant.insert(c, pref(c.toLatin1().constData()));
+    ASSERT_NE(avant.value("idm"), "<absent>");
+
+    LogoutService::reinitialiserPreferences(PreferencesStore::instance());
+    ASSERT_EQ(pref("idm"), "<absent>");
+    _serveurEssai.reset();
+
+    Issue horsLigne;
+    attendre(ConnexionService::connecterEtAttendre("chef@boutique.cd", "Pa+ss 1", variante,
+                                                   retoursEssai(horsLigne)));
+    EXPECT_EQ(horsLigne.reussites, 1);
+    for (const QString& c : cles)
+      EXPECT_EQ(pref(c.toLatin1().constData()), avant.value(c)) << c.toStdString();
+    EXPECT_EQ(PreferencesProtegees::lire("password").value_or(""), "Pa+ss 1");
+  }
 }
 
 TEST(MessageErreurConnexion, OrdreDesTextes) {

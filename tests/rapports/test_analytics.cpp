@@ -48,7 +48,7 @@ class Analytics : public RapportsTest {
           QString());  // "Inconnu", "Autre"
     vente(QStringLiteral("2024-03-08"), QStringLiteral("USD"), 999, 0, 50, QStringLiteral("A"),
           QStringLiteral("Alpha"),
-          QStringLiteral("5"));  // credit: never counted
+          QStringLiteral("5"));  // credit: its goods count as sold, its money is not yet in
     partout(QStringLiteral(
         "INSERT INTO journaliers (idm, id_suc, status, montant, devise, date_operation) VALUES "
         "('M1', 'S1', '0', 70, 'USD', '2024-04-10'), ('M1', 'S1', '0', 30, 'USD', '2024-03-10')"));
@@ -130,13 +130,13 @@ TEST_F(Analytics, EnLigneEgaleLocal) {
   EXPECT_EQ(attendre(enLigne.devises()), (QStringList{QStringLiteral("FC"), QStringLiteral("USD")}));
 
   const QString tendance = texte(attendre(local.tendance(f)));
-  EXPECT_TRUE(tendance.contains(QStringLiteral("3|USD|275|7")))
-      << qPrintable(tendance);  // 190 + 50 + 5, plus 30 paid
+  EXPECT_TRUE(tendance.contains(QStringLiteral("3|USD|275|57")))
+      << qPrintable(tendance);  // 190 + 50 + 5, plus 30 paid; 7 units paid and 50 on credit
   EXPECT_TRUE(tendance.contains(QStringLiteral("4|USD|70|0"))) << qPrintable(tendance);  // payments only
   EXPECT_EQ(texte(attendre(enLigne.tendance(f))), tendance);
   FiltreAnalytics produit = f;
   produit.barcode = QStringLiteral("A");
-  EXPECT_EQ(texte(attendre(local.tendance(produit))), QStringLiteral("3|FC|3000|3;3|USD|190|2"));
+  EXPECT_EQ(texte(attendre(local.tendance(produit))), QStringLiteral("3|FC|3000|3;3|USD|190|52"));
   EXPECT_EQ(texte(attendre(enLigne.tendance(produit))), texte(attendre(local.tendance(produit))));
 
   const QString categories = texte(attendre(local.categories(f)));
@@ -458,9 +458,9 @@ TEST_F(PanneauAnalytics, SelecteurDeProduitPauseEtPages) {
   ASSERT_TRUE(attendreQue([p] { return p->tendance().filtre.barcode == QStringLiteral("A"); }, 30000));
   ASSERT_TRUE(attendreQue([p] { return !p->tendance().loading; }, 30000));
   EXPECT_EQ(p->nomProduit(), QStringLiteral("Alpha"));
-  // Quantities per currency; the payments no longer count.
+  // Quantities per currency, the goods sold on credit with them; the payments no longer count.
   auto* g = p->findChild<GraphiqueSeries*>(QStringLiteral("graphiqueTendance"));
-  EXPECT_EQ(g->donnees().series[1].valeurs[2], 2);
+  EXPECT_EQ(g->donnees().series[1].valeurs[2], 2 + 50);
   EXPECT_EQ(g->donnees().series[1].valeurs[3], 0);
 }
 

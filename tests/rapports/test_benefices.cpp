@@ -63,8 +63,8 @@ class Benefices : public RapportsTest {
     vente(QStringLiteral("2025-09-30"), QStringLiteral("USD"), 20, 10);  // the inclusive end
     vente(QStringLiteral("2025-10-01"), QStringLiteral("USD"), 999, 0);  // the next day
     vente(QStringLiteral("2025-08-31"), QStringLiteral("USD"), 999, 0);  // the day before
-    vente(QStringLiteral("2025-09-03"), QStringLiteral("USD"), 999, 0, 1, {}, {},
-          QStringLiteral("5"));  // credit
+    vente(QStringLiteral("2025-09-01"), QStringLiteral("USD"), 30, 12, 1, {}, {},
+          QStringLiteral("5"));  // credit: its margin counts on its day
     vente(QStringLiteral("2025-09-03"), QStringLiteral("USD"), 999, 0, 1, {}, {},
           QStringLiteral("3"));  // basket
     vente(QStringLiteral("2025-09-03"), QStringLiteral("USD"), 999, 0, 1, {}, {}, QStringLiteral("0"),
@@ -86,11 +86,11 @@ TEST_F(Benefices, ChiffresLocauxEtEnLigne) {
     ASSERT_EQ(c.jours.size(), 3);
     EXPECT_EQ(c.jours[0].date, QStringLiteral("2025-09-30"));  // newest first, end included
     EXPECT_EQ(c.jours[2].date, QStringLiteral("2025-09-01"));
-    EXPECT_DOUBLE_EQ(c.jours[2].totals.value(QStringLiteral("USD")), 40 + 6 + 6);
+    EXPECT_DOUBLE_EQ(c.jours[2].totals.value(QStringLiteral("USD")), 40 + 6 + 6 + 18);
     EXPECT_DOUBLE_EQ(c.jours[2].totals.value(QStringLiteral("FC")), 2000);
     EXPECT_TRUE(c.jours[1].totals.contains(QStringLiteral("USD")));
     EXPECT_DOUBLE_EQ(c.jours[1].totals.value(QStringLiteral("USD")), 0);
-    EXPECT_DOUBLE_EQ(c.profits.value(QStringLiteral("USD")), 62);
+    EXPECT_DOUBLE_EQ(c.profits.value(QStringLiteral("USD")), 80);
     EXPECT_EQ(c.profits.keys(), (QStringList{QStringLiteral("FC"), QStringLiteral("USD")}));
     EXPECT_DOUBLE_EQ(c.charges.value(QStringLiteral("USD")), 15);  // neither investment nor deleted
     EXPECT_DOUBLE_EQ(c.charges.value(QStringLiteral("EUR")), 7);

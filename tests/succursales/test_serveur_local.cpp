@@ -9,14 +9,18 @@
 #include <QTcpSocket>
 #include <thread>
 
+#include "accueil/dashboard_stats_service.h"
 #include "captures_succursales.h"
 #include "core/database_service.h"
+#include "core/horloge.h"
 #include "core/preferences_store.h"
 #include "core/serveur_http.h"
+#include "serveur_essai/endpoint_pulls.h"
 #include "succursales/plateforme_poste.h"
 #include "succursales/server_api.h"
 #include "succursales/server_manager.h"
 #include "support/serveur_essai_fixture.h"
+#include "sync/journal_pull_service.h"
 
 namespace {
 
@@ -271,6 +275,57 @@ TEST_F(ServeurLocal, LaLigneDUnTerminalClientSortDuStockUneFois) {
   db.rawUpdate(QStringLiteral("UPDATE ventes SET status = 0 WHERE iu = 'T2-b'"));
   appel("GET", "/actualiserStock/" + id + "/1.0/1.0/1.0?iu=T2-b&ligne=9");
   EXPECT_DOUBLE_EQ(ligneProduit(_stocke).value("qte").toDouble(), 9.5);
+}
+
+// A sale of a client till, seen from the serving post: the basket notice holds its stock at once; the
+// paid line the till sent to the account server comes back with the post's pull and takes the held
+// line's place, so the post's stock counts it once and its day's takings and margin count it.
+TEST_F(ServeurLocal, LaVenteDUnPosteClientArriveChezLeServeurEtCompteUneFois) {
+  auto& p = PreferencesStore::instance();
+  p.setString(QStringLiteral("idm"), QStringLiteral("F1"));
+  p.setString(QStringLiteral("idsuc"), QStringLiteral("S1"));
+  const QString jour = horloge::maintenant().date().toString(QStringLiteral("yyyy-MM-dd"));
+  auto chiffres = [&] {
+    return DashboardStatsService::calculerLocal(
+        *attendre(DatabaseService::instance().database()), QStringLiteral("F1"), QStringLiteral("S1"),
+        QStringLiteral("VENTE EN GROS ET DETAIL"), QStringLiteral("oui"), QStringLiteral("oui"),
+        QStringLiteral("FC"), jour);
+  };
+  const QString id = QString::number(_stocke);
+  ASSERT_EQ(appel("GET", "/actualiserStock/" + id + "/1.0/1.0/1.0").statut, 200);
+  const double avant = ligneProduit(_stocke).value("qte").toDouble();  // the post's journal: 12
+  EXPECT_EQ(appel("GET", "/produits/updateStock/" + id + "/1.0/1.0/1.0?iu=C7-x&ligne=3").statut, 200);
+  EXPECT_DOUBLE_EQ(ligneProduit(_stocke).value("qte").toDouble(), avant - 3);
+  EXPECT_EQ(chiffres().total_ventes, QStringLiteral("0,00FC"));  // held, not yet sold
+
+  pulls_essai::deposer(serveurEssai(), QStringLiteral("ventes"),
+                       {{{"iu", "C7-x"},
+                         {"barcode", "111"},
+                         {"id_produit", id},
+                         {"produit", "P111"},
+                         {"nature", "Produit"},
+                         {"qte", 3},
+                         {"pv", 3},
+                         {"pa", 2},
+                         {"tot_pv", 9},
+                         {"tot_pa", 6},
+                         {"remise", 0},
+                         {"tva", 0},
+                         {"devise", "FC"},
+                         {"status", "0"},
+                         {"etat", "no"},
+                         {"date_operation", jour}}},
+                       QStringLiteral("F1"), QStringLiteral("S1"));
+  attendre(JournalPullService::instance().pullDelta(true));
+  const Rows lignes = DatabaseService::instance().rawQuery(
+      QStringLiteral("SELECT status, qte, etat FROM ventes WHERE iu = 'C7-x' AND idm = 'F1'"));
+  ASSERT_EQ(lignes.size(), 1);
+  EXPECT_EQ(lignes.first().value("status").toString(), "0");
+  EXPECT_EQ(lignes.first().value("etat").toString(), "ok");
+  EXPECT_DOUBLE_EQ(ligneProduit(_stocke).value("qte").toDouble(), avant - 3);
+  const DashboardStats s = chiffres();
+  EXPECT_EQ(s.total_ventes, QStringLiteral("9,00FC"));
+  EXPECT_EQ(s.total_benefices, QStringLiteral("3,00FC"));
 }
 
 TEST_F(ServeurLocal, VingtActualisationsSimultaneesReussissent) {
