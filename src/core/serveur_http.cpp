@@ -12,12 +12,15 @@
 #include <QThread>
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <chrono>
+#include <climits>
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <mutex>
+#include <string_view>
 #include <system_error>
 #include <thread>
 #include <unordered_map>
@@ -197,37 +200,55 @@ void adresseSocketHttp(const sockaddr_storage& a, socklen_t longueur, std::strin
 }  // namespace
 
 namespace serveur_http_detail {
+using HorlogeHttp = std::chrono::steady_clock;
+
+// The moment by which a body begun at `debut` must have brought more than its `recus` bytes: a
+// client dripping a byte a second, never silent long enough for the read time-out, is cut there.
+HorlogeHttp::time_point limiteCorpsHttp(const LimitesHttp& l, HorlogeHttp::time_point debut, qint64 recus) {
+  const qint64 auDela = std::max<qint64>(0, recus - std::max<qint64>(0, l.corpsSansDebit));
+  const qint64 ms = std::max(1, l.delaiCorpsMs) + auDela * 1000 / std::max<qint64>(1, l.debitCorpsMin);
+  return debut + std::chrono::milliseconds(ms);
+}
+
+constexpr char kSuiteHttp[] = "HTTP/1.1 100 Continue\r\n\r\n";
+
 // One connection's socket as cpp-httplib reads and writes it. The request line and headers must
-// all come before one deadline (a client dripping a byte a second would otherwise hold its thread
-// for hours); every byte after them counts towards the body's limit, whatever it frames.
+// all come before one deadline, the body before another (a client dripping a byte a second would
+// otherwise hold its thread for hours); every byte after the head counts towards the body's limit,
+// whatever it frames. Without a socket it reads its bytes given and keeps what is written.
 class FluxHttp : public httplib::Stream {
  public:
-  using Horloge = std::chrono::steady_clock;
+  using Horloge = HorlogeHttp;
 
-  // `deja`: the bytes read while the connection waited for its headers, served first.
+  // `deja`: the bytes read while the connection waited for its head or body, served first.
+  // `debutCorps`: when its head was whole, if it was before. `suiteEnvoyee`: the client was
+  // already told to go on with its body.
   FluxHttp(socket_t s, const std::atomic<socket_t>& ecoute, const LimitesHttp& l, Horloge::time_point accepte,
-           std::string deja)
+           std::string deja, Horloge::time_point debutCorps = {}, bool suiteEnvoyee = false)
       : _s(s),
         _ecoute(ecoute),
+        _l(l),
         _lectureMs(std::max(1, l.delaiLectureS) * 1000),
         _ecritureMs(std::max(1, l.delaiEcritureS) * 1000),
         _limiteEntete(accepte + std::chrono::milliseconds(std::max(1, l.delaiEnteteMs))),
         _corpsMax(std::max<qint64>(0, l.corpsMax)),
+        _debutCorps(debutCorps),
+        _suiteEnvoyee(suiteEnvoyee),
         _deja(std::move(deja)) {}
 
   bool is_readable() const override {
     if (_lusDeja < _deja.size()) return true;
-    int ms = _lectureMs;
-    if (!_enteteLue) {
-      const auto reste =
-          std::chrono::duration_cast<std::chrono::milliseconds>(_limiteEntete - Horloge::now()).count();
-      if (reste <= 0) return false;
-      ms = int(std::min<qint64>(ms, reste));
+    if (_s == INVALID_SOCKET) {
+      _auDela = true;
+      return false;
     }
-    return attendre(POLLIN, ms, true);
+    const auto limite = _enteteLue ? limiteCorpsHttp(_l, _debutCorps, _corps) : _limiteEntete;
+    const auto reste = std::chrono::duration_cast<std::chrono::milliseconds>(limite - Horloge::now()).count();
+    if (reste <= 0) return false;
+    return attendre(POLLIN, int(std::min<qint64>(_lectureMs, reste)), true);
   }
   // An answer still goes out while the server stops (the 503 of an abandoned call).
-  bool is_writable() const override { return attendre(POLLOUT, _ecritureMs, false); }
+  bool is_writable() const override { return _s == INVALID_SOCKET || attendre(POLLOUT, _ecritureMs, false); }
 
   ssize_t read(char* ptr, size_t size) override {
     if (_corpsDepasse) return -1;
@@ -237,12 +258,25 @@ class FluxHttp : public httplib::Stream {
       _lusDeja += n;
       return compter(ptr, n) ? ssize_t(n) : -1;
     }
+    if (_s == INVALID_SOCKET) {
+      _auDela = true;
+      return 0;  // as the client's close
+    }
     if (!is_readable()) return -1;
     const auto n = recv(_s, ptr, TailleSocketHttp(size), 0);
     if (n > 0 && !compter(ptr, size_t(n))) return -1;
     return n;
   }
   ssize_t write(const char* ptr, size_t size) override {
+    // cpp-httplib tells the client to go on once more when it reads the head.
+    if (_suiteEnvoyee && std::string_view(ptr, size) == std::string_view(kSuiteHttp)) {
+      _suiteEnvoyee = false;
+      return ssize_t(size);
+    }
+    if (_s == INVALID_SOCKET) {
+      _ecrits.append(ptr, size);
+      return ssize_t(size);
+    }
     if (!is_writable()) return -1;
     return send(_s, ptr, TailleSocketHttp(size), kSansSignalHttp);
   }
@@ -259,6 +293,8 @@ class FluxHttp : public httplib::Stream {
   socket_t socket() const override { return _s; }
 
   bool corpsDepasse() const { return _corpsDepasse; }
+  const std::string& ecrits() const { return _ecrits; }
+  bool auDela() const { return _auDela; }
 
  private:
   // Short slices, so that a stopping server ends a wait for the client at once.
@@ -280,7 +316,9 @@ class FluxHttp : public httplib::Stream {
     size_t i = 0;
     while (!_enteteLue && i < n) {
       _derniers = (_derniers << 8) | quint8(octets[i++]);
-      _enteteLue = _derniers == 0x0D0A0D0A || (_derniers & 0xFFFF) == 0x0A0A;
+      // An empty line ends the head, as cpp-httplib reads it: one ended by a bare LF is skipped.
+      _enteteLue = (_derniers & 0xFFFFFF) == 0x0A0D0A;
+      if (_enteteLue && _debutCorps == Horloge::time_point{}) _debutCorps = Horloge::now();
     }
     _corps += qint64(n - i);
     _corpsDepasse = _corps > _corpsMax;
@@ -289,16 +327,21 @@ class FluxHttp : public httplib::Stream {
 
   const socket_t _s;
   const std::atomic<socket_t>& _ecoute;
+  const LimitesHttp _l;
   const int _lectureMs;
   const int _ecritureMs;
   const Horloge::time_point _limiteEntete;
   const qint64 _corpsMax;
+  Horloge::time_point _debutCorps;
+  bool _suiteEnvoyee;
   bool _enteteLue = false;
   quint32 _derniers = 0;
   qint64 _corps = 0;
   bool _corpsDepasse = false;
   const std::string _deja;
   size_t _lusDeja = 0;
+  std::string _ecrits;
+  mutable bool _auDela = false;
 };
 
 // The stream of the request this server thread is serving, for the body's checks.
@@ -318,14 +361,6 @@ std::thread demarrerFilHttp(std::function<void()> corps) {
   return std::thread(std::move(corps));
 }
 
-// An accepted connection on its way to a thread.
-struct ConnexionHttp {
-  socket_t s = INVALID_SOCKET;
-  std::string adresse;
-  FluxHttp::Horloge::time_point accepte;
-  std::string deja;  // read while its headers came
-};
-
 void envoyerSansAttenteHttp(socket_t s, const char* octets, size_t n) {
 #ifdef _WIN32
   send(s, octets, int(n), 0);
@@ -334,27 +369,249 @@ void envoyerSansAttenteHttp(socket_t s, const char* octets, size_t n) {
 #endif
 }
 
-// Whether the bytes are a whole head, or cannot begin one (a TLS hello, binary): cpp-httplib then
-// answers them at once rather than at the head's deadline.
-bool finEnteteHttp(const std::string& t) {
-  if (t.find("\r\n\r\n") != std::string::npos || t.find("\n\n") != std::string::npos) return true;
-  if (!t.empty() && (t[0] < 'A' || t[0] > 'Z')) return true;
-  return std::any_of(t.begin(), t.end(), [](char c) {
-    const auto o = static_cast<unsigned char>(c);
-    return (o < 0x20 && c != '\r' && c != '\n' && c != '\t') || o == 0x7F;
-  });
-}
+// How far a connection's bytes go, framed as cpp-httplib will read them: the head, then the body by
+// its length, its chunks or up to the client's close. Whenever the framing is in doubt the request
+// is handed over at once: a serving thread then reads the rest within the same deadlines, and a
+// request the watcher would hold past its end could only wait for its deadline.
+class SuiviRequeteHttp {
+ public:
+  static constexpr size_t kEnteteMax = 16 * 1024;  // beyond, the serving thread reads and refuses it
+  // Held past this, a body's rest is read on a serving thread: connexionsMax of them in memory at most.
+  static constexpr qint64 kCorpsTenuMax = 1024 * 1024;
+
+  explicit SuiviRequeteHttp(qint64 corpsMax = 0)
+      : _garde(std::min(kCorpsTenuMax, std::max<qint64>(0, corpsMax))),
+        _corpsMax(std::max<qint64>(0, corpsMax)) {}
+
+  // `octets`: every byte come so far. True once the request goes to a serving thread.
+  bool avancer(const std::string& octets) {
+    if (_etape == Etape::Tete) {
+      if (octets.empty()) return false;
+      // What cannot begin a request (a TLS hello, binary) is answered at once, not at the deadline.
+      if (uchar(octets.front()) < 'A' || uchar(octets.front()) > 'Z') return prete();
+      const size_t l = octets.find('\n');
+      if (l == std::string::npos) {
+        if (std::any_of(octets.begin(), octets.end(), [](char c) { return uchar(c) < ' ' && c != '\r'; }))
+          return prete();
+        return octets.size() > kEnteteMax && prete();
+      }
+      bool avecCorps = false;
+      if (!lignePlaine(std::string_view(octets.data(), l + 1), &avecCorps)) return prete();
+      const size_t fin = finTete(octets, l + 1);
+      if (fin == std::string::npos) return octets.size() > kEnteteMax && prete();
+      if (!avecCorps) return prete();
+      lireTete(octets, l + 1, fin);
+    }
+    switch (_etape) {
+      case Etape::Prete:
+        return true;
+      case Etape::Longueur:
+        if (octets.size() - _debut >= _longueur) return prete();
+        break;
+      case Etape::Morceaux:
+        if (suivreMorceaux(octets)) return prete();
+        break;
+      default:
+        break;
+    }
+    return qint64(octets.size() - _debut) > _garde && prete();
+  }
+  bool corpsCommence() const { return _debut > 0; }  // the head is whole
+  qint64 corpsRecu(const std::string& octets) const {
+    return corpsCommence() && octets.size() > _debut ? qint64(octets.size() - _debut) : 0;
+  }
+  // The client waits to be told to go on before it sends its body.
+  bool suiteDemandee() const { return _suite && _etape != Etape::Prete; }
+
+ private:
+  enum class Etape { Tete, Longueur, Morceaux, JusquAFermeture, Prete };
+  static constexpr size_t kLigneMax = 4096;
+
+  bool prete() {
+    _etape = Etape::Prete;
+    return true;
+  }
+  static bool memeMot(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+             return std::tolower(uchar(x)) == std::tolower(uchar(y));
+           });
+  }
+
+  // A plain request line: cpp-httplib refuses at once what is not one, or reads it its own way.
+  // With a method whose body it reads.
+  static bool lignePlaine(std::string_view l, bool* avecCorps) {
+    if (l.size() < 2 || l.substr(l.size() - 2) != "\r\n") return false;
+    l.remove_suffix(2);
+    const size_t a = l.find(' ');
+    const size_t b = l.rfind(' ');
+    if (a == std::string_view::npos || b <= a + 1) return false;
+    const std::string_view methode = l.substr(0, a);
+    const std::string_view cible = l.substr(a + 1, b - a - 1);
+    const std::string_view version = l.substr(b + 1);
+    *avecCorps = methode == "POST" || methode == "PUT" || methode == "PATCH" || methode == "DELETE";
+    if (!*avecCorps && methode != "GET" && methode != "HEAD" && methode != "OPTIONS") return false;
+    if (version != "HTTP/1.1" && version != "HTTP/1.0") return false;
+    if (cible.front() != '/' || std::count(cible.begin(), cible.end(), '?') > 1) return false;
+    return std::none_of(cible.begin(), cible.end(),
+                        [](char c) { return uchar(c) <= ' ' || uchar(c) == 0x7F; });
+  }
+
+  // Where the head ends: after the first empty line, as cpp-httplib reads them (a line ended by a
+  // bare LF is skipped, not an end).
+  static size_t finTete(const std::string& t, size_t p) {
+    for (;;) {
+      const size_t e = t.find('\n', p);
+      if (e == std::string::npos) return e;
+      if (e == p + 1 && t[p] == '\r') return e + 1;
+      p = e + 1;
+    }
+  }
+
+  // The headers that frame the body, from the lines ended by CRLF; the first of each name counts.
+  // cpp-httplib decodes their values and answers some bodies before reading them (a multipart
+  // without its boundary, an encoding it does not read): those go to a serving thread at once.
+  void lireTete(const std::string& t, size_t p, size_t fin) {
+    std::string_view longueur;
+    std::string_view transfert;
+    std::string_view type;
+    bool aLongueur = false;
+    bool aTransfert = false;
+    bool aType = false;
+    bool aSuite = false;
+    bool doute = false;
+    while (p < fin) {
+      const size_t e = t.find('\n', p);
+      std::string_view ligne(t.data() + p, e + 1 - p);
+      p = e + 1;
+      if (ligne.size() < 2 || ligne[ligne.size() - 2] != '\r') continue;
+      ligne.remove_suffix(2);
+      while (!ligne.empty() && (ligne.back() == ' ' || ligne.back() == '\t')) ligne.remove_suffix(1);
+      const size_t dp = ligne.find(':');
+      if (dp == std::string_view::npos) continue;
+      const std::string_view cle = ligne.substr(0, dp);
+      std::string_view valeur = ligne.substr(dp + 1);
+      while (!valeur.empty() && (valeur.front() == ' ' || valeur.front() == '\t')) valeur.remove_prefix(1);
+      if (valeur.empty()) continue;
+      const bool code = valeur.find('%') != std::string_view::npos;
+      if (!aLongueur && memeMot(cle, "Content-Length")) {
+        longueur = valeur;
+        aLongueur = true;
+        doute |= code;
+      } else if (!aTransfert && memeMot(cle, "Transfer-Encoding")) {
+        transfert = valeur;
+        aTransfert = true;
+        doute |= code;
+      } else if (!aType && memeMot(cle, "Content-Type")) {
+        type = valeur;
+        aType = true;
+        doute |= code;
+      } else if (memeMot(cle, "Content-Encoding")) {
+        doute = true;
+      } else if (!aSuite && memeMot(cle, "Expect")) {
+        _suite = valeur == "100-continue";
+        aSuite = true;
+      }
+    }
+    _debut = fin;
+    _pos = fin;
+    if (type.starts_with("multipart/form-data")) {
+      const size_t b = type.find("boundary=");
+      const std::string_view limite = b == std::string_view::npos ? std::string_view() : type.substr(b + 9);
+      doute |= limite.empty() || limite == "\"\"";
+    }
+    // cpp-httplib reads some values as C strings, which a NUL cuts short.
+    doute |= std::string_view(t.data(), fin).find('\0') != std::string_view::npos;
+    if (doute) {
+      _etape = Etape::Prete;
+    } else if (aTransfert && memeMot(transfert, "chunked")) {
+      _etape = Etape::Morceaux;
+    } else if (aLongueur) {
+      const std::string texte(longueur);
+      const unsigned long long n = std::strtoull(texte.c_str(), nullptr, 10);
+      // Too long a one is refused unread, on a serving thread.
+      if (n == 0 || n > quint64(_corpsMax)) {
+        _etape = Etape::Prete;
+        return;
+      }
+      _longueur = size_t(n);
+      _etape = Etape::Longueur;
+    } else {
+      _etape = aTransfert ? Etape::JusquAFermeture : Etape::Prete;
+    }
+  }
+
+  // True when the chunks are over, or cannot be followed.
+  bool suivreMorceaux(const std::string& t) {
+    for (;;) {
+      if (_phase == Phase::Donnees) {
+        if (t.size() < _finDonnees) return false;
+        _pos = _finDonnees;
+        _phase = Phase::FinDonnees;
+      }
+      const size_t e = t.find('\n', _pos);
+      if (e == std::string::npos) return t.size() - _pos > kLigneMax;
+      const std::string ligne = t.substr(_pos, e + 1 - _pos);
+      _pos = e + 1;
+      switch (_phase) {
+        case Phase::Taille: {
+          char* fin = nullptr;
+          const unsigned long n = std::strtoul(ligne.c_str(), &fin, 16);
+          if (fin == ligne.c_str() || n == ULONG_MAX) return true;
+          if (n == 0) {
+            _phase = Phase::Terminale;
+            break;
+          }
+          // Too long a chunk is held up to the bound, then refused on a serving thread.
+          _finDonnees = n > SIZE_MAX - _pos ? SIZE_MAX : _pos + size_t(n);
+          _phase = Phase::Donnees;
+          break;
+        }
+        case Phase::FinDonnees:
+          if (ligne != "\r\n") return true;
+          _phase = Phase::Taille;
+          break;
+        default:
+          return true;  // the line after the last chunk
+      }
+    }
+  }
+
+  enum class Phase { Taille, Donnees, FinDonnees, Terminale };
+  qint64 _garde;
+  qint64 _corpsMax;
+  Etape _etape = Etape::Tete;
+  bool _suite = false;
+  size_t _debut = 0;     // where the body begins
+  size_t _longueur = 0;  // announced
+  size_t _pos = 0;       // the next chunk line
+  size_t _finDonnees = 0;
+  Phase _phase = Phase::Taille;
+};
+
+// An accepted connection on its way to a thread.
+struct ConnexionHttp {
+  socket_t s = INVALID_SOCKET;
+  std::string adresse;
+  FluxHttp::Horloge::time_point accepte;
+  std::string deja;  // read while its head and body came
+  SuiviRequeteHttp suivi;
+  FluxHttp::Horloge::time_point dernierOctet;
+  FluxHttp::Horloge::time_point debutCorps;  // when its head was whole; zero before
+  bool suiteEnvoyee = false;
+};
 
 // cpp-httplib's server, whose accepting thread only hands each connection over. Limits are applied
 // there, before a connection takes anything: its address's share and the total (more are answered
-// 503). A connection then waits for its request's headers without a thread, all of them watched by
-// one; only a complete head takes a serving thread, from a bounded queue (full: 503). Threads start
-// as needed up to a bound, so a few slow bodies never hold the others up. Every close is graceful:
-// the client reads its answer, a refusal included, rather than a reset.
+// 503). A connection then waits for its request's head and body without a thread, all of them
+// watched by one; only a whole request (or a body past a megabyte) takes a serving thread, from a
+// bounded queue (full: 503). Threads start as needed up to a bound, so a few slow handlers never
+// hold the others up. Every close is graceful: the client reads its answer, a refusal included,
+// rather than a reset.
 class ServeurHttplib : public httplib::Server {
  public:
   void appliquer(const LimitesHttp& l) { _limites = l; }
   void preparerFile();
+  ServeurHttp::EssaiOctets essayer(const QList<QByteArray>& morceaux);
 
  private:
   class Distribution;
@@ -454,7 +711,6 @@ class ServeurHttplib::Distribution : public httplib::TaskQueue {
  private:
   static constexpr size_t kAViderMax = 1024;
   static constexpr int kViderMs = 2000;
-  static constexpr size_t kEnteteMax = 16 * 1024;  // beyond, the serving thread reads and refuses it
 
   struct AVider {
     socket_t s;
@@ -516,10 +772,28 @@ class ServeurHttplib::Distribution : public httplib::TaskQueue {
     }
   }
 
-  // One pass over every waiting and draining connection; a head complete goes to the queue.
+  bool avancer(ConnexionHttp& c, FluxHttp::Horloge::time_point maintenant) {
+    const bool tete = !c.suivi.corpsCommence();
+    const bool pret = c.suivi.avancer(c.deja);
+    if (tete && c.suivi.corpsCommence()) c.debutCorps = maintenant;
+    if (!pret && !c.suiteEnvoyee && c.suivi.suiteDemandee()) {
+      envoyerSansAttenteHttp(c.s, kSuiteHttp, sizeof(kSuiteHttp) - 1);
+      c.suiteEnvoyee = true;
+    }
+    return pret;
+  }
+  bool horsDelai(const ConnexionHttp& c, FluxHttp::Horloge::time_point maintenant) const {
+    if (maintenant - c.dernierOctet >= std::chrono::seconds(std::max(1, _l.delaiLectureS))) return true;
+    if (!c.suivi.corpsCommence())
+      return maintenant - c.accepte >= std::chrono::milliseconds(std::max(1, _l.delaiEnteteMs));
+    return maintenant > limiteCorpsHttp(_l, c.debutCorps, c.suivi.corpsRecu(c.deja));
+  }
+
+  // One pass over every waiting and draining connection; a request whose head and body have come
+  // goes to the queue.
   void veiller() {
     std::vector<pollfd> sondes;
-    std::vector<char> tampon(8192);
+    std::vector<char> tampon(64 * 1024);
     for (;;) {
       std::vector<ConnexionHttp> attente;
       std::vector<AVider> vidage;
@@ -552,21 +826,24 @@ class ServeurHttplib::Distribution : public httplib::TaskQueue {
       }
 #endif
       const auto maintenant = FluxHttp::Horloge::now();
-      const auto delaiEntete = std::chrono::milliseconds(std::max(1, _l.delaiEnteteMs));
       for (size_t i = 0; i < attente.size(); ++i) {
         ConnexionHttp& c = attente[i];
         bool pret = false;
         bool perdu = false;
         if (sondes[i].revents & (POLLIN | POLLERR | POLLHUP)) {
           const auto n = recv(c.s, tampon.data(), TailleSocketHttp(tampon.size()), 0);
-          if (n <= 0) {
-            perdu = true;
-          } else {
+          if (n > 0) {
             c.deja.append(tampon.data(), size_t(n));
-            pret = finEnteteHttp(c.deja) || c.deja.size() > kEnteteMax;
+            c.dernierOctet = maintenant;
+            pret = avancer(c, maintenant);
+          } else if (n == 0 && c.suivi.corpsCommence()) {
+            // All sent: a body read up to the close, or one cut short that a serving thread refuses.
+            pret = true;
+          } else {
+            perdu = true;
           }
         }
-        if (!pret && !perdu && maintenant - c.accepte >= delaiEntete) perdu = true;
+        if (!pret && !perdu) perdu = horsDelai(c, maintenant);
         if (perdu) {
           _serveur.fermer(c.s);
           _serveur.liberer(c.adresse);
@@ -626,7 +903,10 @@ bool ServeurHttplib::process_and_close_socket(socket_t sock) {
 }
 
 void ServeurHttplib::accueillir(socket_t s) {
-  ConnexionHttp c{s, {}, FluxHttp::Horloge::now(), {}};
+  ConnexionHttp c;
+  c.s = s;
+  c.accepte = c.dernierOctet = FluxHttp::Horloge::now();
+  c.suivi = SuiviRequeteHttp(_limites.corpsMax);
   int port = 0;
   sockaddr_storage a{};
   socklen_t l = sizeof(a);
@@ -657,7 +937,7 @@ void ServeurHttplib::accueillir(socket_t s) {
 
 void ServeurHttplib::servirConnexion(ConnexionHttp& c) {
   try {
-    FluxHttp flux(c.s, svr_sock_, _limites, c.accepte, std::move(c.deja));
+    FluxHttp flux(c.s, svr_sock_, _limites, c.accepte, std::move(c.deja), c.debutCorps, c.suiteEnvoyee);
     fluxCourantHttp = &flux;
     bool fermee = false;
     process_request(flux, true, fermee, {});
@@ -667,6 +947,39 @@ void ServeurHttplib::servirConnexion(ConnexionHttp& c) {
   fluxCourantHttp = nullptr;
   fermer(c.s);
   liberer(c.adresse);
+}
+
+ServeurHttp::EssaiOctets ServeurHttplib::essayer(const QList<QByteArray>& morceaux) {
+  ServeurHttp::EssaiOctets essai;
+  const auto maintenant = FluxHttp::Horloge::now();
+  SuiviRequeteHttp suivi(_limites.corpsMax);
+  std::string octets;
+  bool pret = false;
+  bool suite = false;
+  for (const QByteArray& m : morceaux) {
+    octets.append(m.constData(), size_t(m.size()));
+    if (pret) continue;
+    pret = suivi.avancer(octets);
+    if (!pret && !suite && suivi.suiteDemandee()) {
+      suite = true;
+      essai.reponse = kSuiteHttp;
+    }
+  }
+  essai.tenue = !pret;
+  FluxHttp flux(INVALID_SOCKET, svr_sock_, _limites, maintenant, std::move(octets),
+                suivi.corpsCommence() ? maintenant : FluxHttp::Horloge::time_point{}, suite);
+  fluxCourantHttp = &flux;
+  bool fermee = false;
+  try {
+    process_request(flux, true, fermee, {});
+  } catch (...) {
+    fluxCourantHttp = nullptr;
+    throw;
+  }
+  fluxCourantHttp = nullptr;
+  essai.reponse += QByteArray::fromStdString(flux.ecrits());
+  essai.auDela = flux.auDela();
+  return essai;
 }
 
 void ServeurHttplib::refuser(socket_t s) {
@@ -765,6 +1078,7 @@ struct ServeurHttp::Etat {
   mutable std::mutex mutexAttente;
   mutable std::condition_variable cvAttente;
 
+  void appliquerLimites();
   RequeteHttp lire(const httplib::Request& req) const;
   void servir(RequeteHttp& r, httplib::Response& res);
   void repondre(const RequeteHttp& r, const ReponseHttp& rep, httplib::Response& res) const;
@@ -772,6 +1086,15 @@ struct ServeurHttp::Etat {
                      const httplib::ContentReader& lecteur);
   ReponseHttp surInterface(const GestionnaireHttp& g, const RequeteHttp& r);
 };
+
+void ServeurHttp::Etat::appliquerLimites() {
+  const LimitesHttp l = limites;
+  serveur.appliquer(l);
+  // Also bounds the bodies cpp-httplib reads itself (a GET that carries one).
+  corpsMax = std::max<qint64>(0, l.corpsMax);
+  partiesMaxHttp = l.partiesMax;
+  serveur.set_payload_max_length(size_t(corpsMax.load()));
+}
 
 RequeteHttp ServeurHttp::Etat::lire(const httplib::Request& req) const {
   RequeteHttp r;
@@ -1007,12 +1330,7 @@ LimitesHttp ServeurHttp::limites() const { return d->limites; }
 void ServeurHttp::demarrer(const QString& adresse, int port) {
   if (d->fil.joinable()) throw ErreurMeruva(QStringLiteral("Le serveur %1 tourne déjà").arg(d->nom));
   d->arret = false;
-  const LimitesHttp l = d->limites;
-  d->serveur.appliquer(l);
-  // Also bounds the bodies cpp-httplib reads itself (a GET that carries one).
-  d->corpsMax = std::max<qint64>(0, l.corpsMax);
-  d->partiesMaxHttp = l.partiesMax;
-  d->serveur.set_payload_max_length(size_t(d->corpsMax.load()));
+  d->appliquerLimites();
   d->serveur.preparerFile();
   const std::string hote = adresse.toStdString();
   int lie = port;
@@ -1059,6 +1377,12 @@ QString ServeurHttp::adresse() const {
 }
 
 void ServeurHttp::echouerDemarragesFils(int n) { serveur_http_detail::echecsFilsHttp = std::max(0, n); }
+
+ServeurHttp::EssaiOctets ServeurHttp::essayerOctets(const QList<QByteArray>& morceaux) {
+  if (d->fil.joinable()) throw ErreurMeruva(QStringLiteral("Le serveur %1 tourne déjà").arg(d->nom));
+  d->appliquerLimites();
+  return d->serveur.essayer(morceaux);
+}
 
 bool ServeurHttp::patienter(int ms) const {
   std::unique_lock verrou(d->mutexAttente);

@@ -70,8 +70,14 @@ struct LimitesHttp {
   int delaiLectureS = 5;  // a client silent this long (request line, headers, body) is dropped
   // The request line and headers must all have come within this, however slowly they drip in.
   int delaiEnteteMs = 10000;
+  // Likewise for the body, counted from its head: its first corpsSansDebit bytes within
+  // delaiCorpsMs, then at least debitCorpsMin bytes a second.
+  int delaiCorpsMs = 10000;
+  qint64 corpsSansDebit = 64 * 1024;
+  qint64 debitCorpsMin = 16 * 1024;
   // Connections one address may hold at once, counted when they are accepted; one more is answered
-  // 503 and closed. A connection waiting for its headers holds no thread.
+  // 503 and closed. A connection waiting for its headers, or for a body of up to a megabyte, holds
+  // no thread.
   int connexionsParAdresse = 32;
   int connexionsMax = 512;  // from every address together; likewise
   // Requests whose headers have all come, waiting for a thread; one more is answered 503.
@@ -120,6 +126,16 @@ class ServeurHttp {
 
   // For tests: the next n thread starts of any server fail, as when the system refuses one.
   static void echouerDemarragesFils(int n);
+
+  // One request served from bytes, without a socket, for the fuzz target: the same follow-up of its
+  // head and body as a connection gets, then the same parsing, limits and routes, with the limits
+  // of setLimites(). `morceaux`: the reads that bring the bytes, in order. Not while the server runs.
+  struct EssaiOctets {
+    QByteArray reponse;
+    bool tenue = false;   // the connection would still be waiting for bytes, without a thread
+    bool auDela = false;  // reading the request asked for bytes beyond those given
+  };
+  EssaiOctets essayerOctets(const QList<QByteArray>& morceaux);
 
  private:
   struct Etat;

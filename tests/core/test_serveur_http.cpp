@@ -487,3 +487,154 @@ TEST_F(ServeurHttpTest, FilsRefusesOuFilPleineDonnent503EtLeServeurContinue) {
   for (std::thread& t : lents) t.join();
   EXPECT_GE(lentsOk, 1);  // the queued one may be cut by the stop
 }
+
+// A client with its head sent and its body still coming holds no serving thread: with one thread, a
+// normal request is answered while two such bodies wait, and each body, once whole, reaches its
+// handler intact. The client that asks is told once to go on before its body comes.
+TEST_F(ServeurHttpTest, CorpsEnAttenteNeTientPasDeFil) {
+  _serveur->get(QStringLiteral("/ping"), [](const RequeteHttp&) { return texteServeurHttp("pong"); });
+  _serveur->post(QStringLiteral("/corps"),
+                 [](const RequeteHttp& r) { return texteServeurHttp(QString::fromUtf8(r.corps)); });
+  _serveur->setJournal(false);
+  LimitesHttp limites;
+  limites.filsMax = 1;
+  limites.delaiLectureS = 60;  // neither body is cut while the test runs, however loaded the machine
+  limites.delaiCorpsMs = 60000;
+  _serveur->setLimites(limites);
+  _serveur->demarrer();
+  const QByteArray tete = "POST /corps HTTP/1.1\r\nHost: a\r\nExpect: 100-continue\r\n";
+  struct Cas {
+    const char* nom;
+    QByteArray tete, debut, fin, corps;
+  };
+  const Cas cas[] = {
+      {"longueur", tete + "Content-Length: 10\r\n\r\n", "abc", "defghij", "abcdefghij"},
+      {"morceaux", tete + "Transfer-Encoding: chunked\r\n\r\n", "4\r\nab", "cd\r\n3\r\nefg\r\n0\r\n\r\n",
+       "abcdefg"},
+  };
+  std::vector<std::unique_ptr<QTcpSocket>> corps;
+  std::vector<QByteArray> recus(std::size(cas));
+  for (size_t i = 0; i < std::size(cas); ++i) {
+    SCOPED_TRACE(cas[i].nom);
+    auto s = std::make_unique<QTcpSocket>();
+    s->connectToHost(QStringLiteral("127.0.0.1"), quint16(_serveur->port()));
+    ASSERT_TRUE(s->waitForConnected(2000));
+    s->write(cas[i].tete);
+    ASSERT_TRUE(attendreQue([&] {
+      recus[i] += s->readAll();
+      return recus[i].contains("100 Continue\r\n\r\n");
+    }));
+    s->write(cas[i].debut);
+    s->waitForBytesWritten(2000);
+    corps.push_back(std::move(s));
+  }
+  EXPECT_EQ(appeler(QStringLiteral("/ping"), 10000).texte(), QStringLiteral("pong"));
+  for (size_t i = 0; i < std::size(cas); ++i) {
+    SCOPED_TRACE(cas[i].nom);
+    corps[i]->write(cas[i].fin);
+    EXPECT_TRUE(attendreQue([&] {
+      recus[i] += corps[i]->readAll();
+      return recus[i].endsWith("\r\n\r\n" + cas[i].corps);
+    })) << recus[i].toStdString();
+    EXPECT_EQ(recus[i].count("100 Continue"), 1);
+    EXPECT_TRUE(recus[i].contains("HTTP/1.1 200 "));
+  }
+}
+
+// Bodies dripped a byte every 50 ms, never silent long enough for the read time-out: each is cut at
+// its deadline, whether it is still held by the watcher or, past a megabyte, read on a serving thread.
+TEST_F(ServeurHttpTest, CorpsAuCompteGouttesCoupesASonDelai) {
+  std::atomic<int> appels{0};
+  _serveur->post(QStringLiteral("/corps"), [&](const RequeteHttp&) {
+    ++appels;
+    return texteServeurHttp("vu");
+  });
+  _serveur->setJournal(false);
+  LimitesHttp limites;
+  limites.delaiCorpsMs = 300;
+  limites.debitCorpsMin = 10 * 1024 * 1024;  // the megabyte sent at once is well within it
+  _serveur->setLimites(limites);
+  _serveur->demarrer();
+  const QByteArray tete = "POST /corps HTTP/1.1\r\nHost: a\r\n";
+  struct Cas {
+    const char* nom;
+    QByteArray debut;
+  };
+  const Cas cas[] = {
+      {"longueur", tete + "Content-Length: 100000\r\n\r\nx"},
+      {"morceaux", tete + "Transfer-Encoding: chunked\r\n\r\n186A0\r\nx"},
+      {"au-delà d'un mégaoctet", tete + "Content-Length: 4000000\r\n\r\n" + QByteArray(1536 * 1024, 'x')},
+  };
+  for (const Cas& c : cas) {
+    SCOPED_TRACE(c.nom);
+    QTcpSocket goutte;
+    goutte.connectToHost(QStringLiteral("127.0.0.1"), quint16(_serveur->port()));
+    ASSERT_TRUE(goutte.waitForConnected(2000));
+    goutte.write(c.debut);
+    QElapsedTimer chrono;
+    chrono.start();
+    while (goutte.state() == QAbstractSocket::ConnectedState && chrono.elapsed() < 5000) {
+      goutte.write("x");
+      goutte.waitForDisconnected(50);
+    }
+    EXPECT_NE(goutte.state(), QAbstractSocket::ConnectedState) << "still held after 5 s";
+  }
+  EXPECT_EQ(appels, 0);
+}
+
+// The watcher's framing of a request from its bytes, however they are cut: it holds the connection
+// exactly while cpp-httplib would still read, and hands over in doubt.
+TEST_F(ServeurHttpTest, SuiviDuCorpsSelonSonCadrage) {
+  _serveur->post(QStringLiteral("/corps"),
+                 [](const RequeteHttp& r) { return texteServeurHttp(QString::fromUtf8(r.corps)); });
+  _serveur->setJournal(false);
+  LimitesHttp limites;
+  limites.corpsMax = 1000;
+  _serveur->setLimites(limites);
+  const QByteArray tete = "POST /corps HTTP/1.1\r\nHost: a\r\n";
+  struct Cas {
+    const char* nom;
+    QByteArray requete;
+    bool tenue;
+    QByteArray statut;
+  };
+  const Cas cas[] = {
+      {"longueur entière", tete + "content-length: 3\r\n\r\nabc", false, " 200 "},
+      {"longueur en partie", tete + "Content-Length: 5\r\n\r\nabc", true, " 400 "},
+      {"morceaux entiers", tete + "Transfer-Encoding: Chunked\r\n\r\n3;x=y\r\nabc\r\n0\r\n\r\n", false,
+       " 200 "},
+      {"morceaux sans fin", tete + "Transfer-Encoding: chunked\r\n\r\n3\r\nabc\r\n", true, " 400 "},
+      {"morceau mal fermé", tete + "Transfer-Encoding: chunked\r\n\r\n3\r\nabcX\r\n", false, ""},
+      {"morceau trop long", tete + "Transfer-Encoding: chunked\r\n\r\n100000\r\nabc", true, " 400 "},
+      {"morceau trop long, au-delà de la borne",
+       tete + "Transfer-Encoding: chunked\r\n\r\n100000\r\n" + QByteArray(1001, 'x'), false, " 413 "},
+      {"longueur trop grande", tete + "Content-Length: 1001\r\n\r\nabc", false, " 413 "},
+      {"jusqu'à la fermeture", tete + "Transfer-Encoding: gzip\r\n\r\nabc", true, " 200 "},
+      {"sans corps", tete + "\r\n", false, " 200 "},
+      {"longueur illisible", tete + "Content-Length: x\r\n\r\n", false, " 200 "},
+      // Read as cpp-httplib reads a head: its end is the first empty CRLF line, wherever it comes...
+      {"tête finie après une ligne sans CR", tete + "X: a\n\r\n", false, " 200 "},
+      // ...a request line it refuses is answered at once, not at the head's deadline...
+      {"ligne de requête refusée", "POST /corps HTTP/0.9\r\nHost: a\r\n", false, " 400 "},
+      // ...and a bare LF line is no end: what follows is no body to count against the limit.
+      {"ligne vide sans CR dans la tête", tete + "X: a\n\nY: " + QByteArray(1100, 'y') + "\r\n\r\n", false,
+       " 200 "},
+  };
+  for (const Cas& c : cas) {
+    SCOPED_TRACE(c.nom);
+    // Whole, then a byte per read: the same decision.
+    QList<QByteArray> octets;
+    for (char o : c.requete) octets.append(QByteArray(1, o));
+    for (const QList<QByteArray>& morceaux : {QList<QByteArray>{c.requete}, octets}) {
+      const ServeurHttp::EssaiOctets e = _serveur->essayerOctets(morceaux);
+      EXPECT_EQ(e.tenue, c.tenue);
+      if (!c.statut.isEmpty()) {
+        EXPECT_TRUE(e.reponse.startsWith("HTTP/1.1" + c.statut)) << e.reponse.toStdString();
+      }
+      // Held means cpp-httplib wanted more than was given.
+      if (c.tenue) {
+        EXPECT_TRUE(e.auDela);
+      }
+    }
+  }
+}

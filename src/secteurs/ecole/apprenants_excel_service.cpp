@@ -1,11 +1,8 @@
 #include "secteurs/ecole/apprenants_excel_service.h"
 
-#include <QDate>
-#include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QRegularExpression>
 #include <QSet>
 
 #include "core/database_service.h"
@@ -15,6 +12,7 @@
 #include "core/preferences_store.h"
 #include "core/serveur_client.h"
 #include "core/taches.h"
+#include "secteurs/ecole/date_classeur_apprenants.h"
 #include "sync/auto_sync_service.h"
 
 const QString ApprenantsExcelService::kEndpoint = QStringLiteral("/meruva/mob/api_import_apprenants.php");
@@ -158,35 +156,11 @@ Rows ApprenantsExcelService::parser(const QList<QStringList>& rows) {
 }
 
 QString ApprenantsExcelService::_fmt(int annee, int mois, int jour) {
-  if (!QDate(annee, mois, jour).isValid()) return {};
-  return QStringLiteral("%1-%2-%3")
-      .arg(annee, 4, 10, QLatin1Char('0'))
-      .arg(mois, 2, 10, QLatin1Char('0'))
-      .arg(jour, 2, 10, QLatin1Char('0'));
+  return dateClasseurApprenants::formater(annee, mois, jour);
 }
 
 std::optional<QString> ApprenantsExcelService::_date(const QString& texte) {
-  const QString t = texte.trimmed();
-  if (t.isEmpty()) return QString();
-  static const QRegularExpression entier(QStringLiteral("^\\d+$"));
-  if (entier.match(t).hasMatch()) {
-    bool ok = false;
-    const qint64 n = t.toLongLong(&ok);
-    if (ok && n >= 20000 && n <= 80000)
-      return QDate(1899, 12, 30).addDays(n).toString(QStringLiteral("yyyy-MM-dd"));
-    return std::nullopt;
-  }
-  // A form read but no day of the calendar ("2026/13/45", "31/02/2020") is refused, never stored.
-  const auto reelle = [](const QString& d) { return d.isEmpty() ? std::nullopt : std::optional<QString>(d); };
-  static const QRegularExpression amj(QStringLiteral("^(\\d{4})[/.-](\\d{1,2})[/.-](\\d{1,2})"));
-  if (const auto m = amj.match(t); m.hasMatch())
-    return reelle(_fmt(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt()));
-  static const QRegularExpression jma(QStringLiteral("^(\\d{1,2})[/.-](\\d{1,2})[/.-](\\d{4})"));
-  if (const auto m = jma.match(t); m.hasMatch())
-    return reelle(_fmt(m.captured(3).toInt(), m.captured(2).toInt(), m.captured(1).toInt()));
-  const QDateTime iso = QDateTime::fromString(t, Qt::ISODate);
-  if (iso.isValid()) return iso.date().toString(QStringLiteral("yyyy-MM-dd"));
-  return std::nullopt;
+  return dateClasseurApprenants::lire(texte);
 }
 
 QCoro::Task<ApprenantsExcelService::Resultat> ApprenantsExcelService::importer(Rows rows, QString classe,
