@@ -1,11 +1,13 @@
 // The school's serving post while client posts search its register of 5,000 pupils over the local
 // network: the UI thread's longest pause under one search, then under 10 clients sending 10 searches
-// each, whole and net of its waits for a processor, beside the same timer with no request. Exits
-// non-zero when a net pause reaches 50 ms.
+// each, then under 10 clients posting 50 fee payments each, whole and net of its waits for a
+// processor, beside the same timer with no request. Exits non-zero when a net pause reaches 50 ms or
+// a payment is not stored once.
 //   ./build-bench/bench/bench_registre_reseau_charge
 #include <sqlite3.h>
 
 #include <QEventLoop>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <atomic>
@@ -49,20 +51,50 @@ void remplirRC(const QString& chemin) {
   sqlite3_close(db);
 }
 
+// The status of one POST of a JSON body (0 when no answer came).
+int statutPostRC(int port, const QByteArray& chemin, const QByteArray& corps) {
+  QTcpSocket s;
+  s.connectToHost(QStringLiteral("127.0.0.1"), quint16(port));
+  if (!s.waitForConnected(10000)) return 0;
+  s.write("POST " + chemin + " HTTP/1.1\r\nHost: a\r\nContent-Type: application/json\r\nContent-Length: " +
+          QByteArray::number(corps.size()) + "\r\nConnection: close\r\n\r\n" + corps);
+  QByteArray recu;
+  while (s.waitForReadyRead(180000)) recu += s.readAll();
+  recu += s.readAll();
+  return recu.startsWith("HTTP/1.1 ") ? recu.mid(9, 3).toInt() : 0;
+}
+
+// A school-fee payment of client `c`, its `i`-th: a key of its own, on a pupil of its own.
+QByteArray paiementRC(int c, int i) {
+  char corps[512];
+  std::snprintf(corps, sizeof corps,
+                "{\"produit\":\"Frais Scolaire\",\"id_produit\":\"FRSC\",\"mois\":\"12\",\"annee\":\"2026\","
+                "\"iu\":\"bench%02d%04d\",\"facture\":\"FS%02d%04d\",\"id_categorie\":\"FRSC\",\"qte\":1,"
+                "\"pa\":0,\"pv\":10,\"date_operation\":\"2026-12-17\",\"idm\":\"M1\",\"id_suc\":\"S1\","
+                "\"status\":0,\"tot_pa\":0,\"tot_pv\":10,\"devise\":\"USD\",\"operation\":\"2026-2027\","
+                "\"barcode\":\"2601%08d\",\"nature\":\"PAIEMENT FRAIS\"}",
+                c, i, c, i, c * 100 + i % 100);
+  return QByteArray(corps);
+}
+
 struct MesureRC {
   PausesCharge p;
   int ok = 0, autres = 0;
 };
 
-// `clients` threads each send `requetes` whole-register searches; the UI thread ticks a 1 ms timer.
-MesureRC mesurerRC(int port, int clients, int requetes) {
+// `clients` threads each send `requetes` whole-register searches, or as many payments; the UI
+// thread ticks a 1 ms timer.
+MesureRC mesurerRC(int port, int clients, int requetes, bool ecritures) {
   MesureRC m;
   std::atomic<int> ok{0}, autres{0}, finis{0};
   std::vector<std::thread> fils;
   for (int c = 0; c < clients; ++c)
-    fils.emplace_back([&, port] {
-      for (int i = 0; i < requetes; ++i)
-        (statutCharge(port, "/apprenants/M1/S1/a", QStringLiteral("127.0.0.1")) == 200 ? ok : autres)++;
+    fils.emplace_back([&, port, c] {
+      for (int i = 0; i < requetes; ++i) {
+        const int statut = ecritures ? statutPostRC(port, "/ventes", paiementRC(c, i))
+                                     : statutCharge(port, "/apprenants/M1/S1/a", QStringLiteral("127.0.0.1"));
+        (statut == 200 ? ok : autres)++;
+      }
       ++finis;
     });
   QEventLoop boucle;
@@ -90,6 +122,7 @@ int main(int argc, char** argv) {
   PreferencesStore::instance().ouvrir();
   PreferencesStore::instance().setString(QStringLiteral("idm"), QStringLiteral("M1"));
   PreferencesStore::instance().setString(QStringLiteral("idsuc"), QStringLiteral("S1"));
+  PreferencesStore::instance().setString(QStringLiteral("annee"), QStringLiteral("2026-2027"));
   remplirRC(baseMigreeBench());
   return executerMesureBench(
       app,
@@ -98,15 +131,35 @@ int main(int argc, char** argv) {
         routesRegistreReseau::enregistrer();
         serverApi::startServer(QStringLiteral("127.0.0.1"), 0);
         code = 0;
-        const struct { int clients, requetes; } charges[] = {{1, 1}, {10, 10}};
+        const struct {
+          int clients, requetes;
+          bool ecritures;
+        } charges[] = {{1, 1, false}, {10, 10, false}, {10, 50, true}};
         for (const auto& c : charges) {
-          const MesureRC m = mesurerRC(serverApi::port(), c.clients, c.requetes);
-          const bool rate = m.p.nettesMs >= kObjectifRC || m.ok == 0;
-          std::printf(
-              "%d x %d recherches GET /apprenants (%d élèves) : pause la plus longue de l'interface %.1f ms, "
-              "%.1f ms hors attente d'un processeur, objectif < %.0f ms %s ; %d réponses 200, %d autres\n",
-              c.clients, c.requetes, kElevesRC, m.p.pauseMs, m.p.nettesMs, kObjectifRC,
-              rate ? "MANQUÉ" : "OK", m.ok, m.autres);
+          const MesureRC m = mesurerRC(serverApi::port(), c.clients, c.requetes, c.ecritures);
+          bool rate = m.p.nettesMs >= kObjectifRC || m.ok == 0;
+          if (c.ecritures) {
+            const int stockes =
+                DatabaseService::instance()
+                    .rawQuery(QStringLiteral("SELECT COUNT(*) AS n FROM ventes WHERE iu LIKE 'bench%'"))
+                    .value(0)
+                    .value(QStringLiteral("n"))
+                    .toInt();
+            rate = rate || m.ok != c.clients * c.requetes || stockes != m.ok;
+            std::printf(
+                "%d x %d paiements POST /ventes : pause la plus longue de l'interface %.1f ms, %.1f ms hors "
+                "attente d'un processeur, objectif < %.0f ms %s ; %d réponses 200, %d autres, %d lignes "
+                "stockées\n",
+                c.clients, c.requetes, m.p.pauseMs, m.p.nettesMs, kObjectifRC, rate ? "MANQUÉ" : "OK", m.ok,
+                m.autres, stockes);
+          } else {
+            std::printf(
+                "%d x %d recherches GET /apprenants (%d élèves) : pause la plus longue de l'interface %.1f "
+                "ms, "
+                "%.1f ms hors attente d'un processeur, objectif < %.0f ms %s ; %d réponses 200, %d autres\n",
+                c.clients, c.requetes, kElevesRC, m.p.pauseMs, m.p.nettesMs, kObjectifRC,
+                rate ? "MANQUÉ" : "OK", m.ok, m.autres);
+          }
           if (rate) code = 1;
         }
         serverApi::stopServer();

@@ -39,6 +39,8 @@ class ListesReseauLocal {
  public:
   static constexpr int kSimultanees = 2;
   static constexpr int kEnAttente = 16;
+  // Writes are short: every client of a busy school may have one waiting.
+  static constexpr int kEcrituresEnAttente = 48;
 
   // UI thread: the database the lists come from, or none while it is closed.
   void ouvrir(const QString& chemin) {
@@ -51,6 +53,7 @@ class ListesReseauLocal {
     _chemin.clear();
     _libre.wait(verrou, [this] { return _lectures == 0; });
     _connexions.clear();
+    _ecrivain.clear();
   }
 
   // The list's JSON and its count of products; nothing when the post is too busy to take the
@@ -73,6 +76,29 @@ class ListesReseauLocal {
     return resultat;
   }
 
+  // Runs the write in one transaction on the one writing connection, writes one at a time.
+  bool ecrire(const std::function<QStringList(Executor&)>& ecriture) {
+    if (!_guichetEcriture.entrer()) return false;
+    struct Sortie {
+      Guichet& g;
+      ~Sortie() { g.sortir(); }
+    } sortie{_guichetEcriture};
+    std::unique_ptr<ConnexionSqlite> c = prendre(_ecrivain);
+    QStringList tables;
+    try {
+      c->commencer();
+      tables = ecriture(*c);
+      c->valider();
+    } catch (...) {
+      if (c->dansTransaction()) c->annuler();
+      rendre(nullptr, _ecrivain);
+      throw;
+    }
+    rendre(std::move(c), _ecrivain);
+    signalerHorsFil(tables);
+    return true;
+  }
+
   // Runs the read within the bound on a connection of the pool; false when the post is too busy.
   bool lire(const std::function<void(Executor&)>& lecture) {
     if (!_guichet.entrer()) return false;
@@ -80,27 +106,28 @@ class ListesReseauLocal {
       Guichet& g;
       ~Sortie() { g.sortir(); }
     } sortie{_guichet};
-    std::unique_ptr<ConnexionSqlite> c = prendre();
+    std::unique_ptr<ConnexionSqlite> c = prendre(_connexions);
     try {
       lecture(*c);
     } catch (...) {
-      rendre(nullptr);
+      rendre(nullptr, _connexions);
       throw;
     }
-    rendre(std::move(c));
+    rendre(std::move(c), _connexions);
     return true;
   }
 
  private:
-  std::unique_ptr<ConnexionSqlite> prendre() {
+  using Reserve = std::vector<std::unique_ptr<ConnexionSqlite>>;
+  std::unique_ptr<ConnexionSqlite> prendre(Reserve& reserve) {
     QString chemin;
     {
       std::lock_guard verrou(_mutex);
       if (_chemin.isEmpty()) throw ErreurMeruva(QStringLiteral("base de données fermée"));
       ++_lectures;
-      if (!_connexions.empty()) {
-        auto c = std::move(_connexions.back());
-        _connexions.pop_back();
+      if (!reserve.empty()) {
+        auto c = std::move(reserve.back());
+        reserve.pop_back();
         return c;
       }
       chemin = _chemin;
@@ -109,27 +136,55 @@ class ListesReseauLocal {
     try {
       c->ouvrir(chemin);
     } catch (...) {
-      rendre(nullptr);
+      rendre(nullptr, reserve);
       throw;
     }
     return c;
   }
   // A connection goes back only while its database is still the one open.
-  void rendre(std::unique_ptr<ConnexionSqlite> c) {
+  void rendre(std::unique_ptr<ConnexionSqlite> c, Reserve& reserve) {
     {
       std::lock_guard verrou(_mutex);
-      if (c && c->chemin() == _chemin) _connexions.push_back(std::move(c));
+      if (c && c->chemin() == _chemin) reserve.push_back(std::move(c));
       --_lectures;
     }
     _libre.notify_all();
   }
 
+  // A burst of writes tells each table once: a notice is queued only when none is waiting already.
+  void signalerHorsFil(const QStringList& tables) {
+    QStringList nouvelles;
+    {
+      std::lock_guard verrou(_mutex);
+      for (const QString& t : tables)
+        if (!_aSignaler.contains(t)) {
+          _aSignaler << t;
+          nouvelles << t;
+        }
+    }
+    if (nouvelles.isEmpty()) return;
+    QMetaObject::invokeMethod(
+        &DatabaseService::instance(),
+        [this] {
+          QStringList t;
+          {
+            std::lock_guard verrou(_mutex);
+            t.swap(_aSignaler);
+          }
+          for (const QString& table : std::as_const(t)) DatabaseService::instance().signalerEcriture(table);
+        },
+        Qt::QueuedConnection);
+  }
+
   Guichet _guichet{kSimultanees, kEnAttente};
+  Guichet _guichetEcriture{1, kEcrituresEnAttente};
   std::mutex _mutex;
   std::condition_variable _libre;
   QString _chemin;
   int _lectures = 0;
-  std::vector<std::unique_ptr<ConnexionSqlite>> _connexions;
+  Reserve _connexions;
+  Reserve _ecrivain;  // one connection at most: the writes take turns
+  QStringList _aSignaler;
 };
 
 }  // namespace server_api_detail
@@ -415,6 +470,10 @@ int port() { return enMarche() ? serveurReseauLocal()->port() : 0; }
 
 bool lireSurFilServeur(const std::function<void(Executor&)>& lecture) {
   return listesReseauLocal().lire(lecture);
+}
+
+bool ecrireSurFilServeur(const std::function<QStringList(Executor&)>& ecriture) {
+  return listesReseauLocal().ecrire(ecriture);
 }
 
 int _recalculerDepuisJournal(qint64 id, const std::optional<LigneTerminal>& ligne) {

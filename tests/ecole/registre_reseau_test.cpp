@@ -3,9 +3,14 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTcpSocket>
+#include <future>
 
 #include "core/serveur_client.h"
 #include "registre_reseau_support.h"
+#include "secteurs/ecole/ecole_data_service.h"
+#include "secteurs/ecole/inscription_ecole_service.h"
+#include "secteurs/ecole/paiement_scolaire.h"
 #include "secteurs/ecole/registre_client.h"
 #include "secteurs/ecole/registre_local_service.h"
 #include "secteurs/ecole/routes_registre_reseau.h"
@@ -42,7 +47,11 @@ TEST_F(RegistreLocal, LaRechercheCouvreOnzeColonnesEtLieSonTexte) {
       {"", {"Amani", "Bahati", "Kasongo", "Mwamba"}},
       // Every girl through sexe, and the "f" of a class code.
       {"F", {"Bahati", "Mwamba"}},
-      {"%", {"Amani", "Bahati", "Kasongo", "Mwamba"}},
+      // Typed wildcards are letters: only a text that holds them matches.
+      {"%", {}},
+      {"_", {"Mwamba"}},
+      {"6e%", {}},
+      {"6_", {}},
       {"6e_", {"Mwamba"}},
       {"0991", {"Kasongo"}},
       {"pamani", {"Amani"}},
@@ -219,12 +228,15 @@ TEST_F(RoutesRegistre, ChaqueRouteRepondCeQueFaitLePosteServeur) {
     EXPECT_EQ(nomsJson(r.corps, c.membre), c.attendus) << c.route.toStdString();
   }
   EXPECT_TRUE(rc::routeApprenants("M1", "S1", "a/b").endsWith("/a%2Fb"));
-  // Whole rows, with their integer id.
+  // The columns the client's list, form and dialogs read, with the integer id: no sync state, no firm.
   const QJsonObject premier =
       QJsonDocument::fromJson(get(rc::routeApprenants("M1", "S1", "Amani")).corps)["apprenants"][0]
           .toObject();
   EXPECT_TRUE(premier.value("id").isDouble());
   EXPECT_EQ(premier.value("tel_tutaire").toString(), "0810000000");
+  QStringList attendues = registreLocal::clesApprenant() << "id";
+  attendues.sort();
+  EXPECT_EQ(premier.keys(), attendues);
 
   const QJsonArray ventes =
       QJsonDocument::fromJson(get(rc::routeVentes("260101000001", "M1", "S1")).corps).array();
@@ -355,4 +367,149 @@ TEST_F(RoutesRegistre, CorpsHostilesRefusesEtPaiementRejoueStockeUneFois) {
   EXPECT_EQ(sql("SELECT COUNT(*) AS n FROM ventes WHERE iu = 'rejoue1'").value(0).value("n").toInt(), 1);
   EXPECT_DOUBLE_EQ(
       sql("SELECT paye FROM apprenants WHERE code = '260101000001'").value(0).value("paye").toDouble(), 25);
+}
+
+// A client reads and changes only the host's firm and branch, and a refusal says so: a path or a body
+// naming another one, or a row held here for another branch.
+TEST_F(RoutesRegistre, LePosteNeSertQueSaFirmeEtDitPourquoiIlRefuse) {
+  namespace rc = registreClient;
+  const QString etrangere = "Entreprise ou succursale étrangère à ce poste";
+  const QString lukusa =
+      sql("SELECT id FROM apprenants WHERE nom = 'Lukusa'").value(0).value("id").toString();  // of S2
+  paiement("260101000006", "FRSC", 15, "2026-2027", {{"id_suc", "S2"}});
+  for (const QString& route :
+       {rc::routeApprenants("M1", "S2", ""), rc::routeApprenants("M2", "S1", "Amani"),
+        rc::routeExistsApprenant("Lukusa", "PLukusa", "Anne", "M1", "S2"),
+        rc::routeExistsCode("260101000006", "M1", "S2", 0), rc::routeVentes("260101000006", "M1", "S2")}) {
+    const ReponseServeur r = get(route);
+    EXPECT_EQ(r.statutHttp, 403) << route.toStdString();
+    EXPECT_EQ(r.texte(), etrangere) << route.toStdString();
+  }
+  const struct {
+    QString cas;
+    qint64 id;
+    QByteArray corps;
+  } puts[] = {
+      // Another firm and a bad field: the firm is the reason.
+      {"autre firme", lukusa.toLongLong(), R"({"nom":"Volé","code":"C1","tot_frais":-1e300,"idm":"OTHER"})"},
+      {"autre succursale", lukusa.toLongLong(), R"({"nom":"Volé","code":"../x","id_suc":"S2"})"},
+      // The host's firm named, but the row is another branch's.
+      {"ligne d'ailleurs", lukusa.toLongLong(), R"({"nom":"Volé","code":"C1","idm":"M1","id_suc":"S1"})"},
+  };
+  for (const auto& c : puts) {
+    const ReponseServeur r =
+        attendre(reseauLocalClient::put(_base, rc::routeUpdateApprenant(c.id), c.corps, 10000));
+    EXPECT_EQ(r.statutHttp, 403) << c.cas.toStdString();
+    EXPECT_EQ(r.texte(), etrangere) << c.cas.toStdString();
+  }
+  EXPECT_EQ(sql("SELECT nom FROM apprenants WHERE id = ?", {lukusa}).value(0).value("nom"), "Lukusa");
+  const ReponseServeur inconnu = attendre(reseauLocalClient::put(
+      _base, rc::routeUpdateApprenant(987654), R"({"nom":"X","code":"C1","idm":"M1"})", 10000));
+  EXPECT_EQ(inconnu.statutHttp, 404);
+}
+
+namespace {
+// One request sent from a thread of its own, which waits on no event loop; its status, 0 without one.
+int envoyerDepuisUnFil(int port, const QByteArray& methode, const QByteArray& chemin,
+                       const QByteArray& corps) {
+  QTcpSocket s;
+  s.connectToHost(QStringLiteral("127.0.0.1"), quint16(port));
+  if (!s.waitForConnected(10000)) return 0;
+  s.write(methode + ' ' + chemin +
+          " HTTP/1.1\r\nHost: a\r\nContent-Type: application/json\r\nContent-Length: " +
+          QByteArray::number(corps.size()) + "\r\nConnection: close\r\n\r\n" + corps);
+  QByteArray recu;
+  while (s.waitForReadyRead(30000)) recu += s.readAll();
+  recu += s.readAll();
+  return recu.startsWith("HTTP/1.1 ") ? recu.mid(9, 3).toInt() : 0;
+}
+}  // namespace
+
+// A client's writes are stored while the host's screen is busy (its event loop never turns): they no
+// longer wait for it. The host learns of them, once, when it is free again.
+TEST_F(RoutesRegistre, LesEcrituresNAttendentPasLEcranDuPoste) {
+  namespace rc = registreClient;
+  QStringList notices;
+  DatabaseService::instance().setNotifieurEcriture([&](const QString& t) { notices << t; });
+  const qint64 amani =
+      sql("SELECT id FROM apprenants WHERE code = '260101000001'").value(0).value("id").toLongLong();
+  Row vente{{"produit", "Frais Scolaire"},
+            {"id_categorie", "FRSC"},
+            {"pv", 12.5},
+            {"tot_pv", 12.5},
+            {"status", 0},
+            {"operation", "2026-2027"},
+            {"barcode", "260101000001"},
+            {"devise", "USD"}};
+  QList<QPair<QByteArray, QByteArray>> envois;
+  for (int i = 0; i < 3; ++i) {
+    vente.insert("iu", QStringLiteral("fil%1").arg(i));
+    envois.append({"/ventes", rc::corpsVente(vente)});
+  }
+  const Row modif{{"nom", "Amani"},     {"postnom", "PAmani"}, {"prenom", "Jean"}, {"code", "260101000001"},
+                  {"adresse", "Gombe"}, {"idm", "M1"},         {"id_suc", "S1"},   {"id", amani}};
+  const int port = serverApi::port();
+  auto fil = std::async(std::launch::async, [&] {
+    QList<int> statuts;
+    for (const auto& [chemin, corps] : envois) statuts << envoyerDepuisUnFil(port, "POST", chemin, corps);
+    statuts << envoyerDepuisUnFil(port, "PUT", rc::routeUpdateApprenant(amani).toUtf8(),
+                                  rc::corpsApprenant(modif, true));
+    return statuts;
+  });
+  // No event is processed here until every answer came (or the wait gave up).
+  const bool sansLEcran = fil.wait_for(std::chrono::seconds(60)) == std::future_status::ready;
+  ASSERT_TRUE(
+      attendreQue([&] { return fil.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
+  EXPECT_TRUE(sansLEcran);
+  EXPECT_EQ(fil.get(), QList<int>({200, 200, 200, 200}));
+  EXPECT_EQ(sql("SELECT COUNT(*) AS n FROM ventes WHERE iu LIKE 'fil%'").value(0).value("n").toInt(), 3);
+  EXPECT_EQ(sql("SELECT adresse FROM apprenants WHERE id = ?", {amani}).value(0).value("adresse"), "Gombe");
+  epuiserEvenements();
+  notices.sort();
+  EXPECT_EQ(notices, QStringList({"apprenants", "inscriptions_ecole", "ventes"}));
+}
+
+// Whichever post takes a school-fee payment, the desk or a client over the network, the pupil's own
+// paid total and its enrolment's are both right, in the payment's currency when the firm names none.
+TEST_F(RoutesRegistre, UnPaiementTientLesDeuxTotauxAuGuichetCommeParLeReseau) {
+  const QString code = "260101000001";
+  int n = 0;
+  for (const char* deviseFirme : {"USD", ""})
+    for (const bool reseau : {false, true}) {
+      SCOPED_TRACE(std::string(reseau ? "réseau" : "guichet") + " / devise de la firme « " + deviseFirme +
+                   " »");
+      PreferencesStore::instance().setString("devise", deviseFirme);
+      DatabaseService::instance().execute("DELETE FROM ventes");
+      DatabaseService::instance().execute("DELETE FROM inscriptions_ecole");
+      DatabaseService::instance().execute("UPDATE apprenants SET paye = 0");
+      ligne("inscriptions_ecole",
+            {{"iu", "INS1"}, {"matricule", code}, {"annee_scolaire", "2026-2027"}, {"montant_paye", 0}});
+      const Row vente{{"produit", "Frais Scolaire"},
+                      {"id_produit", "FRSC"},
+                      {"iu", QString("p%1").arg(++n)},
+                      {"id_categorie", "FRSC"},
+                      {"qte", 1},
+                      {"pv", 40.0},
+                      {"tot_pv", 40.0},
+                      {"idm", "M1"},
+                      {"id_suc", "S1"},
+                      {"status", 0},
+                      {"operation", "2026-2027"},
+                      {"barcode", code},
+                      {"devise", "USD"},
+                      {"nature", "PAIEMENT FRAIS"}};
+      if (reseau) {
+        ASSERT_TRUE(post("/ventes", registreClient::corpsVente(vente)).ok());
+      } else {
+        EcoleDataService ecole;
+        InscriptionEcoleService inscriptions;
+        EXPECT_EQ(attendre(PaiementScolaire::ecrireAvecTotal(ecole, inscriptions, vente, code, "2026-2027")),
+                  "");
+      }
+      EXPECT_DOUBLE_EQ(
+          sql("SELECT paye FROM apprenants WHERE code = ?", {code}).value(0).value("paye").toDouble(), 40);
+      const Row ins = sql("SELECT montant_paye, devise FROM inscriptions_ecole WHERE iu = 'INS1'").value(0);
+      EXPECT_DOUBLE_EQ(ins.value("montant_paye").toDouble(), 40);
+      EXPECT_EQ(ins.value("devise").toString(), "USD");
+    }
 }

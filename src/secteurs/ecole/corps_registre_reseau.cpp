@@ -9,6 +9,8 @@
 namespace {
 using corpsRegistre::Lecture;
 
+constexpr char kEtrangereCR[] = "Entreprise ou succursale étrangère à ce poste";
+
 struct LecteurCR {
   QJsonObject objet;
   Lecture l;
@@ -78,17 +80,21 @@ struct LecteurCR {
   // The firm and branch are the host's own: absent, they are taken as the host's.
   bool chez(const QString& cle, const QString& valeurHote) {
     if (!texte(cle)) return false;
+    if (!l.ligne.contains(cle)) {
+      if (!valeurHote.isEmpty()) l.ligne.insert(cle, valeurHote);
+      return refuserHote(valeurHote, valeurHote);
+    }
+    return refuserHote(l.ligne.value(cle).toString(), valeurHote);
+  }
+
+  bool refuserHote(const QString& nomme, const QString& valeurHote) {
     if (valeurHote.isEmpty()) {
       l.statut = 403;
       return refuser(QStringLiteral("Ce poste n'a pas d'entreprise ni de succursale"));
     }
-    if (!l.ligne.contains(cle)) {
-      l.ligne.insert(cle, valeurHote);
-      return true;
-    }
-    if (l.ligne.value(cle).toString() != valeurHote) {
+    if (nomme != valeurHote) {
       l.statut = 403;
-      return refuser(QStringLiteral("Entreprise ou succursale étrangère à ce poste"));
+      return refuser(QString::fromUtf8(kEtrangereCR));
     }
     return true;
   }
@@ -176,9 +182,19 @@ QStringList clesVente() {
           QStringLiteral("user")};
 }
 
+Lecture lireChez(const QString& idm, const QString& idSuc, const Hote& hote) {
+  LecteurCR lr;
+  if (lr.refuserHote(idm, hote.idm)) lr.refuserHote(idSuc, hote.idSuc);
+  return finCR(lr);
+}
+
+Lecture etrangere() { return {{}, QString::fromUtf8(kEtrangereCR), 403}; }
+
 Lecture lireApprenant(const QByteArray& corps, const Hote& hote) {
   auto lr = ouvrirCR(corps);
   if (!lr->l.ok()) return lr->l;
+  lr->chez(QStringLiteral("idm"), hote.idm);
+  lr->chez(QStringLiteral("id_suc"), hote.idSuc);
   for (const QString& c : corpsRegistre::clesApprenant()) {
     if (c == QLatin1String("tot_frais") || c == QLatin1String("paye"))
       lr->nombre(c, kMontantMax);
@@ -188,14 +204,14 @@ Lecture lireApprenant(const QByteArray& corps, const Hote& hote) {
   lr->requis(QStringLiteral("code"));
   lr->nomSimple(QStringLiteral("code"));
   lr->nomSimple(QStringLiteral("photo"));
-  lr->chez(QStringLiteral("idm"), hote.idm);
-  lr->chez(QStringLiteral("id_suc"), hote.idSuc);
   return finCR(*lr);
 }
 
 Lecture lireVente(const QByteArray& corps, const Hote& hote) {
   auto lr = ouvrirCR(corps);
   if (!lr->l.ok()) return lr->l;
+  lr->chez(QStringLiteral("idm"), hote.idm);
+  lr->chez(QStringLiteral("id_suc"), hote.idSuc);
   for (const QString& c : corpsRegistre::clesVente()) {
     if (c == QLatin1String("idm") || c == QLatin1String("id_suc")) continue;
     if (c == QLatin1String("qte"))
@@ -209,17 +225,15 @@ Lecture lireVente(const QByteArray& corps, const Hote& hote) {
       lr->texte(c);
   }
   lr->requis(QStringLiteral("iu"));
-  lr->chez(QStringLiteral("idm"), hote.idm);
-  lr->chez(QStringLiteral("id_suc"), hote.idSuc);
   return finCR(*lr);
 }
 
 Lecture lireTotalPaye(const QByteArray& corps, const Hote& hote) {
   auto lr = ouvrirCR(corps);
   if (!lr->l.ok()) return lr->l;
-  for (const char* c : {"categorie", "operation", "barcode"}) lr->texte(QString::fromLatin1(c));
   lr->chez(QStringLiteral("idm"), hote.idm);
   lr->chez(QStringLiteral("idsuc"), hote.idSuc);
+  for (const char* c : {"categorie", "operation", "barcode"}) lr->texte(QString::fromLatin1(c));
   return finCR(*lr);
 }
 

@@ -32,6 +32,14 @@ struct Lecture {
   bool ok() const { return refus.isEmpty(); }
 };
 
+// The firm and branch a read route's path names: the host's own, else the refusal (403). The row a
+// client asks for is always one of the host's.
+Lecture lireChez(const QString& idm, const QString& idSuc, const Hote& hote);
+// A refusal of a row of another firm or branch, with the same words as a body naming one.
+Lecture etrangere();
+
+// The bodies below are refused first for a firm or branch that is not the host's, whatever else is
+// wrong with them: that is the reason a client must be told.
 // A pupil for insertApprenant and updateApprenant (its keys, then idm and id_suc, the host's).
 Lecture lireApprenant(const QByteArray& corps, const Hote& hote);
 // A payment row for POST /ventes: its `iu` is required.

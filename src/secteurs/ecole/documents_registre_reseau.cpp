@@ -1,6 +1,7 @@
 #include "secteurs/ecole/documents_registre_reseau.h"
 
 #include <QDir>
+#include <QFontMetricsF>
 
 #include "core/chemins.h"
 #include "core/en_texte.h"
@@ -10,6 +11,7 @@
 #include "core/preferences_store.h"
 #include "impression/blocs_pdf.h"
 #include "impression/format_pdf.h"
+#include "impression/polices_pdf.h"
 #include "recus/blocs_recu.h"
 
 namespace {
@@ -39,6 +41,39 @@ std::vector<ColonnePdf> colonnesDRR(const QList<QPair<const char*, double>>& c) 
   std::vector<ColonnePdf> v;
   for (const auto& [titre, poids] : c) v.push_back({QString::fromUtf8(titre), 0, poids});
   return v;
+}
+
+// A column is at least as wide as its longest word, so that a matricule or a name wraps between its
+// words and is never broken; the columns that need no more share what is left by their weights.
+std::vector<ColonnePdf> sansCouperDRR(std::vector<ColonnePdf> colonnes, const QList<QStringList>& lignes,
+                                      const TableauPdf& t, double largeur) {
+  const QFontMetricsF m(polices_pdf::police(t.styleCorps.taille, t.styleCorps.gras), appareilMesurePdf());
+  std::vector<double> besoins;
+  for (size_t i = 0; i < colonnes.size(); ++i) {
+    double mot = 0;
+    for (const QStringList& l : lignes)
+      if (qsizetype(i) < l.size())
+        for (const QString& w : l[qsizetype(i)].split(QLatin1Char(' '), Qt::SkipEmptyParts))
+          mot = std::max(mot, m.horizontalAdvance(w));
+    besoins.push_back(mot + 2 * t.remplissage + 2);
+  }
+  for (bool change = true; change;) {
+    change = false;
+    double fixes = 0, poids = 0;
+    for (const ColonnePdf& c : colonnes) {
+      if (c.largeurFixe > 0)
+        fixes += c.largeurFixe;
+      else
+        poids += c.poids;
+    }
+    for (size_t i = 0; i < colonnes.size() && !change; ++i)
+      if (colonnes[i].largeurFixe <= 0 && poids > 0 &&
+          besoins[i] > (largeur - fixes) * colonnes[i].poids / poids) {
+        colonnes[i].largeurFixe = besoins[i];
+        change = true;
+      }
+  }
+  return colonnes;
 }
 }  // namespace
 
@@ -163,16 +198,7 @@ QByteArray recouvrementPdf(const Rows& eleves, const EnteteClasse& e, const QDat
   lignes << QStringLiteral("Section: ") + e.section + QStringLiteral(" / Option : ") + e.option +
                 QStringLiteral(" / Classe : ") + e.classe + QStringLiteral(" / Catégorie : ") + e.critere;
   enteteClasseDRR(doc, QStringLiteral("Rapport de Recouvrement ") + e.nomFrais, lignes);
-  auto& t = doc.ajouter<TableauPdf>(colonnesDRR({{"#", 2},
-                                                 {"Matricule", 5},
-                                                 {"Nom", 5},
-                                                 {"Postnom", 5},
-                                                 {"Prénom", 5},
-                                                 {"Genre", 3},
-                                                 {"Contact", 5},
-                                                 {"Tot à payer", 5},
-                                                 {"Tot payé", 5},
-                                                 {"Solde", 5}}));
+  QList<QStringList> lignesT;
   double du = 0, paye = 0, solde = 0;
   for (int i = 0; i < eleves.size(); ++i) {
     const Row& r = eleves[i];
@@ -180,12 +206,27 @@ QByteArray recouvrementPdf(const Rows& eleves, const EnteteClasse& e, const QDat
     du += a;
     paye += p;
     solde += a - p;
-    t.ajouterLigne({QString::number(i + 1), enTexte::champ(r, "code"), enTexte::champ(r, "nom"),
+    lignesT.append({QString::number(i + 1), enTexte::champ(r, "code"), enTexte::champ(r, "nom"),
                     enTexte::champ(r, "postnom"), enTexte::champ(r, "prenom"), enTexte::champ(r, "sexe"),
                     enTexte::champ(r, "tel_tutaire"), deuxDRR(a), deuxDRR(p), deuxDRR(a - p)});
   }
-  t.ajouterLigne(
+  lignesT.append(
       {QStringLiteral("Totaux"), {}, {}, {}, {}, {}, {}, deuxDRR(du), deuxDRR(paye), deuxDRR(solde)});
+  const TableauPdf gabarit({});
+  const FormatPdf a4 = FormatPdf::a4(10);
+  auto& t =
+      doc.ajouter<TableauPdf>(sansCouperDRR(colonnesDRR({{"#", 2},
+                                                         {"Matricule", 5},
+                                                         {"Nom", 5},
+                                                         {"Postnom", 5},
+                                                         {"Prénom", 5},
+                                                         {"Genre", 3},
+                                                         {"Contact", 5},
+                                                         {"Tot à payer", 5},
+                                                         {"Tot payé", 5},
+                                                         {"Solde", 5}}),
+                                            lignesT, gabarit, a4.largeur - a4.margeGauche - a4.margeDroite));
+  for (const QStringList& l : std::as_const(lignesT)) t.ajouterLigne(l);
   QByteArray octets = doc.produire();
   if (pages) *pages = doc.nombrePages();
   return octets;

@@ -301,10 +301,13 @@ QCoro::Task<> InscriptionEcoleService::majMontantPaye(QString annee, QString mat
   co_await upsertInscription(annee, matricule, QStringLiteral("paiement"), c);
 }
 
-QString InscriptionEcoleService::deviseDuPaye(const std::optional<Row>& inscription) const {
+QString InscriptionEcoleService::deviseDuPaye(const std::optional<Row>& inscription,
+                                              const QString& devisePaiement) const {
   const QString propre = texteOuVide(inscription, "devise").trimmed().toUpper();
-  return propre.isEmpty() ? PreferencesStore::instance().texte(QStringLiteral("devise")).trimmed().toUpper()
-                          : propre;
+  if (!propre.isEmpty()) return propre;
+  const QString firme = PreferencesStore::instance().texte(QStringLiteral("devise")).trimmed().toUpper();
+  // A firm that names no currency: the total counts in the payment's own, never in none.
+  return firme.isEmpty() ? devisePaiement.trimmed().toUpper() : firme;
 }
 
 double InscriptionEcoleService::payeDansDevise(const Rows& paiements, const QString& annee,
@@ -325,7 +328,7 @@ double InscriptionEcoleService::payeDansDevise(const Rows& paiements, const QStr
 }
 
 void InscriptionEcoleService::recalculerPayeLocal(Executor& db, const QString& annee,
-                                                  const QString& matricule) {
+                                                  const QString& matricule, const QString& devisePaiement) {
   charger();
   if (annee.isEmpty() || matricule.isEmpty()) return;
   const Rows paiements = db.rawQuery(
@@ -333,23 +336,24 @@ void InscriptionEcoleService::recalculerPayeLocal(Executor& db, const QString& a
           "SELECT pv, devise, operation, status FROM ventes WHERE idm=? AND id_suc=? AND barcode=?"),
       {_idm, _idSuc, matricule});
   Champs c;
-  c.devise = deviseDuPaye(inscriptionLocale(db, annee, matricule));
+  c.devise = deviseDuPaye(inscriptionLocale(db, annee, matricule), devisePaiement);
   c.montantPaye = payeDansDevise(paiements, annee, *c.devise,
                                  PreferencesStore::instance().texte(QStringLiteral("devise")));
   ecrireLocal(db, annee, matricule, QStringLiteral("paiement"), c);
 }
 
-QCoro::Task<> InscriptionEcoleService::recalculerPaye(QString annee, QString matricule) {
+QCoro::Task<> InscriptionEcoleService::recalculerPaye(QString annee, QString matricule,
+                                                      QString devisePaiement) {
   charger();
   if (!online()) {
     Executor* db = co_await DatabaseService::instance().database();
-    recalculerPayeLocal(*db, annee, matricule);
+    recalculerPayeLocal(*db, annee, matricule, devisePaiement);
     co_return;
   }
   const Rows paiements = co_await _ecole.getPaiementsEleve(matricule);
   const std::optional<Row> ins = co_await getInscription(annee, matricule);
   Champs c;
-  c.devise = deviseDuPaye(ins);
+  c.devise = deviseDuPaye(ins, devisePaiement);
   c.montantPaye = payeDansDevise(paiements, annee, *c.devise,
                                  PreferencesStore::instance().texte(QStringLiteral("devise")));
   co_await upsertInscription(annee, matricule, QStringLiteral("paiement"), c);

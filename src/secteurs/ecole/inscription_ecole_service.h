@@ -44,12 +44,14 @@ class InscriptionEcoleService {
   // Throws when the enrolment cannot be written.
   QCoro::Task<> majMontantPaye(QString annee, QString matricule, double totalPaye);
   // The enrolment's paid total of the year recomputed from the pupil's sale rows (both modes). It
-  // counts in one currency, the enrolment's own (else the firm's), as its fee total does: a payment
-  // in another currency is never added to it. Throws when it cannot be read or written.
-  QCoro::Task<> recalculerPaye(QString annee, QString matricule);
+  // counts in one currency, the enrolment's own (else the firm's, else `devisePaiement`: the payment's
+  // that changed it), as its fee total does: a payment in another currency is never added to it.
+  // Throws when it cannot be read or written.
+  QCoro::Task<> recalculerPaye(QString annee, QString matricule, QString devisePaiement = {});
   // The same on the local database inside the caller's transaction, so that a payment row and the
   // total it changes are written together.
-  void recalculerPayeLocal(Executor& db, const QString& annee, const QString& matricule);
+  void recalculerPayeLocal(Executor& db, const QString& annee, const QString& matricule,
+                           const QString& devisePaiement = {});
   // What `paiements` (sale rows) paid on that year in `devise`; a row without a currency counts in
   // the firm's.
   static double payeDansDevise(const Rows& paiements, const QString& annee, const QString& devise,
@@ -113,7 +115,7 @@ class InscriptionEcoleService {
                   const QString& source, const Champs& c) const;
   QString ecrireLocal(Executor& db, const QString& annee, const QString& matricule, const QString& source,
                       const Champs& c);
-  QString deviseDuPaye(const std::optional<Row>& inscription) const;
+  QString deviseDuPaye(const std::optional<Row>& inscription, const QString& devisePaiement) const;
   static Rows candidatsBareme(const std::optional<Row>& ins, const Rows& catalogue,
                               const QSet<QString>& alias, double fraisPropre);
 

@@ -10,14 +10,14 @@
 #include "core/executor.h"
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
+#include "core/motif_like.h"
 #include "core/preferences_store.h"
+#include "core/sync_registry.h"
 #include "recus/contexte_secteurs.h"
 #include "secteurs/ecole/corps_registre_reseau.h"
 #include "secteurs/ecole/inscription_ecole_service.h"
 
 namespace {
-// A stored amount: a number as it is, text read with a point, anything else 0.
-
 Row garderRL(const Row& source, const QStringList& cles) {
   Row r;
   for (const QString& c : cles)
@@ -31,17 +31,17 @@ bool codePrisRL(Executor& ex, const QString& code, const QString& idm) {
               .isEmpty();
 }
 
-// The fee's currency as the receipt finds it: the enrolment's frozen scale, else the catalogue, else
-// the firm's working currency.
 template <class Ex>
 Row premiereRL(Ex& ex, const QString& sql, const QVariantList& args) {
   const Rows r = ex.rawQuery(sql, args);
   return r.isEmpty() ? Row{} : r.first();
 }
 
+// The fee's currency as the receipt finds it: the enrolment's frozen scale, else the catalogue, else
+// the firm's working currency; when the firm names none, `repli` (a payment's own) before "FC".
 template <class Ex>
 QString deviseFraisRL(Ex& ex, const QString& code, const QString& annee, const QString& matricule,
-                      const QString& idm, const QString& idSuc) {
+                      const QString& idm, const QString& idSuc, const QString& repli = {}) {
   QString devise;
   bool dansBareme = false;
   try {
@@ -71,7 +71,10 @@ QString deviseFraisRL(Ex& ex, const QString& code, const QString& annee, const Q
     devise = enTexte::champ(frais, "devise");
   }
   devise = devise.trimmed().toUpper();
-  return devise.isEmpty() ? contexteSecteurs::deviseTravail() : devise;
+  if (!devise.isEmpty()) return devise;
+  const QString firme = PreferencesStore::instance().texte(QStringLiteral("devise")).trimmed().toUpper();
+  if (firme.isEmpty() && !repli.trimmed().isEmpty()) return repli.trimmed().toUpper();
+  return contexteSecteurs::deviseTravail();
 }
 
 double sommeRL(Executor& ex, const QString& sql, const QVariantList& args) {
@@ -80,9 +83,9 @@ double sommeRL(Executor& ex, const QString& sql, const QVariantList& args) {
 }
 
 void majPayeRL(Executor& ex, const QString& code, const QString& idm, const QString& idSuc,
-               const QString& annee) {
+               const QString& annee, const QString& repli = {}) {
   // The pupil's file holds the school fee in its own currency: a payment in another one is no part of it.
-  const QString devise = deviseFraisRL(ex, QStringLiteral("FRSC"), annee, code, idm, idSuc);
+  const QString devise = deviseFraisRL(ex, QStringLiteral("FRSC"), annee, code, idm, idSuc, repli);
   const double paye =
       sommeRL(ex,
               QStringLiteral("SELECT SUM(pv) AS s FROM ventes WHERE idm = ? AND id_suc = ? AND "
@@ -139,36 +142,35 @@ void checkAndCreateProduitsTable() {
 }
 
 template <class Ex>
-Rows rechercherRL(Ex& ex, const QString& idm, const QString& idSuc, const QString& texte, bool entieres) {
+Rows rechercherRL(Ex& ex, const QString& idm, const QString& idSuc, const QString& texte) {
   QStringList tests;
   QVariantList args{idm, idSuc};
-  const QString motif = QLatin1Char('%') + texte + QLatin1Char('%');
+  const QString motif = motifLike::contient(texte);
   for (const QString& c : colonnesRecherche()) {
-    tests << c + QStringLiteral(" LIKE ?");
+    tests << c + QStringLiteral(" LIKE ?") + QLatin1String(motifLike::kEchappement);
     args << motif;
   }
   return ex.rawQuery(
-      QStringLiteral("SELECT ") +
-          (entieres ? QStringLiteral("*")
-                    : QStringLiteral("id, ") + clesApprenant().join(QStringLiteral(", "))) +
+      QStringLiteral("SELECT id, ") + clesApprenant().join(QStringLiteral(", ")) +
           QStringLiteral(" FROM apprenants WHERE idm = ? AND id_suc = ? AND status = 0 AND (") +
           tests.join(QStringLiteral(" OR ")) + QLatin1Char(')'),
       args);
 }
 
-Rows rechercher(const QString& idm, const QString& idSuc, const QString& texte, bool entieres) {
-  return rechercherRL(DatabaseService::instance(), idm, idSuc, texte, entieres);
+Rows rechercher(const QString& idm, const QString& idSuc, const QString& texte) {
+  return rechercherRL(DatabaseService::instance(), idm, idSuc, texte);
 }
 Rows rechercher(Executor& ex, const QString& idm, const QString& idSuc, const QString& texte) {
-  return rechercherRL(ex, idm, idSuc, texte, true);
+  return rechercherRL(ex, idm, idSuc, texte);
 }
 
 template <class Ex>
 Rows memesNomsRL(Ex& ex, const QString& nom, const QString& postnom, const QString& prenom,
                  const QString& idm, const QString& idSuc) {
   return ex.rawQuery(
-      QStringLiteral("SELECT * FROM apprenants WHERE nom = ? AND postnom = ? AND prenom = ? AND idm = ? AND "
-                     "id_suc = ? AND status = '0'"),
+      QStringLiteral(
+          "SELECT id, code, nom, postnom, prenom FROM apprenants WHERE nom = ? AND postnom = ? AND "
+          "prenom = ? AND idm = ? AND id_suc = ? AND status = '0'"),
       {nom, postnom, prenom, idm, idSuc});
 }
 
@@ -184,8 +186,8 @@ Rows memesNoms(Executor& ex, const QString& nom, const QString& postnom, const Q
 template <class Ex>
 Rows memeCodeRL(Ex& ex, const QString& code, const QString& idm, const QString& idSuc, const QString& id) {
   return ex.rawQuery(
-      QStringLiteral("SELECT * FROM apprenants WHERE code = ? AND idm = ? AND id_suc = ? AND id != ? AND "
-                     "status = '0'"),
+      QStringLiteral("SELECT id, code, nom, postnom, prenom FROM apprenants WHERE code = ? AND idm = ? AND "
+                     "id_suc = ? AND id != ? AND status = '0'"),
       {code, idm, idSuc, id});
 }
 
@@ -197,23 +199,25 @@ Rows memeCode(Executor& ex, const QString& code, const QString& idm, const QStri
   return memeCodeRL(ex, code, idm, idSuc, id);
 }
 
-QString inserer(const Row& apprenant) {
+QString inserer(Executor& ex, const Row& apprenant) {
   Row r = garderRL(apprenant, clesApprenant() << QStringLiteral("idm") << QStringLiteral("id_suc"));
+  QString c = enTexte::champ(r, "code");
+  const QString idm = enTexte::champ(r, "idm");
+  // A code made of the clock repeats within a second, on one post or on two.
+  QDateTime t = QDateTime::fromString(QStringLiteral("20") + c, QStringLiteral("yyyyMMddHHmmss"));
+  while (t.isValid() && codePrisRL(ex, c, idm)) {
+    t = t.addSecs(1);
+    c = codeDe(t);
+  }
+  r.insert(QStringLiteral("code"), c);
+  ex.insert(QStringLiteral("apprenants"),
+            DatabaseService::filtrerColonnes(ex, QStringLiteral("apprenants"), r), Conflit::Replace);
+  return c;
+}
+
+QString inserer(const Row& apprenant) {
   auto& db = DatabaseService::instance();
-  const QString code = db.transaction([&](Executor& ex) {
-    QString c = enTexte::champ(r, "code");
-    const QString idm = enTexte::champ(r, "idm");
-    // A code made of the clock repeats within a second, on one post or on two.
-    QDateTime t = QDateTime::fromString(QStringLiteral("20") + c, QStringLiteral("yyyyMMddHHmmss"));
-    while (t.isValid() && codePrisRL(ex, c, idm)) {
-      t = t.addSecs(1);
-      c = codeDe(t);
-    }
-    r.insert(QStringLiteral("code"), c);
-    ex.insert(QStringLiteral("apprenants"),
-              DatabaseService::filtrerColonnes(ex, QStringLiteral("apprenants"), r), Conflit::Replace);
-    return c;
-  });
+  const QString code = db.transaction([&](Executor& ex) { return inserer(ex, apprenant); });
   db.signalerEcriture(QStringLiteral("apprenants"));
   return code;
 }
@@ -227,13 +231,23 @@ int modifier(qint64 id, const Row& apprenant) {
                                             QStringLiteral("id = ?"), {id});
 }
 
-int modifierChez(qint64 id, const Row& apprenant, const QString& idm, const QString& idSuc) {
+int modifierChez(Executor& ex, qint64 id, const Row& apprenant, const QString& idm, const QString& idSuc) {
   QStringList cles = clesApprenant();
   cles.removeAll(QStringLiteral("photo"));
   cles.removeAll(QStringLiteral("paye"));
-  return DatabaseService::instance().update(QStringLiteral("apprenants"), garderRL(apprenant, cles),
-                                            QStringLiteral("id = ? AND idm = ? AND id_suc = ?"),
-                                            {id, idm, idSuc});
+  Row v = garderRL(apprenant, cles);
+  if (const auto etat = SyncRegistry::etatColDe(QStringLiteral("apprenants")))
+    v.insert(*etat, QStringLiteral("no"));
+  return ex.update(QStringLiteral("apprenants"),
+                   DatabaseService::filtrerColonnes(ex, QStringLiteral("apprenants"), v),
+                   QStringLiteral("id = ? AND idm = ? AND id_suc = ?"), {id, idm, idSuc});
+}
+
+int modifierChez(qint64 id, const Row& apprenant, const QString& idm, const QString& idSuc) {
+  auto& db = DatabaseService::instance();
+  const int n = db.transaction([&](Executor& ex) { return modifierChez(ex, id, apprenant, idm, idSuc); });
+  db.signalerEcriture(QStringLiteral("apprenants"));
+  return n;
 }
 
 void supprimer(qint64 id) {
@@ -257,27 +271,33 @@ Rows ventes(Executor& ex, const QString& code, const QString& idm, const QString
   return ventesRL(ex, code, idm, idSuc);
 }
 
-bool insererVente(const Row& ligne, const QString& anneeCourante) {
+bool ecrirePaiement(Executor& ex, const Row& ligne, const QString& anneeCourante) {
   const Row r = garderRL(ligne, clesVente());
-  auto& db = DatabaseService::instance();
   const QString iu = enTexte::champ(r, "iu");
-  const bool nouvelle = db.transaction([&](Executor& ex) {
-    // A post that did not hear the answer sends its payment again. Every row is the host firm's, and
-    // the firm leads the index that finds a merge key.
-    if (!iu.isEmpty() && !ex.rawQuery(QStringLiteral("SELECT 1 FROM ventes WHERE idm = ? AND iu = ? LIMIT 1"),
-                                      {enTexte::champ(r, "idm"), iu})
-                              .isEmpty())
-      return false;
-    ex.insert(QStringLiteral("ventes"), DatabaseService::filtrerColonnes(ex, QStringLiteral("ventes"), r),
-              Conflit::Replace);
-    if (enTexte::champ(r, "id_categorie") == QLatin1String("FRSC"))
-      majPayeRL(ex, enTexte::champ(r, "barcode"), enTexte::champ(r, "idm"), enTexte::champ(r, "id_suc"),
-                anneeCourante);
-    return true;
-  });
-  if (!nouvelle) return false;
-  db.signalerEcriture(QStringLiteral("ventes"));
-  db.signalerEcriture(QStringLiteral("apprenants"));
+  // A post that did not hear the answer sends its payment again. Every row is the host firm's, and
+  // the firm leads the index that finds a merge key.
+  if (!iu.isEmpty() && !ex.rawQuery(QStringLiteral("SELECT 1 FROM ventes WHERE idm = ? AND iu = ? LIMIT 1"),
+                                    {enTexte::champ(r, "idm"), iu})
+                            .isEmpty())
+    return false;
+  ex.insert(QStringLiteral("ventes"), DatabaseService::filtrerColonnes(ex, QStringLiteral("ventes"), r),
+            Conflit::Replace);
+  const QString matricule = enTexte::champ(r, "barcode"), devise = enTexte::champ(r, "devise");
+  if (enTexte::champ(r, "id_categorie") == QLatin1String("FRSC"))
+    majPayeRL(ex, matricule, enTexte::champ(r, "idm"), enTexte::champ(r, "id_suc"), anneeCourante, devise);
+  InscriptionEcoleService inscriptions;
+  inscriptions.recalculerPayeLocal(ex, enTexte::champ(r, "operation"), matricule, devise);
+  return true;
+}
+
+QStringList tablesPaiement() {
+  return {QStringLiteral("ventes"), QStringLiteral("apprenants"), QStringLiteral("inscriptions_ecole")};
+}
+
+bool insererVente(const Row& ligne, const QString& anneeCourante) {
+  auto& db = DatabaseService::instance();
+  if (!db.transaction([&](Executor& ex) { return ecrirePaiement(ex, ligne, anneeCourante); })) return false;
+  for (const QString& t : tablesPaiement()) db.signalerEcriture(t);
   return true;
 }
 

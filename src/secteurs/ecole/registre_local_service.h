@@ -28,15 +28,15 @@ QString codeDe(const QDateTime& moment);
 // Creates the table when an old database has none; only logs.
 void checkAndCreateProduitsTable();
 
-// Live pupils of the firm and branch with the text in one of the searched columns, "%" and "_"
-// acting as wildcards, in the database's order: whole rows, or only the id and the pupil's keys (what
-// the register and the dialogs it opens read, a third less to build on every keystroke). Throws on a
-// database failure.
-Rows rechercher(const QString& idm, const QString& idSuc, const QString& texte, bool entieres = true);
-// Live pupils with exactly these three names.
+// Live pupils of the firm and branch with the text in one of the searched columns ("%" and "_" typed
+// are letters), in the database's order: the id and the pupil's keys, what the register, its form and
+// the dialogs it opens read (no parent's row of another kind, no sync state). Throws on a database
+// failure.
+Rows rechercher(const QString& idm, const QString& idSuc, const QString& texte);
+// Live pupils with exactly these three names: their id, code and names.
 Rows memesNoms(const QString& nom, const QString& postnom, const QString& prenom, const QString& idm,
                const QString& idSuc);
-// Other live pupils (another id) holding the code.
+// Other live pupils (another id) holding the code: their id, code and names.
 Rows memeCode(const QString& code, const QString& idm, const QString& idSuc, const QString& id);
 // The same reads through a connection of the caller's (a server thread's own).
 Rows rechercher(Executor& ex, const QString& idm, const QString& idSuc, const QString& texte);
@@ -47,20 +47,31 @@ Rows memeCode(Executor& ex, const QString& code, const QString& idm, const QStri
 // A new row from the pupil's keys (a conflicting row replaced); the code is moved on by a second
 // while another pupil of the firm holds it. Gives the code written.
 QString inserer(const Row& apprenant);
+// The same inside the caller's transaction (the local-network service's writing connection).
+QString inserer(Executor& ex, const Row& apprenant);
 // Writes the pupil's keys into the row of that id, except the photo and the paid total, which other
 // screens keep. Gives the number of rows changed.
 int modifier(qint64 id, const Row& apprenant);
 // The same for a row of that firm and branch only, which keep theirs: a row of another is left as is.
 int modifierChez(qint64 id, const Row& apprenant, const QString& idm, const QString& idSuc);
+int modifierChez(Executor& ex, qint64 id, const Row& apprenant, const QString& idm, const QString& idSuc);
 void supprimer(qint64 id);
 
 // The pupil's live payment rows: date_operation, produit, tot_pv.
 Rows ventes(const QString& code, const QString& idm, const QString& idSuc);
 Rows ventes(Executor& ex, const QString& code, const QString& idm, const QString& idSuc);
-// Stores a payment row sent by a client post and, for the school fee, the pupil's paid total of the
-// current year, in one transaction. False, with nothing written, when a row of its `iu` is stored
-// already.
+// A fee payment row and the two paid totals it changes, in the caller's transaction: the enrolment's
+// total of the payment's year (`inscriptions_ecole.montant_paye`, which the firm's server and the
+// parents' portal read) and, for the school fee, the pupil's own total of the current year
+// (`apprenants.paye`, which the register, the pupil's forms, the search screen and the class reports
+// read). The desk, the register and the local-network service all record through it. A currency
+// neither the scale nor the firm names is the payment's own. False, with nothing written, when a row
+// of its `iu` is stored already.
+bool ecrirePaiement(Executor& ex, const Row& ligne, const QString& anneeCourante);
+// The same in a transaction of its own on the post's database, the tables' notices given.
 bool insererVente(const Row& ligne, const QString& anneeCourante);
+// The tables a payment changes.
+QStringList tablesPaiement();
 // What the pupil paid of the fee that year, as a receipt counts it: rows of the fee's currency or
 // without one.
 double totalPaye(const QString& categorie, const QString& operation, const QString& barcode,

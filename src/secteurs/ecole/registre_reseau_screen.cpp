@@ -435,7 +435,7 @@ QCoro::Task<> RegistreReseauScreen::refreshServeur() {
   try {
     _rows = registreLocal::rechercher(preference::texte(QStringLiteral("idm"), QStringLiteral("no")),
                                       preference::texte(QStringLiteral("idsuc"), QStringLiteral("no")),
-                                      _searchText, false);
+                                      _searchText);
   } catch (const std::exception& e) {
     journalRS(texteErreur(e));
   }

@@ -1,6 +1,7 @@
 #include "secteurs/ecole/routes_registre_reseau.h"
 
 #include <QDebug>
+#include <optional>
 
 #include "core/ecrivain_json.h"
 #include "core/erreur.h"
@@ -63,6 +64,18 @@ ReponseHttp lectureRR(F&& f) {
   });
 }
 
+// A write on the server thread through the post's one writing connection: the writes of every client
+// take turns there, so two posts of one payment at once are one after the other and the second finds
+// the first, while the host's screen goes on.
+template <typename F>
+ReponseHttp ecritureRR(F&& f) {
+  return gardeRR([&] {
+    ReponseHttp rep;
+    if (!serverApi::ecrireSurFilServeur([&](Executor& ex) { return f(ex, rep); })) return occupeRR();
+    return rep;
+  });
+}
+
 corpsRegistre::Hote hoteRR() {
   const auto& p = PreferencesStore::instance();
   return {p.texte(QStringLiteral("idm")), p.texte(QStringLiteral("idsuc"))};
@@ -70,10 +83,18 @@ corpsRegistre::Hote hoteRR() {
 
 ReponseHttp refusRR(const corpsRegistre::Lecture& l) { return ReponseHttp::texte(l.refus, l.statut); }
 
+// The firm and branch a read names are the host's own: a client never reads another's rows.
+std::optional<ReponseHttp> refusCheminRR(const RequeteHttp& r, const corpsRegistre::Hote& hote) {
+  const corpsRegistre::Lecture l = corpsRegistre::lireChez(captureRR(r, "idm"), captureRR(r, "idsuc"), hote);
+  if (l.ok()) return std::nullopt;
+  return refusRR(l);
+}
+
 ReponseHttp apprenantsRR(const RequeteHttp& r) {
+  const corpsRegistre::Hote hote = hoteRR();
+  if (auto refus = refusCheminRR(r, hote)) return *refus;
   return lectureRR([&](Executor& ex) {
-    const Rows l =
-        registreLocal::rechercher(ex, captureRR(r, "idm"), captureRR(r, "idsuc"), captureRR(r, "q"));
+    const Rows l = registreLocal::rechercher(ex, hote.idm, hote.idSuc, captureRR(r, "q"));
     QByteArray corps = QByteArrayLiteral("{\"apprenants\":");
     corps += tableauRR(l);
     corps += '}';
@@ -82,26 +103,29 @@ ReponseHttp apprenantsRR(const RequeteHttp& r) {
 }
 
 ReponseHttp existsApprenantRR(const RequeteHttp& r) {
+  const corpsRegistre::Hote hote = hoteRR();
+  if (auto refus = refusCheminRR(r, hote)) return *refus;
   return lectureRR([&](Executor& ex) {
     return jsonRR(tableauRR(registreLocal::memesNoms(ex, captureRR(r, "nom"), captureRR(r, "postnom"),
-                                                     captureRR(r, "prenom"), captureRR(r, "idm"),
-                                                     captureRR(r, "idsuc"))));
+                                                     captureRR(r, "prenom"), hote.idm, hote.idSuc)));
   });
 }
 
 ReponseHttp existsCodeRR(const RequeteHttp& r) {
+  const corpsRegistre::Hote hote = hoteRR();
+  if (auto refus = refusCheminRR(r, hote)) return *refus;
   return lectureRR([&](Executor& ex) {
-    return jsonRR(tableauRR(registreLocal::memeCode(ex, captureRR(r, "code"), captureRR(r, "idm"),
-                                                    captureRR(r, "idsuc"), captureRR(r, "id"))));
+    return jsonRR(tableauRR(
+        registreLocal::memeCode(ex, captureRR(r, "code"), hote.idm, hote.idSuc, captureRR(r, "id"))));
   });
 }
 
 ReponseHttp insertApprenantRR(const RequeteHttp& r) {
   const corpsRegistre::Lecture l = corpsRegistre::lireApprenant(r.corps, hoteRR());
   if (!l.ok()) return refusRR(l);
-  return gardeRR([&] {
-    const QString code = registreLocal::inserer(l.ligne);
-    return ReponseHttp::texte(QStringLiteral("Apprenant inséré : ") + code);
+  return ecritureRR([&](Executor& ex, ReponseHttp& rep) {
+    rep = ReponseHttp::texte(QStringLiteral("Apprenant inséré : ") + registreLocal::inserer(ex, l.ligne));
+    return QStringList{QStringLiteral("apprenants")};
   });
 }
 
@@ -112,29 +136,39 @@ ReponseHttp updateApprenantRR(const RequeteHttp& r) {
   const corpsRegistre::Hote hote = hoteRR();
   const corpsRegistre::Lecture l = corpsRegistre::lireApprenant(r.corps, hote);
   if (!l.ok()) return refusRR(l);
-  return gardeRR([&] {
-    if (registreLocal::modifierChez(id, l.ligne, hote.idm, hote.idSuc) == 0)
-      return ReponseHttp::texte(QStringLiteral("Apprenant introuvable"), 404);
-    return ReponseHttp::texte(QStringLiteral("Apprenant modifié"));
+  return ecritureRR([&](Executor& ex, ReponseHttp& rep) {
+    if (registreLocal::modifierChez(ex, id, l.ligne, hote.idm, hote.idSuc) > 0) {
+      rep = ReponseHttp::texte(QStringLiteral("Apprenant modifié"));
+      return QStringList{QStringLiteral("apprenants")};
+    }
+    // The row held for another firm or branch is refused as such, not as missing.
+    const bool ailleurs =
+        !ex.rawQuery(QStringLiteral("SELECT 1 FROM apprenants WHERE id = ? LIMIT 1"), {id}).isEmpty();
+    rep = ailleurs ? refusRR(corpsRegistre::etrangere())
+                   : ReponseHttp::texte(QStringLiteral("Apprenant introuvable"), 404);
+    return QStringList{};
   });
 }
 
 ReponseHttp ventesRR(const RequeteHttp& r) {
+  const corpsRegistre::Hote hote = hoteRR();
+  if (auto refus = refusCheminRR(r, hote)) return *refus;
   return lectureRR([&](Executor& ex) {
-    return jsonRR(tableauRR(
-        registreLocal::ventes(ex, captureRR(r, "code"), captureRR(r, "idm"), captureRR(r, "idsuc"))));
+    return jsonRR(tableauRR(registreLocal::ventes(ex, captureRR(r, "code"), hote.idm, hote.idSuc)));
   });
 }
 
-// On the UI thread, as every write of the host: two posts of one payment at once are then one
-// after the other, and the second finds the first.
 ReponseHttp insertVenteRR(const RequeteHttp& r) {
   const corpsRegistre::Lecture l = corpsRegistre::lireVente(r.corps, hoteRR());
   if (!l.ok()) return refusRR(l);
-  return gardeRR([&] {
-    if (!registreLocal::insererVente(l.ligne, PreferencesStore::instance().texte(QStringLiteral("annee"))))
-      return ReponseHttp::texte(QStringLiteral("Vente déjà enregistrée"));
-    return ReponseHttp::texte(QStringLiteral("Vente insérée"));
+  const QString annee = PreferencesStore::instance().texte(QStringLiteral("annee"));
+  return ecritureRR([&](Executor& ex, ReponseHttp& rep) {
+    if (!registreLocal::ecrirePaiement(ex, l.ligne, annee)) {
+      rep = ReponseHttp::texte(QStringLiteral("Vente déjà enregistrée"));
+      return QStringList{};
+    }
+    rep = ReponseHttp::texte(QStringLiteral("Vente insérée"));
+    return registreLocal::tablesPaiement();
   });
 }
 
@@ -154,17 +188,17 @@ ReponseHttp totalPayeRR(const RequeteHttp& r) {
 
 namespace routesRegistreReseau {
 
-// The reads on the server's threads, the writes on the UI thread.
+// Every route on the server's threads: the reads on connections of their own, the writes on the
+// one writing connection.
 void poser(ServeurHttp& s) {
-  const auto ui = FilHttp::Interface;
   s.route(QStringLiteral("GET"), QStringLiteral("/apprenants/:idm/:idsuc/:q"), apprenantsRR);
   s.route(QStringLiteral("GET"), QStringLiteral("/existsApprennat/:nom/:postnom/:prenom/:idm/:idsuc"),
           existsApprenantRR);
-  s.route(QStringLiteral("POST"), QStringLiteral("/insertApprenant"), insertApprenantRR, ui);
+  s.route(QStringLiteral("POST"), QStringLiteral("/insertApprenant"), insertApprenantRR);
   s.route(QStringLiteral("GET"), QStringLiteral("/existsCode/:code/:idm/:idsuc/:id"), existsCodeRR);
-  s.route(QStringLiteral("PUT"), QStringLiteral("/updateApprenant/:id"), updateApprenantRR, ui);
+  s.route(QStringLiteral("PUT"), QStringLiteral("/updateApprenant/:id"), updateApprenantRR);
   s.route(QStringLiteral("GET"), QStringLiteral("/ventes/:code/:idm/:idsuc"), ventesRR);
-  s.route(QStringLiteral("POST"), QStringLiteral("/ventes"), insertVenteRR, ui);
+  s.route(QStringLiteral("POST"), QStringLiteral("/ventes"), insertVenteRR);
   s.route(QStringLiteral("POST"), QStringLiteral("/totalPaye"), totalPayeRR);
 }
 
