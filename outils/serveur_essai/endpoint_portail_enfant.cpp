@@ -185,9 +185,23 @@ ReponseHttp parcoursEnfantPortail(ConnexionSqlite& b, const RequeteHttp& r) {
 }
 }  // namespace
 
-std::optional<ReponseHttp> actionEnfantPortail(ConnexionSqlite& b, const RequeteHttp& r) {
+std::optional<ReponseHttp> actionEnfantPortail(ConnexionSqlite& b, const RequeteHttp& r,
+                                               const QString& cleParent) {
   tablesEnfantPortail(b);
   const QString action = r.valeur(QStringLiteral("action"));
+  static const QStringList kActionsEnfant = {
+      QStringLiteral("get_situation_frais"),        QStringLiteral("get_presences_enfant"),
+      QStringLiteral("list_frais_payables"),        QStringLiteral("get_solde_frais"),
+      QStringLiteral("enregistrer_paiement_frais"), QStringLiteral("get_recus"),
+      QStringLiteral("get_parcours_enfant")};
+  if (!kActionsEnfant.contains(action)) return std::nullopt;
+  if (b.rawQuery(
+           QStringLiteral("SELECT 1 FROM portail_enfants WHERE cle_tel = ? AND idm = ? AND matricule = ?"),
+           {cleParent, r.valeur(QStringLiteral("idm")), r.valeur(QStringLiteral("matricule"))})
+          .isEmpty())
+    return ReponseHttp::json(
+        QJsonObject{{QStringLiteral("status"), QStringLiteral("error")},
+                    {QStringLiteral("message"), QStringLiteral("Apprenant introuvable.")}});
   if (action == QLatin1String("get_situation_frais")) return situationFraisEnfantPortail(b, r);
   if (action == QLatin1String("get_presences_enfant")) return presencesEnfantPortail(b, r);
   if (action == QLatin1String("list_frais_payables")) return payablesEnfantPortail(b, r);

@@ -6,19 +6,29 @@
 #include <QJsonObject>
 #include <QRandomGenerator>
 
+#include "core/horloge.h"
 #include "serveur_essai/endpoints.h"
 #include "serveur_essai/serveur_essai.h"
 
 // The parents' portal and the schools' announcements:
 //   api_parent_mobile.php     check_phone, check_email, request_otp, request_otp_email, verify_otp
 //                             (no token); get_situation_globale, get_profil, save_profil,
-//                             get_communiques and check_phone with a token (checked against the
-//                             tokens given by verify_otp). A parent's credit is the one the SMS
-//                             purchase credits ("tel:" + telephone in session_credit_sms).
+//                             get_communiques, the child actions and check_phone with a token
+//                             given by verify_otp. A parent's credit is the one the SMS purchase
+//                             credits ("tel:" + telephone in session_credit_sms).
+// Anyone may type a number or an address: before the code the answers say how many children and a
+// masked contact, nothing else. A code serves once, for 10 minutes; five wrong ones in a row close
+// the line for 15 minutes. The token names the parent: whatever telephone or school a request
+// names, its answers hold that parent's children only.
 //   api_communiques_ecole.php list_communiques, count_destinataires, create_communique,
 //                             delete_communique over portail_communiques; one SMS per guardian.
 namespace {
 const QString kPrixSmsPortail = QStringLiteral("0.05");
+constexpr qint64 kValiditeCodePortailS = 10 * 60;
+constexpr int kEssaisCodePortail = 5;
+constexpr qint64 kAttenteCodePortailS = 15 * 60;
+
+qint64 secondesPortail() { return horloge::maintenant().toSecsSinceEpoch(); }
 
 QJsonObject statutPortail(const QString& s, const QString& message = {}) {
   QJsonObject o{{QStringLiteral("status"), s}};
@@ -65,44 +75,71 @@ QJsonArray listeEnfantsPortail(const Rows& enfants) {
   return a;
 }
 
-bool jetonValidePortail(ConnexionSqlite& b, const RequeteHttp& r) {
+// The parent a token was given to, "" for none.
+QString parentDuJetonPortail(ConnexionSqlite& b, const RequeteHttp& r) {
   const QString jeton = r.valeur(QStringLiteral("token"));
-  if (jeton.isEmpty()) return false;
-  return !b.rawQuery(QStringLiteral("SELECT 1 FROM portail_jetons WHERE token = ? AND cle_tel = ?"),
-                     {jeton, cleTelPortail(r.valeur(QStringLiteral("telephone")))})
-              .isEmpty();
+  if (jeton.isEmpty()) return {};
+  const Rows p = b.rawQuery(QStringLiteral("SELECT cle_tel FROM portail_jetons WHERE token = ?"), {jeton});
+  return p.isEmpty() ? QString() : p.first().value(QStringLiteral("cle_tel")).toString();
 }
 
-QString nouveauCodePortail(ConnexionSqlite& b, const QString& telephone) {
+// "+243 812 345 678" as "+243 8•• ••• •78": enough for the parent to recognise it.
+QString masquerTelPortail(const QString& t) {
+  int total = 0;
+  for (QChar c : t)
+    if (c.isDigit()) ++total;
+  QString m;
+  int vus = 0;
+  for (QChar c : t) {
+    if (!c.isDigit()) {
+      m.append(c);
+      continue;
+    }
+    ++vus;
+    m.append(vus <= 4 || vus > total - 2 ? c : QChar(0x2022));
+  }
+  return m;
+}
+
+// A new one-time code for the line; an e-mail sign-in names it by a reference instead of a telephone.
+QString nouveauCodePortail(ConnexionSqlite& b, const QString& cleTel, const QString& reference = {}) {
   const QString code = QString::number(QRandomGenerator::global()->bounded(100000, 1000000));
-  b.rawUpdate(QStringLiteral("INSERT OR REPLACE INTO portail_codes (cle_tel, code) VALUES (?, ?)"),
-              {cleTelPortail(telephone), code});
+  b.rawUpdate(QStringLiteral("INSERT OR REPLACE INTO portail_otp (cle_tel, code, expire, reference) VALUES "
+                             "(?, ?, ?, ?)"),
+              {cleTel, code, secondesPortail() + kValiditeCodePortailS, reference});
   return code;
 }
 
 ReponseHttp checkPortail(ConnexionSqlite& b, const RequeteHttp& r, bool parEmail) {
-  const Rows enfants = parEmail
-                           ? enfantsPortail(b, QStringLiteral("email"), r.valeur(QStringLiteral("email")))
-                           : enfantsPortail(b, QStringLiteral("tel"), r.valeur(QStringLiteral("telephone")));
   const bool avecJeton = r.aChamp(QStringLiteral("token"));
-  if (avecJeton && !jetonValidePortail(b, r))
-    return ReponseHttp::json(statutPortail(QStringLiteral("error"), QStringLiteral("Session expirée.")));
-  QJsonObject o = statutPortail(QStringLiteral("success"));
-  o.insert(QStringLiteral("enfants"), listeEnfantsPortail(enfants));
+  QString cleParent;
+  if (avecJeton) {
+    cleParent = parentDuJetonPortail(b, r);
+    if (cleParent.isEmpty())
+      return ReponseHttp::json(statutPortail(QStringLiteral("error"), QStringLiteral("Session expirée.")));
+  }
+  const Rows enfants =
+      avecJeton ? b.rawQuery(QStringLiteral("SELECT * FROM portail_enfants WHERE cle_tel = ? ORDER BY rowid"),
+                             {cleParent})
+      : parEmail ? enfantsPortail(b, QStringLiteral("email"), r.valeur(QStringLiteral("email")))
+                 : enfantsPortail(b, QStringLiteral("tel"), r.valeur(QStringLiteral("telephone")));
   const QString telephone =
       enfants.isEmpty() ? QString() : enfants.first().value(QStringLiteral("telephone")).toString();
-  if (!telephone.isEmpty()) o.insert(QStringLiteral("telephone"), telephone);
-  o.insert(
-      QStringLiteral("solde_sms"),
-      soldePortail(b, QStringLiteral("tel:") + (telephone.isEmpty() ? r.valeur("telephone") : telephone)));
+  QJsonObject o = statutPortail(QStringLiteral("success"));
+  o.insert(QStringLiteral("solde_sms"),
+           soldePortail(b, QStringLiteral("tel:") +
+                               (telephone.isEmpty() ? r.valeur(QStringLiteral("telephone")) : telephone)));
   o.insert(QStringLiteral("prix_sms"), kPrixSmsPortail);
-  if (avecJeton) {
-    const Rows p = b.rawQuery(QStringLiteral("SELECT nom FROM portail_parents WHERE cle_tel = ?"),
-                              {cleTelPortail(r.valeur(QStringLiteral("telephone")))});
-    if (!p.isEmpty())
-      o.insert(QStringLiteral("tuteur"),
-               QJsonObject{{QStringLiteral("nom"), p.first().value("nom").toString()}});
+  if (!avecJeton) {
+    o.insert(QStringLiteral("nombre_enfants"), int(enfants.size()));
+    if (!telephone.isEmpty()) o.insert(QStringLiteral("contact"), masquerTelPortail(telephone));
+    return ReponseHttp::json(o);
   }
+  o.insert(QStringLiteral("enfants"), listeEnfantsPortail(enfants));
+  const Rows p = b.rawQuery(QStringLiteral("SELECT nom FROM portail_parents WHERE cle_tel = ?"), {cleParent});
+  if (!p.isEmpty())
+    o.insert(QStringLiteral("tuteur"),
+             QJsonObject{{QStringLiteral("nom"), p.first().value("nom").toString()}});
   return ReponseHttp::json(o);
 }
 
@@ -112,10 +149,15 @@ ReponseHttp codePortail(ConnexionSqlite& b, const RequeteHttp& r, bool parEmail)
     const Rows e = enfantsPortail(b, QStringLiteral("email"), r.valeur(QStringLiteral("email")));
     if (e.isEmpty())
       return ReponseHttp::json(statutPortail(QStringLiteral("error"), QStringLiteral("Email inconnu.")));
-    telephone = e.first().value(QStringLiteral("telephone")).toString();
-    nouveauCodePortail(b, telephone);
+    const QString cle = e.first().value(QStringLiteral("cle_tel")).toString();
+    if (cle.isEmpty())
+      return ReponseHttp::json(
+          statutPortail(QStringLiteral("error"), QStringLiteral("Aucun téléphone lié à cet email.")));
+    // The telephone waits for the code: whoever knows an address does not learn the number.
+    const QString reference = QString::number(QRandomGenerator::global()->generate64(), 16);
+    nouveauCodePortail(b, cle, reference);
     QJsonObject o = statutPortail(QStringLiteral("success"));
-    o.insert(QStringLiteral("telephone"), telephone);
+    o.insert(QStringLiteral("reference"), reference);
     return ReponseHttp::json(o);
   }
   if (enfantsPortail(b, QStringLiteral("tel"), telephone).isEmpty())
@@ -124,35 +166,77 @@ ReponseHttp codePortail(ConnexionSqlite& b, const RequeteHttp& r, bool parEmail)
   const int solde = soldePortail(b, compte);
   if (solde < 1) return ReponseHttp::json(statutPortail(QStringLiteral("no_credit")));
   b.rawUpdate(QStringLiteral("UPDATE session_credit_sms SET solde = solde - 1 WHERE idm = ?"), {compte});
-  nouveauCodePortail(b, telephone);
+  nouveauCodePortail(b, cleTelPortail(telephone));
   QJsonObject o = statutPortail(QStringLiteral("success"));
   o.insert(QStringLiteral("solde"), solde - 1);
   return ReponseHttp::json(o);
 }
 
 ReponseHttp verifierPortail(ConnexionSqlite& b, const RequeteHttp& r) {
-  const QString cle = cleTelPortail(r.valeur(QStringLiteral("telephone")));
-  const Rows c = b.rawQuery(QStringLiteral("SELECT code FROM portail_codes WHERE cle_tel = ?"), {cle});
-  if (cle.isEmpty() || c.isEmpty() || c.first().value("code").toString() != r.valeur(QStringLiteral("code")))
-    return ReponseHttp::json(statutPortail(QStringLiteral("error")));
-  const QString jeton = QString::number(QRandomGenerator::global()->generate64(), 16);
+  const QString reference = r.valeur(QStringLiteral("reference"));
+  QString cle = cleTelPortail(r.valeur(QStringLiteral("telephone")));
+  if (!reference.isEmpty()) {
+    const Rows c =
+        b.rawQuery(QStringLiteral("SELECT cle_tel FROM portail_otp WHERE reference = ?"), {reference});
+    cle = c.isEmpty() ? QString() : c.first().value(QStringLiteral("cle_tel")).toString();
+  }
+  if (cle.isEmpty()) return ReponseHttp::json(statutPortail(QStringLiteral("error")));
+  const qint64 maintenant = secondesPortail();
+  const Rows essais = b.rawQuery(
+      QStringLiteral("SELECT echecs, attente_jusqua FROM portail_otp_essais WHERE cle_tel = ?"), {cle});
+  const QString tropDEssais = QStringLiteral("Trop d'essais. Demandez un nouveau code dans 15 minutes.");
+  if (!essais.isEmpty() && essais.first().value("attente_jusqua").toLongLong() > maintenant)
+    return ReponseHttp::json(statutPortail(QStringLiteral("error"), tropDEssais));
+  const Rows c = b.rawQuery(QStringLiteral("SELECT code, expire FROM portail_otp WHERE cle_tel = ?"), {cle});
+  if (c.isEmpty()) return ReponseHttp::json(statutPortail(QStringLiteral("error")));
+  if (c.first().value("expire").toLongLong() <= maintenant) {
+    b.rawUpdate(QStringLiteral("DELETE FROM portail_otp WHERE cle_tel = ?"), {cle});
+    return ReponseHttp::json(
+        statutPortail(QStringLiteral("error"), QStringLiteral("Code expiré. Demandez un nouveau code.")));
+  }
+  if (c.first().value("code").toString() != r.valeur(QStringLiteral("code"))) {
+    const int echecs = (essais.isEmpty() ? 0 : essais.first().value("echecs").toInt()) + 1;
+    if (echecs < kEssaisCodePortail) {
+      b.rawUpdate(
+          QStringLiteral("INSERT OR REPLACE INTO portail_otp_essais (cle_tel, echecs, attente_jusqua) "
+                         "VALUES (?, ?, 0)"),
+          {cle, echecs});
+      return ReponseHttp::json(statutPortail(QStringLiteral("error")));
+    }
+    // The code dies with the fifth miss; the next one waits.
+    b.rawUpdate(QStringLiteral("DELETE FROM portail_otp WHERE cle_tel = ?"), {cle});
+    b.rawUpdate(QStringLiteral("INSERT OR REPLACE INTO portail_otp_essais (cle_tel, echecs, attente_jusqua) "
+                               "VALUES (?, 0, ?)"),
+                {cle, maintenant + kAttenteCodePortailS});
+    return ReponseHttp::json(statutPortail(QStringLiteral("error"), tropDEssais));
+  }
+  const QString jeton = QString::number(QRandomGenerator::global()->generate64(), 16) +
+                        QString::number(QRandomGenerator::global()->generate64(), 16);
   b.rawUpdate(QStringLiteral("INSERT INTO portail_jetons (token, cle_tel) VALUES (?, ?)"), {jeton, cle});
-  b.rawUpdate(QStringLiteral("DELETE FROM portail_codes WHERE cle_tel = ?"), {cle});
+  b.rawUpdate(QStringLiteral("DELETE FROM portail_otp WHERE cle_tel = ?"), {cle});
+  b.rawUpdate(QStringLiteral("DELETE FROM portail_otp_essais WHERE cle_tel = ?"), {cle});
   QJsonObject o = statutPortail(QStringLiteral("success"));
   o.insert(QStringLiteral("token"), jeton);
+  // Known now that the code proved the line: the number the school recorded.
+  const Rows e = b.rawQuery(
+      QStringLiteral("SELECT telephone FROM portail_enfants WHERE cle_tel = ? ORDER BY rowid LIMIT 1"),
+      {cle});
+  if (!e.isEmpty()) o.insert(QStringLiteral("telephone"), e.first().value("telephone").toString());
   return ReponseHttp::json(o);
 }
 
-ReponseHttp situationGlobalePortail(ConnexionSqlite& b, const RequeteHttp& r) {
+ReponseHttp situationGlobalePortail(ConnexionSqlite& b, const RequeteHttp& r, const QString& cleParent) {
   const QString idm = r.valeur(QStringLiteral("idm"));
   QString annee = r.valeur(QStringLiteral("annee"));
-  const Rows annees = b.rawQuery(
-      QStringLiteral(
-          "SELECT annee FROM portail_situations WHERE idm = ? AND annee <> '' ORDER BY annee DESC"),
-      {idm});
+  const Rows annees =
+      b.rawQuery(QStringLiteral("SELECT annee FROM portail_situations_parent WHERE cle_tel = ? "
+                                "AND idm = ? AND annee <> '' ORDER BY annee DESC"),
+                 {cleParent, idm});
   if (annee.isEmpty() && !annees.isEmpty()) annee = annees.first().value("annee").toString();
-  const Rows s = b.rawQuery(QStringLiteral("SELECT data FROM portail_situations WHERE idm = ? AND annee = ?"),
-                            {idm, annee});
+  const Rows s = b.rawQuery(
+      QStringLiteral(
+          "SELECT data FROM portail_situations_parent WHERE cle_tel = ? AND idm = ? AND annee = ?"),
+      {cleParent, idm, annee});
   QJsonObject o = statutPortail(QStringLiteral("success"));
   o.insert(QStringLiteral("data"),
            s.isEmpty() ? QJsonArray()
@@ -181,11 +265,10 @@ bool communiqueAtteint(const Row& c, const Rows& enfants) {
   return false;
 }
 
-ReponseHttp communiquesParentPortail(ConnexionSqlite& b, const RequeteHttp& r) {
+ReponseHttp communiquesParentPortail(ConnexionSqlite& b, const RequeteHttp& r, const QString& cleParent) {
   const QString idm = r.valeur(QStringLiteral("idm"));
-  const Rows enfants =
-      b.rawQuery(QStringLiteral("SELECT * FROM portail_enfants WHERE cle_tel = ? AND idm = ?"),
-                 {cleTelPortail(r.valeur(QStringLiteral("telephone"))), idm});
+  const Rows enfants = b.rawQuery(
+      QStringLiteral("SELECT * FROM portail_enfants WHERE cle_tel = ? AND idm = ?"), {cleParent, idm});
   QJsonArray data;
   for (const Row& c : b.rawQuery(
            QStringLiteral("SELECT * FROM portail_communiques WHERE idm = ? ORDER BY id DESC"), {idm})) {
@@ -207,12 +290,12 @@ ReponseHttp parentPortail(ServeurEssai& s, const RequeteHttp& r) {
     if (action == QLatin1String("request_otp")) return codePortail(b, r, false);
     if (action == QLatin1String("request_otp_email")) return codePortail(b, r, true);
     if (action == QLatin1String("verify_otp")) return verifierPortail(b, r);
-    if (!jetonValidePortail(b, r))
+    const QString cle = parentDuJetonPortail(b, r);
+    if (cle.isEmpty())
       return ReponseHttp::json(statutPortail(QStringLiteral("error"), QStringLiteral("Session expirée.")));
-    const QString cle = cleTelPortail(r.valeur(QStringLiteral("telephone")));
-    if (action == QLatin1String("get_situation_globale")) return situationGlobalePortail(b, r);
-    if (action == QLatin1String("get_communiques")) return communiquesParentPortail(b, r);
-    if (auto reponse = actionEnfantPortail(b, r)) return *reponse;
+    if (action == QLatin1String("get_situation_globale")) return situationGlobalePortail(b, r, cle);
+    if (action == QLatin1String("get_communiques")) return communiquesParentPortail(b, r, cle);
+    if (auto reponse = actionEnfantPortail(b, r, cle)) return *reponse;
     if (action == QLatin1String("get_profil")) {
       const Rows p =
           b.rawQuery(QStringLiteral("SELECT nom, email FROM portail_parents WHERE cle_tel = ?"), {cle});
@@ -333,12 +416,17 @@ void enregistrerPortailParents(ServeurEssai& serveur) {
     b.execute(QStringLiteral(
         "CREATE TABLE IF NOT EXISTS portail_parents (cle_tel TEXT PRIMARY KEY, nom TEXT, email TEXT)"));
     b.execute(
-        QStringLiteral("CREATE TABLE IF NOT EXISTS portail_codes (cle_tel TEXT PRIMARY KEY, code TEXT)"));
+        QStringLiteral("CREATE TABLE IF NOT EXISTS portail_otp (cle_tel TEXT PRIMARY KEY, code TEXT, "
+                       "expire INTEGER, reference TEXT)"));
+    b.execute(
+        QStringLiteral("CREATE TABLE IF NOT EXISTS portail_otp_essais (cle_tel TEXT PRIMARY KEY, "
+                       "echecs INTEGER, attente_jusqua INTEGER)"));
     b.execute(
         QStringLiteral("CREATE TABLE IF NOT EXISTS portail_jetons (token TEXT PRIMARY KEY, cle_tel TEXT)"));
     b.execute(
-        QStringLiteral("CREATE TABLE IF NOT EXISTS portail_situations (idm TEXT, annee TEXT, data TEXT, "
-                       "PRIMARY KEY (idm, annee))"));
+        QStringLiteral("CREATE TABLE IF NOT EXISTS portail_situations_parent (cle_tel TEXT, idm TEXT, annee "
+                       "TEXT, data TEXT, "
+                       "PRIMARY KEY (cle_tel, idm, annee))"));
     b.execute(QStringLiteral(
         "CREATE TABLE IF NOT EXISTS portail_communiques (id INTEGER PRIMARY KEY AUTOINCREMENT, idm TEXT, "
         "id_suc TEXT, "
@@ -379,17 +467,18 @@ int soldeParentPortail(ServeurEssai& serveur, const QString& telephone) {
 
 QString dernierCodePortail(ServeurEssai& serveur, const QString& telephone) {
   return serveur.avecBase([&](ConnexionSqlite& b) {
-    const Rows r = b.rawQuery(QStringLiteral("SELECT code FROM portail_codes WHERE cle_tel = ?"),
+    const Rows r = b.rawQuery(QStringLiteral("SELECT code FROM portail_otp WHERE cle_tel = ?"),
                               {cleTelPortail(telephone)});
     return r.isEmpty() ? QString() : r.first().value("code").toString();
   });
 }
 
-void situationPortail(ServeurEssai& serveur, const QString& idm, const QString& annee, const QString& data) {
+void situationPortail(ServeurEssai& serveur, const QString& telephone, const QString& idm,
+                      const QString& annee, const QString& data) {
   serveur.avecBase([&](ConnexionSqlite& b) {
-    b.rawUpdate(
-        QStringLiteral("INSERT OR REPLACE INTO portail_situations (idm, annee, data) VALUES (?, ?, ?)"),
-        {idm, annee, data});
+    b.rawUpdate(QStringLiteral("INSERT OR REPLACE INTO portail_situations_parent (cle_tel, idm, annee, data) "
+                               "VALUES (?, ?, ?, ?)"),
+                {cleTelPortail(telephone), idm, annee, data});
   });
 }
 

@@ -29,15 +29,19 @@ void creditParentPortail(ServeurEssai& serveur, const QString& telephone, int so
 int soldeParentPortail(ServeurEssai& serveur, const QString& telephone);
 // Tests only: the last one-time code sent to the telephone, "" when none.
 QString dernierCodePortail(ServeurEssai& serveur, const QString& telephone);
-// The fee rows (a JSON list text) of a school and year; an empty year is the one chosen by default.
-void situationPortail(ServeurEssai& serveur, const QString& idm, const QString& annee, const QString& data);
+// The fee rows (a JSON list text) of a parent's children at a school for a year; an empty year is
+// the one chosen by default.
+void situationPortail(ServeurEssai& serveur, const QString& telephone, const QString& idm,
+                      const QString& annee, const QString& data);
 void profilPortail(ServeurEssai& serveur, const QString& telephone, const QString& nom, const QString& email);
 QString emailProfilPortail(ServeurEssai& serveur, const QString& telephone);
 // A school's SMS credit (shared with the SMS purchase).
 void creditEcolePortail(ServeurEssai& serveur, const QString& idm, int solde);
-// The child actions (situation, attendance, payable fees, balance, payment record, receipts, path);
-// nothing for another action.
-std::optional<ReponseHttp> actionEnfantPortail(ConnexionSqlite& b, const RequeteHttp& r);
+// The child actions (situation, attendance, payable fees, balance, payment record, receipts, path),
+// refused for a pupil who is no child of the signed-in parent (cleParent, from the token); nothing
+// for another action.
+std::optional<ReponseHttp> actionEnfantPortail(ConnexionSqlite& b, const RequeteHttp& r,
+                                               const QString& cleParent);
 // A pupil's data under a key: "situation:<annee>", "presences", "recus" or "parcours" (a JSON text).
 void donneesEnfantPortail(ServeurEssai& serveur, const QString& idm, const QString& matricule,
                           const QString& cle, const QByteArray& json);

@@ -15,13 +15,13 @@ class Accueil : public TestPortail {
     TestPortail::SetUp();
     semerFamille();
     ConnexionParent::ecrire(QStringLiteral("0812345678"), jetonValide());
-    situationPortail(serveurEssai(), "M1", "2025-2026",
+    situationPortail(serveurEssai(), "0812345678", "M1", "2025-2026",
                      R"([{"libelle":"Minerval","devise":"USD","du":100,"paye":40},
                          {"libelle":"Uniforme","devise":"FC","du":20000,"paye":20000,"solde":0.00005},
                          {"libelle":"Transport","devise":"USD","du":50,"paye":55,"solde":-5}])");
-    situationPortail(serveurEssai(), "M1", "2024-2025",
+    situationPortail(serveurEssai(), "0812345678", "M1", "2024-2025",
                      R"([{"libelle":"Minerval","devise":"USD","du":90,"paye":90}])");
-    situationPortail(serveurEssai(), "M2", "2025-2026",
+    situationPortail(serveurEssai(), "0812345678", "M2", "2025-2026",
                      R"([{"libelle":"Inscription","devise":"USD","du":10,"paye":10}])");
   }
   ParentDashboard* ouvrir() {

@@ -9,6 +9,7 @@
 #include "portail_support.h"
 #include "secteurs/ecole/portail/parent_apprenants_screen.h"
 #include "secteurs/ecole/portail/parent_tab_view.h"
+#include "secteurs/ecole/portail/portail_parent_client.h"
 #include "serveur_essai/endpoint_session.h"
 
 namespace {
@@ -284,5 +285,121 @@ TEST_F(Connexion, EchecsDeLaRechercheEtDeLaDemandeDeCode) {
   ASSERT_TRUE(attendreQue([&] { return !feuille || !feuille->isVisible(); }));
   pomper(50);
   EXPECT_FALSE(ConnexionParent::lire().existe());
+}
+// The stand-in is what a real server is written from. Before the code: a count and a masked
+// contact, nothing of a child nor the telephone behind an address. The code: five tries, ten
+// minutes, one use. After it: the token's parent only, whatever telephone, school or pupil a
+// request names.
+TEST_F(Connexion, LeServeurNeLivreRienAvantLeCodeEtLeJetonNommeLeParent) {
+  horloge::fixer(QDateTime(QDate(2025, 3, 15), QTime(10, 0)));
+  // Another family at the same school, with its own fees.
+  ajouterEnfantPortail(serveurEssai(), {QStringLiteral("0998877665"), QStringLiteral("papa@exemple.cd"),
+                                        QStringLiteral("M1"), QStringLiteral("Complexe Scolaire Lumière"),
+                                        QStringLiteral("Z009"), QStringLiteral("Zawadi Mbala"), QString(),
+                                        QString(), QString(), QStringLiteral("Fille")});
+  situationPortail(serveurEssai(), "0998877665", "M1", "2025-2026",
+                   R"([{"libelle":"Minerval Zawadi","devise":"USD","du":100,"paye":0}])");
+  donneesEnfantPortail(serveurEssai(), "M1", "Z009", "situation:2025-2026",
+                       R"([{"code":"MIN","libelle":"Minerval Zawadi","devise":"USD","du":100,"paye":0}])");
+  const auto avant = [](const char* action, const QStringList& champs) {
+    const ReponsePortail r = attendre(PortailParentClient::avantConnexion(
+        QString::fromLatin1(action), portail::champs(champs[0], champs[1])));
+    EXPECT_TRUE(r.succes()) << action;
+    return r;
+  };
+  const QStringList secrets = {"Amani",  "Kabila", "A001",  "Lumière",    "Horizon",
+                               "Classe", "photo",  "345 6", "0812345678", "maman@"};
+  for (const ReponsePortail& r : {avant("check_phone", {"telephone", "0812345678"}),
+                                  avant("check_email", {"email", "maman@exemple.cd"})}) {
+    QStringList cles = r.objet.keys();
+    EXPECT_EQ(cles, (QStringList{"contact", "nombre_enfants", "prix_sms", "solde_sms", "status"}));
+    EXPECT_EQ(r.objet.value("nombre_enfants").toInt(), 3);
+    EXPECT_EQ(r.objet.value("contact").toString(), "+243 8•• ••• •78");
+    const QString corps = QString::fromUtf8(QJsonDocument(r.objet).toJson());
+    for (const QString& s : secrets) EXPECT_FALSE(corps.contains(s)) << s.toStdString();
+  }
+  EXPECT_EQ(avant("check_phone", {"telephone", "0811111111"}).objet.value("nombre_enfants").toInt(), 0);
+  // The code by e-mail is named by a reference: the address does not give away the telephone.
+  const ReponsePortail parEmail = avant("request_otp_email", {"email", "maman@exemple.cd"});
+  EXPECT_FALSE(parEmail.objet.contains("telephone"));
+  const QString reference = parEmail.objet.value("reference").toString();
+  EXPECT_FALSE(reference.isEmpty());
+
+  const auto verifier = [&](const QString& code, const QString& ref = {}) {
+    auto champs =
+        portail::champs(QStringLiteral("telephone"), ref.isEmpty() ? QStringLiteral("0812345678") : QString(),
+                        QStringLiteral("code"), code);
+    if (!ref.isEmpty()) champs.append({QStringLiteral("reference"), ref});
+    return attendre(PortailParentClient::avantConnexion(QStringLiteral("verify_otp"), champs));
+  };
+  QString code = dernierCodePortail(serveurEssai(), QStringLiteral("0812345678"));
+  const QString faux = code == "111111" ? QStringLiteral("222222") : QStringLiteral("111111");
+  for (int i = 1; i <= 4; ++i) {
+    const ReponsePortail r = verifier(faux, reference);
+    EXPECT_EQ(int(r.issue), int(IssuePortail::Refus));
+    EXPECT_EQ(r.messageOu(QStringLiteral("Code incorrect.")), "Code incorrect.") << i;
+  }
+  const QString attente = QStringLiteral("Trop d'essais. Demandez un nouveau code dans 15 minutes.");
+  EXPECT_EQ(verifier(faux, reference).messageOu({}), attente);
+  // The fifth miss killed the code; a new one waits for the line to reopen.
+  creditParentPortail(serveurEssai(), QStringLiteral("0812345678"), 5);
+  avant("request_otp", {"telephone", "0812345678"});
+  code = dernierCodePortail(serveurEssai(), QStringLiteral("0812345678"));
+  EXPECT_EQ(verifier(code).messageOu({}), attente);
+  horloge::avancer(15 * 60 * 1000);
+  avant("request_otp", {"telephone", "0812345678"});
+  code = dernierCodePortail(serveurEssai(), QStringLiteral("0812345678"));
+  horloge::avancer(10 * 60 * 1000 + 1000);
+  EXPECT_EQ(verifier(code).messageOu({}), "Code expiré. Demandez un nouveau code.");
+  avant("request_otp", {"telephone", "0812345678"});
+  code = dernierCodePortail(serveurEssai(), QStringLiteral("0812345678"));
+  const ReponsePortail ok = verifier(code);
+  ASSERT_TRUE(ok.succes());
+  EXPECT_EQ(ok.objet.value("telephone").toString(), "+243 812 345 678");
+  EXPECT_EQ(int(verifier(code).issue), int(IssuePortail::Refus));  // one use
+  ConnexionParent::ecrire(QStringLiteral("0812345678"), ok.objet.value("token").toString());
+
+  // With the token, the other family's telephone, school and pupil give nothing of theirs.
+  const auto apres = [](const char* action, const QString& telephone,
+                        const PortailParentClient::Champs& champs) {
+    return attendre(PortailParentClient::connecte(QString::fromLatin1(action), telephone, champs));
+  };
+  const ReponsePortail enfants = apres("check_phone", QStringLiteral("0998877665"), {});
+  ASSERT_TRUE(enfants.succes());
+  QStringList noms;
+  for (const QJsonValue& e : enfants.objet.value("enfants").toArray())
+    noms << e.toObject().value("nom_complet").toString();
+  EXPECT_EQ(noms, (QStringList{"Amani Kabila", "Baraka Kabila", "Chance Kabila"}));
+  const ReponsePortail situation =
+      apres("get_situation_globale", QStringLiteral("0998877665"),
+            portail::champs(QStringLiteral("idm"), QStringLiteral("M1"), QStringLiteral("annee"), QString()));
+  ASSERT_TRUE(situation.succes());
+  EXPECT_TRUE(situation.objet.value("data").toArray().isEmpty());
+  const ReponsePortail frais = apres("get_situation_frais", QStringLiteral("0998877665"),
+                                     portail::champs(QStringLiteral("idm"), QStringLiteral("M1"),
+                                                     QStringLiteral("matricule"), QStringLiteral("Z009")));
+  EXPECT_EQ(frais.messageOu({}), "Apprenant introuvable.");
+  EXPECT_FALSE(QJsonDocument(frais.objet).toJson().contains("Zawadi"));
+}
+// By e-mail against the stand-in: the screen learns the telephone only with the token.
+TEST_F(Connexion, ParEmailLeTelephoneArriveAvecLeJeton) {
+  nav->push(QStringLiteral("ParentApprenantsScreen"), {{"telephone", ""}, {"email", "maman@exemple.cd"}});
+  ParentApprenantsScreen* e = enfants();
+  ASSERT_TRUE(e);
+  EXPECT_EQ(e->message(), "");
+  EXPECT_EQ(e->nombreEnfants(), 3);
+  EXPECT_EQ(e->telephoneParent(), "");
+  boutonCode()->click();
+  QDialog* d = nullptr;
+  ASSERT_TRUE(attendreQue([&] { return (d = dialogue(QStringLiteral("dialogueCodeParent"))) != nullptr; }));
+  enfant<QLineEdit>(d, "champCode")
+      ->setText(dernierCodePortail(serveurEssai(), QStringLiteral("0812345678")));
+  enfant<QPushButton>(d, "seConnecter")->click();
+  ASSERT_TRUE(attendreQue([&] { return nav->courant()->objectName() == "ParentDashboard"; }));
+  const RequeteHttp v = actions("verify_otp").last();
+  EXPECT_EQ(noms(v), (QStringList{"action", "telephone", "code", "reference"}));
+  EXPECT_EQ(v.valeur("telephone"), "");
+  EXPECT_EQ(ConnexionParent::lire().telephone, "+243 812 345 678");
+  EXPECT_TRUE(ConnexionParent::lire().existe());
 }
 }  // namespace

@@ -71,16 +71,22 @@ QCoro::Task<> ParentApprenantsScreen::_check() {
   if (!self) co_return;
   const QString sansReponse = QStringLiteral("Connexion impossible. Vérifiez votre accès Internet.");
   if (r.succes()) {
+    // Before the code a server tells only how many children; one that still lists them is read for
+    // their number alone.
     const auto enfants = portail::objets(r.objet, QStringLiteral("enfants"));
-    if (!enfants) {
+    const int nombre = r.entierEcrit(QStringLiteral("nombre_enfants"), -1);
+    if (nombre < 0 && !enfants) {
       _message = sansReponse;
     } else {
-      _nombreEnfants = int(enfants->size());
+      _nombreEnfants = nombre >= 0 ? nombre : int(enfants->size());
       _credit = r.entierEcrit(QStringLiteral("solde_sms"), 0);
       _prix = portail::reel(r.objet, QStringLiteral("prix_sms"), 0.05);
       _telParent = r.objet.contains(QStringLiteral("telephone"))
                        ? portail::texte(r.objet, QStringLiteral("telephone"))
                        : _telephone;
+      // The masked number says that one is recorded, without telling it.
+      const bool telephoneConnu =
+          !_telParent.isEmpty() || !portail::texte(r.objet, QStringLiteral("contact")).isEmpty();
       if (_nombreEnfants == 0)
         _message = parEmail ? QStringLiteral(
                                   "Aucun apprenant n'est lié à cet email. Vérifiez que c'est bien "
@@ -88,7 +94,7 @@ QCoro::Task<> ParentApprenantsScreen::_check() {
                             : QStringLiteral(
                                   "Aucun apprenant n'est lié à ce numéro. Vérifiez que c'est bien le "
                                   "numéro communiqué à l'école (tuteur, père ou mère).");
-      else if (parEmail && _telParent.isEmpty())
+      else if (parEmail && !telephoneConnu)
         _message = QStringLiteral(
             "Aucun numéro de téléphone n'est associé à cet email dans la fiche de "
             "l'apprenant. Contactez l'école ou connectez-vous par téléphone.");
@@ -122,6 +128,7 @@ QCoro::Task<> ParentApprenantsScreen::_recevoirCode() {
   if (r.succes()) {
     if (parEmail && !portail::texte(r.objet, QStringLiteral("telephone")).isEmpty())
       _telParent = portail::texte(r.objet, QStringLiteral("telephone"));
+    _reference = portail::texte(r.objet, QStringLiteral("reference"));
     _credit = r.entierEcrit(QStringLiteral("solde"), _credit);
     redessiner();
     co_await _otpDialog();
@@ -160,10 +167,11 @@ QCoro::Task<> ParentApprenantsScreen::_otpDialog() {
   const QString texte =
       _byEmail() ? QStringLiteral("Saisissez le code reçu par email à ") + _email + QStringLiteral(".")
                  : QStringLiteral("Saisissez le code reçu par SMS au ") + _telParent + QStringLiteral(".");
-  QPointer<DialogueCodeParent> d = new DialogueCodeParent(this, texte, _telParent);
+  QPointer<DialogueCodeParent> d = new DialogueCodeParent(this, texte, _telParent, _reference);
   d->open();
   while (d && d->isVisible()) co_await QCoro::sleepFor(std::chrono::milliseconds(50));
   const bool accepte = d && d->accepte();
+  if (accepte) _telParent = d->telephone();
   if (d) d->deleteLater();
   if (!self || !accepte) co_return;
   ouvrirAccueil();
@@ -282,8 +290,8 @@ QWidget* ParentApprenantsScreen::_forfaitBar() {
 }
 
 DialogueCodeParent::DialogueCodeParent(ParentApprenantsScreen* ecran, const QString& texte,
-                                       const QString& telephone)
-    : QDialog(ecran), _ecran(ecran), _telephone(telephone) {
+                                       const QString& telephone, const QString& reference)
+    : QDialog(ecran), _ecran(ecran), _telephone(telephone), _reference(reference) {
   setObjectName(QStringLiteral("dialogueCodeParent"));
   setWindowTitle(QStringLiteral("Code de connexion"));
   setModal(true);
@@ -338,15 +346,19 @@ QCoro::Task<> DialogueCodeParent::verifier() {
   if (_verifying || code.size() < 4) co_return;
   QPointer<DialogueCodeParent> self(this);
   QPointer<ParentApprenantsScreen> ecran = _ecran;
-  const QString telephone = _telephone;
+  QString telephone = _telephone;
   setVerification(true);
-  const ReponsePortail r = co_await PortailParentClient::avantConnexion(
-      QStringLiteral("verify_otp"),
-      portail::champs(QStringLiteral("telephone"), telephone, QStringLiteral("code"), code));
+  auto champs = portail::champs(QStringLiteral("telephone"), telephone, QStringLiteral("code"), code);
+  if (!_reference.isEmpty()) champs.append({QStringLiteral("reference"), _reference});
+  const ReponsePortail r =
+      co_await PortailParentClient::avantConnexion(QStringLiteral("verify_otp"), std::move(champs));
   if (r.succes()) {
+    if (const QString recu = portail::texte(r.objet, QStringLiteral("telephone")); !recu.isEmpty())
+      telephone = recu;
     // Written even when the dialog has closed meanwhile: the code was accepted.
     ConnexionParent::ecrire(telephone, portail::texte(r.objet, QStringLiteral("token")));
     if (!self) co_return;
+    _telephone = telephone;
     _accepte = true;
     accept();
     co_return;

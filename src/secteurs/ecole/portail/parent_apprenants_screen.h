@@ -55,20 +55,26 @@ class ParentApprenantsScreen : public QWidget {
   int _credit = 0;
   double _prix = 0.05;
   QString _telParent;
+  // What names the code sent by e-mail, the telephone being told only once the code is accepted.
+  QString _reference;
   bool _sending = false;
   QWidget* _corps;
   QStackedLayout* _pile;
   QPointer<QWidget> _vue;
 };
 
-// The code dialog: a code of 4 to 6 digits, verified with the parent telephone only.
+// The code dialog: a code of 4 to 6 digits, verified with the parent telephone (and the code
+// request's reference when there is one), never the e-mail address.
 class DialogueCodeParent : public QDialog {
   Q_OBJECT
  public:
-  DialogueCodeParent(ParentApprenantsScreen* ecran, const QString& texte, const QString& telephone);
+  DialogueCodeParent(ParentApprenantsScreen* ecran, const QString& texte, const QString& telephone,
+                     const QString& reference = {});
   bool verification() const { return _verifying; }
   // Whether the code was accepted and the sign-in stored.
   bool accepte() const { return _accepte; }
+  // The telephone stored with the sign-in: the one the server gave with the token, else the one sent.
+  QString telephone() const { return _telephone; }
 
  private:
   QCoro::Task<> verifier();
@@ -76,6 +82,7 @@ class DialogueCodeParent : public QDialog {
 
   QPointer<ParentApprenantsScreen> _ecran;
   QString _telephone;
+  QString _reference;
   QLineEdit* _code;
   QPushButton* _annuler;
   BoutonOccupe* _connecter;
