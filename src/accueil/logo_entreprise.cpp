@@ -13,6 +13,11 @@
 #include "core/serveur_client.h"
 #include "ui/barre_message.h"
 
+namespace {
+// Ten megabytes over a slow line.
+constexpr int kDelaiTotalLogoMs = 3 * 60 * 1000;
+}  // namespace
+
 QString extensionLogo(const QString& adresse) {
   const QString a = adresse.toLower();
   if (a.endsWith(QStringLiteral(".jpg"))) return QStringLiteral(".jpg");
@@ -28,7 +33,8 @@ QCoro::Task<TelechargementLogo> telechargerLogo(QString adresse) {
 
     QTemporaryDir temp;
     const QString recu = temp.filePath(QStringLiteral("logo"));
-    const ReponseServeur r = co_await ServeurClient::instance().telecharger(adresse, recu, {}, {}, 30000);
+    const ReponseServeur r = co_await ServeurClient::instance().telecharger(
+        adresse, recu, {}, {}, 30000, ServeurClient::kTailleMaxImage, kDelaiTotalLogoMs);
     resultat.statutHttp = r.statutHttp;
     if (r.statutHttp != 0 && r.statutHttp != 200) co_return resultat;
     if (!r.ok()) throw ErreurMeruva(r.texteEchec());

@@ -396,7 +396,8 @@ bool validerFichierTelecharge(QSaveFile* fichier) { return fichier->commit(); }
 QCoro::Task<ReponseServeur> ServeurClient::telecharger(QString chemin, QString fichierCible,
                                                        std::function<void(qint64, qint64)> progression,
                                                        std::shared_ptr<AnnulationServeur> annulation,
-                                                       int delaiInactiviteMs) {
+                                                       int delaiInactiviteMs, qint64 tailleMax,
+                                                       int delaiTotalMs) {
   QSaveFile sortie(fichierCible);
   if (!sortie.open(QIODevice::WriteOnly))
     throw ErreurMeruva(QStringLiteral("Impossible d'écrire le fichier %1").arg(fichierCible));
@@ -404,7 +405,7 @@ QCoro::Task<ReponseServeur> ServeurClient::telecharger(QString chemin, QString f
   // The network thread waits while a megabyte is unread: a large file never piles up in memory.
   reponse->setReadBufferSize(1 << 20);
   ReponseServeur r = co_await attendre(reponse, delaiInactiviteMs, true, std::move(annulation),
-                                       std::move(progression), &sortie);
+                                       std::move(progression), &sortie, tailleMax, delaiTotalMs);
   if (r.ok()) {
     // Committing flushes the file to disk, a long wait for a large one: it runs off the UI thread,
     // which touches the file no more meanwhile.
@@ -419,7 +420,8 @@ QCoro::Task<ReponseServeur> ServeurClient::telecharger(QString chemin, QString f
 QCoro::Task<ReponseServeur> ServeurClient::attendre(QNetworkReply* brute, int delaiMs, bool inactivite,
                                                     std::shared_ptr<AnnulationServeur> annulation,
                                                     std::function<void(qint64, qint64)> progression,
-                                                    QIODevice* sortie) {
+                                                    QIODevice* sortie, qint64 tailleMaxSortie,
+                                                    int delaiTotalMs) {
   std::unique_ptr<QNetworkReply, serveur_client_detail::SuppressionDifferee> reponse(brute);
   const serveur_client_detail::EnCoursServeur enCours(brute);
   serveur_client_detail::SuiviTransfertServeur suivi;
@@ -437,6 +439,15 @@ QCoro::Task<ReponseServeur> ServeurClient::attendre(QNetworkReply* brute, int de
     }
     minuterie.demarrer(delaiMs);
   }
+  // The silence limit restarts at each byte: a server that drips for ever meets this one.
+  Minuterie delaiTotal;
+  if (delaiTotalMs > 0) {
+    QObject::connect(&delaiTotal, &Minuterie::ecoulee, brute, [brute, &suivi] {
+      suivi.delaiEcoule = true;
+      brute->abort();
+    });
+    delaiTotal.demarrer(delaiTotalMs);
+  }
   if (annulation) {
     QPointer<QNetworkReply> garde(brute);
     annulation->_surAnnulation = [garde, &suivi] {
@@ -448,16 +459,19 @@ QCoro::Task<ReponseServeur> ServeurClient::attendre(QNetworkReply* brute, int de
   // The body is read as it comes, so that an answer larger than the cap is stopped there rather
   // than held whole in memory.
   QByteArray corps;
-  const qint64 tailleMax = sortie ? -1 : _tailleMaxReponse;
+  qint64 ecrits = 0;
+  const qint64 tailleMax = sortie ? tailleMaxSortie : _tailleMaxReponse;
   const serveur_client_detail::LimiteCorpsServeur limite{brute, tailleMax, &suivi};
+  QObject::connect(brute, &QNetworkReply::metaDataChanged, brute, [brute, limite] {
+    const QVariant annoncee = brute->header(QNetworkRequest::ContentLengthHeader);
+    if (annoncee.isValid()) limite.depassee(annoncee.toLongLong());
+  });
   if (sortie) {
-    QObject::connect(brute, &QNetworkReply::readyRead, brute,
-                     [brute, sortie] { sortie->write(brute->readAll()); });
-  } else {
-    QObject::connect(brute, &QNetworkReply::metaDataChanged, brute, [brute, limite] {
-      const QVariant annoncee = brute->header(QNetworkRequest::ContentLengthHeader);
-      if (annoncee.isValid()) limite.depassee(annoncee.toLongLong());
+    QObject::connect(brute, &QNetworkReply::readyRead, brute, [brute, sortie, &ecrits, limite] {
+      if (limite.depassee(ecrits + brute->bytesAvailable())) return;
+      ecrits += qMax<qint64>(0, sortie->write(brute->readAll()));
     });
+  } else {
     QObject::connect(brute, &QNetworkReply::readyRead, brute, [brute, &corps, limite] {
       if (limite.depassee(corps.size() + brute->bytesAvailable())) return;
       corps += brute->readAll();
@@ -481,13 +495,14 @@ QCoro::Task<ReponseServeur> ServeurClient::attendre(QNetworkReply* brute, int de
         SIGNAL(downloadProgress(qint64, qint64)), SIGNAL(uploadProgress(qint64, qint64))})
     QObject::disconnect(brute, signal, nullptr, nullptr);
   minuterie.arreter();
+  delaiTotal.arreter();
   if (annulation) annulation->_surAnnulation = nullptr;
 
   ReponseServeur r;
   r.statutHttp = brute->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
   if (brute->isOpen() && !suivi.tropGrande) {  // an aborted reply is closed
     if (sortie) {
-      sortie->write(brute->readAll());
+      if (!limite.depassee(ecrits + brute->bytesAvailable())) sortie->write(brute->readAll());
     } else if (!limite.depassee(corps.size() + brute->bytesAvailable())) {
       corps += brute->readAll();
       r.corps = enUtf8(std::move(corps), brute->rawHeader(QByteArrayLiteral("Content-Type")));

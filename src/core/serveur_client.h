@@ -128,11 +128,18 @@ class ServeurClient {
   QCoro::Task<ReponseServeur> envoyerFichiers(QString chemin, ChampsFormulaire champs,
                                               QList<PieceJointe> fichiers, int delaiMs = 0);
   // GET written to fichierCible (replaced only when the download succeeds). progression(received,
-  // total; total -1 when unknown). delaiInactiviteMs: fails when nothing arrives for that long.
+  // total; total -1 when unknown). delaiInactiviteMs: fails when nothing arrives for that long;
+  // delaiTotalMs: fails when the whole download takes longer (0: no limit). A file larger than
+  // tailleMax is stopped there and read as unreadable. On failure nothing is left on disk.
   QCoro::Task<ReponseServeur> telecharger(QString chemin, QString fichierCible,
                                           std::function<void(qint64, qint64)> progression = {},
                                           std::shared_ptr<AnnulationServeur> annulation = {},
-                                          int delaiInactiviteMs = 30000);
+                                          int delaiInactiviteMs = 30000,
+                                          qint64 tailleMax = kTailleMaxReponseDefaut,
+                                          int delaiTotalMs = kDelaiTotalTelechargementMs);
+  // A logo or a photo.
+  static constexpr qint64 kTailleMaxImage = 10LL * 1024 * 1024;
+  static constexpr int kDelaiTotalTelechargementMs = 10 * 60 * 1000;
 
   // Forgets the connections kept open, so that the next call opens a new one.
   void reinitialiser();
@@ -150,10 +157,13 @@ class ServeurClient {
   // A body posted (or put, when `remplacer`) with its content type.
   QCoro::Task<ReponseServeur> envoyerCorps(bool remplacer, QString chemin, QByteArray type, QByteArray corps,
                                            int delaiMs);
+  // With `sortie` the body goes there, up to tailleMaxSortie (negative: none); else it is kept,
+  // up to the answers' cap.
   QCoro::Task<ReponseServeur> attendre(QNetworkReply* reponse, int delaiMs, bool inactivite,
                                        std::shared_ptr<AnnulationServeur> annulation = {},
                                        std::function<void(qint64, qint64)> progression = {},
-                                       QIODevice* sortie = nullptr);
+                                       QIODevice* sortie = nullptr, qint64 tailleMaxSortie = -1,
+                                       int delaiTotalMs = 0);
 
   QPointer<QNetworkAccessManager> _gestionnaire;
   qint64 _tailleMaxReponse = kTailleMaxReponseDefaut;

@@ -1,3 +1,4 @@
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -15,6 +16,7 @@
 #include "core/serveur_client_suivi.h"
 #include "core/serveur_http.h"
 #include "serveur_essai/serveur_essai.h"
+#include "support/fixtures.h"
 #include "support/serveur_essai_fixture.h"
 
 namespace {
@@ -81,6 +83,54 @@ class ServeurBrutClient : public QObject {
  private:
   QTcpServer _serveur;
   QByteArray _reponse;
+};
+// An image that never ends: after the headers, zeros as fast as the client takes them, or one byte
+// each time the test lets one fall.
+class ServeurSansFin : public QObject {
+ public:
+  explicit ServeurSansFin(bool goutteAGoutte) : _goutteAGoutte(goutteAGoutte) {
+    _serveur.listen(QHostAddress::LocalHost);
+    QObject::connect(&_serveur, &QTcpServer::newConnection, this, [this] {
+      while (QTcpSocket* s = _serveur.nextPendingConnection()) {
+        QObject::connect(s, &QTcpSocket::readyRead, s, [this, s] {
+          if (_client || !s->readAll().contains("\r\n\r\n")) return;
+          _client = s;
+          s->write("HTTP/1.1 200 OK\r\nContent-Type: image/png\r\n\r\n");
+          if (!_goutteAGoutte) remplir();
+        });
+        QObject::connect(s, &QTcpSocket::bytesWritten, s, [this] {
+          if (!_goutteAGoutte) remplir();
+        });
+        QObject::connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
+      }
+    });
+  }
+  QString adresse() const {
+    return QStringLiteral("http://127.0.0.1:%1/logo.png").arg(_serveur.serverPort());
+  }
+  qint64 envoyes() const { return _envoyes; }
+  // Whether a byte went: none before the request came.
+  bool goutter() {
+    if (!_client || _client->state() != QAbstractSocket::ConnectedState) return false;
+    _client->write("x", 1);
+    ++_envoyes;
+    return true;
+  }
+
+ private:
+  void remplir() {
+    if (!_client || _client->state() != QAbstractSocket::ConnectedState) return;
+    static const QByteArray kMorceau(256 * 1024, '\0');
+    while (_client->bytesToWrite() < kMorceau.size()) {
+      if (_client->write(kMorceau) < 0) return;
+      _envoyes += kMorceau.size();
+    }
+  }
+
+  QTcpServer _serveur;
+  QPointer<QTcpSocket> _client;
+  bool _goutteAGoutte;
+  qint64 _envoyes = 0;
 };
 }  // namespace
 
@@ -389,7 +439,7 @@ TEST(ServeurClientBrut, ReponsesTropGrandesOuCoupees) {
       }
     }
   }
-  // A download goes to its file: no cap.
+  // A download has its own cap, not the answers'.
   ServeurBrutClient serveur(cas.first().reponse);
   QTemporaryDir dossier;
   const QString cible = dossier.filePath(QStringLiteral("f.bin"));
@@ -397,6 +447,65 @@ TEST(ServeurClientBrut, ReponsesTropGrandesOuCoupees) {
   client.setTailleMaxReponse(ServeurClient::kTailleMaxReponseDefaut);
   EXPECT_TRUE(r.ok()) << r.detail.toStdString();
   EXPECT_EQ(QFileInfo(cible).size(), 5000);
+  for (const Cas& c : {cas[0], cas[1]}) {
+    SCOPED_TRACE(c.nom);
+    ServeurBrutClient trop(c.reponse);
+    QTemporaryDir d;
+    r = attendre(client.telecharger(trop.adresse(QStringLiteral("/f.bin")),
+                                    d.filePath(QStringLiteral("f.bin")), {}, {}, 5000, 1000));
+    EXPECT_EQ(r.echec, EchecServeur::ReponseIllisible) << r.detail.toStdString();
+    EXPECT_TRUE(QDir(d.path()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+  }
+}
+
+// A logo that never ends: stopped at its 10 MB, or at its deadline when it drips a byte at a time
+// (each byte restarts the silence limit), with a French text and nothing left on disk.
+TEST(ServeurClientBrut, TelechargementSansFinArreteAuPlafondOuAuDelaiTotal) {
+  auto& client = ServeurClient::instance();
+  {
+    ServeurSansFin serveur(false);
+    QTemporaryDir d;
+    auto annulation = std::make_shared<AnnulationServeur>();
+    // Without a cap the stream would run for ever: the test stops it well past the cap.
+    const ReponseServeur r =
+        attendre(client.telecharger(serveur.adresse(), d.filePath(QStringLiteral("logo")), {}, annulation,
+                                    30000, ServeurClient::kTailleMaxImage, 0),
+                 [&] {
+                   if (serveur.envoyes() > 8 * ServeurClient::kTailleMaxImage) annulation->annuler();
+                 });
+    EXPECT_EQ(r.echec, EchecServeur::ReponseIllisible) << r.detail.toStdString();
+    EXPECT_EQ(
+        r.texteEchec(),
+        QStringLiteral("Réponse du serveur invalide. Réessayez dans un instant ou contactez le support."));
+    EXPECT_LT(serveur.envoyes(), 4 * ServeurClient::kTailleMaxImage);
+    EXPECT_TRUE(QDir(d.path()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+  }
+  horloge::simulerDelais(true);
+  {
+    ServeurSansFin serveur(true);
+    QTemporaryDir d;
+    auto annulation = std::make_shared<AnnulationServeur>();
+    qint64 recus = 0, vus = 0;
+    int pas = 0;
+    // A byte at each look; each time the client reports bytes come (which restarts its silence
+    // limit), 5 s pass: the 30 s of silence never run out, the 60 s in all do.
+    const ReponseServeur r = attendre(
+        client.telecharger(
+            serveur.adresse(), d.filePath(QStringLiteral("logo")), [&](qint64 n, qint64) { recus = n; },
+            annulation, 30000, ServeurClient::kTailleMaxImage, 60000),
+        [&] {
+          if (!serveur.goutter() || recus <= vus) return;
+          vus = recus;
+          if (++pas > 40) annulation->annuler();
+          horloge::avancer(5000);
+        });
+    EXPECT_EQ(r.echec, EchecServeur::DelaiDepasse);
+    EXPECT_TRUE(r.texteEchec().startsWith(QStringLiteral("Délai")));
+    EXPECT_LE(pas, 13);
+    EXPECT_TRUE(QDir(d.path()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+  }
+  horloge::simulerDelais(false);
+  horloge::reinitialiser();
 }
 
 TEST(ServeurClientBrut, CorpsCompresseDemesureEstIllisible) {
