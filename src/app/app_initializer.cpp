@@ -84,6 +84,20 @@ class IconeErreurInit : public QWidget {
 }  // namespace
 
 AppInitializer::AppInitializer(QWidget* parent) : QWidget(parent) {
+  construire();
+  QPointer<AppInitializer> self(this);
+  QTimer::singleShot(0, this, [self] {
+    if (self) lancerTache(self->_initializeApp(), QStringLiteral("AppInitializer"));
+  });
+}
+
+AppInitializer::AppInitializer(const QString& erreur, QWidget* parent) : QWidget(parent) {
+  _chargement = false;
+  _erreur = QStringLiteral("Erreur: ") + erreur;
+  construire();
+}
+
+void AppInitializer::construire() {
   setObjectName(QStringLiteral("AppInitializer"));
   _looks = new QStackedLayout(this);
   _vueChargement = construireChargement();
@@ -94,10 +108,6 @@ AppInitializer::AppInitializer(QWidget* parent) : QWidget(parent) {
   _looks->addWidget(_vueMarque);
   connect(&MigrationService::progres(), &ProgresMigration::modifie, this, &AppInitializer::actualiser);
   actualiser();
-  QPointer<AppInitializer> self(this);
-  QTimer::singleShot(0, this, [self] {
-    if (self) lancerTache(self->_initializeApp(), QStringLiteral("AppInitializer"));
-  });
 }
 
 QWidget* AppInitializer::construireChargement() {

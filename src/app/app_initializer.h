@@ -17,6 +17,9 @@ class AppInitializer : public QWidget {
   Q_OBJECT
  public:
   explicit AppInitializer(QWidget* parent = nullptr);
+  // Shown over everything when the database stops mid-run: the failed look, "Réessayer" opening
+  // again what lies under its path.
+  explicit AppInitializer(const QString& erreur, QWidget* parent = nullptr);
 
   bool chargement() const { return _chargement; }
   QString statut() const { return _statut; }
@@ -28,6 +31,7 @@ class AppInitializer : public QWidget {
   void changeEvent(QEvent* e) override;
 
  private:
+  void construire();
   QCoro::Task<> _initializeApp();
   void _retryInitialization();
   void quitterApplication();

@@ -1,6 +1,7 @@
 #include "app/application.h"
 
 #include <QApplication>
+#include <QMessageBox>
 #include <QScreen>
 
 #include "app/demarrage.h"
@@ -31,6 +32,12 @@ int lancerApplication(int argc, char** argv) {
   app.setProperty("buildNumber", QStringLiteral(MERUVA_NUMERO_BUILD));
   clavier::installerRegleMolette();
   langueQt::installerFrancais();
+  // A second instance on the same data would run the migrations and the sync a second time.
+  const demarrage::VerrouDonnees verrou = demarrage::verrouillerDonnees();
+  if (!verrou.refus.isEmpty()) {
+    QMessageBox::information(nullptr, QApplication::applicationDisplayName(), verrou.refus);
+    return 0;
+  }
   raccorderDomaines();
   AutoSyncService::instance().start();
   demarrage::lancer(QApplication::arguments());

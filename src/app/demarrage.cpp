@@ -4,6 +4,7 @@
 #include <QList>
 #include <utility>
 
+#include "core/chemins.h"
 #include "core/erreur.h"
 
 namespace {
@@ -32,5 +33,19 @@ void lancer(const QStringList& arguments) {
       qWarning().noquote() << QStringLiteral("⚠️ ") + nom + QStringLiteral(" : ") + texteErreur(e);
     }
   }
+}
+
+VerrouDonnees verrouillerDonnees() {
+  const QString dossier = chemins::dossierDonnees();
+  chemins::creerDossierPrive(dossier);
+  auto verrou = std::make_unique<QLockFile>(dossier + QStringLiteral("/meruva.lock"));
+  // A running instance's lock never ages into a stale one; only a dead holder frees it.
+  verrou->setStaleLockTime(0);
+  if (verrou->tryLock(0)) return {std::move(verrou), {}};
+  if (verrou->error() == QLockFile::LockFailedError)
+    return {nullptr, QStringLiteral("Meruva est déjà ouvert sur ce poste.")};
+  // A folder that cannot be written is told by the database's opening, in its own words.
+  qWarning().noquote() << QStringLiteral("⚠️ Verrou du dossier des données impossible : ") + dossier;
+  return {};
 }
 }  // namespace demarrage

@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "app/app_initializer.h"
+#include "core/database_service.h"
 #include "ui/disposition.h"
 #include "ui/images.h"
 #include "ui/navigateur.h"
@@ -22,6 +23,9 @@ MyApp::MyApp(QWidget* parent) : QWidget(parent) {
   l->addWidget(_navigateur);
   connect(_theme, &ThemeProvider::modeVaChanger, this, &MyApp::fondreDepuisImage);
   _navigateur->push(new AppInitializer);
+  // The file under the open database was replaced: no screen may go on as if it still wrote.
+  connect(&DatabaseService::instance(), &DatabaseService::fichierRemplace, this,
+          [this](const QString& message) { _navigateur->replaceAll(new AppInitializer(message)); });
 }
 
 MyApp::~MyApp() {

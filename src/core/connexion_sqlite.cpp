@@ -2,7 +2,11 @@
 
 #include <sqlite3.h>
 
+#include <QDebug>
+#include <QFile>
+#include <QRandomGenerator>
 #include <QStringEncoder>
+#include <QtEndian>
 #include <algorithm>
 #include <cstring>
 #include <numeric>
@@ -11,6 +15,10 @@
 
 #include "core/erreur.h"
 #include "core/montants.h"
+
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
 
 namespace {
 constexpr int kTailleCacheRequetes = 256;
@@ -128,15 +136,43 @@ int lierValeur(sqlite3_stmt* st, int position, const QVariant& v) {
   }
 }
 
-ErreurMeruva erreurSqlite(sqlite3* db, const QString& contexte) {
-  const QString msg = QString::fromUtf8(sqlite3_errmsg(db));
-  return ErreurMeruva(contexte.isEmpty() ? msg : msg + QStringLiteral(" — ") + contexte);
+// SQLite's own words stay in the log; the user reads the translation when there is one.
+ErreurMeruva erreurSqlite(sqlite3* db, const QString& contexte, const QString& chemin,
+                          const QString& message = {}) {
+  if (!db) return ErreurMeruva(QStringLiteral("Base de données fermée"));
+  const QString msg = message.isEmpty() ? QString::fromUtf8(sqlite3_errmsg(db)) : message;
+  const QString detail = contexte.isEmpty() ? msg : msg + QStringLiteral(" — ") + contexte;
+  const QString texte = texteErreurSqlite(sqlite3_extended_errcode(db), chemin);
+  if (texte.isEmpty()) return ErreurMeruva(detail);
+  qWarning().noquote() << QStringLiteral("⚠️ [DB] ") + detail;
+  return ErreurMeruva(texte);
+}
+
+// The application id in the header of the open database's file as it lies on disk; nothing when
+// it holds no SQLite header. Read through SQLite's own descriptor: opening the file a second time
+// and closing it would drop every lock this process holds on it (POSIX locks belong to the
+// process), and another program could then checkpoint or delete the journal under it.
+std::optional<quint32> identiteEnTeteFichier(sqlite3* db) {
+  sqlite3_file* f = nullptr;
+  if (sqlite3_file_control(db, "main", SQLITE_FCNTL_FILE_POINTER, &f) != SQLITE_OK || !f || !f->pMethods)
+    return std::nullopt;
+  char e[100];
+  if (f->pMethods->xRead(f, e, int(sizeof e), 0) != SQLITE_OK) return std::nullopt;
+  if (QByteArrayView(e, 16) != QByteArrayView("SQLite format 3\0", 16)) return std::nullopt;
+  return qFromBigEndian<quint32>(e + 68);
+}
+
+QString texteFichierRemplace(const QString& chemin) {
+  return QStringLiteral(
+             "La base de données %1 a été remplacée ou déplacée pendant que l'application l'utilisait : "
+             "plus rien n'y est enregistré. Remettez le bon fichier en place, puis réessayez.")
+      .arg(chemin);
 }
 
 class InsertionSqlite final : public InsertionEnBloc {
  public:
-  InsertionSqlite(sqlite3* db, sqlite3_stmt* st, QString sql, int colonnes)
-      : _db(db), _st(st), _sql(std::move(sql)), _colonnes(colonnes) {}
+  InsertionSqlite(ConnexionSqlite* connexion, sqlite3* db, sqlite3_stmt* st, QString sql, int colonnes)
+      : _connexion(connexion), _db(db), _st(st), _sql(std::move(sql)), _colonnes(colonnes) {}
   ~InsertionSqlite() override { sqlite3_finalize(_st); }
 
   qint64 ajouter(const QVariantList& valeurs) override {
@@ -145,6 +181,7 @@ class InsertionSqlite final : public InsertionEnBloc {
                              .arg(_colonnes)
                              .arg(valeurs.size()));
     sqlite3_reset(_st);
+    if (sqlite3_get_autocommit(_db)) _connexion->verifierFichier();
     // Room for every text of the row first, so that the bound pointers stay valid until the step.
     qsizetype place = 0;
     for (const QVariant& v : valeurs)
@@ -162,11 +199,11 @@ class InsertionSqlite final : public InsertionEnBloc {
       } else {
         rc = lierValeur(_st, i + 1, v);
       }
-      if (rc != SQLITE_OK) throw erreurSqlite(_db, QString());
+      if (rc != SQLITE_OK) throw erreurSqlite(_db, QString(), _connexion->chemin());
     }
     const int rc = sqlite3_step(_st);
     if (rc != SQLITE_DONE) {
-      const ErreurMeruva e = erreurSqlite(_db, _sql);
+      const ErreurMeruva e = erreurSqlite(_db, _sql, _connexion->chemin());
       sqlite3_reset(_st);
       throw e;
     }
@@ -185,6 +222,7 @@ class InsertionSqlite final : public InsertionEnBloc {
     return _utf8.appendToBuffer(o + i, QStringView(p + i, n - i));
   }
 
+  ConnexionSqlite* _connexion;
   sqlite3* _db;
   sqlite3_stmt* _st;
   QString _sql;
@@ -196,15 +234,27 @@ class InsertionSqlite final : public InsertionEnBloc {
 
 ConnexionSqlite::~ConnexionSqlite() { fermer(); }
 
-namespace {
-// The opening's failures the user can mend, in words; empty for the others, which keep SQLite's text.
-QString texteEchecOuverture(int code, const QString& chemin) {
+QString texteErreurSqlite(int code, const QString& chemin) {
   switch (code & 0xff) {
+    case SQLITE_FULL:
+      return QStringLiteral(
+          "Espace disque insuffisant : l'opération n'a pas été enregistrée. Libérez de la place sur le "
+          "disque, puis réessayez.");
     case SQLITE_READONLY:
     case SQLITE_PERM:
       return QStringLiteral(
                  "La base de données %1 est en lecture seule : les modifications ne pourraient pas être "
                  "enregistrées. Vérifiez les droits sur le fichier et son dossier.")
+          .arg(chemin);
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+      return QStringLiteral(
+          "La base de données est occupée par une autre opération : l'opération n'a pas été "
+          "enregistrée. Réessayez dans un instant.");
+    case SQLITE_IOERR:
+      return QStringLiteral(
+                 "Erreur de lecture ou d'écriture du disque sur la base de données %1 : l'opération n'a "
+                 "pas été enregistrée. Vérifiez le disque, puis réessayez.")
           .arg(chemin);
     case SQLITE_CANTOPEN:
       return QStringLiteral(
@@ -217,13 +267,10 @@ QString texteEchecOuverture(int code, const QString& chemin) {
       return QStringLiteral(
                  "Le fichier %1 n'est pas une base de données lisible : il est endommagé ou d'un autre type.")
           .arg(chemin);
-    case SQLITE_FULL:
-      return QStringLiteral("Espace disque insuffisant pour ouvrir la base de données %1.").arg(chemin);
     default:
       return {};
   }
 }
-}  // namespace
 
 void ConnexionSqlite::ouvrir(const QString& chemin) {
   // SQLite's memory statistics take one process-wide lock on every allocation: the UI thread's one-row
@@ -238,7 +285,7 @@ void ConnexionSqlite::ouvrir(const QString& chemin) {
   if (rc != SQLITE_OK) {
     const QString msg = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("mémoire");
     if (db) sqlite3_close(db);
-    const QString texte = texteEchecOuverture(rc, chemin);
+    const QString texte = texteErreurSqlite(rc, chemin);
     throw ErreurMeruva(
         texte.isEmpty() ? QStringLiteral("Impossible d'ouvrir la base %1 : %2").arg(chemin, msg) : texte);
   }
@@ -265,26 +312,107 @@ void ConnexionSqlite::ouvrir(const QString& chemin) {
     // The shop's reports walk large journals through their indexes: with SQLite's 2 MB default
     // cache each row visited costs a read from the file.
     rawQuery(QStringLiteral("PRAGMA cache_size = -65536"));
+    noterFichier();
   } catch (...) {
-    const QString texte = texteEchecOuverture(sqlite3_extended_errcode(_db), chemin);
+    const QString texte = texteErreurSqlite(sqlite3_extended_errcode(_db), chemin);
     fermer();
     if (!texte.isEmpty()) throw ErreurMeruva(texte);
     throw;
   }
 }
 
-void ConnexionSqlite::fermer() {
-  for (auto* st : std::as_const(_cache)) sqlite3_finalize(st);
-  _cache.clear();
-  if (_db) sqlite3_close_v2(_db);
-  _db = nullptr;
-  _profondeur = 0;
+void ConnexionSqlite::noterFichier() {
+  // A database in memory has no file to lose.
+  if (const char* f = sqlite3_db_filename(_db, "main"); !f || !*f) return;
+  const auto identite = [this] {
+    return quint32(rawQuery(QStringLiteral("PRAGMA application_id")).first().first().toLongLong());
+  };
+  if (identite() == 0) {
+    // Each file its own identity: a copy of another database over this one is then told apart.
+    executerSimple("BEGIN IMMEDIATE");
+    try {
+      if (identite() == 0)
+        executerSimple(("PRAGMA application_id = " +
+                        QByteArray::number(QRandomGenerator::global()->bounded(1, 0x7fffffff)))
+                           .constData());
+      executerSimple("COMMIT");
+    } catch (...) {
+      sqlite3_exec(_db, "ROLLBACK", nullptr, nullptr, nullptr);
+      throw;
+    }
+    // Into the file itself, where the check reads it.
+    rawQuery(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)"));
+  }
+#ifdef Q_OS_UNIX
+  struct stat s;
+  if (::stat(QFile::encodeName(_chemin).constData(), &s) == 0) {
+    _appareil = quint64(s.st_dev);
+    _inode = quint64(s.st_ino);
+  }
+#endif
+  _identite = identiteEnTeteFichier(_db).value_or(0);
+  _surveille = true;
 }
 
-void ConnexionSqlite::echec(const QString& contexte) {
-  const QString msg = _db ? QString::fromUtf8(sqlite3_errmsg(_db)) : QStringLiteral("base fermée");
-  throw ErreurMeruva(contexte.isEmpty() ? msg : msg + QStringLiteral(" — ") + contexte);
+void ConnexionSqlite::verifierFichier() {
+  if (!_remplace && _db && _surveille && fichierChange()) {
+    _remplace = true;
+    qWarning().noquote() << QStringLiteral("❌ [DB] fichier remplacé sous la base ouverte : ") + _chemin;
+    if (_surRemplacement) _surRemplacement(texteFichierRemplace(_chemin));
+  }
+  if (_remplace) throw ErreurMeruva(texteFichierRemplace(_chemin));
 }
+
+bool ConnexionSqlite::fichierChange() {
+  bool meme = true;
+#ifdef Q_OS_UNIX
+  // (Windows refuses to move or delete a file another program holds open.)
+  struct stat s;
+  meme = ::stat(QFile::encodeName(_chemin).constData(), &s) == 0 && quint64(s.st_dev) == _appareil &&
+         quint64(s.st_ino) == _inode;
+#endif
+  if (meme) {
+    const std::optional<quint32> id = identiteEnTeteFichier(_db);
+    if (_identite != 0) {
+      meme = id == _identite;
+    } else if (id && *id != 0) {
+      // The identity given by another connection reached the file since this one opened.
+      meme = *id == quint32(rawQuery(QStringLiteral("PRAGMA application_id")).first().first().toLongLong());
+      if (meme) _identite = *id;
+    }
+  }
+  return !meme;
+}
+
+void ConnexionSqlite::verifierAvantEcriture(sqlite3_stmt* st) {
+  // Inside a transaction the check waits for its commit.
+  if (sqlite3_get_autocommit(_db) && !sqlite3_stmt_readonly(st)) verifierFichier();
+}
+
+void ConnexionSqlite::fermer() {
+  if (_db && !_remplace && _surveille && fichierChange()) _remplace = true;
+  for (auto* st : std::as_const(_cache)) sqlite3_finalize(st);
+  _cache.clear();
+  if (_db && _remplace) {
+    // The journal beside the path is the old database's: closing must not copy it into the file
+    // that lies there now, nor may the next opening read it as that file's.
+    sqlite3_db_config(_db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    sqlite3_close_v2(_db);
+    QFile::remove(_chemin + QStringLiteral("-wal.remplacee"));
+    QFile::rename(_chemin + QStringLiteral("-wal"), _chemin + QStringLiteral("-wal.remplacee"));
+    QFile::remove(_chemin + QStringLiteral("-shm"));
+  } else if (_db) {
+    sqlite3_close_v2(_db);
+  }
+  _db = nullptr;
+  _profondeur = 0;
+  _surveille = false;
+  _remplace = false;
+  _appareil = _inode = 0;
+  _identite = 0;
+}
+
+void ConnexionSqlite::echec(const QString& contexte) { throw erreurSqlite(_db, contexte, _chemin); }
 
 void ConnexionSqlite::lier(sqlite3_stmt* st, const QVariantList& args) {
   const int attendus = sqlite3_bind_parameter_count(st);
@@ -397,6 +525,12 @@ void ConnexionSqlite::parcourir(const QString& sql, const QVariantList& args,
 
 int ConnexionSqlite::rawUpdate(const QString& sql, const QVariantList& args) {
   sqlite3_stmt* st = preparer(sql, args);
+  try {
+    verifierAvantEcriture(st);
+  } catch (...) {
+    sqlite3_reset(st);
+    throw;
+  }
   int rc;
   while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
   }
@@ -409,6 +543,7 @@ void ConnexionSqlite::execute(const QString& sql, const QVariantList& args) {
   if (args.isEmpty()) {
     // Without arguments the text may hold several statements (schema scripts).
     if (!_db) throw ErreurMeruva(QStringLiteral("Base de données fermée"));
+    if (sqlite3_get_autocommit(_db)) verifierFichier();
     executerSimple(sql.toUtf8().constData());
     return;
   }
@@ -425,7 +560,7 @@ void ConnexionSqlite::executerSimple(const char* sql) {
   if (sqlite3_exec(_db, sql, nullptr, nullptr, &err) != SQLITE_OK) {
     const QString msg = QString::fromUtf8(err ? err : "erreur SQLite");
     sqlite3_free(err);
-    throw ErreurMeruva(msg);
+    throw erreurSqlite(_db, QString(), _chemin, msg);
   }
 }
 
@@ -437,6 +572,7 @@ void ConnexionSqlite::commencer() {
 
 void ConnexionSqlite::valider() {
   if (_profondeur <= 0) return;
+  if (_profondeur == 1) verifierFichier();
   executerSimple(_profondeur == 1 ? "COMMIT" : "RELEASE meruva_sp");
   --_profondeur;
 }
@@ -460,5 +596,5 @@ std::unique_ptr<InsertionEnBloc> ConnexionSqlite::insertionEnBloc(const QString&
   const QByteArray utf8 = sql.toUtf8();
   sqlite3_stmt* st = nullptr;
   if (sqlite3_prepare_v2(_db, utf8.constData(), int(utf8.size()), &st, nullptr) != SQLITE_OK) echec(sql);
-  return std::make_unique<InsertionSqlite>(_db, st, sql, int(colonnes.size()));
+  return std::make_unique<InsertionSqlite>(this, _db, st, sql, int(colonnes.size()));
 }

@@ -2,6 +2,7 @@
 
 #include <QByteArrayView>
 #include <QHash>
+#include <functional>
 #include <optional>
 
 #include "core/executor.h"
@@ -22,6 +23,11 @@ class ColonnesLues {
   explicit ColonnesLues(sqlite3_stmt* st) : _st(st) {}
   sqlite3_stmt* _st;
 };
+
+// What a user reads for a SQLite failure he can meet (disk full, read-only, busy, disk error, damaged
+// file), given SQLite's code; empty for the others, which are the program's own faults and keep
+// SQLite's words.
+QString texteErreurSqlite(int code, const QString& chemin);
 
 // One SQLite connection, used by one thread. Statements are prepared once and kept. Every
 // connection knows minuscule_unicode(x), the lower case of a text beyond ASCII.
@@ -58,14 +64,30 @@ class ConnexionSqlite : public Executor {
   void annuler();
   bool dansTransaction() const { return _profondeur > 0; }
 
+  // Writes go only to the file opened: once another file lies under its path (moved or copied
+  // over it), every write throws and `surRemplacement` is told, once.
+  void verifierFichier();
+  bool fichierRemplace() const { return _remplace; }
+  void setSurRemplacement(std::function<void(const QString& message)> f) { _surRemplacement = std::move(f); }
+
  private:
   sqlite3_stmt* preparer(const QString& sql, const QVariantList& args);
   void lier(sqlite3_stmt* st, const QVariantList& args);
   void executerSimple(const char* sql);
   [[noreturn]] void echec(const QString& contexte);
+  void noterFichier();
+  bool fichierChange();
+  void verifierAvantEcriture(sqlite3_stmt* st);
 
   sqlite3* _db = nullptr;
   QString _chemin;
   QHash<QString, sqlite3_stmt*> _cache;
   int _profondeur = 0;
+  // What names the file opened: its device and inode, and the identity in its header.
+  quint64 _appareil = 0;
+  quint64 _inode = 0;
+  quint32 _identite = 0;
+  bool _surveille = false;  // from the end of the opening
+  bool _remplace = false;
+  std::function<void(const QString&)> _surRemplacement;
 };

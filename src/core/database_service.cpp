@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QMutex>
+#include <QPointer>
 #include <QThread>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -58,6 +59,7 @@ void DatabaseService::demarrerOuverture() {
     if (nouvelle) chemins::creerFichierPrive(chemin);  // the journal files take its rights
     auto c = std::make_unique<ConnexionSqlite>();
     c->ouvrir(chemin);
+    surveiller(*c);
     if (nouvelle) qInfo().noquote() << QStringLiteral("📁 Création de la base de données...");
     _connexion = std::move(c);
   } catch (const std::exception& e) {
@@ -68,7 +70,22 @@ void DatabaseService::demarrerOuverture() {
   _ouverture = QtConcurrent::run(migrerSurLeWorker, chemin);
 }
 
+void DatabaseService::surveiller(ConnexionSqlite& c) {
+  QPointer<DatabaseService> self(this);
+  c.setSurRemplacement([self](const QString& message) {
+    // Told once the failing write has unwound, never from inside it.
+    QMetaObject::invokeMethod(
+        self, [self, message] { Q_EMIT self->fichierRemplace(message); }, Qt::QueuedConnection);
+  });
+}
+
 QCoro::Task<Executor*> DatabaseService::init() {
+  if (_prete && _connexion && _connexion->fichierRemplace()) {
+    Q_EMIT fermeture();
+    _connexion->fermer();
+    _connexion.reset();
+    _prete = false;
+  }
   if (_prete && _connexion) co_return _connexion.get();
   if (!_ouvertureEnCours) demarrerOuverture();
   QFuture<QString> ouverture = _ouverture;
@@ -122,6 +139,7 @@ void DatabaseService::rouvrir() {
   try {
     auto c = std::make_unique<ConnexionSqlite>();
     c->ouvrir(chemin);
+    surveiller(*c);
     _connexion = std::move(c);
     erreur = migrerSurLeWorker(chemin);
   } catch (const std::exception& e) {
@@ -144,6 +162,8 @@ ConnexionSqlite& DatabaseService::connexion() {
   if (!_connexion && !_ouvertureEnCours && !_cheminFerme.isEmpty() && _cheminFerme == cheminFichier())
     rouvrir();
   if (!_prete || !_connexion) throw ErreurMeruva(QStringLiteral("Base de données non initialisée"));
+  // Once the file is gone, reads too would show what is no longer there.
+  if (_connexion->fichierRemplace()) _connexion->verifierFichier();
   return *_connexion;
 }
 

@@ -65,6 +65,9 @@ class DatabaseService : public QObject {
   void ouvertureTerminee();
   // Before the file closes: other connections to it close too.
   void fermeture();
+  // Another file lies under the database's path: nothing is written any more; the next init opens
+  // what is there now.
+  void fichierRemplace(const QString& message);
 
  private:
   DatabaseService();
@@ -77,6 +80,7 @@ class DatabaseService : public QObject {
   void notifier(const QString& table);
   void demarrerOuverture();
   void rouvrir();
+  void surveiller(ConnexionSqlite& c);
 
   std::unique_ptr<ConnexionSqlite> _connexion;
   QFuture<QString> _ouverture;  // error text, empty on success

@@ -2,10 +2,15 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QProcess>
 #include <QProgressBar>
 #include <QTest>
+#include <QThread>
+#include <csignal>
+#include <cstdio>
 
 #include "app/app_initializer.h"
+#include "app/demarrage.h"
 #include "app/my_app.h"
 #include "app/service_locator.h"
 #include "auth/preferences_protegees.h"
@@ -272,5 +277,84 @@ TEST_F(Demarrage, RecopieJourneeEnEchecNeBloquePas) {
   EXPECT_TRUE(journal.contient(
       QStringLiteral("ℹ️ Journée d'exploitation : réglages non recopiés (table verrouillée)")));
   EXPECT_TRUE(journal.contient(QStringLiteral("🎉 Tous les services sont prêts !")));
+}
+// The database file replaced under the running application: the failed look comes over every
+// page, as at start for a file that is no database; the retry opens what lies there now.
+TEST_F(Demarrage, FichierDeLaBaseRemplaceMontreLEcranDErreur) {
+  ouvrirBase();
+  DatabaseService::instance().close();
+  ouvrirApp();
+  ASSERT_TRUE(attendrePage(QStringLiteral("OnboardingScreen")));
+  const QString chemin = chemins::cheminBase();
+  for (const char* ext : {"-wal", "-shm"}) QFile::remove(chemin + QLatin1String(ext));
+  {
+    QFile f(chemin + QStringLiteral(".neuf"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray(4096, 'x'));
+  }
+  ASSERT_EQ(std::rename(QFile::encodeName(chemin + QStringLiteral(".neuf")).constData(),
+                        QFile::encodeName(chemin).constData()),
+            0);
+  EXPECT_THROW(DatabaseService::instance().rawUpdate(
+                   QStringLiteral("CREATE TABLE IF NOT EXISTS essai_remplacement (a)")),
+               ErreurMeruva);
+  ASSERT_TRUE(attendreQue([&] { return initialiseur(nav()) && initialiseur(nav())->erreur().has_value(); }));
+  EXPECT_EQ(nav()->profondeur(), 1);
+  EXPECT_TRUE(trouver<QLabel>(QStringLiteral("init_texte_erreur"))
+                  ->text()
+                  .contains(QStringLiteral("a été remplacée ou déplacée")));
+  // What lies there now is no database: the retry says so, in French.
+  QTest::mouseClick(trouver<QPushButton>(QStringLiteral("init_reessayer")), Qt::LeftButton);
+  ASSERT_TRUE(attendreQue([&] { return initialiseur(nav())->erreur().has_value(); }));
+  EXPECT_TRUE(trouver<QLabel>(QStringLiteral("init_texte_erreur"))
+                  ->text()
+                  .contains(QStringLiteral("n'est pas une base de données lisible")));
+}
+
+constexpr char kVariableVerrouEnfant[] = "MERUVA_VERROU_ENFANT";
+
+// The child: takes the data folder's lock and holds it until it is killed.
+TEST(VerrouEnfant, TientLeDossierDesDonnees) {
+  if (qEnvironmentVariable(kVariableVerrouEnfant) != QLatin1String("1"))
+    GTEST_SKIP() << "lancé par InstanceUnique.* seulement";
+  const demarrage::VerrouDonnees v = demarrage::verrouillerDonnees();
+  ASSERT_TRUE(v.verrou) << v.refus.toStdString();
+  std::printf("PRET\n");
+  std::fflush(stdout);
+  // Bounded, should the parent die first.
+  for (int i = 0; i < 1200; ++i) QThread::msleep(100);
+}
+
+using InstanceUnique = TestDonnees;
+
+// A second start on the same data folder is refused while the first runs, and takes the lock over
+// once the first died without releasing it.
+TEST_F(InstanceUnique, SecondeInstanceRefuseePuisVerrouDUnMortRepris) {
+  QProcess enfant;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QString::fromLatin1(kVariableVerrouEnfant), QStringLiteral("1"));
+  env.insert(QStringLiteral("MERUVA_DONNEES"), dossier());
+  env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+  enfant.setProcessEnvironment(env);
+  enfant.setProcessChannelMode(QProcess::SeparateChannels);
+  enfant.setStandardErrorFile(QProcess::nullDevice());
+  enfant.start(QCoreApplication::applicationFilePath(),
+               {QStringLiteral("--gtest_filter=VerrouEnfant.*"), QStringLiteral("--gtest_brief=1")});
+  ASSERT_TRUE(attendreEnfantPret(enfant, 180000));
+  ASSERT_EQ(enfant.state(), QProcess::Running);
+
+  const demarrage::VerrouDonnees second = demarrage::verrouillerDonnees();
+  EXPECT_FALSE(second.verrou);
+  EXPECT_EQ(second.refus, QStringLiteral("Meruva est déjà ouvert sur ce poste."));
+
+  ::kill(pid_t(enfant.processId()), SIGKILL);
+  ASSERT_TRUE(enfantTermine(enfant, 30000));
+  demarrage::VerrouDonnees repris = demarrage::verrouillerDonnees();
+  EXPECT_TRUE(repris.verrou);
+  EXPECT_TRUE(repris.refus.isEmpty());
+  // Held here now: a third is refused in turn, then let in once it is released.
+  EXPECT_FALSE(demarrage::verrouillerDonnees().verrou);
+  repris.verrou.reset();
+  EXPECT_TRUE(demarrage::verrouillerDonnees().verrou);
 }
 }  // namespace

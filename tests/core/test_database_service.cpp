@@ -1,6 +1,14 @@
+#include <sqlite3.h>
+
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <cstdio>
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
 
 #include "core/connexion_sqlite.h"
 #include "core/database_service.h"
@@ -208,6 +216,97 @@ TEST_F(DatabaseServiceTest, TransactionAnnuleeSurErreurEtLot) {
   EXPECT_EQ(db.query(QStringLiteral("ventes")).size(), avant + 1);
 }
 
+#ifdef Q_OS_UNIX
+// Whether another process sees this one's read lock on the database file: the lock that keeps a
+// second program (a backup, the sqlite3 shell) from taking the file as unused and deleting its
+// journal with the writes not yet copied in.
+bool verrouVuDUnAutreProcessus(const QString& chemin) {
+  const QByteArray c = QFile::encodeName(chemin);
+  const pid_t enfant = fork();
+  if (enfant == 0) {
+    const int fd = ::open(c.constData(), O_RDWR);
+    struct flock l {};
+    l.l_type = F_WRLCK;
+    l.l_whence = SEEK_SET;
+    l.l_start = 0x40000000 + 2;  // SQLite's shared range, past its pending and reserved bytes
+    l.l_len = 510;
+    _exit(fd >= 0 && fcntl(fd, F_GETLK, &l) == 0 && l.l_type != F_UNLCK ? 0 : 1);
+  }
+  int etat = 0;
+  waitpid(enfant, &etat, 0);
+  return WIFEXITED(etat) && WEXITSTATUS(etat) == 0;
+}
+
+// The check that the file under the open database is still its own reads the header at every
+// commit: reading it by opening the file again, then closing it, dropped every lock of the process.
+TEST_F(DatabaseServiceTest, LaVerificationDuFichierGardeLesVerrousDeLaBase) {
+  ouvrirBase();
+  auto& db = DatabaseService::instance();
+  db.transaction([](Executor& e) {
+    e.insert(QStringLiteral("ventes"), {{QStringLiteral("nom"), QStringLiteral("a")}});
+  });
+  db.insert(QStringLiteral("ventes"), {{QStringLiteral("nom"), QStringLiteral("b")}});
+  EXPECT_TRUE(verrouVuDUnAutreProcessus(db.cheminFichier()));
+}
+#endif
+
+// Another database moved (a new file) or copied (the same file rewritten) over the open one:
+// payments then went on "succeeding" into a file nobody would read again.
+TEST_F(DatabaseServiceTest, FichierRemplaceSousLaBaseOuverteArreteLesEcritures) {
+  for (const bool copie : {false, true}) {
+    SCOPED_TRACE(copie ? "copied over" : "moved over");
+    ouvrirBase();
+    auto& db = DatabaseService::instance();
+    QStringList avis;
+    const auto lien = QObject::connect(&db, &DatabaseService::fichierRemplace,
+                                       [&](const QString& message) { avis << message; });
+    const auto payer = [&db](const QString& nom) {
+      db.transaction([&](Executor& e) {
+        e.insert(QStringLiteral("ventes"), {{QStringLiteral("nom"), nom}});
+        e.rawUpdate(QStringLiteral("UPDATE ventes SET status = '1' WHERE nom = ?"), {nom});
+      });
+    };
+    payer(QStringLiteral("avant"));
+    const QString chemin = db.cheminFichier();
+    const QString autre = dossier() + QStringLiteral("/autre.db");
+    {
+      ConnexionSqlite c;
+      c.ouvrir(autre);
+      c.execute(QStringLiteral("CREATE TABLE ventes (id INTEGER PRIMARY KEY, nom TEXT, status TEXT)"));
+    }
+    if (copie) {
+      QFile source(autre), cible(chemin);
+      ASSERT_TRUE(source.open(QIODevice::ReadOnly) && cible.open(QIODevice::WriteOnly | QIODevice::Truncate));
+      cible.write(source.readAll());
+    } else {
+      ASSERT_EQ(std::rename(QFile::encodeName(autre).constData(), QFile::encodeName(chemin).constData()), 0);
+    }
+    int acceptes = 0;
+    for (int i = 0; i < 20; ++i) {
+      try {
+        payer(QStringLiteral("après %1").arg(i));
+        ++acceptes;
+      } catch (const ErreurMeruva& e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("a été remplacée ou déplacée"))) << e.what();
+      }
+    }
+    EXPECT_EQ(acceptes, 0);
+    EXPECT_THROW(db.rawUpdate(QStringLiteral("UPDATE ventes SET nom = 'x'")), ErreurMeruva);
+    EXPECT_THROW(db.insert(QStringLiteral("ventes"), {{QStringLiteral("nom"), QStringLiteral("seul")}}),
+                 ErreurMeruva);
+    epuiserEvenements();
+    ASSERT_EQ(avis.size(), 1);
+    EXPECT_TRUE(avis.first().contains(chemin));
+    // The next opening takes what lies there now, and writes again.
+    attendre(db.init());
+    payer(QStringLiteral("rouverte"));
+    EXPECT_EQ(db.rawQuery(QStringLiteral("SELECT nom FROM ventes")).size(), 1);
+    QObject::disconnect(lien);
+    db.close();
+    for (const char* ext : {"", "-wal", "-shm"}) QFile::remove(chemin + QLatin1String(ext));
+  }
+}
+
 TEST(NewIu, FormeDocumentee) {
   horloge::fixer(QDateTime::fromMSecsSinceEpoch(1765000000123));
   const QString a = newIu(QStringLiteral("12"));
@@ -243,5 +342,74 @@ TEST(ConnexionSqliteTest, SelectEnCacheVoitLaColonneAjoutee) {
   c.execute(QStringLiteral("ALTER TABLE t ADD COLUMN b TEXT DEFAULT 'y'"));
   const Row r = c.rawQuery(QStringLiteral("SELECT * FROM t")).first();
   EXPECT_EQ(r.value(QStringLiteral("b")).toString(), QStringLiteral("y"));
+}
+
+// What a user can meet reads in French, extended codes with their family; the program's own
+// faults keep SQLite's words for the log.
+TEST(ConnexionSqliteTest, ErreursDeLUtilisateurEnFrancaisParUneTraduction) {
+  const QList<std::pair<int, const char*>> cas = {
+      {SQLITE_FULL, "Espace disque insuffisant"},
+      {SQLITE_READONLY, "lecture seule"},
+      {SQLITE_READONLY_DBMOVED, "lecture seule"},
+      {SQLITE_PERM, "lecture seule"},
+      {SQLITE_BUSY, "occupée"},
+      {SQLITE_BUSY_SNAPSHOT, "occupée"},
+      {SQLITE_LOCKED, "occupée"},
+      {SQLITE_IOERR, "Erreur de lecture ou d'écriture du disque"},
+      {SQLITE_IOERR_WRITE, "Erreur de lecture ou d'écriture du disque"},
+      {SQLITE_IOERR_FSYNC, "Erreur de lecture ou d'écriture du disque"},
+      {SQLITE_CORRUPT, "endommagé"},
+      {SQLITE_NOTADB, "endommagé"},
+      {SQLITE_CANTOPEN, "ne peut pas être ouverte"},
+      {SQLITE_ERROR, nullptr},
+      {SQLITE_CONSTRAINT_UNIQUE, nullptr},
+  };
+  for (const auto& [code, mot] : cas) {
+    const QString texte = texteErreurSqlite(code, QStringLiteral("/d/produits.db"));
+    if (!mot) {
+      EXPECT_TRUE(texte.isEmpty()) << code;
+      continue;
+    }
+    EXPECT_TRUE(texte.contains(QString::fromUtf8(mot))) << code << " " << texte.toStdString();
+    EXPECT_FALSE(texte.contains(QString::fromUtf8(sqlite3_errstr(code)))) << code;
+  }
+
+  // Met for real on each path a write takes: a full disk (the file may not grow) and a file that
+  // may only be read.
+  QTemporaryDir d;
+  ConnexionSqlite c;
+  c.ouvrir(d.filePath(QStringLiteral("t.db")));
+  c.execute(QStringLiteral("CREATE TABLE t (a BLOB)"));
+  const QByteArray gros(64 * 1024, 'x');
+  const QList<std::pair<const char*, std::function<void()>>> chemins = {
+      {"rawUpdate", [&] { c.rawUpdate(QStringLiteral("INSERT INTO t (a) VALUES (?)"), {gros}); }},
+      {"execute", [&] { c.execute(QStringLiteral("INSERT INTO t (a) VALUES (zeroblob(65536))")); }},
+      {"insertionEnBloc",
+       [&] { c.insertionEnBloc(QStringLiteral("t"), {QStringLiteral("a")})->ajouter({gros}); }},
+      {"transaction",
+       [&] {
+         c.commencer();
+         try {
+           c.rawUpdate(QStringLiteral("INSERT INTO t (a) VALUES (?)"), {gros});
+           c.valider();
+         } catch (...) {
+           c.annuler();
+           throw;
+         }
+       }},
+  };
+  for (const auto& [pragma, attendu] : {std::pair{"PRAGMA max_page_count = 8", SQLITE_FULL},
+                                        std::pair{"PRAGMA query_only = 1", SQLITE_READONLY}}) {
+    c.rawQuery(QString::fromLatin1(pragma));
+    for (const auto& [nom, ecrire] : chemins) {
+      try {
+        ecrire();
+        ADD_FAILURE() << nom << " wrote past " << pragma;
+      } catch (const ErreurMeruva& e) {
+        EXPECT_EQ(e.message(), texteErreurSqlite(attendu, c.chemin())) << nom << " " << pragma;
+      }
+    }
+    c.rawQuery(QStringLiteral("PRAGMA query_only = 0"));
+  }
 }
 }  // namespace
