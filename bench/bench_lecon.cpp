@@ -199,12 +199,22 @@ int main(int argc, char** argv) {
     const auto t0 = std::chrono::steady_clock::now();
     lancerTache(lecon._telecharger(), QStringLiteral("Copie"));
     const QString copie = QDir(telechargements.path()).filePath(QStringLiteral("Grand tutoriel.mp4"));
+    // The screen's own refusal ends the wait, and its text is the reason printed.
+    const auto refus = [] {
+      QString t;
+      for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == QLatin1String("dialogueTelechargementImpossible") && w->isVisible())
+          for (const QLabel* l : w->findChildren<QLabel*>()) t += l->text() + QLatin1Char(' ');
+      return t;
+    };
     pomperBench(
         [&] {
-          return lecon.local().has_value() && !lecon.progression() &&
-                 QFileInfo(copie).size() == kTailleMediaBench;
+          return (lecon.local().has_value() && !lecon.progression() &&
+                  QFileInfo(copie).size() == kTailleMediaBench) ||
+                 !refus().isEmpty();
         },
         180000);
+    if (const QString r = refus(); !r.isEmpty()) std::printf("copie refusée : %s\n", qUtf8Printable(r));
     copieMs = msDepuisBench(t0);
     pauseMax = pause.max();
     memoire = champStatutBench("VmHWM:") - avant;

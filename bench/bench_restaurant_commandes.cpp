@@ -227,11 +227,14 @@ QCoro::Task<> mesurerRC(int& code) {
     cloturesNu.push_back(msDepuisBench(t3));
   }
 
+  const auto pire = std::max_element(taps.begin(), taps.end());
   std::printf(
       "tap enregistré avec son stock et la commande relue (%d produits, %d mouvements, %d lignes) : "
-      "médiane %.2f ms, pire %.2f ms (objectif %.0f) ; SQL nu %.2f ms\n",
-      kProduitsRC, kMouvementsRC, kLignesRC, restaurant_bench::mediane(taps),
-      *std::max_element(taps.begin(), taps.end()), kObjectifTapMs, restaurant_bench::mediane(tapsNu));
+      "médiane %.2f ms, pire %.2f ms (tap n° %d sur %d, SQL nu de ce tap %.2f ms) (objectif %.0f) ; SQL nu "
+      "%.2f ms\n",
+      kProduitsRC, kMouvementsRC, kLignesRC, restaurant_bench::mediane(taps), *pire,
+      int(pire - taps.begin()) + 1, kTapsRC, tapsNu[size_t(pire - taps.begin())], kObjectifTapMs,
+      restaurant_bench::mediane(tapsNu));
   std::printf("clôture d'une table de %d lignes : médiane %.2f ms (objectif %.0f) ; SQL nu %.2f ms\n",
               kLignesTableRC, restaurant_bench::mediane(clotures), kObjectifClotureMs,
               restaurant_bench::mediane(cloturesNu));

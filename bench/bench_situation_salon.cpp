@@ -35,7 +35,6 @@ double medianeBSS(std::vector<double> v) {
 
 void remplirBSS(const QString& chemin) {
   sqlite3* db = ouvrirPourRemplir(chemin.toUtf8().constData());
-  exec(db, "ALTER TABLE paiementcoiffeurs ADD COLUMN status TEXT DEFAULT '0'");
   for (int c = 0; c < kCoiffeursBSS; ++c) {
     const std::string sql = "INSERT INTO coiffeurs (nom, iu, idm, id_suc, status) VALUES ('Coiffeur " +
                             std::to_string(c) + "', 'H" + std::to_string(c) + "', 'M1', 'S1', '0')";

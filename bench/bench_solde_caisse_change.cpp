@@ -240,7 +240,8 @@ QCoro::Task<> mesurerSCB(int& code, ReferenceSCB ref, QDate aujourdhui) {
           "'0' AND idm = ? AND date_operation < ? GROUP BY devise",
           {"M1", deb}) +
       nuSqlBench(brut,
-                 "SELECT * FROM caisse_change WHERE status = '0' AND idm = ? AND date_operation >= ? AND "
+                 "SELECT iu, date_operation, heure, caissier_nom, libelle, type, devise, sens, montant FROM "
+                 "caisse_change WHERE status = '0' AND idm = ? AND date_operation >= ? AND "
                  "date_operation <= ? ORDER BY date_operation, heure, id",
                  {"M1", deb, fi});
   ligneSCB("Rapport du mois rassemblé", tRapport, nuRapport, 500, echec);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <qcoro/qcorotask.h>
+#include <qcoro/qcorotimer.h>
 #include <sqlite3.h>
 
 #include <QCoreApplication>
@@ -14,7 +15,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <exception>
 #include <functional>
+#include <stdexcept>
 #include <string>
 
 #include "core/chemins.h"
@@ -121,18 +124,39 @@ inline double plancherFrappesBench(const QString& chemin, const QStringList& fra
   return plancher;
 }
 
-// Runs the measure in the event loop, then quits; gives the code it set (1 when it never did).
+// Polls `pret` every millisecond; past `limite` it throws, so a screen that never shows what is
+// awaited ends the benchmark with the reason instead of hanging it.
+inline QCoro::Task<> attendreBench(std::function<bool()> pret, QString quoi,
+                                   std::chrono::milliseconds limite = std::chrono::seconds(60)) {
+  const auto t0 = std::chrono::steady_clock::now();
+  while (!pret()) {
+    if (std::chrono::steady_clock::now() - t0 > limite)
+      throw std::runtime_error("attente sans fin : " + quoi.toStdString());
+    co_await QCoro::sleepFor(std::chrono::milliseconds(1));
+  }
+}
+
+// Runs the measure in the event loop, then quits; gives the code it set (1 when it never did, or
+// when the measure threw: its reason is printed and the loop still ends).
 inline int executerMesureBench(QCoreApplication& app, std::function<QCoro::Task<>(int&)> mesure,
                                const QString& nom) {
   // Line by line even into a pipe or a log: a long run shows where it stands.
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
   int code = 1;
   QTimer::singleShot(0, [&] {
-    auto tache = [](std::function<QCoro::Task<>(int&)> m, int& c) -> QCoro::Task<> {
-      co_await m(c);
+    auto tache = [](std::function<QCoro::Task<>(int&)> m, int& c, QString n) -> QCoro::Task<> {
+      try {
+        co_await m(c);
+      } catch (const std::exception& e) {
+        std::printf("ÉCHEC : %s : %s\n", qUtf8Printable(n), e.what());
+        c = 1;
+      } catch (...) {
+        std::printf("ÉCHEC : %s : erreur inconnue\n", qUtf8Printable(n));
+        c = 1;
+      }
       QCoreApplication::quit();
     };
-    lancerTache(tache(mesure, code), nom);
+    lancerTache(tache(mesure, code, nom), nom);
   });
   app.exec();
   return code;

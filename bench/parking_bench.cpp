@@ -189,7 +189,8 @@ QCoro::Task<> mesurerPB(int& code, QString chemin) {
                    "BETWEEN '2025-03-29' AND '2025-03-30' AND id_suc = 'S1' ORDER BY date_operation, heure"));
 
     t0 = std::chrono::steady_clock::now();
-    const Row ticket = co_await service.creerEntree("FC", "Cash", "A-01", "KN-NOUVEAU", "1", 2000, "Voiture");
+    const Row ticket = co_await service.creerEntree("FC", "Cash", "A-01", "KN-NOUVEAU-" + QString::number(i),
+                                                    "1", 2000, "Voiture");
     ParkingPdf::genererTicketEntree(ticket);
     entree.push_back(msDepuisBench(t0));
   }

@@ -140,7 +140,6 @@ QCoro::Task<> mesurerPBB(int& code, QString chemin) {
   sqlite3_open(chemin.toUtf8().constData(), &nu);
   std::vector<double> bureau, accueil, entree, pBureau, pAccueil;
   qsizetype lignes = 0;
-  const auto pas = std::chrono::milliseconds(1);
   Navigateur fenetre;
   fenetre.resize(1000, 700);
   fenetre.push(new QWidget);
@@ -151,7 +150,7 @@ QCoro::Task<> mesurerPBB(int& code, QString chemin) {
     // Pushed into the window already open, as the home opens it.
     auto* live = new ParkingLiveScreen;
     fenetre.push(live);
-    while (live->enChargement()) co_await QCoro::sleepFor(pas);
+    co_await attendreBench([live] { return !live->enChargement(); }, QStringLiteral("bureau du parking"));
     bureau.push_back(msDepuisBench(t0));
     lignes = live->tickets().size();
     pBureau.push_back(
@@ -166,12 +165,17 @@ QCoro::Task<> mesurerPBB(int& code, QString chemin) {
     // An entry: the button pressed until the ticket's sheet shows.
     lancerTache(live->_nouvelleEntree(), QStringLiteral("bench"));
     QDialog* f = nullptr;
-    while (!(f = dialoguePBB(QStringLiteral("feuilleEntree")))) co_await QCoro::sleepFor(pas);
-    f->findChild<QLineEdit*>(QStringLiteral("champPlaque"))->setText(QStringLiteral("KN-NEUF"));
+    co_await attendreBench([&f] { return (f = dialoguePBB(QStringLiteral("feuilleEntree"))) != nullptr; },
+                           QStringLiteral("feuille d'entrée"));
+    // A car already inside is refused: each pass enters its own plate.
+    f->findChild<QLineEdit*>(QStringLiteral("champPlaque"))
+        ->setText(QStringLiteral("KN-NEUF-") + QString::number(i));
     t0 = std::chrono::steady_clock::now();
     f->findChild<QPushButton*>(QStringLiteral("validerEntree"))->click();
     QDialog* feuille = nullptr;
-    while (!(feuille = dialoguePBB(QStringLiteral("feuilleDocumentParking")))) co_await QCoro::sleepFor(pas);
+    co_await attendreBench(
+        [&feuille] { return (feuille = dialoguePBB(QStringLiteral("feuilleDocumentParking"))) != nullptr; },
+        QStringLiteral("feuille du ticket"));
     entree.push_back(msDepuisBench(t0));
     feuille->reject();
     co_await QCoro::sleepFor(std::chrono::milliseconds(20));
@@ -179,7 +183,7 @@ QCoro::Task<> mesurerPBB(int& code, QString chemin) {
 
     auto* home = new DashboardParkingScreen;
     fenetre.push(home);
-    while (home->enChargement()) co_await QCoro::sleepFor(pas);
+    co_await attendreBench([home] { return !home->enChargement(); }, QStringLiteral("accueil du parking"));
     t0 = std::chrono::steady_clock::now();
     co_await home->_loadAll();
     accueil.push_back(msDepuisBench(t0));

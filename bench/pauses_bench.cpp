@@ -349,7 +349,11 @@ QCoro::Task<bool> depensesBP(Navigateur& nav) {
   QElapsedTimer t;
   t.start();
   auto* e = new DepensesScreen;
+  const qint64 construit = t.elapsed();
   nav.push(e);
+  // One block of the interface thread on its own: the pause cannot be shorter.
+  std::printf("  dépenses : écran construit en %lld ms et poussé en %lld ms, d'un bloc\n",
+              static_cast<long long>(construit), static_cast<long long>(t.elapsed() - construit));
   co_await reposBP(20);
   while (e->chargement())
     if (!co_await patienterBP(t)) co_return false;

@@ -76,6 +76,14 @@ class BudgetLecteur {
           QStringLiteral("Fichier refusé : il dépasse %1 cellules. Importez-le en plusieurs fichiers.")
               .arg(QLocale(QLocale::French).toString(SpreadsheetReader::kCellulesLuesMax)));
   }
+  // Counted against the same budget, but refused under its own name: the sheet may hold few cells.
+  void chainePartagee() {
+    if (++_cellules > SpreadsheetReader::kCellulesLuesMax)
+      throw ErreurFormatTableur(
+          QStringLiteral("Fichier refusé : trop de chaînes partagées (plus de %1). Importez-le en plusieurs "
+                         "fichiers.")
+              .arg(QLocale(QLocale::French).toString(SpreadsheetReader::kCellulesLuesMax)));
+  }
 
  private:
   const int _colonnesLues;
@@ -104,7 +112,7 @@ QStringList lecteurChaines(const QByteArray& octets, BudgetLecteur& budget) {
         --profondeur;
       }
     }
-    budget.cellules(1);
+    budget.chainePartagee();
     table << s;
   }
   if (xml.hasError()) lecteurErreurXml(xml, kLecteurPartagees);

@@ -5,6 +5,7 @@
 #include <QTest>
 
 #include "ui/carte_glissante.h"
+#include "ui/theme.h"
 
 namespace {
 // Press at x 150, move and release `dx` further right (left when negative).
@@ -17,8 +18,10 @@ void glisserCG(CarteGlissante& carte, int dx) {
 }
 }  // namespace
 
-// Past the threshold a drag asks for its action, short of it for none; the card is back in place.
+// Past the threshold a drag asks for its action, short of it for none; the card is back in place,
+// with the margins its register and the theme gave it at rest.
 TEST(CarteGlissante, LeGlissementDemandeSonActionAuDelaDuSeuil) {
+  theme::appliquer(false);
   const struct {
     int dx;
     int modifier, supprimer;
@@ -29,11 +32,13 @@ TEST(CarteGlissante, LeGlissementDemandeSonActionAuDelaDuSeuil) {
              {0, 0, 0}};
   for (const auto& c : cas) {
     CarteGlissante carte;
+    carte.setContentsMargins(3, 4, 5, 6);
     carte.resize(300, 40);
     carte.show();
     QSignalSpy modifier(&carte, &CarteGlissante::modifier);
     QSignalSpy supprimer(&carte, &CarteGlissante::supprimer);
     const QMargins enPlace = carte.contentsMargins();
+    ASSERT_NE(enPlace, QMargins());
     glisserCG(carte, c.dx);
     EXPECT_EQ(modifier.count(), c.modifier) << c.dx;
     EXPECT_EQ(supprimer.count(), c.supprimer) << c.dx;

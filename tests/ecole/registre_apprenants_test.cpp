@@ -445,6 +445,8 @@ TEST_F(RegistreApprenants, CartesEnMasseSansEleve) {
 }
 
 TEST_F(RegistreApprenants, CapturesSombres) {
+  // Pictures for review only: nothing here is checked.
+  if (qEnvironmentVariable("MERUVA_CAPTURES").isEmpty()) GTEST_SKIP() << "MERUVA_CAPTURES non défini";
   theme::appliquer(true);
   semerEleves(4);
   auto* e = ouvrir();

@@ -126,6 +126,18 @@ TEST(LecteurXlsx, BudgetDeCellulesEtDeLignes) {
   EXPECT_TRUE(cellules.startsWith(QStringLiteral("Fichier refusé : il dépasse 3"))) << cellules.toStdString();
   EXPECT_TRUE(cellules.endsWith(QStringLiteral(" cellules. Importez-le en plusieurs fichiers.")));
 
+  // One empty row beside a table of empty shared strings: past the budget, refused for what it holds.
+  const auto chainesVides = [](qint64 n) {
+    return QStringLiteral("<sst>") + QStringLiteral("<si/>").repeated(n) + QStringLiteral("</sst>");
+  };
+  EXPECT_EQ(lireFeuille(QStringLiteral("<row/>"), chainesVides(SpreadsheetReader::kCellulesLuesMax)).size(),
+            1);
+  const auto [partagees, fp] = erreurDe(
+      [&] { lireFeuille(QStringLiteral("<row/>"), chainesVides(SpreadsheetReader::kCellulesLuesMax + 1)); });
+  EXPECT_TRUE(fp);
+  EXPECT_TRUE(partagees.startsWith(QStringLiteral("Fichier refusé : trop de chaînes partagées (plus de 3")))
+      << partagees.toStdString();
+
   QByteArray lignes;
   for (int i = 0; i <= SpreadsheetReader::kLignesLuesMax; ++i) lignes += "<row/>";
   const auto [trop, f2] = erreurDe([&] { lireFeuille(QString::fromLatin1(lignes)); });

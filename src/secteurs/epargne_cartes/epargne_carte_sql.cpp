@@ -174,35 +174,35 @@ Rows historiquePeriode(Executor& ex, const ContexteEpargne& c, const QString& de
 
 Rows cartesArchivees(Executor& ex, const ContexteEpargne& c, const QString& debut, const QString& fin,
                      const QString& recherche) {
-  QString sql = QStringLiteral(
-      "SELECT * FROM (SELECT cm.*, TRIM(COALESCE(m.nom, '') || ' ' || COALESCE(m.prenom, '')) AS membre, "
-      "m.telephone AS telephone, m.nom AS nom_membre, m.prenom AS prenom_membre, m.user AS user_membre, "
+  // The member's filters sit in the inner query: a column selected only to filter on would be
+  // read and converted for each of thousands of cards.
+  QString interne = QStringLiteral(
+      "SELECT cm.*, TRIM(COALESCE(m.nom, '') || ' ' || COALESCE(m.prenom, '')) AS membre, "
+      "m.telephone AS telephone, "
       // "+" keeps the date index out: the card's own index finds its few withdrawals at once.
       "(SELECT MAX(+o.date_operation) FROM operations_epargne_carte o WHERE o.idm = cm.idm "
       "AND o.id_suc = cm.id_suc AND o.iu_carte = cm.iu AND o.operation = 'retrait' AND o.status = '0') "
       "AS date_retrait "
       "FROM cartes_membres cm LEFT JOIN membres_epargnes_cartes m ON m.iu = cm.iu_membre AND m.idm = cm.idm "
-      "WHERE cm.idm = ? AND cm.id_suc = ? AND cm.status = '0' AND cm.status_retrait = 'fait') WHERE 1 = 1");
+      "WHERE cm.idm = ? AND cm.id_suc = ? AND cm.status = '0' AND cm.status_retrait = 'fait'");
   QVariantList args{c.idm, c.idSuc};
   if (!c.filtreMembres.isEmpty()) {
-    sql += QStringLiteral(" AND user_membre = ?");
+    interne += QStringLiteral(" AND m.user = ?");
     args << c.filtreMembres;
   }
   const QString q = recherche.trimmed();
   if (!q.isEmpty()) {
-    sql += QStringLiteral(" AND (nom_membre LIKE ? OR prenom_membre LIKE ? OR numero LIKE ?)");
+    interne += QStringLiteral(" AND (m.nom LIKE ? OR m.prenom LIKE ? OR cm.numero LIKE ?)");
     const QString motif = QLatin1Char('%') + q + QLatin1Char('%');
     args << motif << motif << motif;
   }
+  QString sql = QStringLiteral("SELECT * FROM (") + interne + QStringLiteral(") WHERE 1 = 1");
   if (!debut.isEmpty() && !fin.isEmpty()) {
     sql += QStringLiteral(" AND date_retrait BETWEEN ? AND ?");
     args << debut << fin;
   }
   sql += QStringLiteral(" ORDER BY date_retrait DESC, id DESC");
-  Rows lignes = ex.rawQuery(sql, args);
-  for (Row& l : lignes)
-    for (const char* aide : {"nom_membre", "prenom_membre", "user_membre"}) l.remove(QLatin1String(aide));
-  return lignes;
+  return ex.rawQuery(sql, args);
 }
 
 Row stats(Executor& ex, const ContexteEpargne& c) {

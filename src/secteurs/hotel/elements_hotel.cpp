@@ -230,16 +230,25 @@ void placer(QPushButton* b, QWidget* ecran) {
 }
 
 void vider(QLayout* liste, int garder) {
+  // The old widgets leave the screen at once but stay in its window until the next turn of the
+  // loop: each one taken out of the window walked the window's whole focus chain, and emptying a
+  // list of hundreds of cards took seconds.
+  QWidget* corbeille = nullptr;
   while (liste->count() > garder) {
     QLayoutItem* it = liste->takeAt(0);
     if (QWidget* w = it->widget()) {
       w->hide();
-      w->setParent(nullptr);
-      w->deleteLater();
+      if (!corbeille) {
+        QWidget* fenetre = liste->parentWidget() ? liste->parentWidget()->window() : nullptr;
+        corbeille = new QWidget(fenetre);
+        corbeille->hide();
+      }
+      w->setParent(corbeille);
     }
     if (QLayout* sous = it->layout()) vider(sous);
     delete it;
   }
+  if (corbeille) corbeille->deleteLater();
 }
 
 QLineEdit* champRecherche(const QString& aide, QWidget* parent) {
