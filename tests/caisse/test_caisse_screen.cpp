@@ -14,17 +14,18 @@
 #include <QSignalSpy>
 #include <QTableWidget>
 #include <QTest>
-#include <QThread>
 #include <QToolButton>
 #include <atomic>
 #include <memory>
 
+#include "caisse/api_caisse.h"
 #include "caisse/caisse_panier.h"
 #include "caisse/caisse_screen.h"
 #include "core/database_service.h"
 #include "core/executor.h"
 #include "core/horloge.h"
 #include "core/preferences_store.h"
+#include "core/serveur_client_suivi.h"
 #include "ecran_caisse_fixture.h"
 #include "recus/receipt_handover.h"
 #include "serveur_essai/endpoint_caisse_bureau.h"
@@ -473,15 +474,31 @@ TEST_F(EcranTillServeur, ScanEnregistreEtSecondEssaiMemeIdentifiant) {
   ASSERT_EQ(c->ventes().size(), 1);
 
   serveurEssai().oublierRequetes();
-  // The first post outlives its limit and is lost; the second carries the same line.
-  auto vus = std::make_shared<std::atomic<int>>(0);
-  serveurEssai().setIntercepteur([vus](const RequeteHttp& r) -> std::optional<ReponseHttp> {
-    if (r.valeur("action") != "enregistrer_vente" || (*vus)++ > 0) return std::nullopt;
-    QThread::msleep(1300);
+  // The first post outlives its limit and is lost; the second carries the same line. The first
+  // answer is held until the test has seen the second try, and the limit runs on the fake clock.
+  horloge::simulerDelais(true);
+  struct Porte {
+    ServeurEssai* serveur;
+    std::atomic<bool> ouverte{false};
+    std::atomic<int> vus{0};
+  };
+  const auto porte = std::make_shared<Porte>();
+  porte->serveur = &serveurEssai();
+  serveurEssai().setIntercepteur([porte](const RequeteHttp& r) -> std::optional<ReponseHttp> {
+    if (r.valeur("action") != "enregistrer_vente" || porte->vus++ > 0) return std::nullopt;
+    while (!porte->ouverte && porte->serveur->http().patienter(5)) {
+    }
     return ReponseHttp::json(QJsonObject{{"status", "success"}});
   });
-  scanner(c, "61234567");
-  ASSERT_TRUE(attendreQue([c] { return !c->ajoutEnCours(); }, 8000));
+  auto* recherche = w<QLineEdit>(c, "rechercheCaisse");
+  recherche->setFocus();
+  QTest::keyClicks(recherche, "61234567");
+  QTest::keyClick(recherche, Qt::Key_Return);
+  ASSERT_TRUE(attendreQue([&] { return porte->vus == 1; }));
+  avancerHorloge(horloge::delaiMs(apiCaisse::kDelaiMs));
+  ASSERT_TRUE(attendreQue([&] { return porte->vus == 2; }));
+  ASSERT_TRUE(attendreQue([c] { return !c->ajoutEnCours(); }));
+  porte->ouverte = true;
   const auto envois = requetes("enregistrer_vente");
   ASSERT_EQ(envois.size(), 2);
   EXPECT_EQ(envois[0].valeur("data"), envois[1].valeur("data"));
@@ -600,8 +617,17 @@ TEST_F(EcranTillServeur, ValiderVente) {
 TEST_F(EcranTillServeur, SeuleLaDerniereRechercheDeClientsCompte) {
   for (const char* nom : {"Ali", "Alain", "Béa"})
     ajouterClientCaisseBureauEssai(serveurEssai(), {{"client", nom}, {"tel", "099"}, {"idm", "M1"}});
-  serveurEssai().setIntercepteur([](const RequeteHttp& r) -> std::optional<ReponseHttp> {
-    if (r.valeur("action") == "search_clients" && r.valeur("query") == "A") QThread::msleep(400);
+  // The answer to "A" is held until the one to "Al" has been shown.
+  struct Porte {
+    ServeurEssai* serveur;
+    std::atomic<bool> ouverte{false};
+  };
+  const auto porte = std::make_shared<Porte>();
+  porte->serveur = &serveurEssai();
+  serveurEssai().setIntercepteur([porte](const RequeteHttp& r) -> std::optional<ReponseHttp> {
+    if (r.valeur("action") == "search_clients" && r.valeur("query") == "A")
+      while (!porte->ouverte && porte->serveur->http().patienter(5)) {
+      }
     return std::nullopt;
   });
   auto* c = ouvrir();
@@ -612,9 +638,13 @@ TEST_F(EcranTillServeur, SeuleLaDerniereRechercheDeClientsCompte) {
   pomper(200);
   EXPECT_EQ(requetes("search_clients").size(), 1);
   client->setText("A");
-  pomper(60);
+  ASSERT_TRUE(attendreQue([&] { return requetes("search_clients").size() == 2; }));
   client->setText("Al");
-  pomper(900);
+  ASSERT_TRUE(attendreQue([&] { return c->suggestionsClients().size() == 2; }));
+  EXPECT_EQ(serveurClientSuivi::requetesEnCours(), 1);  // "A" still waits
+  porte->ouverte = true;
+  ASSERT_TRUE(attendreQue([] { return serveurClientSuivi::requetesEnCours() == 0; }));
+  epuiserEvenements();
   ASSERT_EQ(c->suggestionsClients().size(), 2);
   EXPECT_EQ(requetes("search_clients").size(), 3);
 

@@ -4,7 +4,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
-#include <QThread>
 #include <atomic>
 
 #include "core/chemins.h"
@@ -13,6 +12,7 @@
 #include "core/horloge.h"
 #include "core/preferences_store.h"
 #include "core/serveur_client.h"
+#include "core/serveur_client_suivi.h"
 #include "etiquettes/brivexbarcode_service.h"
 #include "serveur_essai/endpoint_brivexbarcode.h"
 #include "serveur_essai/serveur_essai.h"
@@ -241,18 +241,29 @@ TEST_F(BrivexService, PushHangingPastItsLimitFails) {
 TEST_F(BrivexService, EditDuringPushStaysUnsentAndPushesNeverOverlap) {
   const QList<qint64> ids = cartes(2);
   compte();
-  std::atomic<int> enVol{0}, maxEnVol{0};
-  serveurEssai().setIntercepteur([&](const RequeteHttp&) -> std::optional<ReponseHttp> {
-    const int n = ++enVol;
-    maxEnVol = std::max(maxEnVol.load(), n);
-    QThread::msleep(150);
-    --enVol;
+  // The first push is held on the server until the edits are made and what they set off has run.
+  struct Porte {
+    ServeurEssai* serveur;
+    std::atomic<bool> ouverte{false};
+    std::atomic<int> enVol{0}, maxEnVol{0};
+  };
+  const auto porte = std::make_shared<Porte>();
+  porte->serveur = &serveurEssai();
+  serveurEssai().setIntercepteur([porte](const RequeteHttp&) -> std::optional<ReponseHttp> {
+    const int n = ++porte->enVol;
+    porte->maxEnVol = std::max(porte->maxEnVol.load(), n);
+    while (!porte->ouverte && porte->serveur->http().patienter(5)) {
+    }
+    --porte->enVol;
     return std::nullopt;
   });
   auto premiere = svc().pousser();
   ASSERT_TRUE(attendreQue([&] { return !serveurEssai().requetesRecues(kCheminBrxT).isEmpty(); }));
   svc().modifier(ids[0], carteBrxT(QStringLiteral("Modifiée"), QStringLiteral("999")));
   svc().modifier(ids[1], carteBrxT(QStringLiteral("Modifiée aussi"), QStringLiteral("998")));
+  epuiserEvenements();
+  EXPECT_EQ(serveurClientSuivi::requetesEnCours(), 1) << "the background push waits for the first";
+  porte->ouverte = true;
   EXPECT_EQ(attendre(std::move(premiere)), 2);
   EXPECT_EQ(envoye(ids[0]), QStringLiteral("non")) << "changed since it was sent";
   // The background push asked for by the edits follows, alone, and sends the new versions.
@@ -260,7 +271,7 @@ TEST_F(BrivexService, EditDuringPushStaysUnsentAndPushesNeverOverlap) {
   EXPECT_EQ(attendre(svc().pousser()), 0);
   EXPECT_EQ(envoye(ids[0]), QStringLiteral("oui"));
   EXPECT_EQ(envoye(ids[1]), QStringLiteral("oui"));
-  EXPECT_EQ(maxEnVol.load(), 1);
+  EXPECT_EQ(porte->maxEnVol.load(), 1);
   EXPECT_EQ(serveurEssai().requetesRecues(kCheminBrxT).size(), 2);
 }
 

@@ -3,8 +3,8 @@
 #include <QComboBox>
 #include <QRegularExpression>
 #include <QTest>
-#include <QThread>
 #include <QToolButton>
+#include <atomic>
 #include <tuple>
 
 #include "core/chemins.h"
@@ -17,6 +17,7 @@
 #include "secteurs/hotel/encaissement_loyer.h"
 #include "secteurs/hotel/hotel_locataire_detail_screen.h"
 #include "secteurs/hotel/hotel_locataires_screen.h"
+#include "secteurs/hotel/hotel_service.h"
 #include "secteurs/hotel/rapport_locataires.h"
 #include "secteurs/hotel/releves_locataire.h"
 #include "secteurs/hotel/saisie_locataires.h"
@@ -610,19 +611,33 @@ TEST_F(HotelArgentLocataires, RegularisationEnLigneArreteeParUnServeurQuiNeRepon
   enLigne(true);
   const QString iu = locataire("Malaika", 100, "2025-01-01");
   horloge::setFacteurDelais(0.01);
-  // February hangs past the time-out (and is refused should it ever be answered).
-  serveurEssai().setIntercepteur([](const RequeteHttp& q) -> std::optional<ReponseHttp> {
+  // February hangs past the time-out, held until the test lets it go (and is refused should it
+  // ever be answered).
+  struct Porte {
+    ServeurEssai* serveur;
+    std::atomic<bool> ouverte{false};
+    std::atomic<bool> vue{false};
+  };
+  const auto fevrier = std::make_shared<Porte>();
+  fevrier->serveur = &serveurEssai();
+  serveurEssai().setIntercepteur([fevrier](const RequeteHttp& q) -> std::optional<ReponseHttp> {
     if (q.valeur("action") != "enregistrer_loyer" || q.valeur("periode") != "2025-02") return std::nullopt;
-    QThread::msleep(800);
+    fevrier->vue = true;
+    while (!fevrier->ouverte && fevrier->serveur->http().patienter(5)) {
+    }
     return ReponseHttp::json(QJsonObject{{"status", "error"}, {"message", "trop tard"}});
   });
   HotelLocataireDetailScreen* e = fiche(iu);
   QDialog* f = ouvrir(e, "boutonRegulariser", "feuilleRegulariser");
   ASSERT_TRUE(f);
+  horloge::simulerDelais(true);  // February's request gives up when the test moves the clock
   cliquer(f, "boutonToutCocher");
   cliquer(f, "boutonEnregistrerMois");
+  ASSERT_TRUE(attendreQue([&] { return fevrier->vue.load(); }));
+  avancerHorloge(horloge::delaiMs(HotelService::kDelaiMs));
   ASSERT_TRUE(attendreQue([] { return Avis::dernier().contains("Délai"); })) << Avis::dernier().toStdString();
   ASSERT_TRUE(attendreQue([&] { return !e->enChargement(); }));
+  fevrier->ouverte = true;
   pomper(50);
   EXPECT_FALSE(Avis::dernier().contains("marqué"));
   QStringList envoyes;

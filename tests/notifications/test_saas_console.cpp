@@ -16,7 +16,6 @@
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QTest>
-#include <QThread>
 #include <QToolButton>
 #include <atomic>
 
@@ -330,11 +329,18 @@ TEST_F(SaasConsoleTest, RechercheAttendPuisFiltres) {
 
 TEST_F(SaasConsoleTest, ChangementDeFiltrePendantUnChargement) {
   auto* e = ouvrir();
-  // The RDC page is slow to come; Congo is chosen meanwhile.
-  serveurEssai().setIntercepteur([](const RequeteHttp& r) -> std::optional<ReponseHttp> {
+  // The RDC page is held until Congo has been chosen.
+  struct Porte {
+    ServeurEssai* serveur;
+    std::atomic<bool> ouverte{false};
+  };
+  const auto rdc = std::make_shared<Porte>();
+  rdc->serveur = &serveurEssai();
+  serveurEssai().setIntercepteur([rdc](const RequeteHttp& r) -> std::optional<ReponseHttp> {
     if (r.champ(QStringLiteral("action")) == QLatin1String("list") &&
         r.champ(QStringLiteral("pays")) == QLatin1String("RDC"))
-      QThread::msleep(700);
+      while (!rdc->ouverte && rdc->serveur->http().patienter(5)) {
+      }
     return std::nullopt;
   });
   auto* pays = e->findChild<QComboBox*>(QStringLiteral("pays"));
@@ -346,9 +352,9 @@ TEST_F(SaasConsoleTest, ChangementDeFiltrePendantUnChargement) {
   ASSERT_TRUE(attendreQue([&] { return requetes(QStringLiteral("list")).size() == 2; }));
   EXPECT_TRUE(e->loading());
   choisir(QStringLiteral("Congo"));
-  ASSERT_TRUE(
-      attendreQue([&] { return requetes(QStringLiteral("list")).size() == 3 && !e->loading(); }, 8000));
-  pomper(100);
+  rdc->ouverte = true;
+  ASSERT_TRUE(attendreQue([&] { return requetes(QStringLiteral("list")).size() == 3 && !e->loading(); }));
+  epuiserEvenements();
   EXPECT_EQ(requetes(QStringLiteral("list")).last().champ(QStringLiteral("pays")), QStringLiteral("Congo"));
   ASSERT_FALSE(e->items().isEmpty());
   for (const QVariantMap& row : e->items())

@@ -5,8 +5,10 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTableWidget>
-#include <QThread>
+#include <atomic>
+#include <memory>
 
+#include "core/serveur_client_suivi.h"
 #include "rapports/rapport_categorie.h"
 #include "rapports_fixture.h"
 #include "support/ecran_essai.h"
@@ -191,21 +193,37 @@ TEST_F(RapportCategorieTest, SheetOpensOnTheMonthAndCouplesDates) {
 
 TEST_F(RapportCategorieTest, OnlyTheLatestLoadIsShownAndFailuresEmptyTheTable) {
   PreferencesStore::instance().setString("internet_only", "oui");
-  // The first period answers late; the second at once.
-  serveurEssai().setIntercepteur([](const RequeteHttp& r) -> std::optional<ReponseHttp> {
+  // The first period is held until the second's answer has been shown.
+  struct Porte {
+    ServeurEssai* serveur;
+    std::atomic<bool> ouverte{false};
+    std::atomic<bool> vue{false};
+  };
+  const auto lente = std::make_shared<Porte>();
+  lente->serveur = &serveurEssai();
+  serveurEssai().setIntercepteur([lente](const RequeteHttp& r) -> std::optional<ReponseHttp> {
     if (r.champ("action") != "get_categorie") return std::nullopt;
-    const bool lente = r.champ("date_debut") == "2024-01-01";
-    if (lente) QThread::msleep(700);
+    const bool premiere = r.champ("date_debut") == "2024-01-01";
+    if (premiere) {
+      lente->vue = true;
+      while (!lente->ouverte && lente->serveur->http().patienter(5)) {
+      }
+    }
     return ReponseHttp::json(QJsonObject{
         {"status", "success"},
-        {"data", QJsonArray{QJsonObject{
-                     {"categorie_nom", lente ? "Ancienne" : "Nouvelle"}, {"devise", "USD"}, {"total", 1}}}}});
+        {"data",
+         QJsonArray{QJsonObject{
+             {"categorie_nom", premiere ? "Ancienne" : "Nouvelle"}, {"devise", "USD"}, {"total", 1}}}}});
   });
   auto f = feuille();
-  f->applyQuick("year", QDate(2024, 3, 17));  // 2024-01-01: slow
-  pomper(50);
+  f->applyQuick("year", QDate(2024, 3, 17));  // 2024-01-01: held
+  ASSERT_TRUE(attendreQue([&] { return lente->vue.load(); }));
   f->applyQuick("today", QDate(2024, 3, 17));
-  pomper(1200);
+  ASSERT_TRUE(attendreQue([&] { return !f->chargement(); }));
+  EXPECT_EQ(serveurClientSuivi::requetesEnCours(), 1);  // the first period still waits
+  lente->ouverte = true;
+  ASSERT_TRUE(attendreQue([] { return serveurClientSuivi::requetesEnCours() == 0; }));
+  epuiserEvenements();
   ASSERT_FALSE(f->chargement());
   EXPECT_EQ(f->donnees().categories, QStringList({"Nouvelle"}));
   EXPECT_EQ(cellulesCat(f->table()), QStringList({"Catégorie|USD", "Nouvelle|1,00", "TOTAL|1,00"}));
