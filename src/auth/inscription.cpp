@@ -9,6 +9,7 @@
 #include "auth/position_service.h"
 #include "auth/preferences_protegees.h"
 #include "core/database_service.h"
+#include "core/devises_entreprise.h"
 #include "core/erreur.h"
 #include "core/horloge.h"
 #include "core/preferences_store.h"
@@ -18,11 +19,7 @@
 
 namespace inscription {
 
-const QStringList& devises() {
-  static const QStringList liste = {QStringLiteral("FC"), QStringLiteral("USD"), QStringLiteral("EURO"),
-                                    QStringLiteral("FCFA")};
-  return liste;
-}
+const QStringList& devises() { return devisesEntreprise::toutes(); }
 
 QStringList secteurs(bool paysage) {
   QStringList liste = {

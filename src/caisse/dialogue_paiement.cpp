@@ -20,6 +20,7 @@
 #include "caisse/fidelite_vente.h"
 #include "core/conversion_devise.h"
 #include "core/database_service.h"
+#include "core/devises_entreprise.h"
 #include "core/erreur.h"
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
@@ -204,7 +205,7 @@ DialoguePaiement::DialoguePaiement(AppercuVentes* ecran)
   rangee->addWidget(montantDevise, 1);
   _deviseMontant = new QComboBox(_blocDevise);
   _deviseMontant->setObjectName(QStringLiteral("deviseMontant"));
-  _deviseMontant->addItems({"USD", "EURO", "FC", "FCFA"});
+  _deviseMontant->addItems(devisesEntreprise::toutes());
   _deviseMontant->setToolTip(QStringLiteral("Devise"));
   rangee->addWidget(_deviseMontant);
   ld->addLayout(rangee);
@@ -276,7 +277,7 @@ DialoguePaiement::DialoguePaiement(AppercuVentes* ecran)
   rr->addWidget(_remise, 1);
   _deviseRemise = new QComboBox(contenu);
   _deviseRemise->setObjectName(QStringLiteral("deviseRemise"));
-  _deviseRemise->addItems({"USD", "FC", "FCFA", "EURO"});
+  _deviseRemise->addItems(devisesEntreprise::toutes());
   rr->addWidget(_deviseRemise);
   auto* pourcent =
       bouton::simple(QStringLiteral("Remise en %"), contenu, "secondaire", QStringLiteral("remisePourcent"));
@@ -469,12 +470,7 @@ void DialoguePaiement::checkMontant() {
 }
 
 double DialoguePaiement::_convertirRemisePourAffichage(const QString& devise, double montant) const {
-  const QString d = _ecran->_deviseAffichageTotal();
-  const double t = _ecran->contexte().taux > 1 ? _ecran->contexte().taux : 2300;
-  if (devise == d) return montant;
-  if (devise == QLatin1String("USD") && d == QLatin1String("FC")) return montant * t;
-  if (devise == QLatin1String("FC") && d == QLatin1String("USD")) return montant / t;
-  return montant;
+  return convertirVersDeviseTotal(devise, _ecran->_deviseAffichageTotal(), montant, _ecran->contexte().taux);
 }
 
 void DialoguePaiement::recalculerRemise() {

@@ -16,6 +16,7 @@
 #include "fidelite/fidelite_reglages_service.h"
 #include "fidelite/fidelite_repartition.h"
 #include "fidelite/fidelite_service.h"
+#include "recus/receipt_handover.h"
 
 namespace {
 
@@ -348,15 +349,10 @@ QCoro::Task<IssueFidelite> apresVente(CopiePoints copie, EtatFidelite e, VenteFi
 }
 
 void ecrireCles(const IssueFidelite& i) {
-  auto& p = PreferencesStore::instance();
-  // Written at the end of a sale: the disk is not waited for.
-  p.ecrireEnFond([&] {
-    if (i.clesEcrites) {
-      p.setString(QStringLiteral("pointFacture"), i.pointFacture);
-      p.setString(QStringLiteral("validitePoints"), i.validitePoints);
-    }
-    p.setString(QStringLiteral("soldePointsRestant"), i.soldePointsRestant);
-  });
+  if (i.clesEcrites)
+    ReceiptHandover::ecrirePoints(i.pointFacture, i.validitePoints, i.soldePointsRestant);
+  else
+    ReceiptHandover::ecrirePoints(std::nullopt, std::nullopt, i.soldePointsRestant);
 }
 
 QVariantMap suggestionDeCompte(const CompteFidelite& c) {

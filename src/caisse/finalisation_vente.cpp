@@ -34,14 +34,6 @@ const QStringList& secteursListeB() {
   return l;
 }
 
-double remiseAffichee(const QString& devise, double montant, const QString& affichage, double taux) {
-  const double t = taux > 1 ? taux : 2300;
-  if (devise == affichage) return montant;
-  if (devise == QLatin1String("USD") && affichage == QLatin1String("FC")) return montant * t;
-  if (devise == QLatin1String("FC") && affichage == QLatin1String("USD")) return montant / t;
-  return montant;
-}
-
 // The same moment never gives two sales the same key on this device.
 QString cleHorodatee(const QString& prefixe, const QString& id, const QString& horodatage) {
   return prefixe + id + horodatage + queueIu();
@@ -271,7 +263,8 @@ MontantsFinalisation FinalisationVente::montants(const Rows& ventes, const Totau
   const QString deviseRecu = deviseSaisieEffective(s.deviseMontant, m.deviseAffichage, p.secteur);
   m.recu = ::montants::arrondi(convertirVersDeviseTotal(
       deviseRecu, m.deviseAffichage, ::montants::arrondi(finalisations::montantSaisi(s.montant)), p.taux));
-  m.remise = remiseAffichee(s.deviseRemise, finalisations::montantSaisi(s.remise), m.deviseAffichage, p.taux);
+  m.remise = convertirVersDeviseTotal(s.deviseRemise, m.deviseAffichage,
+                                      finalisations::montantSaisi(s.remise), p.taux);
   m.net = ::montants::arrondi(std::max(m.total - m.remise, 0.0));
   return m;
 }

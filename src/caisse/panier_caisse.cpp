@@ -9,6 +9,7 @@
 #include "core/executor.h"
 #include "core/lecteur_nombre.h"
 #include "core/preferences_store.h"
+#include "core/taux_change.h"
 
 namespace {
 const QString kUsdPanier = QStringLiteral("USD");
@@ -67,10 +68,7 @@ int toInt(const QVariant& v) {
   }
 }
 
-double tauxEffectif(const QVariant& taux) {
-  const double t = lecteurNombre::valeur(taux).value_or(0);
-  return t > 1 ? t : 2300;
-}
+double tauxEffectif(const QVariant& taux) { return tauxChange::effectif(taux); }
 
 bool secteurParTable(const QString& secteur) {
   return secteur == QLatin1String("RESTAURANT") || secteur == QLatin1String("SALON DE COIFFURE MIXTE");
@@ -116,10 +114,8 @@ TotauxPanier convertir(const QList<QPair<QString, QVariant>>& lignes, const QStr
   }
   const double fc = t.totalDe(kFcPanier);
   const double usd = t.totalDe(kUsdPanier);
-  if (deviseTravail == kFcPanier)
-    t.convertedTotal = fc + usd * taux;
-  else
-    t.convertedTotal = usd + (taux > 0 ? fc / taux : 0);
+  const double r = tauxChange::effectif(taux);
+  t.convertedTotal = deviseTravail == kFcPanier ? fc + usd * r : usd + fc / r;
   return t;
 }
 
@@ -153,7 +149,7 @@ QString deviseAffichage(const TotauxPanier& t, const QString& devise) {
 }
 
 std::optional<LigneTotalConverti> ligneTotalConverti(const TotauxPanier& t, double taux) {
-  const double r = taux > 0 ? taux : 2300;
+  const double r = tauxChange::effectif(taux);
   const bool aUsd = t.contient(kUsdPanier);
   const bool aFc = t.contient(kFcPanier);
   const double usd = t.totalDe(kUsdPanier);

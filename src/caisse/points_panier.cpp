@@ -11,6 +11,7 @@
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
 #include "core/preferences_store.h"
+#include "core/taux_change.h"
 #include "sync/api_http.h"
 
 namespace {
@@ -73,7 +74,7 @@ double ReglagesPoints::montantDuPas() const { return lecteurNombre::valeur(monta
 
 namespace pointsPanier {
 
-double tauxPoints(double taux) { return taux > 1 ? taux : 2300; }
+double tauxPoints(double taux) { return tauxChange::effectif(taux); }
 
 double convertirPourPoints(double montant, const QString& devise, const QString& cible, double taux) {
   const QString c = cible.isEmpty() ? QStringLiteral("USD") : cible;

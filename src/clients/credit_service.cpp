@@ -19,6 +19,7 @@
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
 #include "core/preferences_store.h"
+#include "core/taux_change.h"
 #include "core/travailleur_base.h"
 #include "stock/stock_service.h"
 #include "sync/auto_sync_service.h"
@@ -47,11 +48,7 @@ ContexteCredit ContexteCredit::lire() {
   c.enLigne = p.texte(QStringLiteral("internet_only"), QStringLiteral("non")) == QLatin1String("oui");
   const QString devise = p.texte(QStringLiteral("devise"));
   c.pivot = devise.isEmpty() ? QStringLiteral("FC") : devise;
-  // A rate kept with a decimal comma is read, not dropped for the default.
-  bool ok = false;
-  const double taux =
-      p.texte(QStringLiteral("taux")).trimmed().replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
-  c.taux = ok && taux > 1 ? taux : 2300;
+  c.taux = tauxChange::preference();
   return c;
 }
 

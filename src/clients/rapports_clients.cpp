@@ -10,6 +10,7 @@
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
 #include "core/preferences_store.h"
+#include "core/taux_change.h"
 #include "rapports/rapport_pdf.h"
 
 namespace rapportsClients {
@@ -262,11 +263,7 @@ QString pdfSafe(const QVariant& valeur) {
   return r;
 }
 
-double tauxRapport(const QString& texte) {
-  bool ok = false;
-  const double t = texte.trimmed().toDouble(&ok);
-  return ok && t > 0 ? t : 2300;
-}
+double tauxRapport(const QString& texte) { return tauxChange::effectif(texte); }
 
 QList<LigneSource> sourcesLocales(Executor& db, const QString& idm, const QString& idSuc,
                                   const QString& debut, const QString& fin, const QString& defaut) {

@@ -28,6 +28,7 @@
 #include "core/serveur_client.h"
 #include "core/taches.h"
 #include "rapports/rapport_genere.h"
+#include "recus/receipt_handover.h"
 #include "ui/anneau.h"
 #include "ui/avis.h"
 #include "ui/barre_message.h"
@@ -1077,11 +1078,10 @@ QCoro::Task<> RapportsGestionClients::_enregistrerPaiement(QPointer<QDialog> feu
     if (self) message(QStringLiteral("Erreur: ") + texteErreur(e), theme::kRougeErreur);
     co_return;
   }
-  auto& magasin = PreferencesStore::instance();
-  magasin.ecrireEnLot([&magasin, &res, &p] {
-    magasin.setString(QStringLiteral("facture"), res.facture);
-    magasin.setString(QStringLiteral("client"), p.client);
-  });
+  ReceiptHandover h;
+  h.facture = res.facture;
+  h.client = p.client;
+  h.ecrire();
   co_await serviceProduitEnAttente().fonctionVerification(p.iuFormule);
   if (!self || !_ecran) co_return;
   const Rows ligne = DatabaseService::instance().rawQuery(

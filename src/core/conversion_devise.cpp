@@ -1,11 +1,12 @@
 #include "core/conversion_devise.h"
+#include "core/taux_change.h"
 
 double convertirVersDeviseTotal(const QString& deviseMontant, const QString& deviseCible, double montant,
                                 double taux) {
   const QString de = deviseMontant.trimmed().toUpper();
   const QString vers = deviseCible.trimmed().toUpper();
   if (de.isEmpty() || vers.isEmpty() || de == vers) return montant;
-  if (!(taux > 1)) taux = 2300;  // NaN too
+  taux = tauxChange::effectif(taux);
   if (de == QLatin1String("USD") && vers == QLatin1String("FC")) return montant * taux;
   if (de == QLatin1String("FC") && vers == QLatin1String("USD")) return montant / taux;
   return montant;

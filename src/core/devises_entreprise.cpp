@@ -4,10 +4,22 @@
 
 #include "core/erreur.h"
 #include "core/executor.h"
+#include "core/preference.h"
 
 namespace devisesEntreprise {
 
 QString normaliser(const QString& devise) { return devise.trimmed().toUpper(); }
+
+const QStringList& toutes() {
+  static const QStringList l{QStringLiteral("FC"), QStringLiteral("USD"), QStringLiteral("EURO"),
+                             QStringLiteral("FCFA")};
+  return l;
+}
+
+QString deFirme() {
+  const QString d = normaliser(preference::texte(QStringLiteral("devise")));
+  return d.isEmpty() || d == QLatin1String("NULL") || d == QLatin1String("NON") ? QStringLiteral("FC") : d;
+}
 
 QStringList liste(Executor& db, const QString& idm, const QString& deviseTravail) {
   QStringList l;

@@ -12,4 +12,8 @@ namespace devisesEntreprise {
 QStringList liste(Executor& db, const QString& idm, const QString& deviseTravail);
 // A stored or typed currency as the lists write it: trimmed, upper case.
 QString normaliser(const QString& devise);
+// The currencies a form offers, in the one order and spelling every list shows them.
+const QStringList& toutes();
+// The firm's working currency, the one a new form proposes: FC when it is not set.
+QString deFirme();
 }  // namespace devisesEntreprise

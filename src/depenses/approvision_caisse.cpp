@@ -7,6 +7,7 @@
 
 #include "core/connexion_sqlite.h"
 #include "core/database_service.h"
+#include "core/devises_entreprise.h"
 #include "core/en_texte.h"
 #include "core/erreur.h"
 #include "core/horloge.h"
@@ -189,11 +190,7 @@ QCoro::Task<QStringList> suggestionsAC(QString action, QString sql, QString text
 }
 }  // namespace
 
-const QStringList& devises() {
-  static const QStringList d{QStringLiteral("FC"), QStringLiteral("USD"), QStringLiteral("EURO"),
-                             QStringLiteral("FCFA")};
-  return d;
-}
+const QStringList& devises() { return devisesEntreprise::toutes(); }
 
 const QStringList& categoriesLocales() {
   static const QStringList c{QStringLiteral("Entrée"), QStringLiteral("Solde"),

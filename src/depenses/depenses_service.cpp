@@ -8,6 +8,7 @@
 
 #include "core/connexion_sqlite.h"
 #include "core/database_service.h"
+#include "core/devises_entreprise.h"
 #include "core/en_texte.h"
 #include "core/erreur.h"
 #include "core/horloge.h"
@@ -73,11 +74,7 @@ const QStringList& categoriesPersonnel() {
   return c;
 }
 
-const QStringList& devisesFormulaire() {
-  static const QStringList d{QStringLiteral("FC"), QStringLiteral("USD"), QStringLiteral("EURO"),
-                             QStringLiteral("FCFA")};
-  return d;
-}
+const QStringList& devisesFormulaire() { return devisesEntreprise::toutes(); }
 
 std::pair<QDate, QDate> periodeRapide(const QString& cle, QDate j) {
   if (cle == QLatin1String("today")) return {j, j};

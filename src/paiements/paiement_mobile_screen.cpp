@@ -19,6 +19,7 @@
 #include "core/montants.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
+#include "core/taux_change.h"
 #include "paiements/passerelle_mobile_money.h"
 #include "ui/anneau.h"
 #include "ui/avis.h"
@@ -118,11 +119,7 @@ QColor PaiementMobileScreen::couleurMode(const QString& mode) {
   return theme::kBleuMarque;
 }
 
-double PaiementMobileScreen::taux() {
-  bool ok = false;
-  const double t = PreferencesStore::instance().texte(QStringLiteral("taux")).trimmed().toDouble(&ok);
-  return ok ? t : 2800;
-}
+double PaiementMobileScreen::taux() { return tauxChange::preference(2800); }
 
 PaiementMobileScreen::PaiementMobileScreen(const QVariantMap& args, QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("PaiementMobileScreen"));

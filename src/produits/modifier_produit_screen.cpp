@@ -14,6 +14,7 @@
 #include <cmath>
 
 #include "core/database_service.h"
+#include "core/devises_entreprise.h"
 #include "core/en_texte.h"
 #include "core/erreur.h"
 #include "core/horloge.h"
@@ -224,9 +225,7 @@ bool ModifierProduitScreen::eventFilter(QObject* o, QEvent* e) {
     selecteursProduit::_showCategoryModal(
         this, _nature, {QStringLiteral("Produit"), QStringLiteral("Service"), QStringLiteral("Consommable")});
   else if (o == _devise)
-    selecteursProduit::_showCategoryModal(
-        this, _devise,
-        {QStringLiteral("USD"), QStringLiteral("FC"), QStringLiteral("EURO"), QStringLiteral("FCFA")});
+    selecteursProduit::_showCategoryModal(this, _devise, devisesEntreprise::toutes());
   else if (o == _dateExp)
     choisirDate();
   else

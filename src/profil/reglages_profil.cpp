@@ -4,6 +4,7 @@
 
 #include "core/conversion_fc_service.h"
 #include "core/devise_defaut_service.h"
+#include "core/devises_entreprise.h"
 #include "core/preferences_store.h"
 #include "core/sector_terms.h"
 
@@ -114,10 +115,7 @@ ReglagesProfil ReglagesProfil::lire(const PreferencesStore& prefs) {
 
   r.deviseBrute = prefs.texte(QStringLiteral("devise"));
   const auto devise = DeviseDefautService::lire(r.deviseBrute);
-  if (devise &&
-      QStringList{QStringLiteral("FC"), QStringLiteral("USD"), QStringLiteral("EURO"), QStringLiteral("FCFA")}
-          .contains(*devise))
-    r.deviseTravail = *devise;
+  if (devise && devisesEntreprise::toutes().contains(*devise)) r.deviseTravail = *devise;
   r.convertirEnFc = ConversionFcService::lire(prefs.texte(QStringLiteral("convertir_enfc"))).value_or(false);
   // The loyalty currencies fall back on the firm's currency.
   const QString deviseDefautFid = r.deviseBrute.isEmpty() ? QStringLiteral("FC") : r.deviseBrute;

@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
+#include "core/devises_entreprise.h"
 #include "core/lecteur_nombre.h"
 #include "core/preferences_store.h"
 #include "profil/elements_reglage.h"
@@ -39,8 +40,7 @@ SectionEpargneCarte::SectionEpargneCarte(ReglagesProfil& reglages, QWidget* pare
   _devise = new QComboBox(this);
   _devise->setObjectName(QStringLiteral("choixDeviseCarte"));
   _devise->setAccessibleName(QStringLiteral("Devise de la carte"));
-  _devise->addItems(
-      {QStringLiteral("USD"), QStringLiteral("FC"), QStringLiteral("EURO"), QStringLiteral("FCFA")});
+  _devise->addItems(devisesEntreprise::toutes());
   _devise->setCurrentIndex(std::max(0, _devise->findText(_r.texte(QStringLiteral("devise_carte")))));
   libDevise->setBuddy(_devise);
   l->addWidget(_devise);

@@ -11,6 +11,7 @@
 
 #include "core/conversion_fc_service.h"
 #include "core/devise_defaut_service.h"
+#include "core/devises_entreprise.h"
 #include "core/erreur.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
@@ -54,11 +55,7 @@ QLineEdit* champAvecSauvegardeFacture(QWidget* parent, QVBoxLayout* l, const QSt
 }
 }  // namespace
 
-const QStringList& SectionFactureRecu::devises() {
-  static const QStringList d{QStringLiteral("FC"), QStringLiteral("USD"), QStringLiteral("EURO"),
-                             QStringLiteral("FCFA")};
-  return d;
-}
+const QStringList& SectionFactureRecu::devises() { return devisesEntreprise::toutes(); }
 
 SectionFactureRecu::SectionFactureRecu(ReglagesProfil& reglages, QWidget* parent)
     : QWidget(parent), _r(reglages) {

@@ -11,6 +11,7 @@
 #include "core/montants.h"
 #include "core/preference.h"
 #include "core/preferences_store.h"
+#include "recus/receipt_handover.h"
 #include "sync/auto_sync_service.h"
 
 namespace {
@@ -216,11 +217,10 @@ ResultatValidationBon _handleSave(const ReglagesBon& r, const QString& nom, cons
   });
   if (res.message.isEmpty()) AutoSyncService::instance().notifyWrite(QStringLiteral("fournisseurs"));
   AutoSyncService::instance().notifyWrite(tableBC());
-  auto& prefs = PreferencesStore::instance();
-  prefs.ecrireEnLot([&] {
-    prefs.setString(QStringLiteral("facture"), res.numero);
-    prefs.setString(QStringLiteral("fournisseur"), nom);
-  });
+  ReceiptHandover h;
+  h.facture = res.numero;
+  h.ecrire();
+  PreferencesStore::instance().setString(QStringLiteral("fournisseur"), nom);
   return res;
 }
 

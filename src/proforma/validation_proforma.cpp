@@ -9,14 +9,17 @@
 #include "core/executor.h"
 #include "core/iu_util.h"
 #include "core/preferences_store.h"
+#include "recus/receipt_handover.h"
 #include "sync/auto_sync_service.h"
 
 namespace {
 void ecrireRemiseVP(const SaisieValidation& s) {
+  ReceiptHandover h;
+  h.facture = s.numero;
+  h.client = s.client;
+  h.ecrire();
   auto& prefs = PreferencesStore::instance();
   prefs.ecrireEnLot([&] {
-    prefs.setString(QStringLiteral("facture"), s.numero);
-    prefs.setString(QStringLiteral("client"), s.client);
     prefs.setString(QStringLiteral("phone_client"), s.tel);
     prefs.setString(QStringLiteral("email_client"), s.detail);
     prefs.setString(QStringLiteral("dev_client"), s.devise);

@@ -41,3 +41,21 @@ void ReceiptHandover::ecrire() const {
     for (const auto& [cle, champ] : clesRemise()) prefs.setString(QString::fromLatin1(cle), this->*champ);
   });
 }
+
+void ReceiptHandover::ecrirePoints(const std::optional<QString>& pointFacture,
+                                   const std::optional<QString>& validitePoints,
+                                   const std::optional<QString>& soldePointsRestant) {
+  auto& prefs = PreferencesStore::instance();
+  // Written at the end of a sale: the disk is not waited for.
+  prefs.ecrireEnFond([&] {
+    if (pointFacture) prefs.setString(QStringLiteral("pointFacture"), *pointFacture);
+    if (validitePoints) prefs.setString(QStringLiteral("validitePoints"), *validitePoints);
+    if (soldePointsRestant) prefs.setString(QStringLiteral("soldePointsRestant"), *soldePointsRestant);
+  });
+}
+
+void ReceiptHandover::retenirTable(const QString& serveur, const std::optional<QString>& tab) {
+  auto& prefs = PreferencesStore::instance();
+  prefs.setString(QStringLiteral("serveur"), serveur);
+  if (tab) prefs.setString(QStringLiteral("tab"), *tab);
+}

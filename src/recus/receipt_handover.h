@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <optional>
 
 // What a paying screen leaves in the preference store for the receipt it opens next. Every key is
 // written each time, so a receipt never shows an earlier sale's patient, table or points.
@@ -25,4 +26,10 @@ struct ReceiptHandover {
   static ReceiptHandover lire();
   // Writes every key in one save.
   void ecrire() const;
+  // The loyalty figures, counted once the sale's keys are written: only the given keys change.
+  static void ecrirePoints(const std::optional<QString>& pointFacture,
+                           const std::optional<QString>& validitePoints,
+                           const std::optional<QString>& soldePointsRestant);
+  // The waiter, and the table when given, that a restaurant screen hands to the checkout it opens.
+  static void retenirTable(const QString& serveur, const std::optional<QString>& tab);
 };

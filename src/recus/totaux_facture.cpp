@@ -2,6 +2,7 @@
 
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
+#include "core/taux_change.h"
 
 namespace {
 QString codeDeviseTotaux(const QString& code) { return code.trimmed().toUpper(); }
@@ -9,10 +10,7 @@ const QString kUsdTotaux = QStringLiteral("USD");
 const QString kFcTotaux = QStringLiteral("FC");
 }  // namespace
 
-double tauxUtilisable(const QVariant& valeur) {
-  const double t = lecteurNombre::souple(valeur);
-  return t > 1 ? t : 2300;
-}
+double tauxUtilisable(const QVariant& valeur) { return tauxChange::effectif(valeur); }
 
 QString formatMontantFacture(double montant, const QString& suffixe) {
   return montants::formatFr(montant, 2) + suffixe;

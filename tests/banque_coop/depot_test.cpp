@@ -126,7 +126,8 @@ TEST_F(DepotCoopec, PreferencesDuGuichetDeLExerciceEtDuTaux) {
   const struct {
     const char* taux;
     double attendu;
-  } cas[] = {{" 2650,5 ", 2650.5}, {"2800.25", 2800.25}, {"abc", 2300.0}, {"", 2300.0}};
+  } cas[] = {{" 2650,5 ", 2650.5}, {"2800.25", 2800.25}, {"abc", 2300.0}, {"", 2300.0},
+             {"0", 2300.0},        {"1", 2300.0},        {"-5", 2300.0}};
   for (const auto& c : cas) EXPECT_EQ(depotCoopec::lireTaux(QString::fromUtf8(c.taux)), c.attendu) << c.taux;
   reglerPreferences({"taux= 2650,5 ", "id_guichet=7", "exercice_c=21"});
   ASSERT_EQ(deposer("1001", 10).etat, depotCoopec::Issue::Etat::Enregistre);

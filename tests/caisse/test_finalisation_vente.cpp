@@ -108,6 +108,12 @@ TEST_F(Caisse, TotauxEtConversion) {
   for (const QVariant& taux : {QVariant(), QVariant("abc"), QVariant("0"), QVariant(1), QVariant("1")})
     EXPECT_EQ(panierCaisse::tauxEffectif(taux), 2300) << taux.toString().toStdString();
   EXPECT_EQ(panierCaisse::tauxEffectif(" 2500 "), 2500);
+  // A rate of 1 is no rate: the cart's converted line and the finalisation both take the default.
+  const auto usd = panierCaisse::convertir({{"USD", 10.0}}, "FC", 1);
+  const auto ligne = panierCaisse::ligneTotalConverti(usd, 1);
+  ASSERT_TRUE(ligne);
+  EXPECT_DOUBLE_EQ(ligne->valeur, 23000);
+  EXPECT_DOUBLE_EQ(ligne->valeur, usd.convertedTotal);
   EXPECT_EQ(panierCaisse::toInt(12.9), 12);
   EXPECT_EQ(panierCaisse::toInt(" 12 "), 12);
   EXPECT_EQ(panierCaisse::toInt("12.5"), 0);

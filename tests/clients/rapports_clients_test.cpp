@@ -102,6 +102,10 @@ TEST(ChiffreAffaireClients, LesDeuxCasTravaillesEtLesConversions) {
   EXPECT_DOUBLE_EQ(rc::convertir("FC", "USD", 4600, 0), 4600);
   for (const char* t : {"0", "-4", "abc", ""}) EXPECT_DOUBLE_EQ(rc::tauxRapport(t), 2300) << t;
   EXPECT_DOUBLE_EQ(rc::tauxRapport("2500"), 2500);
+  // Kept with a decimal comma or thousands groups, as the profile writes it; 1 converts nothing.
+  EXPECT_DOUBLE_EQ(rc::tauxRapport("2650,5"), 2650.5);
+  EXPECT_DOUBLE_EQ(rc::tauxRapport("2 800"), 2800);
+  EXPECT_DOUBLE_EQ(rc::tauxRapport("1"), 2300);
 }
 
 TEST(ChiffreAffaireClients, GroupementOrdreEtSourcesEnLigne) {

@@ -6,6 +6,7 @@
 #include "core/database_service.h"
 #include "core/devise_defaut_service.h"
 #include "core/preferences_store.h"
+#include "core/taux_change.h"
 #include "serveur_essai/serveur_essai.h"
 #include "support/chemins_essai.h"
 #include "support/serveur_essai_fixture.h"
@@ -122,6 +123,30 @@ TEST_F(DeviseConversionTest, AppliquerDepuisLeServeur) {
   EXPECT_EQ(pref("devise") + QLatin1Char('/') + pref("convertir_enfc"), QStringLiteral("USD/non"));
   ConversionFcService::appliquerDepuisServeur(prefs(), QStringLiteral("OUI"));
   EXPECT_EQ(pref("convertir_enfc"), QStringLiteral("oui"));
+}
+
+// Every conversion takes the kept rate by one rule: read as typed, and unusable (no number, 0, 1,
+// negative) gives the default, whatever the type the preference was kept in.
+TEST_F(DeviseConversionTest, TauxEffectifDeLaPreference) {
+  const struct {
+    QVariant kept;
+    double attendu;
+  } cas[] = {{QStringLiteral("2 650,5"), 2650.5},
+             {QStringLiteral("2800"), 2800},
+             {2750.0, 2750},
+             {QStringLiteral("1"), 2300},
+             {1, 2300},
+             {QStringLiteral("0"), 2300},
+             {QStringLiteral("-2800"), 2300},
+             {QStringLiteral("abc"), 2300},
+             {QString(), 2300}};
+  for (const auto& c : cas) {
+    prefs().setValeur(QStringLiteral("taux"), c.kept);
+    EXPECT_DOUBLE_EQ(tauxChange::preference(), c.attendu) << c.kept.toString().toStdString();
+    EXPECT_DOUBLE_EQ(convertirVersDeviseTotal("USD", "FC", 1, tauxChange::preference()), c.attendu);
+  }
+  prefs().setString(QStringLiteral("taux"), QStringLiteral("1"));
+  EXPECT_DOUBLE_EQ(tauxChange::preference(2800), 2800);
 }
 
 TEST_F(DeviseConversionTest, AdministrateurAccepteParLeServeur) {

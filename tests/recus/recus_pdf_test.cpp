@@ -12,6 +12,7 @@
 #include "recus/receipt_handover.h"
 #include "recus/recu_a4.h"
 #include "recus/recu_thermique.h"
+#include "secteurs/ecole/paiement_scolaire.h"
 #include "secteurs/ecole/raccordement_ecole.h"
 #include "support/ecran_essai.h"
 #include "support/serveur_essai_fixture.h"
@@ -180,6 +181,30 @@ TEST_F(RecusPdf, EcoleHopitalRestaurant) {
   EXPECT_TRUE(t.contains("12,50$"));
   EXPECT_TRUE(t.contains("Equiv.enFC:28750"));
   capturerPdf(pdf, "recu_restaurant");
+}
+
+// A school fee receipt printed after a loyalty sale at a restaurant table shows nothing of that sale:
+// every screen hands its receipt over through the one writer, which sets every key.
+TEST_F(RecusPdf, RecuScolaireApresUneVenteFidelite) {
+  reglerPreferences({"secteur=ECOLE", "fidelite_client=non"});
+  remettre("R9", "Kasongo", [](ReceiptHandover& h) {
+    h.telClient = "+243 990 111 222";
+    h.tab = "T4";
+    h.serveur = "Josué";
+  });
+  ReceiptHandover::ecrirePoints(QStringLiteral("12"), QStringLiteral("2027-01-31"), QStringLiteral("40"));
+  DatabaseService::instance().insert("apprenants",
+                                     {{"code", "MAT2"}, {"tot_frais", 300}, {"idm", "M1"}, {"id_suc", "S1"}});
+  venteRecu("E2", "Frais scolaires T1", 1, 100, "FC",
+            {{"id_categorie", "FRSC"}, {"operation", "2026-2027"}, {"barcode", "MAT2"}});
+  PaiementScolaire::remettreRecu("E2", "Cash", "Mwamba Grace", "2026-2027");
+  const ReceiptHandover lu = ReceiptHandover::lire();
+  EXPECT_EQ(lu.pointFacture + lu.validitePoints + lu.soldePointsRestant + lu.telClient + lu.tab + lu.serveur,
+            QString());
+  const QString t = texteSansEspaces(thermique());
+  EXPECT_TRUE(t.contains("Apprenant(e):MwambaGrace")) << t.toStdString();
+  for (const char* ancien : {"ExpirationPts", "Pointsdecetachat", "Table:T4", "Serveur:Josué", "990111222"})
+    EXPECT_FALSE(t.contains(QString::fromUtf8(ancien))) << ancien;
 }
 
 TEST_F(RecusPdf, LoyerAnnuelDonneSaPeriode) {

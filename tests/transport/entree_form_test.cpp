@@ -129,7 +129,7 @@ TEST_P(EntreeFormTest, ChoixSuggestionsEtEnregistrement) {
   EXPECT_EQ(champ("service")->text(), "Navette aéroport");
   EXPECT_EQ(champ("devise")->text(), "USD");
   EXPECT_EQ(champ("montant")->text(), "150.0");
-  choisir(_form->choisirDevise(), "selecteurDevise", 2, "devises", "FC");
+  choisir(_form->choisirDevise(), "selecteurDevise", 0, "devises", "FC");
   EXPECT_EQ(champ("devise")->text(), "FC");
   choisir(_form->choisirBus(), "selecteurBus", 0, "bus", "KIN-1234\nToyota Coaster");
   EXPECT_EQ(champ("bus")->text(), "KIN-1234");

@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 
 #include "core/database_service.h"
+#include "core/devises_entreprise.h"
 #include "core/erreur.h"
 #include "core/executor.h"
 #include "core/horloge.h"
@@ -114,9 +115,7 @@ QStringList FormuleScreen::frequences() {
           QStringLiteral("Trimestre"), QStringLiteral("Semestre"), QStringLiteral("Annuel")};
 }
 
-QStringList FormuleScreen::devises() {
-  return {QStringLiteral("USD"), QStringLiteral("FC"), QStringLiteral("FCFA"), QStringLiteral("EURO")};
-}
+QStringList FormuleScreen::devises() { return devisesEntreprise::toutes(); }
 
 std::optional<double> FormuleScreen::lirePrix(const QString& texte) {
   QString t = texte.trimmed();

@@ -9,6 +9,7 @@
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
 #include "core/preferences_store.h"
+#include "core/taux_change.h"
 
 namespace {
 QString deuxChiffresDC(int n) { return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')); }
@@ -33,11 +34,7 @@ QString messageChampMontant(const QString& texte) {
   return {};
 }
 
-double lireTaux(const QString& texte) {
-  bool ok = false;
-  const double t = texte.trimmed().replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
-  return ok ? t : 2300.0;
-}
+double lireTaux(const QString& texte) { return tauxChange::effectif(texte); }
 
 QString idTransaction(const QDateTime& moment, const QString& idUtilisateur, const QString& tmp) {
   const QDate d = moment.date();

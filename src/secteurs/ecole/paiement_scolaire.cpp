@@ -9,9 +9,11 @@
 #include "core/preferences_store.h"
 #include "core/seconde_unique.h"
 #include "core/taches.h"
+#include "recus/receipt_handover.h"
 #include "secteurs/ecole/ecole_data_service.h"
 #include "secteurs/ecole/inscription_ecole_service.h"
 #include "secteurs/ecole/notif_paiement_ecole.h"
+#include "secteurs/ecole/registre_local_service.h"
 #include "vente/service_produit_en_attente.h"
 
 namespace {
@@ -129,15 +131,12 @@ QCoro::Task<QString> PaiementScolaire::ecrireAvecTotal(EcoleDataService& ecole,
   inscriptions.refresh();
   if (!ecole.online()) {
     co_await DatabaseService::instance().database();
-    DatabaseService::instance().transaction([&](Executor& tx) {
-      tx.insert(QStringLiteral("ventes"), ligne, Conflit::Replace);
-      inscriptions.recalculerPayeLocal(tx, annee, matricule);
-    });
+    registreLocal::insererVente(ligne, preference::texte(QStringLiteral("annee")));
     co_return QString();
   }
   co_await ecole.addPaiementScolaireOnline(ligne);
   try {
-    co_await inscriptions.recalculerPaye(annee, matricule);
+    co_await inscriptions.recalculerPaye(annee, matricule, ligne.value(QStringLiteral("devise")).toString());
   } catch (const std::exception& e) {
     const QString texte = QStringLiteral(
                               "Paiement enregistré, mais le total payé de l'inscription n'a pas "
@@ -151,11 +150,12 @@ QCoro::Task<QString> PaiementScolaire::ecrireAvecTotal(EcoleDataService& ecole,
 
 void PaiementScolaire::remettreRecu(const QString& facture, const QString& mode, const QString& client,
                                     const QString& annee) {
-  auto& p = PreferencesStore::instance();
-  p.setString(QStringLiteral("facture"), facture);
-  p.setString(QStringLiteral("modepai"), mode);
-  p.setString(QStringLiteral("client"), client);
-  p.setString(QStringLiteral("ann"), annee);
+  ReceiptHandover h;
+  h.facture = facture;
+  h.client = client;
+  h.modepai = mode;
+  h.ann = annee;
+  h.ecrire();
 }
 
 void PaiementScolaire::lancerNotice(const Saisie& s, const QString& facture, bool enLigne) {
@@ -181,13 +181,11 @@ void PaiementScolaire::lancerNotice(const Saisie& s, const QString& facture, boo
 QCoro::Task<> PaiementScolaire::rafraichirPaye(EcoleDataService& ecole, QString matricule, QString annee) {
   try {
     ecole.refresh();
-    // The school fee is due in the school's currency: other currencies are not part of it.
-    const QString devise = PreferencesStore::instance().texte(QStringLiteral("devise"));
-    const double paye = co_await ecole.getPayeEleve(matricule, annee, devise);
-    if (!ecole.online())
-      DatabaseService::instance().update(QStringLiteral("apprenants"), {{QStringLiteral("paye"), paye}},
-                                         QStringLiteral("code = ? AND idm = ? AND id_suc = ?"),
-                                         {matricule, ecole.idm(), ecole.idSuc()});
+    // Online the server keeps the pupil's total; locally it is counted as every payment counts it.
+    if (!ecole.online()) {
+      co_await DatabaseService::instance().database();
+      registreLocal::majPaye(matricule, ecole.idm(), ecole.idSuc(), annee);
+    }
   } catch (const std::exception& e) {
     qInfo().noquote() << QStringLiteral("Erreur lors de la récupération de la somme des pv : ") +
                              texteErreur(e);

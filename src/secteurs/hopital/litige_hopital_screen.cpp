@@ -316,9 +316,7 @@ QDialog* LitigeHopitalScreen::_openPayer(const Row& litige) {
     }
     _playClickSound();
     _initDatabase();
-    auto& prefs = PreferencesStore::instance();
-    prefs.setString(QStringLiteral("facture"), r.facture);
-    prefs.setString(QStringLiteral("client"), r.client);
+    soinsPatient::remettreFiche(r.facture, r.client);
     if (pd) pd->accept();
     if (auto* nav = Navigateur::de(this)) nav->push(QStringLiteral("ImprimerScreen"));
   });

@@ -26,6 +26,7 @@
 #include "secteurs/hopital/dialogues_patient.h"
 #include "secteurs/hopital/envoi_hopital.h"
 #include "secteurs/hopital/patients_registre.h"
+#include "secteurs/hopital/soins_patient.h"
 #include "secteurs/hopital/tables_hopital.h"
 #include "ui/anneau.h"
 #include "ui/avis.h"
@@ -495,9 +496,7 @@ void PatientsScreen::choisir(const QString& v, const Row& r) {
     lancerTache(patientsHopital::rendezvous(this, enTexte::champ(r, "telephone"), nom, prenom, iu),
                 QStringLiteral("Rendez-vous"));
   } else if (v == QLatin1String("Imprimer")) {
-    auto& p = PreferencesStore::instance();
-    p.setString(QStringLiteral("facture"), enTexte::champ(r, "derniere_consultation"));
-    p.setString(QStringLiteral("client"), nom + QLatin1Char(' ') + prenom);
+    soinsPatient::remettreFiche(enTexte::champ(r, "derniere_consultation"), nom + QLatin1Char(' ') + prenom);
     Navigateur::de(this)->push(QStringLiteral("ImprimerConsultationScreen"), {});
   } else if (v == QLatin1String("Hospitaliser")) {
     QPointer<PatientsScreen> self(this);

@@ -8,6 +8,7 @@
 #include "core/preference.h"
 #include "core/preferences_store.h"
 #include "core/travailleur_base.h"
+#include "recus/receipt_handover.h"
 #include "secteurs/hopital/tables_hopital.h"
 #include "sync/auto_sync_service.h"
 
@@ -167,8 +168,11 @@ double lireMontant(const QString& texte) {
 }
 
 int lireJours(const QString& texte) {
+  if (texte.trimmed().isEmpty()) return 0;
   const std::optional<qint64> n = lecteurNombre::lireEntier(texte);
-  return n && *n >= 0 && *n < 100000 ? int(*n) : 0;
+  if (!n || *n < 0 || *n >= 100000)
+    throw RefusHopital(QStringLiteral("Nombre de jours : un nombre entier de 0 à 99 999 est attendu."));
+  return int(*n);
 }
 
 Rows medecins() {
@@ -372,16 +376,18 @@ void admettre(const SaisieAdmission& s) {
 }
 
 void remettreRecu(const QString& facture, const QString& client, const QString& mode, const QString& iup) {
-  auto& p = PreferencesStore::instance();
-  p.setString(QStringLiteral("facture"), facture);
-  p.setString(QStringLiteral("client"), client);
-  p.setString(QStringLiteral("modepai"), mode);
-  p.setString(QStringLiteral("iup"), iup);
+  ReceiptHandover h;
+  h.facture = facture;
+  h.client = client;
+  h.modepai = mode;
+  h.iup = iup;
+  h.ecrire();
 }
 
 void remettreFiche(const QString& consultation, const QString& client) {
-  auto& p = PreferencesStore::instance();
-  p.setString(QStringLiteral("facture"), consultation);
-  p.setString(QStringLiteral("client"), client);
+  ReceiptHandover h;
+  h.facture = consultation;
+  h.client = client;
+  h.ecrire();
 }
 }  // namespace soinsPatient

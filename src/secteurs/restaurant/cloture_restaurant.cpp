@@ -259,7 +259,7 @@ QCoro::Task<IssueCloture> cloturer(DemandeCloture d, EtatFideliteTable fidelite)
   if (fidelite.active && nomme && fidelite.pointsAGagner > 0 && !fidelite.payeEnPoints) {
     r.credit = co_await fideliteRestaurant::insertionfidelite(fidelite, d.client, n.jour, n.facture, n.base,
                                                               nom, d.telephone, d.enLigne);
-    PreferencesStore::instance().setString(QStringLiteral("pointFacture"), r.credit.pointFacture);
+    ReceiptHandover::ecrirePoints(r.credit.pointFacture, std::nullopt, std::nullopt);
   }
   r.echecPaiementPoints = !(co_await fideliteRestaurant::_ecrirePaiementPointsRired(
       fidelite, d.client, n.jour, n.facture, n.base, d.telephone, d.totalTTC));

@@ -19,6 +19,7 @@
 #include "core/preference.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
+#include "recus/receipt_handover.h"
 #include "secteurs/restaurant/commandes_restaurant.h"
 #include "secteurs/restaurant/commandes_terminal.h"
 #include "secteurs/restaurant/panneau_terminal.h"
@@ -138,10 +139,8 @@ void EcranTableTerminal::retour() { Navigateur::de(this)->replace(QStringLiteral
 
 // The checkout finds the table it closes in the preferences.
 void EcranTableTerminal::retenirTable() {
-  auto& p = PreferencesStore::instance();
-  p.setString(QStringLiteral("serveur"), _serveur);
-  p.setString(QStringLiteral("iu"), _idTable);
-  p.setString(QStringLiteral("tab"), _nomTable);
+  PreferencesStore::instance().setString(QStringLiteral("iu"), _idTable);
+  ReceiptHandover::retenirTable(_serveur, _nomTable);
 }
 
 void EcranTableTerminal::valider() {

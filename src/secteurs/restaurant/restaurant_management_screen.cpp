@@ -41,6 +41,7 @@
 #include "core/preferences_store.h"
 #include "core/taches.h"
 #include "recus/envois_ouverture.h"
+#include "recus/receipt_handover.h"
 #include "secteurs/restaurant/api_rired.h"
 #include "secteurs/restaurant/cloture_restaurant.h"
 #include "secteurs/restaurant/feuille_serveurs.h"
@@ -732,22 +733,12 @@ void RestaurantManagementScreen::_valider() {
     return;
   }
   // A blank counts as nothing received; text that is no number is refused rather than read as 0.
-  const auto lire = [](QLineEdit* e) -> std::optional<double> {
-    if (e->text().trimmed().isEmpty()) return 0.0;
-    return lecteurNombre::lire(e->text());
-  };
-  const auto recuTexte = lire(_montantController);
-  if (!recuTexte) {
-    erreurChamp::montrer(_montantController, lecteurNombre::messageInvalide());
-    return;
-  }
+  const auto recuTexte = erreurChamp::lireMontant(_montantController, QStringLiteral("Montant reçu"));
+  if (!recuTexte) return;
   double recu = *recuTexte;
   if (_payerEnUSD && _tauxUSD > 0) {
-    const auto fc = lire(_montantFcController);
-    if (!fc) {
-      erreurChamp::montrer(_montantFcController, lecteurNombre::messageInvalide());
-      return;
-    }
+    const auto fc = erreurChamp::lireMontant(_montantFcController, QStringLiteral("Montant reçu FC"));
+    if (!fc) return;
     recu = clotureRestaurant::versBureau(recu * _tauxUSD + *fc, _tauxUSD, _devise);
   }
   const bool credit = montants::centimes(recu) < montants::centimes(_totaux.ttc) - 1;
@@ -1180,7 +1171,7 @@ QCoro::Task<> RestaurantManagementScreen::_ouvrirTable(Row table) {
   auto& prefs = PreferencesStore::instance();
   prefs.setString(QStringLiteral("iutable"), table.value(QStringLiteral("iu")).toString());
   prefs.setString(QStringLiteral("nomtab"), table.value(QStringLiteral("nom_tbl")).toString());
-  prefs.setString(QStringLiteral("serveur"), serveur);
+  ReceiptHandover::retenirTable(serveur, std::nullopt);
   co_await _initializeRealTimeUpdates();
 }
 

@@ -31,6 +31,7 @@
 #include "core/preferences_store.h"
 #include "core/signal_stock.h"
 #include "core/taches.h"
+#include "recus/receipt_handover.h"
 #include "stock/stock_service.h"
 #include "sync/journal_pull_service.h"
 #include "sync/mirror_service.h"
@@ -366,10 +367,8 @@ void VentesRiredScreen::retour() {
 }
 
 void VentesRiredScreen::valider() {
-  auto& p = PreferencesStore::instance();
-  p.setString(QStringLiteral("serveur"), _serveur);
-  p.setString(QStringLiteral("iu"), _idTable);
-  p.setString(QStringLiteral("tab"), _nomTable);
+  PreferencesStore::instance().setString(QStringLiteral("iu"), _idTable);
+  ReceiptHandover::retenirTable(_serveur, _nomTable);
   Navigateur::de(this)->push(QStringLiteral("AppercuVentes"));
 }
 

@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "core/devises_entreprise.h"
 #include "core/en_texte.h"
 #include "core/lecteur_nombre.h"
 #include "secteurs/transport/destinations_donnees.h"
@@ -49,11 +50,7 @@ DestinationsPage::DestinationsPage(QWidget* parent) : RegistreTransportEcran(tex
   construire();
 }
 
-const QStringList& DestinationsPage::devises() {
-  static const QStringList d{QStringLiteral("USD"), QStringLiteral("FC"), QStringLiteral("EURO"),
-                             QStringLiteral("FCFA")};
-  return d;
-}
+const QStringList& DestinationsPage::devises() { return devisesEntreprise::toutes(); }
 
 QCoro::Task<Rows> DestinationsPage::lire(bool enLigne) { return destinationsDonnees::charger(enLigne); }
 
@@ -78,7 +75,7 @@ void DestinationsPage::remplir(const std::optional<Row>& ligne) {
   if (!ligne) {
     _libelle->clear();
     _montant->clear();
-    _devise->setCurrentIndex(0);
+    _devise->setCurrentIndex(std::max(0, _devise->findData(devisesEntreprise::deFirme())));
     return;
   }
   _libelle->setText(ligne->value(QStringLiteral("libelle")).toString());

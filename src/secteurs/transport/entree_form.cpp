@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 #include <memory>
 
+#include "core/devises_entreprise.h"
 #include "core/en_texte.h"
 #include "core/erreur.h"
 #include "core/horloge.h"
@@ -271,8 +272,7 @@ QCoro::Task<> EntreeForm::choisirBus() {
 
 QCoro::Task<> EntreeForm::choisirDevise() {
   QPointer<EntreeForm> self(this);
-  static const QStringList devises = {QStringLiteral("USD"), QStringLiteral("EURO"), QStringLiteral("FC"),
-                                      QStringLiteral("FCFA")};
+  const QStringList& devises = devisesEntreprise::toutes();
   QList<QPair<QString, QString>> cartes;
   for (const QString& d : devises) cartes.append({d, QString()});
   auto choix = feuille(QStringLiteral("selecteurDevise"), QStringLiteral("Devise"), cartes);

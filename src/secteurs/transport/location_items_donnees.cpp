@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/database_service.h"
+#include "core/devises_entreprise.h"
 #include "core/montants.h"
 #include "secteurs/transport/preferences_transport.h"
 #include "secteurs/transport/registre_transport.h"
@@ -32,11 +33,7 @@ const QStringList& tarifications() {
                              QStringLiteral("MOIS")};
   return t;
 }
-const QStringList& devises() {
-  static const QStringList d{QStringLiteral("USD"), QStringLiteral("FC"), QStringLiteral("EURO"),
-                             QStringLiteral("FCFA")};
-  return d;
-}
+const QStringList& devises() { return devisesEntreprise::toutes(); }
 
 QCoro::Task<Rows> charger(bool enLigne) { return registreTransport::charger(enLigne, kTableLID); }
 
