@@ -453,16 +453,20 @@ void PeintreCarte::verso(const QRectF& carte) {
 
   const QRectF milieu(carte.left() + 8, carte.top() + hBande + 5, carte.width() - 16,
                       carte.height() - hBande - k.versoPied - 10);
-  const double q = k.coteQr(t.qs);
-  const double boite = q + 2 * (k.qrMarge + k.qrBord);
   const double l = milieu.width();
   const texteCarte::Bloc nom = texteCarte::composer(
-      p, d.nomComplet, policeCarte(p, k, {k.versoNom * t.fs * t.vns, QFont::Bold}), l, 1);
+      p, d.nomComplet, policeCarte(p, k, {k.versoNom * t.fs * t.vns, QFont::Bold}), l, 2);
   const texteCarte::Bloc numero = texteCarte::composer(
       p, d.prefixeVerso + d.code, policeCarte(p, k, {k.versoNumero * t.fs * t.vms}), l, 1);
   const texteCarte::Bloc phrase =
       texteCarte::composer(p, d.phraseVerso, policeCarte(p, k, {k.versoPhrase * t.fs}), l, 2);
-  const double total = boite + 5 + nom.hauteur() + numero.hauteur() + 3 + phrase.hauteur();
+  const double textes = 5 + nom.hauteur() + numero.hauteur() + 3 + phrase.hauteur();
+  const double cadreQr = 2 * (k.qrMarge + k.qrBord);
+  // The code gives way to the texts: a smaller QR still scans, a name under the band is lost. The
+  // page's QR is larger against its card than the screen's, so only there does this bite.
+  const double q = std::max(0.0, std::min(k.coteQr(t.qs), milieu.height() - textes - cadreQr));
+  const double boite = q + cadreQr;
+  const double total = boite + textes;
   double y = milieu.top() + std::max(0.0, (milieu.height() - total) / 2);
   p.save();
   p.setClipRect(

@@ -13,7 +13,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRandomGenerator>
-#include <QRegularExpressionValidator>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QTimer>
@@ -56,6 +55,12 @@ const QStringList kModesCF{QStringLiteral("Cash"),         QStringLiteral("MPESA
                            QStringLiteral("AfriMoney"),    QStringLiteral("Banque")};
 const QStringList kModesMobilesCF{QStringLiteral("MPESA"), QStringLiteral("Orange Money"),
                                   QStringLiteral("Airtel Money"), QStringLiteral("AfriMoney")};
+// A repayment is a sum received: above zero.
+lecteurNombre::ReglesMontant reglesEncaissementCF() {
+  lecteurNombre::ReglesMontant r;
+  r.nonNul = true;
+  return r;
+}
 
 // A card the user opens by click, Enter or Space.
 class CarteCF : public QFrame {
@@ -358,8 +363,6 @@ QCoro::Task<std::optional<CreditFacturesScreen::Saisie>> CreditFacturesScreen::f
   auto* montant = new QLineEdit(QString::number(_totalDette, 'f', 2), corps);
   montant->setObjectName(QStringLiteral("montantRecu"));
   montant->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-  montant->setValidator(new QRegularExpressionValidator(
-      QRegularExpression(QStringLiteral("^[0-9 \\x{00A0}\\x{202F}]*([.,][0-9]{0,2})?$")), montant));
   l->addWidget(montant);
 
   l->addWidget(libelle::simple(QStringLiteral("Devise reçue"), corps));
@@ -413,14 +416,8 @@ QCoro::Task<std::optional<CreditFacturesScreen::Saisie>> CreditFacturesScreen::f
   l->addSpacing(6);
   l->addWidget(encaisser);
   connect(encaisser, &QPushButton::clicked, d, [d, montant] {
-    const auto v = lecteurNombre::lire(montant->text());
-    if (!v) {
-      if (!montant->text().trimmed().isEmpty())
-        erreurChamp::montrer(montant, lecteurNombre::messageInvalide());
-      return;
-    }
-    if (*v <= 0) return;
-    d->accept();
+    if (erreurChamp::lireMontant(montant, QStringLiteral("Montant reçu"), reglesEncaissementCF()))
+      d->accept();
   });
   clavier::premierFocus(d, montant);
   clavier::actionPrincipale(d, encaisser);
@@ -444,8 +441,10 @@ QCoro::Task<> CreditFacturesScreen::_encaisser() {
   if (_lignes.isEmpty()) co_return;
   const std::optional<Saisie> s = co_await feuille();
   if (!self || !s) co_return;
-  const double montant = lecteurNombre::lire(s->montant).value_or(0);
-  if (montant <= 0) co_return;
+  const lecteurNombre::MontantSaisi lu =
+      lecteurNombre::montant(s->montant, QStringLiteral("Montant reçu"), reglesEncaissementCF());
+  if (!lu) co_return;
+  const double montant = *lu;
   const double converti = _credit.convertirVersPivot(s->devise, montant);
   const QString cible = s->plusAncienne ? QString() : s->cible;
   const QString pivot = _pivot;

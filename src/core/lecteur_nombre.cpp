@@ -2,6 +2,7 @@
 
 #include <QJsonValue>
 #include <QVariant>
+#include <algorithm>
 #include <cmath>
 
 #include "core/erreur.h"
@@ -146,6 +147,38 @@ double exiger(const QVariant& v, const QString& champ) {
   const QString t = v.canConvert<QString>() ? v.toString().trimmed() : QStringLiteral("?");
   if (t.isEmpty()) return 0;
   throw ErreurMeruva(QStringLiteral("« %1 » n'est pas un nombre : « %2 »").arg(champ, t.left(40)));
+}
+
+MontantSaisi montant(const QString& texte, const QString& champ, const ReglesMontant& regles) {
+  const QString t = texte.trimmed();
+  const auto refus = [&champ](const QString& raison) {
+    MontantSaisi m;
+    m.refus =
+        champ.isEmpty() ? raison.left(1).toUpper() + raison.mid(1) : champ + QStringLiteral(" : ") + raison;
+    return m;
+  };
+  if (t.isEmpty()) {
+    if (regles.videVautZero) return MontantSaisi{0.0, {}};
+    return refus(QStringLiteral("montant requis."));
+  }
+  const std::optional<double> v = lire(t);
+  if (!v) return refus(QStringLiteral("« %1 » n'est pas un nombre.").arg(t.left(40)));
+  if (*v < 0 && !regles.signe) return refus(QStringLiteral("un montant ne peut pas être négatif."));
+  if (*v == 0 && regles.nonNul) return refus(QStringLiteral("le montant doit dépasser zéro."));
+  if (std::fabs(*v) > regles.maximum) return refus(QStringLiteral("le montant est trop élevé."));
+  // `lire` accepted it, so whatever follows the one separator is digits.
+  const qsizetype separateur = std::max(t.lastIndexOf(QLatin1Char(',')), t.lastIndexOf(QLatin1Char('.')));
+  if (separateur >= 0 && t.size() - separateur - 1 > regles.decimales)
+    return refus(regles.decimales == 0   ? QStringLiteral("un montant sans décimales.")
+                 : regles.decimales == 2 ? QStringLiteral("deux décimales au plus.")
+                                         : QStringLiteral("%1 décimales au plus.").arg(regles.decimales));
+  return MontantSaisi{v, {}};
+}
+
+double exigerMontant(const QString& texte, const QString& champ, const ReglesMontant& regles) {
+  const MontantSaisi m = montant(texte, champ, regles);
+  if (!m) throw ErreurMeruva(m.refus);
+  return *m;
 }
 
 QString refusMontant(double montant) {

@@ -49,6 +49,32 @@ double champSouple(const QVariantMap& ligne, const char* cle);
 // ErreurMeruva naming `champ`, never a silent 0.
 double exiger(const QVariant& v, const QString& champ);
 
+// What a money field accepts. By default: not negative, at most a thousand billion, cents at most,
+// and an empty field is refused ("montant requis").
+struct ReglesMontant {
+  bool signe = false;         // an adjustment, where a negative amount is meant
+  bool videVautZero = false;  // an optional field: empty reads as 0
+  bool nonNul = false;        // a payment or a transfer: zero is refused too
+  double maximum = 1e12;
+  int decimales = 2;  // a rate takes more
+};
+
+// A typed amount, or the French sentence that names the field and why it is refused
+// ("Prix de vente : un montant ne peut pas être négatif.").
+struct MontantSaisi {
+  std::optional<double> valeur;
+  QString refus;
+  explicit operator bool() const { return valeur.has_value(); }
+  double operator*() const { return *valeur; }
+};
+
+// Reads a typed amount as `lire` does (comma or point, groups of thousands), then holds it to
+// `regles`. Letters are refused, never dropped.
+MontantSaisi montant(const QString& texte, const QString& champ, const ReglesMontant& regles = {});
+
+// The same where a service needs the amount: the refusal is thrown as ErreurMeruva.
+double exigerMontant(const QString& texte, const QString& champ, const ReglesMontant& regles = {});
+
 // Why a typed amount cannot be money: negative, or beyond any real sum (a thousand billion); empty
 // when it can.
 QString refusMontant(double montant);

@@ -4,6 +4,7 @@
 
 #include "core/connexion_sqlite.h"
 #include "core/en_texte.h"
+#include "core/lecteur_nombre.h"
 #include "etiquettes/brivexbarcode_service.h"
 #include "impression/blocs_pdf.h"
 #include "impression/document_pdf.h"
@@ -109,12 +110,11 @@ LignesTableur lignesExcel(const Rows& cartes) {
                    QStringLiteral("Description"), QStringLiteral("Créé le")}};
   int n = 0;
   for (const Row& c : cartes) {
-    bool ok = false;
-    const double prix = enTexte::champ(c, "prix").toDouble(&ok);
+    const std::optional<double> prix = lecteurNombre::lire(enTexte::champ(c, "prix"));
     t.append({QString::number(++n), enTexte::champ(c, "nom"), enTexte::champ(c, "code"),
               enTexte::champ(c, "type_code") == QLatin1String("qr") ? QStringLiteral("QR")
                                                                     : QStringLiteral("Code-barres"),
-              ok ? ExportExcelService::nombre(prix, 2) : QString(), enTexte::champ(c, "devise"),
+              prix ? ExportExcelService::nombre(*prix, 2) : QString(), enTexte::champ(c, "devise"),
               enTexte::champ(c, "categorie"), enTexte::champ(c, "unite"), enTexte::champ(c, "reference"),
               enTexte::champ(c, "description"), _dateLisible(enTexte::champ(c, "cree_le"))});
   }

@@ -32,6 +32,7 @@
 #include "core/chemins.h"
 #include "core/en_texte.h"
 #include "core/erreur.h"
+#include "core/lecteur_nombre.h"
 #include "core/taches.h"
 #include "etiquettes/brivexbarcode_echange.h"
 #include "etiquettes/brivexbarcode_etiquette.h"
@@ -45,6 +46,7 @@
 #include "ui/clavier.h"
 #include "ui/defilement.h"
 #include "ui/disposition.h"
+#include "ui/erreur_champ.h"
 #include "ui/libelle.h"
 #include "ui/police.h"
 #include "ui/surface.h"
@@ -64,6 +66,13 @@ QLineEdit* saisieBrx(const char* nom, const QString& libelle, const QString& val
   e->setAccessibleName(libelle);
   e->setToolTip(libelle);
   return e;
+}
+
+// The price as a plain number ("1 500" keeps as 1500), read back by every label and export; none
+// when left empty.
+QString prixStockeBrx(const QString& saisi) {
+  const std::optional<double> v = lecteurNombre::lire(saisi);
+  return v ? enTexte::lisible(QVariant(*v)) : QString();
 }
 
 QComboBox* devisesBrx(const QString& devise, QWidget* parent) {
@@ -453,11 +462,13 @@ QCoro::Task<> BrivexBareCodeScreen::_formulaire(std::optional<Row> produit) {
   });
   auto* valider = bouton::simple(produit ? QStringLiteral("Enregistrer") : QStringLiteral("Ajouter"), d,
                                  "primaire", QStringLiteral("valider"), 44);
-  connect(valider, &QPushButton::clicked, d, [d, nom] {
+  connect(valider, &QPushButton::clicked, d, [d, nom, prix] {
     if (nom->text().trimmed().isEmpty()) {
       Avis::info(QStringLiteral("Le nom du produit est obligatoire."), 4000, d);
       return;
     }
+    // A price the label could not print is refused here, not dropped from the label.
+    if (!erreurChamp::lireMontant(prix, QStringLiteral("Prix"))) return;
     d->accept();
   });
   l->addWidget(valider);
@@ -477,7 +488,7 @@ QCoro::Task<> BrivexBareCodeScreen::_formulaire(std::optional<Row> produit) {
   leCode = leCode.left(13);
   Row carte{{QStringLiteral("code"), leCode},
             {QStringLiteral("nom"), nom->text().trimmed()},
-            {QStringLiteral("prix"), prix->text().trimmed().replace(QLatin1Char(','), QLatin1Char('.'))},
+            {QStringLiteral("prix"), prixStockeBrx(prix->text())},
             {QStringLiteral("devise"), choixDevise->currentText()},
             {QStringLiteral("categorie"), categorie->text().trimmed()},
             {QStringLiteral("reference"), reference->text().trimmed()},
@@ -506,9 +517,8 @@ QCoro::Task<> BrivexBareCodeScreen::_formulaire(std::optional<Row> produit) {
 }
 
 QString BrivexBareCodeScreen::textePrix(const QString& prix, const QString& devise) {
-  bool ok = false;
-  const double v = QString(prix).trimmed().replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
-  if (!ok || !std::isfinite(v) || !(v > 0)) return {};
+  const double v = lecteurNombre::lire(prix).value_or(0);
+  if (!(v > 0)) return {};
   // "#,##0.##" with a point and the groups parted by a space, whatever the locale.
   const qint64 centimes = qint64(std::llround(v * 100));
   QString entier = QString::number(centimes / 100);

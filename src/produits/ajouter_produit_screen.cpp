@@ -19,6 +19,7 @@
 #include <QWidgetAction>
 
 #include "core/database_service.h"
+#include "core/devises_entreprise.h"
 #include "core/erreur.h"
 #include "core/horloge.h"
 #include "core/iu_util.h"
@@ -43,6 +44,7 @@
 #include "ui/libelle.h"
 #include "ui/navigateur.h"
 #include "ui/police.h"
+#include "ui/question_confirmation.h"
 #include "ui/saisie.h"
 #include "ui/theme.h"
 #include "ui/voile.h"
@@ -186,7 +188,7 @@ const QList<OptionAP>& optionsAP() {
 AjouterProduitScreen::AjouterProduitScreen(QWidget* parent)
     : QWidget(parent), _charges(std::make_shared<QList<ChargeRevient>>()) {
   auto* racine = vueProduits::racine(this, QStringLiteral("AjouterProduitScreen"));
-  const auto revenir = [this] { Navigateur::de(this)->replace(QStringLiteral("ProduitsScreen")); };
+  const auto revenir = [this] { lancerTache(_quitter(), QStringLiteral("Sortie du formulaire produit")); };
   const vueProduits::Barre barre =
       vueProduits::ouvrirBarre(this, QStringLiteral("retourAjoutProduit"), revenir);
   barre.rangee->addWidget(
@@ -270,8 +272,7 @@ AjouterProduitScreen::AjouterProduitScreen(QWidget* parent)
 
   _devise = new QComboBox(form);
   _devise->setObjectName(QStringLiteral("choixDevise"));
-  _devise->addItems(
-      {QStringLiteral("USD"), QStringLiteral("FC"), QStringLiteral("EURO"), QStringLiteral("FCFA")});
+  _devise->addItems(devisesEntreprise::toutes());
   _devise->setCurrentIndex(-1);
   _devise->setPlaceholderText(QStringLiteral("Choisir la devise"));
   l->addWidget(vueProduits::bloc(QStringLiteral("Devise"), _devise, form));
@@ -560,6 +561,13 @@ std::optional<SaisieProduit> AjouterProduitScreen::lireSaisie() {
     }
     return *v;
   };
+  const auto prix = [&](QLineEdit* c, const QString& libelle) -> double {
+    lecteurNombre::ReglesMontant regles;
+    regles.videVautZero = true;
+    const auto v = erreurChamp::lireMontant(c, libelle, regles);
+    if (!v) ok = false;
+    return v.value_or(0);
+  };
   SaisieProduit s;
   s.produit = _nom->text().trimmed();
   s.nature = _nature->currentText();
@@ -567,9 +575,9 @@ std::optional<SaisieProduit> AjouterProduitScreen::lireSaisie() {
   s.emplacement = valeurListeAP(_emplacement);
   s.fournisseur = valeurListeAP(_fournisseur);
   s.devise = _devise->currentIndex() >= 0 ? _devise->currentText() : QString();
-  s.pa = nombre(_pa, 0);
-  s.pv = nombre(_pv, 0);
-  s.prixGros = nombre(_prixGros, 0);
+  s.pa = prix(_pa, QStringLiteral("Coût de revient"));
+  s.pv = prix(_pv, QStringLiteral("Prix de vente"));
+  s.prixGros = prix(_prixGros, QStringLiteral("Prix de gros"));
   s.qteParGros = nombre(_qteParGros, 1);
   s.qte = nombre(_qte, 0);
   s.tva = nombre(_tva, 0);
@@ -702,8 +710,37 @@ QCoro::Task<> AjouterProduitScreen::_ajouterProduit() {
   Q_EMIT enregistrementTermine();
 }
 
+QList<QLineEdit*> AjouterProduitScreen::champsSaisis() const {
+  return {_nom,          _pa,  _pv,         _prixGros, _uniteBase, _contenant, _qteParGros,    _qte,
+          _barcode,      _tva, _stocRisque, _dateExp,  _remise,    _point,     _pointAcheteur, _pointParrain1,
+          _pointParrain2};
+}
+
+bool AjouterProduitScreen::saisieEnCours() const {
+  for (const QLineEdit* c : champsSaisis())
+    if (c->isEnabled() && !c->text().trimmed().isEmpty()) return true;
+  return !_charges->isEmpty();
+}
+
+QCoro::Task<> AjouterProduitScreen::_quitter() {
+  QPointer<AjouterProduitScreen> self(this);
+  if (saisieEnCours()) {
+    const bool quitter = co_await questionConfirmation::demander(
+        this, QStringLiteral("questionQuitterProduit"), QStringLiteral("Quitter sans enregistrer ?"),
+        QStringLiteral("Ce que vous avez tapé pour ce produit sera perdu."), QStringLiteral("Rester"),
+        QStringLiteral("Quitter"));
+    if (!self || !quitter) co_return;
+  }
+  Navigateur::de(this)->replace(QStringLiteral("ProduitsScreen"));
+}
+
 void AjouterProduitScreen::reinitialiserFormulaire() {
-  for (QLineEdit* c : {_nom, _pa, _pv, _qte}) c->clear();
+  // Every field: the next product must not carry this one's code, date, tax or discount.
+  for (QLineEdit* c : champsSaisis()) {
+    c->clear();
+    erreurChamp::effacer(c);
+  }
+  majNature();
   // Lines composed for this product must not follow the next one.
   _charges->clear();
   _nom->setFocus();

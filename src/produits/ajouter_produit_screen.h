@@ -46,6 +46,8 @@ class AjouterProduitScreen : public QWidget {
   QString _equivalencePoints() const;
   OptionsFicheProduit optionsFiche() const;
   void reinitialiserFormulaire();
+  // Something typed that leaving would lose.
+  bool saisieEnCours() const;
   void _openScanner();
   void _composerCoutRevient();
   QCoro::Task<> _creerCategorieRapide();
@@ -74,6 +76,8 @@ class AjouterProduitScreen : public QWidget {
   void majNature();
   void majFidelite();
   void choisirDate();
+  QList<QLineEdit*> champsSaisis() const;
+  QCoro::Task<> _quitter();
   // Reads the number fields: nothing when one holds a non-number, which it marks.
   std::optional<SaisieProduit> lireSaisie();
   QCoro::Task<bool> demanderRestauration(ProduitSupprime supprime, double qte);

@@ -25,6 +25,7 @@
 #include "core/en_texte.h"
 #include "core/entete_entreprise.h"
 #include "core/horloge.h"
+#include "core/lecteur_nombre.h"
 #include "core/montants.h"
 #include "core/preference.h"
 #include "core/preferences_store.h"
@@ -74,13 +75,11 @@ const QStringList kGenresTreso{QStringLiteral("Coffre"), QStringLiteral("Banque"
                                QStringLiteral("Mobile money"), QStringLiteral("Caisse centrale"),
                                QStringLiteral("Autre")};
 
-// The amount as typed: a comma or a point before the decimals, nothing else.
-std::optional<double> lireMontantTreso(const QString& saisi) {
-  const QString t = saisi.trimmed().replace(QLatin1Char(','), QLatin1Char('.'));
-  bool ok = false;
-  const double v = t.toDouble(&ok);
-  if (!ok || !std::isfinite(v) || !(v > 0)) return std::nullopt;
-  return v;
+// A movement's amount as typed, as every form reads it ("1 000", "12,50"): above zero.
+lecteurNombre::MontantSaisi lireMontantTreso(const QString& saisi) {
+  lecteurNombre::ReglesMontant regles;
+  regles.nonNul = true;
+  return lecteurNombre::montant(saisi, QStringLiteral("Montant"), regles);
 }
 
 ChampsFormulaire champsListeDevisesTreso(const QString& idm) {
@@ -728,9 +727,9 @@ QCoro::Task<> TresorerieComptesPage::_formulaireMouvement(bool apport) {
 }
 
 QCoro::Task<bool> TresorerieComptesPage::_actionMouvement(std::shared_ptr<FormMouvementTreso> f) {
-  const std::optional<double> montant = lireMontantTreso(f->montant->text());
+  const lecteurNombre::MontantSaisi montant = lireMontantTreso(f->montant->text());
   if (!montant) {
-    messageAttention(QStringLiteral("Montant invalide"));
+    messageAttention(montant.refus);
     co_return false;
   }
   const QString iu = enTexte::champ(f->compte, "iu");
@@ -806,9 +805,9 @@ QCoro::Task<> TresorerieComptesPage::_formulaireTransfert() {
 }
 
 QCoro::Task<bool> TresorerieComptesPage::_actionTransfert(std::shared_ptr<FormMouvementTreso> f) {
-  const std::optional<double> montant = lireMontantTreso(f->montant->text());
+  const lecteurNombre::MontantSaisi montant = lireMontantTreso(f->montant->text());
   if (!montant) {
-    messageAttention(QStringLiteral("Montant invalide"));
+    messageAttention(montant.refus);
     co_return false;
   }
   co_await TresorerieService::transfert(enTexte::champ(f->destination, "iu"), enTexte::champ(f->compte, "iu"),

@@ -28,12 +28,33 @@ QLayout* layoutDuChamp(QLayout* l, QWidget* champ) {
   return nullptr;
 }
 
+// The layout, somewhere under `l`, that holds `cherche` as one of its items.
+QLayout* layoutParent(QLayout* l, QLayout* cherche) {
+  if (!l) return nullptr;
+  for (int i = 0; i < l->count(); ++i) {
+    QLayout* sous = l->itemAt(i)->layout();
+    if (sous == cherche) return l;
+    if (auto* trouve = layoutParent(sous, cherche)) return trouve;
+  }
+  return nullptr;
+}
+
 bool placerSousLeChamp(QWidget* champ, QLabel* l) {
   QWidget* parent = champ->parentWidget();
   QLayout* lay = parent ? layoutDuChamp(parent->layout(), champ) : nullptr;
   if (auto* box = qobject_cast<QBoxLayout*>(lay); box && box->direction() == QBoxLayout::TopToBottom) {
     box->insertWidget(box->indexOf(champ) + 1, l);
     return true;
+  }
+  // A field on a row with its button: the message goes under the row, where the column has room;
+  // floated, it would be clipped by the row's own widget.
+  if (auto* rangee = qobject_cast<QBoxLayout*>(lay);
+      rangee && rangee->direction() == QBoxLayout::LeftToRight) {
+    auto* colonne = qobject_cast<QBoxLayout*>(layoutParent(parent->layout(), rangee));
+    if (colonne && colonne->direction() == QBoxLayout::TopToBottom) {
+      colonne->insertWidget(colonne->indexOf(rangee) + 1, l);
+      return true;
+    }
   }
   if (auto* form = qobject_cast<QFormLayout*>(lay)) {
     int ligne = -1;
@@ -133,18 +154,19 @@ void effacer(QWidget* champ) {
   }
 }
 
-std::optional<double> lireMontant(QLineEdit* champ, const QString& libelle, QString* refus) {
-  const QString texte = champ->text().trimmed();
-  if (texte.isEmpty()) return 0.0;
-  const std::optional<double> v = lecteurNombre::lire(texte);
-  QString message;
-  if (!v)
-    message = libelle + QStringLiteral(" : « ") + texte + QStringLiteral(" » n'est pas un nombre.");
-  else if (*v < 0 || *v > kMontantMax)
-    message = libelle + QStringLiteral(" : montant hors limites.");
-  if (message.isEmpty()) return v;
-  montrer(champ, message);
-  if (refus && refus->isEmpty()) *refus = message;
+std::optional<double> lireMontant(QLineEdit* champ, const QString& libelle,
+                                  const lecteurNombre::ReglesMontant& regles, QString* refus) {
+  const lecteurNombre::MontantSaisi m = lecteurNombre::montant(champ->text(), libelle, regles);
+  if (m) return m.valeur;
+  montrer(champ, m.refus);
+  if (refus && refus->isEmpty()) *refus = m.refus;
   return std::nullopt;
+}
+
+std::optional<double> lireMontant(QLineEdit* champ, const QString& libelle, QString* refus) {
+  lecteurNombre::ReglesMontant regles;
+  regles.videVautZero = true;
+  regles.maximum = kMontantMax;
+  return lireMontant(champ, libelle, regles, refus);
 }
 }  // namespace erreurChamp

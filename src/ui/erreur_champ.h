@@ -3,6 +3,8 @@
 #include <QString>
 #include <optional>
 
+#include "core/lecteur_nombre.h"
+
 class QLabel;
 class QLineEdit;
 class QWidget;
@@ -19,9 +21,11 @@ QLabel* etiquette(const QWidget* champ);
 
 // Far above any amount a firm types here, far below what a column holds.
 inline constexpr double kMontantMax = 1e12;
-// An amount typed in `champ`, read as people write it here; empty is 0. Text that is no number, a
-// negative amount or one above kMontantMax gives nothing: the field is marked with a message that
-// names `libelle` ("Prix : « 5OO » n'est pas un nombre."), also left in `refus` unless it already
-// holds an earlier one.
+// An amount typed in `champ`, read by `lecteurNombre::montant` under `regles`. When refused the
+// field is marked with the message that names `libelle` ("Prix : « 5OO » n'est pas un nombre."),
+// also left in `refus` unless it already holds an earlier one.
+std::optional<double> lireMontant(QLineEdit* champ, const QString& libelle,
+                                  const lecteurNombre::ReglesMontant& regles, QString* refus = nullptr);
+// The same for an optional field, where empty is 0.
 std::optional<double> lireMontant(QLineEdit* champ, const QString& libelle, QString* refus = nullptr);
 }  // namespace erreurChamp

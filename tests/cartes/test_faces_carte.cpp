@@ -153,6 +153,38 @@ TEST_F(FacesCarte, LeQrDuVersoPorteLeMatriculeSeul) {
   EXPECT_TRUE(lireCodes(versoEcran(vide, {}, 2)).isEmpty());
 }
 
+// The back's QR, name, number and sentence stand between its two bands on the PDF page as they do
+// on the screen: the rows just above the bottom band stay blank, nothing runs into it.
+TEST_F(FacesCarte, LeVersoTientEntreSesBandesSurLaPageCommeALEcran) {
+  // Blank rows, `marge` high, right above the bottom band (scanned up the middle column).
+  const auto blancSurLaBande = [](const QImage& im, int marge) {
+    int y = im.height() - 3;
+    while (y > 0 && qGray(im.pixel(im.width() / 2, y)) < 80) --y;
+    for (int r = y - marge; r <= y; ++r)
+      for (int x = im.width() / 10; x < im.width() * 9 / 10; ++x)
+        if (qGray(im.pixel(x, r)) < 200) return false;
+    return true;
+  };
+  Row agent = travailleurEssai();
+  agent.insert("nom", "KABONGO-MWAMBA WA NDAYE KALALA Jean-Pierre Emmanuel");
+  for (const char* genre : {"travailleur", "eleve"}) {
+    SCOPED_TRACE(genre);
+    const DonneesCarte d =
+        genre == std::string("eleve")
+            ? ProfilCarte::de(GenreCarte::eleve).donnees(eleveEssai(), contexteEleveEssai())
+            : ProfilCarte::de(GenreCarte::travailleur).donnees(agent, {});
+    PresetTweak grandQr;
+    grandQr.qs = 1.5;
+    for (const PresetTweak& t : {PresetTweak{}, grandQr}) {
+      EXPECT_TRUE(blancSurLaBande(versoEcran(d, t, 2), 6));
+      const auto pages = rendrePagesPdf(cartes::pdfCartes({cartes::pageVerso(d, t)}), 300);
+      ASSERT_EQ(pages.size(), 1u);
+      EXPECT_TRUE(blancSurLaBande(pages[0], 12)) << t.qs;
+      EXPECT_EQ(lireCodes(pages[0]), QStringList{d.code});
+    }
+  }
+}
+
 TEST_F(FacesCarte, SeulLAbonneGardeLeNomDuVersoATailleFixeALEcran) {
   const auto hauteurBande = [](const QImage& im) {
     int y = 0;

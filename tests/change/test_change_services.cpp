@@ -13,6 +13,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTest>
 #include <QToolButton>
 
 #include "core/chemins.h"
@@ -74,8 +75,10 @@ TEST(ServicesChangeCalculs, AmountHandedBackAndProfitOfEveryKindOfPair) {
   }
   EXPECT_NEAR(ServicesChange::profit(paireTCS("FC", "USD", 2800, 2850, "diviser", "vente"), 285000), 1.785714,
               1e-6);
-  EXPECT_DOUBLE_EQ(ServicesChange::lireMontant(QStringLiteral(" 1,5 ")), 1.5);
-  EXPECT_DOUBLE_EQ(ServicesChange::lireMontant(QStringLiteral("1.2.3")), 0);
+  EXPECT_DOUBLE_EQ(*ServicesChange::lireMontant(QStringLiteral(" 1,5 ")), 1.5);
+  EXPECT_DOUBLE_EQ(*ServicesChange::lireMontant(QStringLiteral("5 000 000")), 5000000);
+  EXPECT_EQ(ServicesChange::lireMontant(QStringLiteral("1.2.3")).refus,
+            QStringLiteral("Montant reçu : « 1.2.3 » n'est pas un nombre."));
 }
 
 TEST(ServicesChangeCalculs, APairEntryIsRefusedAtItsFirstFault) {
@@ -93,10 +96,13 @@ TEST(ServicesChangeCalculs, APairEntryIsRefusedAtItsFirstFault) {
        "Choisissez l'opération (Multiplier ou Diviser)"},
       {[](auto& s) { s.typeTaux.clear(), s.tauxAchat.clear(); },
        "Choisissez le type de taux (Achat ou Vente)"},
-      {[](auto& s) { s.tauxAchat = "0,0", s.tauxVente = "x"; }, "Taux d'achat invalide"},
-      {[](auto& s) { s.tauxAchat = "1.2.3"; }, "Taux d'achat invalide"},
-      {[](auto& s) { s.tauxVente = "0"; }, "Taux de vente invalide"},
-      {[](auto& s) { s.tauxVente = ""; }, "Taux de vente invalide"},
+      {[](auto& s) { s.tauxAchat = "0,0", s.tauxVente = "x"; },
+       "Taux d'achat : le montant doit dépasser zéro."},
+      {[](auto& s) { s.tauxAchat = "1.2.3"; }, "Taux d'achat : « 1.2.3 » n'est pas un nombre."},
+      {[](auto& s) { s.tauxAchat = "28OO"; }, "Taux d'achat : « 28OO » n'est pas un nombre."},
+      {[](auto& s) { s.tauxAchat = "-2800"; }, "Taux d'achat : un montant ne peut pas être négatif."},
+      {[](auto& s) { s.tauxVente = "0"; }, "Taux de vente : le montant doit dépasser zéro."},
+      {[](auto& s) { s.tauxVente = ""; }, "Taux de vente : montant requis."},
   };
   for (const auto& c : cas) {
     ServicesChange::SaisiePaire s = bonne;
@@ -250,13 +256,16 @@ TEST_F(ChangeServicesTest, ThePageSearchesAfterAPauseAndARefusedFormStaysOpen) {
     f->findChild<QComboBox*>(QLatin1String(choix))->setCurrentIndex(0);
   f->findChild<QLineEdit*>(QStringLiteral("tauxVente"))->setText(QStringLiteral("2850"));
   auto* achat = f->findChild<QLineEdit*>(QStringLiteral("tauxAchat"));
-  achat->setText(QStringLiteral("deux mille"));
+  // Typed letters stay in the field and are refused by name, never dropped.
+  achat->clear();
+  QTest::keyClicks(achat, QStringLiteral("2 8O0"));
+  EXPECT_EQ(achat->text(), QStringLiteral("2 8O0"));
   f->findChild<QPushButton*>(QStringLiteral("valider"))->click();
   pomper(20);
   ASSERT_EQ(feuille("formulaireService"), f);
   ASSERT_TRUE(erreurChamp::etiquette(achat));
-  EXPECT_EQ(erreurChamp::etiquette(achat)->text(), QStringLiteral("Taux d'achat invalide"));
-  EXPECT_EQ(achat->text(), QStringLiteral("deux mille"));
+  EXPECT_EQ(erreurChamp::etiquette(achat)->text(),
+            QStringLiteral("Taux d'achat : « 2 8O0 » n'est pas un nombre."));
   capturer(QStringLiteral("formulaire_refus"));
   f->close();
   ASSERT_TRUE(attendreQue([&] { return feuille("formulaireService") == nullptr; }));
@@ -380,7 +389,8 @@ TEST_F(OperationChangeTest, TheSheetShowsTheProfitToAnAdminOnly) {
     f->findChild<QLineEdit*>(QStringLiteral("montantRecu"))->setText(QStringLiteral("1.2.3"));
     EXPECT_EQ(f->findChild<QLabel*>(QStringLiteral("montantARemettre"))->text(), QStringLiteral("0,00 FC"));
     f->findChild<QPushButton*>(QStringLiteral("valider"))->click();
-    EXPECT_EQ(BarreMessage::dernier(), QStringLiteral("Saisissez un montant valide"));
+    EXPECT_EQ(BarreMessage::dernier(), QStringLiteral("Montant reçu : « 1.2.3 » n'est pas un nombre."));
+    EXPECT_EQ(feuille("informationsClient"), nullptr);
     f->findChild<QLineEdit*>(QStringLiteral("montantRecu"))->setText(QStringLiteral("2,5"));
     f->findChild<QPushButton*>(QStringLiteral("valider"))->click();
     QDialog* client = nullptr;

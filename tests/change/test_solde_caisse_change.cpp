@@ -61,14 +61,24 @@ TEST(SoldeCaisseChangeTextes, TypeLabelsAmountsAndNumbers) {
   EXPECT_EQ(SoldeCaisseChange::toDouble(QStringLiteral(" 12.5 ")), 12.5);
   EXPECT_EQ(SoldeCaisseChange::toDouble(QStringLiteral("abc")), 0.0);
   EXPECT_EQ(SoldeCaisseChange::toDouble(7), 7.0);
+  // The opening balance reads as every other amount field ("5 000 000"), and says why it refuses.
   const struct {
     const char* texte;
     std::optional<double> montant;
-  } cas[] = {{"1,5", 1.5}, {" 100.004 ", 100.004}, {"0", {}}, {"-1", {}}, {"", {}},
-             {"abc", {}},  {"1,2,3", {}}};
+    const char* refus;
+  } cas[] = {{"1,5", 1.5, ""},
+             {"5 000 000", 5000000, ""},
+             {" 100.004 ", {}, "Montant : deux décimales au plus."},
+             {"0", {}, "Montant : le montant doit dépasser zéro."},
+             {"-1", {}, "Montant : un montant ne peut pas être négatif."},
+             {"", {}, "Montant : montant requis."},
+             {"abc", {}, "Montant : « abc » n'est pas un nombre."},
+             {"1,2,3", {}, "Montant : « 1,2,3 » n'est pas un nombre."}};
   for (const auto& c : cas) {
     SCOPED_TRACE(c.texte);
-    EXPECT_EQ(SoldeCaisseChange::lireMontant(QString::fromLatin1(c.texte)), c.montant);
+    const auto m = SoldeCaisseChange::lireMontant(QString::fromLatin1(c.texte));
+    EXPECT_EQ(m.valeur, c.montant);
+    EXPECT_EQ(m.refus, QString::fromUtf8(c.refus));
   }
 }
 
@@ -656,9 +666,13 @@ TEST_F(SoldeCaisseLocalTest, CashierPageAndTheFormsSheets) {
   p->_openRestitutionForm();
   ASSERT_TRUE(attendreQue([&] { return feuille(QStringLiteral("formulaire_restitution")) != nullptr; }));
   capturer(QStringLiteral("formulaire_restitution"));
-  for (const char* refuse : {"0", "-1", "", "abc"})
+  // Each refusal says why; "5 000 000" would be read as on every other form.
+  for (const auto& [refuse, raison] : {std::pair{"0", "Montant : le montant doit dépasser zéro."},
+                                       std::pair{"-1", "Montant : un montant ne peut pas être négatif."},
+                                       std::pair{"", "Montant : montant requis."},
+                                       std::pair{"abc", "Montant : « abc » n'est pas un nombre."}})
     EXPECT_EQ(enregistrer(QStringLiteral("formulaire_restitution"), QString::fromLatin1(refuse)),
-              QStringLiteral("Montant invalide"));
+              QString::fromUtf8(raison));
   EXPECT_EQ(enregistrer(QStringLiteral("formulaire_restitution"), QStringLiteral("1,5")),
             QStringLiteral("Restitution effectuée"));
   const Rows r = vivantes();

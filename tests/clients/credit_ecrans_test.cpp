@@ -38,6 +38,7 @@
 #include "support/page_pdf.h"
 #include "support/serveur_essai_fixture.h"
 #include "support/spool_impression.h"
+#include "ui/erreur_champ.h"
 #include "ui/navigateur.h"
 #include "ui/partage.h"
 #include "ui/theme.h"
@@ -237,15 +238,23 @@ TEST_F(EcransCredit, SaisieFiltreEtConversion) {
   QDialog* d = feuille(e);
   auto* montant = d->findChild<QLineEdit*>("montantRecu");
   EXPECT_EQ(montant->text(), "7500.00");
-  struct Cas {
-    const char* frappe;
-    const char* texte;
-  };
-  for (const Cas& c : {Cas{"12,345", "12,34"}, Cas{"1.2.3", "1.23"}, Cas{"7a5", "75"}, Cas{",5", ",5"}}) {
-    montant->clear();
-    QTest::keyClicks(montant, c.frappe);
-    EXPECT_EQ(montant->text(), c.texte) << c.frappe;
+  // What is typed stays as typed and is refused by name: a letter is never dropped to leave the
+  // pre-filled debt, which would then be recorded in full.
+  for (const auto& [frappe, refus] : {std::pair{"abc", "Montant reçu : « 7500.00abc » n'est pas un nombre."},
+                                      std::pair{"", "Montant reçu : montant requis."},
+                                      std::pair{"-5", "Montant reçu : un montant ne peut pas être négatif."},
+                                      std::pair{"12,345", "Montant reçu : deux décimales au plus."},
+                                      std::pair{"7a5", "Montant reçu : « 7a5 » n'est pas un nombre."}}) {
+    if (std::string(frappe) != "abc") montant->clear();
+    montant->end(false);
+    QTest::keyClicks(montant, frappe);
+    d->findChild<QPushButton*>("confirmerEncaissement")->click();
+    pomper(20);
+    EXPECT_TRUE(d->isVisible()) << frappe;
+    ASSERT_NE(erreurChamp::etiquette(montant), nullptr) << frappe;
+    EXPECT_EQ(erreurChamp::etiquette(montant)->text(), QString::fromUtf8(refus));
   }
+  EXPECT_DOUBLE_EQ(payeCE(), 0);
   auto* note = d->findChild<QLabel*>("noteConversion");
   auto* devise = d->findChild<QComboBox*>("deviseRecue");
   QStringList devises;

@@ -91,3 +91,67 @@ TEST(LecteurNombre, ValeursStockeesOuRecues) {
   }
   EXPECT_THROW(lecteurNombre::exiger(QVariant(QVariantMap{{"a", 1}}), "solde"), ErreurMeruva);
 }
+
+// A typed amount is the number it says or a refusal naming the field and the reason; nothing is
+// ever dropped to leave a smaller number.
+TEST(LecteurNombre, MontantTapeLuOuRefuseAvecSaRaison) {
+  using R = lecteurNombre::ReglesMontant;
+  R signe;
+  signe.signe = true;
+  R optionnel;
+  optionnel.videVautZero = true;
+  R taux;
+  taux.decimales = 6;
+  R plafond;
+  plafond.maximum = 1000;
+  struct Cas {
+    const char* texte;
+    R regles;
+    std::optional<double> attendu;
+    const char* refus;
+  };
+  const Cas cas[] = {
+      {"5 000 000", {}, 5000000.0, ""},
+      {"1\u00a0500,5", {}, 1500.5, ""},
+      {"13000.00", {}, 13000.0, ""},
+      {"0,01", {}, 0.01, ""},
+      {"0", {}, 0.0, ""},
+      {"1000000000000", {}, 1e12, ""},
+      {"-5000", {}, std::nullopt, "Prix de vente : un montant ne peut pas être négatif."},
+      {"-5000", signe, -5000.0, ""},
+      {"-1 000 000 000 001", signe, std::nullopt, "Prix de vente : le montant est trop élevé."},
+      {"1 000 000 000 001", {}, std::nullopt, "Prix de vente : le montant est trop élevé."},
+      {"1001", plafond, std::nullopt, "Prix de vente : le montant est trop élevé."},
+      {"0,001", {}, std::nullopt, "Prix de vente : deux décimales au plus."},
+      {"1,500", {}, std::nullopt, "Prix de vente : deux décimales au plus."},
+      {"2850,125", taux, 2850.125, ""},
+      {"2850,1234567", taux, std::nullopt, "Prix de vente : 6 décimales au plus."},
+      {"", {}, std::nullopt, "Prix de vente : montant requis."},
+      {"  ", optionnel, 0.0, ""},
+      {"abc", optionnel, std::nullopt, "Prix de vente : « abc » n'est pas un nombre."},
+      {"1 5OO", {}, std::nullopt, "Prix de vente : « 1 5OO » n'est pas un nombre."},
+      {"13000.00abc", {}, std::nullopt, "Prix de vente : « 13000.00abc » n'est pas un nombre."},
+      {"25 $", {}, std::nullopt, "Prix de vente : « 25 $ » n'est pas un nombre."},
+  };
+  for (const auto& c : cas) {
+    SCOPED_TRACE(c.texte);
+    const auto m =
+        lecteurNombre::montant(QString::fromUtf8(c.texte), QStringLiteral("Prix de vente"), c.regles);
+    ASSERT_EQ(m.valeur.has_value(), c.attendu.has_value()) << m.refus.toStdString();
+    if (m) {
+      EXPECT_DOUBLE_EQ(*m, *c.attendu);
+    }
+    EXPECT_EQ(m.refus, QString::fromUtf8(c.refus));
+  }
+
+  // Without a field name the reason stands alone as a sentence; a service gets it thrown.
+  EXPECT_EQ(lecteurNombre::montant("-1", QString()).refus,
+            QStringLiteral("Un montant ne peut pas être négatif."));
+  EXPECT_EQ(lecteurNombre::exigerMontant("1 500", QStringLiteral("Prix")), 1500.0);
+  try {
+    lecteurNombre::exigerMontant("-25000", QStringLiteral("Prix du billet"));
+    ADD_FAILURE() << "no refusal";
+  } catch (const ErreurMeruva& e) {
+    EXPECT_EQ(e.message(), QStringLiteral("Prix du billet : un montant ne peut pas être négatif."));
+  }
+}

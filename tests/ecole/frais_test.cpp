@@ -78,9 +78,10 @@ TEST_F(FraisEcole, ClassesConcerneesDansLOrdre) {
       [d] { return d->findChild<QLineEdit*>("porteeClasses")->text() == "2 classe(s) sélectionnée(s)"; }));
   d->findChild<QLineEdit*>("nom")->setText("Sport");
   d->findChild<QLineEdit*>("code")->setText("SP");
+  d->findChild<QLineEdit*>("montant")->setText("2 500,50");
   enregistrer(d);
   EXPECT_EQ(frais("SP").value("portee_classes"), "C3,C2");
-  EXPECT_EQ(frais("SP").value("montant").toDouble(), 0);
+  EXPECT_EQ(frais("SP").value("montant").toDouble(), 2500.5);
 }
 
 TEST_F(FraisEcole, PorteeRelueSansMorceauxVidesEtSansClasse) {
@@ -109,21 +110,9 @@ TEST_F(FraisEcole, PorteeRelueSansMorceauxVidesEtSansClasse) {
   EXPECT_EQ(frais("TN").value("devise"), "USD");
 }
 
-// The amount as people type it; a blank name is refused before anything is saved.
+// The amount as people type it, refused with its reason when it is no fee (nothing saved); a
+// blank name is refused before anything is saved.
 TEST_F(FraisEcole, MontantNomEtDerniereDevise) {
-  struct Cas {
-    QString saisi;
-    std::optional<double> lu;
-  };
-  for (const Cas& c : std::vector<Cas>{{"1,5", 1.5},
-                                       {"15 000", 15000},
-                                       {"1500", 1500},
-                                       {"", 0},
-                                       {"  ", 0},
-                                       {"abc", std::nullopt},
-                                       {"12,5,0", std::nullopt}})
-    EXPECT_EQ(FraisScreen::lireMontant(c.saisi), c.lu) << c.saisi.toStdString();
-
   auto* e = ouvrir<FraisScreen>();
   QDialog* d = ajout(e);
   EXPECT_EQ(d->findChild<QComboBox*>("devise")->currentIndex(), -1);
@@ -133,11 +122,17 @@ TEST_F(FraisEcole, MontantNomEtDerniereDevise) {
   EXPECT_TRUE(d->findChild<QPushButton*>("principal")->isEnabled());
   d->findChild<QLineEdit*>("nom")->setText("Minerval");
   d->findChild<QLineEdit*>("code")->setText("MN");
-  d->findChild<QLineEdit*>("montant")->setText("abc");
-  d->findChild<QPushButton*>("principal")->click();
-  pomper(30);
-  EXPECT_TRUE(d->isVisible());
-  EXPECT_EQ(erreurChampTexte(d->findChild<QLineEdit*>("montant")), lecteurNombre::messageInvalide());
+  for (const auto& [saisi, refus] :
+       {std::pair{"abc", "Montant : « abc » n'est pas un nombre."},
+        std::pair{"-45,5", "Montant : un montant ne peut pas être négatif."},
+        std::pair{"", "Montant : montant requis."}, std::pair{"0,001", "Montant : deux décimales au plus."},
+        std::pair{"1 000 000 000 001", "Montant : le montant est trop élevé."}}) {
+    d->findChild<QLineEdit*>("montant")->setText(saisi);
+    d->findChild<QPushButton*>("principal")->click();
+    pomper(30);
+    EXPECT_TRUE(d->isVisible()) << saisi;
+    EXPECT_EQ(erreurChampTexte(d->findChild<QLineEdit*>("montant")), refus) << saisi;
+  }
   EXPECT_TRUE(frais("MN").isEmpty());
   d->findChild<QLineEdit*>("montant")->setText("1,5");
   d->findChild<QComboBox*>("devise")->setCurrentText("FC");

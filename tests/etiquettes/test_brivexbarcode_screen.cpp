@@ -25,6 +25,7 @@
 #include "support/spool_impression.h"
 #include "tableur/export_excel_service.h"
 #include "ui/avis.h"
+#include "ui/erreur_champ.h"
 #include "ui/theme.h"
 
 namespace {
@@ -82,6 +83,8 @@ TEST_F(EcranBrivex, PriceTextOfTheLabel) {
     const char* attendu;
   } cas[] = {{"12,5", "12.5 USD"},
              {"1234.5", "1 234.5 USD"},
+             {"1 500", "1 500 USD"},  // kept so by an earlier version
+             {"1 5OO", ""},
              {"1234567", "1 234 567 USD"},
              {"0.125", "0.13 USD"},
              {"0", ""},
@@ -128,6 +131,30 @@ TEST_F(EcranBrivex, FormAddsCardsAndOffersTheLabel) {
   EXPECT_EQ(c.value(QStringLiteral("code")).toString(), QStringLiteral("ABCDEFGHIJKLM"));
   EXPECT_EQ(c.value(QStringLiteral("type_code")).toString(), QStringLiteral("qr"));
 
+  // A price typed with its groups is the label's price; one that is no number is refused by name.
+  for (const auto& [saisi, refus] : {std::pair{"1 5OO", "Prix : « 1 5OO » n'est pas un nombre."},
+                                     std::pair{"-5", "Prix : un montant ne peut pas être négatif."}}) {
+    ajouter(QStringLiteral("Sucre"), QString::fromUtf8(saisi), {});
+    QDialog* f = dialogueBrxS("formulaireBrx");
+    ASSERT_TRUE(f) << saisi;
+    ASSERT_TRUE(erreurChamp::etiquette(trouver<QLineEdit>("prix", f))) << saisi;
+    EXPECT_EQ(erreurChamp::etiquette(trouver<QLineEdit>("prix", f))->text(), QString::fromUtf8(refus));
+    f->reject();
+    ASSERT_TRUE(attendreQue([] { return !dialogueBrxS("formulaireBrx"); }));
+  }
+  EXPECT_EQ(e.cartes().size(), 1);
+  ajouter(QStringLiteral("Sucre"), QStringLiteral("1 500"), {});
+  ASSERT_TRUE(attendreQue([] { return dialogueBrxS("imprimerEtiquette"); }));
+  trouver<QPushButton>("non", dialogueBrxS("imprimerEtiquette"))->click();
+  ASSERT_TRUE(attendreQue([] { return !dialogueBrxS("imprimerEtiquette"); }));
+  ASSERT_EQ(e.cartes().size(), 2);
+  for (const Row& r : e.cartes())
+    if (r.value(QStringLiteral("nom")) == QStringLiteral("Sucre")) {
+      EXPECT_EQ(r.value(QStringLiteral("prix")).toString(), QStringLiteral("1500"));
+      EXPECT_EQ(BrivexBareCodeScreen::textePrix(r.value(QStringLiteral("prix")).toString(), "FC"),
+                "1 500 FC");
+    }
+
   ajouter(QStringLiteral("Riz"), QStringLiteral("1234.5"), {});
   ASSERT_TRUE(attendreQue([] { return dialogueBrxS("imprimerEtiquette"); }));
   trouver<QPushButton>("oui", dialogueBrxS("imprimerEtiquette"))->click();
@@ -152,7 +179,7 @@ TEST_F(EcranBrivex, FormAddsCardsAndOffersTheLabel) {
   trouver<QLineEdit>("recherche")->setText(QStringLiteral("introuvable"));
   EXPECT_EQ(trouver<QLabel>("videTitre")->text(), QStringLiteral("Aucun résultat pour cette recherche"));
   trouver<QLineEdit>("recherche")->clear();
-  EXPECT_EQ(e.cartes().size(), 2);
+  EXPECT_EQ(e.cartes().size(), 3);
 }
 
 TEST_F(EcranBrivex, FailedFirstLoadEndsWithAnEmptyListAndTheErrorInRed) {

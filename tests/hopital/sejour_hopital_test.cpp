@@ -345,12 +345,15 @@ TEST_F(SejourHopitalTest, PaiementDuSejour) {
   EXPECT_DOUBLE_EQ(essaiHopital::ligne("patients", "iu = 'P1'", {}).value("total_paye_hospit").toDouble(),
                    42.5);
 
-  for (const char* t : {"", "0", "-5", "0,001"})
-    EXPECT_EQ(essaiHopital::refus([&] { sejourHopital::lireMontantPaiement(t); }),
-              "Veuillez remplir tous les champs.")
-        << t;
-  EXPECT_EQ(essaiHopital::refus([] { sejourHopital::lireMontantPaiement("12;5"); }),
-            lecteurNombre::messageInvalide());
+  for (const auto& [t, refus] :
+       {std::pair{"", "Montant : montant requis."},
+        std::pair{"0", "Montant : le montant doit dépasser zéro."},
+        std::pair{"-5000", "Montant : un montant ne peut pas être négatif."},
+        std::pair{"0,001", "Montant : deux décimales au plus."},
+        std::pair{"1,000,000,000,001", "Montant : « 1,000,000,000,001 » n'est pas un nombre."},
+        std::pair{"1 000 000 000 001", "Montant : le montant est trop élevé."},
+        std::pair{"12;5", "Montant : « 12;5 » n'est pas un nombre."}})
+    EXPECT_EQ(essaiHopital::refus([&] { sejourHopital::lireMontantPaiement(t); }), refus) << t;
 
   LitSejour absent = lit();
   absent.idPatient = "P404";

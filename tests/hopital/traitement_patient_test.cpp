@@ -33,6 +33,7 @@
 #include "support/serveur_essai_fixture.h"
 #include "support/spool_impression.h"
 #include "ui/avis.h"
+#include "ui/erreur_champ.h"
 #include "ui/lecteur_son.h"
 #include "ui/navigateur.h"
 #include "ui/theme.h"
@@ -325,13 +326,19 @@ TEST_F(TraitementPatientTest, PaiementEtFactureImprimee) {
   EXPECT_EQ(d->findChild<QLabel*>("solde")->text(), "Solde : 150,00 USD");
   EXPECT_EQ(champTPT(d, "montant"), "150.0");
   essaiHopital::capturer(d, "payer_frais");
-  for (const auto& [texte, message] : {std::pair{QString(""), QString("Veuillez remplir tous les champs.")},
-                                       std::pair{QString("0"), QString("Veuillez remplir tous les champs.")},
-                                       std::pair{QString("douze"), lecteurNombre::messageInvalide()}}) {
+  for (const auto& [texte, message] : {std::pair{"", "Montant : montant requis."},
+                                       std::pair{"0", "Montant : le montant doit dépasser zéro."},
+                                       std::pair{"-5000", "Montant : un montant ne peut pas être négatif."},
+                                       std::pair{"1000000000001", "Montant : le montant est trop élevé."},
+                                       std::pair{"0,001", "Montant : deux décimales au plus."},
+                                       std::pair{"douze", "Montant : « douze » n'est pas un nombre."}}) {
     saisirTPT(d, "montant", texte);
     cliquerTPT(d, "valider");
-    EXPECT_EQ(Avis::dernier(), message) << texte.toStdString();
+    EXPECT_EQ(Avis::dernier(), message) << texte;
+    EXPECT_EQ(erreurChamp::etiquette(d->findChild<QLineEdit*>("montant"))->text(), message) << texte;
+    EXPECT_TRUE(d->isVisible());
   }
+  EXPECT_EQ(_spool->dialogues.size(), 0u);
   saisirTPT(d, "montant", "50,5");
   cliquerTPT(d, "valider");
   ASSERT_TRUE(attendreQue([this] { return _spool->dialogues.size() == 1; }));

@@ -2,10 +2,10 @@
 #include <QJsonArray>
 #include <QRadioButton>
 #include <QTableWidget>
-#include <QThread>
 #include <QTimeEdit>
 #include <atomic>
 
+#include "core/serveur_client_suivi.h"
 #include "core/taches.h"
 #include "hotel_fixture.h"
 #include "secteurs/hotel/hotel_chambres_screen.h"
@@ -172,6 +172,11 @@ TEST_F(HotelEcrans, HeureDeCoupure) {
   const QString iu = e->config().value("iu").toString();
   EXPECT_TRUE(iu.startsWith("HCFG"));
   EXPECT_EQ(valeur("SELECT heure_cutoff || '/' || nuitee_type FROM hotel_config").toString(), "07:05/24h");
+  // The one currency list of every form, EURO included.
+  QStringList devises;
+  for (int i = 0; i < enfant<QComboBox>(e, "choixDevise")->count(); ++i)
+    devises << enfant<QComboBox>(e, "choixDevise")->itemText(i);
+  EXPECT_EQ(devises, (QStringList{"FC", "USD", "EURO", "FCFA"}));
   enfant<QComboBox>(e, "choixDevise")->setCurrentText("USD");
   Q_EMIT enfant<QComboBox>(e, "choixDevise")->activated(1);
   cliquer(e, "boutonEnregistrerConfig");
@@ -189,11 +194,17 @@ TEST_F(HotelEcrans, FeuilleDeTarif) {
   enfant<QComboBox>(e, "choixDevise")->setCurrentIndex(1);
   Q_EMIT enfant<QComboBox>(e, "choixDevise")->activated(1);
 
+  // A rate's price is required and is a price: refused with its reason, nothing saved.
   const struct {
     const char* prix;
-    bool accepte;
+    const char* refus;
     double enregistre;
-  } cas[] = {{"abc", false, 0}, {"12,5", true, 12.5}, {"", true, 0}};
+  } cas[] = {{"abc", "Prix : « abc » n'est pas un nombre.", 0},
+             {"-60", "Prix : un montant ne peut pas être négatif.", 0},
+             {"0,001", "Prix : deux décimales au plus.", 0},
+             {"12,5", nullptr, 12.5},
+             {"", "Prix : montant requis.", 0},
+             {"1 500", nullptr, 1500}};
   int n = 0;
   for (const auto& c : cas) {
     cliquer(e, "boutonTarif");
@@ -209,9 +220,10 @@ TEST_F(HotelEcrans, FeuilleDeTarif) {
     if (n == 1) capturer("config_feuille_tarif", f);
     cliquer(f, "boutonEnregistrer");
     pomper(20);
-    EXPECT_EQ(f->isVisible(), !c.accepte) << c.prix;
-    if (!c.accepte) {
-      EXPECT_TRUE(erreurChamp::etiquette(enfant(f, "champPrix"))) << c.prix;
+    EXPECT_EQ(f->isVisible(), c.refus != nullptr) << c.prix;
+    if (c.refus) {
+      ASSERT_TRUE(erreurChamp::etiquette(enfant(f, "champPrix"))) << c.prix;
+      EXPECT_EQ(erreurChamp::etiquette(enfant(f, "champPrix"))->text(), QString::fromUtf8(c.refus));
       f->reject();
       pomper(20);
       continue;
@@ -261,19 +273,30 @@ TEST_F(HotelEcrans, EnregistrementRefuseMontreLErreurEtRecharge) {
 // A slow first answer that lands after a newer one is dropped.
 TEST_F(HotelEcrans, SeuleLaReponseALaDerniereDemandeCompte) {
   enLigne(true);
-  auto premiere = std::make_shared<std::atomic<int>>(0);
+  // The first answer is held until the newer one has been shown.
+  struct Porte {
+    ServeurEssai* serveur;
+    std::atomic<bool> ouverte{false};
+    std::atomic<int> vues{0};
+  };
+  const auto premiere = std::make_shared<Porte>();
+  premiere->serveur = &serveurEssai();
   serveurEssai().setIntercepteur([premiere](const RequeteHttp& q) -> std::optional<ReponseHttp> {
-    if (q.valeur("action") != "get_chambres" || premiere->fetch_add(1) > 0) return std::nullopt;
-    QThread::msleep(700);
+    if (q.valeur("action") != "get_chambres" || premiere->vues.fetch_add(1) > 0) return std::nullopt;
+    while (!premiere->ouverte && premiere->serveur->http().patienter(5)) {
+    }
     return ReponseHttp::json(QJsonObject{
         {"status", "success"}, {"data", QJsonArray{QJsonObject{{"iu", "V"}, {"numero", "ancienne"}}}}});
   });
   auto* e = montrer(new HotelChambresScreen);
-  ASSERT_TRUE(attendreQue([&] { return premiere->load() == 1; }));
+  ASSERT_TRUE(attendreQue([&] { return premiere->vues == 1; }));
   deposer("hotel_chambres", {{{"iu", "N"}, {"numero", "neuve"}}});
   lancerTache(e->_load(), QStringLiteral("essai"));
   ASSERT_TRUE(attendreQue([&] { return !e->enChargement(); }));
-  pomper(1200);
+  EXPECT_EQ(serveurClientSuivi::requetesEnCours(), 1);  // the first still waits
+  premiere->ouverte = true;
+  ASSERT_TRUE(attendreQue([] { return serveurClientSuivi::requetesEnCours() == 0; }));
+  epuiserEvenements();
   ASSERT_EQ(e->chambres().size(), 1);
   EXPECT_EQ(e->chambres().first().value("numero"), "neuve");
 }

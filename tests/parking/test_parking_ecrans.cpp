@@ -129,7 +129,7 @@ TEST_F(ParkingEcrans, TarifsSaisieVirguleRefusEtValeursParDefaut) {
   };
   for (const Refus& r :
        {Refus{"champPrix", "5OO", "Prix : « 5OO » n'est pas un nombre."},
-        Refus{"champPrix", "-5", "Prix : montant hors limites."},
+        Refus{"champPrix", "-5", "Prix : un montant ne peut pas être négatif."},
         Refus{"champTranche", "une heure", "Tranche : saisissez un nombre entier de minutes."},
         Refus{"champPenalite", "cinq mille",
               "Pénalité perte de ticket : « cinq mille » n'est pas un nombre."}}) {

@@ -111,7 +111,41 @@ TEST_F(AjoutProduit, EnregistrementLocalEtSesRefus) {
   champ(*e, "champTva")->setText(QStringLiteral("seize"));
   enregistrerBouton->click();
   EXPECT_EQ(erreurChamp::etiquette(champ(*e, "champTva"))->text(), QStringLiteral("Nombre invalide"));
+  // The message is read, under its field: inside its block, not floated and clipped by it.
+  const auto luSousLeChamp = [&](const char* nom) {
+    pomper(20);
+    QLabel* l = erreurChamp::etiquette(champ(*e, nom));
+    ASSERT_NE(l, nullptr) << nom;
+    EXPECT_TRUE(l->isVisible()) << nom;
+    EXPECT_TRUE(l->parentWidget()->rect().contains(l->geometry())) << nom;
+    EXPECT_GE(l->geometry().top(),
+              champ(*e, nom)->mapTo(l->parentWidget(), QPoint(0, 0)).y() + champ(*e, nom)->height())
+        << nom;
+  };
+  luSousLeChamp("champTva");
+  champ(*e, "champNom")->clear();
+  enregistrerBouton->click();
+  luSousLeChamp("champNom");
+  remplir(*e, QStringLiteral("Eau 50 cl"), QStringLiteral("24"), QStringLiteral("111"));
+  // A price is refused with its reason; nothing is saved.
+  for (const auto& [saisi, refus] :
+       {std::pair{"-5000", "Prix de vente : un montant ne peut pas être négatif."},
+        std::pair{"0,001", "Prix de vente : deux décimales au plus."},
+        std::pair{"5 OOO", "Prix de vente : « 5 OOO » n'est pas un nombre."}}) {
+    champ(*e, "champPrixVente")->setText(QString::fromUtf8(saisi));
+    champ(*e, "champTva")->setText(QStringLiteral("16"));
+    enregistrerBouton->click();
+    pomper(20);
+    ASSERT_NE(erreurChamp::etiquette(champ(*e, "champPrixVente")), nullptr) << saisi;
+    EXPECT_EQ(erreurChamp::etiquette(champ(*e, "champPrixVente"))->text(), QString::fromUtf8(refus));
+  }
+  EXPECT_EQ(nombre(QStringLiteral("SELECT COUNT(*) AS n FROM produits")), 0);
+  champ(*e, "champPrixVente")->setText(QStringLiteral("3"));
   champ(*e, "champTva")->setText(QStringLiteral("16"));
+  // What a product carries beyond its name must not follow the next one.
+  champ(*e, "champStockMinimum")->setText(QStringLiteral("5"));
+  champ(*e, "champRemise")->setText(QStringLiteral("10"));
+  champ(*e, "champDateExpiration")->setText(QStringLiteral("2027-06-30"));
 
   // Two quick presses run one save.
   QSignalSpy fin(e.get(), &AjouterProduitScreen::enregistrementTermine);
@@ -128,10 +162,13 @@ TEST_F(AjoutProduit, EnregistrementLocalEtSesRefus) {
   EXPECT_EQ(p.value(QStringLiteral("nature")), QStringLiteral("Produit"));
   EXPECT_EQ(p.value(QStringLiteral("devise")), QStringLiteral("FC"));
   EXPECT_EQ(nombre(QStringLiteral("SELECT COUNT(*) AS n FROM entre_sorties WHERE barcode = '111'")), 1);
-  // The form is partly emptied; the code stays, so the next product is refused.
-  EXPECT_TRUE(champ(*e, "champNom")->text().isEmpty());
-  EXPECT_TRUE(champ(*e, "champPrixGros")->text().isEmpty());
-  EXPECT_EQ(champ(*e, "champCodeBarres")->text(), QStringLiteral("111"));
+  // The form is emptied, every field: the next product inherits no code, tax, date or discount.
+  for (QLineEdit* c : e->findChildren<QLineEdit*>()) {
+    if (c->objectName().startsWith(QLatin1String("champ"))) {
+      EXPECT_TRUE(c->text().isEmpty()) << c->objectName().toStdString();
+    }
+  }
+  EXPECT_FALSE(e->saisieEnCours());
   remplir(*e, QStringLiteral("Eau 1 l"), QStringLiteral("2"), QStringLiteral("111"));
   enregistrer(*e);
   EXPECT_EQ(Avis::dernier(), QStringLiteral("Erreur: Exception: Code-barres déjà utilisé"));
@@ -508,6 +545,43 @@ TEST_F(AjoutProduit, LeScannerRemplitLeCodeEtBipe) {
   EXPECT_EQ(champ(*e, "champCodeBarres")->text(), QStringLiteral("6001234567892"));
   EXPECT_EQ(sons, QStringList{sons::kBip});
   Pages::retirer(QStringLiteral("ScannerScreen"));
+}
+
+// Escape leaves an untouched form at once; with something typed it asks first, and "Rester" keeps
+// it all. The calendar's Escape writes no date.
+TEST_F(AjoutProduit, EchapDemandeAvantDePerdreLaSaisie) {
+  Pages::enregistrer(QStringLiteral("ProduitsScreen"), [](const QVariantMap&) { return new QWidget; });
+  Navigateur nav;
+  nav.resize(760, 900);
+  nav.show();
+  auto* e = new AjouterProduitScreen;
+  nav.replaceAll(e);
+  ASSERT_TRUE(attendreQue([&] { return e->pret(); }, 20000));
+  QPointer<AjouterProduitScreen> garde(e);
+
+  e->findChild<QToolButton*>(QStringLiteral("choisirDate"))->click();
+  QDialog* date = nullptr;
+  ASSERT_TRUE(attendreQue([&] { return (date = dialogueVisible("dialogueDate")) != nullptr; }));
+  QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : date, Qt::Key_Escape);
+  ASSERT_TRUE(attendreQue([] { return dialogueVisible("dialogueDate") == nullptr; }));
+  EXPECT_TRUE(champ(*e, "champDateExpiration")->text().isEmpty());
+  EXPECT_FALSE(e->saisieEnCours());
+
+  champ(*e, "champNom")->setFocus();
+  QTest::keyClicks(champ(*e, "champNom"), QStringLiteral("Savon"));
+  QTest::keyClick(champ(*e, "champNom"), Qt::Key_Escape);
+  QDialog* question = nullptr;
+  ASSERT_TRUE(attendreQue([&] { return (question = dialogueVisible("questionQuitterProduit")) != nullptr; }));
+  question->findChild<QPushButton*>(QStringLiteral("non"))->click();
+  pomper(30);
+  ASSERT_FALSE(garde.isNull());
+  EXPECT_EQ(nav.courant(), e);
+  EXPECT_EQ(champ(*e, "champNom")->text(), QStringLiteral("Savon"));
+  QTest::keyClick(champ(*e, "champNom"), Qt::Key_Escape);
+  ASSERT_TRUE(attendreQue([&] { return (question = dialogueVisible("questionQuitterProduit")) != nullptr; }));
+  question->findChild<QPushButton*>(QStringLiteral("oui"))->click();
+  ASSERT_TRUE(attendreQue([&] { return nav.courant() != e; }));
+  Pages::retirer(QStringLiteral("ProduitsScreen"));
 }
 
 }  // namespace

@@ -222,7 +222,7 @@ TEST_F(EcranRestaurant, ValiderLaVenteSesControles) {
   };
   const QString credit = "Vente à crédit : le nom du client est obligatoire.";
   for (const Cas& c : QList<Cas>{{"", "", "Veuillez renseigner le montant reçu!"},
-                                 {"99,995", "", ""},
+                                 {"100", "", ""},
                                  {"99.98", "", credit},
                                  {"99.98", "  ", credit},
                                  {"99.98", "Kabila", ""},
@@ -242,13 +242,19 @@ TEST_F(EcranRestaurant, ValiderLaVenteSesControles) {
       EXPECT_EQ(BarreMessage::dernier(), c.message);
     }
   }
-  // Text that is no number is refused under its field, not read as 0.
-  cloture.clear();
-  montant->setText("cent");
+  // Text that is no sum received is refused under its field with its reason, not read as 0.
   client->setText("Kabila");
-  QTest::mouseClick(valider, Qt::LeftButton);
-  EXPECT_EQ(cloture.size(), 0);
-  EXPECT_TRUE(montant->property("erreur").toBool());
+  for (const auto& [texte, refus] :
+       {std::pair{"abc", "Montant reçu : « abc » n'est pas un nombre."},
+        std::pair{"-5000", "Montant reçu : un montant ne peut pas être négatif."},
+        std::pair{"99,995", "Montant reçu : deux décimales au plus."}}) {
+    cloture.clear();
+    montant->setText(texte);
+    QTest::mouseClick(valider, Qt::LeftButton);
+    EXPECT_EQ(cloture.size(), 0) << texte;
+    ASSERT_NE(erreurChamp::etiquette(montant), nullptr) << texte;
+    EXPECT_EQ(erreurChamp::etiquette(montant)->text(), refus);
+  }
 }
 
 TEST_F(EcranRestaurant, RechercheDesTablesEtTuilesOccupees) {

@@ -121,7 +121,7 @@ TEST_F(AbonnesSalle, FormulaireInscriptionEtModificationGardeLesFrais) {
   for (const Refus& r :
        {Refus{"quarante mille", "", "Frais d'accès mensuel : « quarante mille » n'est pas un nombre."},
         Refus{"20 000,50", "abc", "Frais coaching mensuel : « abc » n'est pas un nombre."},
-        Refus{"-5", "", "Frais d'accès mensuel : montant hors limites."}}) {
+        Refus{"-5", "", "Frais d'accès mensuel : un montant ne peut pas être négatif."}}) {
     f->findChild<QLineEdit*>("montantAcces")->setText(QString::fromUtf8(r.acces));
     f->findChild<QLineEdit*>("montantCoaching")->setText(QString::fromUtf8(r.coaching));
     cliquer(f, "enregistrerAbonne");
@@ -172,6 +172,26 @@ TEST_F(AbonnesSalle, FormulaireInscriptionEtModificationGardeLesFrais) {
   cliquer(q, "oui");
   ASSERT_TRUE(attendreQue([] { return Avis::dernier() == "Abonné supprimé."; }));
   ASSERT_TRUE(attendreQue([e] { return e->abonnes().size() == 3; }));
+}
+
+// The same person twice would split payments and check-ins between two cards: refused whatever the
+// name's case or blanks; the member saved under its own name and phone passes.
+TEST_F(AbonnesSalle, UnAbonneEnDoubleEstRefuse) {
+  auto* e = ouvrir();
+  const auto enregistrer = [&](FeuilleSalle* f, const char* nom, const char* tel) {
+    f->findChild<QLineEdit*>("nom")->setText(QString::fromUtf8(nom));
+    f->findChild<QLineEdit*>("telephone")->setText(QString::fromUtf8(tel));
+    cliquer(f, "enregistrerAbonne");
+  };
+  enregistrer(e->_showAbonneForm(), "  ali  KASONGO ", "081 000 1111");
+  ASSERT_TRUE(attendreQue(
+      [] { return Avis::dernier() == "Erreur : Un abonné avec ce nom et ce téléphone existe déjà."; }));
+  EXPECT_EQ(DatabaseService::instance().rawQuery("SELECT id FROM abonnes_salle").size(), 3);
+  enregistrer(e->_showAbonneForm(ali), "Ali Kasongo", "0810001111");
+  ASSERT_TRUE(attendreQue([] { return Avis::dernier() == "Abonné modifié."; }));
+  enregistrer(e->_showAbonneForm(), "Ali Kasongo", "0990000000");
+  ASSERT_TRUE(attendreQue([] { return Avis::dernier() == "Abonné ajouté."; }));
+  EXPECT_EQ(DatabaseService::instance().rawQuery("SELECT id FROM abonnes_salle").size(), 4);
 }
 
 TEST_F(AbonnesSalle, HistoriqueReimpressionEtSuppressionParUnAdmin) {

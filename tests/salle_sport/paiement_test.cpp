@@ -93,7 +93,13 @@ TEST_F(PaiementSalleTest, FeuilleMontantsMoisEtApercu) {
   EXPECT_EQ(montant->text(), "0,00");
   cliquer(f, "encaisser");
   pomper(30);
-  EXPECT_EQ(Avis::dernier(), "Montant invalide.");
+  EXPECT_EQ(Avis::dernier(), "Montant : le montant doit dépasser zéro.");
+  EXPECT_TRUE(f->isVisible());
+  // Letters are named, not read as nothing.
+  montant->setText("15 OOO");
+  cliquer(f, "encaisser");
+  pomper(30);
+  EXPECT_EQ(Avis::dernier(), "Montant : « 15 OOO » n'est pas un nombre.");
   EXPECT_TRUE(f->isVisible());
   EXPECT_EQ(nombre("abonnements_salle"), 0);
   f->reject();

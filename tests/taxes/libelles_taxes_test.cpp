@@ -85,8 +85,8 @@ TEST_F(LibellesTaxes, MontantsDuFormulaireLusEnvoyesOuRefuses) {
                           {true, "5000", "5000.0", 5000},
                           {false, "abc", "Montant : « abc » n'est pas un nombre.", 0},
                           {true, "12a", "Montant : « 12a » n'est pas un nombre.", 0},
-                          {false, "-5000", "Montant : montant hors limites.", 0},
-                          {true, "99 999 999 999 999", "Montant : montant hors limites.", 0},
+                          {false, "-5000", "Montant : un montant ne peut pas être négatif.", 0},
+                          {true, "99 999 999 999 999", "Montant : le montant est trop élevé.", 0},
                           {false, "", "Montant invalide", 0}};
   for (const Cas& c : cas) {
     SCOPED_TRACE((c.saisi + (c.enLigne ? " en ligne" : " local")).toStdString());
@@ -148,6 +148,8 @@ TEST_F(LibellesTaxes, DevisesDuFormulaire) {
   d = formulaire(e, l);
   devise = d->findChild<QComboBox*>("devise");
   EXPECT_EQ(devise->currentText(), "XAF");
+  // Shown as it would be typed; saved below unchanged.
+  EXPECT_EQ(d->findChild<QLineEdit*>("montant")->text(), QString("5") + QChar(0x202F) + "000,00");
   EXPECT_EQ(d->findChild<QComboBox*>("service")->currentText(), "Voirie");
   capturer(e, "libelle_formulaire");
   d->findChild<QPushButton*>("enregistrer")->click();
@@ -178,8 +180,8 @@ TEST_F(LibellesTaxes, GrilleRechercheRolesEtSuppression) {
   EXPECT_EQ(e->colonnes(), 2);
   const auto montants = e->findChildren<QLabel*>("montantLibelle");
   ASSERT_EQ(montants.size(), 2);
-  EXPECT_EQ(montants[0]->text(), "0.00 FC");
-  EXPECT_EQ(montants[1]->text(), "5000.00 FC");
+  EXPECT_EQ(montants[0]->text(), "0,00 FC");
+  EXPECT_EQ(montants[1]->text(), QString("5") + QChar(0x202F) + "000,00 FC");
   capturer(e, "libelles");
   _nav->resize(1024, 700);
   ASSERT_TRUE(attendreQue([e] { return e->colonnes() == 3; }));
@@ -259,7 +261,7 @@ TEST_F(LibellesTaxes, PaiementDirectLocal) {
   auto* e = ouvrir();
   EXPECT_EQ(e->modes().first(), "Cash");
   QDialog* d = feuillePaiement(e);
-  EXPECT_EQ(d->findChild<QLabel*>("montantPaiement")->text(), "5000.00 FC");
+  EXPECT_EQ(d->findChild<QLabel*>("montantPaiement")->text(), QString("5") + QChar(0x202F) + "000,00 FC");
   EXPECT_EQ(d->findChild<QLabel*>("puceService")->text(), "Voirie");
   auto* champ = d->findChild<QLineEdit*>("contribuable");
   auto* liste = d->findChild<QListWidget*>("suggestionsContribuables");

@@ -61,9 +61,10 @@ TEST(ContratLocationRegles, DureesMontantsEtPenalite) {
   EXPECT_EQ(cl::finPrevue(debut, "HEURE", 5), debut.addSecs(5 * 3600));
   EXPECT_EQ(cl::quantite("2.5"), 1);
   EXPECT_EQ(cl::quantite("4"), 4);
-  EXPECT_EQ(cl::montantSaisi("25,5"), 25.5);
-  EXPECT_EQ(cl::montantSaisi(""), 0.0);
-  EXPECT_EQ(cl::montantSaisi("abc"), std::nullopt);
+  EXPECT_EQ(cl::montantSaisi("25,5").valeur, 25.5);
+  EXPECT_EQ(cl::montantSaisi("").valeur, 0.0);
+  EXPECT_EQ(cl::montantSaisi("abc", "Caution").refus, "Caution : « abc » n'est pas un nombre.");
+  EXPECT_EQ(cl::montantSaisi("-10", "Caution").refus, "Caution : un montant ne peut pas être négatif.");
   const Row item{{"prix_unitaire", 20.0}};
   cl::Montants m = cl::calculer(item, 3, 0, 25.5);
   EXPECT_EQ(m.totalPrevu, 60);
@@ -190,7 +191,7 @@ TEST_P(ContratsLocation, NouveauContratSansPaiement) {
   f->findChild<QLineEdit*>("payeMaintenant")->setText("abc");
   f->findChild<QPushButton*>("enregistrerContrat")->click();
   pomper(50);
-  EXPECT_EQ(message(f).texte, "Montant invalide");
+  EXPECT_EQ(message(f).texte, "Montant payé maintenant : « abc » n'est pas un nombre.");
   EXPECT_TRUE(contrats().isEmpty());
   f->findChild<QLineEdit*>("payeMaintenant")->clear();
   f->findChild<QPushButton*>("enregistrerContrat")->click();

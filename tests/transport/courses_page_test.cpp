@@ -192,13 +192,18 @@ TEST_P(CoursesTransport, SiegeVenduMontantInvalideEtNomVide) {
 
   QDialog* f = formulaire(e, "A1");
   ASSERT_TRUE(f);
-  for (const char* mauvais : {"", "abc"}) {
+  // A ticket's amount is a price: refused with its reason, nothing sold or printed.
+  for (const auto& [mauvais, refus] : {std::pair{"", "Montant : montant requis."},
+                                       std::pair{"abc", "Montant : « abc » n'est pas un nombre."},
+                                       std::pair{"-25000", "Montant : un montant ne peut pas être négatif."},
+                                       std::pair{"0,001", "Montant : deux décimales au plus."}}) {
     saisir(f, "montantPassager", mauvais);
     f->findChild<QPushButton*>("ajouterPassager")->click();
     pomper(50);
-    EXPECT_EQ(message(e).texte, "Montant invalide");
+    EXPECT_EQ(message(e).texte, refus) << mauvais;
     EXPECT_EQ(e->formulaire(), f);
   }
+  EXPECT_TRUE(stockees("passagers").isEmpty());
   // A ticket names its passenger.
   saisir(f, "nomPassager", "  ");
   saisir(f, "montantPassager", " 12,5 ");

@@ -141,7 +141,7 @@ TEST_P(EcransTransport, DestinationsSaisieRechercheModificationSuppression) {
   const QList<std::tuple<QString, QString, QString>> refus = {
       {"", "10", "Le libellé de la destination est requis"},
       {"Kinshasa", "", "Le montant est requis"},
-      {"Kinshasa", "abc", "Veuillez entrer un montant valide"},
+      {"Kinshasa", "abc", "Montant : « abc » n'est pas un nombre."},
   };
   for (const auto& [l, m, texte] : refus) {
     libelle->setText(l);
@@ -154,16 +154,23 @@ TEST_P(EcransTransport, DestinationsSaisieRechercheModificationSuppression) {
   }
   EXPECT_TRUE(stockees("destination_libelle").isEmpty());
   montant->setText("12,5");
+  auto* devise = e->findChild<QComboBox*>("devise");
+  EXPECT_EQ(devise->currentText(), "FC");
+  devise->setCurrentIndex(devise->findText("USD"));
   capturerET(e, "destinations_formulaire_" + mode());
   sauver(e);
   EXPECT_EQ(messageET(e).texte, "Destination ajoutée avec succès");
   EXPECT_EQ(messageET(e).couleur, et::couleur(et::Ton::Ajout));
   EXPECT_FALSE(e->formulaireOuvert());
-  for (const auto& [l, m, d] : {std::tuple{"Matadi", "150", 1}, {"Gare 1500", "8", 3}, {"   ", "15", 2}}) {
+  for (const auto& [l, m, d] :
+       {std::tuple{"Matadi", "150", ""}, {"Gare 1500", "8", "FCFA"}, {"   ", "15", "EURO"}}) {
     e->ouvrirFormulaire();
     libelle->setText(l);
     montant->setText(m);
-    e->findChild<QComboBox*>("devise")->setCurrentIndex(d);
+    // A new destination proposes the firm's currency, in the one list of currencies.
+    ASSERT_EQ(devise->currentText(), "FC");
+    ASSERT_EQ(devise->count(), 4);
+    if (*d) devise->setCurrentIndex(devise->findText(d));
     sauver(e);
   }
   ASSERT_EQ(e->affichees().size(), 4);
@@ -378,7 +385,7 @@ TEST_P(EcransTransport, SiegesEtatsOccupantEtRecherche) {
   EXPECT_EQ(etat->currentText(), "HORS SERVICE");
   EXPECT_EQ(etat->count(), 5);
   sauver(e);
-  EXPECT_EQ(messageET(e).texte, "Engin modifié avec succès");
+  EXPECT_EQ(messageET(e).texte, "Siège modifié avec succès");
   e->ouvrirFormulaire(trouver("A1"));
   capturerET(e, "sieges_formulaire_" + mode());
   sauver(e);
@@ -396,18 +403,25 @@ TEST_P(EcransTransport, SiegesEtatsOccupantEtRecherche) {
 
   e->ouvrirFormulaire();
   e->findChild<QPushButton*>("enregistrer")->click();
-  EXPECT_EQ(messageET(e).texte, "Le nom de l'engin est requis");
+  EXPECT_EQ(messageET(e).texte, "Le nom du siège est requis");
   EXPECT_EQ(e->findChild<QComboBox*>("etat")->currentText(), "Disponible");
+  // A name another seat holds, whatever its case or blanks, is refused; nothing is written.
+  for (const char* double_ : {"A1", " a1 ", "rocco"}) {
+    e->findChild<QLineEdit*>("nom")->setText(double_);
+    e->findChild<QPushButton*>("enregistrer")->click();
+    EXPECT_EQ(messageET(e).texte, "Un siège porte déjà ce nom.") << double_;
+  }
+  EXPECT_EQ(stockees("sieges_engins").size(), 5u);
   e->findChild<QLineEdit*>("nom")->setText("E5");
   sauver(e);
-  EXPECT_EQ(messageET(e).texte, "Engin ajouté avec succès");
+  EXPECT_EQ(messageET(e).texte, "Siège ajouté avec succès");
   EXPECT_EQ(e->affichees().size(), 6);
   if (!enLigne())
     DatabaseService::instance().execute("UPDATE sieges_engins SET etat_sync = 'ok' WHERE nom = 'D4'");
   lancerTache(e->supprimer(trouver("D4").value("id").toLongLong()), "test");
   repondreET("oui");
   ASSERT_TRUE(attendreQue([e] { return e->affichees().size() == 5; }));
-  EXPECT_EQ(messageET(e).texte, "Engin supprimé avec succès");
+  EXPECT_EQ(messageET(e).texte, "Siège supprimé avec succès");
   const Rows apres = stockees("sieges_engins");
   const Row d4 =
       *std::find_if(apres.begin(), apres.end(), [](const Row& r) { return r.value("nom") == "D4"; });
@@ -433,7 +447,8 @@ TEST_P(EcransTransport, ServicesCartesTableauPrixDeviseRetrait) {
   EXPECT_EQ(d->findChild<QLineEdit*>("devise")->text(), "FC");
   const QList<std::tuple<QString, QString, QString>> refus = {
       {"   ", "10", "Le libellé est obligatoire"},
-      {"Colis", "abc", "Montant invalide"},
+      {"Colis", "abc", "Prix : « abc » n'est pas un nombre."},
+      {"Colis", "-5", "Prix : un montant ne peut pas être négatif."},
   };
   for (const auto& [l, p, texte] : refus) {
     remplir(d, l, p, "");

@@ -40,7 +40,9 @@ TEST(PassagersRegles, RefusEtRecherche) {
       {{"", "", "", "Kananga", "", "10"}, "Le nom du passager est requis"},
       {{"Ilunga", "", "", "", "", "10"}, "La destination est requise"},
       {{"Ilunga", "", "", "Kananga", "", ""}, "Le montant est requis"},
-      {{"Ilunga", "", "", "Kananga", "", "abc"}, "Montant invalide"},
+      {{"Ilunga", "", "", "Kananga", "", "abc"}, "Montant : « abc » n'est pas un nombre."},
+      {{"Ilunga", "", "", "Kananga", "", "-25000"}, "Montant : un montant ne peut pas être négatif."},
+      {{"Ilunga", "", "", "Kananga", "", "0,001"}, "Montant : deux décimales au plus."},
       {{"   ", "", "", "Kananga", "", "12,5"}, ""},
   };
   for (const auto& [s, attendu] : cas)
@@ -110,6 +112,23 @@ class PassagersTransportEnLigne : public PassagersTransport {
  protected:
   bool enLigne() const override { return true; }
 };
+
+class PassagersTransportLocal : public PassagersTransport {
+ protected:
+  bool enLigne() const override { return false; }
+};
+
+// A period's passengers are found by their branch and date: without the index every passenger of
+// the branch's years was read, then sorted.
+TEST_F(PassagersTransportLocal, LaPeriodeSeLitParSonIndex) {
+  QString plan;
+  for (const Row& r : DatabaseService::instance().rawQuery(
+           "EXPLAIN QUERY PLAN SELECT * FROM passagers WHERE status = '0' AND idm = ? AND id_suc = ? AND "
+           "date_operation BETWEEN ? AND ? ORDER BY sys DESC",
+           {"M1", "S1", "2025-03-01", "2025-03-05"}))
+    plan += r.value("detail").toString() + '\n';
+  EXPECT_TRUE(plan.contains("USING INDEX idx_passagers_periode")) << plan.toStdString();
+}
 
 TEST_P(PassagersTransport, PeriodeDuJourPuisChoisie) {
   for (const auto& [nom, jour] : {std::pair{"Fevrier", "2025-02-28"},

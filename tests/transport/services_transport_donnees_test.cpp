@@ -20,8 +20,10 @@ class ServicesTransportDonneesTest : public DonneesTransportTest {
 
 TEST(ServicesTransportSaisie, PrixEtDevise) {
   const QList<std::pair<QString, std::optional<double>>> prix = {
-      {"12,5", 12.5}, {"", 0.0}, {"  ", 0.0}, {"abc", std::nullopt}, {"3", 3.0}};
-  for (const auto& [texte, attendu] : prix) EXPECT_EQ(sd::lirePrix(texte), attendu) << texte.toStdString();
+      {"12,5", 12.5}, {"", 0.0}, {"  ", 0.0}, {"abc", std::nullopt}, {"-5", std::nullopt}, {"1 500", 1500.0}};
+  for (const auto& [texte, attendu] : prix)
+    EXPECT_EQ(sd::lirePrix(texte).valeur, attendu) << texte.toStdString();
+  EXPECT_EQ(sd::lirePrix("-5").refus, "Prix : un montant ne peut pas être négatif.");
 }
 
 TEST_P(ServicesTransportDonneesTest, AjoutModificationRetrait) {

@@ -134,21 +134,27 @@ TEST_F(TresoPage, ApportLuAvecUneVirguleEtMontantsRefuses) {
   EXPECT_EQ(f->findChild<QLabel*>(QStringLiteral("aideSolde"))->text(),
             QStringLiteral("Solde actuel : 0 FC"));
   capturer(f, QStringLiteral("formulaire_apport"));
-  for (const char* refuse : {"1 000", "", "abc", "-5", "0"}) {
+  for (const auto& [refuse, raison] : {std::pair{"", "Montant : montant requis."},
+                                       std::pair{"abc", "Montant : « abc » n'est pas un nombre."},
+                                       std::pair{"-5", "Montant : un montant ne peut pas être négatif."},
+                                       std::pair{"0", "Montant : le montant doit dépasser zéro."},
+                                       std::pair{"0,001", "Montant : deux décimales au plus."}}) {
     SCOPED_TRACE(refuse);
     BarreMessage::montrer(page, QStringLiteral("-"));
     saisir(f, QStringLiteral("Montant"), QString::fromUtf8(refuse));
     cliquer(f, QStringLiteral("enregistrer"));
-    EXPECT_TRUE(attendreQue([] { return message() == QStringLiteral("Montant invalide"); }));
+    EXPECT_TRUE(attendreQue([r = QString::fromUtf8(raison)] { return message() == r; }))
+        << message().toStdString();
     EXPECT_TRUE(f->isVisible());
   }
   EXPECT_EQ(mouvements().size(), 0);
-  saisir(f, QStringLiteral("Montant"), QStringLiteral("12,50"));
+  // Groups of thousands read as on every other form.
+  saisir(f, QStringLiteral("Montant"), QStringLiteral("1 000,50"));
   saisir(f, QStringLiteral("Motif (facultatif)"), QStringLiteral("  Fonds de caisse "));
   cliquer(f, QStringLiteral("enregistrer"));
   EXPECT_TRUE(attendreQue([] { return message() == QStringLiteral("Apport enregistré"); }));
   ASSERT_EQ(mouvements().size(), 1);
-  EXPECT_EQ(mouvements().first().value(QStringLiteral("montant")).toDouble(), 12.5);
+  EXPECT_EQ(mouvements().first().value(QStringLiteral("montant")).toDouble(), 1000.5);
   EXPECT_EQ(mouvements().first().value(QStringLiteral("libelle")), QStringLiteral("Fonds de caisse"));
   EXPECT_EQ(mouvements().first().value(QStringLiteral("date_operation")), QStringLiteral("2024-03-20"));
   EXPECT_TRUE(attendreQue(

@@ -10,7 +10,6 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QStackedWidget>
@@ -57,11 +56,8 @@ QString devisesCSP(const QVariantMap& p) {
          p.value(QStringLiteral("restituer")).toString();
 }
 
-// Digits, one "." or "," and nothing else, as the rate and amount fields accept.
-void decimalCSP(QLineEdit* c) {
-  c->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-  c->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.,]*")), c));
-}
+// What is typed stays as typed: a letter is refused by name on saving, never dropped in silence.
+void decimalCSP(QLineEdit* c) { c->setInputMethodHints(Qt::ImhFormattedNumbersOnly); }
 
 QComboBox* choixCSP(QVBoxLayout* col, QWidget* parent, const char* nom, const QString& libelle,
                     const QList<std::pair<QString, QString>>& choix, const QString& valeur) {
@@ -697,12 +693,13 @@ void ChangeServicesPage::ouvrirOperation(const QVariantMap& paire) {
   connect(montant, &QLineEdit::textChanged, d, [this, d] { _calculer(d); });
   QPointer<QDialog> feuille(d);
   connect(valider, &QPushButton::clicked, this, [this, feuille, montant] {
-    const double x = ServicesChange::lireMontant(montant->text());
-    if (!(x > 0)) {
-      message(QStringLiteral("Saisissez un montant valide"), theme::kOrangeAvertissement);
+    const lecteurNombre::MontantSaisi x = ServicesChange::lireMontant(montant->text());
+    if (!x) {
+      message(x.refus, theme::kOrangeAvertissement);
+      erreurChamp::montrer(montant, x.refus);
       return;
     }
-    _ouvrirClient(feuille, x);
+    _ouvrirClient(feuille, *x);
   });
   _calculer(d);
   clavier::actionPrincipale(d, valider);
@@ -712,7 +709,8 @@ void ChangeServicesPage::ouvrirOperation(const QVariantMap& paire) {
 
 void ChangeServicesPage::_calculer(QDialog* feuille) {
   const double x =
-      ServicesChange::lireMontant(feuille->findChild<QLineEdit*>(QStringLiteral("montantRecu"))->text());
+      ServicesChange::lireMontant(feuille->findChild<QLineEdit*>(QStringLiteral("montantRecu"))->text())
+          .valeur.value_or(0);
   const bool calcul = x > 0 && !_paireChoisie.isEmpty();
   const double remis = calcul ? ServicesChange::montantRemis(_paireChoisie, x) : 0.0;
   const double gain = calcul ? ServicesChange::profit(_paireChoisie, x) : 0.0;

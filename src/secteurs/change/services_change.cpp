@@ -33,6 +33,14 @@ std::optional<double> saisieSCH(const QString& texte) {
   return lecteurNombre::lire(t);
 }
 
+// A rate is above zero and may carry more decimals than an amount ("0,000357" when dividing).
+lecteurNombre::ReglesMontant reglesTauxSCH() {
+  lecteurNombre::ReglesMontant r;
+  r.nonNul = true;
+  r.decimales = 8;
+  return r;
+}
+
 QString texteSCH(const QVariant& v) {
   if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float)
     return montants::formatSimple(v.toDouble());
@@ -140,10 +148,13 @@ QString ServicesChange::refusSaisie(const SaisiePaire& s) {
     return QStringLiteral("La devise de provenance et celle restituée doivent être différentes");
   if (s.operation.isEmpty()) return QStringLiteral("Choisissez l'opération (Multiplier ou Diviser)");
   if (s.typeTaux.isEmpty()) return QStringLiteral("Choisissez le type de taux (Achat ou Vente)");
-  const auto achat = saisieSCH(s.tauxAchat);
-  if (!achat || !(*achat > 0)) return QStringLiteral("Taux d'achat invalide");
-  const auto vente = saisieSCH(s.tauxVente);
-  if (!vente || !(*vente > 0)) return QStringLiteral("Taux de vente invalide");
+  if (const auto achat = lecteurNombre::montant(s.tauxAchat, QStringLiteral("Taux d'achat"), reglesTauxSCH());
+      !achat)
+    return achat.refus;
+  if (const auto vente =
+          lecteurNombre::montant(s.tauxVente, QStringLiteral("Taux de vente"), reglesTauxSCH());
+      !vente)
+    return vente.refus;
   return {};
 }
 
@@ -249,9 +260,10 @@ double ServicesChange::profit(const QVariantMap& paire, double recu) {
   return std::abs(recu * v - recu * a);
 }
 
-double ServicesChange::lireMontant(const QString& texte) {
-  const auto n = saisieSCH(texte);
-  return n ? *n : 0.0;
+lecteurNombre::MontantSaisi ServicesChange::lireMontant(const QString& texte) {
+  lecteurNombre::ReglesMontant r;
+  r.nonNul = true;
+  return lecteurNombre::montant(texte, QStringLiteral("Montant reçu"), r);
 }
 
 QCoro::Task<ServicesChange::Operation> ServicesChange::enregistrerOperation(QVariantMap paire, double recu,

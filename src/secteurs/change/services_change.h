@@ -5,6 +5,7 @@
 #include <QString>
 #include <QVariantMap>
 
+#include "core/lecteur_nombre.h"
 #include "core/serveur_client.h"
 
 class Executor;
@@ -51,8 +52,8 @@ class ServicesChange {
   static double tauxApplique(const QVariantMap& paire);
   static double montantRemis(const QVariantMap& paire, double recu);
   static double profit(const QVariantMap& paire, double recu);
-  // The typed amount, "," read as "."; 0 for text that is no number.
-  static double lireMontant(const QString& texte);
+  // The amount received as typed: above zero, or refused with its reason.
+  static lecteurNombre::MontantSaisi lireMontant(const QString& texte);
 
   struct Operation {
     QString refus;      // the capital or funds rule's text; nothing written

@@ -385,13 +385,10 @@ QString SoldeCaisseChange::nouvelIu() {
   return iu;
 }
 
-std::optional<double> SoldeCaisseChange::lireMontant(const QString& texte) {
-  QString t = texte.trimmed();
-  t.replace(QLatin1Char(','), QLatin1Char('.'));
-  bool ok = false;
-  const double d = t.toDouble(&ok);
-  if (!ok || !std::isfinite(d) || !(d > 0)) return std::nullopt;
-  return d;
+lecteurNombre::MontantSaisi SoldeCaisseChange::lireMontant(const QString& texte) {
+  lecteurNombre::ReglesMontant regles;
+  regles.nonNul = true;
+  return lecteurNombre::montant(texte, QStringLiteral("Montant"), regles);
 }
 
 void SoldeCaisseChange::insererPaire(Executor& ex, const ContexteSoldeCaisse& ctx, const PaireCaisse& p) {
@@ -686,10 +683,15 @@ QCoro::Task<DonneesRapportCaisse> SoldeCaisseChange::chargerRapport(ContexteSold
                         QStringLiteral(" AND date_operation < ? GROUP BY devise ORDER BY devise"),
                     args + QVariantList{debut}))
     poserOuvertureSCC(d, enTexte::champ(r, "devise"), toDouble(r.value(QStringLiteral("solde"))));
-  d.mouvements = db->rawQuery(QStringLiteral("SELECT * FROM caisse_change WHERE ") + base +
-                                  QStringLiteral(" AND date_operation >= ? AND date_operation <= ? "
-                                                 "ORDER BY date_operation, heure, id"),
-                              args + QVariantList{debut, fin});
+  // The report's columns only: a month holds tens of thousands of movements, each converted column
+  // by column.
+  d.mouvements = db->rawQuery(
+      QStringLiteral("SELECT iu, date_operation, heure, caissier_nom, libelle, type, devise, sens, montant "
+                     "FROM caisse_change WHERE ") +
+          base +
+          QStringLiteral(
+              " AND date_operation >= ? AND date_operation <= ? ORDER BY date_operation, heure, id"),
+      args + QVariantList{debut, fin});
   co_return d;
 }
 

@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "core/erreur.h"
+#include "core/lecteur_nombre.h"
 #include "core/types.h"
 #include "secteurs/change/niveaux_tresorerie_change.h"
 
@@ -108,8 +109,8 @@ class SoldeCaisseChange {
                                                      QString devise, QString idSuc, double montant);
   // The firm's users (email, nom, role, id_suc); empty on any failure.
   static QCoro::Task<Rows> chargerCaissiers(ContexteSoldeCaisse ctx);
-  // "1,5" reads 1.5; nothing above 0 gives none.
-  static std::optional<double> lireMontant(const QString& texte);
+  // A movement's amount as typed ("5 000 000", "1,5"): above zero, or refused with its reason.
+  static lecteurNombre::MontantSaisi lireMontant(const QString& texte);
 
   // Cash report of days "yyyy-MM-dd" (empty cashier or branch: all).
   static QCoro::Task<DonneesRapportCaisse> chargerRapport(ContexteSoldeCaisse ctx, QString caissier,

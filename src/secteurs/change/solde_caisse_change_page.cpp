@@ -996,7 +996,7 @@ QCoro::Task<> SoldeCaisseChangePage::_ouvrirFormulaire(QString quoi) {
     const auto montant =
         SoldeCaisseChange::lireMontant(d->findChild<QLineEdit*>(QStringLiteral("montant"))->text());
     if (!montant) {
-      message(QStringLiteral("Montant invalide"), theme::kOrangeAvertissement);
+      message(montant.refus, theme::kOrangeAvertissement);
       co_return false;
     }
     const QString devise = d->findChild<QComboBox*>(QStringLiteral("devise"))->currentText();

@@ -11,6 +11,7 @@
 
 #include "clients/feuilles_clients.h"
 #include "core/database_service.h"
+#include "core/devises_entreprise.h"
 #include "core/en_texte.h"
 #include "core/erreur.h"
 #include "core/lecteur_nombre.h"
@@ -66,11 +67,7 @@ FraisScreen::FraisScreen(QWidget* parent) : ListeEcoleScreen(parent) {
   lancerTache(modifierTableFrais(), kTacheFS);
 }
 
-const QStringList& FraisScreen::devises() {
-  static const QStringList d{QStringLiteral("USD"), QStringLiteral("FC"), QStringLiteral("EURO"),
-                             QStringLiteral("FCFA")};
-  return d;
-}
+const QStringList& FraisScreen::devises() { return devisesEntreprise::toutes(); }
 
 QCoro::Task<> FraisScreen::modifierTableFrais() {
   try {
@@ -124,17 +121,10 @@ QCoro::Task<> FraisScreen::updateFrais(qint64 id, QString nom, QString devise, Q
                             {QStringLiteral("portee_classes"), portee}});
 }
 
-std::optional<double> FraisScreen::lireMontant(const QString& texte) {
-  if (texte.trimmed().isEmpty()) return 0.0;
-  return lecteurNombre::lire(texte);
-}
-
 bool FraisScreen::montantLisible(QLineEdit* champ, double* montant) const {
-  const std::optional<double> m = lireMontant(champ->text());
-  if (!m) {
-    erreurChamp::montrer(champ, lecteurNombre::messageInvalide());
-    return false;
-  }
+  const std::optional<double> m =
+      erreurChamp::lireMontant(champ, QStringLiteral("Montant"), lecteurNombre::ReglesMontant{});
+  if (!m) return false;
   *montant = *m;
   return true;
 }

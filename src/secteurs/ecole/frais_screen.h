@@ -36,8 +36,6 @@ class FraisScreen : public ListeEcoleScreen {
   static QString texteCiblage(const QStringList& codes);
   // A stored class scope as the dialog's selection: pieces trimmed, empty ones dropped.
   static QStringList decouperPortee(const QString& portee);
-  // What the amount field holds: empty is 0, text that is no number gives nothing.
-  static std::optional<double> lireMontant(const QString& texte);
 
  protected:
   QList<CelluleEcole> cellules(const Row& ligne) const override;

@@ -334,11 +334,11 @@ void administrer(const SoinAdministre& soin, const QString& iuHospital, const QS
 }
 
 double lireMontantPaiement(const QString& texte) {
-  if (texte.trimmed().isEmpty()) throw RefusHopital(QStringLiteral("Veuillez remplir tous les champs."));
-  const std::optional<double> v = lecteurNombre::lire(texte);
-  if (!v) throw RefusHopital(lecteurNombre::messageInvalide());
-  if (montants::centimes(*v) <= 0) throw RefusHopital(QStringLiteral("Veuillez remplir tous les champs."));
-  return *v;
+  lecteurNombre::ReglesMontant regles;
+  regles.nonNul = true;
+  const lecteurNombre::MontantSaisi m = lecteurNombre::montant(texte, QStringLiteral("Montant"), regles);
+  if (!m) throw RefusHopital(m.refus);
+  return *m;
 }
 
 Row ligneVenteHospitalisation(const QString& produit, const QString& iuHospital, double montant,

@@ -563,7 +563,7 @@ QDialog* Traitementpatient::_openPayer() {
     try {
       m = sejourHopital::lireMontantPaiement(montant->text());
     } catch (const std::exception& e) {
-      if (texteErreur(e) == lecteurNombre::messageInvalide()) erreurChamp::montrer(montant, texteErreur(e));
+      erreurChamp::montrer(montant, texteErreur(e));
       dialogueHopital::signalerEchec(window(), e);
       return;
     }
@@ -638,6 +638,21 @@ QDialog* Traitementpatient::_openSortie() {
                                       {.hauteurMin = 280, .hauteurMax = 460});
   QWidget* p = corps->parentWidget();
   chiffresTPD(p, corps, _lit.nomPatient, c, "discret", true);
+  // The consultations still owed leave with the patient: the figure to collect is the whole of it.
+  if (const DuSortie du = sortieHopital::duSortie(_lit, horloge::maintenant());
+      montants::centimes(du.consultations) > 0) {
+    const QString devise = QLatin1Char(' ') + c.deviseFirme;
+    for (const auto& [texte, nom] :
+         {std::pair{
+              QStringLiteral("Consultations non soldées : ") + montants::formatFr(du.consultations) + devise,
+              "consultationsDues"},
+          std::pair{QStringLiteral("Reste à payer : ") + montants::formatFr(du.total) + devise,
+                    "resteSortie"}}) {
+      auto* e = libelle::enveloppe(texte, p, "erreur");
+      e->setObjectName(QString::fromLatin1(nom));
+      corps->addWidget(e);
+    }
+  }
   corps->addStretch(1);
   auto* valider = dialogueHopital::annulerEt(d, pied, QStringLiteral("Valider"), QStringLiteral("valider"));
   QPointer<QDialog> pd(d);

@@ -14,6 +14,7 @@
 #include <QTimeEdit>
 #include <QVBoxLayout>
 
+#include "core/devises_entreprise.h"
 #include "core/en_texte.h"
 #include "core/erreur.h"
 #include "core/lecteur_nombre.h"
@@ -34,14 +35,6 @@
 #include "ui/police.h"
 #include "ui/surface.h"
 #include "ui/voile.h"
-
-namespace {
-const QStringList& devisesHCS() {
-  static const QStringList d{QStringLiteral("FC"), QStringLiteral("USD"), QStringLiteral("FCFA")};
-  return d;
-}
-
-}  // namespace
 
 QTime HotelConfigScreen::heureInitiale(const QString& texte) {
   const QStringList p = texte.split(QLatin1Char(':'));
@@ -105,7 +98,7 @@ HotelConfigScreen::HotelConfigScreen(QWidget* parent) : QWidget(parent) {
   rangeeDevise->addWidget(libelle::enveloppe(QStringLiteral("Devise par défaut : "), contenu, nullptr));
   _choixDevise = new QComboBox(contenu);
   _choixDevise->setObjectName(QStringLiteral("choixDevise"));
-  _choixDevise->addItems(devisesHCS());
+  _choixDevise->addItems(devisesEntreprise::toutes());
   connect(_choixDevise, &QComboBox::activated, this, [this] { _devise = _choixDevise->currentText(); });
   rangeeDevise->addWidget(_choixDevise);
   rangeeDevise->addStretch();
@@ -168,7 +161,7 @@ void HotelConfigScreen::_montrer(Lecture l) {
   _config = std::move(l.config);
   _nuiteeType = enTexte::champOu(_config, "nuitee_type", QStringLiteral("24h"));
   _cutoff = enTexte::champOu(_config, "heure_cutoff", QStringLiteral("10:00"));
-  _devise = enTexte::champOu(_config, "devise_defaut", QStringLiteral("FC"));
+  _devise = enTexte::champOu(_config, "devise_defaut", devisesEntreprise::deFirme());
   _tarifs = std::move(l.tarifs);
   _loading = false;
   _afficher();
@@ -182,7 +175,8 @@ void HotelConfigScreen::_afficher() {
   _groupeNuitee->setExclusive(true);
   _zoneCoupure->setVisible(_nuiteeType == QLatin1String("cutoff"));
   _champCoupure->setText(_cutoff.isEmpty() ? QStringLiteral("10:00") : _cutoff);
-  _choixDevise->setCurrentText(devisesHCS().contains(_devise) ? _devise : QStringLiteral("FC"));
+  _choixDevise->setCurrentText(devisesEntreprise::toutes().contains(_devise) ? _devise
+                                                                             : devisesEntreprise::deFirme());
   _afficherTarifs();
 }
 
@@ -286,10 +280,11 @@ QCoro::Task<> HotelConfigScreen::_editerTarif(Row tarif) {
   prix->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
   auto* devise = new QComboBox(d);
   devise->setObjectName(QStringLiteral("choixDeviseTarif"));
-  devise->addItems(devisesHCS());
+  devise->addItems(devisesEntreprise::toutes());
   // The starting currency is what is saved unless another is picked, even when it is none of the three.
   auto deviseChoisie = std::make_shared<QString>(nouveau ? _devise : enTexte::champ(tarif, "devise"));
-  devise->setCurrentText(devisesHCS().contains(*deviseChoisie) ? *deviseChoisie : QStringLiteral("FC"));
+  devise->setCurrentText(devisesEntreprise::toutes().contains(*deviseChoisie) ? *deviseChoisie
+                                                                              : devisesEntreprise::deFirme());
   connect(devise, &QComboBox::activated, d,
           [devise, deviseChoisie] { *deviseChoisie = devise->currentText(); });
   rangee->addWidget(elementsHotel::avecLibelle(QStringLiteral("Prix *"), prix, d), 2);
@@ -304,14 +299,10 @@ QCoro::Task<> HotelConfigScreen::_editerTarif(Row tarif) {
   auto montant = std::make_shared<double>(0);
   connect(enregistrer, &QPushButton::clicked, d, [d, libelle, prix, montant] {
     if (libelle->text().trimmed().isEmpty()) return;
-    // An empty price is 0; text that is no number is refused, never saved as 0.
-    const QString t = prix->text().trimmed();
-    const auto lu = lecteurNombre::lire(t);
-    if (!t.isEmpty() && !lu) {
-      erreurChamp::montrer(prix, lecteurNombre::messageInvalide());
-      return;
-    }
-    *montant = lu.value_or(0);
+    // The price is required, as its label says; text that is no price is refused, never saved as 0.
+    const auto lu = erreurChamp::lireMontant(prix, QStringLiteral("Prix"), lecteurNombre::ReglesMontant{});
+    if (!lu) return;
+    *montant = *lu;
     d->accept();
   });
   clavier::actionPrincipale(d, enregistrer);

@@ -12,6 +12,7 @@
 
 #include "core/erreur.h"
 #include "core/horloge.h"
+#include "core/lecteur_nombre.h"
 #include "core/montants.h"
 #include "core/taches.h"
 #include "paiements/action_paiement_mobile.h"
@@ -248,11 +249,15 @@ FeuilleSalle* AbonnesSalleScreen::_showPaiement(const Row& abonne) {
 
 QCoro::Task<> AbonnesSalleScreen::encaisser(FeuillePaiementSalle* f, Row abonne) {
   QPointer<AbonnesSalleScreen> self(this);
-  const double montant = f->montant();
-  if (montants::centimes(montant) <= 0) {
-    Avis::attention(QStringLiteral("Montant invalide."), 3000, f);
+  lecteurNombre::ReglesMontant regles;
+  regles.nonNul = true;
+  const lecteurNombre::MontantSaisi lu =
+      lecteurNombre::montant(f->montantSaisi(), QStringLiteral("Montant"), regles);
+  if (!lu) {
+    Avis::attention(lu.refus, 3000, f);
     co_return;
   }
+  const double montant = *lu;
   const QString categorie = f->categorie();
   const PaiementSalle p =
       PaiementSalle::preparer(abonne, categorie, f->moment(), f->devise(), f->mode(),

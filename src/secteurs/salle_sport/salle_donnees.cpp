@@ -431,7 +431,30 @@ QCoro::Task<salleSport::Echeances> SalleDonnees::echeances() const {
   co_return echeancesLocales(*db, _c.idm, _c.idSuc);
 }
 
+bool SalleDonnees::enDouble(const Rows& abonnes, const FicheAbonneSalle& f, const QString& sauf) {
+  const auto telephone = [](QString t) { return t.remove(QLatin1Char(' ')); };
+  const QString nom = f.nom.simplified(), tel = telephone(f.telephone);
+  if (nom.isEmpty() || tel.isEmpty()) return false;
+  for (const Row& a : abonnes)
+    if (texte(a.value(QStringLiteral("iu"))) != sauf &&
+        texte(a.value(QStringLiteral("nom"))).simplified().compare(nom, Qt::CaseInsensitive) == 0 &&
+        telephone(texte(a.value(QStringLiteral("telephone")))) == tel)
+      return true;
+  return false;
+}
+
+namespace {
+// The same member twice would split their payments and check-ins between two cards.
+QCoro::Task<> refuserAbonneEnDoubleSD(const SalleDonnees& donnees, FicheAbonneSalle f, QString sauf) {
+  // Awaited into a named value: GCC 12 mishandles a co_await inside a call's arguments.
+  const Rows abonnes = co_await donnees.abonnes(true);
+  if (SalleDonnees::enDouble(abonnes, f, sauf))
+    throw ErreurMeruva(QStringLiteral("Un abonné avec ce nom et ce téléphone existe déjà."));
+}
+}  // namespace
+
 QCoro::Task<Row> SalleDonnees::ajouterAbonne(FicheAbonneSalle f) const {
+  co_await refuserAbonneEnDoubleSD(*this, f, QString());
   const Row r = nouvelleFicheSD(_c, valeursSD(f), true);
   co_await insererSD(_c.enLigne, appelSD("add_abonne", champsAjoutSD(_c, valeursSD(f), r)),
                      QStringLiteral("abonnes_salle"), r);
@@ -439,8 +462,9 @@ QCoro::Task<Row> SalleDonnees::ajouterAbonne(FicheAbonneSalle f) const {
 }
 
 QCoro::Task<> SalleDonnees::modifierAbonne(QString iu, FicheAbonneSalle f) const {
-  return majSD(_c.enLigne, _c.idm, appelSD("update_abonne", avecIuSD(champsFicheSD(_c, valeursSD(f)), iu)),
-               QStringLiteral("abonnes_salle"), ligneFicheSD(valeursSD(f)), iu);
+  co_await refuserAbonneEnDoubleSD(*this, f, iu);
+  co_await majSD(_c.enLigne, _c.idm, appelSD("update_abonne", avecIuSD(champsFicheSD(_c, valeursSD(f)), iu)),
+                 QStringLiteral("abonnes_salle"), ligneFicheSD(valeursSD(f)), iu);
 }
 
 QCoro::Task<> SalleDonnees::supprimerAbonne(QString iu) const {

@@ -103,9 +103,12 @@ class SalleDonnees {
   // The branch's live members with their fees as numbers. The register reads the server's answer
   // strictly; the check-in and the level tests take its `data` as it comes (`lectureSimple`).
   QCoro::Task<Rows> abonnes(bool lectureSimple = false) const;
+  // The member of `abonnes` other than `sauf` with the same name (case and blanks aside) and phone.
+  static bool enDouble(const Rows& abonnes, const FicheAbonneSalle& f, const QString& sauf);
   // The latest due date per member and category; rows without member or date are left out.
   QCoro::Task<salleSport::Echeances> echeances() const;
-  // A new member (gets iu, qr_token, dates) or a changed one; gives the row written.
+  // A new member (gets iu, qr_token, dates) or a changed one; gives the row written. A name and
+  // phone another live member of the branch already has is refused.
   QCoro::Task<Row> ajouterAbonne(FicheAbonneSalle f) const;
   QCoro::Task<> modifierAbonne(QString iu, FicheAbonneSalle f) const;
   QCoro::Task<> supprimerAbonne(QString iu) const;

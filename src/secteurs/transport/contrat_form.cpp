@@ -280,8 +280,8 @@ void ContratForm::_updateDateFin() {
 
 void ContratForm::_calculateTotal() {
   const double deja = _contrat ? TransportApi::nombre(_contrat->value(QStringLiteral("montant_paye"))) : 0;
-  _montants =
-      cl::calculer(_item, cl::quantite(_quantite->text()), deja, cl::montantSaisi(_paye->text()).value_or(0));
+  _montants = cl::calculer(_item, cl::quantite(_quantite->text()), deja,
+                           cl::montantSaisi(_paye->text()).valeur.value_or(0));
   const QString devise = QLatin1Char(' ') + enTexte::champ(_item, "devise");
   _totalPrevu->setText(QStringLiteral("Total prévu: ") + montants::formatFr(_montants.totalPrevu) + devise);
   _reste->setText(QStringLiteral("Reste: ") + montants::formatFr(_montants.reste) + devise);
@@ -305,8 +305,8 @@ cl::Saisie ContratForm::saisie() const {
   s.numeroPiece = _numeroPiece->text();
   s.debut = _debut;
   s.quantite = cl::quantite(_quantite->text());
-  s.caution = cl::montantSaisi(_caution->text()).value_or(0);
-  s.payeMaintenant = cl::montantSaisi(_paye->text()).value_or(0);
+  s.caution = cl::montantSaisi(_caution->text()).valeur.value_or(0);
+  s.payeMaintenant = cl::montantSaisi(_paye->text()).valeur.value_or(0);
   return s;
 }
 
@@ -315,8 +315,11 @@ QCoro::Task<> ContratForm::_saveContrat() {
   _erreurNom->setVisible(_nom->text().isEmpty());
   _erreurQuantite->setVisible(_quantite->text().isEmpty());
   if (_nom->text().isEmpty() || _quantite->text().isEmpty()) co_return;
-  if (!cl::montantSaisi(_caution->text()) || !cl::montantSaisi(_paye->text())) {
-    et::message(this, QStringLiteral("Montant invalide"), et::Ton::Refus);
+  const lecteurNombre::MontantSaisi caution = cl::montantSaisi(_caution->text(), QStringLiteral("Caution"));
+  const lecteurNombre::MontantSaisi paye =
+      cl::montantSaisi(_paye->text(), QStringLiteral("Montant payé maintenant"));
+  if (!caution || !paye) {
+    et::message(this, !caution ? caution.refus : paye.refus, et::Ton::Refus);
     co_return;
   }
   QPointer<ContratForm> self(this);

@@ -94,9 +94,10 @@ int quantite(const QString& texte) {
   return ok ? q : 1;
 }
 
-std::optional<double> montantSaisi(const QString& texte) {
-  if (texte.trimmed().isEmpty()) return 0.0;
-  return lecteurNombre::lire(texte.trimmed());
+lecteurNombre::MontantSaisi montantSaisi(const QString& texte, const QString& champ) {
+  lecteurNombre::ReglesMontant regles;
+  regles.videVautZero = true;
+  return lecteurNombre::montant(texte, champ, regles);
 }
 
 QDateTime finPrevue(const QDateTime& debut, const QString& typeTarif, int q) {

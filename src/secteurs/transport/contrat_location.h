@@ -7,6 +7,7 @@
 #include <QVariantMap>
 #include <optional>
 
+#include "core/lecteur_nombre.h"
 #include "core/types.h"
 
 class Executor;
@@ -25,8 +26,9 @@ QDateTime lireDate(const QVariant& v);
 
 // The whole number typed, 1 when it is none.
 int quantite(const QString& texte);
-// An amount typed with a decimal comma or point; empty is 0; other text is none.
-std::optional<double> montantSaisi(const QString& texte);
+// An amount typed in the field `champ`: empty is 0; one it cannot be is refused with its reason.
+lecteurNombre::MontantSaisi montantSaisi(const QString& texte,
+                                         const QString& champ = QStringLiteral("Montant"));
 // The start plus the quantity of pricing units (an hour, a day, 7 or 30 days; a day otherwise).
 QDateTime finPrevue(const QDateTime& debut, const QString& typeTarif, int quantite);
 

@@ -368,9 +368,10 @@ QCoro::Task<> CoursesPage::_ajouter() {
   if (!_formulaire || _vente) co_return;
   QPointer<CoursesPage> self(this);
   QPointer<QDialog> d = _formulaire;
-  const std::optional<double> montant = lecteurNombre::lire(texteChampCP(d, "montantPassager").trimmed());
+  const lecteurNombre::MontantSaisi montant =
+      lecteurNombre::montant(texteChampCP(d, "montantPassager"), QStringLiteral("Montant"));
   if (!montant) {
-    et::message(this, QStringLiteral("Montant invalide"), et::Ton::Refus);
+    et::message(this, montant.refus, et::Ton::Refus);
     co_return;
   }
   // A ticket names its passenger: a blank "Client:" cannot be handed over or checked.

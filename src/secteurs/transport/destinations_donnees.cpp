@@ -48,7 +48,7 @@ Rows filtrer(const Rows& lignes, const QString& requete) {
 std::optional<QString> refus(const QString& libelle, const QString& montant) {
   if (libelle.isEmpty()) return QStringLiteral("Le libellé de la destination est requis");
   if (montant.isEmpty()) return QStringLiteral("Le montant est requis");
-  if (!lecteurNombre::lire(montant)) return QStringLiteral("Veuillez entrer un montant valide");
+  if (const auto m = lecteurNombre::montant(montant, QStringLiteral("Montant")); !m) return m.refus;
   return std::nullopt;
 }
 

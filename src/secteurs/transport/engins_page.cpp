@@ -18,16 +18,16 @@ TextesRegistre textesEP() {
   t.nom = QStringLiteral("EnginsPage");
   t.titre = QStringLiteral("Sièges Passagers");
   t.indication = QStringLiteral("Rechercher un siège...");
-  t.vide = QStringLiteral("Aucun engin trouvé");
+  t.vide = QStringLiteral("Aucun siège trouvé");
   t.boutonAjouter = QStringLiteral("Ajouter un siège");
   t.titreAjout = QStringLiteral("Ajouter un siège");
   t.titreModification = QStringLiteral("Modifier le siège");
-  t.titreDetails = QStringLiteral("Détails de l'engin");
-  t.question = QStringLiteral("Voulez-vous vraiment supprimer cet engin ?");
-  t.consoleChargement = QStringLiteral("Erreur lors du chargement des engins: ");
-  t.ajoute = QStringLiteral("Engin ajouté avec succès");
-  t.modifie = QStringLiteral("Engin modifié avec succès");
-  t.supprime = QStringLiteral("Engin supprimé avec succès");
+  t.titreDetails = QStringLiteral("Détails du siège");
+  t.question = QStringLiteral("Voulez-vous vraiment supprimer ce siège ?");
+  t.consoleChargement = QStringLiteral("Erreur lors du chargement des sièges: ");
+  t.ajoute = QStringLiteral("Siège ajouté avec succès");
+  t.modifie = QStringLiteral("Siège modifié avec succès");
+  t.supprime = QStringLiteral("Siège supprimé avec succès");
   t.membre = &transfertManuel::kSiegesEngins;
   return t;
 }
@@ -83,7 +83,10 @@ void EnginsPage::remplir(const std::optional<Row>& ligne) {
 }
 
 std::optional<QString> EnginsPage::refus() const {
-  if (_nom->text().isEmpty()) return QStringLiteral("Le nom de l'engin est requis");
+  if (_nom->text().trimmed().isEmpty()) return QStringLiteral("Le nom du siège est requis");
+  // A seat is sold by its name: two "A1" would sell one place twice.
+  if (siegesDonnees::existe(toutes(), _nom->text(), idEdite()))
+    return QStringLiteral("Un siège porte déjà ce nom.");
   return std::nullopt;
 }
 

@@ -120,7 +120,7 @@ std::optional<QString> refus(const Saisie& s) {
   if (s.nom.isEmpty()) return QStringLiteral("Le nom du passager est requis");
   if (s.destination.isEmpty()) return QStringLiteral("La destination est requise");
   if (s.montant.isEmpty()) return QStringLiteral("Le montant est requis");
-  if (!lecteurNombre::lire(s.montant)) return QStringLiteral("Montant invalide");
+  if (const auto m = lecteurNombre::montant(s.montant, QStringLiteral("Montant")); !m) return m.refus;
   return std::nullopt;
 }
 

@@ -30,9 +30,10 @@ QCoro::Task<Rows> charger(bool enLigne) {
       {idm, idSuc});
 }
 
-std::optional<double> lirePrix(const QString& texte) {
-  if (texte.trimmed().isEmpty()) return 0.0;
-  return lecteurNombre::lire(texte);
+lecteurNombre::MontantSaisi lirePrix(const QString& texte) {
+  lecteurNombre::ReglesMontant regles;
+  regles.videVautZero = true;
+  return lecteurNombre::montant(texte, QStringLiteral("Prix"), regles);
 }
 
 QString devise(const QString& texte) {

@@ -4,6 +4,7 @@
 #include <QString>
 #include <optional>
 
+#include "core/lecteur_nombre.h"
 #include "core/types.h"
 
 // The extra services register's reads and writes: the local table, or the server's through
@@ -12,8 +13,8 @@ namespace servicesTransportDonnees {
 bool enLigne();  // preference internet_only = "oui", read at each call
 // Live services of the firm and branch by label, any case.
 QCoro::Task<Rows> charger(bool enLigne);
-// The price typed: empty is 0, text that is no number gives nothing ("Montant invalide").
-std::optional<double> lirePrix(const QString& texte);
+// The price typed: empty is 0; a price it cannot be is refused with its reason.
+lecteurNombre::MontantSaisi lirePrix(const QString& texte);
 // The currency typed, trimmed and in capitals; blank: the firm's currency (preference devise).
 QString devise(const QString& texte);
 // Adds, or replaces the service of the row it was opened on (same iu). Gives the iu written.

@@ -491,10 +491,10 @@ QCoro::Task<> ServicesTransportScreen::sauverDialogue(QPointer<QDialog> d, std::
     co_return;
   }
   erreurChamp::effacer(prix);
-  const std::optional<double> montant = donneesST::lirePrix(prix->text());
+  const lecteurNombre::MontantSaisi montant = donneesST::lirePrix(prix->text());
   if (!montant) {
-    erreurChamp::montrer(prix, QStringLiteral("Montant invalide"));
-    _dire(QStringLiteral("Montant invalide"), true);
+    erreurChamp::montrer(prix, montant.refus);
+    _dire(montant.refus, true);
     co_return;
   }
   enregistrer->setEnabled(false);

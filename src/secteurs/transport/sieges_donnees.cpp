@@ -20,6 +20,15 @@ QStringList etats(const QString& etatStocke) {
 
 QCoro::Task<Rows> charger(bool enLigne) { return registreTransport::charger(enLigne, kTableSD); }
 
+bool existe(const Rows& sieges, const QString& nom, std::optional<qint64> sauf) {
+  const QString n = nom.simplified();
+  for (const Row& s : sieges)
+    if ((!sauf || s.value(QStringLiteral("id")).toLongLong() != *sauf) &&
+        s.value(QStringLiteral("nom")).toString().simplified().compare(n, Qt::CaseInsensitive) == 0)
+      return true;
+  return false;
+}
+
 Rows filtrer(const Rows& lignes, const QString& requete) {
   if (requete.isEmpty()) return lignes;
   const QString q = requete.toLower();

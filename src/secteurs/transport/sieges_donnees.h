@@ -16,6 +16,8 @@ bool enLigne();  // preference internet_only = "oui", read at each call
 QStringList etats(const QString& etatStocke = {});
 // Live seats of the firm and branch, newest first.
 QCoro::Task<Rows> charger(bool enLigne);
+// A live seat other than `sauf` with that name, case and blanks aside.
+bool existe(const Rows& sieges, const QString& nom, std::optional<qint64> sauf);
 // Seats whose nom, etat or occupant holds the query, any case.
 Rows filtrer(const Rows& lignes, const QString& requete);
 // Adds (no id) or modifies the seat with that id; every save empties the occupant; iu and sys stay.
