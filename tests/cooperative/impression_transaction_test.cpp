@@ -169,3 +169,20 @@ TEST_F(RecuTransactionTest, LignesSelonLOperationEtEnvoiSansLigne) {
   sansIu.remove("iu");
   EXPECT_EQ(RecuTransaction::depuisPreferences(sansIu).numero(), "2270305");
 }
+
+// A repayment receipt shows the loan after it, the remaining balance included, on both formats.
+TEST_F(RecuTransactionTest, LeRecuDUnRemboursementDitCeQuiReste) {
+  QVariantMap t = retraitIT();
+  t["type"] = "Credit";
+  t["operation"] = "rembours";
+  t["montant"] = 100.5;
+  t["pret"] = QVariantMap{{"octroi", 500.0}, {"interet", 12.5}, {"rembours", 100.5}, {"penalite", 0.0}};
+  const RecuTransaction r = RecuTransaction::depuisPreferences(t);
+  for (const QString& texte :
+       {texteDuPdf(recuTransaction::pdfA4(r)), texteDuPdf(recuTransaction::pdfThermique(r))})
+    for (const char* attendu : {"Octroi", "500,00 USD", "Intérêts", "12,50 USD", "Remboursé", "100,50 USD",
+                                "Reste à payer", "412,00 USD"})
+      EXPECT_TRUE(texte.contains(QString::fromUtf8(attendu))) << attendu;
+  EXPECT_FALSE(texteDuPdf(recuTransaction::pdfThermique(RecuTransaction::depuisPreferences(retraitIT())))
+                   .contains(QString::fromUtf8("Reste à payer")));
+}

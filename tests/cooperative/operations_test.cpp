@@ -265,7 +265,8 @@ TEST_F(OperationsCoop, StatistiquesEtResommes) {
   ASSERT_TRUE(saisir(*e, "Credit", "PC10", "rembours", "300", "FC"));
   ASSERT_EQ(e->_statsCredit.size(), 2);
   EXPECT_EQ(e->_statsCredit[0].devise, "FC");
-  EXPECT_EQ(montants::formatEspaces(e->_statsCredit[0].total_octroi), "1 100.00");
+  EXPECT_EQ(montants::formatEspaces(e->_statsCredit[0].total_octroi), "1 000.00");
+  EXPECT_EQ(montants::formatEspaces(e->_statsCredit[0].total_interet), "100.00");
   EXPECT_EQ(montants::formatEspaces(e->_statsCredit[0].total_rembours), "300.00");
   EXPECT_EQ(montants::formatEspaces(e->_statsCredit[0].solde), "800.00");
 
@@ -537,4 +538,41 @@ TEST_F(OperationsCoopEnLigne, UneRelanceApresUneReponsePerdueEstEnregistreeUneFo
   // A new operation with the same values, after a success, gets a new reference.
   EXPECT_TRUE(saisir(*e, "Epargne", "PE2", "depot", "150"));
   EXPECT_EQ(serveur(s).size(), 2);
+}
+
+// One loan's figure set, the same on the member's figures and on the receipts of its grant and of a
+// repayment: granted, interest, repaid and what remains, adding up.
+TEST_F(OperationsCoop, LesChiffresDuPretSAdditionnentPartout) {
+  DatabaseService::instance().execute("UPDATE produit_credit SET taux = 2.5 WHERE iu = 'PC10'");
+  auto e = ouvrir();
+  ASSERT_TRUE(saisir(*e, "Credit", "PC10", "octroi", "500"));
+  ASSERT_TRUE(saisir(*e, "Credit", "PC10", "rembours", "100,50"));
+  ASSERT_EQ(recus.size(), 2);
+  const auto pret = [](const QVariantMap& r) {
+    const QVariantMap p = r.value("pret").toMap();
+    return oc::chiffresPret(p.value("octroi").toDouble(), p.value("interet").toDouble(),
+                            p.value("rembours").toDouble(), p.value("penalite").toDouble());
+  };
+  const struct {
+    qint64 octroi, interet, rembours, reste;
+  } attendus[] = {{50000, 1250, 0, 51250}, {50000, 1250, 10050, 41200}};
+  for (int i = 0; i < 2; ++i) {
+    const oc::ChiffresPret c = pret(recus[i]);
+    EXPECT_EQ(montants::centimes(c.octroi), attendus[i].octroi) << i;
+    EXPECT_EQ(montants::centimes(c.interet), attendus[i].interet) << i;
+    EXPECT_EQ(montants::centimes(c.rembours), attendus[i].rembours) << i;
+    EXPECT_EQ(montants::centimes(c.reste), attendus[i].reste) << i;
+  }
+  ASSERT_EQ(e->_statsCredit.size(), 1);
+  const oc::ChiffresPret fiche = oc::chiffresPret(e->_statsCredit[0]);
+  EXPECT_EQ(montants::centimes(fiche.octroi), 50000);
+  EXPECT_EQ(montants::centimes(fiche.reste), 41200);
+  QStringList lignes;
+  for (const auto& [l, v] : oc::lignesPret(fiche, "USD")) lignes << l + "=" + v;
+  EXPECT_EQ(lignes, QStringList({"Octroi=500,00 USD", QString::fromUtf8("Intérêts=12,50 USD"),
+                                 QString::fromUtf8("Remboursé=100,50 USD"),
+                                 QString::fromUtf8("Reste à payer=412,00 USD")}));
+  // A savings receipt carries no loan.
+  ASSERT_TRUE(saisir(*e, "Epargne", "PE0", "depot", "10"));
+  EXPECT_FALSE(recus.last().contains("pret"));
 }

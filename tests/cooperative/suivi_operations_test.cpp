@@ -309,7 +309,10 @@ TEST_F(SuiviOperations, SituationDuMembre) {
   EXPECT_EQ(d->findChild<QTableWidget*>("tableEpargne")->item(0, 5)->text(), "380.00");
   // The loan's balance carries its booked interest, as on the operations screen; savings and debt
   // are totalled apart.
-  EXPECT_EQ(d->findChild<QTableWidget*>("tableCredit")->item(0, 5)->text(), "662.50");
+  auto* tableCredit = d->findChild<QTableWidget*>("tableCredit");
+  EXPECT_EQ(tableCredit->horizontalHeaderItem(4)->text(), QString::fromUtf8("Intérêts"));
+  EXPECT_EQ(tableCredit->item(0, 4)->text(), "12.50");
+  EXPECT_EQ(tableCredit->item(0, 6)->text(), "662.50");
   EXPECT_EQ(d->findChild<QLabel*>("totalEpargne_USD")->text(), "380.00 USD");
   EXPECT_EQ(d->findChild<QLabel*>("totalEpargne_FC")->text(), "1 000.00 FC");
   EXPECT_EQ(d->findChild<QLabel*>("totalCredit_USD")->text(), "662.50 USD");

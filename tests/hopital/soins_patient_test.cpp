@@ -234,9 +234,16 @@ TEST_F(SoinsPatientTest, LesReglesDuSejour) {
   EXPECT_EQ(lit("L2").value("codepatient").toString(), "P9");
   EXPECT_EQ(essaiHopital::nombre("consultations"), 2);
 
-  // No days or no whole number: 0 and today.
+  // Days that are no whole number from 0 are refused, nothing written; no days at all is 0 and today.
   s.lit = "L3";
-  s.jours = "deux";
+  for (const char* jours : {"deux", "-3", "2,5"}) {
+    s.jours = jours;
+    EXPECT_EQ(essaiHopital::refus<RefusHopital>([&] { soinsPatient::enregistrerConsultation(s); }),
+              QString::fromUtf8("Nombre de jours : un nombre entier de 0 à 99 999 est attendu."))
+        << jours;
+  }
+  EXPECT_EQ(essaiHopital::nombre("consultations"), 2);
+  s.jours.clear();
   soinsPatient::enregistrerConsultation(s);
   EXPECT_EQ(patient().value("nbre_jours").toInt(), 0);
   EXPECT_EQ(lit("L3").value("date_sortie").toString(), "2025-01-30");
@@ -341,6 +348,13 @@ TEST_F(SoinsPatientTest, AdmissionDesDeuxLignesOuRien) {
               soinsPatient::admettre({"P404", "X", "Y", "C1", "L1", "3", "2025-01-30"});
             }),
             "Ce lit n'est plus disponible.");
+  EXPECT_EQ(lit("L1").value("codepatient").toString(), "no");
+
+  // "-3" days is no stay: refused, not saved as 0.
+  EXPECT_EQ(essaiHopital::refus<RefusHopital>([] {
+              soinsPatient::admettre({"P1", "Kabila", "Marie", "C1", "L1", "-3", "2025-01-30"});
+            }),
+            QString::fromUtf8("Nombre de jours : un nombre entier de 0 à 99 999 est attendu."));
   EXPECT_EQ(lit("L1").value("codepatient").toString(), "no");
 
   // The exit counts from the chosen start, in both rows.

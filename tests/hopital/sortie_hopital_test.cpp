@@ -6,6 +6,7 @@
 #include "core/database_service.h"
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
+#include "core/montants.h"
 #include "core/preferences_store.h"
 #include "impression/format_pdf.h"
 #include "lignes_hopital.h"
@@ -278,4 +279,33 @@ TEST_F(SortieHopitalTest, ListeDesSoinsAAdministrer) {
   EXPECT_TRUE(t.contains("Date: 2025-03-10 10:0:0"));
   EXPECT_FALSE(t.contains("Hier"));
   essaiHopital::capturerPdf(pdf, "liste_soins");
+}
+
+// A patient leaves owing the stay's balance and what the consultations still owe: the discharge
+// and its voucher give both and their sum, one figure.
+TEST_F(SortieHopitalTest, LaSortieCompteLesConsultationsNonSoldees) {
+  auto& db = DatabaseService::instance();
+  const struct {
+    double cout, paye;
+    const char* suc;
+    const char* status;
+  } consultations[] = {{7.5, 2.5, "S1", "0"}, {10, 10, "S1", "0"}, {9, 0, "S2", "0"}, {4, 0, "S1", "1"}};
+  for (const auto& c : consultations)
+    db.insert("consultations", {{"id_patient", "P1"},
+                                {"cout_consultation", c.cout},
+                                {"montant_paye", c.paye},
+                                {"idm", "M1"},
+                                {"id_suc", c.suc},
+                                {"status", c.status}});
+  paiement(167.5);
+  const DuSortie du = sortieHopital::duSortie(lit(), horloge::maintenant());
+  EXPECT_EQ(montants::centimes(du.sejour.solde), 250);
+  EXPECT_EQ(montants::centimes(du.consultations), 500);
+  EXPECT_EQ(montants::centimes(du.total), 750);
+  const SortieEnregistree s = sortieHopital::sortir(lit(), horloge::maintenant());
+  const QString t = essaiHopital::textePdf(
+      attendre(sortieHopital::construireBon("P1", "UH1", s.iu, true, FormatPdf::a4())));
+  for (const char* attendu :
+       {"Solde : 2,50 USD", "Consultations non soldées : 5,00 USD", "Reste à payer : 7,50 USD"})
+    EXPECT_TRUE(t.contains(QString::fromUtf8(attendu))) << attendu << "\n" << t.toStdString();
 }

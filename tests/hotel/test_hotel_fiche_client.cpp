@@ -123,7 +123,7 @@ TEST_F(HotelFicheClient, UneDeviseDejaPayeEtRienARegler) {
         QString::fromUtf8("RESTE À PAYER=70,00 FC")}},
       {150,
        {QString::fromUtf8("TOTAL GÉNÉRAL=100,00 FC"), QString::fromUtf8("Déjà payé=- 150,00 FC"),
-        QString::fromUtf8("RESTE À PAYER=0.00 FC")}},
+        QString::fromUtf8("RESTE À PAYER=0,00 FC")}},
   };
   int n = 0;
   for (const auto& c : cas) {
@@ -226,4 +226,17 @@ TEST_F(HotelFicheClient, EchecDeLectureAvecReessayer) {
   ASSERT_TRUE(attendreQue([&] { return !enfant<QLabel>(f, "texteErreurChargement")->text().isEmpty(); }));
   EXPECT_TRUE(enfant<QLabel>(f, "texteErreurChargement")->text().startsWith("Erreur : "));
   EXPECT_TRUE(f->enChargement());
+}
+
+// The stay paid through its invoice: the file and its PDF show every deduction and nothing left.
+TEST_F(HotelFicheClient, SejourPayeParSaFacture) {
+  HotelFicheClientScreen* f = ouvrir(sejourPayeParFacture());
+  EXPECT_EQ(lignes(f, "carteTotaux"), QStringList({QString::fromUtf8("TOTAL GÉNÉRAL=213,00 USD"),
+                                                   QString::fromUtf8("Remise sur facture=- 13,00 USD"),
+                                                   QString::fromUtf8("Payé sur facture (USD)=- 200,00 USD"),
+                                                   QString::fromUtf8("RESTE À PAYER=0,00 USD")}));
+  const QString t = textePdf(f->_genererPdf(), BlancsPdf::Otes);
+  for (const char* attendu : {"TOTALGÉNÉRAL213,00USD", "Remisesurfacture-13,00USD",
+                              "Payésurfacture(USD)-200,00USD", "RESTEÀPAYER0,00USD"})
+    EXPECT_TRUE(t.contains(QString::fromUtf8(attendu))) << attendu;
 }

@@ -453,3 +453,55 @@ TEST_F(HotelSejours, CheckinEnLigneSansReponseAbandonneApres30Secondes) {
   for (const RequeteHttp& r : requetesHotel()) EXPECT_EQ(r.valeur("action"), "save_sejour");
   horloge::simulerDelais(false);
 }
+
+// What the stay owes is read in one place: the invoice's discount and instalments count on the
+// check-out, on the closed list's figures and on the client file, in the stay's currency and in
+// another, a consumption added after the invoice still owed.
+TEST_F(HotelSejours, CeQuUnSejourDoitSeLitAuMemeEndroit) {
+  const Row s = sejourPayeParFacture();
+  HotelService h;
+  const Row f = ligne("hotel_factures", "sejour_iu = 'HSEW'");
+  EXPECT_EQ(cHSJ(f.value("montant_total")), 20000);
+  EXPECT_EQ(f.value("statut"), "payee");
+  Row info = attendre(h.checkoutInfo(s));
+  EXPECT_EQ(cHSJ(info.value("total")), 21300);
+  EXPECT_EQ(cHSJ(info.value("reste")), 0);
+  EXPECT_EQ(cHSJ(info.value("trop_percu")), 0);
+  EXPECT_TRUE(info.value("reste_par_devise").toList().isEmpty());
+  EXPECT_EQ(cHSJ(info.value("remise_factures")), 1300);
+  const ActiviteSejourHotel a = attendre(h.activiteSejour(s));
+  EXPECT_EQ(montants::centimes(a.totalParDevise.value(0).second), 21300);
+  EXPECT_TRUE(a.resteParDevise.isEmpty());
+  EXPECT_EQ(montants::centimes(a.reste), 0);
+  EXPECT_TRUE(attendre(h.dusSejours({s})).value("HSEW").resteParDevise.isEmpty());
+
+  // A cancelled invoice takes its discount and instalments with it; a consumption in francs added
+  // later is due in francs alone.
+  conso("HCOF", "FC", 5000);
+  base().update("hotel_consommations", {{"id_sejour", s.value("id")}}, "iu = 'HCOF'", {});
+  info = attendre(h.checkoutInfo(s));
+  const QVariantList reste = info.value("reste_par_devise").toList();
+  ASSERT_EQ(reste.size(), 1);
+  EXPECT_EQ(reste.at(0).toList().at(0), "FC");
+  attendre(h.annulerFacture(f.value("iu").toString()));
+  info = attendre(h.checkoutInfo(s));
+  EXPECT_EQ(cHSJ(info.value("reste")), 21300);
+  EXPECT_EQ(cHSJ(attendre(h.activiteSejour(s)).reste), 21300);
+}
+
+// Dollars collected at the check-out of a franc stay settle its dollar consumptions: nothing stays
+// due in dollars once the stay is closed.
+TEST_F(HotelSejours, LeDepartEncaisseLesConsommationsDUneAutreDevise) {
+  chambre("12");
+  sejour("FC");
+  conso("HCO1", "USD", 10);
+  HotelService s;
+  const Row sej = ligne("hotel_sejours", "iu = 'HSE1'");
+  ArgentCheckoutHotel argent;
+  argent.paiements = {{"FC", 90.0}, {"USD", 10.0}};
+  attendre(s.cloturerSejour(sej, "HCH12S1", 0, argent));
+  const Row clos = ligne("hotel_sejours", "iu = 'HSE1'");
+  EXPECT_TRUE(attendre(s.activiteSejour(clos)).resteParDevise.isEmpty());
+  EXPECT_EQ(ligne("hotel_consommations", "iu = 'HCO1'").value("paiement_iu"),
+            valeur("SELECT iu FROM ventes WHERE devise = 'USD'"));
+}

@@ -168,7 +168,7 @@ TEST_F(HotelSejoursEcran, ListesRechercheCompteursEtCartes) {
   EXPECT_FALSE(enfant<QPushButton>(e, "boutonCheckin")->isVisibleTo(e));
   const QList<QWidget*> closes = cartes(e, "carteSejourCloture");
   ASSERT_EQ(closes.size(), 1);
-  EXPECT_EQ(texte(closes.first(), "texteMontantCloture"), "0,00 FC");
+  EXPECT_EQ(texte(closes.first(), "texteMontantCloture"), "0,00 FC\nReste : 0,00 FC");
   EXPECT_EQ(closes.first()->findChildren<QPushButton*>().size(), 0);
   capturer("sejours_clotures");
   saisir(e, "champRecherche", "Kabila");
@@ -229,7 +229,10 @@ TEST_F(HotelSejoursEcran, CheckinDUneReservationPayeeALArriveeUneSeuleFois) {
   EXPECT_EQ(texte(f, "texteDisponibilite"), "Chambre disponible sur cette période.");
   EXPECT_EQ(texte(f, "texteTotal"), "90,00 USD");
   EXPECT_EQ(texte(f, "texteReste"), "40,00 USD");
+  // Paid at departure, the sheet says where an instalment is taken meanwhile.
+  EXPECT_TRUE(enfant<QLabel>(f, "aidePaiementSortie")->isVisibleTo(f));
   enfant<QComboBox>(f, "choixPaiement")->setCurrentIndex(1);
+  EXPECT_FALSE(enfant<QLabel>(f, "aidePaiementSortie")->isVisibleTo(f));
   EXPECT_EQ(enfant<QPushButton>(f, "boutonConfirmerCheckin")->text(), "Check-in + encaisser");
   cliquer(f, "boutonIdentite");
   capturer("checkin_feuille", f);
@@ -371,9 +374,11 @@ TEST_F(HotelSejoursEcran, DepartDeuxDevisesUnRecuEtRemboursement) {
       DialogueCheckout::u(valeur("SELECT nb_unites FROM hotel_sejours WHERE iu = 'HSE1'").toDouble());
   EXPECT_TRUE(note.contains("Duree facturee: " + nuits + " nuitee")) << note.toStdString();
   EXPECT_TRUE(note.contains("Chambre: 60,00 FC\nConsommations: 10,00 USD")) << note.toStdString();
-  // The closed stay shows what was paid beside its price.
+  // The closed stay owes nothing in either currency.
   cliquer(e, "ongletClotures");
   pomper(20);
+  EXPECT_EQ(texte(cartes(e, "carteSejourCloture").value(0), "texteMontantCloture"),
+            "60,00 FC\nReste : 0,00 FC");
   capturer("sejours_clotures_paye");
   cliquer(e, "ongletEnCours");
 
@@ -509,4 +514,27 @@ TEST_F(HotelSejoursEcran, EnLigneUneMarqueRefuseeSAfficheEnRouge) {
   // The money went: its receipt is shown.
   EXPECT_EQ(recus.size(), 1);
   serveurEssai().setIntercepteur({});
+}
+
+// The stay paid through its invoice owes nothing at departure: no second collection, and the closed
+// list says so.
+TEST_F(HotelSejoursEcran, DepartDUnSejourPayeParSaFacture) {
+  chambre("12", "occupee");
+  sejourPayeParFacture();
+  HotelSejoursScreen* e = ecran();
+  cliquer(cartes(e).value(0), "boutonDepart");
+  QDialog* d = attendreDialogue("dialogueCheckout");
+  ASSERT_TRUE(d);
+  EXPECT_EQ(texte(d, "texteReste"), "0,00 USD");
+  EXPECT_EQ(texte(d, "texteRemiseFactures"), "- 13,00 USD");
+  EXPECT_EQ(texte(d, "textePayeFactures_USD"), "- 200,00 USD");
+  EXPECT_EQ(boutons(d), QStringList({"Fermer", "Libérer"}));
+  capturer("checkout_paye_par_facture", d);
+  cliquer(d, "boutonLiberer");
+  ASSERT_TRUE(attendreQue([&] { return e->clotures().size() == 1; }));
+  EXPECT_EQ(valeur("SELECT COUNT(*) FROM ventes").toInt(), 0);
+  cliquer(e, "ongletClotures");
+  pomper(20);
+  EXPECT_EQ(texte(cartes(e, "carteSejourCloture").value(0), "texteMontantCloture"),
+            "180,00 USD\nReste : 0,00 USD");
 }

@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <QProcess>
+#include <QStandardPaths>
+
 #include "core/database_service.h"
 #include "core/horloge.h"
 #include "core/preferences_store.h"
 #include "recus/facture_context.h"
 #include "recus/receipt_handover.h"
+#include "recus/recu_a4.h"
+#include "recus/recu_thermique.h"
 #include "secteurs/location/biens_service.h"
 #include "support/ecran_essai.h"
 #include "support/fixtures.h"
@@ -461,4 +466,31 @@ TEST_F(BiensServiceTest, LeRecuRetrouveLaLigneEtLaPeriodeEcrites) {
   ASSERT_EQ(c.produits.size(), 1);
   EXPECT_EQ(c.mois, "Mars");
   EXPECT_EQ(c.annee, "2026");
+}
+
+// The receipts of a rental read what the rental wrote: the partly paid one owes its rest in the good's
+// currency, the paid one has no stray word from the table's defaults in its foot.
+TEST_F(BiensServiceTest, LesRecusDUneLocationNeDisentPasInconnu) {
+  if (QStandardPaths::findExecutable("pdftotext").isEmpty()) GTEST_SKIP() << "pdftotext manquant";
+  reglerPreferences({"secteur=LOCATION DES BIENS", "entreprise=Location Kivu", "meruva=oui"});
+  const auto texte = [](const QByteArray& pdf) {
+    QProcess p;
+    p.start("pdftotext", {"-layout", "-", "-"});
+    p.write(pdf);
+    p.closeWriteChannel();
+    p.waitForFinished(20000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+  };
+  const ResultatLocation partielle = service().louer(bien("Studio", "Jour", 50, 16), saisie("3", "100"));
+  const Row c =
+      DatabaseService::instance().rawQuery("SELECT * FROM clients WHERE iutable = 'BStudio'").value(0);
+  EXPECT_EQ(c.value("devise").toString(), "FC");
+  EXPECT_EQ(c.value("description").toString(), "");
+  const QString thermique = texte(attendre(RecuThermique::_generatePdf10({})));
+  EXPECT_FALSE(thermique.contains("inconnu")) << thermique.toStdString();
+  const ResultatLocation payee = service().louer(bien("Salle", "Jour", 50, 16), saisie("3", "174"));
+  const QString a4 = texte(attendre(RecuA4::_generatePdfA4({})));
+  EXPECT_FALSE(a4.contains("inconnu")) << a4.toStdString();
+  EXPECT_TRUE(a4.contains("Salle")) << a4.toStdString();
+  EXPECT_NE(partielle.facture, payee.facture);
 }

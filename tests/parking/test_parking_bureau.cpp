@@ -1,13 +1,18 @@
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QJsonObject>
 #include <QLabel>
 #include <QMenu>
+#include <QRegularExpression>
 #include <QStackedWidget>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <atomic>
 
+#include "core/chemins.h"
 #include "core/taches.h"
+#include "documents_parking.h"
 #include "paiements/action_paiement_mobile.h"
 #include "parking_fixture.h"
 #include "secteurs/parking/dashboard_parking_screen.h"
@@ -570,7 +575,7 @@ TEST_F(ParkingBureau, AbonnesValiditeFinParDefautEtEncaissement) {
 
   // An amount that is no number, or a negative one, is named and nothing written.
   for (const auto& [texte, message] : {std::pair{"vingt", "Montant : « vingt » n'est pas un nombre."},
-                                       std::pair{"-100", "Montant : montant hors limites."}}) {
+                                       std::pair{"-100", "Montant : un montant ne peut pas être négatif."}}) {
     lancerTache(e->_openForm(), "essai");
     QDialog* f = attendreDialogue("formulaireAbonne");
     ASSERT_TRUE(f);
@@ -714,6 +719,36 @@ TEST_F(ParkingBureau, AccueilAnneauPartsCouleursEtEnLigne) {
   EXPECT_EQ(libelles("FC"), (QStringList{"Abonnements=1000", "Tickets=3000"}));
   EXPECT_EQ(libelles("USD"), (QStringList{"Tickets=10"}));
   EXPECT_EQ(DashboardParkingScreen::libelleType("autre"), "autre");
+}
+
+
+// The exit keeps the instant its dialog priced the stay at: the ticket and the receipt show the exit
+// time beside the duration and the fee of that instant, however long the cashier took.
+TEST_F(ParkingBureau, LaSortieGardeLInstantDeSonPrix) {
+  QTemporaryDir documents;
+  chemins::setDossierDocuments(documents.path());
+  tarif("Heure", {{"mode", "horaire"}, {"prix", 500}, {"devise", "FC"}, {"tranche_minutes", 60}});
+  ticket("GUI", {{"tarif_id", tarifEnBaseId("Heure")}});
+  auto* e = montrer(new ParkingLiveScreen);
+  QDialog* d = sortie(e, "GUI");
+  ASSERT_TRUE(d);
+  EXPECT_EQ(enfant<QLineEdit>(d, "champMontantSortie")->text(), "1000.00");
+  horloge::avancer(25 * 60 * 1000);
+  enfant<QPushButton>(d, "validerSortie")->click();
+  QDialog* f = attendreDialogue(QStringLiteral("feuilleDocumentParking"));
+  ASSERT_TRUE(f);
+  enfant<QPushButton>(f, "sauvegarder")->click();
+  ASSERT_TRUE(attendreQue([&] { return Avis::dernier().startsWith("Enregistré : "); }));
+  const Row t = ticketEnBase("GUI");
+  EXPECT_EQ(t.value("heure_sortie"), "2025-03-07 11:00:00");
+  EXPECT_EQ(t.value("duree_minutes").toInt(), 120);
+  QFile recu(QDir::fromNativeSeparators(Avis::dernier().mid(13)));
+  ASSERT_TRUE(recu.open(QIODevice::ReadOnly));
+  const QString texte = lirePdfParking(recu.readAll()).texte();
+  // The receipt's own date is when it was printed; its exit is the priced one.
+  EXPECT_TRUE(texte.contains(QRegularExpression("Sortie\\s+2025-03-07 11:00:00"))) << texte.toStdString();
+  EXPECT_TRUE(texte.contains("2h 00")) << texte.toStdString();
+  chemins::setDossierDocuments({});
 }
 
 }  // namespace

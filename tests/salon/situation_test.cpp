@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/executor.h"
+#include "core/montants.h"
 #include "core/schema/etape_68.h"
 #include "salon_support.h"
 #include "secteurs/salon/ligne_vente_salon.h"
@@ -112,7 +113,7 @@ TEST_F(SituationSalon, RevenueMaps) {
 
   const ss::Revenus r = ss::revenus("M1", "S1", kDecembreST);
   EXPECT_EQ(carteST(r.recettes), (QMap<QString, double>{{"USD", 130}, {"FC", 50}}));
-  EXPECT_EQ(carteST(r.partProprietaire), (QMap<QString, double>{{"USD", 54}, {"FC", 30}}));
+  EXPECT_EQ(carteST(r.partProprietaire), (QMap<QString, double>{{"USD", 94}, {"FC", 30}}));
   EXPECT_EQ(carteST(r.partCoiffeurs), (QMap<QString, double>{{"USD", 36}, {"FC", 20}}));
   EXPECT_EQ(carteST(r.du), carteST(r.partCoiffeurs));
   EXPECT_TRUE(r.depenses.vide());  // the hairdresser's payment is in what was paid, not twice
@@ -124,6 +125,26 @@ TEST_F(SituationSalon, RevenueMaps) {
                                  &vide.du, &vide.paye, &vide.reste})
     EXPECT_TRUE(p->vide());
   EXPECT_EQ(ss::_formatCurrency(1234.5, "USD"), QString("1\u202f234,50 USD"));
+}
+
+// Every takings line is split, per currency, and the two parts make the takings: a visit without a
+// hairdresser and a service without percentages are the salon's alone.
+TEST_F(SituationSalon, LaRepartitionCouvreToutesLesRecettes) {
+  coiffeurST("HA", "Amani");
+  venteST("", "SV1", 30000, 0, "FC");  // 40/60, nobody to pay
+  venteST("HA", "SV3", 20, 0, "USD");  // no percentages
+  venteST("HA", "SV1", 10, 0, "USD");  // 4 to the hairdresser
+  venteST("", "P9", 5, 0, "USD");      // not a service
+  const ss::Revenus r = ss::revenus("M1", "S1", kDecembreST);
+  EXPECT_EQ(carteST(r.recettes), (QMap<QString, double>{{"FC", 30000}, {"USD", 35}}));
+  EXPECT_EQ(carteST(r.partProprietaire), (QMap<QString, double>{{"FC", 30000}, {"USD", 31}}));
+  EXPECT_EQ(carteST(r.partCoiffeurs), (QMap<QString, double>{{"FC", 0}, {"USD", 4}}));
+  for (const QString& d : r.recettes.devises)
+    EXPECT_EQ(montants::centimes(r.partProprietaire.valeur(d) + r.partCoiffeurs.valeur(d)),
+              montants::centimes(r.recettes.valeur(d)))
+        << d.toStdString();
+  // What the hairdressers are owed is what their screen owes them.
+  EXPECT_EQ(carteST(r.du), carteST(r.partCoiffeurs));
 }
 
 // 35 000 FC less 5 000 sold at 30 000: the hairdresser's half, the split and the takings all stand on
@@ -374,6 +395,8 @@ TEST_F(SituationSalon, DuesScreenPaysListsAndCancels) {
     EXPECT_TRUE(fenetreOuverte("dialoguePaiement")) << faux;
   }
   EXPECT_EQ(nombre("paiementcoiffeurs"), 0);
+  EXPECT_EQ(d->findChild<QComboBox*>("devise")->currentText(), "FC");  // the firm's
+  d->findChild<QComboBox*>("devise")->setCurrentText("USD");
   d->findChild<QLineEdit*>("montant")->setText("12,5");
   capturerSalon(d, "paiement");
   cliquer(d, "enregistrer");

@@ -434,9 +434,11 @@ FeuilleSituationMembre::FeuilleSituationMembre(OperationsScreen* ecran)
 }
 
 namespace {
+// The account's number, product and currency, then its amount columns and its balance, in bold.
 QTableWidget* tableauSituationFO(QWidget* parent, const Rows& lignes, const QStringList& entetes,
-                                 const char* entree, const char* sortie, double (*solde)(const Row&)) {
-  auto* t = new QTableWidget(int(lignes.size()), 6, parent);
+                                 std::initializer_list<const char*> colonnes, double (*solde)(const Row&)) {
+  const int dernier = 3 + int(colonnes.size());
+  auto* t = new QTableWidget(int(lignes.size()), dernier + 1, parent);
   t->setHorizontalHeaderLabels(entetes);
   t->verticalHeader()->hide();
   t->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -450,16 +452,14 @@ QTableWidget* tableauSituationFO(QWidget* parent, const Rows& lignes, const QStr
     const auto montant = [&](const char* c) {
       return OperationsScreen::_formatMontant(operationsCooperative::nombre(r.value(QString::fromLatin1(c))));
     };
-    const QStringList cellules{enTexte::champ(r, "numero_compte"),
-                               enTexte::champ(r, "nom_produit"),
-                               enTexte::champ(r, "devise"),
-                               montant(entree),
-                               montant(sortie),
-                               OperationsScreen::_formatMontant(solde(r))};
+    QStringList cellules{enTexte::champ(r, "numero_compte"), enTexte::champ(r, "nom_produit"),
+                         enTexte::champ(r, "devise")};
+    for (const char* c : colonnes) cellules << montant(c);
+    cellules << OperationsScreen::_formatMontant(solde(r));
     for (int c = 0; c < cellules.size(); ++c) {
       auto* item = new QTableWidgetItem(cellules[c]);
       if (c >= 3) item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-      if (c == 5) item->setFont(gras);
+      if (c == dernier) item->setFont(gras);
       t->setItem(i, c, item);
     }
   }
@@ -495,7 +495,7 @@ void FeuilleSituationMembre::afficher(const Rows& epargne, const Rows& credit) {
         tableauSituationFO(p, epargne,
                            {QStringLiteral("N° Compte"), QStringLiteral("Produit"), QStringLiteral("Devise"),
                             QStringLiteral("Dépôt"), QStringLiteral("Retrait"), QStringLiteral("Solde")},
-                           "entree", "sortie", &so::soldeEpargne);
+                           {"entree", "sortie"}, &so::soldeEpargne);
     t->setObjectName(QStringLiteral("tableEpargne"));
     _corps->addWidget(t);
   }
@@ -504,8 +504,9 @@ void FeuilleSituationMembre::afficher(const Rows& epargne, const Rows& credit) {
     QTableWidget* t =
         tableauSituationFO(p, credit,
                            {QStringLiteral("N° Compte"), QStringLiteral("Produit"), QStringLiteral("Devise"),
-                            QStringLiteral("Octroi"), QStringLiteral("Rembours."), QStringLiteral("Solde")},
-                           "octroi", "rembours", &so::soldeCredit);
+                            QStringLiteral("Octroi"), QStringLiteral("Intérêts"), QStringLiteral("Rembours."),
+                            QStringLiteral("Solde")},
+                           {"octroi", "taux", "rembours"}, &so::soldeCredit);
     t->setObjectName(QStringLiteral("tableCredit"));
     _corps->addWidget(t);
   }

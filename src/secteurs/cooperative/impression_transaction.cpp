@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <optional>
 
 #include "core/en_texte.h"
 #include "core/entete_entreprise.h"
@@ -39,6 +40,15 @@
 namespace {
 const QColor kBleuIT(0x21, 0x96, 0xF3);
 const QColor kVertIT(0x4C, 0xAF, 0x50);
+
+// The loan's figures after the operation, as the member's cards show them; none on other receipts.
+std::optional<operationsCooperative::ChiffresPret> pretIT(const QVariantMap& t) {
+  const QVariant v = t.value(QStringLiteral("pret"));
+  if (v.typeId() != QMetaType::QVariantMap) return std::nullopt;
+  const QVariantMap p = v.toMap();
+  const auto n = [&p](const char* cle) { return lecteurNombre::champ(p, cle); };
+  return operationsCooperative::chiffresPret(n("octroi"), n("interet"), n("rembours"), n("penalite"));
+}
 
 QString valeurIT(const QVariantMap& t, const char* cle) {
   return enTexte::valeur(t.value(QString::fromLatin1(cle)));
@@ -192,6 +202,20 @@ QByteArray pdfA4(const RecuTransaction& r) {
   boite.espaceLegende = 8;
   boite.ecart = 10;
   doc.ajouter<EspacePdf>(14);
+  if (const auto pret = pretIT(t)) {
+    doc.ajouterBloc(texteIT(QStringLiteral("SITUATION DU PRÊT"),
+                            cadreImpression::style(14, true, AlignementPdf::gauche, kBleuIT)));
+    doc.ajouter<EspacePdf>(6);
+    auto& p = doc.ajouter<TableauPdf>(
+        std::vector<ColonnePdf>{ColonnePdf{QString(), 0, 1}, ColonnePdf{QString(), 0, 2}});
+    p.styleCorps = cadreImpression::style(11);
+    p.couleurBordure = QColor(0xDD, 0xDD, 0xDD);
+    p.remplissage = 4;
+    p.afficherEntete = false;
+    for (const auto& [libelle, valeur] : operationsCooperative::lignesPret(*pret, valeurIT(t, "devise")))
+      p.ajouterLigne({libelle, valeur});
+    doc.ajouter<EspacePdf>(14);
+  }
 
   const QVariantMap details = t.value(QStringLiteral("produit_details")).toMap();
   if (!details.isEmpty()) {
@@ -308,6 +332,17 @@ QByteArray pdfThermique(const RecuTransaction& r) {
   boite.devise = valeurIT(t, "devise");
   boite.sDevise = cadreImpression::style(12, true);
   boite.bordure = Qt::black;
+  if (const auto pret = pretIT(t)) {
+    doc.ajouter<EspacePdf>(4);
+    for (const auto& [libelle, valeur] : operationsCooperative::lignesPret(*pret, valeurIT(t, "devise"))) {
+      doc.ajouter<EspacePdf>(1);
+      doc.ajouter<LignePdf>()
+          .colonneFixe(texteIT(libelle + QLatin1Char(':'), cadreImpression::style(8)), 72)
+          .colonne(texteIT(valeur, cadreImpression::style(8, true, AlignementPdf::droite)));
+      doc.ajouter<EspacePdf>(1);
+    }
+    doc.ajouter<FiletPdf>(0.5, Qt::black, false, 1);
+  }
   doc.ajouter<EspacePdf>(8);
   doc.ajouterBloc(qrIT(r.qrThermique(), 50, AlignementPdf::centre));
   doc.ajouter<EspacePdf>(8);

@@ -195,6 +195,25 @@ double soldePret(double octroi, double interet, double rembours, double penalite
   return double(c) / 100.0;
 }
 
+ChiffresPret chiffresPret(double octroi, double interet, double rembours, double penalite) {
+  return {montants::arrondi(octroi), montants::arrondi(interet), montants::arrondi(rembours),
+          montants::arrondi(penalite), soldePret(octroi, interet, rembours, penalite)};
+}
+
+ChiffresPret chiffresPret(const StatCredit& s) {
+  return chiffresPret(s.total_octroi, s.total_interet, s.total_rembours, s.total_penalite);
+}
+
+QList<std::pair<QString, QString>> lignesPret(const ChiffresPret& c, const QString& devise) {
+  const auto m = [&devise](double v) { return montants::formatFr(v) + QLatin1Char(' ') + devise; };
+  QList<std::pair<QString, QString>> l{{QStringLiteral("Octroi"), m(c.octroi)},
+                                       {QStringLiteral("Intérêts"), m(c.interet)},
+                                       {QStringLiteral("Remboursé"), m(c.rembours)}};
+  if (montants::centimes(c.penalite) != 0) l.append({QStringLiteral("Pénalités"), m(c.penalite)});
+  l.append({QStringLiteral("Reste à payer"), m(c.reste)});
+  return l;
+}
+
 void mettreAJourCompteEpargne(Executor& ex, const QString& membre, const QString& numero,
                               const QString& produit, const QString& devise, const QString& membreIdSuc) {
   const QVariantList cle{membre, numero, produit, devise};
@@ -306,9 +325,8 @@ std::pair<QList<StatEpargne>, QList<StatCredit>> statsDepuisSommes(const SommesP
   for (auto it = sommes.cbegin(); it != sommes.cend(); ++it) {
     const SommesMembre& s = it.value();
     r.first << StatEpargne{it.key(), s.depot, s.retrait, s.depot - s.retrait};
-    // The granted figure shown beside the balance includes the interest it carries.
-    r.second << StatCredit{it.key(), s.octroi + s.interets, s.rembours, s.penalite,
-                           soldePret(s.octroi, s.interets, s.rembours, s.penalite)};
+    const ChiffresPret c = chiffresPret(s.octroi, s.interets, s.rembours, s.penalite);
+    r.second << StatCredit{it.key(), c.octroi, c.rembours, c.penalite, c.reste, c.interet};
   }
   return r;
 }
@@ -493,10 +511,13 @@ QCoro::Task<> OperationsScreenState::_chargerStatistiques() {
                                 oc::nombre(l.value("total_retrait")), oc::nombre(l.value("solde"))});
       _statsEpargne = e;
       QList<StatCredit> c;
-      for (const Row& l : _apiListe(r.value(QStringLiteral("credit"))))
-        placerOC(c, StatCredit{enTexte::champ(l, "devise"), oc::nombre(l.value("total_octroi")),
+      for (const Row& l : _apiListe(r.value(QStringLiteral("credit")))) {
+        // The server's granted figure carries the interest; it is split out where the answer names it.
+        const double interet = oc::nombre(l.value("total_interet"));
+        placerOC(c, StatCredit{enTexte::champ(l, "devise"), oc::nombre(l.value("total_octroi")) - interet,
                                oc::nombre(l.value("total_rembours")), oc::nombre(l.value("total_penalite")),
-                               oc::nombre(l.value("solde"))});
+                               oc::nombre(l.value("solde")), interet});
+      }
       _statsCredit = c;
     } else {
       _sommesLocales.reset();
@@ -611,6 +632,7 @@ QCoro::Task<bool> OperationsScreenState::_enregistrerOperation() {
       if (!self) co_return fait;
     }
     if (fait) {
+      ajouterPret(transaction);
       emit ouvrirRecu(transaction);
       rechargerComptes();
       avis(QStringLiteral("Opération enregistrée avec succès !"), Genre::Succes);
@@ -771,6 +793,20 @@ QVariantMap OperationsScreenState::recu(const QString& type, const QString& oper
           {QStringLiteral("produit_details"), *_produitChoisi}};
 }
 
+void OperationsScreenState::ajouterPret(QVariantMap& t) const {
+  if (t.value(QStringLiteral("type")).toString() != QLatin1String("Credit")) return;
+  const QString devise = t.value(QStringLiteral("devise")).toString();
+  for (const StatCredit& s : _statsCredit) {
+    if (s.devise != devise) continue;
+    const oc::ChiffresPret c = oc::chiffresPret(s);
+    t.insert(QStringLiteral("pret"), QVariantMap{{QStringLiteral("octroi"), c.octroi},
+                                                 {QStringLiteral("interet"), c.interet},
+                                                 {QStringLiteral("rembours"), c.rembours},
+                                                 {QStringLiteral("penalite"), c.penalite}});
+    return;
+  }
+}
+
 QCoro::Task<bool> OperationsScreenState::_enregistrerOperationEnLigne(double montant) {
   QPointer<OperationsScreenState> self(this);
   const QString idm = preference::renseigne(QStringLiteral("idm"), QStringLiteral("no")),
@@ -896,7 +932,9 @@ QCoro::Task<bool> OperationsScreenState::_enregistrerOperationEnLigne(double mon
          Genre::Info);
   co_await _chargerStatistiques();
   if (!self) co_return true;
-  emit ouvrirRecu(recu(type, operation, montant, devise, numero, frais, sys, reference));
+  QVariantMap transaction = recu(type, operation, montant, devise, numero, frais, sys, reference);
+  ajouterPret(transaction);
+  emit ouvrirRecu(transaction);
   rechargerComptes();
   avis(QStringLiteral("Opération enregistrée avec succès !"), Genre::Succes);
   co_return true;

@@ -19,9 +19,10 @@ struct StatEpargne {
   QString devise;
   double total_depot = 0, total_retrait = 0, solde = 0;
 };
+// `total_octroi` is what was granted, without the interest booked with it (`total_interet`).
 struct StatCredit {
   QString devise;
-  double total_octroi = 0, total_rembours = 0, total_penalite = 0, solde = 0;
+  double total_octroi = 0, total_rembours = 0, total_penalite = 0, solde = 0, total_interet = 0;
 };
 
 namespace operationsCooperative {
@@ -42,6 +43,16 @@ double nombre(const QVariant& v);
 // What is still owed on a loan, the one figure every screen and document shows: granted plus the
 // interest booked with the grant, less repayments and penalties, to the cent.
 double soldePret(double octroi, double interet, double rembours, double penalite);
+// A loan's figure set, read the same on the member's cards, the receipts and the situation report:
+// granted, interest, repaid, penalties and what remains (`soldePret` of the four).
+struct ChiffresPret {
+  double octroi = 0, interet = 0, rembours = 0, penalite = 0, reste = 0;
+};
+ChiffresPret chiffresPret(double octroi, double interet, double rembours, double penalite);
+ChiffresPret chiffresPret(const StatCredit& s);
+// Its lines, label and amount with its currency, so that a reader can add them up: the penalty
+// only when there is one.
+QList<std::pair<QString, QString>> lignesPret(const ChiffresPret& c, const QString& devise);
 
 // Both re-sums over the member's live operations; throw ErreurMeruva with the texts of the log.
 void mettreAJourCompteEpargneTout(Executor& ex, const QString& membre);
@@ -158,6 +169,8 @@ class OperationsScreenState : public QObject {
   // What the receipt shows of a recorded operation.
   QVariantMap recu(const QString& type, const QString& operation, double montant, const QString& devise,
                    const QString& numero, double frais, const QString& sys, const QString& reference) const;
+  // A credit receipt also carries the loan's figures after it (`pret`), from the member's figures.
+  void ajouterPret(QVariantMap& transaction) const;
   void rechargerComptes();  // not awaited: its end replaces the lists and numbers
   void avis(const QString& texte, Genre genre = Genre::Info) { emit message(texte, genre); }
 

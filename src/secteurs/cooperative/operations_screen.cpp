@@ -327,13 +327,15 @@ void OperationsScreen::_buildCreditCards() {
     _corps->addWidget(videOS(_contenu, QStringLiteral("💳"), QStringLiteral("Aucune opération de crédit")));
     return;
   }
-  for (const StatCredit& s : _etat->_statsCredit)
-    _rangeeStats(
-        s.devise, _etat->estOng() ? QStringLiteral("Emprunts") : QStringLiteral("Crédit"),
-        {{QColor(0x00, 0x79, 0x6B), QStringLiteral("⊕"), QStringLiteral("Octroi"), s.total_octroi},
-         {QColor(0x30, 0x3F, 0x9F), QStringLiteral("⇄"), QStringLiteral("Rembours."), s.total_rembours},
-         {QColor(0xC6, 0x28, 0x28), QStringLiteral("⚠"), QStringLiteral("Pénalité"), s.total_penalite},
-         {QColor(0x51, 0x2D, 0xA8), QStringLiteral("↘"), QStringLiteral("Solde"), s.solde}});
+  for (const StatCredit& s : _etat->_statsCredit) {
+    const operationsCooperative::ChiffresPret c = operationsCooperative::chiffresPret(s);
+    _rangeeStats(s.devise, _etat->estOng() ? QStringLiteral("Emprunts") : QStringLiteral("Crédit"),
+                 {{QColor(0x00, 0x79, 0x6B), QStringLiteral("⊕"), QStringLiteral("Octroi"), c.octroi},
+                  {QColor(0x00, 0x83, 0x8F), QStringLiteral("%"), QStringLiteral("Intérêts"), c.interet},
+                  {QColor(0x30, 0x3F, 0x9F), QStringLiteral("⇄"), QStringLiteral("Rembours."), c.rembours},
+                  {QColor(0xC6, 0x28, 0x28), QStringLiteral("⚠"), QStringLiteral("Pénalité"), c.penalite},
+                  {QColor(0x51, 0x2D, 0xA8), QStringLiteral("↘"), QStringLiteral("Solde"), c.reste}});
+  }
 }
 
 void OperationsScreen::_rangeeStats(const QString& devise, const QString& titre,

@@ -96,18 +96,18 @@ Donnees calculer(const Rows& lignes, const QString& type, const QString& iuProdu
                    rembours = lecteurNombre::champ(l, "total_rembours");
       // The interest is what was booked with the grants, as on the member's screens: the same
       // balance everywhere.
-      const double interet = lecteurNombre::champ(l, "interet");
-      const double solde =
-          operationsCooperative::soldePret(octroi, interet, rembours, lecteurNombre::champ(l, "penalite"));
+      const operationsCooperative::ChiffresPret c = operationsCooperative::chiffresPret(
+          octroi, lecteurNombre::champ(l, "interet"), rembours, lecteurNombre::champ(l, "penalite"));
+      const double interet = c.interet, solde = c.reste;
       l.insert(QStringLiteral("solde"), solde);
+      l.insert(QStringLiteral("valeur_taux"), interet);
       ajouter("totalOctroi", octroi);
+      ajouter("totalValeurTaux", interet);
       ajouter("totalRembours", rembours);
       ajouter("totalSolde", solde);
       if (unProduit) {
-        l.insert(QStringLiteral("valeur_taux"), interet);
         l.insert(QStringLiteral("total_credit"), octroi + interet);
         l.insert(QStringLiteral("solde_calcule"), solde);
-        ajouter("totalValeurTaux", interet);
         ajouter("totalCreditTotal", octroi + interet);
         ajouter("totalSoldeCalcule", solde);
       }

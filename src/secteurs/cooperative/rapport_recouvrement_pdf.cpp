@@ -129,6 +129,7 @@ std::unique_ptr<BlocPdf> _buildDataTable(const Rows& membres, const QString& typ
   else if (!produit)
     m = {{"Total Octroi", "total_octroi", "totalOctroi"},
          {"Taux %", "", ""},
+         {"Intérêts", "valeur_taux", "totalValeurTaux"},
          {"Total Rembours", "total_rembours", "totalRembours"},
          {"Solde", "solde", "totalSolde"}};
   else

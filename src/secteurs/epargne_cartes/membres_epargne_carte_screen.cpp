@@ -52,6 +52,7 @@
 #include "ui/libelle.h"
 #include "ui/navigateur.h"
 #include "ui/police.h"
+#include "ui/question_confirmation.h"
 #include "ui/saisie.h"
 #include "ui/surface.h"
 #include "ui/theme.h"
@@ -834,6 +835,19 @@ QCoro::Task<> MembresEpargneCarteScreen::_enregistrerOperation(QPointer<FeuilleO
     co_return;
   }
   feuille->setOccupe(true);
+  // Paying out closes the card: nothing leaves the till on a single tap.
+  const bool oui = co_await questionConfirmation::demander(
+      feuille, QStringLiteral("confirmationRetrait"), QStringLiteral("Retrait"),
+      QStringLiteral("Payer ") + carnetEpargne::montant(solde, devise) + QStringLiteral(" à ") + nom +
+          QStringLiteral(" et clôturer la carte n° ") + enTexte::champ(carte, "numero") +
+          QStringLiteral(" ?"),
+      QStringLiteral("Annuler"), QStringLiteral("Retirer et clôturer"));
+  if (!self) co_return;
+  if (!oui) {
+    if (feuille) feuille->setOccupe(false);
+    co_return;
+  }
+  if (!feuille) co_return;
   try {
     co_await s.addRetrait(date, devise, iuCarte, iuMembre, nom, mise, solde);
     if (!self) co_return;

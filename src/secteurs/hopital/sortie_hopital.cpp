@@ -1,5 +1,7 @@
 #include "secteurs/hopital/sortie_hopital.h"
 
+#include <algorithm>
+
 #include "core/database_service.h"
 #include "core/en_texte.h"
 #include "core/erreur.h"
@@ -87,6 +89,28 @@ SortieEnregistree sortir(const LitSejour& lit, const QDateTime& moment) {
   return r;
 }
 
+double soldeConsultations(Executor& t, const QString& idPatient) {
+  qint64 du = 0;
+  for (const Row& c :
+       t.rawQuery(QStringLiteral(
+                      "SELECT cout_consultation, montant_paye FROM consultations WHERE id_patient = ? AND "
+                      "idm = ? AND id_suc = ? AND COALESCE(status, '0') IN (0, '0')"),
+                  {idPatient, sejourHopital::idm(), sejourHopital::idSuc()}))
+    du += std::max<qint64>(0, montants::centimes(lecteurNombre::champ(c, "cout_consultation")) -
+                                  montants::centimes(lecteurNombre::champ(c, "montant_paye")));
+  return double(du) / 100.0;
+}
+
+DuSortie duSortie(const LitSejour& lit, const QDateTime& moment) {
+  return DatabaseService::instance().transaction([&](Executor& t) {
+    DuSortie d;
+    d.sejour = sejourHopital::chiffresSejour(t, lit, moment);
+    d.consultations = soldeConsultations(t, lit.idPatient);
+    d.total = montants::arrondi(d.sejour.solde + d.consultations);
+    return d;
+  });
+}
+
 std::optional<BonSortie> lireBon(const QString& idPatient, const QString& iuHospital, const QString& iu,
                                  bool avecDuree, const QDateTime& moment) {
   auto& db = DatabaseService::instance();
@@ -116,6 +140,9 @@ std::optional<BonSortie> lireBon(const QString& idPatient, const QString& iuHosp
   b.totalFacture = montants::formatFr(montant) + devise;
   b.totalPaye = montants::formatFr(paye) + devise;
   b.solde = montants::formatFr(montant - paye) + devise;
+  const double consultations = db.transaction([&](Executor& t) { return soldeConsultations(t, idPatient); });
+  if (montants::centimes(consultations) > 0) b.consultations = montants::formatFr(consultations) + devise;
+  b.reste = montants::formatFr(montants::arrondi(montant - paye + consultations)) + devise;
   return b;
 }
 
@@ -136,6 +163,10 @@ QByteArray pdfBon(const BonSortie& b, const FormatPdf& format) {
   doc.ajouter<TextePdf>(QStringLiteral("Total Facture : ") + b.totalFacture, gras);
   doc.ajouter<TextePdf>(QStringLiteral("Total payé : ") + b.totalPaye, gras);
   doc.ajouter<TextePdf>(QStringLiteral("Solde : ") + b.solde, gras);
+  if (!b.consultations.isEmpty()) {
+    doc.ajouter<TextePdf>(QStringLiteral("Consultations non soldées : ") + b.consultations, gras);
+    doc.ajouter<TextePdf>(QStringLiteral("Reste à payer : ") + b.reste, gras);
+  }
   doc.ajouter<EspacePdf>(10);
   doc.ajouter<EspacePdf>(20);
   documentsSejour::fermer(doc, b.entete);

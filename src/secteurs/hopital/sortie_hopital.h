@@ -18,12 +18,22 @@ struct SortieEnregistree {
   ChiffresSejour chiffres;
 };
 
+// What a patient leaving owes, in one figure: the stay's balance and what the patient's
+// consultations still owe above what was paid on each.
+struct DuSortie {
+  ChiffresSejour sejour;
+  double consultations = 0;
+  double total = 0;
+};
+
 // The discharge voucher as printed.
 struct BonSortie {
   EnTeteSejour entete;
   QString patient, telephone, genre, dateNaissance, dateDebut, dateSortie;
   std::optional<int> duree;  // the discharge's own voucher only
   QString totalFacture, totalPaye, solde;
+  QString consultations;  // empty when no consultation is owed
+  QString reste;          // the stay's balance and the consultations'
 };
 
 struct PaiementLitige {
@@ -40,6 +50,8 @@ inline const QString kProduitLitige = QStringLiteral("Paiement Litige hospitalis
 // bed of the file's room freed, all or nothing, on figures computed again inside it. Throws
 // ErreurMeruva when a step fails.
 SortieEnregistree sortir(const LitSejour& lit, const QDateTime& moment);
+double soldeConsultations(Executor& t, const QString& idPatient);
+DuSortie duSortie(const LitSejour& lit, const QDateTime& moment);
 
 // None when the patient or the balance row is missing for the firm and branch.
 std::optional<BonSortie> lireBon(const QString& idPatient, const QString& iuHospital, const QString& iu,

@@ -139,6 +139,15 @@ DialogueCheckout::DialogueCheckout(QWidget* ecran, Row sejour, Row info, QString
   if (positifDC(n("deja_paye")))
     recapDC(l, this, QStringLiteral("Déjà payé (") + _devise + QLatin1Char(')'),
             QStringLiteral("- ") + montant(n("deja_paye"), _devise), QStringLiteral("texteDejaPaye"));
+  // Taken through the stay's invoices: the balance below already counts it.
+  if (positifDC(n("remise_factures")))
+    recapDC(l, this, QStringLiteral("Remise sur facture (") + _devise + QLatin1Char(')'),
+            QStringLiteral("- ") + montant(n("remise_factures"), _devise),
+            QStringLiteral("texteRemiseFactures"), false, vertDC());
+  for (const auto& [d, v] : _mapDev(_info.value(QStringLiteral("paye_factures_par_devise"))))
+    if (positifDC(v))
+      recapDC(l, this, QStringLiteral("Payé sur facture (") + d + QLatin1Char(')'),
+              QStringLiteral("- ") + montant(v, d), QStringLiteral("textePayeFactures_") + d);
   if (!_mapDev(_info.value(QStringLiteral("reste_par_devise"))).isEmpty()) {
     _champRemise = saisie::champ(this, QStringLiteral("champRemise"), QStringLiteral("0 si aucune"));
     _champRemise->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
@@ -215,7 +224,7 @@ void DialogueCheckout::maj() {
       recapDC(_variable, parent, QStringLiteral("TROP-PERÇU (départ anticipé)"), montant(trop, _devise),
               QStringLiteral("texteTropPercu"), true, orangeDC());
     else
-      recapDC(_variable, parent, QStringLiteral("RESTE À PAYER"), QStringLiteral("0.00 ") + _devise,
+      recapDC(_variable, parent, QStringLiteral("RESTE À PAYER"), montant(0, _devise),
               QStringLiteral("texteReste"), true, vertDC());
   } else {
     for (const auto& [d, v] : reste)

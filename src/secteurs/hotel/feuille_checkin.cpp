@@ -172,6 +172,14 @@ FeuilleCheckin::FeuilleCheckin(QWidget* ecran, Rows chambres, Rows tarifs, QStri
   _timing->addItem(QStringLiteral("À la sortie"), QStringLiteral("checkout"));
   _timing->addItem(QStringLiteral("À l'arrivée"), QStringLiteral("checkin"));
   c->addWidget(elementsHotel::avecLibelle(QStringLiteral("Paiement"), _timing, corps));
+  // A stay paid at departure takes no money here: the guest's instalments go on the stay's invoice.
+  auto* aide = elementsHotel::texte(
+      QStringLiteral("Un acompte se prend à la réservation. Pendant le séjour, encaissez un versement par "
+                     "Factures → « Facture d'un séjour » : le départ en tient compte."),
+      "aidePaiementSortie", corps, "discret");
+  aide->setWordWrap(true);
+  _aideSortie = aide;
+  c->addWidget(_aideSortie);
   _paiement = recapPaiement::paiement(QStringLiteral("Mode de paiement"), modes, corps);
   c->addWidget(_paiement.bloc);
   _ajouterValider(QStringLiteral("boutonConfirmerCheckin"));
@@ -227,6 +235,7 @@ void FeuilleCheckin::maj() {
             enTexte::champOu(tarif(), "devise", QStringLiteral("FC")));
   const bool arrivee = timing() == QLatin1String("checkin");
   _paiement.bloc->setVisible(arrivee);
+  _aideSortie->setVisible(!arrivee);
   _valider->setEnabled(!pris);
   _valider->setText(pris      ? QStringLiteral("Chambre déjà occupée")
                     : arrivee ? QStringLiteral("Check-in + encaisser")

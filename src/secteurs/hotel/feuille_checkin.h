@@ -49,4 +49,5 @@ class FeuilleCheckin : public FeuilleChambre {
   QWidget* _identiteSociete;
   QHash<QString, QLineEdit*> _champs;
   QComboBox* _timing;
+  QWidget* _aideSortie;
 };

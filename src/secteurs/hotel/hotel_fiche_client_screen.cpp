@@ -89,12 +89,21 @@ QList<LigneTotalFC> totauxFC(const ActiviteSejourHotel& a, const QString& devise
   for (const auto& [d, v] : a.totalParDevise)
     l.append({uneTotal ? QStringLiteral("TOTAL GÉNÉRAL") : QStringLiteral("Total (") + d + QLatin1Char(')'),
               montantFC(v, d)});
-  if (montants::centimes(a.dejaPaye) > 0)
-    l.append({QStringLiteral("Déjà payé"), QStringLiteral("- ") + montantFC(a.dejaPaye, devise), true, false,
-              true});
+  // Every deduction the balance makes, so that the lines add up to it.
+  bool ecart = true;
+  const auto deduction = [&](const QString& libelle, double v, const QString& d) {
+    if (montants::centimes(v) <= 0) return;
+    l.append({libelle, QStringLiteral("- ") + montantFC(v, d), true, false, ecart});
+    ecart = false;
+  };
+  deduction(QStringLiteral("Déjà payé"), a.dejaPaye, devise);
+  for (const auto& [d, v] : a.du.consoRegleesParDevise)
+    deduction(QStringLiteral("Consommations réglées (") + d + QLatin1Char(')'), v, d);
+  deduction(QStringLiteral("Remise sur facture"), a.du.remiseFactures, devise);
+  for (const auto& [d, v] : a.du.payeFacturesParDevise)
+    deduction(QStringLiteral("Payé sur facture (") + d + QLatin1Char(')'), v, d);
   l.append({{}, {}, false, true});
-  if (a.resteParDevise.isEmpty())
-    l.append({QStringLiteral("RESTE À PAYER"), QStringLiteral("0.00 ") + devise});
+  if (a.resteParDevise.isEmpty()) l.append({QStringLiteral("RESTE À PAYER"), montantFC(0, devise)});
   const bool unReste = a.resteParDevise.size() < 2;
   for (const auto& [d, v] : a.resteParDevise)
     l.append({unReste ? QStringLiteral("RESTE À PAYER") : QStringLiteral("Reste (") + d + QLatin1Char(')'),

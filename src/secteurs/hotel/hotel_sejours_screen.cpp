@@ -138,6 +138,8 @@ QCoro::Task<HotelSejoursScreen::Lecture> HotelSejoursScreen::_lire() {
   if (!self) co_return l;
   l.clotures = co_await _service.getSejours(QStringLiteral("cloture"));
   if (!self) co_return l;
+  l.dus = co_await _service.dusSejours(l.clotures);
+  if (!self) co_return l;
   l.chambres = co_await _service.getChambres();
   if (!self) co_return l;
   l.tarifs = co_await _service.getTarifs();
@@ -166,6 +168,7 @@ QCoro::Task<> HotelSejoursScreen::_load() {
 void HotelSejoursScreen::_montrer(Lecture l) {
   _enCours = std::move(l.enCours);
   _clotures = std::move(l.clotures);
+  _dus = std::move(l.dus);
   _chambres = std::move(l.chambres);
   _tarifs = std::move(l.tarifs);
   _reservations = std::move(l.reservations);
@@ -277,13 +280,14 @@ QWidget* HotelSejoursScreen::_carteCloture(const Row& s) {
           QLatin1Char(' ') + enTexte::champ(s, "mode_tarif") +
           QStringLiteral("\nToucher pour la fiche client"),
       "sousTitreCarte", carte, "discret"));
-  // The stay's price beside what the guest actually paid (deposit, check-out, consumptions).
+  // The room billed, then what the stay still owes, read where every screen reads it.
   const QString devise = enTexte::champ(s, "devise");
-  const double cloture = _montantCloture(s);
-  const double paye = hotelCalculs::nombre(s.value(QStringLiteral("montant_paye")));
-  QString texteMontant = montantHS(cloture, devise);
-  if (positifHS(paye) && montants::centimes(paye) != montants::centimes(cloture))
-    texteMontant += QStringLiteral("\nPayé : ") + montantHS(paye, devise);
+  QString texteMontant = montantHS(_montantCloture(s), devise);
+  if (const auto du = _dus.constFind(enTexte::champ(s, "iu")); du != _dus.cend()) {
+    if (du->resteParDevise.isEmpty()) texteMontant += QStringLiteral("\nReste : ") + montantHS(0, devise);
+    for (const auto& [d, v] : du->resteParDevise)
+      texteMontant += QStringLiteral("\nReste : ") + montantHS(v, d);
+  }
   auto* montant = elementsHotel::texte(texteMontant, "texteMontantCloture", carte);
   montant->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   police::gras(montant);

@@ -49,6 +49,7 @@ class HotelSejoursScreen : public EcranCartesHotel {
   struct Lecture {
     Rows enCours;
     Rows clotures;
+    QHash<QString, DuSejourHotel> dus;
     Rows chambres;
     Rows tarifs;
     Rows reservations;
@@ -70,6 +71,7 @@ class HotelSejoursScreen : public EcranCartesHotel {
   bool _checkinEnAttente = false;
   Rows _enCours;
   Rows _clotures;
+  QHash<QString, DuSejourHotel> _dus;
   Rows _tarifs;
   Rows _reservations;
   Row _config;

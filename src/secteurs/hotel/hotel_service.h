@@ -77,6 +77,23 @@ struct SoldesFactureHotel {
   QList<QPair<QString, double>> soldes;
 };
 
+// What a stay owes, per currency, the stay's currency first: its room and every consumption, less its
+// invoices' discounts and every payment tied to it, whichever screen took it (the stay's own, its
+// settled consumptions, its invoices' instalments).
+struct DuSejourHotel {
+  QString devise;
+  double montantChambre = 0;
+  QList<QPair<QString, double>> consoParDevise;
+  QList<QPair<QString, double>> consoRegleesParDevise;
+  double dejaPaye = 0;  // the stay's own: the larger of its paid amount and its deposit
+  double remiseFactures = 0;
+  QList<QPair<QString, double>> payeFacturesParDevise;
+  QList<QPair<QString, double>> totalParDevise;  // the room and every consumption
+  QList<QPair<QString, double>> resteParDevise;  // only what is above nothing
+  double reste = 0;                              // the stay's currency
+  double tropPercu = 0;
+};
+
 // One stay from the guest's side: the room, the consumptions, the totals per currency (the stay's
 // currency first, then the others as the consumptions first name them), what was already paid and
 // what remains.
@@ -97,6 +114,7 @@ struct ActiviteSejourHotel {
   double acompte = 0;
   double dejaPaye = 0;
   double reste = 0;
+  DuSejourHotel du;
 };
 
 // The hotel front office's one data service. Each screen makes its own; every operation reloads the
@@ -267,8 +285,21 @@ class HotelService {
 
   // The first ten keys of the check-out summary, from the stay and the settings alone.
   static Row checkoutInfoAvecConfig(const Row& sejour, const Row& config);
-  static Row checkoutInfoAvecConsos(const Row& sejour, const Row& config, const Rows& consos);
+  static Row checkoutInfoAvecConsos(const Row& sejour, const Row& config, const Rows& consos,
+                                    const Rows& factures = {}, const Rows& paiementsFactures = {});
   QCoro::Task<Row> checkoutInfo(Row sejour);
+  // The one reckoning of what a stay owes; `factures` and `paiementsFactures` are the stay's live
+  // invoices and their instalments (an instalment without currency is in the stay's).
+  static DuSejourHotel duDepuis(const Row& sejour, double montantChambre, const Rows& consos,
+                                const Rows& factures, const Rows& paiementsFactures);
+  // The stay's live invoices and all their instalments, read for `duDepuis`.
+  struct FacturesSejourHotel {
+    Rows factures;
+    Rows paiements;
+  };
+  QCoro::Task<FacturesSejourHotel> facturesDuSejour(QString iuSejour);
+  // What each stay owes, by its `iu`: the settings and the invoices read once for the whole list.
+  QCoro::Task<QHash<QString, DuSejourHotel>> dusSejours(Rows sejours);
   // {"nb_unites", "montant"}; closes the stay and frees the room.
   QCoro::Task<Row> checkoutSejour(Row sejour, QString iuChambre, double remise);
   // The check-out and its money: closing, the room freed, the payments and the refund, locally in
@@ -335,7 +366,8 @@ class HotelService {
   // ---- guests
   QCoro::Task<ActiviteSejourHotel> activiteSejour(Row sejour);
   static ActiviteSejourHotel activiteDepuis(const Row& sejour, const Row& config, const Rows& consommations,
-                                            const QDateTime& maintenant);
+                                            const QDateTime& maintenant, const Rows& factures = {},
+                                            const Rows& paiementsFactures = {});
   // Stays in progress and closed whose arrival falls within the days of the period (an unreadable
   // arrival is always kept) and whose name, company, telephone and room hold the search; newest first.
   QCoro::Task<Rows> historiqueClients(QDateTime debut, QDateTime fin, QString recherche);

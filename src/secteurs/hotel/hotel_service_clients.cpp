@@ -27,7 +27,8 @@ void ajouterHCL(QList<QPair<QString, double>>& m, const QString& devise, double 
 }  // namespace
 
 ActiviteSejourHotel HotelService::activiteDepuis(const Row& s, const Row& config, const Rows& consos,
-                                                 const QDateTime& maintenant) {
+                                                 const QDateTime& maintenant, const Rows& factures,
+                                                 const Rows& paiementsFactures) {
   ActiviteSejourHotel a;
   a.devise = enTexte::champOu(s, "devise", QStringLiteral("FC"));
   a.montantChambre = hotelCalculs::montantChambre(s, config, maintenant);
@@ -51,13 +52,10 @@ ActiviteSejourHotel HotelService::activiteDepuis(const Row& s, const Row& config
   a.totalParDevise.append({a.devise, a.montantChambre});
   for (const auto& [d, v] : a.consoParDevise) ajouterHCL(a.totalParDevise, d, v);
   a.acompte = lecteurNombre::champ(s, "acompte");
-  a.dejaPaye = std::max(lecteurNombre::champ(s, "montant_paye"), a.acompte);
-  for (const auto& [d, v] : a.totalParDevise) {
-    const double reste = d == a.devise ? std::max(0.0, v - a.dejaPaye) : v;
-    if (montants::centimes(reste) > 0) a.resteParDevise.append({d, reste});
-  }
-  const double total = a.totalParDevise.first().second;
-  a.reste = montants::centimes(total - a.dejaPaye) > 0 ? total - a.dejaPaye : 0.0;
+  a.du = duDepuis(s, a.montantChambre, consos, factures, paiementsFactures);
+  a.dejaPaye = a.du.dejaPaye;
+  a.resteParDevise = a.du.resteParDevise;
+  a.reste = a.du.reste;
   a.totalGeneral = a.montantChambre + a.totalConso;
   return a;
 }
@@ -65,8 +63,10 @@ ActiviteSejourHotel HotelService::activiteDepuis(const Row& s, const Row& config
 QCoro::Task<ActiviteSejourHotel> HotelService::activiteSejour(Row sejour) {
   _ensure();
   const Row config = co_await getConfig();
-  const Rows consos = co_await getConsommations(enTexte::champ(sejour, "iu"));
-  co_return activiteDepuis(sejour, config, consos, horloge::maintenant());
+  const QString iu = enTexte::champ(sejour, "iu");
+  const Rows consos = co_await getConsommations(iu);
+  const FacturesSejourHotel f = co_await facturesDuSejour(iu);
+  co_return activiteDepuis(sejour, config, consos, horloge::maintenant(), f.factures, f.paiements);
 }
 
 Rows HotelService::filtrerHistorique(Rows sejours, const QDateTime& debut, const QDateTime& fin,

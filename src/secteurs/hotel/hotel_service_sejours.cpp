@@ -1,5 +1,6 @@
 // The road of a stay: check-in, the consumptions charged to it and their settlement, and the check-out.
 #include <QDebug>
+#include <algorithm>
 
 #include "core/database_service.h"
 #include "core/ecrivain_json.h"
@@ -438,7 +439,103 @@ Row HotelService::checkoutInfoAvecConfig(const Row& sejour, const Row& config) {
                                                     lecteurNombre::champ(sejour, "acompte"))}};
 }
 
-Row HotelService::checkoutInfoAvecConsos(const Row& sejour, const Row& config, const Rows& consos) {
+namespace {
+double valeurHSJ(const QList<QPair<QString, double>>& m, const QString& devise) {
+  for (const auto& [d, v] : m)
+    if (d == devise) return v;
+  return 0;
+}
+
+bool factureDuSejourHSJ(const Row& f, const QString& iuSejour) {
+  return !iuSejour.isEmpty() && enTexte::champ(f, "sejour_iu") == iuSejour &&
+         enTexte::champ(f, "statut") != QLatin1String("annulee") &&
+         enTexte::champ(f, "type") != QLatin1String("consolidee");
+}
+}  // namespace
+
+DuSejourHotel HotelService::duDepuis(const Row& sejour, double montantChambre, const Rows& consos,
+                                     const Rows& factures, const Rows& paiementsFactures) {
+  DuSejourHotel d;
+  d.devise = enTexte::champOu(sejour, "devise", QStringLiteral("FC"));
+  d.montantChambre = montantChambre;
+  d.totalParDevise.append({d.devise, montantChambre});
+  for (const Row& c : consos) {
+    const double m = lecteurNombre::champ(c, "montant");
+    const QString dc = enTexte::champOu(c, "devise", d.devise);
+    ajouterHSJ(d.consoParDevise, dc, m);
+    ajouterHSJ(d.totalParDevise, dc, m);
+    if (consoReglee(c)) ajouterHSJ(d.consoRegleesParDevise, dc, m);
+  }
+  d.dejaPaye =
+      std::max(lecteurNombre::champ(sejour, "montant_paye"), lecteurNombre::champ(sejour, "acompte"));
+  QList<QPair<QString, double>> remises;
+  for (const Row& f : factures)
+    ajouterHSJ(remises, enTexte::champOu(f, "devise", d.devise),
+               std::max(0.0, lecteurNombre::champ(f, "remise")));
+  d.remiseFactures = valeurHSJ(remises, d.devise);
+  for (const Row& p : paiementsFactures)
+    ajouterHSJ(d.payeFacturesParDevise, enTexte::champOu(p, "devise", d.devise),
+               lecteurNombre::champ(p, "montant"));
+  for (const auto& [dev, total] : d.totalParDevise) {
+    double deduit = valeurHSJ(d.consoRegleesParDevise, dev) + valeurHSJ(d.payeFacturesParDevise, dev) +
+                    valeurHSJ(remises, dev);
+    if (dev == d.devise) deduit += d.dejaPaye;
+    const double reste = montants::arrondi(total - deduit);
+    if (positifHSJ(reste)) d.resteParDevise.append({dev, reste});
+    if (dev != d.devise) continue;
+    d.reste = positifHSJ(reste) ? reste : 0.0;
+    d.tropPercu = positifHSJ(-reste) ? -reste : 0.0;
+  }
+  return d;
+}
+
+QCoro::Task<HotelService::FacturesSejourHotel> HotelService::facturesDuSejour(QString iuSejour) {
+  FacturesSejourHotel r;
+  if (iuSejour.isEmpty()) co_return r;
+  const Rows toutes = co_await getFactures();
+  for (const Row& f : toutes)
+    if (factureDuSejourHSJ(f, iuSejour)) r.factures << f;
+  for (const Row& f : r.factures) {
+    const Rows p = co_await getPaiements(enTexte::champ(f, "iu"));
+    const QString devise = enTexte::champOu(f, "devise", QStringLiteral("FC"));
+    for (Row x : p) {
+      if (enTexte::champ(x, "devise").isEmpty()) x.insert(QStringLiteral("devise"), devise);
+      r.paiements << x;
+    }
+  }
+  co_return r;
+}
+
+QCoro::Task<QHash<QString, DuSejourHotel>> HotelService::dusSejours(Rows sejours) {
+  QHash<QString, DuSejourHotel> r;
+  if (sejours.isEmpty()) co_return r;
+  const Row config = co_await getConfig();
+  const Rows toutes = co_await getFactures();
+  QHash<QString, Rows> parSejour;
+  for (const Row& f : toutes)
+    if (const QString iu = enTexte::champ(f, "sejour_iu"); factureDuSejourHSJ(f, iu)) parSejour[iu] << f;
+  const QDateTime maintenant = horloge::maintenant();
+  for (const Row& s : sejours) {
+    const QString iu = enTexte::champ(s, "iu");
+    const Rows consos = co_await getConsommations(iu);
+    const Rows factures = parSejour.value(iu);
+    Rows paiements;
+    for (const Row& f : factures) {
+      const Rows p = co_await getPaiements(enTexte::champ(f, "iu"));
+      const QString devise = enTexte::champOu(f, "devise", QStringLiteral("FC"));
+      for (Row x : p) {
+        if (enTexte::champ(x, "devise").isEmpty()) x.insert(QStringLiteral("devise"), devise);
+        paiements << x;
+      }
+    }
+    r.insert(iu,
+             duDepuis(s, hotelCalculs::montantChambre(s, config, maintenant), consos, factures, paiements));
+  }
+  co_return r;
+}
+
+Row HotelService::checkoutInfoAvecConsos(const Row& sejour, const Row& config, const Rows& consos,
+                                         const Rows& factures, const Rows& paiementsFactures) {
   Row info = checkoutInfoAvecConfig(sejour, config);
   const QString dev = info.value(QStringLiteral("devise")).toString();
   QList<QPair<QString, double>> parDevise, dues;
@@ -457,29 +554,29 @@ Row HotelService::checkoutInfoAvecConsos(const Row& sejour, const Row& config, c
   }
   QList<QPair<QString, double>> total{{dev, info.value(QStringLiteral("montant_chambre")).toDouble()}};
   for (const auto& [d, v] : dues) ajouterHSJ(total, d, v);
-  const double deja = info.value(QStringLiteral("deja_paye")).toDouble();
-  QList<QPair<QString, double>> reste;
-  for (const auto& [d, v] : total) {
-    const double x = d == dev ? std::max(0.0, v - deja) : v;
-    if (positifHSJ(x)) reste.append({d, x});
-  }
+  const DuSejourHotel du = duDepuis(sejour, info.value(QStringLiteral("montant_chambre")).toDouble(), consos,
+                                    factures, paiementsFactures);
   const double totalSejour = total.first().second;
   info.insert(QStringLiteral("total_conso"), totalConso);
   info.insert(QStringLiteral("conso_par_devise"), versVariantHSJ(parDevise));
   info.insert(QStringLiteral("conso_dues_par_devise"), versVariantHSJ(dues));
   info.insert(QStringLiteral("conso_deja_reglee"), dejaReglee);
   info.insert(QStringLiteral("total_par_devise"), versVariantHSJ(total));
-  info.insert(QStringLiteral("reste_par_devise"), versVariantHSJ(reste));
+  info.insert(QStringLiteral("remise_factures"), du.remiseFactures);
+  info.insert(QStringLiteral("paye_factures_par_devise"), versVariantHSJ(du.payeFacturesParDevise));
+  info.insert(QStringLiteral("reste_par_devise"), versVariantHSJ(du.resteParDevise));
   info.insert(QStringLiteral("total"), totalSejour);
-  info.insert(QStringLiteral("reste"), std::max(0.0, totalSejour - deja));
-  info.insert(QStringLiteral("trop_percu"), std::max(0.0, deja - totalSejour));
+  info.insert(QStringLiteral("reste"), du.reste);
+  info.insert(QStringLiteral("trop_percu"), du.tropPercu);
   return info;
 }
 
 QCoro::Task<Row> HotelService::checkoutInfo(Row sejour) {
   const Row config = co_await getConfig();
-  const Rows consos = co_await getConsommations(enTexte::champ(sejour, "iu"));
-  co_return checkoutInfoAvecConsos(sejour, config, consos);
+  const QString iu = enTexte::champ(sejour, "iu");
+  const Rows consos = co_await getConsommations(iu);
+  const FacturesSejourHotel f = co_await facturesDuSejour(iu);
+  co_return checkoutInfoAvecConsos(sejour, config, consos, f.factures, f.paiements);
 }
 
 QCoro::Task<Row> HotelService::checkoutSejour(Row sejour, QString iuChambre, double remise) {
@@ -518,6 +615,19 @@ QCoro::Task<Row> HotelService::cloturerSejour(Row sejour, QString iuChambre, dou
   const double paye = montants::arrondi(std::max(
       0.0, std::max(lecteurNombre::champ(sejour, "montant_paye"), lecteurNombre::champ(sejour, "acompte")) +
                encaisse));
+  // Consumptions of another currency have no paid figure on the stay: the payment settles their rows.
+  QList<QPair<Row, QString>> reglees;
+  if (std::any_of(ventes.cbegin(), ventes.cend(),
+                  [&dev](const Row& v) { return enTexte::champ(v, "devise") != dev; })) {
+    const Rows consos = co_await getConsommations(iu);
+    for (const Row& v : ventes) {
+      const QString d = enTexte::champ(v, "devise");
+      if (d == dev) continue;
+      for (const Row& c : consos)
+        if (!consoReglee(c) && enTexte::champOu(c, "devise", dev) == d)
+          reglees.append({c, enTexte::champ(v, "iu")});
+    }
+  }
   Row r{{QStringLiteral("nb_unites"), unites},
         {QStringLiteral("montant"), montant},
         {QStringLiteral("montant_paye"), paye},
@@ -533,6 +643,8 @@ QCoro::Task<Row> HotelService::cloturerSejour(Row sejour, QString iuChambre, dou
     co_await _post(c);
     if (!iuChambre.isEmpty()) co_await setChambreStatut(iuChambre, QStringLiteral("libre"));
     for (const Row& v : ventes) co_await _posterVente(v);
+    for (const auto& [c, ref] : reglees)
+      co_await marquerConsoPayee(enTexte::champ(c, "iu"), ref, sortie, lecteurNombre::champ(c, "montant"));
     if (!depense.isEmpty()) co_await _posterRemboursement(depense);
     co_return r;
   }
@@ -550,9 +662,17 @@ QCoro::Task<Row> HotelService::cloturerSejour(Row sejour, QString iuChambre, dou
     if (!iuChambre.isEmpty()) statutChambreHSJ(ex, idm, iuChambre, QStringLiteral("libre"));
     for (const Row& v : ventes)
       ex.insert(kVentesHSJ, DatabaseService::filtrerColonnes(ex, kVentesHSJ, v), Conflit::Replace);
+    for (const auto& [c, ref] : reglees)
+      ex.update(kConsosHSJ,
+                {{QStringLiteral("paye"), lecteurNombre::champ(c, "montant")},
+                 {QStringLiteral("paiement_iu"), ref},
+                 {QStringLiteral("date_paiement"), sortie},
+                 {QStringLiteral("etat"), QStringLiteral("no")}},
+                QStringLiteral("iu = ? AND idm = ?"), {c.value(QStringLiteral("iu")), idm});
     if (!depense.isEmpty()) depenseLigne::inserer(ex, depense);
   });
   QStringList tables{kSejoursHSJ};
+  if (!reglees.isEmpty()) tables << kConsosHSJ;
   if (!iuChambre.isEmpty()) tables << kChambresHSJ;
   if (!ventes.isEmpty()) tables << kVentesHSJ;
   if (!depense.isEmpty()) tables << kDepensesHSJ;

@@ -6,6 +6,7 @@
 #include <QSet>
 
 #include "core/database_service.h"
+#include "core/devises_entreprise.h"
 #include "core/en_texte.h"
 #include "core/horloge.h"
 #include "core/iu_util.h"
@@ -151,11 +152,7 @@ QCoro::Task<bool> BiensService::envoyer() {
   co_return co_await e();
 }
 
-const QStringList& BiensService::devises() {
-  static const QStringList d{QStringLiteral("USD"), QStringLiteral("FC"), QStringLiteral("FCFA"),
-                             QStringLiteral("EURO")};
-  return d;
-}
+const QStringList& BiensService::devises() { return devisesEntreprise::toutes(); }
 
 const QStringList& BiensService::frequences() {
   static const QStringList f{QStringLiteral("Heure"), QStringLiteral("Jour"), QStringLiteral("Mois"),
@@ -412,7 +409,11 @@ ResultatLocation BiensService::louer(const Row& bien, const SaisieLocation& s) c
               {QStringLiteral("garantie"), s.garantie ? garantie : 0.0},
               {QStringLiteral("nature_garantie"),
                s.natureGarantie.isEmpty() ? QStringLiteral("inconnu") : s.natureGarantie},
-              {QStringLiteral("description_garantie"), s.descriptionGarantie}});
+              {QStringLiteral("description_garantie"), s.descriptionGarantie},
+              // The table's defaults would print "inconnu" on the receipt and leave the amounts
+              // without their currency.
+              {QStringLiteral("description"), QString()},
+              {QStringLiteral("devise"), devise}});
     if (!res.complete) {
       tx.update(QStringLiteral("biens"),
                 {{QStringLiteral("client"), s.client},

@@ -636,14 +636,15 @@ QDialog* ParkingLiveScreen::_dialogueSortie(const Row& ticket, int minutes, cons
   connect(annuler, &QPushButton::clicked, d, &QDialog::reject);
   QPointer<QDialog> dialogue(d);
   connect(valider, &QPushButton::clicked, d, [=, this] {
-    lancerTache(_validerSortie(dialogue, ticket, minutes, devise, abonne, forfaitPaye),
+    lancerTache(_validerSortie(dialogue, ticket, minutes, maintenant, devise, abonne, forfaitPaye),
                 QString::fromUtf8(kTachePLS));
   });
   return d;
 }
 
-QCoro::Task<> ParkingLiveScreen::_validerSortie(QPointer<QDialog> d, Row ticket, int minutes, QString devise,
-                                                bool abonne, bool forfaitPaye) {
+QCoro::Task<> ParkingLiveScreen::_validerSortie(QPointer<QDialog> d, Row ticket, int minutes,
+                                                QString maintenant, QString devise, bool abonne,
+                                                bool forfaitPaye) {
   QPointer<ParkingLiveScreen> self(this);
   if (!d) co_return;
   auto* valider = d->findChild<BoutonOccupe*>(QStringLiteral("validerSortie"));
@@ -666,7 +667,7 @@ QCoro::Task<> ParkingLiveScreen::_validerSortie(QPointer<QDialog> d, Row ticket,
   const bool libre = abonne || forfaitPaye || montants::centimes(montant) <= 0;
   if (!libre && modesMobileMoney().contains(mode)) {
     d->accept();
-    SortieMobileParking s{mode, id, code, plaque, devise, minutes};
+    SortieMobileParking s{mode, id, code, plaque, devise, minutes, maintenant};
     QVariantMap args{{"modePaiement", mode},
                      {"nomClient", plaque},
                      {"telephone", QString()},
@@ -699,10 +700,10 @@ QCoro::Task<> ParkingLiveScreen::_validerSortie(QPointer<QDialog> d, Row ticket,
   const QString libelle = (QStringLiteral("Stationnement ") + plaque).trimmed();
   try {
     if (libre) {
-      co_await _service.cloturerSortie(minutes, modeLibre, id, forfaitPaye ? paye : 0);
+      co_await _service.cloturerSortie(minutes, modeLibre, id, forfaitPaye ? paye : 0, maintenant);
     } else if (_service.online()) {
       if (!d->property("cloture").toBool()) {
-        co_await _service.cloturerSortie(minutes, mode, id, montant);
+        co_await _service.cloturerSortie(minutes, mode, id, montant, maintenant);
         if (d) d->setProperty("cloture", true);
       }
       co_await _service.enregistrerEncaissement(libelle, mode, plaque, QStringLiteral("ticket"), montant,
@@ -711,7 +712,7 @@ QCoro::Task<> ParkingLiveScreen::_validerSortie(QPointer<QDialog> d, Row ticket,
       co_await DatabaseService::instance().database();
       // The closed ticket and its takings stand or fall together.
       DatabaseService::instance().transaction([&](Executor& tx) {
-        _service.cloturerSortie(tx, minutes, mode, id, montant);
+        _service.cloturerSortie(tx, minutes, mode, id, montant, maintenant);
         _service.enregistrerEncaissement(tx, libelle, mode, plaque, QStringLiteral("ticket"), montant, code,
                                          devise, QString::number(id));
       });
@@ -733,7 +734,7 @@ QCoro::Task<> ParkingLiveScreen::_validerSortie(QPointer<QDialog> d, Row ticket,
     OptionsRecuParking o;
     o.codeTicket = code;
     o.entree = enTexte::lisible(ticket, "heure_entree");
-    o.sortie = maintenantPLS();
+    o.sortie = maintenant;
     o.dureeMinutes = minutes;
     const QByteArray recu =
         ParkingPdf::genererRecu(devise, QStringLiteral("Stationnement"), mode, plaque, montant, o);

@@ -61,8 +61,9 @@ class ParkingLiveScreen : public EcranParking {
   QDialog* _feuilleEntree();
   QCoro::Task<> _enregistrerEntree(QPointer<QDialog> feuille);
   QCoro::Task<> _imprimerTicket(Row ticket);
-  QCoro::Task<> _validerSortie(QPointer<QDialog> dialogue, Row ticket, int minutes, QString devise,
-                               bool abonne, bool forfaitPaye);
+  // `maintenant`: the instant the dialog priced the stay at, the one the exit and its receipt keep.
+  QCoro::Task<> _validerSortie(QPointer<QDialog> dialogue, Row ticket, int minutes, QString maintenant,
+                               QString devise, bool abonne, bool forfaitPaye);
   QDialog* _dialogueSortie(const Row& ticket, int minutes, const QString& maintenant, double montant,
                            const QString& devise, bool abonne, bool forfaitPaye);
   QDialog* _dialoguePenalite();

@@ -584,21 +584,23 @@ QCoro::Task<Row> ParkingService::creerEntree(QString devise, QString modePaiemen
   });
 }
 
-Row ParkingService::_sortie(int minutes, const QString& modePaiement, double montant) const {
-  return Row{
-      {QStringLiteral("heure_sortie"), horloge::maintenant().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))},
-      {QStringLiteral("duree_minutes"), minutes},
-      {QStringLiteral("montant_du"), montant},
-      {QStringLiteral("montant_paye"), montant},
-      {QStringLiteral("mode_paiement"), modePaiement},
-      {QStringLiteral("etat"), QStringLiteral("paye")},
-      {QStringLiteral("agent_sortie"), _nom}};
+Row ParkingService::_sortie(int minutes, const QString& modePaiement, double montant,
+                            const QString& heureSortie) const {
+  return Row{{QStringLiteral("heure_sortie"),
+              heureSortie.isEmpty() ? horloge::maintenant().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))
+                                    : heureSortie},
+             {QStringLiteral("duree_minutes"), minutes},
+             {QStringLiteral("montant_du"), montant},
+             {QStringLiteral("montant_paye"), montant},
+             {QStringLiteral("mode_paiement"), modePaiement},
+             {QStringLiteral("etat"), QStringLiteral("paye")},
+             {QStringLiteral("agent_sortie"), _nom}};
 }
 
 void ParkingService::cloturerSortie(Executor& tx, int minutes, const QString& modePaiement, qint64 ticketId,
-                                    double montant) {
+                                    double montant, const QString& heureSortie) {
   _ensure();
-  Row valeurs = _sortie(minutes, modePaiement, montant);
+  Row valeurs = _sortie(minutes, modePaiement, montant, heureSortie);
   // Inside a transaction nothing marks the row: its sync flag is set here.
   valeurs.insert(QStringLiteral("etat_sync"), QStringLiteral("no"));
   const QString table = QStringLiteral("parking_tickets");
@@ -607,9 +609,9 @@ void ParkingService::cloturerSortie(Executor& tx, int minutes, const QString& mo
 }
 
 QCoro::Task<> ParkingService::cloturerSortie(int minutes, QString modePaiement, qint64 ticketId,
-                                             double montant) {
+                                             double montant, QString heureSortie) {
   _ensure();
-  const Row valeurs = _sortie(minutes, modePaiement, montant);
+  const Row valeurs = _sortie(minutes, modePaiement, montant, heureSortie);
   if (online()) {
     ChampsFormulaire c = _base(QStringLiteral("cloturer_ticket"));
     c.append({QStringLiteral("id"), QString::number(ticketId)});

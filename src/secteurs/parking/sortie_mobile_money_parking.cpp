@@ -15,14 +15,16 @@ QCoro::Task<bool> finaliser(QPointer<QWidget> ecran, SortieMobileParking s, doub
   const QString libelle = QStringLiteral("Stationnement ") + s.plaque.trimmed();
   const QString ticketId = s.ticketId ? QString::number(*s.ticketId) : QString();
   if (service.online()) {
-    if (s.ticketId) co_await service.cloturerSortie(s.dureeMinutes, s.reseau, *s.ticketId, montant);
+    if (s.ticketId)
+      co_await service.cloturerSortie(s.dureeMinutes, s.reseau, *s.ticketId, montant, s.heureSortie);
     co_await service.enregistrerEncaissement(libelle, s.reseau, s.plaque, QStringLiteral("ticket"), montant,
                                              s.codeTicket, deviseEnc, ticketId);
   } else {
     co_await DatabaseService::instance().database();
     // The closed ticket and its takings stand or fall together: a retry finds neither half done.
     DatabaseService::instance().transaction([&](Executor& tx) {
-      if (s.ticketId) service.cloturerSortie(tx, s.dureeMinutes, s.reseau, *s.ticketId, montant);
+      if (s.ticketId)
+        service.cloturerSortie(tx, s.dureeMinutes, s.reseau, *s.ticketId, montant, s.heureSortie);
       service.enregistrerEncaissement(tx, libelle, s.reseau, s.plaque, QStringLiteral("ticket"), montant,
                                       s.codeTicket, deviseEnc, ticketId);
     });
@@ -31,6 +33,7 @@ QCoro::Task<bool> finaliser(QPointer<QWidget> ecran, SortieMobileParking s, doub
     OptionsRecuParking o;
     o.codeTicket = s.codeTicket;
     o.dureeMinutes = s.dureeMinutes;
+    if (!s.heureSortie.isEmpty()) o.sortie = s.heureSortie;
     const QByteArray recu =
         ParkingPdf::genererRecu(deviseEnc, QStringLiteral("Stationnement"), s.reseau, s.plaque, montant, o);
     co_await feuilleDocumentParking::showOptions(ecran, recu, QStringLiteral("recu_parking"));

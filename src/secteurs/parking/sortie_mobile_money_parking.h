@@ -17,6 +17,7 @@ struct SortieMobileParking {
   QString plaque;
   QString devise;  // the exit's currency; empty: the service's
   int dureeMinutes = 0;
+  QString heureSortie;  // the instant the duration was taken at
 };
 
 namespace sortieMobileParking {

@@ -1,6 +1,7 @@
 #include "secteurs/salon/situation_salon.h"
 
 #include <QDebug>
+#include <algorithm>
 
 #include "core/database_service.h"
 #include "core/executor.h"
@@ -72,6 +73,13 @@ QString _formatCurrency(double montant, const QString& devise) {
 
 QString videFormate() { return QStringLiteral("0.00 USD"); }
 
+Parts parts(double base, const std::pair<double, double>* pourcentages, bool avecCoiffeur) {
+  // No live service, no hairdresser to pay or no share named: the whole line is the salon's.
+  const double taux = pourcentages && avecCoiffeur ? std::clamp(pourcentages->first, 0.0, 100.0) : 0.0;
+  const double coiffeurs = montants::centimes(taux) > 0 ? base * taux / 100.0 : 0.0;
+  return {base - coiffeurs, coiffeurs};
+}
+
 Dues dues(const QString& idm, const QString& idSuc, const Periode& p) {
   Dues r;
   DatabaseService::instance().transaction([&](Executor& t) {
@@ -91,7 +99,7 @@ Dues dues(const QString& idm, const QString& idSuc, const Periode& p) {
         const auto it = services.constFind(v.value(0).toString());
         if (it == services.cend()) continue;
         s.aPayer.ajouter(deviseSS(v.value(3)),
-                         base(v.value(1).toDouble(), v.value(2).toDouble()) * it->first / 100.0);
+                         parts(base(v.value(1).toDouble(), v.value(2).toDouble()), &*it, true).coiffeurs);
       }
       const LignesBrutes pay = t.rawQueryListes(
           QStringLiteral("SELECT montant, devise FROM paiementcoiffeurs WHERE id_coiffeur = ? AND idm = ? "
@@ -110,17 +118,18 @@ Revenus revenus(const QString& idm, const QString& idSuc, const Periode& p) {
   DatabaseService::instance().transaction([&](Executor& t) {
     const auto services = pourcentagesSS(t, idm, idSuc);
     const LignesBrutes ventes = t.rawQueryListes(
-        QStringLiteral("SELECT id_produit, tot_pv, remise, devise FROM ventes WHERE idm = ? AND id_suc = ? "
-                       "AND status = '0' AND date_operation BETWEEN ? AND ?"),
+        QStringLiteral("SELECT id_produit, tot_pv, remise, devise, tableid FROM ventes WHERE idm = ? AND "
+                       "id_suc = ? AND status = '0' AND date_operation BETWEEN ? AND ?"),
         {idm, idSuc, p.debut, p.fin});
+    // Every takings line is split, so that the two parts add up to the takings in each currency.
     for (const QVariantList& v : ventes.lignes) {
       const QString devise = deviseSS(v.value(3));
       const double b = base(v.value(1).toDouble(), v.value(2).toDouble());
       r.recettes.ajouter(devise, b);
       const auto it = services.constFind(v.value(0).toString());
-      if (it == services.cend()) continue;
-      r.partProprietaire.ajouter(devise, b * it->second / 100.0);
-      r.partCoiffeurs.ajouter(devise, b * it->first / 100.0);
+      const Parts x = parts(b, it == services.cend() ? nullptr : &*it, !v.value(4).toString().isEmpty());
+      r.partProprietaire.ajouter(devise, x.proprietaire);
+      r.partCoiffeurs.ajouter(devise, x.coiffeurs);
     }
     r.du = r.partCoiffeurs;
     r.depenses = _aggregateByDevise(

@@ -32,6 +32,13 @@ struct Periode {
 
 // The base of a sale line's shares: its total less its discount, never below zero.
 double base(double totPv, double remise);
+// One takings line split between the salon and the hairdressers: the hairdresser's share of the
+// service (`pourcentages`: hairdresser %, owner %) when the line names a hairdresser, the rest to the
+// salon, so that the two always make the line. A line of no live service is the salon's alone.
+struct Parts {
+  double proprietaire = 0, coiffeurs = 0;
+};
+Parts parts(double base, const std::pair<double, double>* pourcentages, bool avecCoiffeur);
 // For each currency of the due, due − paid; then each currency only paid, 0 − paid.
 ParDevise reste(const ParDevise& du, const ParDevise& paye);
 ParDevise _aggregateByDevise(const Rows& lignes, const QString& colonne);
