@@ -64,10 +64,8 @@ void journalPS(const QString& prefixe, const std::exception& e) {
   qInfo().noquote() << prefixe + texteErreur(e);
 }
 
-QString deuxDecimalesPS(const QVariant& v) {
-  if (v.isNull() || !v.isValid()) return QStringLiteral("0");
-  return QString::number(v.toDouble(), 'f', 2);
-}
+// A stock is a quantity, not money: shown as numbers are, without a currency's two decimals.
+QString quantitePS(const Row& r) { return montants::formatCourt(lecteurNombre::champ(r, "qte")); }
 
 // A page request of "get_produits".
 ChampsFormulaire champsPagePS(const ContexteCatalogue& c, int page, int taille) {
@@ -87,7 +85,8 @@ QString nomPS(const Row& r) {
 }
 
 QString prixPS(const Row& r) {
-  return montants::formatFr(lecteurNombre::champ(r, "pv")) + enTexte::champ(r, "devise");
+  return montants::formatMontant(lecteurNombre::champ(r, "pv"), enTexte::champ(r, "devise"),
+                                 QStringLiteral(" "));
 }
 
 // A product card: a tap opens it, a drag from right to left swipes it away.
@@ -911,8 +910,7 @@ QWidget* ProduitsScreen::_buildProductItem(const Row& row) {
   codeBarres->setObjectName(QStringLiteral("codeBarres"));
   milieu->addWidget(codeBarres);
   if (!service) {
-    auto* stock =
-        libelle::simple(QStringLiteral("Stock: ") + deuxDecimalesPS(row.value(QStringLiteral("qte"))), carte);
+    auto* stock = libelle::simple(QStringLiteral("Stock: ") + quantitePS(row), carte);
     stock->setObjectName(QStringLiteral("stock"));
     milieu->addWidget(stock);
   }
@@ -933,42 +931,42 @@ QWidget* ProduitsScreen::_buildProductItem(const Row& row) {
 
 QTableView* ProduitsScreen::_buildProductsTable() {
   namespace tp = tableauProduits;
-  _modeleTable = new ModeleLignes(
-      QStringLiteral("id"),
-      [this](const Row& row, int colonne, int role) -> QVariant {
-        const bool service = estServicePS(row);
-        if (role == Qt::TextAlignmentRole && (colonne == tp::kStock || colonne == tp::kPrix))
-          return QVariant(Qt::AlignRight | Qt::AlignVCenter);
-        if (role == tp::kLienRole) return colonne == tp::kNom && _ctx.adminOuAppro();
-        if (role == tp::kActionsRole && colonne == tp::kActions) {
-          QStringList actions;
-          if (_ctx.adminOuAppro()) actions << QStringLiteral("modifier");
-          if (_ctx.admin() && !service) actions << QStringLiteral("inventorier");
-          actions << QStringLiteral("etiquette");
-          if (_ctx.admin()) actions << QStringLiteral("supprimer");
-          return actions;
-        }
-        if (role != Qt::DisplayRole) return {};
-        switch (colonne) {
-          case tp::kIcone:
-            return QStringLiteral("🛍");
-          case tp::kNom:
-            return nomPS(row);
-          case tp::kCode: {
-            const QString code = row.value(QStringLiteral("barcode")).toString();
-            return code.isEmpty() ? QStringLiteral("—") : code;
-          }
-          case tp::kStock:
-            return service ? QStringLiteral("—") : deuxDecimalesPS(row.value(QStringLiteral("qte")));
-          case tp::kPrix:
-            return prixPS(row);
-          default:
-            return {};
-        }
-      },
-      this,
-      {QString(), QString(), QStringLiteral("Code-barres"), QStringLiteral("Stock"), QStringLiteral("Prix"),
-       QStringLiteral("Actions")});
+  _modeleTable =
+      new ModeleLignes(QStringLiteral("id"),
+                       [this](const Row& row, int colonne, int role) -> QVariant {
+                         const bool service = estServicePS(row);
+                         if (role == Qt::TextAlignmentRole && (colonne == tp::kStock || colonne == tp::kPrix))
+                           return QVariant(Qt::AlignRight | Qt::AlignVCenter);
+                         if (role == tp::kLienRole) return colonne == tp::kNom && _ctx.adminOuAppro();
+                         if (role == tp::kActionsRole && colonne == tp::kActions) {
+                           QStringList actions;
+                           if (_ctx.adminOuAppro()) actions << QStringLiteral("modifier");
+                           if (_ctx.admin() && !service) actions << QStringLiteral("inventorier");
+                           actions << QStringLiteral("etiquette");
+                           if (_ctx.admin()) actions << QStringLiteral("supprimer");
+                           return actions;
+                         }
+                         if (role != Qt::DisplayRole) return {};
+                         switch (colonne) {
+                           case tp::kIcone:
+                             return QStringLiteral("🛍");
+                           case tp::kNom:
+                             return nomPS(row);
+                           case tp::kCode: {
+                             const QString code = row.value(QStringLiteral("barcode")).toString();
+                             return code.isEmpty() ? QStringLiteral("—") : code;
+                           }
+                           case tp::kStock:
+                             return service ? QStringLiteral("—") : quantitePS(row);
+                           case tp::kPrix:
+                             return prixPS(row);
+                           default:
+                             return {};
+                         }
+                       },
+                       this,
+                       {QString(), QString(), QStringLiteral("Code-barres"), QStringLiteral("Stock"),
+                        QStringLiteral("Prix"), QStringLiteral("Actions")});
   auto* table = new QTableView(_contenu);
   table->setObjectName(QStringLiteral("tableProduits"));
   table->setModel(_modeleTable);

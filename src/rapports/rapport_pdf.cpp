@@ -35,6 +35,50 @@ DecoupePdf uneTrancheRapport(double hauteur, std::function<void(QPainter&, doubl
   return r;
 }
 
+// A cell's text in lines no wider than `largeur`: broken between words, and inside a word only
+// when it is wider than the cell. A document never cuts a name or a number short.
+QStringList lignesCelluleRapport(const QFontMetricsF& m, const QString& texte, double largeur) {
+  QStringList lignes;
+  QString cours;
+  for (const QString& mot : texte.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+    const QString essai = cours.isEmpty() ? mot : cours + QLatin1Char(' ') + mot;
+    if (cours.isEmpty() || m.horizontalAdvance(essai) <= largeur) {
+      cours = essai;
+    } else {
+      lignes << cours;
+      cours = mot;
+    }
+    while (cours.size() > 1 && m.horizontalAdvance(cours) > largeur) {
+      qsizetype n = 1;
+      while (n + 1 < cours.size() && m.horizontalAdvance(cours.left(n + 1)) <= largeur) ++n;
+      lignes << cours.left(n);
+      cours = cours.mid(n);
+    }
+  }
+  if (!cours.isEmpty() || lignes.isEmpty()) lignes << cours;
+  return lignes;
+}
+
+// When the page is too narrow for every text on one line, each column keeps at least its longest word
+// and the room left goes to the columns in proportion to what they lack: a name wraps between its
+// words, never inside one. Only a page too narrow even for the words cuts as `largeursSelonContenu`.
+QList<double> sansCouperLesMotsRapport(QList<double> l, const QList<double>& naturelles,
+                                       const QList<double>& minimums, double largeur) {
+  if (minimums.size() != l.size() || naturelles.size() != l.size()) return l;
+  double nat = 0, min = 0;
+  for (qsizetype i = 0; i < l.size(); ++i) {
+    nat += naturelles[i];
+    min += std::min(minimums[i], naturelles[i]);
+  }
+  if (nat <= largeur || min > largeur) return l;
+  const double part = (largeur - min) / (nat - min);
+  for (qsizetype i = 0; i < l.size(); ++i) {
+    const double m = std::min(minimums[i], naturelles[i]);
+    l[i] = m + (naturelles[i] - m) * part;
+  }
+  return l;
+}
+
 class BarreTitreRapport : public BlocPdf {
  public:
   BarreTitreRapport(QString entreprise, QString succursale, QString titre, QImage logo = {})
@@ -199,8 +243,9 @@ class TableauRapport : public BlocPdf {
     QList<double> poids, naturelles;
     for (const auto& c : _colonnes) poids << c.poids;
     if (_selonContenu) naturelles = largeursNaturelles();
-    auto largeurs =
-        std::make_shared<QList<double>>(largeursSelonContenu(poids, naturelles, largeur, _selonContenu));
+    QList<double> l = largeursSelonContenu(poids, naturelles, largeur, _selonContenu);
+    if (_selonContenu) l = sansCouperLesMotsRapport(std::move(l), naturelles, largeursMinimales(), largeur);
+    auto largeurs = std::make_shared<QList<double>>(std::move(l));
     DecoupePdf d;
     d.tranches.push_back(ligne(*largeurs, {}, true, 0));
     d.enteteRepete = d.tranches.front();
@@ -224,11 +269,40 @@ class TableauRapport : public BlocPdf {
     return n;
   }
 
+  // Each column's longest word with the cell's margins: the narrowest it may be without breaking one.
+  QList<double> largeursMinimales() const {
+    const QFontMetricsF me(policeRapport(_tailleEntete, true), appareilMesurePdf());
+    const QFontMetricsF mc(policeRapport(_taillePolice, false), appareilMesurePdf());
+    const auto mots = [](const QFontMetricsF& m, const QString& t) {
+      double w = 0;
+      for (const QString& mot : t.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+        w = std::max(w, m.horizontalAdvance(mot));
+      return w;
+    };
+    QList<double> n;
+    for (int i = 0; i < _colonnes.size(); ++i) {
+      double w = mots(me, _colonnes[i].titre);
+      for (const QStringList& l : _lignes)
+        if (i < l.size()) w = std::max(w, mots(mc, l[i]));
+      n << w + 11;
+    }
+    return n;
+  }
+
   TranchePdf ligne(const QList<double>& largeurs, const QStringList& cellules, bool entete, int rang) const {
-    const double h = entete ? 22 : 18;
     QStringList textes = cellules;
     if (entete)
       for (const auto& c : _colonnes) textes << c.titre;
+    const QFont f = policeRapport(entete ? _tailleEntete : _taillePolice, entete);
+    const QFontMetricsF m(f, appareilMesurePdf());
+    QList<QStringList> lignes;
+    qsizetype plusHaute = 1;
+    for (int i = 0; i < _colonnes.size(); ++i) {
+      lignes << lignesCelluleRapport(m, i < textes.size() ? textes[i] : QString(), largeurs[i] - 10);
+      plusHaute = std::max(plusHaute, lignes.back().size());
+    }
+    const double hl = m.height();
+    const double h = (entete ? 22 : 18) + double(plusHaute - 1) * hl;
     TranchePdf t;
     t.hauteur = h;
     t.lieeALaSuivante = entete;
@@ -241,16 +315,17 @@ class TableauRapport : public BlocPdf {
         p.setPen(QPen(QColor(0xE0, 0xE0, 0xE0), 0.5));
         p.drawLine(QPointF(x, y + h), QPointF(x + l, y + h));
       }
-      const QFont f = policeRapport(entete ? _tailleEntete : _taillePolice, entete);
-      const QFontMetricsF m(f, appareilMesurePdf());
       p.setFont(f);
       p.setPen(entete ? QColor(Qt::white) : QColor(0x21, 0x21, 0x21));
       double cx = x;
       for (int i = 0; i < _colonnes.size(); ++i) {
-        const QRectF cellule(cx + 5, y, largeurs[i] - 10, h);
-        const QString texte = i < textes.size() ? textes[i] : QString();
-        p.drawText(cellule, Qt::AlignVCenter | (_colonnes[i].droite ? Qt::AlignRight : Qt::AlignLeft),
-                   m.elidedText(texte, Qt::ElideRight, cellule.width()));
+        const QStringList& cellule = lignes[i];
+        double cy = y + (h - double(cellule.size()) * hl) / 2;
+        for (const QString& texte : cellule) {
+          p.drawText(QRectF(cx + 5, cy, largeurs[i] - 10, hl),
+                     Qt::AlignVCenter | (_colonnes[i].droite ? Qt::AlignRight : Qt::AlignLeft), texte);
+          cy += hl;
+        }
         cx += largeurs[i];
       }
     };

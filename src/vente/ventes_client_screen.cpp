@@ -70,7 +70,8 @@ QWidget* pageMessageClient(QStackedWidget* pile, const QString& nom, const QStri
 }
 
 qint64 idClient(const Row& r) { return r.value(QStringLiteral("id")).toLongLong(); }
-QString deuxDecimales(double x) { return QString::number(x, 'f', 2); }
+// Quantities are shown as numbers are, not with a currency's two decimals.
+QString quantiteVC(double x) { return montants::formatCourt(x); }
 
 void journalClient(const QString& ligne) { qInfo().noquote() << ligne; }
 }  // namespace
@@ -448,8 +449,11 @@ QWidget* VentesClientScreen::_buildProductItem(int index) {
   milieu->addWidget(
       elementsVentes::nomProduitEtroit(produit.value(QStringLiteral("produit")).toString(), t.cadre));
   const elementsVentes::Figures figures = elementsVentes::ligneFigures(milieu, t.cadre, id);
-  figures.quantite->setText(QStringLiteral("Quantité : ") + deuxDecimales(f.totalCount));
-  figures.total->setText(QStringLiteral("Total: ") + montants::formatFr(f.totalMontant));
+  figures.quantite->setText(QStringLiteral("Quantité : ") + quantiteVC(f.totalCount));
+  figures.total->setText(QStringLiteral("Total: ") +
+                         montants::formatMontant(f.totalMontant,
+                                                 produit.value(QStringLiteral("devise")).toString(),
+                                                 QStringLiteral(" ")));
   if (_reglages.colonneEmplacement == QLatin1String("oui"))
     milieu->addWidget(libelle::simple(QStringLiteral("Empl : ") +
                                           produit.value(QStringLiteral("emplacement")).toString() +
@@ -460,11 +464,12 @@ QWidget* VentesClientScreen::_buildProductItem(int index) {
   auto* droite = disposition::colonne(2);
   // The currency right after the price, as the serving terminal sent it.
   droite->addWidget(elementsVentes::etiquettePrix(
-      QStringLiteral("Prix: ") + montants::formatFr(toDouble(produit.value(QStringLiteral("pv")))) +
-          produit.value(QStringLiteral("devise")).toString(),
+      QStringLiteral("Prix: ") + montants::formatMontant(toDouble(produit.value(QStringLiteral("pv"))),
+                                                         produit.value(QStringLiteral("devise")).toString(),
+                                                         QStringLiteral(" ")),
       t.cadre, id));
   droite->addWidget(elementsVentes::etiquetteStock(
-      QStringLiteral("En stock : ") + deuxDecimales(toDouble(produit.value(QStringLiteral("qte")))), t.cadre,
+      QStringLiteral("En stock : ") + quantiteVC(toDouble(produit.value(QStringLiteral("qte")))), t.cadre,
       id));
   auto* modifier =
       new QPushButton(dansPanier ? QStringLiteral("Modifier") : QStringLiteral("Vendre"), t.cadre);

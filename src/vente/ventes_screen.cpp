@@ -326,7 +326,7 @@ QWidget* VentesScreen::_buildProductItem(const Row& produit) {
   }
   if (produit.value(QStringLiteral("nature")).toString() != QLatin1String("Service")) {
     const double stock = toDouble(produit.value(QStringLiteral("qte")));
-    auto* s = libelle::simple(QStringLiteral("Stock: ") + QString::number(stock, 'f', 2), tuile,
+    auto* s = libelle::simple(QStringLiteral("Stock: ") + montants::formatCourt(stock), tuile,
                               stock > 0 ? "accent" : "erreur");
     s->setObjectName(QStringLiteral("stock_%1").arg(id));
     if (stock <= 0) {
@@ -336,7 +336,7 @@ QWidget* VentesScreen::_buildProductItem(const Row& produit) {
   }
   if (dansPanier) {
     auto* vendu =
-        libelle::simple(QStringLiteral("Vendu: ") + QString::number(f.totalCount, 'f', 2), tuile, "badge");
+        libelle::simple(QStringLiteral("Vendu: ") + montants::formatCourt(f.totalCount), tuile, "badge");
     vendu->setObjectName(QStringLiteral("vendu_%1").arg(id));
     vendu->setProperty("teinte", "stock");
     milieu->addWidget(vendu, 0, Qt::AlignLeft);
@@ -344,9 +344,10 @@ QWidget* VentesScreen::_buildProductItem(const Row& produit) {
   l->addLayout(milieu, 1);
 
   auto* droite = new QVBoxLayout;
-  auto* prix = libelle::simple(montants::formatFr(toDouble(produit.value(QStringLiteral("pv")))) +
-                                   produit.value(QStringLiteral("devise")).toString(),
-                               tuile, "encadre");
+  auto* prix = libelle::simple(
+      montants::formatMontant(toDouble(produit.value(QStringLiteral("pv"))),
+                              produit.value(QStringLiteral("devise")).toString(), QStringLiteral(" ")),
+      tuile, "encadre");
   prix->setAlignment(Qt::AlignCenter);
   droite->addWidget(prix);
   auto* modifier = bouton::simple(dansPanier ? QStringLiteral("Modifier") : QStringLiteral("Vendre"), tuile,

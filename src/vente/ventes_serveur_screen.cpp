@@ -490,12 +490,12 @@ QWidget* VentesServeurScreen::_buildProductItem(const Row& produit) {
   auto* droite = disposition::colonne(2);
   const QVariant pv = produit.value(QStringLiteral("pv"));
   droite->addWidget(elementsVentes::etiquettePrix(
-      montants::formatFr(toDouble(pv)) + produit.value(QStringLiteral("devise")).toString(), t.cadre, id));
+      montants::formatMontant(toDouble(pv), produit.value(QStringLiteral("devise")).toString(),
+                              QStringLiteral(" ")),
+      t.cadre, id));
   const QVariant qte = produit.value(QStringLiteral("qte"));
   droite->addWidget(elementsVentes::etiquetteStock(
-      QStringLiteral("Stock: ") +
-          (qte.isNull() ? QStringLiteral("0") : QString::number(toDouble(qte), 'f', 2)),
-      t.cadre, id));
+      QStringLiteral("Stock: ") + montants::formatCourt(qte.isNull() ? 0 : toDouble(qte)), t.cadre, id));
   t.modifier = new QPushButton(t.cadre);
   t.modifier->setObjectName(QStringLiteral("modifier_%1").arg(id));
   connect(t.modifier, &QPushButton::clicked, this, [this, id] {
@@ -523,8 +523,10 @@ void VentesServeurScreen::majTuile(const Tuile& t, const Row& produit) {
   }
   if (auto* pile = qobject_cast<QStackedWidget*>(t.ajouter->parentWidget()))
     pile->setCurrentWidget(enCours ? t.anneau : static_cast<QWidget*>(t.ajouter));
-  t.quantite->setText(QStringLiteral("Qté: ") + QString::number(f.totalCount, 'f', 2));
-  t.total->setText(QStringLiteral("Total: ") + montants::formatFr(f.totalMontant));
+  t.quantite->setText(QStringLiteral("Qté: ") + montants::formatCourt(f.totalCount));
+  t.total->setText(QStringLiteral("Total: ") +
+                   montants::formatMontant(f.totalMontant, produit.value(QStringLiteral("devise")).toString(),
+                                           QStringLiteral(" ")));
   const QString texte = dansPanier ? QStringLiteral("Modifier") : QStringLiteral("Vendre");
   if (t.modifier->text() != texte) {
     t.modifier->setText(texte);

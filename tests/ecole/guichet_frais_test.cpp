@@ -183,7 +183,7 @@ TEST_F(GuichetFrais, ChoixDesFraisDusEtTousLesFrais) {
   EXPECT_EQ(textes(liste, 0).first(), "Frais Scolaire : 300USD");
   const int tenue = rangDe(liste, "TEN - ");
   ASSERT_GT(tenue, 0);
-  EXPECT_EQ(textes(liste, tenue).first(), "TEN - Tenue - Montant: 50USD");
+  EXPECT_EQ(textes(liste, tenue).first(), "TEN - Tenue - Montant: 50,00 USD");
   EXPECT_TRUE(barre(liste, tenue));
   EXPECT_FALSE(barre(liste, rangDe(liste, "BUS - ")));
   capturer("choix_tous");

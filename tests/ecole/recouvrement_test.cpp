@@ -9,6 +9,7 @@
 
 #include "core/taches.h"
 #include "rapports_frais_support.h"
+#include "secteurs/ecole/documents_registre_reseau.h"
 #include "secteurs/ecole/inscription_ecole_service.h"
 #include "secteurs/ecole/raccordement_ecole.h"
 #include "secteurs/ecole/recouvrement_ecole.h"
@@ -177,6 +178,45 @@ TEST_F(Recouvrement, AutreFraisEtPlusieursPages) {
       << pdf.pages.last().toStdString();
 }
 
+// Both recovery documents (the desk's and the local-network register's) keep a long name and a long
+// matricule whole, wrapped in their cells where the page lacks room, never cut short with "…".
+TEST_F(Recouvrement, NomsEtMatriculesJamaisCoupes) {
+  const Row long1{{"code", "2612291447730012"},
+                  {"nom", "Jean-Pierre Ekofo Mbuyamba Kalonji"},
+                  {"postnom", "Tshimanga Kabasele"},
+                  {"prenom", "Marie Chantal"},
+                  {"sexe", "F"},
+                  {"tel_tutaire", "+243 810 000 000"},
+                  {"tot_frais", 450.0},
+                  {"paye", 125.5},
+                  {"devise", "USD"}};
+  const Row court{{"code", "Q1"}, {"nom", "Ali"},      {"postnom", "B"}, {"prenom", "C"},
+                  {"sexe", "M"},  {"tot_frais", 10.0}, {"paye", 0.0}};
+  rapportsFraisEcole::EnteteRecouvrement e;
+  e.libelleFrais = "Frais Scolaire";
+  e.codeFrais = "FRSC";
+  e.deviseDefaut = "USD";
+  documentsRegistreReseau::EnteteClasse c;
+  c.nomFrais = "Frais Scolaire";
+  const struct {
+    const char* document;
+    QByteArray pdf;
+  } cas[] = {
+      {"guichet", rapportsFraisEcole::recouvrementPdf({long1, court}, e)},
+      {"registre", documentsRegistreReseau::recouvrementPdf({long1, court}, c, horloge::maintenant())}};
+  for (const auto& k : cas) {
+    SCOPED_TRACE(k.document);
+    const QString texte = textePdf(k.pdf, BlancsPdf::Ordinaires);
+    EXPECT_FALSE(texte.contains(QChar(0x2026))) << texte.toStdString();
+    EXPECT_TRUE(texte.contains("2612291447730012")) << texte.toStdString();
+    for (const QString& mot : (long1.value("nom").toString() + ' ' + long1.value("postnom").toString() + ' ' +
+                               long1.value("prenom").toString())
+                                  .split(' '))
+      EXPECT_TRUE(texte.contains(mot)) << mot.toStdString();
+    EXPECT_TRUE(texte.contains("Ali"));
+  }
+}
+
 // The criteria dialog: sheets, refusals, the type switch, then the report over the register.
 TEST_F(Recouvrement, DialogueDesCriteres) {
   semerClasse();
@@ -200,13 +240,14 @@ TEST_F(Recouvrement, DialogueDesCriteres) {
   Q_EMIT liste->itemClicked(liste->item(1));
   ASSERT_TRUE(attendreQue([] { return dialogue("feuilleCategorie") == nullptr; }));
   EXPECT_EQ(d->champCritere()->text(), "Ceux qui n ont pas payé la totalité");
-  // The fee sheet: "Frais Scolaire :" first, then the catalogue with the firm's currency.
+  // The fee sheet: "Frais Scolaire :" first, then the catalogue, each fee in its own currency (the firm
+  // counts in USD, the laboratory in FC).
   QTest::mouseClick(d->champFrais(), Qt::LeftButton);
   ASSERT_TRUE(attendreQue([&] { return (f = dialogue("feuilleFrais")) != nullptr; }));
   liste = f->findChild<QListWidget*>("listeFrais");
   ASSERT_EQ(liste->count(), 3);
   EXPECT_EQ(liste->item(0)->text(), "Frais Scolaire :");
-  EXPECT_EQ(liste->item(2)->text(), "LAB - Laboratoire - Montant: 50USD");
+  EXPECT_EQ(liste->item(2)->text(), "LAB - Laboratoire - Montant: 50,00 FC");
   Q_EMIT liste->itemClicked(liste->item(0));
   ASSERT_TRUE(attendreQue([] { return dialogue("feuilleFrais") == nullptr; }));
   EXPECT_EQ(d->champFrais()->text(), "FRSC");

@@ -6,6 +6,7 @@
 
 #include "core/autorisations.h"
 #include "core/chemins.h"
+#include "core/lecteur_nombre.h"
 #include "ecrans_fixture.h"
 #include "secteurs/epargne_cartes/feuille_nouvelle_carte.h"
 #include "secteurs/epargne_cartes/feuille_operation_carte.h"
@@ -71,8 +72,12 @@ TEST_F(CartesEcrans, VenteDeCartePrixDeviseEtRefus) {
   FeuilleNouvelleCarte* f = e->_showNouvelleCarte(ligneMembre(m));
   ASSERT_TRUE(f);
   EXPECT_EQ(f->windowTitle(), "Nouvelle carte — Mukendi Jean");
-  EXPECT_EQ(f->texteMontant(), "1.50");
-  EXPECT_EQ(f->devise(), "USD");  // a card currency outside the list
+  EXPECT_EQ(f->texteMontant(), "1,50");
+  EXPECT_EQ(f->devise(), "FC");  // a card currency outside the list: the firm's (none set)
+  QStringList offertes;
+  for (int i = 0; i < f->findChild<QComboBox*>("choixDevise")->count(); ++i)
+    offertes << f->findChild<QComboBox*>("choixDevise")->itemText(i);
+  EXPECT_EQ(offertes, QStringList({"FC", "USD", "EURO", "FCFA"}));
   EXPECT_EQ(f->moisChoisi(), "Mars");
   EXPECT_EQ(f->annee(), "2025");
   EXPECT_EQ(f->findChild<QComboBox*>("choixAnnee")->itemText(0), "2020");
@@ -114,7 +119,7 @@ TEST_F(CartesEcrans, VenteDeCartePrixDeviseEtRefus) {
   EXPECT_EQ(d.value("titre"), "Achat de carte");
   EXPECT_EQ(d.value("numero"), "00042");
   EXPECT_EQ(d.value("mise").toDouble(), 2.5);
-  EXPECT_EQ(d.value("devise"), "USD");
+  EXPECT_EQ(d.value("devise"), "FC");
   EXPECT_EQ(d.value("montant").toDouble(), 1.5);
   EXPECT_EQ(d.value("solde").toDouble(), 0);
   EXPECT_EQ(d.value("user"), "Agent Kabila");
@@ -145,6 +150,9 @@ TEST_F(CartesEcrans, VenteDeCartePrixDeviseEtRefus) {
             "Vous n'êtes pas autorisé à vendre une carte. Demandez l'accès à votre administrateur.");
   EXPECT_EQ(FeuilleNouvelleCarte::montantPropose(-3), "");
   EXPECT_EQ(FeuilleNouvelleCarte::montantPropose(0), "");
+  // Proposed as typed, and read back as the same amount.
+  EXPECT_EQ(FeuilleNouvelleCarte::montantPropose(18000), "18\u202F000,00");
+  EXPECT_EQ(lecteurNombre::lire(FeuilleNouvelleCarte::montantPropose(18000)), 18000.0);
 }
 
 TEST_F(CartesEcrans, CartesActivesPuisDepotsAuPlafondDe31) {
@@ -257,7 +265,18 @@ TEST_F(CartesEcrans, RetraitDroitsEtSoldeNul) {
   f = ouvrirOperation(e, m, c);
   ASSERT_TRUE(f);
   capturer(QStringLiteral("operation_retrait"), f);
+  // Paying out closes the card: it asks first, and "Annuler" leaves the card and the sheet as they were.
   cliquer(f, "boutonOperation");
+  ASSERT_TRUE(attendreQue([&] { return dialogue(QStringLiteral("confirmationRetrait")) != nullptr; }));
+  QDialog* q = dialogue(QStringLiteral("confirmationRetrait"));
+  EXPECT_TRUE(platCE(q->findChildren<QLabel*>().last()->text()).contains("2 000,00 FC"));
+  cliquer(q, "non");
+  pomper(20);
+  EXPECT_EQ(compte(false, "SELECT COUNT(*) FROM operations_epargne_carte WHERE operation = 'retrait'"), 0);
+  EXPECT_FALSE(f->occupe());
+  cliquer(f, "boutonOperation");
+  ASSERT_TRUE(attendreQue([&] { return dialogue(QStringLiteral("confirmationRetrait")) != nullptr; }));
+  cliquer(dialogue(QStringLiteral("confirmationRetrait")), "oui");
   ImprimerCarteEpargne* r = recu();
   ASSERT_TRUE(r);
   EXPECT_EQ(r->donnees().value("type"), "retrait");

@@ -159,6 +159,11 @@ TEST_F(BiensLocationEcran, EtatsColonnesRechercheEtCompte) {
   EXPECT_EQ(e->etat(affiche(e, "Studio")), E::Loue);
   EXPECT_EQ(e->etat(affiche(e, "Poste 3")), E::EnRetard);
   EXPECT_EQ(e->etat(affiche(e, "Villa")), E::Loue);
+  // A card's price carries its currency.
+  const QAbstractItemModel* m = e->grille()->model();
+  const QModelIndexList villa = m->match(m->index(0, 0), Qt::DisplayRole, "Villa", 1, Qt::MatchExactly);
+  ASSERT_EQ(villa.size(), 1);
+  EXPECT_EQ(villa[0].data(Qt::UserRole + 2).toString(), "300,00 FC / Mois");
   capturerBL("tableau");
   // The studio turns red once the clock passes midnight of its end day.
   horloge::fixer(QDateTime(QDate(2026, 3, 12), QTime(0, 0, 1)));
@@ -203,7 +208,7 @@ TEST_F(BiensLocationEcran, ChaqueChangementEnvoieLesBiens) {
   dans<QPushButton>(d, "confirmerAjouterBien")->click();
   ASSERT_TRUE(attendreQue([&] { return envois() == 1 && e->biens().size() == 5; }));
   EXPECT_EQ(bienBLT("Salle B").value("prix").toDouble(), 25.5);
-  EXPECT_EQ(bienBLT("Salle B").value("devise").toString(), "");
+  EXPECT_EQ(bienBLT("Salle B").value("devise").toString(), "FC");  // the firm's, none set
 
   // A deleted good's name is refused, and the goods are sent all the same.
   e->_ouvrirAjout();
@@ -224,6 +229,8 @@ TEST_F(BiensLocationEcran, ChaqueChangementEnvoieLesBiens) {
   d = attendreDialogueBL("modifierBien");
   ASSERT_TRUE(d);
   EXPECT_EQ(dans<QComboBox>(d, "frequenceBien")->currentText(), "Jour");
+  EXPECT_EQ(dans<QLineEdit>(d, "prixBien")->text(), "50,00");
+  EXPECT_EQ(dans<QLineEdit>(d, "tvaBien")->text(), "16");
   dans<QLineEdit>(d, "prixBien")->setText("55");
   capturerBL("modification");
   dans<QPushButton>(d, "enregistrerBien")->click();
@@ -260,7 +267,7 @@ TEST_F(BiensLocationEcran, LocationDUnBienLibreJusquAuRecu) {
   EXPECT_EQ(d->findChild<QPushButton*>("heureDebutLocation"), nullptr);
   dans<QLineEdit>(d, "nombreLocation")->setText("3");
   EXPECT_EQ(dans<QLabel>(d, "totauxLocation")->text(), QStringLiteral("Total : 174,00 FC\nTVA: 24,00 FC"));
-  EXPECT_EQ(dans<QLineEdit>(d, "montantLocation")->text(), "174.00");
+  EXPECT_EQ(dans<QLineEdit>(d, "montantLocation")->text(), "174,00");
   dans<QLineEdit>(d, "clientLocation")->setText("Kasongo");
   capturerBL("location");
   // A failure at the sale line leaves nothing and says so.
@@ -311,7 +318,7 @@ TEST_F(BiensLocationEcran, BienLoueClotureSansFrais) {
   EXPECT_EQ(
       dans<QLabel>(d, "detailsBienLoue")->text(),
       QStringLiteral(
-          "Nom : Studio\nPrix : 30,00 / Jour\nClient : Kabila\nDébut : 2026-03-09 \nfin : 2026-03-12 "));
+          "Nom : Studio\nPrix : 30,00 FC / Jour\nClient : Kabila\nDébut : 2026-03-09 \nfin : 2026-03-12 "));
   capturerBL("bien_loue");
   dans<QPushButton>(d, "cloturerBienLoue")->click();
   EXPECT_EQ(BarreMessage::dernier(), "Clôturé avec succès !");
@@ -327,7 +334,7 @@ TEST_F(BiensLocationEcran, LoyerDuMoisChoisiJusquAuRecu) {
   ASSERT_TRUE(d);
   EXPECT_EQ(dans<QComboBox>(d, "moisLoyer")->currentText(), "Mars");
   EXPECT_EQ(dans<QComboBox>(d, "anneeLoyer")->currentText(), "2026");
-  EXPECT_EQ(dans<QLineEdit>(d, "montantLoyer")->text(), "300.0");
+  EXPECT_EQ(dans<QLineEdit>(d, "montantLoyer")->text(), "300,00");
   dans<QComboBox>(d, "moisLoyer")->setCurrentText("Avril");
   EXPECT_EQ(e->moisChoisi(), "Avril");
   capturerBL("loyer");
@@ -366,7 +373,7 @@ TEST_F(BiensLocationEcran, RetardEnLectureSeuleRegleEtLibere) {
   EXPECT_EQ(dans<QLabel>(d, "texteRetard")->text(), "Montant dû pour 2 heure(s) écoulé(e)(s) de retard :");
   auto* montant = dans<QLineEdit>(d, "montantRetard");
   EXPECT_TRUE(montant->isReadOnly());
-  EXPECT_EQ(montant->text(), "4.0");
+  EXPECT_EQ(montant->text(), "4,00");
   capturerBL("retard");
   dans<QPushButton>(d, "enregistrerRetard")->click();
   EXPECT_EQ(BarreMessage::dernier(), "Clôturé avec succès !");

@@ -150,7 +150,7 @@ TEST_F(GestionPersonnelTest, TableauDesHuitCentVingtEtCartesEnDessous) {
   EXPECT_EQ(pile->currentWidget()->objectName(), "tableTravailleurs");
   auto* t = e->findChild<QTableView*>("tableTravailleurs");
   ASSERT_EQ(t->model()->rowCount(), 2);
-  EXPECT_EQ(t->model()->index(0, 4).data().toString(), "1200.00 USD");
+  EXPECT_EQ(t->model()->index(0, 4).data().toString(), QString("1") + QChar(0x202F) + "200,00 USD");
   EXPECT_EQ(t->model()->index(0, 5).data().toString(), "—");
   capturerGPT(e, "tableau");
   _nav->resize(_nav->width() - 1, 700);
@@ -181,7 +181,7 @@ TEST_F(GestionPersonnelTest, EnregistrementRefuseGardeLaSaisiePuisEnvoi) {
   QDialog* d = dialogueNomme("formulaireTravailleur");
   ASSERT_TRUE(d);
   EXPECT_EQ(d->findChild<QLineEdit*>("matricule")->text().size(), 12);
-  EXPECT_EQ(d->findChild<QComboBox*>("devise")->currentText(), "USD");
+  EXPECT_EQ(d->findChild<QComboBox*>("devise")->currentText(), "FC");  // the firm's, none set
   EXPECT_EQ(d->findChild<QComboBox*>("etatCivil")->currentText(), "Célibataire");
   d->findChild<QLineEdit*>("nom")->setText("Kalala");
   d->findChild<QLineEdit*>("salaire")->setText("1500,50");
@@ -206,6 +206,39 @@ TEST_F(GestionPersonnelTest, EnregistrementRefuseGardeLaSaisiePuisEnvoi) {
   EXPECT_EQ(r[0].value("etat").toString(), "no");
   EXPECT_EQ(serveurEssai().requetesRecues("/meruva/mob/sync_travailleurs.php").size(), 1);
   EXPECT_EQ(Avis::dernier(), "Synchronisation réussie");
+}
+
+// The one currency list, the firm's proposed for a new worker; a stored salary shows as typed and
+// is saved back unchanged.
+TEST_F(GestionPersonnelTest, DevisesDeLaFirmeEtSalaireCommeTape) {
+  PreferencesStore::instance().setString("devise", "usd");
+  semer("Kalala", "111111111111");
+  auto* e = ouvrir();
+  e->ouvrirFormulaire();
+  QDialog* d = dialogueNomme("formulaireTravailleur");
+  ASSERT_TRUE(d);
+  auto* devise = d->findChild<QComboBox*>("devise");
+  QStringList offertes;
+  for (int i = 0; i < devise->count(); ++i) offertes << devise->itemText(i);
+  EXPECT_EQ(offertes, QStringList({"FC", "USD", "EURO", "FCFA"}));
+  EXPECT_EQ(devise->currentText(), "USD");
+  EXPECT_EQ(d->findChild<QLineEdit*>("salaire")->text(), "");
+  d->close();
+
+  Row l = e->affiches().value(0);
+  l["salaire"] = "18000.5";
+  e->ouvrirFormulaire(l);
+  d = dialogueNomme("formulaireTravailleur");
+  ASSERT_TRUE(d);
+  EXPECT_EQ(d->findChild<QLineEdit*>("salaire")->text(), QString("18") + QChar(0x202F) + "000,50");
+  EXPECT_EQ(d->findChild<QLineEdit*>("prime")->text(), "200,00");
+  d->findChild<QPushButton*>("enregistrer")->click();
+  ASSERT_TRUE(attendreQue([e] { return !e->occupe(); }));
+  const Rows r =
+      DatabaseService::instance().rawQuery("SELECT salaire, prime FROM travailleurs WHERE iu='111111111111'");
+  ASSERT_EQ(r.size(), 1);
+  EXPECT_DOUBLE_EQ(r[0].value("salaire").toDouble(), 18000.5);
+  EXPECT_DOUBLE_EQ(r[0].value("prime").toDouble(), 200);
 }
 
 TEST_F(GestionPersonnelTest, DesactivationApresConfirmation) {
@@ -305,7 +338,7 @@ TEST_F(GestionPersonnelTest, EnLigneChaqueActionAuServeurLaTableLocaleIntacte) {
   auto* e = ouvrir();
   auto* t = e->findChild<QTableView*>("tableTravailleurs");
   ASSERT_EQ(e->affiches().size(), 1);
-  EXPECT_EQ(t->model()->index(0, 4).data().toString(), "1200.50 USD");
+  EXPECT_EQ(t->model()->index(0, 4).data().toString(), QString("1") + QChar(0x202F) + "200,50 USD");
   // The server's photo is fetched once, then drawn from memory.
   ASSERT_TRUE(attendreQue([t] { return rougeGPT(centreAvatarGPT(t, 0)); }));
   t->viewport()->repaint();

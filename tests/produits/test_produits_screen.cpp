@@ -217,13 +217,18 @@ TEST_F(Catalogue, EnLigneSeulementParLeServeur) {
 }
 
 TEST_F(Catalogue, LargeurDuTableau) {
-  produit(QStringLiteral("Riz"), QStringLiteral("R1"), 4);
+  produit(QStringLiteral("Riz"), QStringLiteral("R1"), 1250.5);
   produit(QStringLiteral("Coupe"), QString(), 0, QStringLiteral("Service"));
   for (const int largeur : {819, 820}) {
     ProduitsScreen* e = ouvrir(largeur);
     EXPECT_EQ(e->vueTable(), largeur == 820) << largeur;
     auto* t = e->findChild<QTableView*>("tableProduits");
     EXPECT_EQ(t && t->isVisibleTo(e), largeur == 820);
+    if (largeur == 819) {
+      // A card: the stock as a number, the price with its currency.
+      EXPECT_EQ(enfant<QLabel>(e, "stock")->text(), "Stock: 1\u202F250,5");
+      EXPECT_EQ(enfant<QLabel>(e, "prix")->text(), "12,50 USD");
+    }
   }
   ProduitsScreen* e = ouvrir(1100);
   capturerProduits(_nav.get(), QStringLiteral("catalogue_tableau"));
@@ -233,7 +238,7 @@ TEST_F(Catalogue, LargeurDuTableau) {
   QStringList stock;
   for (int i = 0; i < t->model()->rowCount(); ++i)
     stock << texteCellule(t, i, 3) + "|" + texteCellule(t, i, 2) + "|" + texteCellule(t, i, 4);
-  EXPECT_EQ(stock, (QStringList{"4.00|R1|12,50USD", "—|—|12,50USD"}));
+  EXPECT_EQ(stock, (QStringList{"1\u202F250,5|R1|12,50 USD", "—|—|12,50 USD"}));
   // The rows are painted: no widget per row.
   EXPECT_TRUE(t->findChildren<QToolButton*>().isEmpty());
   EXPECT_TRUE(t->findChildren<QPushButton*>().isEmpty());
@@ -646,6 +651,8 @@ TEST_F(Catalogue, ReleveStockGardeSesLignesSurEchecEtExporteSaPeriode) {
 }
 
 TEST_F(Catalogue, CapturesDesDeuxThemes) {
+  // Pictures for review only: nothing here is checked.
+  if (qEnvironmentVariable("MERUVA_CAPTURES").isEmpty()) GTEST_SKIP() << "MERUVA_CAPTURES non défini";
   produits(6);
   produit(QStringLiteral("Coupe homme"), QString(), 0, QStringLiteral("Service"));
   for (const bool sombre : {false, true}) {

@@ -89,7 +89,9 @@ TEST_F(RecuSalon, OuvertureImprimeUneFoisEnA4) {
   if (pdftotextDisponible()) {
     const QString texte = texteDuPdf(pdf);
     EXPECT_TRUE(texte.contains("FACTURE DE SERVICE"));
-    EXPECT_TRUE(texte.contains("0.0 USD"));  // the table's discount column
+    EXPECT_TRUE(texte.contains("0,00 USD"));  // the table's discount column
+    EXPECT_TRUE(texte.contains("234,50 USD"));
+    EXPECT_FALSE(texte.contains("1234.5"));
     EXPECT_FALSE(texte.contains("null"));
   }
   EXPECT_TRUE(caracteresCopiables(pdf).contains(QChar(0x202F)));
@@ -134,7 +136,7 @@ TEST_F(RecuSalon, TicketThermiqueLargeurRemiseMentionEtCredits) {
   if (!pdftotextDisponible()) GTEST_SKIP() << "pdftotext absent";
   const QString tSans = texteDuPdf(sans), tAvec = texteDuPdf(avec), tAutre = texteDuPdf(autre);
   EXPECT_FALSE(tSans.contains("Remise"));
-  EXPECT_TRUE(tAvec.contains("-10.0 USD"));
+  EXPECT_TRUE(tAvec.contains("-10,00 USD"));
   EXPECT_FALSE(tSans.contains("null"));
   EXPECT_TRUE(tAvec.contains("Merci !"));
   EXPECT_FALSE(tSans.contains("Quantit"));
@@ -155,9 +157,9 @@ TEST_F(RecuSalon, TexteParatageEnQuatorzeLignes) {
   ASSERT_EQ(l.size(), 14);
   EXPECT_EQ(l[0], "TICKET DE SERVICE");
   EXPECT_EQ(l[1], QString(19, '-'));
-  EXPECT_EQ(l[5], "Quantité : 1.0");
-  EXPECT_EQ(l[6], "Prix unitaire : 1234.5 USD");
-  EXPECT_EQ(l[7], "Remise : 0.0 USD");
+  EXPECT_EQ(l[5], "Quantité : 1");
+  EXPECT_EQ(l[6], "Prix unitaire : 1\u202F234,50 USD");
+  EXPECT_EQ(l[7], "Remise : 0,00 USD");
   EXPECT_EQ(l[9], "MONTANT TOTAL : 1\u202F234,50 USD");
   EXPECT_EQ(l[11], "Date : 18/12/2026 10:20");
   EXPECT_EQ(l[13], "Merci de votre visite !");
@@ -178,7 +180,7 @@ TEST_F(RecuSalon, EchecDImpressionSignaleEtReessayable) {
   EXPECT_TRUE(Avis::dernier().startsWith("Erreur impression : "));
   EXPECT_TRUE(e->findChild<QPushButton*>("imprimer")->isEnabled());
   bool remise = false;
-  for (QLabel* l : e->findChildren<QLabel*>()) remise |= l->text() == "-5.0 USD";
+  for (QLabel* l : e->findChildren<QLabel*>()) remise |= l->text() == "-5,00 USD";
   EXPECT_TRUE(remise);
 }
 

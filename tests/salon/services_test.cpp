@@ -91,7 +91,12 @@ TEST_F(Services, AjoutPourcentagesPrixEtModification) {
   auto* prix = d->findChild<QLineEdit*>("prix");
   auto* pc = d->findChild<QLineEdit*>("pourcentageCoiffeur");
   auto* pp = d->findChild<QLineEdit*>("pourcentageProprietaire");
-  EXPECT_EQ(d->findChild<QComboBox*>("devise")->currentText(), "USD");
+  // The one currency list; a new service proposes the firm's (none set: FC).
+  QStringList offertes;
+  for (int i = 0; i < d->findChild<QComboBox*>("devise")->count(); ++i)
+    offertes << d->findChild<QComboBox*>("devise")->itemText(i);
+  EXPECT_EQ(offertes, QStringList({"FC", "USD", "EURO", "FCFA"}));
+  EXPECT_EQ(d->findChild<QComboBox*>("devise")->currentText(), "FC");
   EXPECT_EQ(d->findChild<QComboBox*>("categorie")->currentText(), "Coupe");
   QTest::keyClicks(pc, "150");
   EXPECT_EQ(pc->text(), "100");
@@ -112,7 +117,7 @@ TEST_F(Services, AjoutPourcentagesPrixEtModification) {
   EXPECT_DOUBLE_EQ(s.value("prix").toDouble(), 1.5);
   EXPECT_DOUBLE_EQ(s.value("pourcentage_coiffeur").toDouble(), 66.5);
   EXPECT_DOUBLE_EQ(s.value("pourcentage_proprietaire").toDouble(), 33.5);
-  EXPECT_EQ(s.value("devise").toString(), "FC");
+  EXPECT_EQ(s.value("devise").toString(), "USD");
   EXPECT_EQ(s.value("idm").toString(), "M1");
 
   // Refusals: the dialog stays with what was typed, the field marked; nothing is written.
@@ -147,7 +152,7 @@ TEST_F(Services, AjoutPourcentagesPrixEtModification) {
   EXPECT_EQ(e->findChild<QPushButton*>("service" + e->services()[1].value("id").toString())
                 ->findChild<QLabel*>("prix")
                 ->text(),
-            "💲 25.0 USD");
+            "💲 25,00 FC");
   capturerSalon(e, "services_liste");
 
   // An unknown stored currency shows no choice and stays unless one is picked.
@@ -159,7 +164,8 @@ TEST_F(Services, AjoutPourcentagesPrixEtModification) {
   QDialog* m = fenetreOuverte("dialogueModif");
   ASSERT_TRUE(m);
   EXPECT_EQ(m->findChild<QComboBox*>("devise")->currentIndex(), -1);
-  EXPECT_EQ(m->findChild<QLineEdit*>("prix")->text(), "1.5");
+  EXPECT_EQ(m->findChild<QLineEdit*>("prix")->text(), "1,50");
+  EXPECT_EQ(m->findChild<QLineEdit*>("pourcentageCoiffeur")->text(), "66,5");
   m->findChild<QLineEdit*>("prix")->setText("30");
   capturerSalon(m, "service_modif");
   cliquer(m, "modifier");

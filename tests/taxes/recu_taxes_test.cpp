@@ -229,7 +229,7 @@ class ChercherRecuTaxes : public FixtureTaxes {
   }
 };
 
-// A found payment: its sheet with the services register's name and "1500.00 FC", then the reprint
+// A found payment: its sheet with the services register's name and "1 500,00 FC", then the reprint
 // in A4; deleted and other firms' payments are not found.
 TEST_F(ChercherRecuTaxes, RechercheLocale) {
   auto* e = ouvrir();
@@ -240,7 +240,7 @@ TEST_F(ChercherRecuTaxes, RechercheLocale) {
   EXPECT_EQ(*e->dernierScan(), "R1");
   EXPECT_EQ(e->findChild<QLabel*>("dernierScan")->text(), "Dernier scan : R1");
   QDialog* d = dialogue("recuTrouve");
-  EXPECT_EQ(d->findChild<QLabel*>("montantRecu")->text(), "1500.00 FC");
+  EXPECT_EQ(d->findChild<QLabel*>("montantRecu")->text(), QString("1") + QChar(0x202F) + "500,00 FC");
   EXPECT_EQ(d->findChild<QLabel*>("serviceRecu")->text(), "Voirie renommée");
   EXPECT_EQ(d->findChild<QLabel*>("numeroRecu")->text(), "N° R1");
   EXPECT_TRUE(d->findChild<QLabel*>("contribuableRecu"));
@@ -283,7 +283,7 @@ TEST_F(ChercherRecuTaxes, RechercheEnLigne) {
   attendre(e->_searchRecu("R1"));
   QDialog* d = dialogue("recuTrouve");
   ASSERT_TRUE(d);
-  EXPECT_EQ(d->findChild<QLabel*>("montantRecu")->text(), "0.00 FC");
+  EXPECT_EQ(d->findChild<QLabel*>("montantRecu")->text(), "0,00 FC");
   EXPECT_EQ(d->findChild<QLabel*>("serviceRecu")->text(), "Voirie");
   EXPECT_FALSE(d->findChild<QLabel*>("contribuableRecu"));
   d->close();

@@ -333,9 +333,9 @@ TEST_F(PosteClient, LaTapeEcritLaLigneEtLaNommeAuServeur) {
   VentesClientScreen* e = ouvrirAvecListe(nav);
   EXPECT_EQ(compte("SELECT COUNT(*) FROM ventes WHERE devise = 'FC' AND id_produit = '99'"), 1);
   EXPECT_EQ(e->nombreLignes(), 1);  // every user's open lines of the branch
-  EXPECT_EQ(texte(e, QStringLiteral("qteTuile_%1").arg(_savon)), QStringLiteral("Quantité : 0.00"));
+  EXPECT_EQ(texte(e, QStringLiteral("qteTuile_%1").arg(_savon)), QStringLiteral("Quantité : 0"));
   // The price in the French form, whatever form the serving terminal sent it in.
-  EXPECT_EQ(texte(e, QStringLiteral("prix_%1").arg(_pagne)), QStringLiteral("Prix: 2\u202F000,00FC"));
+  EXPECT_EQ(texte(e, QStringLiteral("prix_%1").arg(_pagne)), QStringLiteral("Prix: 2\u202F000,00 FC"));
 
   taper(e, _savon);
   taper(e, _savon);
@@ -355,8 +355,8 @@ TEST_F(PosteClient, LaTapeEcritLaLigneEtLaNommeAuServeur) {
   EXPECT_EQ(notices(QStringLiteral("/produits/updateStock/%1/").arg(_savon)), 2);
   ASSERT_TRUE(attendreQue([&] { return e->nombreLignes() == 2; }));
   ASSERT_TRUE(
-      attendreQue([&] { return texte(e, QStringLiteral("qteTuile_%1").arg(_savon)) == "Quantité : 0.50"; }));
-  EXPECT_EQ(texte(e, QStringLiteral("totalTuile_%1").arg(_savon)), QStringLiteral("Total: 58,00"));
+      attendreQue([&] { return texte(e, QStringLiteral("qteTuile_%1").arg(_savon)) == "Quantité : 0,5"; }));
+  EXPECT_EQ(texte(e, QStringLiteral("totalTuile_%1").arg(_savon)), QStringLiteral("Total: 58,00 USD"));
   EXPECT_EQ(e->findChild<QPushButton*>(QStringLiteral("modifier_%1").arg(_savon))->text(), "Modifier");
   // The total covers every user's lines before discount: 300 + 50 + 8.
   auto* valider = e->findChild<QPushButton*>("validerVentesClient");

@@ -194,9 +194,9 @@ TEST_F(EcranVentes, ToucherAjouteOuRefuse) {
   pomper(50);
   auto* vendu = e->findChild<QLabel*>(QStringLiteral("vendu_%1").arg(plein));
   ASSERT_NE(vendu, nullptr);
-  EXPECT_EQ(vendu->text(), "Vendu: 1.00");
+  EXPECT_EQ(vendu->text(), "Vendu: 1");
   EXPECT_EQ(e->findChild<QLabel*>("badgePanier")->text(), "1");
-  EXPECT_EQ(e->findChild<QLabel*>(QStringLiteral("stock_%1").arg(plein))->text(), "Stock: 5.00");
+  EXPECT_EQ(e->findChild<QLabel*>(QStringLiteral("stock_%1").arg(plein))->text(), "Stock: 5");
   EXPECT_TRUE(e->findChild<QPushButton*>("validerTotal")->text().contains("USD"));
   EXPECT_EQ(sons.sons(), QStringList({sons::kClic}));
 }

@@ -80,9 +80,9 @@ TEST_F(EcranServeur, ListeTuilesEtFigures) {
   Navigateur nav;
   VentesServeurScreen* e = ouvrir(nav);
   ASSERT_EQ(e->produits().size(), 1);
-  EXPECT_EQ(texte(e, QStringLiteral("prix_%1").arg(a)), "12,50USD");
-  EXPECT_EQ(texte(e, QStringLiteral("stock_%1").arg(a)), "Stock: 1.00");
-  EXPECT_EQ(texte(e, QStringLiteral("qteTuile_%1").arg(a)), "Qté: 0.00");
+  EXPECT_EQ(texte(e, QStringLiteral("prix_%1").arg(a)), "12,50 USD");
+  EXPECT_EQ(texte(e, QStringLiteral("stock_%1").arg(a)), "Stock: 1");
+  EXPECT_EQ(texte(e, QStringLiteral("qteTuile_%1").arg(a)), "Qté: 0");
   EXPECT_EQ(e->findChild<QPushButton*>(QStringLiteral("modifier_%1").arg(a))->text(), "Vendre");
   EXPECT_FALSE(e->findChild<QLabel*>("badgePanierServeur")->isVisible());
 
@@ -101,7 +101,7 @@ TEST_F(EcranServeur, ListeTuilesEtFigures) {
   taper(e, a);
   ASSERT_TRUE(attendreQue([&] { return lignes(a).size() == 2; }));
   ASSERT_TRUE(attendreQue([&] { return !VentesServeurCaches::instance()._loadingProductIds.contains(a); }));
-  EXPECT_EQ(texte(e, QStringLiteral("qteTuile_%1").arg(a)), "Qté: 1.00");
+  EXPECT_EQ(texte(e, QStringLiteral("qteTuile_%1").arg(a)), "Qté: 1");
   EXPECT_EQ(e->findChild<QPushButton*>(QStringLiteral("modifier_%1").arg(a))->text(), "Modifier");
   EXPECT_EQ(texte(e, "badgePanierServeur"), "2");
   EXPECT_EQ(e->nombreLignes(), 2);
@@ -109,7 +109,7 @@ TEST_F(EcranServeur, ListeTuilesEtFigures) {
   EXPECT_DOUBLE_EQ(e->totaux().value("USD"), 37.5);
   EXPECT_TRUE(e->findChild<QPushButton*>("validerVentesServeur")->text().contains("37,50USD"));
   // The shown stock follows the write.
-  EXPECT_EQ(texte(e, QStringLiteral("stock_%1").arg(a)), "Stock: 0.00");
+  EXPECT_EQ(texte(e, QStringLiteral("stock_%1").arg(a)), "Stock: 0");
   EXPECT_EQ(_sons.sons(), QStringList({sons::kClic}));
 }
 
@@ -374,7 +374,7 @@ TEST_F(EcranServeur, FeuilleParDeviseEtRetrait) {
   ASSERT_TRUE(attendreQue([&] { return e->findChild<QDialog*>("feuilleArticles") == nullptr; }));
   EXPECT_EQ(BarreMessage::dernier(), "Article supprimé");
   EXPECT_DOUBLE_EQ(ligneProduit(a)["qte"].toDouble(), 20);
-  ASSERT_TRUE(attendreQue([&] { return texte(e, QStringLiteral("qteTuile_%1").arg(a)) == "Qté: 0.00"; }));
+  ASSERT_TRUE(attendreQue([&] { return texte(e, QStringLiteral("qteTuile_%1").arg(a)) == "Qté: 0"; }));
 
   // A tap on a name closes the sheet and searches its barcode.
   horloge::setFacteurDelais(0.1);

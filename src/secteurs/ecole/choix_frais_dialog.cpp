@@ -93,10 +93,7 @@ void ChoixFraisDialog::construire() {
                          montants::centimes(du - fraisEleve::payeEn(_donnees.payesDevise, code, devise)) <= 0;
       auto* e = new QWidget;
       auto* l = disposition::ligne(e, {10, 6, 10, 6});
-      auto* titre = libelle::enveloppe(
-          code + QStringLiteral(" - ") + f.value(QStringLiteral("nom")).toString() +
-              QStringLiteral(" - Montant: ") + f.value(QStringLiteral("montant")).toString() + devise,
-          e);
+      auto* titre = libelle::enveloppe(fraisEleve::libelleChoix(f, _donnees.deviseFirme), e);
       if (solde) barrerCF(titre);
       l->addWidget(titre, 1);
       if (solde) l->addWidget(libelle::enveloppe(QStringLiteral("✔"), e, "succes"));

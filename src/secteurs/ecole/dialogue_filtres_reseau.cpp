@@ -20,6 +20,7 @@
 #include "core/taches.h"
 #include "secteurs/ecole/dialogue_apprenant_reseau.h"
 #include "secteurs/ecole/feuille_reseau.h"
+#include "secteurs/ecole/frais_eleve.h"
 #include "secteurs/ecole/registre_reseau_screen.h"
 #include "ui/barre_message.h"
 #include "ui/bouton.h"
@@ -215,12 +216,9 @@ QDialog* DialogueFiltresReseau::choisir(const QString& nom) {
     titre = QStringLiteral("Choisissez le libellé de Frais à recouvrer");
     entrees.append({QStringLiteral("Frais Scolaire :"), QStringLiteral("FRSC")});
     entrees.append({QStringLiteral("──────────"), QString()});
-    const QString devise = preference::texte(QStringLiteral("devise"), QStringLiteral("no"));
+    const QString devise = preference::texte(QStringLiteral("devise"));
     for (const Row& r : lignes)
-      entrees.append({r.value(QStringLiteral("code")).toString() + QStringLiteral(" - ") +
-                          r.value(QStringLiteral("nom")).toString() + QStringLiteral(" - Montant: ") +
-                          montants::formatSimple(r.value(QStringLiteral("montant")).toDouble()) + devise,
-                      r.value(QStringLiteral("code")).toString()});
+      entrees.append({fraisEleve::libelleChoix(r, devise), r.value(QStringLiteral("code")).toString()});
   } else if (nom == QLatin1String("annee")) {
     titre = QStringLiteral("Choisissez une année scolaire");
     for (const Row& r : lignes)

@@ -27,6 +27,7 @@
 #include "core/taches.h"
 #include "impression/blocs_pdf.h"
 #include "impression/format_pdf.h"
+#include "secteurs/ecole/frais_eleve.h"
 #include "secteurs/ecole/paiement_scolaire.h"
 #include "secteurs/ecole/registre_reseau_screen.h"
 #include "ui/barre_message.h"
@@ -199,10 +200,7 @@ QDialog* DialoguePaiementReseau::choisirFrais() {
   trait->setFrameShape(QFrame::HLine);
   liste->setItemWidget(separation, trait);
   for (const Row& r : catalogue) {
-    auto* it = new QListWidgetItem(enTexte::champ(r, "code") + QStringLiteral(" - ") +
-                                       enTexte::champ(r, "nom") + QStringLiteral(" - Montant: ") +
-                                       simpleDPR(r.value(QStringLiteral("montant"))) + devise,
-                                   liste);
+    auto* it = new QListWidgetItem(fraisEleve::libelleChoix(r, devise), liste);
     it->setData(Qt::UserRole, enTexte::champ(r, "code"));
     it->setData(Qt::UserRole + 1, enTexte::champ(r, "nom"));
     it->setData(Qt::UserRole + 2, simpleDPR(r.value(QStringLiteral("montant"))));

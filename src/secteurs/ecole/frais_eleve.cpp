@@ -19,12 +19,22 @@ namespace fraisEleve {
 
 double nombre(const QVariant& v) { return EcoleDataService::_d(v); }
 
+QString libelleChoix(const Row& frais, const QString& deviseFirme) {
+  QString devise = frais.value(QStringLiteral("devise")).toString().trimmed().toUpper();
+  if (devise.isEmpty()) devise = deviseFirme.trimmed().toUpper();
+  if (devise.isEmpty()) devise = QStringLiteral("FC");
+  return frais.value(QStringLiteral("code")).toString() + QStringLiteral(" - ") +
+         frais.value(QStringLiteral("nom")).toString() + QStringLiteral(" - Montant: ") +
+         montants::formatMontant(nombre(frais.value(QStringLiteral("montant"))), devise, QStringLiteral(" "));
+}
+
 namespace {
 // A class value trimmed, "no" (any case) counting as none.
 QString sansNoFE(QString c) {
   c = c.trimmed();
   return c.compare(QLatin1String("no"), Qt::CaseInsensitive) == 0 ? QString() : c;
 }
+
 }  // namespace
 
 QString deux(double v) { return montants::formatFixe(v, 2); }

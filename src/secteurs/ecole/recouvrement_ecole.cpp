@@ -22,6 +22,7 @@
 #include "core/taches.h"
 #include "rapports/rapport_genere.h"
 #include "secteurs/ecole/ecole_data_service.h"
+#include "secteurs/ecole/frais_eleve.h"
 #include "secteurs/ecole/inscription_ecole_service.h"
 #include "secteurs/ecole/page_ecole.h"
 #include "secteurs/ecole/section_option_classe_selector.h"
@@ -370,17 +371,14 @@ QCoro::Task<> DialogueRecouvrement::choisirFrais() {
       co_await lireChoix(&EcoleDataService::getFrais, QStringLiteral("Aucun frais disponible."));
   if (!lu) co_return;
   const Rows& catalogue = *lu;
-  const QString devise = PreferencesStore::instance().texte(QStringLiteral("devise"), QStringLiteral("no"));
+  const QString devise = PreferencesStore::instance().texte(QStringLiteral("devise"));
   QDialog* d = feuille(QStringLiteral("feuilleFrais"),
                        QStringLiteral("Choisissez le libellé de Frais à recouvrer"), 0.8);
   QListWidget* liste = listeFeuilleRec(d, "listeFrais");
   entreeRec(liste, QStringLiteral("Frais Scolaire :"), InscriptionEcoleService::kFraisScolaire);
   separateurRec(liste);
   for (const Row& f : catalogue)
-    entreeRec(liste,
-              enTexte::champ(f, "code") + QStringLiteral(" - ") + enTexte::champ(f, "nom") +
-                  QStringLiteral(" - Montant: ") + enTexte::champ(f, "montant") + devise,
-              enTexte::champ(f, "code"));
+    entreeRec(liste, fraisEleve::libelleChoix(f, devise), enTexte::champ(f, "code"));
   brancherListeRec(liste, _frais, d);
   boutonAnnulerRec(d);
   co_await dialogueDate::attendre(d);

@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "core/devises_entreprise.h"
 #include "core/montants.h"
 #include "depenses/feuille_saisie.h"
 #include "ui/clavier.h"
@@ -31,11 +32,7 @@ QComboBox* choixFNC(QBoxLayout* rang, QWidget* parent, const char* nom, const QS
 }
 }  // namespace
 
-const QStringList& FeuilleNouvelleCarte::devises() {
-  static const QStringList d = {QStringLiteral("USD"), QStringLiteral("FC"), QStringLiteral("EURO"),
-                                QStringLiteral("FCFA")};
-  return d;
-}
+const QStringList& FeuilleNouvelleCarte::devises() { return devisesEntreprise::toutes(); }
 
 const QStringList& FeuilleNouvelleCarte::mois() {
   static const QStringList m = {
@@ -53,7 +50,7 @@ QStringList FeuilleNouvelleCarte::annees(const QDate& aujourdhui) {
 }
 
 QString FeuilleNouvelleCarte::montantPropose(double prix) {
-  return montants::centimes(prix) > 0 ? montants::formatFixe(prix) : QString();
+  return montants::centimes(prix) > 0 ? montants::formatFr(prix) : QString();
 }
 
 FeuilleNouvelleCarte::FeuilleNouvelleCarte(QWidget* parent, Row membre, double prixCarte,
@@ -83,7 +80,8 @@ FeuilleNouvelleCarte::FeuilleNouvelleCarte(QWidget* parent, Row membre, double p
                                false);
   _mise->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
   rangMise->addWidget(blocMise, 2);
-  _devise = choixFNC(rangMise, contenu, "choixDevise", QStringLiteral("Devise"), devises(), deviseCarte, 1);
+  _devise = choixFNC(rangMise, contenu, "choixDevise", QStringLiteral("Devise"), devises(),
+                     devises().contains(deviseCarte) ? deviseCarte : devisesEntreprise::deFirme(), 1);
   col->addLayout(rangMise);
 
   auto* rangPeriode = disposition::ligne(10);

@@ -21,6 +21,7 @@
 #include <QVBoxLayout>
 
 #include "core/database_service.h"
+#include "core/devises_entreprise.h"
 #include "core/en_texte.h"
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
@@ -112,8 +113,9 @@ QIcon scannerBL() {
 }
 
 QString prixBL(const Row& b) {
-  return montants::formatFr(lecteurNombre::champ(b, "prix")) + QStringLiteral(" / ") +
-         enTexte::champ(b, "frequence");
+  return montants::formatMontant(lecteurNombre::champ(b, "prix"), enTexte::champ(b, "devise"),
+                                 QStringLiteral(" ")) +
+         QStringLiteral(" / ") + enTexte::champ(b, "frequence");
 }
 
 // The dates of a running rental as the good's row holds them.
@@ -439,6 +441,7 @@ void BiensLocationScreen::_ouvrirAjout() {
   auto* prix = champBL(QStringLiteral("Prix"), "prixBien", d, l);
   auto* tva = champBL(QStringLiteral("TVA"), "tvaBien", d, l);
   auto* devise = listeBL(QStringLiteral("Devise"), "deviseBien", BiensService::devises(), d, l);
+  devise->setCurrentIndex(devise->findText(devisesEntreprise::deFirme()));
   auto* frequence =
       listeBL(QStringLiteral("Fréquence de location"), "frequenceBien", BiensService::frequences(), d, l);
   auto* ajouter =
@@ -482,9 +485,9 @@ void BiensLocationScreen::_showEditDialog(const Row& bien) {
   auto* nom = champBL(QStringLiteral("Nom"), "nomBien", d, l);
   nom->setText(enTexte::champ(bien, "nom"));
   auto* prix = champBL(QStringLiteral("Prix"), "prixBien", d, l);
-  prix->setText(montants::formatPlain(bien.value(QStringLiteral("prix")).toDouble()));
+  prix->setText(montants::formatFr(lecteurNombre::champ(bien, "prix")));
   auto* tva = champBL(QStringLiteral("TVA"), "tvaBien", d, l);
-  tva->setText(montants::formatPlain(bien.value(QStringLiteral("tva")).toDouble()));
+  tva->setText(montants::formatCourt(lecteurNombre::champ(bien, "tva")));
   auto* categorie = listeBL(QStringLiteral("Catégorie"), "categorieBien", _categories, d, l);
   categorie->setCurrentIndex(categorie->findText(enTexte::champ(bien, "categorie")));
   auto* devise = listeBL(QStringLiteral("Devise"), "deviseBien", BiensService::devises(), d, l);
@@ -568,7 +571,7 @@ void BiensLocationScreen::_showDetailDialog(const Row& bien) {
     l->addWidget(heure);
   }
   auto* montant = champBL(QStringLiteral("Montant"), "montantLocation", d, l);
-  montant->setText(montants::formatPlain(bien.value(QStringLiteral("prix")).toDouble()));
+  montant->setText(montants::formatFr(lecteurNombre::champ(bien, "prix")));
   auto* champDevise = champBL(QStringLiteral("Devise"), "deviseLocation", d, l);
   champDevise->setText(devise);
   champDevise->setReadOnly(true);
@@ -592,11 +595,11 @@ void BiensLocationScreen::_showDetailDialog(const Row& bien) {
     totaux->setVisible(montants::centimes(a.total) > 0);
     totaux->setText(QStringLiteral("Total : ") + montants::formatFr(a.total) + QLatin1Char(' ') + devise +
                     QStringLiteral("\nTVA: ") + montants::formatFr(a.tva) + QLatin1Char(' ') + devise);
-    montant->setText(QString::number(montants::arrondi(a.total), 'f', 2));
+    montant->setText(montants::formatFr(a.total));
     if (frequence == QLatin1String("Mois") || frequence == QStringLiteral("Année")) {
       // A monthly or yearly rental is guaranteed by one total.
       garantie->setChecked(true);
-      valeur->setText(QString::number(montants::arrondi(a.total), 'f', 2));
+      valeur->setText(montants::formatFr(a.total));
     }
   });
   QPointer<QDialog> garde(d);
@@ -698,8 +701,7 @@ void BiensLocationScreen::_showDetailPaieDialog(const Row& bien) {
   l->addWidget(libelle::enveloppe(
       QStringLiteral("Début : ") + enTexte::champ(bien, "date_debut") + QLatin1Char(' '), d));
   auto* montant = champBL(QStringLiteral("Montant"), "montantLoyer", d, l);
-  const QVariant prix = bien.value(QStringLiteral("prix"));
-  montant->setText(prix.isNull() ? QStringLiteral("0") : montants::formatPlain(prix.toDouble()));
+  montant->setText(montants::formatFr(lecteurNombre::champ(bien, "prix")));
   auto* mois = listeBL(QStringLiteral("Mois"), "moisLoyer", BiensService::mois(), d, l);
   mois->setCurrentIndex(mois->findText(_moisChoisi));
   QStringList annees;
@@ -753,7 +755,7 @@ void BiensLocationScreen::_showExpiredDialog(const Row& bien, qint64 unites, dou
   texte->setObjectName(QStringLiteral("texteRetard"));
   l->addWidget(texte);
   for (const QString& p : periodeBL(bien)) l->addWidget(libelle::enveloppe(p, d, "discret"));
-  auto* montant = new QLineEdit(montants::formatPlain(du), d);
+  auto* montant = new QLineEdit(montants::formatFr(du), d);
   montant->setObjectName(QStringLiteral("montantRetard"));
   montant->setAccessibleName(QStringLiteral("Montant"));
   montant->setMinimumHeight(36);

@@ -27,10 +27,12 @@
 
 #include "clients/feuilles_clients.h"
 #include "core/database_service.h"
+#include "core/devises_entreprise.h"
 #include "core/en_texte.h"
 #include "core/erreur.h"
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
+#include "core/montants.h"
 #include "core/taches.h"
 #include "rapports/rapport_genere.h"
 #include "secteurs/personnel/liste_travailleurs.h"
@@ -413,8 +415,12 @@ void GestionPersonnel::ouvrirFormulaire(const std::optional<Row>& ligne) {
   form->adresse = champ(QStringLiteral("Adresse"), "adresse", "adresse");
   form->salaire = champ(QStringLiteral("Salaire de base"), "salaire", "salaire");
   form->prime = champ(QStringLiteral("Prime"), "prime", "prime");
+  // Shown as a person types an amount, so that saving unchanged reads it back.
+  for (QLineEdit* m : {form->salaire, form->prime})
+    if (!m->text().trimmed().isEmpty()) m->setText(montants::formatFr(personnel::montant(m->text())));
   form->entree = date(QStringLiteral("Date d'entrée"), "dateEntree", "date_entree");
-  form->devise = choix(QStringLiteral("Devise"), "devise", {"FC", "FCFA", "USD", "EUR"}, "devise", "USD");
+  form->devise = choix(QStringLiteral("Devise"), "devise", devisesEntreprise::toutes(), "devise",
+                       devisesEntreprise::deFirme());
   form->nom->setFocus();
 
   auto* boutons = new QHBoxLayout;

@@ -49,7 +49,7 @@ QString nomCompletLT(const Row& l) {
 QString payeLT(const Row& l) {
   const double t = personnel::montant(l.value(QStringLiteral("salaire"))) +
                    personnel::montant(l.value(QStringLiteral("prime")));
-  return montants::formatFixe(t) + QLatin1Char(' ') + enTexte::champ(l, "devise");
+  return montants::formatMontant(t, enTexte::champ(l, "devise"), QStringLiteral(" "));
 }
 
 const char* const kNomsBoutonsLT[3] = {"carte", "modifier", "desactiver"};

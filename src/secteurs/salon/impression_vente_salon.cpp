@@ -88,15 +88,14 @@ ImpressionVenteSalon::ImpressionVenteSalon(Row ligne, QWidget* parent)
   auto* filet = new QFrame(carte);
   filet->setFrameShape(QFrame::HLine);
   lc->addWidget(filet);
-  const QString dev = QLatin1Char(' ') + recuSalon::devise(_ligne);
   detailIVS(lc, carte, QStringLiteral("Service :"), salonDonnees::texte(_ligne, lv::kProduit));
   detailIVS(lc, carte, QStringLiteral("Catégorie :"), salonDonnees::texte(_ligne, lv::kCategorie));
   detailIVS(lc, carte, QStringLiteral("Coiffeur :"), salonDonnees::texte(_ligne, lv::kServeur));
-  detailIVS(lc, carte, QStringLiteral("Quantité :"), recuSalon::enChiffres(_ligne, lv::kQte));
-  detailIVS(lc, carte, QStringLiteral("Prix unitaire :"), recuSalon::enChiffres(_ligne, lv::kPv) + dev);
+  detailIVS(lc, carte, QStringLiteral("Quantité :"), recuSalon::quantite(_ligne));
+  detailIVS(lc, carte, QStringLiteral("Prix unitaire :"), recuSalon::montantLigne(_ligne, lv::kPv));
   if (recuSalon::aRemise(_ligne))
     detailIVS(lc, carte, QStringLiteral("Remise :"),
-              QStringLiteral("-") + recuSalon::enChiffres(_ligne, lv::kRemise) + dev);
+              QStringLiteral("-") + recuSalon::montantLigne(_ligne, lv::kRemise));
   detailIVS(lc, carte, QStringLiteral("Mode paiement :"), salonDonnees::texte(_ligne, lv::kModePaiement));
   auto* filet2 = new QFrame(carte);
   filet2->setFrameShape(QFrame::HLine);

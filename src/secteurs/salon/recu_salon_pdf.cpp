@@ -45,9 +45,11 @@ QString devise(const Row& ligne) {
   return d.isEmpty() ? QStringLiteral("USD") : d;
 }
 
-QString enChiffres(const Row& ligne, const char* colonne) {
-  return montants::formatSimple(lecteurNombre::champ(ligne, colonne));
+QString montantLigne(const Row& ligne, const char* colonne) {
+  return montants::formatMontant(lecteurNombre::champ(ligne, colonne), devise(ligne), QStringLiteral(" "));
 }
+
+QString quantite(const Row& ligne) { return montants::formatCourt(lecteurNombre::champ(ligne, lv::kQte)); }
 
 double net(const Row& ligne) {
   const double n =
@@ -67,7 +69,6 @@ bool mentionVisible(const QString& mention) { return !mention.isEmpty() && menti
 
 QByteArray _createPdfA4(const EntreesRecuSalon& e) {
   const Row& l = e.ligne;
-  const QString dev = QLatin1Char(' ') + devise(l);
   DocumentPdf doc(FormatPdf::a4());
   doc.setTitre(QStringLiteral("Facture"));
 
@@ -103,9 +104,8 @@ QByteArray _createPdfA4(const EntreesRecuSalon& e) {
   t.styleCorps = cadreImpression::style(10);
   t.couleurBordure = kGrisRSP;
   t.fondEntete = Qt::white;
-  t.ajouterLigne({salonDonnees::texte(l, lv::kProduit), salonDonnees::texte(l, lv::kCategorie),
-                  enChiffres(l, lv::kQte), enChiffres(l, lv::kPv) + dev, enChiffres(l, lv::kRemise) + dev,
-                  montants::formatSimple(net(l)) + dev});
+  t.ajouterLigne({salonDonnees::texte(l, lv::kProduit), salonDonnees::texte(l, lv::kCategorie), quantite(l),
+                  montantLigne(l, lv::kPv), montantLigne(l, lv::kRemise), montantNet(l)});
   doc.ajouter<EspacePdf>(20);
 
   auto& boite = doc.ajouter<GroupePdf>();
@@ -137,7 +137,6 @@ QByteArray _createPdfA4(const EntreesRecuSalon& e) {
 
 QByteArray _createPdfThermique(const EntreesRecuSalon& e, double largeurPt) {
   const Row& l = e.ligne;
-  const QString dev = QLatin1Char(' ') + devise(l);
   FormatPdf f;
   f.largeur = largeurPt;
   f.hauteur = kHauteurThermiqueMm * kPointsParMm;
@@ -165,8 +164,8 @@ QByteArray _createPdfThermique(const EntreesRecuSalon& e, double largeurPt) {
   rangee(QStringLiteral("Service:"), salonDonnees::texte(l, lv::kProduit));
   rangee(QStringLiteral("Catégorie:"), salonDonnees::texte(l, lv::kCategorie));
   rangee(QStringLiteral("Coiffeur:"), salonDonnees::texte(l, lv::kServeur));
-  rangee(QStringLiteral("Prix unitaire:"), enChiffres(l, lv::kPv) + dev);
-  if (aRemise(l)) rangee(QStringLiteral("Remise:"), QStringLiteral("-") + enChiffres(l, lv::kRemise) + dev);
+  rangee(QStringLiteral("Prix unitaire:"), montantLigne(l, lv::kPv));
+  if (aRemise(l)) rangee(QStringLiteral("Remise:"), QStringLiteral("-") + montantLigne(l, lv::kRemise));
   rangee(QStringLiteral("Mode paiement:"), salonDonnees::texte(l, lv::kModePaiement));
   doc.ajouter<FiletPdf>(0.5, Qt::black, false, 2);
 
@@ -190,15 +189,14 @@ QByteArray _createPdfThermique(const EntreesRecuSalon& e, double largeurPt) {
 
 QString messageTicket(const Row& l, const QDateTime& moment) {
   const QString tirets(19, QLatin1Char('-'));
-  const QString dev = QLatin1Char(' ') + devise(l);
   const QStringList lignes{QStringLiteral("TICKET DE SERVICE"),
                            tirets,
                            QStringLiteral("Service : ") + salonDonnees::texte(l, lv::kProduit),
                            QStringLiteral("Catégorie : ") + salonDonnees::texte(l, lv::kCategorie),
                            QStringLiteral("Coiffeur : ") + salonDonnees::texte(l, lv::kServeur),
-                           QStringLiteral("Quantité : ") + enChiffres(l, lv::kQte),
-                           QStringLiteral("Prix unitaire : ") + enChiffres(l, lv::kPv) + dev,
-                           QStringLiteral("Remise : ") + enChiffres(l, lv::kRemise) + dev,
+                           QStringLiteral("Quantité : ") + quantite(l),
+                           QStringLiteral("Prix unitaire : ") + montantLigne(l, lv::kPv),
+                           QStringLiteral("Remise : ") + montantLigne(l, lv::kRemise),
                            tirets,
                            QStringLiteral("MONTANT TOTAL : ") + montantNet(l),
                            QStringLiteral("Mode paiement : ") + salonDonnees::texte(l, lv::kModePaiement),

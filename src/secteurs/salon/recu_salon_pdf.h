@@ -25,8 +25,10 @@ inline constexpr double kHauteurThermiqueMm = 80;
 inline constexpr double kLargeurDefautMm = 58;
 
 QString devise(const Row& ligne);
-// A stored number in its plain text with a point (15.0).
-QString enChiffres(const Row& ligne, const char* colonne);
+// A stored amount of the line with its currency: "25 000,00 FC".
+QString montantLigne(const Row& ligne, const char* colonne);
+// The quantity as every number is shown: "2", "1,5".
+QString quantite(const Row& ligne);
 // What the client paid: the line's total less its discount, never below zero.
 double net(const Row& ligne);
 // That amount with the currency: "1 234,50 USD".

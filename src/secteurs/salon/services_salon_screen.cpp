@@ -8,6 +8,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "core/devises_entreprise.h"
+#include "core/lecteur_nombre.h"
 #include "core/montants.h"
 #include "secteurs/salon/cadre_salon.h"
 #include "secteurs/salon/echange_salon.h"
@@ -16,10 +18,16 @@
 #include "ui/erreur_champ.h"
 
 namespace {
-// A stored real as the edit field shows it: 25.0 for 25.
-QString reelSS(const Row& l, const char* c) {
-  const QVariant v = l.value(QString::fromLatin1(c));
-  return v.isNull() ? QString() : montants::formatSimple(v.toDouble());
+// A stored price as a person types it ("25 000,00"), read back unchanged by the form.
+QString prixSS(const Row& l) {
+  const std::optional<double> v = lecteurNombre::valeur(l.value(QStringLiteral("prix")));
+  return v ? montants::formatFr(*v) : QString();
+}
+
+// A stored percentage as it is typed: "40", "33,5".
+QString pourcentageSS(const Row& l, const char* c) {
+  const std::optional<double> v = lecteurNombre::valeur(l.value(QString::fromLatin1(c)));
+  return v ? montants::formatCourt(*v) : QString();
 }
 
 QComboBox* choixSS(QVBoxLayout* l, QWidget* parent, const QString& libelle, const char* nom,
@@ -36,11 +44,7 @@ QComboBox* choixSS(QVBoxLayout* l, QWidget* parent, const QString& libelle, cons
 }
 }  // namespace
 
-const QStringList& ServicesSalonScreen::devises() {
-  static const QStringList d{QStringLiteral("USD"), QStringLiteral("FC"), QStringLiteral("EURO"),
-                             QStringLiteral("FCFA")};
-  return d;
-}
+const QStringList& ServicesSalonScreen::devises() { return devisesEntreprise::toutes(); }
 
 ServicesSalonScreen::ServicesSalonScreen(QWidget* parent)
     : RegistreSalon({.titre = QStringLiteral("Services"),
@@ -90,8 +94,10 @@ void ServicesSalonScreen::dessiner() {
     lc->addLayout(haut);
     const QString devise =
         salonDonnees::texte(l, "devise").isEmpty() ? QStringLiteral("USD") : salonDonnees::texte(l, "devise");
-    auto* prix = cadreSalon::libelle(QStringLiteral("💲 ") + reelSS(l, "prix") + QLatin1Char(' ') + devise,
-                                     "discret", c);
+    auto* prix =
+        cadreSalon::libelle(QStringLiteral("💲 ") + montants::formatMontant(lecteurNombre::champ(l, "prix"),
+                                                                           devise, QStringLiteral(" ")),
+                            "discret", c);
     prix->setObjectName(QStringLiteral("prix"));
     lc->addWidget(prix);
     connect(c, &QPushButton::clicked, this, [this, l] { _showEditDialog(l); });
@@ -113,7 +119,7 @@ void ServicesSalonScreen::dialogue(const Row* ligne) {
       this, ligne ? QStringLiteral("dialogueModif") : QStringLiteral("dialogueAjout"),
       ligne ? QStringLiteral("Modifier le service") : QStringLiteral("Ajouter un service"), &l);
   const auto val = [ligne](const char* c) { return ligne ? salonDonnees::texte(*ligne, c) : QString(); };
-  const auto reel = [ligne](const char* c) { return ligne ? reelSS(*ligne, c) : QString(); };
+  const auto pourcentage = [ligne](const char* c) { return ligne ? pourcentageSS(*ligne, c) : QString(); };
   QLineEdit* nom = cadreSalon::champ(l, d, QStringLiteral("Nom du service *"), "nom", val("nom_service"));
   if (ligne) {
     _categorieChoisie = val("categorie");
@@ -121,14 +127,15 @@ void ServicesSalonScreen::dialogue(const Row* ligne) {
     _deviseChoisie = dev.isEmpty() ? QStringLiteral("USD") : dev;
   } else {
     _categorieChoisie = _categories.value(0);
-    _deviseChoisie = QStringLiteral("USD");
+    _deviseChoisie = devisesEntreprise::deFirme();
   }
   QComboBox* cat = choixSS(l, d, QStringLiteral("Catégorie *"), "categorie", _categories, _categorieChoisie);
-  QLineEdit* prix = cadreSalon::champ(l, d, QStringLiteral("Prix *"), "prix", reel("prix"));
+  QLineEdit* prix =
+      cadreSalon::champ(l, d, QStringLiteral("Prix *"), "prix", ligne ? prixSS(*ligne) : QString());
   QLineEdit* pc = cadreSalon::champ(l, d, QStringLiteral("% Coiffeur"), "pourcentageCoiffeur",
-                                    reel("pourcentage_coiffeur"));
+                                    pourcentage("pourcentage_coiffeur"));
   QLineEdit* pp = cadreSalon::champ(l, d, QStringLiteral("% Propriétaire"), "pourcentageProprietaire",
-                                    reel("pourcentage_proprietaire"));
+                                    pourcentage("pourcentage_proprietaire"));
   for (QLineEdit* e : {prix, pc, pp}) e->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
   QComboBox* dev = choixSS(l, d, QStringLiteral("Devise"), "devise", devises(), _deviseChoisie);
   connect(cat, &QComboBox::activated, this, [this, cat](int i) { _categorieChoisie = cat->itemText(i); });
@@ -144,7 +151,7 @@ void ServicesSalonScreen::dialogue(const Row* ligne) {
     // A stored currency outside the four stays as it is unless one was picked.
     const QString devise = devises().contains(_deviseChoisie) ? _deviseChoisie : QString();
     const salonDonnees::FicheService f{
-        nom->text(),  _categorieChoisie, ajout && devise.isEmpty() ? QStringLiteral("USD") : devise,
+        nom->text(),  _categorieChoisie, ajout && devise.isEmpty() ? devisesEntreprise::deFirme() : devise,
         prix->text(), pc->text(),        pp->text()};
     salonDonnees::IssueService issue{};
     if (!essayer([&] {

@@ -12,6 +12,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "core/devises_entreprise.h"
 #include "core/erreur.h"
 #include "core/horloge.h"
 #include "core/preference.h"
@@ -127,8 +128,8 @@ void SituationCoiffeursScreen::_payerCoiffeur(const Row& coiffeur) {
   l->addWidget(cadreSalon::libelle(QStringLiteral("Devise"), nullptr, d));
   auto* devise = new QComboBox(d);
   devise->setObjectName(QStringLiteral("devise"));
-  devise->addItems(
-      {QStringLiteral("USD"), QStringLiteral("FC"), QStringLiteral("EURO"), QStringLiteral("FCFA")});
+  devise->addItems(devisesEntreprise::toutes());
+  devise->setCurrentText(devisesEntreprise::deFirme());
   l->addWidget(devise);
   QPushButton* ok = cadreSalon::boutons(d, l, QStringLiteral("Enregistrer"), "enregistrer");
   connect(ok, &QPushButton::clicked, d, [this, d, montant, devise, coiffeur] {

@@ -16,6 +16,7 @@
 
 #include "core/database_service.h"
 #include "core/erreur.h"
+#include "core/lecteur_nombre.h"
 #include "core/montants.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
@@ -130,11 +131,10 @@ void VenteServiceSalonScreen::dessiner() {
     auto* nom = cadreSalon::libelle(salonDonnees::texte(s, "nom_service"), nullptr, c);
     police::gras(nom);
     textes->addWidget(nom);
-    textes->addWidget(
-        cadreSalon::libelle(salonDonnees::texte(s, "categorie") + QStringLiteral(" • ") +
-                                montants::formatSimple(s.value(QStringLiteral("prix")).toDouble()) +
-                                QLatin1Char(' ') + deviseVS(s),
-                            "discret", c));
+    textes->addWidget(cadreSalon::libelle(
+        salonDonnees::texte(s, "categorie") + QStringLiteral(" • ") +
+            montants::formatMontant(lecteurNombre::champ(s, "prix"), deviseVS(s), QStringLiteral(" ")),
+        "discret", c));
     lc->addLayout(textes, 1);
     connect(c, &QPushButton::clicked, this, [this, s] { _openBottomSheet(s); });
     _cartes->addWidget(c);
@@ -189,7 +189,7 @@ QDialog* VenteServiceSalonScreen::_openBottomSheet(const Row& service) {
   const double prix = service.value(QStringLiteral("prix")).toDouble();
   const QString devise = deviseVS(service);
   ligneInfoVS(l, porteur, QStringLiteral("Prix unitaire"),
-              QString::number(prix, 'f', 2) + QLatin1Char(' ') + devise, false);
+              montants::formatMontant(prix, devise, QStringLiteral(" ")), false);
 
   auto* rangee = new QHBoxLayout;
   auto* colQ = new QVBoxLayout;
@@ -249,7 +249,7 @@ QDialog* VenteServiceSalonScreen::_openBottomSheet(const Row& service) {
   const auto recalculer = [=] {
     const double t = ligneVenteSalon::total(prix, ligneVenteSalon::quantiteSaisie(qte->text()),
                                             ligneVenteSalon::remiseSaisie(remise->text()));
-    total->setText(QString::number(t, 'f', 2) + QLatin1Char(' ') + devise);
+    total->setText(montants::formatMontant(t, devise, QStringLiteral(" ")));
   };
   recalculer();
   connect(qte, &QLineEdit::textChanged, d, recalculer);

@@ -207,8 +207,7 @@ void ChercherRecuTaxesScreen::_showResult(const Row& op) {
   auto* lb = disposition::ligne(boite, {14, 12, 14, 12});
   lb->addWidget(libelle::simple(QStringLiteral("Montant"), boite));
   const QString montant =
-      montants::formatFixe(libellesTaxes::montantDe(op.value(QStringLiteral("montant"))), 2) +
-      QLatin1Char(' ') + libellesTaxes::deviseDe(op.value(QStringLiteral("devise")));
+      libellesTaxes::montantAffiche(op.value(QStringLiteral("montant")), op.value(QStringLiteral("devise")));
   auto* m = libelle::simple(montant, boite);
   m->setObjectName(QStringLiteral("montantRecu"));
   m->setAlignment(Qt::AlignRight | Qt::AlignVCenter);

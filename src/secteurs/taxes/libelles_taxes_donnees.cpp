@@ -119,7 +119,7 @@ QString deviseDe(const QVariant& v) {
 }
 
 QString montantAffiche(const QVariant& montant, const QVariant& devise) {
-  return montants::formatFixe(montantDe(montant), 2) + QLatin1Char(' ') + deviseDe(devise);
+  return montants::formatMontant(montantDe(montant), deviseDe(devise), QStringLiteral(" "));
 }
 
 QCoro::Task<> enregistrer(ContexteTaxes c, std::optional<QString> iu, FicheLibelle f) {

@@ -37,7 +37,7 @@ std::optional<double> lireMontant(const QString& texte);
 double montantDe(const QVariant& v);
 // The currency of a row, "FC" when it has none.
 QString deviseDe(const QVariant& v);
-// "5000.00 FC": two decimals, a point, no grouping.
+// "5 000,00 FC", as every amount is shown.
 QString montantAffiche(const QVariant& montant, const QVariant& devise);
 
 // Adds (no iu: a new one) or edits a label; an edit keeps the label's branch.

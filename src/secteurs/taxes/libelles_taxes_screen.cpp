@@ -18,6 +18,7 @@
 #include "clients/feuilles_clients.h"
 #include "core/en_texte.h"
 #include "core/erreur.h"
+#include "core/montants.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
 #include "secteurs/taxes/ecran_taxes.h"
@@ -349,7 +350,7 @@ void LibellesTaxesScreen::_showLibelleModal(const std::optional<Row>& libelle) {
   _formMontant->setAccessibleName(QStringLiteral("Montant"));
   _formMontant->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
   const QVariant m = l.value(QStringLiteral("montant"));
-  _formMontant->setText(libelle && m.isValid() && !m.isNull() ? m.toString() : QStringLiteral("0"));
+  _formMontant->setText(montants::formatFr(libelle ? libellesTaxes::montantDe(m) : 0));
   gauche->addWidget(_formMontant);
   auto* droite = new QVBoxLayout;
   droite->addWidget(libelle::simple(QStringLiteral("Devise"), p));
