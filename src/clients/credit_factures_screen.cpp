@@ -56,7 +56,7 @@ const QStringList kModesCF{QStringLiteral("Cash"),         QStringLiteral("MPESA
 const QStringList kModesMobilesCF{QStringLiteral("MPESA"), QStringLiteral("Orange Money"),
                                   QStringLiteral("Airtel Money"), QStringLiteral("AfriMoney")};
 // A repayment is a sum received: above zero.
-lecteurNombre::ReglesMontant reglesEncaissementCF() {
+lecteurNombre::ReglesMontant reglesEncaissementCredit() {
   lecteurNombre::ReglesMontant r;
   r.nonNul = true;
   return r;
@@ -416,7 +416,7 @@ QCoro::Task<std::optional<CreditFacturesScreen::Saisie>> CreditFacturesScreen::f
   l->addSpacing(6);
   l->addWidget(encaisser);
   connect(encaisser, &QPushButton::clicked, d, [d, montant] {
-    if (erreurChamp::lireMontant(montant, QStringLiteral("Montant reçu"), reglesEncaissementCF()))
+    if (erreurChamp::lireMontant(montant, QStringLiteral("Montant reçu"), reglesEncaissementCredit()))
       d->accept();
   });
   clavier::premierFocus(d, montant);
@@ -442,7 +442,7 @@ QCoro::Task<> CreditFacturesScreen::_encaisser() {
   const std::optional<Saisie> s = co_await feuille();
   if (!self || !s) co_return;
   const lecteurNombre::MontantSaisi lu =
-      lecteurNombre::montant(s->montant, QStringLiteral("Montant reçu"), reglesEncaissementCF());
+      lecteurNombre::montant(s->montant, QStringLiteral("Montant reçu"), reglesEncaissementCredit());
   if (!lu) co_return;
   const double montant = *lu;
   const double converti = _credit.convertirVersPivot(s->devise, montant);

@@ -65,7 +65,7 @@ void journalPS(const QString& prefixe, const std::exception& e) {
 }
 
 // A stock is a quantity, not money: shown as numbers are, without a currency's two decimals.
-QString quantitePS(const Row& r) { return montants::formatCourt(lecteurNombre::champ(r, "qte")); }
+QString quantiteCatalogue(const Row& r) { return montants::formatCourt(lecteurNombre::champ(r, "qte")); }
 
 // A page request of "get_produits".
 ChampsFormulaire champsPagePS(const ContexteCatalogue& c, int page, int taille) {
@@ -910,7 +910,7 @@ QWidget* ProduitsScreen::_buildProductItem(const Row& row) {
   codeBarres->setObjectName(QStringLiteral("codeBarres"));
   milieu->addWidget(codeBarres);
   if (!service) {
-    auto* stock = libelle::simple(QStringLiteral("Stock: ") + quantitePS(row), carte);
+    auto* stock = libelle::simple(QStringLiteral("Stock: ") + quantiteCatalogue(row), carte);
     stock->setObjectName(QStringLiteral("stock"));
     milieu->addWidget(stock);
   }
@@ -957,7 +957,7 @@ QTableView* ProduitsScreen::_buildProductsTable() {
                              return code.isEmpty() ? QStringLiteral("—") : code;
                            }
                            case tp::kStock:
-                             return service ? QStringLiteral("—") : quantitePS(row);
+                             return service ? QStringLiteral("—") : quantiteCatalogue(row);
                            case tp::kPrix:
                              return prixPS(row);
                            default:

@@ -57,7 +57,7 @@ QString devisesCSP(const QVariantMap& p) {
 }
 
 // What is typed stays as typed: a letter is refused by name on saving, never dropped in silence.
-void decimalCSP(QLineEdit* c) { c->setInputMethodHints(Qt::ImhFormattedNumbersOnly); }
+void clavierDecimalServicesChange(QLineEdit* c) { c->setInputMethodHints(Qt::ImhFormattedNumbersOnly); }
 
 QComboBox* choixCSP(QVBoxLayout* col, QWidget* parent, const char* nom, const QString& libelle,
                     const QList<std::pair<QString, QString>>& choix, const QString& valeur) {
@@ -559,7 +559,7 @@ void ChangeServicesPage::ouvrirFormulaire(const QVariantMap& paire) {
            valeur("type_taux", "achat"));
   const auto taux = [&](const char* nom, const QString& libelle, const char* cle) {
     QLineEdit* c = feuilleSaisie::champ(col, QString::fromLatin1(nom), libelle, false);
-    decimalCSP(c);
+    clavierDecimalServicesChange(c);
     if (edition) {
       const QVariant v = paire.value(QString::fromLatin1(cle));
       c->setText(v.isNull() ? QStringLiteral("0") : montants::formatSimple(v.toDouble()));
@@ -670,7 +670,7 @@ void ChangeServicesPage::ouvrirOperation(const QVariantMap& paire) {
                            QStringLiteral("Montant reçu (") +
                                paire.value(QStringLiteral("provenance")).toString() + QStringLiteral(") *"),
                            false);
-  decimalCSP(montant);
+  clavierDecimalServicesChange(montant);
 
   auto* boite = carte::cadre(contenu, QStringLiteral("resultats"));
   auto* lb = disposition::colonne(boite, {14, 10, 14, 10});

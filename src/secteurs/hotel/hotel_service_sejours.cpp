@@ -552,10 +552,10 @@ Row HotelService::checkoutInfoAvecConsos(const Row& sejour, const Row& config, c
     } else
       ajouterHSJ(dues, d, montant);
   }
-  QList<QPair<QString, double>> total{{dev, info.value(QStringLiteral("montant_chambre")).toDouble()}};
+  QList<QPair<QString, double>> total{{dev, lecteurNombre::champ(info, "montant_chambre")}};
   for (const auto& [d, v] : dues) ajouterHSJ(total, d, v);
-  const DuSejourHotel du = duDepuis(sejour, info.value(QStringLiteral("montant_chambre")).toDouble(), consos,
-                                    factures, paiementsFactures);
+  const DuSejourHotel du =
+      duDepuis(sejour, lecteurNombre::champ(info, "montant_chambre"), consos, factures, paiementsFactures);
   const double totalSejour = total.first().second;
   info.insert(QStringLiteral("total_conso"), totalConso);
   info.insert(QStringLiteral("conso_par_devise"), versVariantHSJ(parDevise));
