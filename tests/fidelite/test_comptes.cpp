@@ -112,6 +112,8 @@ TEST_F(FidComptes, RechercheParTrigrammesSuitLesModifications) {
   base().rawUpdate(
       QStringLiteral("UPDATE fidelite_comptes SET client = 'Cyrille Mbala' WHERE client = 'Cyril'"));
   base().rawUpdate(QStringLiteral("DELETE FROM fidelite_comptes WHERE client = 'Ana'"));
+  // Card numbers are drawn at random: one holding "b?b" would answer "b_b" too.
+  base().rawUpdate(QStringLiteral("UPDATE fidelite_comptes SET numero = '7000' || id"));
   const struct {
     const char* texte;
     const char* noms;
