@@ -36,7 +36,7 @@
 #include "secteurs/abonnements/paiement_abonne_screen.h"
 #include "serveur_bench.h"
 #include "serveur_essai/serveur_essai.h"
-#include "sync/api_http.h"
+#include "core/api_http.h"
 
 namespace {
 constexpr int kLocalesBAA = 50000;

@@ -23,7 +23,7 @@
 #include "core/preferences_store.h"
 #include "impression/document_pdf.h"
 #include "impression/polices_pdf.h"
-#include "rapports/rapport_genere.h"
+#include "impression/rapport_genere.h"
 #include "secteurs/epargne_cartes/carnet_epargne.h"
 #include "secteurs/epargne_cartes/epargne_carte_service.h"
 #include "secteurs/epargne_cartes/imprimer_carte_epargne.h"

@@ -19,7 +19,7 @@
 
 #include "core/database_service.h"
 #include "core/preferences_store.h"
-#include "rapports/rapport_genere.h"
+#include "impression/rapport_genere.h"
 #include "secteurs/epargne_cartes/epargne_carte_service.h"
 #include "secteurs/epargne_cartes/feuille_historique_epargne.h"
 #include "secteurs/epargne_cartes/membres_epargne_carte_screen.h"

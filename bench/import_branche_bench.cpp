@@ -26,7 +26,7 @@
 #include "serveur_bench.h"
 #include "serveur_essai/endpoint_import_branche.h"
 #include "serveur_essai/serveur_essai.h"
-#include "sync/api_http.h"
+#include "core/api_http.h"
 #include "sync/dashboard_import_service.h"
 
 namespace {

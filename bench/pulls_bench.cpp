@@ -28,7 +28,7 @@
 #include "serveur_bench.h"
 #include "serveur_essai/endpoint_pulls.h"
 #include "serveur_essai/serveur_essai.h"
-#include "sync/api_http.h"
+#include "core/api_http.h"
 #include "sync/journal_pull_service.h"
 #include "sync/mirror_service.h"
 

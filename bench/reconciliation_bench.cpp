@@ -23,9 +23,9 @@
 #include "serveur_bench.h"
 #include "serveur_essai/endpoint_pulls.h"
 #include "serveur_essai/serveur_essai.h"
-#include "stock/stock_reconciliation_service.h"
+#include "sync/stock_reconciliation_service.h"
 #include "stock/stock_service.h"
-#include "sync/api_http.h"
+#include "core/api_http.h"
 #include "sync/journal_pull_service.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "core/options_tenant.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
-#include "stock/stock_reconciliation_service.h"
+#include "sync/stock_reconciliation_service.h"
 #include "succursales/antivol_service.h"
 #include "succursales/position_poste_service.h"
 #include "sync/auto_sync_service.h"

@@ -4,7 +4,7 @@
 #include <QList>
 #include <QString>
 
-#include "succursales/succursale_picker.h"
+#include "ui/succursale_picker.h"
 
 class DatabaseService;
 

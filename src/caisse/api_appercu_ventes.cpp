@@ -9,7 +9,7 @@
 #include "core/ecrivain_json.h"
 #include "core/erreur.h"
 #include "core/horloge.h"
-#include "sync/api_http.h"
+#include "core/api_http.h"
 
 namespace {
 ErreurMeruva refusAppercu(const QString& message) {

@@ -9,7 +9,7 @@
 #include "core/iu_util.h"
 #include "core/lecteur_nombre.h"
 #include "core/preferences_store.h"
-#include "sync/api_http.h"
+#include "core/api_http.h"
 
 bool ReponseCaisse::succes() const { return json && statut() == QLatin1String("success"); }
 QString ReponseCaisse::statut() const { return serveur::texte(corps.value(QStringLiteral("status"))); }

@@ -12,7 +12,7 @@
 #include "core/lecteur_nombre.h"
 #include "core/preferences_store.h"
 #include "core/taux_change.h"
-#include "sync/api_http.h"
+#include "core/api_http.h"
 
 namespace {
 

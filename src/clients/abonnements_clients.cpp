@@ -5,7 +5,7 @@
 #include "core/executor.h"
 #include "core/iu_util.h"
 #include "core/preferences_store.h"
-#include "sync/envoi_manuel.h"
+#include "core/envoi_manuel.h"
 
 namespace abonnementsClients {
 

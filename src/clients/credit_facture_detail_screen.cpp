@@ -21,7 +21,7 @@
 #include "core/montants.h"
 #include "core/taches.h"
 #include "impression/impression_routee.h"
-#include "rapports/rapport_genere.h"
+#include "impression/rapport_genere.h"
 #include "ui/anneau.h"
 #include "ui/bouton.h"
 #include "ui/carte.h"

@@ -32,7 +32,7 @@
 #include "core/taches.h"
 #include "impression/service_impression.h"
 #include "paiements/action_paiement_mobile.h"
-#include "rapports/rapport_genere.h"
+#include "impression/rapport_genere.h"
 #include "ui/anneau.h"
 #include "ui/attente_page.h"
 #include "ui/barre_message.h"

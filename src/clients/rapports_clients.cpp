@@ -11,7 +11,7 @@
 #include "core/montants.h"
 #include "core/preferences_store.h"
 #include "core/taux_change.h"
-#include "rapports/rapport_pdf.h"
+#include "impression/rapport_pdf.h"
 
 namespace rapportsClients {
 namespace {

@@ -27,7 +27,7 @@
 #include "core/preferences_store.h"
 #include "core/serveur_client.h"
 #include "core/taches.h"
-#include "rapports/rapport_genere.h"
+#include "impression/rapport_genere.h"
 #include "recus/receipt_handover.h"
 #include "ui/anneau.h"
 #include "ui/avis.h"

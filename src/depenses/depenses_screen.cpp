@@ -25,7 +25,7 @@
 #include "depenses/ecran_depenses_commun.h"
 #include "depenses/elements_depenses.h"
 #include "depenses/retrait_screen.h"
-#include "succursales/succursale_picker.h"
+#include "ui/succursale_picker.h"
 #include "tresorerie/payment_mode_service.h"
 #include "ui/attente_page.h"
 #include "ui/bouton.h"

@@ -4,7 +4,7 @@
 #include <QDate>
 #include <QString>
 
-#include "sync/envoi_manuel.h"
+#include "core/envoi_manuel.h"
 
 // The uploads that follow each saved cash entry: the period's cash entries of this device's branch,
 // whatever their state, and its unsent opening balances, each in one post.

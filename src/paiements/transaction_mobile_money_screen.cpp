@@ -18,7 +18,7 @@
 #include "core/preference.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
-#include "rapports/rapport_genere.h"
+#include "impression/rapport_genere.h"
 #include "ui/anneau.h"
 #include "ui/barre_filtre_periode.h"
 #include "ui/barre_message.h"

@@ -10,7 +10,7 @@
 #include "core/serveur_client.h"
 #include "impression/polices_pdf.h"
 #include "impression/tableau_rapide_pdf.h"
-#include "rapports/rapport_pdf.h"
+#include "impression/rapport_pdf.h"
 
 namespace transactionsMobileMoney {
 namespace {

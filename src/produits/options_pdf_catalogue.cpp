@@ -6,7 +6,7 @@
 
 #include "core/autorisations.h"
 #include "produits/outils_catalogue.h"
-#include "rapports/rapport_genere.h"
+#include "impression/rapport_genere.h"
 #include "ui/avis.h"
 #include "ui/bouton.h"
 #include "ui/clavier.h"

@@ -7,7 +7,7 @@
 #include "core/horloge.h"
 #include "core/json_brut.h"
 #include "core/preferences_store.h"
-#include "sync/api_http.h"
+#include "core/api_http.h"
 
 const QString ProduitPropagationService::kCleAttente = QStringLiteral("propagation_produits_attente");
 

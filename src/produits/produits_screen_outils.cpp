@@ -22,7 +22,7 @@
 #include "produits/produits_screen.h"
 #include "produits/rapport_stock.h"
 #include "produits/reparation_categories.h"
-#include "rapports/rapport_genere.h"
+#include "impression/rapport_genere.h"
 #include "sync/auto_sync_service.h"
 #include "tableur/export_excel_service.h"
 #include "ui/avis.h"

@@ -13,8 +13,8 @@
 #include "impression/document_pdf.h"
 #include "impression/polices_pdf.h"
 #include "produits/options_pdf_catalogue.h"
-#include "rapports/rapport_genere.h"
-#include "rapports/rapport_pdf.h"
+#include "impression/rapport_genere.h"
+#include "impression/rapport_pdf.h"
 #include "ui/avis.h"
 
 namespace releveStockPdf {

@@ -2,7 +2,7 @@
 
 #include <qcoro/qcorotask.h>
 
-#include "sync/envoi_manuel.h"
+#include "core/envoi_manuel.h"
 
 // The device's unsent pro-forma lines of the firm and branch, open, validated or deleted, in one post
 // to sync_proformas.php; accepted rows that did not change meanwhile are marked "ok". Failures are

@@ -16,7 +16,7 @@
 #include "core/lecteur_nombre.h"
 #include "core/preference.h"
 #include "core/preferences_store.h"
-#include "sync/api_http.h"
+#include "core/api_http.h"
 
 namespace {
 

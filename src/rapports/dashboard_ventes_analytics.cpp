@@ -29,7 +29,7 @@
 #include "core/preference.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
-#include "succursales/succursale_picker.h"
+#include "ui/succursale_picker.h"
 #include "ui/anneau.h"
 #include "ui/bouton.h"
 #include "ui/carte.h"

@@ -3,7 +3,7 @@
 #include <QSet>
 
 #include "core/montants.h"
-#include "rapports/rapport_pdf.h"
+#include "impression/rapport_pdf.h"
 
 namespace rapportBenefices {
 

@@ -33,7 +33,7 @@
 #include "core/taches.h"
 #include "documents/lire_pdf.h"
 #include "rapports/sales_report_service.h"
-#include "succursales/succursale_picker.h"
+#include "ui/succursale_picker.h"
 #include "tableur/export_excel_service.h"
 #include "ui/avis.h"
 #include "ui/bouton.h"

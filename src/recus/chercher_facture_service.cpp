@@ -10,7 +10,7 @@
 #include "core/lecteur_nombre.h"
 #include "core/serveur_client.h"
 #include "recus/historique_ventes_service.h"
-#include "sync/api_http.h"
+#include "core/api_http.h"
 
 namespace chercherFacture {
 QString numeroDepuisScan(const QString& scan) {

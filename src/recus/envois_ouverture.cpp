@@ -13,7 +13,7 @@
 #include "core/serveur_client.h"
 #include "core/sync_registry.h"
 #include "stock/stock_service.h"
-#include "sync/api_http.h"
+#include "core/api_http.h"
 #include "sync/lot_json.h"
 
 // Held in coroutine frames: a named namespace, since GCC warns about frames holding types of an

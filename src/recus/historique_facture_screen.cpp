@@ -23,7 +23,7 @@
 #include "core/taches.h"
 #include "recus/elements_historique.h"
 #include "recus/pile_historique.h"
-#include "succursales/succursale_picker.h"
+#include "ui/succursale_picker.h"
 #include "ui/barre_attente.h"
 #include "ui/barre_message.h"
 #include "ui/bouton.h"

@@ -13,7 +13,7 @@
 #include "core/serveur_client.h"
 #include "recus/avis_ecriture.h"
 #include "recus/historique_ventes_service.h"
-#include "sync/api_http.h"
+#include "core/api_http.h"
 
 namespace {
 QString jourFactures(QDate d) { return d.toString(QStringLiteral("yyyy-MM-dd")); }

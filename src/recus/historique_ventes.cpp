@@ -35,7 +35,7 @@
 #include "recus/elements_historique.h"
 #include "recus/historique_ventes_service.h"
 #include "recus/pile_historique.h"
-#include "succursales/succursale_picker.h"
+#include "ui/succursale_picker.h"
 #include "ui/anneau.h"
 #include "ui/barre_message.h"
 #include "ui/bouton.h"

@@ -15,7 +15,7 @@
 #include "core/serveur_client.h"
 #include "recus/avis_ecriture.h"
 #include "stock/stock_service.h"
-#include "sync/api_http.h"
+#include "core/api_http.h"
 #include "sync/lot_json.h"
 
 namespace {

@@ -36,7 +36,7 @@
 #include "stock/mouvement_stock_sheet.h"
 #include "stock/rapport_operations_dialog.h"
 #include "stock/stock_service.h"
-#include "sync/envoi_manuel.h"
+#include "core/envoi_manuel.h"
 #include "ui/anneau.h"
 #include "ui/avis.h"
 #include "ui/barre_retour.h"

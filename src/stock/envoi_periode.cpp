@@ -11,7 +11,7 @@
 #include "core/preferences_store.h"
 #include "core/taches.h"
 #include "guide/fiche_aide.h"
-#include "sync/envoi_manuel.h"
+#include "core/envoi_manuel.h"
 #include "ui/avis.h"
 #include "ui/bouton.h"
 #include "ui/clavier.h"

@@ -11,8 +11,8 @@
 #include "core/horloge.h"
 #include "core/preferences_store.h"
 #include "stock/mouvement_stock.h"
-#include "sync/api_http.h"
-#include "sync/envoi_manuel.h"
+#include "core/api_http.h"
+#include "core/envoi_manuel.h"
 
 namespace historiqueEntrees {
 

@@ -20,9 +20,9 @@
 #include "core/preferences_store.h"
 #include "stock/refus_mouvement.h"
 #include "stock/stock_service.h"
-#include "sync/api_http.h"
+#include "core/api_http.h"
 #include "sync/auto_sync_service.h"
-#include "sync/envoi_manuel.h"
+#include "core/envoi_manuel.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "core/montants.h"
 #include "impression/blocs_pdf.h"
 #include "impression/polices_pdf.h"
-#include "rapports/rapport_pdf.h"
+#include "impression/rapport_pdf.h"
 #include "stock/stock_service.h"
 
 namespace rapportOperations {

@@ -31,7 +31,7 @@
 #include "core/travailleur_base.h"
 #include "succursales/succursal_page_service.h"
 #include "succursales/succursale_switcher.h"
-#include "succursales/succursales_status_icones.h"
+#include "ui/succursales_status_icones.h"
 #include "sync/auto_sync_service.h"
 #include "ui/anneau.h"
 #include "ui/avis.h"

@@ -20,7 +20,7 @@
 #include "core/preferences_store.h"
 #include "core/serveur_client.h"
 #include "core/taches.h"
-#include "succursales/succursales_status_icones.h"
+#include "ui/succursales_status_icones.h"
 #include "sync/envoi_sync_dialog.h"
 #include "ui/anneau.h"
 #include "ui/bouton.h"

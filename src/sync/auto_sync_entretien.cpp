@@ -8,7 +8,7 @@
 #include "core/executor.h"
 #include "core/horloge.h"
 #include "core/preferences_store.h"
-#include "sync/api_http.h"
+#include "core/api_http.h"
 #include "sync/auto_sync_service.h"
 
 namespace {

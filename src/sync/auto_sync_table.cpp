@@ -15,7 +15,7 @@
 #include "core/serveur_client.h"
 #include "core/travailleur_base.h"
 #include "stock/stock_service.h"
-#include "sync/api_http.h"
+#include "core/api_http.h"
 #include "sync/auto_sync_service.h"
 #include "sync/lot_json.h"
 

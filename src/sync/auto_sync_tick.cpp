@@ -9,7 +9,7 @@
 #include "core/taches.h"
 #include "core/travailleur_base.h"
 #include "fidelite/fidelite_service.h"
-#include "stock/stock_reconciliation_service.h"
+#include "sync/stock_reconciliation_service.h"
 #include "stock/stock_service.h"
 #include "sync/auto_sync_service.h"
 #include "sync/bascule_hors_ligne_dialog.h"

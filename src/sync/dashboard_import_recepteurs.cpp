@@ -14,7 +14,7 @@
 #include "core/preferences_store.h"
 #include "core/sync_registry.h"
 #include "stock/stock_service.h"
-#include "sync/api_http.h"
+#include "core/api_http.h"
 #include "sync/dashboard_import_service.h"
 #include "sync/pull_commun.h"
 

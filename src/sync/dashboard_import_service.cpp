@@ -16,7 +16,7 @@
 #include "core/sector_terms.h"
 #include "core/sync_registry.h"
 #include "core/travailleur_base.h"
-#include "sync/api_http.h"
+#include "core/api_http.h"
 #include "sync/auto_sync_service.h"
 #include "sync/dashboard_import_fin_etape.h"
 #include "sync/import_periode.h"

@@ -14,7 +14,7 @@
 #include "core/signal_stock.h"
 #include "core/travailleur_base.h"
 #include "stock/stock_service.h"
-#include "sync/api_http.h"
+#include "core/api_http.h"
 #include "sync/pull_commun.h"
 #include "sync/pull_registry.h"
 

@@ -13,7 +13,7 @@
 #include "core/preferences_store.h"
 #include "core/serveur_client.h"
 #include "core/travailleur_base.h"
-#include "sync/api_http.h"
+#include "core/api_http.h"
 #include "sync/pull_commun.h"
 #include "sync/pull_registry.h"
 

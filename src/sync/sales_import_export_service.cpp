@@ -14,7 +14,7 @@
 #include "core/preference.h"
 #include "core/serveur_client.h"
 #include "stock/stock_service.h"
-#include "sync/api_http.h"
+#include "core/api_http.h"
 #include "sync/lot_json.h"
 
 namespace {

@@ -19,7 +19,7 @@
 #include "core/preference.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
-#include "stock/stock_reconciliation_service.h"
+#include "sync/stock_reconciliation_service.h"
 #include "sync/auto_sync_service.h"
 #include "sync/envoi_sync_dialog.h"
 #include "sync/periode_dialogs.h"

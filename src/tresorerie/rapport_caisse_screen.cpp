@@ -18,7 +18,7 @@
 #include "core/erreur.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
-#include "succursales/succursale_picker.h"
+#include "ui/succursale_picker.h"
 #include "tableur/export_excel_service.h"
 #include "tresorerie/rapport_caisse_pdf.h"
 #include "ui/avis.h"

@@ -15,7 +15,7 @@
 #include "core/database_service.h"
 #include "core/horloge.h"
 #include "core/taches.h"
-#include "succursales/succursale_picker.h"
+#include "ui/succursale_picker.h"
 #include "tresorerie/elements_tresorerie.h"
 #include "tresorerie/tresorerie_comptes_page.h"
 #include "ui/clavier.h"

@@ -20,7 +20,7 @@
 #include "core/recherche_trigrammes.h"
 #include "core/serveur_client.h"
 #include "stock/stock_service.h"
-#include "sync/api_http.h"
+#include "core/api_http.h"
 #include "sync/auto_sync_service.h"
 #include "vente/ligne_vente.h"
 

@@ -13,7 +13,7 @@
 #include "core/executor.h"
 #include "core/preferences_store.h"
 #include "serveur_essai/serveur_essai.h"
-#include "succursales/succursale_picker.h"
+#include "ui/succursale_picker.h"
 #include "support/ecran_essai.h"
 #include "support/serveur_essai_fixture.h"
 #include "ui/navigateur.h"

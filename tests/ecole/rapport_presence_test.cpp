@@ -5,7 +5,7 @@
 #include "core/chemins.h"
 #include "core/taches.h"
 #include "presence_ecrans_fixture.h"
-#include "rapports/rapport_pdf.h"
+#include "impression/rapport_pdf.h"
 #include "secteurs/ecole/presence_config.h"
 #include "secteurs/ecole/rapport_presence_ecole.h"
 #include "secteurs/ecole/rapport_presence_ecole_screen.h"

@@ -16,7 +16,7 @@
 #include "core/serveur_client_suivi.h"
 #include "core/taches.h"
 #include "rapport_ventes_fixture.h"
-#include "rapports/rapport_genere.h"
+#include "impression/rapport_genere.h"
 #include "rapports/rapport_ventes_dialog.h"
 #include "rapports/sales_report_service.h"
 #include "support/autorisations_essai.h"

@@ -22,7 +22,7 @@
 #include "support/ecran_essai.h"
 #include "support/serveur_essai_fixture.h"
 #include "sync/auto_sync_service.h"
-#include "sync/envoi_manuel.h"
+#include "core/envoi_manuel.h"
 
 namespace {
 const QString kEntreesEssai = QStringLiteral("/meruva/mob/api_entrees.php");

@@ -5,7 +5,7 @@
 #include "captures_succursales.h"
 #include "core/database_service.h"
 #include "serveur_essai/serveur_essai.h"
-#include "succursales/succursale_picker.h"
+#include "ui/succursale_picker.h"
 #include "support/serveur_essai_fixture.h"
 
 namespace {

@@ -23,7 +23,7 @@
 #include "stock/inventaire_service.h"
 #include "stock/mouvement_stock.h"
 #include "support/serveur_essai_fixture.h"
-#include "sync/api_http.h"
+#include "core/api_http.h"
 #include "sync/auto_sync_service.h"
 #include "sync/journal_pull_service.h"
 #include "sync/refs_pull_service.h"

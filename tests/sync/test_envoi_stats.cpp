@@ -11,7 +11,7 @@
 #include <QToolButton>
 #include <QVariantAnimation>
 
-#include "stock/stock_reconciliation_service.h"
+#include "sync/stock_reconciliation_service.h"
 #include "support/ecran_essai.h"
 #include "sync/envoi_sync_dialog.h"
 #include "sync/periode_dialogs.h"

@@ -4,7 +4,7 @@
 #include <thread>
 
 #include "core/erreur.h"
-#include "sync/api_http.h"
+#include "core/api_http.h"
 #include "sync_fixture.h"
 
 namespace {

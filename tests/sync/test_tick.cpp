@@ -6,7 +6,7 @@
 
 #include "produits/produit_propagation_service.h"
 #include "serveur_essai/endpoint_entretien_stock.h"
-#include "stock/stock_reconciliation_service.h"
+#include "sync/stock_reconciliation_service.h"
 #include "support/chemins_essai.h"
 #include "sync/journal_pull_service.h"
 #include "sync/mirror_service.h"

@@ -15,7 +15,7 @@
 #include "core/iu_util.h"
 #include "core/lecteur_nombre.h"
 #include "core/taches.h"
-#include "sync/envoi_manuel.h"
+#include "core/envoi_manuel.h"
 
 namespace {
 const QString kZonesAS = QStringLiteral("zones_abonnes");

@@ -25,7 +25,7 @@
 #include "core/preferences_store.h"
 #include "core/taches.h"
 #include "secteurs/abonnements/abonnes_service.h"
-#include "sync/api_http.h"
+#include "core/api_http.h"
 
 namespace importAbonnes {
 // Named: coroutine frames hold them.

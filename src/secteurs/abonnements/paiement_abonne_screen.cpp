@@ -36,7 +36,7 @@
 #include "impression/blocs_recu_pdf.h"
 #include "secteurs/abonnements/feuille_collecte_pdf.h"
 #include "secteurs/abonnements/registre_abonnements.h"
-#include "sync/envoi_manuel.h"
+#include "core/envoi_manuel.h"
 #include "ui/avis.h"
 #include "ui/bouton.h"
 #include "ui/bouton_ajouter.h"

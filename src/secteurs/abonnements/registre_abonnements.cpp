@@ -19,7 +19,7 @@
 #include "core/erreur.h"
 #include "core/executor.h"
 #include "core/preference.h"
-#include "sync/api_http.h"
+#include "core/api_http.h"
 #include "ui/avis.h"
 #include "ui/barre_titre.h"
 #include "ui/bouton.h"

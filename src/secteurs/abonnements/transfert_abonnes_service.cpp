@@ -11,7 +11,7 @@
 #include "core/executor.h"
 #include "core/horloge.h"
 #include "secteurs/abonnements/abonnes_service.h"
-#include "sync/api_http.h"
+#include "core/api_http.h"
 
 namespace transfertAbonnes {
 namespace {

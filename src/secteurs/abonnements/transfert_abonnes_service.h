@@ -5,7 +5,7 @@
 #include <QString>
 #include <optional>
 
-#include "sync/envoi_manuel.h"
+#include "core/envoi_manuel.h"
 
 // The hand transfer of a branch's subscribers and service lines with the server: every subscriber
 // and the lines of a period sent in slices, or fetched and merged by iu, firm and branch (the

@@ -8,8 +8,8 @@
 #include "core/executor.h"
 #include "core/horloge.h"
 #include "core/preferences_store.h"
-#include "sync/api_http.h"
-#include "sync/envoi_manuel.h"
+#include "core/api_http.h"
+#include "core/envoi_manuel.h"
 #include "ui/barre_message.h"
 
 namespace envoiCoopec {

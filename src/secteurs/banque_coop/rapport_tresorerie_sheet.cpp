@@ -14,7 +14,7 @@
 #include "core/horloge.h"
 #include "core/taches.h"
 #include "core/travailleur_base.h"
-#include "rapports/rapport_genere.h"
+#include "impression/rapport_genere.h"
 #include "secteurs/banque_coop/accueil_banque_coop.h"
 #include "secteurs/banque_coop/feuille_coopec.h"
 #include "secteurs/banque_coop/rapport_tresorerie_coopec.h"

@@ -11,7 +11,7 @@
 #include "core/horloge.h"
 #include "core/preferences_store.h"
 #include "core/serveur_client.h"
-#include "sync/api_http.h"
+#include "core/api_http.h"
 #include "ui/anneau.h"
 #include "ui/avis.h"
 #include "ui/disposition.h"

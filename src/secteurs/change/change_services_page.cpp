@@ -25,7 +25,7 @@
 #include "core/preferences_store.h"
 #include "core/taches.h"
 #include "depenses/feuille_saisie.h"
-#include "rapports/rapport_genere.h"
+#include "impression/rapport_genere.h"
 #include "secteurs/change/change_reglages.h"
 #include "secteurs/change/historique_operations_change.h"
 #include "secteurs/change/rapport_operations_change.h"

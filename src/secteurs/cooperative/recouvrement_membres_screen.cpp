@@ -16,7 +16,7 @@
 #include "core/preference.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
-#include "rapports/rapport_genere.h"
+#include "impression/rapport_genere.h"
 #include "secteurs/cooperative/rapport_recouvrement.h"
 #include "secteurs/cooperative/rapport_recouvrement_pdf.h"
 #include "ui/anneau.h"

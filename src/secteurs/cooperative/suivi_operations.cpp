@@ -17,7 +17,7 @@
 #include "core/serveur_client.h"
 #include "core/textes_recents.h"
 #include "secteurs/cooperative/operations_cooperative.h"
-#include "sync/envoi_manuel.h"
+#include "core/envoi_manuel.h"
 
 namespace {
 namespace oc = operationsCooperative;

@@ -13,7 +13,7 @@
 #include "core/preferences_store.h"
 #include "core/sector_terms.h"
 #include "core/taches.h"
-#include "rapports/rapport_genere.h"
+#include "impression/rapport_genere.h"
 #include "secteurs/ecole/apprenants.h"
 #include "secteurs/ecole/blocs_pdf_ecole.h"
 #include "secteurs/ecole/page_ecole.h"

@@ -9,7 +9,7 @@
 #include "core/preferences_store.h"
 #include "core/sector_terms.h"
 #include "impression/document_pdf.h"
-#include "rapports/rapport_pdf.h"
+#include "impression/rapport_pdf.h"
 
 namespace blocsPdfEcole {
 

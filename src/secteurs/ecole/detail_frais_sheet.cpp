@@ -15,7 +15,7 @@
 #include "core/preferences_store.h"
 #include "core/sector_terms.h"
 #include "core/taches.h"
-#include "rapports/rapport_genere.h"
+#include "impression/rapport_genere.h"
 #include "secteurs/ecole/frais_eleve.h"
 #include "secteurs/ecole/page_ecole.h"
 #include "ui/anneau.h"

@@ -25,7 +25,7 @@
 #include "core/sector_terms.h"
 #include "core/taches.h"
 #include "paiements/action_paiement_mobile.h"
-#include "rapports/rapport_genere.h"
+#include "impression/rapport_genere.h"
 #include "secteurs/ecole/choix_frais_dialog.h"
 #include "secteurs/ecole/frais_eleve.h"
 #include "secteurs/ecole/page_ecole.h"

@@ -25,7 +25,7 @@
 #include "core/montants.h"
 #include "core/sector_terms.h"
 #include "core/taches.h"
-#include "rapports/rapport_genere.h"
+#include "impression/rapport_genere.h"
 #include "secteurs/ecole/parcours_eleve_pdf.h"
 #include "ui/anneau.h"
 #include "ui/barre_message.h"

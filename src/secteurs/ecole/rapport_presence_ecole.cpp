@@ -10,7 +10,7 @@
 #include "core/lecteur_nombre.h"
 #include "core/serveur_client.h"
 #include "impression/document_pdf.h"
-#include "rapports/rapport_pdf.h"
+#include "impression/rapport_pdf.h"
 #include "secteurs/ecole/presence_config.h"
 
 namespace rapportPresence {

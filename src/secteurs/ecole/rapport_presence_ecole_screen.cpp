@@ -19,7 +19,7 @@
 #include "core/preferences_store.h"
 #include "core/sector_terms.h"
 #include "core/taches.h"
-#include "rapports/rapport_genere.h"
+#include "impression/rapport_genere.h"
 #include "secteurs/ecole/section_option_classe_selector.h"
 #include "ui/barre_message.h"
 #include "ui/barre_titre.h"

@@ -18,7 +18,7 @@
 #include "core/preferences_store.h"
 #include "core/sector_terms.h"
 #include "core/taches.h"
-#include "rapports/rapport_genere.h"
+#include "impression/rapport_genere.h"
 #include "secteurs/ecole/ecole_data_service.h"
 #include "secteurs/ecole/inscription_ecole_service.h"
 #include "secteurs/ecole/page_ecole.h"

@@ -8,7 +8,7 @@
 #include "core/horloge.h"
 #include "core/iu_util.h"
 #include "core/preferences_store.h"
-#include "sync/envoi_manuel.h"
+#include "core/envoi_manuel.h"
 
 namespace structureEcole {
 const QString kDoublon = QStringLiteral("Ce nom ou ce code existe déjà.");

@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "core/types.h"
-#include "rapports/rapport_pdf.h"
+#include "impression/rapport_pdf.h"
 
 class BlocPdf;
 class DocumentPdf;

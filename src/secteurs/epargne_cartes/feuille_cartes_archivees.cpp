@@ -21,7 +21,7 @@
 #include "impression/blocs_pdf.h"
 #include "impression/document_pdf.h"
 #include "impression/polices_pdf.h"
-#include "rapports/rapport_pdf.h"
+#include "impression/rapport_pdf.h"
 #include "secteurs/epargne_cartes/epargne_carte_service.h"
 #include "secteurs/epargne_cartes/membres_epargne_carte_screen.h"
 #include "ui/barre_attente.h"

@@ -31,7 +31,7 @@
 #include "core/taches.h"
 #include "depenses/feuille_saisie.h"
 #include "impression/document_pdf.h"
-#include "rapports/rapport_genere.h"
+#include "impression/rapport_genere.h"
 #include "secteurs/epargne_cartes/dialogue_epargne.h"
 #include "secteurs/epargne_cartes/epargne_carte_service.h"
 #include "secteurs/epargne_cartes/epargne_permissions.h"

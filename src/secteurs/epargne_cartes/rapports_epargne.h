@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "core/types.h"
-#include "rapports/rapport_pdf.h"
+#include "impression/rapport_pdf.h"
 #include "secteurs/epargne_cartes/carnet_epargne.h"
 
 class DocumentPdf;

@@ -5,7 +5,7 @@
 #include <QString>
 #include <functional>
 
-#include "sync/envoi_manuel.h"
+#include "core/envoi_manuel.h"
 
 class QWidget;
 

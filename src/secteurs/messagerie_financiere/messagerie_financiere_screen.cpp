@@ -29,7 +29,7 @@
 #include "core/taches.h"
 #include "documents/selecteur_image.h"
 #include "impression/cachet_recu.h"
-#include "rapports/rapport_genere.h"
+#include "impression/rapport_genere.h"
 #include "ui/barre_message.h"
 #include "ui/barre_titre.h"
 #include "ui/bouton.h"

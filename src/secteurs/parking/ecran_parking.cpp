@@ -12,7 +12,7 @@
 #include "core/erreur.h"
 #include "core/taches.h"
 #include "secteurs/parking/elements_parking.h"
-#include "succursales/succursale_picker.h"
+#include "ui/succursale_picker.h"
 #include "tresorerie/elements_tresorerie.h"
 #include "ui/bouton.h"
 #include "ui/bouton_ajouter.h"

@@ -10,7 +10,7 @@
 #include <QVBoxLayout>
 
 #include "core/preference.h"
-#include "succursales/succursale_picker.h"
+#include "ui/succursale_picker.h"
 #include "ui/avis.h"
 #include "ui/barre_titre.h"
 #include "ui/defilement.h"

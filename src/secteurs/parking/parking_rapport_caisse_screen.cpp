@@ -19,7 +19,7 @@
 #include "secteurs/parking/elements_parking.h"
 #include "secteurs/parking/feuille_document_parking.h"
 #include "secteurs/parking/rapport_caisse_parking.h"
-#include "succursales/succursale_picker.h"
+#include "ui/succursale_picker.h"
 #include "tresorerie/elements_tresorerie.h"
 #include "ui/anneau.h"
 #include "ui/barre_titre.h"

@@ -20,7 +20,7 @@
 #include "core/preference.h"
 #include "core/preferences_store.h"
 #include "impression/blocs_pdf.h"
-#include "rapports/rapport_pdf.h"
+#include "impression/rapport_pdf.h"
 
 namespace {
 const QString kTablePS = QStringLiteral("travailleurs");

@@ -27,7 +27,7 @@
 #include "core/horloge.h"
 #include "core/taches.h"
 #include "impression/polices_pdf.h"
-#include "rapports/rapport_genere.h"
+#include "impression/rapport_genere.h"
 #include "secteurs/personnel/rapport_presence_travailleur.h"
 #include "secteurs/personnel/suppression_personnel.h"
 #include "ui/anneau.h"

@@ -8,7 +8,7 @@
 #include "impression/blocs_pdf.h"
 #include "impression/polices_pdf.h"
 #include "impression/tableau_rapide_pdf.h"
-#include "rapports/rapport_pdf.h"
+#include "impression/rapport_pdf.h"
 #include "secteurs/personnel/registre_presence.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include "impression/blocs_pdf.h"
 #include "impression/polices_pdf.h"
 #include "impression/tableau_rapide_pdf.h"
-#include "rapports/rapport_pdf.h"
+#include "impression/rapport_pdf.h"
 #include "secteurs/personnel/api_presence_travailleur.h"
 
 namespace {

@@ -25,7 +25,7 @@
 #include "core/horloge.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
-#include "rapports/rapport_genere.h"
+#include "impression/rapport_genere.h"
 #include "secteurs/personnel/suppression_personnel.h"
 #include "ui/avis.h"
 #include "ui/barre_attente.h"

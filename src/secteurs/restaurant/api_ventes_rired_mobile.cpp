@@ -4,7 +4,7 @@
 
 #include "core/horloge.h"
 #include "core/preferences_store.h"
-#include "sync/api_http.h"
+#include "core/api_http.h"
 
 namespace apiVentesRiredMobile {
 

@@ -15,7 +15,7 @@
 #include "core/preferences_store.h"
 #include "secteurs/restaurant/api_rired.h"
 #include "secteurs/restaurant/chiffres_restaurant.h"
-#include "sync/api_http.h"
+#include "core/api_http.h"
 #include "sync/auto_sync_service.h"
 
 namespace {

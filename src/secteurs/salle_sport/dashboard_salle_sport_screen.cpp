@@ -24,7 +24,7 @@
 #include "core/taches.h"
 #include "notifications/notification_bell.h"
 #include "secteurs/salle_sport/regles_salle.h"
-#include "succursales/succursale_picker.h"
+#include "ui/succursale_picker.h"
 #include "succursales/succursale_switcher.h"
 #include "ui/anneau.h"
 #include "ui/attente_page.h"

@@ -10,7 +10,7 @@
 #include "core/erreur.h"
 #include "core/horloge.h"
 #include "core/taches.h"
-#include "rapports/rapport_genere.h"
+#include "impression/rapport_genere.h"
 #include "secteurs/salle_sport/abonnes_salle_screen.h"
 #include "secteurs/salle_sport/code_qr_salle.h"
 #include "secteurs/salle_sport/documents_salle_pdf.h"

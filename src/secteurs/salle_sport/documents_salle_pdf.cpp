@@ -6,7 +6,7 @@
 #include "core/en_texte.h"
 #include "impression/blocs_pdf.h"
 #include "impression/codes_barres_pdf.h"
-#include "rapports/rapport_pdf.h"
+#include "impression/rapport_pdf.h"
 
 namespace {
 

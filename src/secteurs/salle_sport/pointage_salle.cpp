@@ -15,7 +15,7 @@
 #include "core/en_texte.h"
 #include "core/erreur.h"
 #include "core/taches.h"
-#include "rapports/rapport_genere.h"
+#include "impression/rapport_genere.h"
 #include "secteurs/salle_sport/feuille_salle.h"
 #include "ui/avis.h"
 #include "ui/cadre_registre.h"

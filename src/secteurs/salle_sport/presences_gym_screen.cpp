@@ -16,7 +16,7 @@
 #include "core/preferences_store.h"
 #include "core/serveur_client.h"
 #include "core/taches.h"
-#include "rapports/rapport_genere.h"
+#include "impression/rapport_genere.h"
 #include "secteurs/salle_sport/dialogue_qr_salle.h"
 #include "secteurs/salle_sport/documents_salle_pdf.h"
 #include "secteurs/salle_sport/feuille_salle.h"

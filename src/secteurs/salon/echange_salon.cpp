@@ -7,8 +7,8 @@
 #include "core/erreur.h"
 #include "core/horloge.h"
 #include "secteurs/salon/salon_donnees.h"
-#include "sync/api_http.h"
-#include "sync/envoi_manuel.h"
+#include "core/api_http.h"
+#include "core/envoi_manuel.h"
 
 // Named, as coroutine frames hold them.
 namespace echangeSalonDetail {

@@ -16,7 +16,7 @@
 #include "core/montants.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
-#include "rapports/rapport_genere.h"
+#include "impression/rapport_genere.h"
 #include "secteurs/transport/preferences_transport.h"
 #include "ui/anneau.h"
 #include "ui/barre_titre.h"

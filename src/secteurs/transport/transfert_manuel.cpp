@@ -15,8 +15,8 @@
 #include "core/sync_registry.h"
 #include "core/travailleur_base.h"
 #include "secteurs/transport/preferences_transport.h"
-#include "sync/api_http.h"
-#include "sync/envoi_manuel.h"
+#include "core/api_http.h"
+#include "core/envoi_manuel.h"
 
 namespace transfertManuel {
 const MembreTransfert kChauffeurs{"chauffeurs",

@@ -14,7 +14,7 @@
 #include "core/horloge.h"
 #include "core/montants.h"
 #include "core/taches.h"
-#include "rapports/rapport_genere.h"
+#include "impression/rapport_genere.h"
 #include "secteurs/ecole/portail/portail_parent_client.h"
 #include "secteurs/ecole/portail/portail_vues.h"
 #include "ui/anneau.h"

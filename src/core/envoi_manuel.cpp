@@ -1,4 +1,4 @@
-#include "sync/envoi_manuel.h"
+#include "core/envoi_manuel.h"
 
 #include <QDebug>
 #include <QJsonDocument>
@@ -10,7 +10,7 @@
 #include "core/executor.h"
 #include "core/horloge.h"
 #include "core/sync_registry.h"
-#include "sync/api_http.h"
+#include "core/api_http.h"
 
 namespace {
 // The registry's own condition on the rows that may leave the device ("Report initial" rows stay).

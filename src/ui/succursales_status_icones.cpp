@@ -1,4 +1,4 @@
-#include "succursales/succursales_status_icones.h"
+#include "ui/succursales_status_icones.h"
 
 #include <QLabel>
 #include <QPainter>

@@ -1,4 +1,4 @@
-#include "succursales/succursale_picker.h"
+#include "ui/succursale_picker.h"
 
 #include <QDialog>
 #include <QHBoxLayout>
@@ -17,7 +17,7 @@
 #include "core/executor.h"
 #include "core/serveur_client.h"
 #include "core/taches.h"
-#include "succursales/succursales_status_icones.h"
+#include "ui/succursales_status_icones.h"
 #include "ui/clavier.h"
 #include "ui/dialogue_date.h"
 #include "ui/disposition.h"

@@ -10,7 +10,7 @@
 #include <QToolButton>
 
 #include "reconciliation_fixture.h"
-#include "stock/stock_ecarts_screen.h"
+#include "sync/stock_ecarts_screen.h"
 #include "support/ecran_essai.h"
 #include "ui/avis.h"
 #include "ui/navigateur.h"

@@ -1,4 +1,4 @@
-#include "stock/stock_reconciliation_service.h"
+#include "sync/stock_reconciliation_service.h"
 
 #include <QDebug>
 #include <QJsonObject>

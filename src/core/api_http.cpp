@@ -1,4 +1,4 @@
-#include "sync/api_http.h"
+#include "core/api_http.h"
 
 #include <QHash>
 

@@ -1,4 +1,4 @@
-#include "stock/stock_ecarts_screen.h"
+#include "sync/stock_ecarts_screen.h"
 
 #include <QCheckBox>
 #include <QDebug>
@@ -20,7 +20,7 @@
 #include "core/preferences_store.h"
 #include "core/taches.h"
 #include "stock/ecran_stock_commun.h"
-#include "stock/stock_reconciliation_service.h"
+#include "sync/stock_reconciliation_service.h"
 #include "stock/stock_service.h"
 #include "ui/anneau.h"
 #include "ui/avis.h"

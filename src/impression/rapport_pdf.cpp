@@ -1,4 +1,4 @@
-#include "rapports/rapport_pdf.h"
+#include "impression/rapport_pdf.h"
 
 #include <QFontMetricsF>
 #include <QImage>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "stock/stock_reconciliation_service.h"
+#include "sync/stock_reconciliation_service.h"
 #include "sync/pull_fixture.h"
 
 // Device of firm M1, branch S1 against the stand-in, on 2024-03-15: local products laid with

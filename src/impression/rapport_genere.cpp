@@ -1,4 +1,4 @@
-#include "rapports/rapport_genere.h"
+#include "impression/rapport_genere.h"
 
 #include <QDateTime>
 #include <QDialog>
