@@ -353,6 +353,9 @@ thread_local socket_t socketCaptureHttp = INVALID_SOCKET;
 
 // Failures the tests ask for: the next n thread starts of a server fail as the system may refuse them.
 std::atomic<int> echecsFilsHttp{0};
+std::atomic<int> appelsInterfaceHttp{0};
+std::atomic<qint64> octetsAttenteHttp{0};
+std::atomic<int> enFileHttp{0};
 
 std::thread demarrerFilHttp(std::function<void()> corps) {
   for (int n = echecsFilsHttp.load(); n > 0;)
@@ -677,6 +680,7 @@ class ServeurHttplib::Distribution : public httplib::TaskQueue {
     std::lock_guard verrou(_mutex);
     if (_fin || qsizetype(_file.size()) >= std::max(1, _l.fileMax)) return false;
     _file.push_back(std::move(c));
+    ++enFileHttp;
     if (_libres < qsizetype(_file.size()) && qsizetype(_fils.size()) < std::max(1, _l.filsMax)) {
       try {
         _fils.push_back(demarrerFilHttp([this] { travailler(); }));
@@ -685,6 +689,7 @@ class ServeurHttplib::Distribution : public httplib::TaskQueue {
         if (_fils.empty()) {
           c = std::move(_file.back());
           _file.pop_back();
+          --enFileHttp;
           return false;
         }
       }
@@ -744,6 +749,7 @@ class ServeurHttplib::Distribution : public httplib::TaskQueue {
       _serveur.fermer(c.s);
       _serveur.liberer(c.adresse);
     }
+    enFileHttp -= int(_file.size());
     for (const AVider& v : _aVider) fermerSocketHttp(v.s);
     _enAttente.clear();
     _file.clear();
@@ -767,6 +773,7 @@ class ServeurHttplib::Distribution : public httplib::TaskQueue {
         if (_file.empty()) return;
         c = std::move(_file.front());
         _file.pop_front();
+        --enFileHttp;
       }
       _serveur.servirConnexion(c);
     }
@@ -834,6 +841,7 @@ class ServeurHttplib::Distribution : public httplib::TaskQueue {
           const auto n = recv(c.s, tampon.data(), TailleSocketHttp(tampon.size()), 0);
           if (n > 0) {
             c.deja.append(tampon.data(), size_t(n));
+            octetsAttenteHttp += n;
             c.dernierOctet = maintenant;
             pret = avancer(c, maintenant);
           } else if (n == 0 && c.suivi.corpsCommence()) {
@@ -1117,6 +1125,10 @@ ReponseHttp ServeurHttp::Etat::surInterface(const GestionnaireHttp& g, const Req
   if (!relais) return appelerGestionnaireHttp(g, r, nom);
   auto appel = std::make_shared<AppelInterfaceHttp>();
   const QString n = nom;
+  ++serveur_http_detail::appelsInterfaceHttp;
+  struct Compte {
+    ~Compte() { --serveur_http_detail::appelsInterfaceHttp; }
+  } compte;
   QMetaObject::invokeMethod(
       relais,
       [appel, g, r, n] {
@@ -1377,6 +1389,10 @@ QString ServeurHttp::adresse() const {
 }
 
 void ServeurHttp::echouerDemarragesFils(int n) { serveur_http_detail::echecsFilsHttp = std::max(0, n); }
+ServeurHttp::CompteursEssai ServeurHttp::compteursEssai() {
+  using namespace serveur_http_detail;
+  return {appelsInterfaceHttp.load(), octetsAttenteHttp.load(), enFileHttp.load()};
+}
 
 ServeurHttp::EssaiOctets ServeurHttp::essayerOctets(const QList<QByteArray>& morceaux) {
   if (d->fil.joinable()) throw ErreurMeruva(QStringLiteral("Le serveur %1 tourne déjà").arg(d->nom));

@@ -126,6 +126,13 @@ class ServeurHttp {
 
   // For tests: the next n thread starts of any server fail, as when the system refuses one.
   static void echouerDemarragesFils(int n);
+  // For tests, from every server together: what a test waits on instead of a guessed time.
+  struct CompteursEssai {
+    int appelsInterface = 0;   // handlers' calls handed to the UI thread, not yet answered
+    qint64 octetsAttente = 0;  // read from connections waiting for their request, since the start
+    int enFile = 0;            // whole requests waiting for a serving thread
+  };
+  static CompteursEssai compteursEssai();
 
   // One request served from bytes, without a socket, for the fuzz target: the same follow-up of its
   // head and body as a connection gets, then the same parsing, limits and routes, with the limits

@@ -159,17 +159,17 @@ TEST_F(AccueilCoopec, MenuSelonLeRole) {
     if (!act->data().toString().isEmpty()) vues << act->data().toString();
   EXPECT_EQ(vues, admin);
   m->close();
-  pomper(20);
+  epuiserEvenements();
   // A theme switch closes a popup: each theme gets its own opening.
   if (const QString dossier = qEnvironmentVariable("MERUVA_CAPTURES"); !dossier.isEmpty()) {
     for (bool sombre : {false, true}) {
       theme::appliquer(sombre);
       QPointer<QMenu> ouvert = a->ouvrirMenu();
-      pomper(150);
+      epuiserEvenements();
       if (ouvert)
         ouvert->grab().save(dossier + "/banque_coop_accueil_menu" + (sombre ? "_sombre" : "_clair") + ".png");
       if (ouvert) ouvert->close();
-      pomper(20);
+      epuiserEvenements();
     }
     theme::appliquer(false);
   }
@@ -181,7 +181,7 @@ TEST_F(AccueilCoopec, MenuSelonLeRole) {
   ASSERT_NE(credit, nullptr);
   EXPECT_EQ(nav()->profondeur(), profondeur);
   QTest::mouseClick(credit->findChild<QToolButton*>("retour"), Qt::LeftButton);
-  pomper(20);
+  attendreQue([&] { return qobject_cast<DashboardCoopecScreen*>(nav()->courant()); });
   auto* neuf = qobject_cast<DashboardCoopecScreen*>(nav()->courant());
   ASSERT_NE(neuf, nullptr);
   attendre(neuf->onMenu("Produit Epargne"));

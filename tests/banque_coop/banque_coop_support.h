@@ -97,7 +97,7 @@ class TestBanqueCoop : public TestServeurEssai {
     QPointer<QWidget> garde(w);
     for (bool sombre : {false, true}) {
       theme::appliquer(sombre);
-      pomper(150);
+      epuiserEvenements();
       if (!garde) break;
       w->grab().save(dossier + "/banque_coop_" + nom + (sombre ? "_sombre" : "_clair") + ".png");
     }

@@ -145,7 +145,7 @@ TEST_F(FormulaireMembre, NombreDeParts) {
       EXPECT_EQ(erreurChamp::etiquette(f->champ("nbreParts"))->text(), "Valeur numérique invalide.");
       EXPECT_TRUE(f->isVisible());
       f->reject();
-      pomper(20);
+      epuiserEvenements();
     }
   }
 }

@@ -128,7 +128,7 @@ TEST_F(MembresCoopec, SuppressionDouce) {
     texteVu |= l->text() == "Voulez-vous vraiment supprimer Ilunga ?";
   EXPECT_TRUE(texteVu);
   QTest::mouseClick(d->findChild<QPushButton*>("non"), Qt::LeftButton);
-  pomper(50);
+  epuiserEvenements();
   EXPECT_EQ(e->membres().size(), 2);
 
   d = supprimer();
@@ -153,7 +153,7 @@ TEST_F(MembresCoopec, CarteOuvreLeDetailEtRetourSurUnAccueilNeuf) {
   ASSERT_EQ(nav()->courant(), e);
   const int profondeur = nav()->profondeur();
   QTest::mouseClick(e->findChild<QToolButton*>("retour"), Qt::LeftButton);
-  pomper(50);
+  attendreQue([&] { return qobject_cast<DashboardCoopecScreen*>(nav()->courant()); });
   EXPECT_NE(qobject_cast<DashboardCoopecScreen*>(nav()->courant()), nullptr);
   EXPECT_EQ(nav()->profondeur(), profondeur);
 }

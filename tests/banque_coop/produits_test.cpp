@@ -73,7 +73,7 @@ class ProduitsCoopecTest : public TestBanqueCoop {
     saisirPT(f, "duree", duree);
     choisirPT(f, "categorie", "CREDIT COURT TERME");
     f->bouton()->click();
-    pomper(10);
+    epuiserEvenements();
     return f;
   }
   static Rows credits() { return lignes("SELECT * FROM credit_produit ORDER BY id"); }
@@ -187,7 +187,7 @@ TEST_F(ProduitsCoopecTest, FormulaireEpargne) {
   choisirPT(f, "type_epargne", "BLOQUEE");
   choisirPT(f, "role", "Principal");
   f->bouton()->click();
-  pomper(10);
+  epuiserEvenements();
   const Row r = lignes("SELECT * FROM epargne_produit").value(0);
   EXPECT_EQ(r.value("taux_interet").toDouble(), 1.5);
   EXPECT_EQ(r.value("type").toString(), "BLOQUEE");
@@ -230,7 +230,7 @@ TEST_F(ProduitsCoopecTest, EditionEtRenommage) {
   saisirPT(f, "nom", "Alpha");
   saisirPT(f, "duree", "9");
   f->bouton()->click();
-  pomper(10);
+  epuiserEvenements();
   EXPECT_EQ(Avis::dernier(), "Produit modifié avec succès");
   Row r = lignes("SELECT * FROM credit_produit WHERE id = ?", {a}).value(0);
   EXPECT_EQ(r.value("duree").toInt(), 9);
@@ -241,7 +241,7 @@ TEST_F(ProduitsCoopecTest, EditionEtRenommage) {
   f = e->showForm(lignes("SELECT * FROM credit_produit WHERE id = ?", {a}).value(0));
   saisirPT(f, "nom", "Gamma");
   f->bouton()->click();
-  pomper(10);
+  epuiserEvenements();
   EXPECT_EQ(lignes("SELECT nom FROM credit_produit WHERE id = ?", {a}).value(0).value("nom").toString(),
             "Gamma");
 }
@@ -254,7 +254,7 @@ TEST_F(ProduitsCoopecTest, SuppressionReserveeALAdmin) {
     QWidget* carte = e->findChild<QWidget*>("produit_" + QString::number(id));
     QTest::mousePress(carte, Qt::LeftButton, {}, QPoint(300, 20));
     QTest::mouseRelease(carte, Qt::LeftButton, {}, QPoint(60, 20));
-    pomper(10);
+    epuiserEvenements();
   };
   for (const char* role : {"User", "admin"}) {
     PreferencesStore::instance().setString("role", role);
@@ -268,7 +268,7 @@ TEST_F(ProduitsCoopecTest, SuppressionReserveeALAdmin) {
   QDialog* d = nullptr;
   ASSERT_TRUE(attendreQue([&] { return (d = dialogue("confirmerSuppression")) != nullptr; }));
   QTest::mouseClick(d->findChild<QPushButton*>("non"), Qt::LeftButton);
-  pomper(20);
+  epuiserEvenements();
   EXPECT_EQ(e->produits().size(), 1);
   glisser();
   ASSERT_TRUE(attendreQue([&] { return (d = dialogue("confirmerSuppression")) != nullptr; }));

@@ -52,7 +52,7 @@ class RecuCoopecTest : public TestBanqueCoop {
 // Opening prints one A4 receipt by itself; the amount reads the French way while the QR holds the number.
 TEST_F(RecuCoopecTest, UneImpressionA4AutomatiqueEtUnQrLisible) {
   ImpressionCoopecScreen* e = ouvrir(false);
-  pomper(100);
+  attendreQue([&] { return !_spool->dialogues.empty(); });
   // No receipt printer chosen: the one job goes through the print dialog.
   ASSERT_EQ(_spool->dialogues.size(), 1u);
   EXPECT_TRUE(_spool->travaux().empty());

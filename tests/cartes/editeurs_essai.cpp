@@ -48,12 +48,12 @@ void TestEditeursCarte::capturerEditeur(QDialog* d, const QString& nom) {
   QDir().mkpath(dossier);
   for (bool sombre : {false, true}) {
     theme::appliquer(sombre);
-    pomper(100);
+    epuiserEvenements();
     d->grab().save(dossier + "/cartes_" + nom + (sombre ? "_sombre" : "_clair") + ".png");
     // The end of the content too, where it scrolls.
     if (auto* defile = d->findChild<QScrollArea*>(); defile && defile->verticalScrollBar()->maximum() > 0) {
       defile->verticalScrollBar()->setValue(defile->verticalScrollBar()->maximum());
-      pomper(50);
+      epuiserEvenements();
       d->grab().save(dossier + "/cartes_" + nom + "_bas" + (sombre ? "_sombre" : "_clair") + ".png");
       defile->verticalScrollBar()->setValue(0);
     }

@@ -60,7 +60,7 @@ class EcransCarte : public TestEcole {
     e->resize(1024, 600);
     e->show();
     EXPECT_TRUE(attendreQue([e] { return !e->chargement(); }));
-    pomper(20);
+    epuiserEvenements();
     return e;
   }
   QAbstractButton* bouton(const QString& nom) const { return ecran->findChild<QAbstractButton*>(nom); }
@@ -95,13 +95,13 @@ class EcransCarte : public TestEcole {
       for (bool sombre : {false, true}) {
         theme::appliquer(sombre);
         ecran->resize(taille);
-        pomper(120);
+        epuiserEvenements();
         const QString base = dossierCaptures + "/cartes_ecran_" + nom + "_" + QString::number(taille.width());
         ecran->grab().save(base + (sombre ? "_sombre" : "_clair") + ".png");
         // The end of the list too: the colours, the switches and the buttons.
         auto* defile = ecran->findChild<QScrollArea*>("defileCarte");
         defile->verticalScrollBar()->setValue(defile->verticalScrollBar()->maximum());
-        pomper(50);
+        epuiserEvenements();
         ecran->grab().save(base + "_bas" + (sombre ? "_sombre" : "_clair") + ".png");
         defile->verticalScrollBar()->setValue(0);
       }
@@ -370,7 +370,7 @@ TEST_F(EcransCarte, PhotoParGenreEtMode) {
       }(t, photo, &fini),
       "essai");
   EXPECT_TRUE(expirerRequetes(39000));
-  pomper(50);
+  epuiserEvenements();
   EXPECT_FALSE(fini);
   EXPECT_TRUE(t->enregistrementPhoto());
   EXPECT_TRUE(expirerRequetes(1500));
@@ -400,7 +400,7 @@ TEST_F(EcransCarte, AvatarAdresseDePhoto) {
   QImage(8, 8, QImage::Format_RGB32).save(&secret, "PNG");
   secret.close();
   PhotoPickerAvatar local("file://" + dossier() + "/secret.png", {}, "AB", 34, {});
-  pomper(200);
+  laisserPasserTempsReel(200);  // a read of the local file, were it allowed, would have ended meanwhile
   EXPECT_FALSE(local.photoChargee());
 
   horloge::simulerDelais(true);
@@ -410,7 +410,7 @@ TEST_F(EcransCarte, AvatarAdresseDePhoto) {
   PhotoPickerAvatar distant(ServeurClient::adresseBase() + "/meruva/images_abonnes/lent.jpg", {}, "AB", 34,
                             {});
   EXPECT_TRUE(expirerRequetes(15000));
-  pomper(50);
+  epuiserEvenements();
   EXPECT_FALSE(distant.photoChargee());
   horloge::simulerDelais(false);
   serveurEssai().effacerComportements();

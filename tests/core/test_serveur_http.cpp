@@ -44,6 +44,18 @@ QByteArray envoyerBrutHttpFil(int port, const QByteArray& octets) {
   const auto r = c.Get(octets.split(' ').value(1).toStdString());
   return r ? QByteArray("HTTP/1.1 ") + QByteArray::number(r->status) : QByteArray();
 }
+// Waits for the server's threads without running the event loop (the UI thread kept busy); the
+// limit is a guard against a hang.
+bool attendreServeurSansBoucleHttp(const std::function<bool()>& condition) {
+  QElapsedTimer chrono;
+  chrono.start();
+  while (!condition()) {
+    if (chrono.elapsed() > kAttenteQueMs) return false;
+    QThread::msleep(1);
+  }
+  return true;
+}
+qint64 octetsLusHttp() { return ServeurHttp::compteursEssai().octetsAttente; }
 }  // namespace
 
 class ServeurHttpTest : public TestDonnees {
@@ -211,7 +223,9 @@ TEST_F(ServeurHttpTest, ArretRapideQuandLeFilInterfaceNeRepondPas) {
     else
       statut = -1;
   });
-  QThread::msleep(300);  // the request is in, its queued call waits for the UI thread
+  // The request is in, its queued call waits for the UI thread.
+  EXPECT_TRUE(
+      attendreServeurSansBoucleHttp([] { return ServeurHttp::compteursEssai().appelsInterface > 0; }));
   QElapsedTimer chrono;
   chrono.start();
   _serveur->arreter();
@@ -220,7 +234,7 @@ TEST_F(ServeurHttpTest, ArretRapideQuandLeFilInterfaceNeRepondPas) {
   EXPECT_EQ(statut, 503);
   EXPECT_FALSE(appele);
   _serveur.reset();
-  pomper(20);  // the abandoned call is dropped with its relay: nothing runs
+  epuiserEvenements();  // the abandoned call is dropped with its relay: nothing runs
   EXPECT_FALSE(appele);
 }
 
@@ -274,15 +288,18 @@ TEST_F(ServeurHttpTest, ClientsMuetsNeBloquentPasLesAutres) {
   // per core (at least 8) has.
   const int nMuets = std::clamp(int(std::thread::hardware_concurrency()) + 2, 10, 40);
   std::vector<std::unique_ptr<QTcpSocket>> muets;
+  const QByteArray debut = "GET /ping HTTP/1.1\r\nHost: a\r\n";
+  const qint64 lusAvant = octetsLusHttp();
   for (int i = 0; i < nMuets; ++i) {
     auto s = std::make_unique<QTcpSocket>();
     s->connectToHost(QStringLiteral("127.0.0.1"), quint16(_serveur->port()));
     ASSERT_TRUE(s->waitForConnected(2000));
-    s->write("GET /ping HTTP/1.1\r\nHost: a\r\n");
+    s->write(debut);
     s->waitForBytesWritten(2000);
     muets.push_back(std::move(s));
   }
-  QThread::msleep(200);
+  // Every mute head is with the server before the request that must not wait on them.
+  ASSERT_TRUE(attendreQue([&] { return octetsLusHttp() - lusAvant >= nMuets * debut.size(); }));
   QElapsedTimer chrono;
   chrono.start();
   EXPECT_EQ(appeler(QStringLiteral("/ping")).texte(), QStringLiteral("pong"));
@@ -410,6 +427,7 @@ TEST_F(ServeurHttpTest, GouttesDePlusieursAdressesNePrennentPasLesFils) {
   for (const auto& c : charges) {
     SCOPED_TRACE(c.adresses);
     std::vector<std::unique_ptr<QTcpSocket>> gouttes;
+    const qint64 lusAvant = octetsLusHttp();
     for (int a = 0; a < c.adresses; ++a)
       for (int i = 0; i < c.parAdresse; ++i) {
         auto s = std::make_unique<QTcpSocket>();
@@ -423,7 +441,9 @@ TEST_F(ServeurHttpTest, GouttesDePlusieursAdressesNePrennentPasLesFils) {
       s->write("H");
       s->waitForBytesWritten(1000);
     }
-    QThread::msleep(200);
+    // Each drop reaches the server before the next one leaves: the heads come in pieces.
+    const qint64 envoyes = qint64(gouttes.size()) * qint64(sizeof("GET /ping HTTP/1.1\r\nH") - 1);
+    ASSERT_TRUE(attendreQue([&] { return octetsLusHttp() - lusAvant >= envoyes; }));
     for (auto& s : gouttes) {
       s->write("o");
       s->waitForBytesWritten(1000);
@@ -481,7 +501,8 @@ TEST_F(ServeurHttpTest, FilsRefusesOuFilPleineDonnent503EtLeServeurContinue) {
   lents.emplace_back(lent);
   ASSERT_TRUE(attendreQue([&] { return entres == 1; }));  // the one thread is taken
   lents.emplace_back(lent);
-  QThread::msleep(300);  // the second one waits in the queue
+  EXPECT_TRUE(
+      attendreQue([] { return ServeurHttp::compteursEssai().enFile == 1; }));  // the second one queued
   EXPECT_EQ(statut("/ping"), "HTTP/1.1 503");
   _serveur->arreter();
   for (std::thread& t : lents) t.join();

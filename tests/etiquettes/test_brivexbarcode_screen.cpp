@@ -47,7 +47,7 @@ class EcranBrivex : public TestServeurEssai {
   }
   void TearDown() override {
     for (const char* n : {"formulaireBrx", "imprimerEtiquette", "supprimerProduit", "panneauEtiquette"})
-      while (QDialog* d = dialogueBrxS(n)) d->done(QDialog::Rejected), pomper(10);
+      while (QDialog* d = dialogueBrxS(n)) d->done(QDialog::Rejected), epuiserEvenements();
     ecran.reset();
     attendreQue([] { return !BrivexBareCodeService::instance().pousseeEnCours(); }, 60000);
     BrivexBareCodeService::instance().fermer();

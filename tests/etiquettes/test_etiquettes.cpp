@@ -44,7 +44,7 @@ void capturerEtq(QWidget* w, const QString& nom, bool lesDeux = true) {
     return;
   }
   QDir().mkpath(dossier);
-  pomper(80);
+  laisserPasserTempsReel(80);  // an image for review: fades end on real time, which no event marks
   w->grab().save(QDir(dossier).filePath(
       QStringLiteral("etiquettes_") + nom +
       (theme::estSombre() ? QStringLiteral("_sombre.png") : QStringLiteral("_clair.png"))));
@@ -69,7 +69,7 @@ class Etiquettes : public TestDonnees {
   }
   void TearDown() override {
     for (const char* n : {"panneauEtiquette", "etiquetteGeneree"})
-      while (QDialog* d = dialogueEtq(n)) d->done(QDialog::Rejected), pomper(10);
+      while (QDialog* d = dialogueEtq(n)) d->done(QDialog::Rejected), epuiserEvenements();
     ImprimantesChoisies::choisirEtiquette({});
     theme::appliquer(false);
     spool.reset();
@@ -190,7 +190,7 @@ TEST_F(Etiquettes, PanneauFormatsFermerEtImprimer) {
   QTest::keyClicks(d->findChild<QLineEdit*>(QStringLiteral("largeurUtile")), QStringLiteral("30"));
   largeur->clear();
   QTest::keyClicks(largeur, QStringLiteral("9"));
-  pomper(20);
+  epuiserEvenements();
   d->findChild<QPushButton*>(QStringLiteral("generer"))->click();
   EXPECT_EQ(Avis::dernier(), QStringLiteral("Taille minimale 10 × 10 mm."));
   EXPECT_TRUE(dialogueEtq("panneauEtiquette"));
@@ -217,7 +217,7 @@ TEST_F(Etiquettes, SansCodeBarresRienNeSOuvre) {
               QStringLiteral("essai"));
   ASSERT_TRUE(
       attendreQue([] { return Avis::dernier() == QStringLiteral("Ce produit n'a pas de code-barres."); }));
-  pomper(50);
+  attendreQue([] { return !dialogueEtq("panneauEtiquette"); });
   EXPECT_FALSE(dialogueEtq("panneauEtiquette"));
 }
 

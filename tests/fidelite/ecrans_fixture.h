@@ -24,7 +24,7 @@ class FidEcrans : public FidTest, protected OutilsEcran {
   }
   void TearDown() override {
     rejeterDialogues();
-    pomper(20);
+    epuiserEvenements();
     delete _nav;
     FidTest::TearDown();
   }
@@ -38,7 +38,7 @@ class FidEcrans : public FidTest, protected OutilsEcran {
   template <typename E>
   E* montrer(E* ecran) {
     _nav->push(ecran);
-    pomper(20);
+    epuiserEvenements();
     return ecran;
   }
 

@@ -367,7 +367,7 @@ TEST_F(FidEcransDivers, RapportLanceDeuxFoisNAppliqueQueLaSeconde) {
   r->choisirSuccursale(QStringLiteral("3"));
   EXPECT_TRUE(r->chargement());
   ASSERT_TRUE(attendreQue([r] { return !r->chargement(); }));
-  pomper(50);
+  laisserPasserTempsReel(50);  // the first read, were it still applied, would land meanwhile
   EXPECT_EQ(remises.count(), 1) << "the first answer was applied too";
   QStringList clients;
   for (const Row& l : r->lignes()) clients << l.value(QStringLiteral("client")).toString();

@@ -21,7 +21,7 @@ class FidEnLigne : public FidTest {
   void TearDown() override {
     horloge::setFacteurDelais(1);
     serveurEssai().effacerComportements();
-    pomper(50);
+    epuiserEvenements();
     FidTest::TearDown();
   }
   // The names of the fields of the requests of one action, as sent.
@@ -255,7 +255,7 @@ TEST_F(FidEnLigne, PannesDuServeur) {
   porte->ouverte = true;
   EXPECT_TRUE(attendreQue([&] { return porte->sorties == retenues; }));
   serveurEssai().effacerComportements();
-  pomper(50);
+  attendreQue([&] { return lignesLocales() == 0; });
   EXPECT_EQ(lignesLocales(), 0);
 }
 

@@ -18,7 +18,7 @@ void capturerGarde(QWidget* ecran, QWidget* dessus, const QString& nom) {
   const QString dossier = qEnvironmentVariable("MERUVA_CAPTURES");
   if (dossier.isEmpty()) return;
   QDir().mkpath(dossier);
-  pomper(80);
+  laisserPasserTempsReel(80);  // an image for review: fades end on real time, which no event marks
   QImage image = ecran->window()->grab().toImage();
   if (dessus) {
     QPainter p(&image);
@@ -45,12 +45,12 @@ class FidGarde : public FidTest {
     _ecran->setObjectName(QStringLiteral("caisseEssai"));
     _ecran->resize(1024, 600);
     _ecran->show();
-    pomper(20);
+    epuiserEvenements();
   }
   void TearDown() override {
     if (auto* d = DialogueCodeFidelite::ouvert()) d->done(0);
     if (auto* f = FeuilleParrain::ouverte()) f->done(0);
-    pomper(50);
+    epuiserEvenements();
     _ecran.reset();
     theme::appliquer(false);
     FidTest::TearDown();

@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QTest>
+#include <QVariantAnimation>
 
 #include "support/fixtures.h"
 #include "ui/graphiques/graphique_anneau.h"
@@ -89,7 +90,8 @@ TEST(Graphiques, ToucherUnPointMontreSaValeurEtLesValeursGlissent) {
   g.setFormat([](double v) { return QStringLiteral("v=%1").arg(v); });
   g.show();
   g.setDonnees(donneesMensuelles(1, graphiques::TypeTrace::Aire));
-  pomper(250);  // past the 150 ms glide
+  // The glide runs on a real animation: its end, not a guessed time.
+  attendreQue([&] { return g.findChild<QVariantAnimation*>()->state() == QAbstractAnimation::Stopped; });
   const auto e = graphiques::echelle(QRectF(g.rect()), g.donnees());
   const QPointF pt = graphiques::point(e, g.donnees(), 0, 5);
   QTest::mouseClick(&g, Qt::LeftButton, {}, pt.toPoint() + QPoint(2, 1));

@@ -37,7 +37,7 @@ void capturerBL(const QString& nom, QWidget* voulu = nullptr) {
   for (bool sombre : {false, true}) {
     theme::appliquer(sombre);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    pomper(150);
+    epuiserEvenements();
     QWidget* cible = Navigateur::racine() ? Navigateur::racine()->window() : nullptr;
     for (QWidget* haut : QApplication::topLevelWidgets()) {
       if (!cible && qobject_cast<Navigateur*>(haut)) cible = haut;
@@ -172,7 +172,7 @@ TEST_F(BiensLocationEcran, EtatsColonnesRechercheEtCompte) {
 
   for (const auto& [largeur, colonnes] : {std::pair{1200, 8}, {1199, 6}, {800, 6}, {799, 3}}) {
     _nav->resize(largeur, 700);
-    pomper(20);
+    epuiserEvenements();
     EXPECT_EQ(e->colonnes(), colonnes) << largeur;
   }
   auto* recherche = e->findChild<QLineEdit*>("rechercheBiens");
@@ -424,7 +424,7 @@ TEST_F(BiensLocationEcran, UnePanneDuLoyerOuDuRetardNeLaisseRienEtSeVoit) {
     dans<QPushButton>(d, c.bouton)->click();
     const QString m = BarreMessage::dernier();
     EXPECT_TRUE(m.startsWith(QString::fromUtf8(c.prefixe)) && m.contains("disque plein")) << m.toStdString();
-    pomper(20);
+    epuiserEvenements();
     EXPECT_EQ(fenetreOuverte(c.dialogue) != nullptr, c.resteOuvert) << c.dialogue;
     if (auto* ouvert = fenetreOuverte(c.dialogue)) ouvert->reject();
     DatabaseService::instance().execute("DROP TRIGGER panne_essai");

@@ -212,7 +212,7 @@ TEST_F(EcranMessagerie, OuvertDepuisLesReglagesApercuEtExports) {
   montant->setText("dix");
   EXPECT_TRUE(e->findChild<QLabel*>("montantEnLettres")->text().startsWith("Montant invalide"));
   e->findChild<QPushButton*>("boutonPdf")->click();  // refused, nothing generated
-  pomper(50);
+  epuiserEvenements();
   EXPECT_EQ(e->window()->findChild<QDialog*>("RapportGenere"), nullptr);
   montant->setText("1500,5");  // a decimal comma is read
   EXPECT_EQ(e->findChild<QLabel*>("montantEnLettres")->text(),
@@ -262,7 +262,7 @@ TEST_F(EcranMessagerie, OuvertDepuisLesReglagesApercuEtExports) {
       EXPECT_EQ(QImage(copies.first().filePath()).dotsPerMeterX(), 11811);
     }
     d->reject();
-    pomper(20);
+    epuiserEvenements();
     QFile::remove(copies.first().filePath());
   }
 }

@@ -49,7 +49,7 @@ class ParkingBureau : public ParkingTest {
   }
   void TearDown() override {
     rejeterDialogues();
-    pomper(20);
+    epuiserEvenements();
     delete nav;
     Pages::retirer(QStringLiteral("PaiementMobileScreen"));
     Pages::retirer(QStringLiteral("ScannerScreen"));
@@ -57,7 +57,7 @@ class ParkingBureau : public ParkingTest {
   }
   // The pages the navigator let go of are deleted later; the waits on them end then.
   static void supprimerPages() {
-    pomper(10);
+    epuiserEvenements();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
   template <typename E>
@@ -154,7 +154,7 @@ TEST_F(ParkingBureau, LiveListeRechercheDureeEtLargeur) {
   EXPECT_EQ(table->item(1, 4)->text(), "2h 05");
   capturer("live_tableau");
   nav->resize(819, 700);
-  pomper(30);
+  epuiserEvenements();
   EXPECT_FALSE(table->isVisible());
   EXPECT_EQ(e->findChildren<QFrame*>("carteTicket").size(), 2);
   capturer("live_cartes");
@@ -538,7 +538,7 @@ TEST_F(ParkingBureau, AbonnesValiditeFinParDefautEtEncaissement) {
   EXPECT_EQ(puces, (QStringList{"Actif", "Expiré", "Expiré"}));
   capturer("abonnes_tableau");
   nav->resize(819, 700);
-  pomper(30);
+  epuiserEvenements();
   EXPECT_EQ(e->findChildren<QFrame*>("carteAbonne").size(), 3);
   capturer("abonnes_cartes");
 

@@ -25,14 +25,14 @@ class ParkingEcrans : public ParkingTest, protected OutilsEcran {
   }
   void TearDown() override {
     rejeterDialogues();
-    pomper(20);
+    epuiserEvenements();
     delete nav;
     ParkingTest::TearDown();
   }
   template <typename E>
   E* montrer(E* ecran) {
     nav->push(ecran);
-    pomper(20);
+    epuiserEvenements();
     return ecran;
   }
   static Row tarifEnBase(const QString& libelle) {
@@ -86,7 +86,7 @@ TEST_F(ParkingEcrans, TarifsTableauOuCartesSelonLaLargeur) {
   capturer("tarifs_tableau");
 
   nav->resize(819, 700);
-  pomper(50);
+  epuiserEvenements();
   EXPECT_FALSE(enfant<QScrollArea>(e, "defileTableau")->isVisible());
   const auto cartes = e->findChildren<QFrame*>("carteTarif");
   ASSERT_EQ(cartes.size(), 3);
@@ -171,7 +171,7 @@ TEST_F(ParkingEcrans, TarifsSaisieVirguleRefusEtValeursParDefaut) {
 
   // Deletion asks first; only "Supprimer" goes on.
   nav->resize(1000, 700);
-  pomper(30);
+  epuiserEvenements();
   cliquer(enfant<QTableWidget>(e, "tableauTarifs"), "supprimer");
   QDialog* c = attendreDialogue("confirmationSuppression");
   ASSERT_TRUE(c);
@@ -202,7 +202,7 @@ TEST_F(ParkingEcrans, TarifsSuccursalesSelectionEtModificationGardantLaSienne) {
 
   // Every branch: editing keeps each tariff's own branch, an empty one too.
   for (int rang : {1, 2}) {
-    pomper(30);
+    epuiserEvenements();
     auto* table = enfant<QTableWidget>(e, "tableauTarifs");
     cliquer(table->cellWidget(rang, 8), "modifier");
     QDialog* f = attendreDialogue("formulaireTarif");
@@ -222,7 +222,7 @@ TEST_F(ParkingEcrans, TarifsSuccursalesSelectionEtModificationGardantLaSienne) {
   ASSERT_TRUE(attendreQue([&] { return !u->enChargement(); }));
   EXPECT_EQ(enfant<QToolButton>(u, "ligneSuccursale")->text(), "Ma succursale");
   enfant<QToolButton>(u, "ligneSuccursale")->click();
-  pomper(100);
+  epuiserEvenements();
   EXPECT_FALSE(dialogue("feuilleSuccursales"));
   EXPECT_TRUE(enfant<QPushButton>(u, "ajouter"));
 }

@@ -145,7 +145,7 @@ TEST_F(GestionPersonnelTest, TableauDesHuitCentVingtEtCartesEnDessous) {
   attendre(e->charger());
   auto* pile = e->findChild<QStackedWidget*>();
   _nav->resize(820, 700);
-  pomper(50);
+  epuiserEvenements();
   ASSERT_GE(e->width(), 820);
   EXPECT_EQ(pile->currentWidget()->objectName(), "tableTravailleurs");
   auto* t = e->findChild<QTableView*>("tableTravailleurs");
@@ -154,7 +154,7 @@ TEST_F(GestionPersonnelTest, TableauDesHuitCentVingtEtCartesEnDessous) {
   EXPECT_EQ(t->model()->index(0, 5).data().toString(), "—");
   capturerGPT(e, "tableau");
   _nav->resize(_nav->width() - 1, 700);
-  pomper(50);
+  epuiserEvenements();
   EXPECT_EQ(e->width(), 819);
   EXPECT_EQ(pile->currentWidget()->objectName(), "cartesTravailleurs");
   capturerGPT(e, "cartes");
@@ -293,7 +293,7 @@ TEST_F(GestionPersonnelTest, ListePeinteBoutonsPhotoEtClavier) {
 
   // The cards: the same model narrowed by the search, the same actions, Enter edits.
   _nav->resize(700, 700);
-  pomper(50);
+  epuiserEvenements();
   auto* c = e->findChild<QListView*>("cartesTravailleurs");
   ASSERT_TRUE(c->isVisible());
   e->findChild<QLineEdit*>("recherche")->setText("2222");
@@ -301,7 +301,7 @@ TEST_F(GestionPersonnelTest, ListePeinteBoutonsPhotoEtClavier) {
   cliquerGPT(c, 0, listeTravailleurs::Carte);
   EXPECT_EQ(_argsCarte.value("travailleur").toMap().value("iu").toString(), "222222222222");
   _nav->back();
-  pomper(20);
+  epuiserEvenements();
   c->setFocus();
   c->setCurrentIndex(c->model()->index(0, 0));
   QTest::keyClick(c, Qt::Key_Return);
@@ -565,7 +565,7 @@ TEST_F(GestionPersonnelTest, MenuDansSonOrdreEtEcransDuPointage) {
     for (bool sombre : {false, true}) {
       theme::appliquer(sombre);
       m->popup(e->mapToGlobal(QPoint(e->width() - 260, 40)));
-      pomper(150);
+      epuiserEvenements();
       m->grab().save(dossier + "/personnel_menu" + (sombre ? "_sombre" : "_clair") + ".png");
       m->hide();
     }

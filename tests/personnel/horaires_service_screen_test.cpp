@@ -243,7 +243,7 @@ TEST_F(HorairesServiceTest, DelaisDeVingtEtVingtCinqSecondes) {
   serveurEssai().setComportement(kCheminHST, {60000, 0, {}, {}, 1});
   auto* e = qobject_cast<HorairesServiceScreen*>(_nav->push(QStringLiteral("HorairesServiceScreen")));
   ASSERT_TRUE(expirerRequetes(19999));
-  pomper(50);
+  epuiserEvenements();
   EXPECT_TRUE(e->chargement());
   horloge::avancer(1);
   ASSERT_TRUE(attendreQue([e] { return !e->chargement(); }));
@@ -256,7 +256,7 @@ TEST_F(HorairesServiceTest, DelaisDeVingtEtVingtCinqSecondes) {
   EXPECT_EQ(bouton(e, "enregistrerHoraires")->text(), "Enregistrement…");
   EXPECT_FALSE(bouton(e, "enregistrerHoraires")->isEnabled());
   ASSERT_TRUE(expirerRequetes(24999));
-  pomper(50);
+  epuiserEvenements();
   EXPECT_TRUE(e->enregistrement());
   horloge::avancer(1);
   ASSERT_TRUE(attendreQue([e] { return !e->enregistrement(); }));

@@ -188,7 +188,7 @@ TEST_F(PersonnelService, DelaiDeQuinzeSecondes) {
     f = true;
   }(enLigne, erreur, fini);
   ASSERT_TRUE(expirerRequetes(14999));
-  pomper(50);
+  epuiserEvenements();
   EXPECT_FALSE(fini);
   horloge::avancer(1);
   ASSERT_TRUE(attendreQue([&] { return fini; }));

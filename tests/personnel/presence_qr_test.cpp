@@ -78,7 +78,7 @@ TEST_F(PresenceQrTest, TerminalSansPreferencesEtTaillesAuxSixCents) {
   EXPECT_EQ(textePQT(e, "titreEcran"), "Entreprise");
   for (const auto& [largeur, cote, police] : {std::tuple{599, 240, 52}, std::tuple{600, 300, 64}}) {
     _nav->resize(largeur, 700);
-    pomper(30);
+    epuiserEvenements();
     ASSERT_EQ(e->width(), largeur);
     EXPECT_EQ(e->qr()->width(), cote);
     EXPECT_EQ(e->findChild<QLabel*>("heureTerminal")->font().pixelSize(), police);

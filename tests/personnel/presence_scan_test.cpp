@@ -216,7 +216,7 @@ TEST_F(PresenceScanTest, EnLigneDelaiDeVingtSecondes) {
   EXPECT_TRUE(e->occupe());
   EXPECT_FALSE(e->findChild<QPushButton*>("scanner")->isEnabled());
   ASSERT_TRUE(expirerRequetes(19999));
-  pomper(50);
+  epuiserEvenements();
   EXPECT_TRUE(e->occupe());
   horloge::avancer(1);
   ASSERT_TRUE(attendreQue([e] { return !e->occupe(); }));

@@ -47,7 +47,7 @@ class TestPresence : public TestServeurEssai {
   // Pages the navigator let go of are deleted later; the waits on them end once they are.
   static void libererPagesPresence() {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    pomper(5);
+    epuiserEvenements();
   }
   static QDialog* dialogueVisible(const QString& nom) { return fenetreOuverte(nom); }
   static void capturer(QWidget* w, const QString& nom) {

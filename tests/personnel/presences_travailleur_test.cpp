@@ -123,7 +123,7 @@ TEST_F(PresencesTravailleurTest, LignesDeLaPeriodeTableauEtCartes) {
   EXPECT_EQ(e->findChild<QLabel*>("textePeriode")->text(), "📅  Du 01/03/2025 au 10/03/2025");
   EXPECT_EQ(e->findChild<QLabel*>("succursale")->text(), "Gombe");
   _nav->resize(820, 700);
-  pomper(30);
+  epuiserEvenements();
   auto* pile = e->findChild<QStackedWidget*>();
   EXPECT_EQ(pile->currentWidget()->objectName(), "tablePresences");
   auto* table = e->findChild<QTableView*>("tablePresences");
@@ -132,7 +132,7 @@ TEST_F(PresencesTravailleurTest, LignesDeLaPeriodeTableauEtCartes) {
   EXPECT_EQ(table->model()->index(0, 4).data().toString(), "—");
   capturer(e, "registre_tableau");
   _nav->resize(819, 700);
-  pomper(30);
+  epuiserEvenements();
   EXPECT_EQ(pile->currentWidget()->objectName(), "cartesPresences");
   capturer(e, "registre_cartes");
 
@@ -151,7 +151,7 @@ TEST_F(PresencesTravailleurTest, SuppressionDouceParUnAdministrateur) {
   EXPECT_EQ(Avis::dernier(), "Suppression impossible (identifiant manquant).");
   lancerTache(e->_deletePresence(e->lignes().first()), "essai");
   ASSERT_TRUE(confirmer("non"));
-  pomper(30);
+  epuiserEvenements();
   EXPECT_EQ(presencesRPT().first().value("status").toString(), "0");
   lancerTache(e->_deletePresence(e->lignes().first()), "essai");
   ASSERT_TRUE(attendreQue([] { return dialogueVisible("dialogueSupprimerPresence") != nullptr; }));
@@ -423,7 +423,7 @@ TEST_F(PresencesTravailleurTest, EchangeAbandonneApresQuatreVingtDixSecondes) {
   lancerTache(e->_sync("import"), "essai");
   ASSERT_TRUE(attendreQue([] { return dialogueVisible("attenteSynchro") != nullptr; }));
   ASSERT_TRUE(expirerRequetes(89999));
-  pomper(50);
+  epuiserEvenements();
   EXPECT_TRUE(dialogueVisible("attenteSynchro"));
   QTest::keyClick(dialogueVisible("attenteSynchro"), Qt::Key_Escape);
   EXPECT_TRUE(dialogueVisible("attenteSynchro"));

@@ -119,11 +119,11 @@ TEST_F(SortiesTravailleurTest, EcranFeuilleRetourEtSuppression) {
   EXPECT_EQ(Avis::dernier(), "Sortie enregistrée");
   EXPECT_EQ(e->motifs(), QStringList{"Course au marché"});
   _nav->resize(820, 700);
-  pomper(30);
+  epuiserEvenements();
   EXPECT_EQ(e->findChild<QStackedWidget*>()->currentWidget()->objectName(), "tableSorties");
   capturer(e, "sorties_tableau");
   _nav->resize(819, 700);
-  pomper(30);
+  epuiserEvenements();
   EXPECT_EQ(e->findChild<QStackedWidget*>()->currentWidget()->objectName(), "cartesSorties");
   capturer(e, "sorties_cartes");
 
@@ -240,7 +240,7 @@ TEST_F(SortiesTravailleurTest, EnLigneChargementAbandonneApresVingtCinqSecondes)
   serveurEssai().setComportement(kCheminSTT, {120000, 0, {}, {}, 1});
   lancerTache(e->_load(), "essai");
   ASSERT_TRUE(expirerRequetes(24999));
-  pomper(50);
+  epuiserEvenements();
   EXPECT_TRUE(e->chargement());
   horloge::avancer(1);
   ASSERT_TRUE(attendreQue([e] { return !e->chargement(); }));

@@ -30,7 +30,7 @@ class PanierBons : public BaseBons {
     auto* e = qobject_cast<BonEntreesScreen*>(nav.push(QStringLiteral("BonEntreesScreen")));
     EXPECT_NE(e, nullptr);
     EXPECT_TRUE(attendreQue([&] { return e->produitsPublies(); }));
-    pomper(30);
+    epuiserEvenements();
     return e;
   }
   static void taper(BonEntreesScreen* e, int rang) {
@@ -44,7 +44,7 @@ class PanierBons : public BaseBons {
     f->prixAchat()->setText(pa);
     f->quantite()->setText(qte);
     QTest::mouseClick(f->ajouter(), Qt::LeftButton);
-    pomper(20);
+    epuiserEvenements();
     return e->feuille() == nullptr;
   }
 };
@@ -137,7 +137,7 @@ TEST_F(PanierBons, AjoutsChiffresEtFiltre) {
   ASSERT_NE(e->feuille(), nullptr);
   EXPECT_EQ(e->feuille()->prixAchat()->text(), "5.0");
   e->feuille()->fermer();
-  pomper(20);
+  epuiserEvenements();
   horloge::reinitialiser();
 
   auto* recherche = e->findChild<QLineEdit*>("rechercheBonEntrees");

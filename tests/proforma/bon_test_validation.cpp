@@ -160,7 +160,7 @@ TEST_F(ValidationBons, Ecran) {
 
   // The fields outlive the sheet.
   f->fermer();
-  pomper(20);
+  epuiserEvenements();
   f = ap->_showModal();
   EXPECT_EQ(f->nom()->text(), "Kalala");
 
@@ -181,7 +181,7 @@ TEST_F(ValidationBons, SansLigne) {
   nav.show();
   auto* ap = qobject_cast<AppercuBonVentes*>(nav.push("AppercuBonVentes"));
   ASSERT_TRUE(attendreQue([&] { return !ap->chargement(); }));
-  pomper(20);
+  epuiserEvenements();
   EXPECT_EQ(ap->findChild<QLabel*>("videAppercuBon")->text(), "Aucun bon trouvé.");
   EXPECT_EQ(ap->findChild<QPushButton*>("enregistrerBon"), nullptr);
 }

@@ -69,7 +69,7 @@ class EcransProforma : public BaseProforma {
     auto* e = qobject_cast<ProformaScreen*>(nav.push(QStringLiteral("ProformaScreen")));
     EXPECT_NE(e, nullptr);
     EXPECT_TRUE(attendreQue([&] { return !e->chargement(); }));
-    pomper(50);
+    epuiserEvenements();
     return e;
   }
   static QPoint centre(ProformaScreen* e, int rang) {

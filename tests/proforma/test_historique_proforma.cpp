@@ -82,7 +82,7 @@ class HistoriqueProformaTest : public BaseProforma {
     auto* e = qobject_cast<HistoriqueProformaScreen*>(nav.push("HistoriqueProformaScreen"));
     EXPECT_NE(e, nullptr);
     EXPECT_TRUE(attendreQue([&] { return e->chargementsTermines() >= 1; }));
-    pomper(50);
+    epuiserEvenements();
     return e;
   }
   void cliquer(HistoriqueProformaScreen* e, int rang, bool supprimer) {

@@ -309,7 +309,7 @@ TEST_F(DuplicataTest, ActionsEtOffreDuTicketEnAttente) {
   auto tache = attente(nav.courant(), fini);
   ASSERT_TRUE(attendreQue([&] { return nav.profondeur() == 2; }));
   EXPECT_EQ(nav.courant()->objectName(), "ImprimerVentesEncoreScreen");
-  pomper(50);
+  epuiserEvenements();
   EXPECT_FALSE(fini);
   nav.back();
   EXPECT_TRUE(attendreQue([&] {
@@ -321,15 +321,15 @@ TEST_F(DuplicataTest, ActionsEtOffreDuTicketEnAttente) {
   if (captures.isEmpty()) return;
   for (bool sombre : {false, true}) {
     theme::appliquer(sombre);
-    pomper(50);
+    epuiserEvenements();
     nav.grab().save(captures + QString("/duplicata_screen_%1.png").arg(sombre ? "sombre" : "clair"));
     e->findChild<QPushButton*>("imprimer")->click();
     ASSERT_TRUE(attendreQue([] { return dialogueDuplicata() != nullptr; }));
-    pomper(50);
+    epuiserEvenements();
     dialogueDuplicata()->grab().save(captures +
                                      QString("/duplicata_options_%1.png").arg(sombre ? "sombre" : "clair"));
     dialogueDuplicata()->findChild<QPushButton*>("annuler")->click();
-    pomper(50);
+    epuiserEvenements();
   }
   theme::appliquer(false);
 }

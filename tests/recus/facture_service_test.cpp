@@ -108,7 +108,7 @@ TEST_F(FactureServiceTest, QuatreActionsDuDialogue) {
     ASSERT_TRUE(attendreQue([] { return dialogueFacture() != nullptr; }));
     dialogueFacture()->findChild<QPushButton*>(bouton)->click();
     ASSERT_TRUE(attendreQue([&] { return fini; }));
-    pomper(50);
+    epuiserEvenements();
   };
   choisir("partager");
   ASSERT_EQ(partages.size(), 1);

@@ -82,7 +82,7 @@ void capturer(QWidget* w, const QString& nom) {
   QDir().mkpath(capturesHist());
   for (bool sombre : {false, true}) {
     theme::appliquer(sombre);
-    pomper(60);
+    epuiserEvenements();
     w->grab().save(capturesHist() + QLatin1Char('/') + nom + (sombre ? "_sombre.png" : "_clair.png"));
   }
   theme::appliquer(false);
@@ -483,7 +483,7 @@ TEST_F(HistoriqueTest, PageDeCartesConstruitePeuAPeu) {
   h->_applyFilters();
   ASSERT_EQ(h->lignesAffichees().size(), 10);
   ASSERT_TRUE(attendreQue([&] { return cartes() == 10; }));
-  pomper(50);
+  epuiserEvenements();
   EXPECT_EQ(cartes(), 10);
   EXPECT_TRUE(dansLOrdre());
   EXPECT_FALSE(plus->isVisible());
@@ -536,7 +536,7 @@ TEST_F(HistoriqueTest, EcranSuppressionLocale) {
   };
   glisser(sel);
   ASSERT_TRUE(cliquerDans("confirmerGlissement", "annuler"));
-  pomper(50);
+  epuiserEvenements();
   EXPECT_NE(h->findChild<QWidget*>(QString("vente_%1").arg(sel)), nullptr);
   // The line vanished meanwhile: the card stays gone and nothing else changes.
   DatabaseService::instance().deleteRows("ventes", "id = ?", {sel});
@@ -891,7 +891,7 @@ TEST_F(HistoriqueTest, RechercheParQrCode) {
               "Facture introuvable ou déjà annulée");
     capturer(fenetreOuverte("erreurFacture"), "chercher_facture_erreur");
     fenetreOuverte("erreurFacture")->findChild<QPushButton*>("ok")->click();
-    pomper(20);
+    epuiserEvenements();
   }
   attendre(c->_searchFacture("Q1 -- Kabila"));
   ASSERT_TRUE(attendreQue([] { return fenetreOuverte("resultatFacture") != nullptr; }));
@@ -942,7 +942,7 @@ TEST_F(HistoriqueTest, RechercheParQrCode) {
     ASSERT_TRUE(attendreQue([] { return fenetreOuverte("erreurFacture") != nullptr; }));
     EXPECT_TRUE(fenetreOuverte("erreurFacture")->findChild<QLabel*>("message")->text().startsWith(k.message));
     fenetreOuverte("erreurFacture")->findChild<QPushButton*>("ok")->click();
-    pomper(20);
+    epuiserEvenements();
   }
 }
 
@@ -966,7 +966,7 @@ TEST_F(HistoriqueTest, RechercheDepuisLeScanner) {
     if (fenetreFermee) delete nav.data();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     if (fenetreFermee) {
-      pomper(50);
+      laisserPasserTempsReel(50);  // a search, were one left to run, would open its sheet meanwhile
       EXPECT_FALSE(c);
       EXPECT_EQ(fenetreOuverte("resultatFacture"), nullptr);
       continue;
@@ -976,7 +976,7 @@ TEST_F(HistoriqueTest, RechercheDepuisLeScanner) {
     EXPECT_EQ(c->findChild<QLabel*>("dernierScan")->text(), "Dernier scan : Q1 -- Kabila");
     fenetreOuverte("resultatFacture")->close();
     delete nav.data();
-    pomper(20);
+    epuiserEvenements();
   }
   Pages::retirer("ScannerScreen");
 }

@@ -333,7 +333,7 @@ TEST_F(ImprimerScreenTest, SauvegardePartageEtRetour) {
   envoyer->click();
   envoyer->click();
   ASSERT_TRUE(attendreQue([&] { return !ecran->travailEnCours(); }));
-  pomper(50);
+  epuiserEvenements();
   ASSERT_EQ(partages.size(), 1);
   EXPECT_EQ(partages[0].sujet, "Facture - Kivu Market");
   EXPECT_EQ(partages[0].texte, "Voici votre facture de Kivu Market");
@@ -370,13 +370,13 @@ TEST_F(ImprimerScreenTest, Captures) {
     nav.show();
     nav.push("ImprimerScreen");
     ASSERT_TRUE(attendreQue([] { return fenetreOuverte("optionsFacture") != nullptr; }));
-    pomper(100);
+    epuiserEvenements();
     const QString suffixe = sombre ? "sombre" : "clair";
     QDir().mkpath(dossierCaptures);
     nav.window()->grab().save(dossierCaptures + "/imprimer_screen_dialogue_" + suffixe + ".png");
     fenetreOuverte("optionsFacture")->grab().save(dossierCaptures + "/imprimer_options_" + suffixe + ".png");
     choisirOption("optionsFacture", "annuler");
-    pomper(100);
+    epuiserEvenements();
     nav.grab().save(dossierCaptures + "/imprimer_screen_" + suffixe + ".png");
   }
   theme::appliquer(false);

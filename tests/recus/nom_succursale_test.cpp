@@ -76,7 +76,7 @@ class NomSuccursale : public TestServeurEssai {
     nav.show();
     auto* ecran = new HistoriqueFactureScreen;
     nav.push(ecran);
-    pomper(20);
+    epuiserEvenements();
     if (!capture.isEmpty()) capturerDeuxThemes(&nav, capture);
     return {ecran->findChild<QLabel*>("sousTitre")->text(), m.hasMatch() ? m.captured(1).trimmed() : recu};
   }

@@ -81,7 +81,7 @@ TEST_F(AbonnesSalle, ListeRechercheEtCoachingSeul) {
   EXPECT_EQ(e->findChild<QLabel*>("aucunAbonne")->text(), "Aucun abonné.");
   recherche->clear();
   _nav->resize(600, 800);
-  pomper(50);
+  epuiserEvenements();
   EXPECT_EQ(e->vue()->objectName(), "cartesAbonnes");
   capturerSalle(e, "abonnes_cartes");
 

@@ -168,7 +168,7 @@ TEST_F(DocumentsAbonnes, QrDuMembreRapportVideEtPermissionRefusee) {
   lancerTache(e->_generateReport("expires"), "essai");
   ASSERT_TRUE(attendreQue([&] { return (d = fenetreOuverte("RapportGenere")) != nullptr; }));
   cliquer(d, "sauvegarder");
-  pomper(100);
+  laisserPasserTempsReel(100);  // a file written, were the save allowed, would show meanwhile
   EXPECT_FALSE(QDir(QDir(dossier()).filePath("docs/Quovane")).exists() &&
                !QDir(QDir(dossier()).filePath("docs/Quovane")).entryList(QDir::Files).isEmpty());
   EXPECT_EQ(_nav->courant(), e);  // nothing opened

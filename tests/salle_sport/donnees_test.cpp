@@ -249,7 +249,7 @@ TEST_F(DonneesSalle, UnServeurMuetEchoueApresLeDelai) {
     f = true;
   }(donnees(), erreur, fini);
   ASSERT_TRUE(expirerRequetes(14999));
-  pomper(30);
+  epuiserEvenements();
   EXPECT_FALSE(fini);
   horloge::avancer(1);
   ASSERT_TRUE(attendreQue([&] { return fini; }));

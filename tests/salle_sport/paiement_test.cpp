@@ -92,13 +92,13 @@ TEST_F(PaiementSalleTest, FeuilleMontantsMoisEtApercu) {
   cliquer(f, "categorie_COACHING");
   EXPECT_EQ(montant->text(), "0,00");
   cliquer(f, "encaisser");
-  pomper(30);
+  epuiserEvenements();
   EXPECT_EQ(Avis::dernier(), "Montant : le montant doit dépasser zéro.");
   EXPECT_TRUE(f->isVisible());
   // Letters are named, not read as nothing.
   montant->setText("15 OOO");
   cliquer(f, "encaisser");
-  pomper(30);
+  epuiserEvenements();
   EXPECT_EQ(Avis::dernier(), "Montant : « 15 OOO » n'est pas un nombre.");
   EXPECT_TRUE(f->isVisible());
   EXPECT_EQ(nombre("abonnements_salle"), 0);
@@ -175,7 +175,7 @@ TEST_F(PaiementSalleTest, MobileMoneyNonPayeRienPuisConfirmeEtFinaliseUneFois) {
   ASSERT_TRUE(pm);
   EXPECT_EQ(pm->findChild<QLineEdit*>("montantMobile")->text(), "15000.00");
   _nav->back();  // left without paying
-  pomper(50);
+  epuiserEvenements();
   EXPECT_EQ(nombre("abonnements_salle"), 0);
 
   // Confirmed, the first recording fails: "Finaliser à nouveau" records it once, as it was taken.

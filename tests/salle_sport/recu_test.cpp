@@ -61,7 +61,7 @@ TEST_F(RecuSalle, OuvertureImprimeUneFoisEnA4PuisLeFormatResteChoisi) {
   auto* e = new ImprimerAbonnementSalle(paiementRT());
   _nav->push(e);
   ASSERT_TRUE(attendreQue([&] { return spool->travaux().size() == 1 && !e->occupe(); }));
-  pomper(80);
+  laisserPasserTempsReel(80);  // a second receipt, were one sent, would show up meanwhile
   ASSERT_EQ(spool->travaux().size(), 1u);
   const QJsonObject t = spool->travaux()[0];
   EXPECT_EQ(t["imprimante"].toString(), "Imprimante caisse");  // the receipt printer: usage recu

@@ -20,7 +20,7 @@ inline void capturerSalle(QWidget* w, const QString& nom) {
   const bool sombre = theme::estSombre();
   capturerDeuxThemes(w, QStringLiteral("salle_") + nom, 120);
   theme::appliquer(sombre);
-  pomper(50);
+  epuiserEvenements();
 }
 
 // The gym M1, branch S1, on a ready database, with the stand-in server and a shown navigator.

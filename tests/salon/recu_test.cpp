@@ -71,7 +71,7 @@ TEST_F(RecuSalon, OuvertureImprimeUneFoisEnA4) {
   auto* e = new ImpressionVenteSalon(ligneRT());
   _nav->push(e);
   ASSERT_TRUE(attendreQue([&] { return spool->travaux().size() == 1 && !e->impressionEnCours(); }));
-  pomper(100);
+  laisserPasserTempsReel(100);  // a second ticket, if one were sent, would show up meanwhile
   EXPECT_EQ(spool->travaux().size(), 1u);
   const QJsonObject t = spool->travaux()[0];
   EXPECT_EQ(t["imprimante"].toString(), "Ticket 80");

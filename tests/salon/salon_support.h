@@ -22,7 +22,7 @@ inline void capturerSalon(QWidget* w, const QString& nom) {
   const bool sombre = theme::estSombre();
   capturerDeuxThemes(w, QStringLiteral("salon_") + nom, 100);
   theme::appliquer(sombre);
-  pomper(50);
+  epuiserEvenements();
 }
 
 // The firm M1, branch S1, on a ready database, with the stand-in server and a shown navigator.

@@ -42,7 +42,8 @@ void capturerImage(const std::function<QPixmap()>& image, const QString& nom, in
   const QString dossier = qEnvironmentVariable("MERUVA_CAPTURES");
   if (dossier.isEmpty()) return;
   QDir().mkpath(dossier);
-  pomper(pauseMs);
+  // An image for review: the real time lets fades and slides end, which no event marks.
+  laisserPasserTempsReel(pauseMs);
   epuiserEvenements();
   const QPixmap faite = image();
   if (faite.isNull()) return;
@@ -69,7 +70,7 @@ void capturerTelQuel(QWidget* w, const QString& nom, int pauseMs) {
   if (dossier.isEmpty() || !w) return;
   QDir().mkpath(dossier);
   const QPointer<QWidget> garde(w);
-  pomper(pauseMs);
+  laisserPasserTempsReel(pauseMs);  // as in capturerImage
   epuiserEvenements();
   if (garde) w->grab().save(QDir(dossier).filePath(nom + QStringLiteral(".png")));
 }
@@ -120,7 +121,7 @@ void capturerDessusDeuxThemes(QWidget* w, const QString& nom, int pauseMs, bool 
   for (const bool sombre : {false, true}) {
     theme::appliquer(sombre);
     if (viderSupprimes) QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    pomper(pauseMs);
+    laisserPasserTempsReel(pauseMs);  // as in capturerImage
     epuiserEvenements();
     dessusOuFenetre(w, menus)->grab().save(
         QDir(dossier).filePath(nom + (sombre ? "_sombre.png" : "_clair.png")));
@@ -149,7 +150,7 @@ Navigateur* ouvrirNavigateur(int largeur, int hauteur) {
 void fermerEcran(QWidget* fenetre) {
   fermerDialogues();
   delete fenetre;
-  pomper(20);
+  epuiserEvenements();
   horloge::reinitialiser();
   theme::appliquer(false);
 }

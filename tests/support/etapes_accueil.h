@@ -31,7 +31,7 @@ inline void remplacerEtapesAccueil(QStringList* journal = nullptr, std::function
 inline void fermerSansEtapes(QWidget* fenetre) {
   for (QWidget* w : QApplication::topLevelWidgets())
     if (auto* d = qobject_cast<QDialog*>(w); d && d->isVisible()) d->done(QDialog::Rejected);
-  pomper(20);
+  epuiserEvenements();
   delete fenetre;
   DashboardEntryHook::setEtapes({});
 }

@@ -29,6 +29,15 @@ void pomper(int ms) {
   }
 }
 
+void laisserPasserTempsReel(int ms) {
+  QElapsedTimer t;
+  t.start();
+  while (t.elapsed() < ms) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    QThread::msleep(1);
+  }
+}
+
 namespace {
 struct CompteurEvenements : QObject {
   int n = 0;
@@ -66,7 +75,8 @@ bool attendreEnfantPret(QProcess& enfant, int msMax) {
 }
 
 bool tuerEnfantApres(QProcess& enfant, int ms) {
-  pomper(ms);
+  // Killed at some point of its work, not after an event: the time is the point.
+  laisserPasserTempsReel(ms);
   if (enfant.state() == QProcess::NotRunning) return false;
   ::kill(pid_t(enfant.processId()), SIGKILL);
   return true;

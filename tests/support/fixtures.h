@@ -10,6 +10,10 @@
 
 // Processes events for a while (timers, queued calls).
 void pomper(int ms);
+// Lets ms of real time pass, events processed, for a wait that expects nothing to happen (no request
+// sent, no window opened): there is no event to wait for, only a time long enough for a fault to show.
+// Anything that should happen is waited for with attendreQue instead.
+void laisserPasserTempsReel(int ms);
 // Runs what is queued (calls, the showing of widgets just laid out, layouts), then what that queues in
 // turn, until a round delivers nothing: the end of what an action set off, in rounds not time, so the
 // same under any load, where pomper's time may run out first.

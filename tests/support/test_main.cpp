@@ -92,7 +92,7 @@ void testMainFinirRequetes() {
     serveurClientSuivi::abandonnerTout();
     attendreQue(calme, 500);
   }
-  pomper(20);
+  epuiserEvenements();
 }
 }  // namespace
 

@@ -211,7 +211,7 @@ TEST_F(LibellesTaxes, GrilleRechercheRolesEtSuppression) {
   PreferencesStore::instance().setString("idm", "");
   auto* sans = new LibellesTaxesScreen;
   _nav->push(sans);
-  pomper(100);
+  epuiserEvenements();
   EXPECT_TRUE(sans->chargement());
 }
 
@@ -266,7 +266,7 @@ TEST_F(LibellesTaxes, PaiementDirectLocal) {
   auto* champ = d->findChild<QLineEdit*>("contribuable");
   auto* liste = d->findChild<QListWidget*>("suggestionsContribuables");
   champ->setText("I");
-  pomper(100);
+  laisserPasserTempsReel(100);  // suggestions, were one letter enough, would show meanwhile
   EXPECT_FALSE(liste->isVisible());
   champ->setText("Il");
   ASSERT_TRUE(attendreQue([liste] { return liste->count() > 0; }));
@@ -350,7 +350,7 @@ TEST_F(LibellesTaxes, PaiementEnLigne) {
   d = feuillePaiement(e);
   d->findChild<QPushButton*>("enregistrerPaiement")->click();
   ASSERT_TRUE(expirerRequetes(19999));
-  pomper(50);
+  epuiserEvenements();
   EXPECT_TRUE(e->occupe());
   capturer(e, "paiement_attente");
   horloge::avancer(1);
@@ -375,7 +375,8 @@ TEST_F(LibellesTaxes, DoubleAppuiUnSeulPaiement) {
   lancerTache(e->_processPayment(d, e->affichees().at(0), "Cash", {}), "essai");
   bouton->click();
   ASSERT_TRUE(attendreQue([this] { return spool->travaux().size() == 1; }));
-  pomper(400);
+  attendreQue([&] { return nombreActionsLT(serveurEssai(), "save_operation") >= 1; });
+laisserPasserTempsReel(100);  // a second save, were one sent, would reach the stand-in meanwhile
   EXPECT_EQ(nombreActionsLT(serveurEssai(), "save_operation"), 1);
 }
 
@@ -397,7 +398,7 @@ TEST_F(LibellesTaxes, PaiementMobile) {
   EXPECT_EQ(mobile.args["devise"], "FC");
   EXPECT_EQ(mobile.args["libelle"], "Taxe de marché");
   _nav->back();  // left without paying
-  pomper(50);
+  epuiserEvenements();
   EXPECT_TRUE(lignes("SELECT * FROM operations_paiement_taxes").isEmpty());
   EXPECT_EQ(_nav->courant(), e);
 

@@ -266,7 +266,7 @@ TEST_F(ChercherRecuTaxes, RechercheLocale) {
   e->findChild<QPushButton*>("scanner")->click();
   ASSERT_TRUE(attendreQue([this] { return _nav->courant()->objectName() == "ScannerScreen"; }));
   _nav->back();
-  pomper(50);
+  epuiserEvenements();
   EXPECT_EQ(*e->dernierScan(), "R9");
 }
 
@@ -314,7 +314,7 @@ TEST_F(ChercherRecuTaxes, RechercheEnLigne) {
     f = true;
   }(e, fini);
   ASSERT_TRUE(expirerRequetes(14999));
-  pomper(50);
+  epuiserEvenements();
   EXPECT_FALSE(fini);
   horloge::avancer(1);
   ASSERT_TRUE(attendreQue([&] { return fini; }));

@@ -132,7 +132,7 @@ TEST_F(RegistresTaxes, ServicesAjoutVideRenommageSuppression) {
 
   e->findChild<QToolButton*>("supprimer")->click();
   repondre("non");
-  pomper(50);
+  epuiserEvenements();
   EXPECT_EQ(compter("SELECT COUNT(*) n FROM services_taxes WHERE status='0'"), 1);
   e->findChild<QToolButton*>("supprimer")->click();
   repondre("oui");
@@ -235,7 +235,7 @@ TEST_F(RegistresTaxes, RequeteSansReponseAbandonneeApres15Secondes) {
   d->findChild<QPushButton*>("enregistrer")->click();
   // Just short of the limit the save still waits.
   ASSERT_TRUE(expirerRequetes(14999));
-  pomper(50);
+  epuiserEvenements();
   EXPECT_EQ(serveurClientSuivi::requetesEnCours(), 1);
   EXPECT_TRUE(e->occupe());
   horloge::avancer(1);
@@ -282,7 +282,7 @@ TEST_F(RegistresTaxes, GrandRegistreDessineParTranchesAuDefilement) {
   EXPECT_LT(cartes(), 150);
   auto* barre = e->findChild<QScrollArea*>("liste")->verticalScrollBar();
   for (int i = 0; i < 5 && cartes() < 150; ++i) {
-    pomper(20);
+    epuiserEvenements();
     barre->setValue(barre->maximum());
   }
   EXPECT_EQ(cartes(), 150);

@@ -26,7 +26,7 @@ class TresoPageTest : public TresoTest {
   void TearDown() override {
     for (QWidget* w : QApplication::topLevelWidgets())
       if (qobject_cast<QDialog*>(w)) w->deleteLater();
-    pomper(20);
+    epuiserEvenements();
     horloge::reinitialiser();
     theme::appliquer(false);
     TresoTest::TearDown();
@@ -41,7 +41,7 @@ class TresoPageTest : public TresoTest {
     page->resize(1024, 720);
     _fenetre->show();
     EXPECT_TRUE(attendreQue([&] { return !page->chargement(); }));
-    pomper(10);
+    epuiserEvenements();
     return page;
   }
   static QDialog* dialogue(const QString& nom) { return fenetreOuverte(nom); }
@@ -58,7 +58,7 @@ class TresoPageTest : public TresoTest {
   static void capturer(QWidget* w, const QString& nom) {
     if (!w || qEnvironmentVariable("MERUVA_CAPTURES").isEmpty()) return;
     capturerDeuxThemes(w, QStringLiteral("tresorerie_") + nom, 60);
-    pomper(20);
+    epuiserEvenements();
   }
 
   std::unique_ptr<QWidget> _fenetre;

@@ -145,7 +145,7 @@ TEST_F(GestionCompteTest, AddAndRemoveMessagesAndProtectedDefaults) {
   ASSERT_NE(d, nullptr);
   d->findChild<QLineEdit*>("nomCompte")->setText("   ");
   d->findChild<QPushButton*>("enregistrer")->click();
-  pomper(50);
+  epuiserEvenements();
   EXPECT_TRUE(d->isVisible());
   d->findChild<QLineEdit*>("nomCompte")->setText("  Airtel  ");
   d->findChild<QPushButton*>("enregistrer")->click();

@@ -362,7 +362,7 @@ TEST_F(RapportFinancesTest, Captures) {
     theme::appliquer(sombre);
     auto e = ouvrir();
     e->show();
-    pomper(80);
+    epuiserEvenements();
     EXPECT_TRUE(e->grab().save(dossierCaptures + "/RapportCaisseScreenFinances" +
                                (sombre ? "_sombre.png" : "_clair.png")));
   }

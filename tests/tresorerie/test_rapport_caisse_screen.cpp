@@ -143,7 +143,7 @@ TEST_F(RapportCaisseScreenTest, BranchOnlyForAdminInAnyCase) {
   EXPECT_EQ(e->etat().succursale, "S1");
   const int avant = QApplication::topLevelWidgets().size();
   QTest::mouseClick(champ(e.get(), "champSuccursale"), Qt::LeftButton);
-  pomper(50);
+  epuiserEvenements();
   EXPECT_EQ(QApplication::topLevelWidgets().size(), avant);
 }
 
@@ -278,13 +278,13 @@ TEST_F(RapportCaisseScreenTest, Captures) {
     e->choisirFin(QDate(2024, 3, 31));
     e->choisirUtilisateur("Tous");
     e->show();
-    pomper(80);
+    epuiserEvenements();
     EXPECT_TRUE(e->grab().save(dossierCaptures + "/RapportCaisseScreen" + suffixe));
     auto g = std::make_unique<GestionCompteScreen>();
     g->resize(800, 600);
     attendre(g->demarrage());
     g->show();
-    pomper(80);
+    epuiserEvenements();
     EXPECT_TRUE(g->grab().save(dossierCaptures + "/GestionCompteScreen" + suffixe));
   }
   theme::appliquer(false);

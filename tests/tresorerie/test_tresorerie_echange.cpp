@@ -123,7 +123,7 @@ TEST_F(TresoEchange, ExportSansDonneeEtSansMouvement) {
   // Cancelling the picker sends nothing.
   lancer(page, false);
   cliquer(attendreDialogue(QStringLiteral("selecteurPeriode")), QStringLiteral("annulerDate"));
-  pomper(50);
+  laisserPasserTempsReel(50);  // a request, were one sent, would reach the stand-in meanwhile
   EXPECT_EQ(serveurEssai().requetesRecues(kCheminTresoEssai).size(), 1);
 }
 

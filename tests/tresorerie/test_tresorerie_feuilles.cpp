@@ -43,7 +43,7 @@ class TresoFeuilles : public TresoPageTest {
     return z->currentIndex() == 2 ? QStringLiteral("liste") : QStringLiteral("attente");
   }
   static int tuiles(QDialog* f) {
-    pomper(10);
+    epuiserEvenements();
     return int(f->findChild<QWidget*>(QStringLiteral("listeMouvements"))
                    ->findChildren<QLabel*>("titreMouvement")
                    .size());
@@ -92,7 +92,7 @@ TEST_F(TresoFeuilles, HistoriqueRechercheSurEntreeEtAnnulations) {
 
   auto* recherche = f->findChild<QLineEdit*>(QStringLiteral("rechercheHistorique"));
   recherche->setText(QStringLiteral("loyer"));
-  pomper(50);
+  laisserPasserTempsReel(50);  // a search, were typing to start one, would land meanwhile
   EXPECT_EQ(tuiles(f), 4);  // typing alone does not search
   Q_EMIT recherche->returnPressed();
   EXPECT_TRUE(attendreQue([&] { return tuiles(f) == 1; }));
@@ -111,7 +111,7 @@ TEST_F(TresoFeuilles, HistoriqueRechercheSurEntreeEtAnnulations) {
     texteTransfert |= l->text().startsWith(QStringLiteral("Les deux côtés du transfert"));
   EXPECT_TRUE(texteTransfert);
   cliquer(q, QStringLiteral("non"));
-  pomper(50);
+  epuiserEvenements();
   EXPECT_EQ(entier(QStringLiteral("SELECT COUNT(*) FROM mouvements_tresorerie WHERE status = '1'")), 0);
   f->findChild<QWidget*>(QStringLiteral("mouvement_") + ref + "I")
       ->findChild<QToolButton*>("annulerMouvement")
