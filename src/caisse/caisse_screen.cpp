@@ -1004,7 +1004,7 @@ QCoro::Task<> CaisseScreen::_payerAvecLesPoints() {
   fid.remiseParPoints = true;
   {
     const QSignalBlocker b(_remiseController);
-    _remiseController->setText(QString::number(p.remise, 'f', 2));
+    _remiseController->setText(::montants::formatFr(p.remise));
   }
   erreurChamp::effacer(_remiseController);
   _calculerRendu();
@@ -1037,15 +1037,17 @@ void CaisseScreen::valider() {
     BarreMessage::montrer(this, QStringLiteral("Veuillez renseigner le montant reçu!"), 4000);
     return;
   }
-  bool lisible = true;
-  for (QLineEdit* e : {_montantController, _montantFcController, _remiseController}) {
-    if (e == _montantFcController && !_blocFc->isVisibleTo(this)) continue;
-    if (!e->text().trimmed().isEmpty() && !lecteurNombre::lire(e->text())) {
-      erreurChamp::montrer(e, lecteurNombre::messageInvalide());
-      lisible = false;
-    }
+  // Every field is marked at once; the bar repeats the first refusal.
+  QString refus;
+  erreurChamp::lireMontant(_montantController, QStringLiteral("Montant reçu"), lecteurNombre::ReglesMontant{},
+                           &refus);
+  if (_blocFc->isVisibleTo(this))
+    erreurChamp::lireMontant(_montantFcController, QStringLiteral("Montant reçu FC"), &refus);
+  erreurChamp::lireMontant(_remiseController, QStringLiteral("Remise"), &refus);
+  if (!refus.isEmpty()) {
+    BarreMessage::montrer(this, refus, 4000);
+    return;
   }
-  if (!lisible) return;
   _showConfirmationDialog();
 }
 

@@ -321,7 +321,7 @@ DialoguePaiement::DialoguePaiement(AppercuVentes* ecran)
     lancerTache(searchClients(t), QStringLiteral("Recherche des clients"));
     scheduleFidelite(t);
     if (_montant->text().trimmed().isEmpty() && _montant->isVisibleTo(this)) {
-      _montant->setText(QString::number(_ecran->montantAPayer(), 'f', 2));
+      _montant->setText(::montants::formatFr(_ecran->montantAPayer()));
       _ecran->saisie.montant = _montant->text();
     }
     checkMontant();
@@ -581,6 +581,12 @@ QCoro::Task<> DialoguePaiement::validateAndSubmit() {
   const QString nom = _client->text().trimmed();
   const QString telephone = _telephone->text().trimmed();
   const QString montant = _montant->text().trimmed();
+  // The gateway takes the discount along: a refused one must stop here too.
+  QString refusRemise;
+  if (!erreurChamp::lireMontant(_remise, QStringLiteral("Remise"), &refusRemise)) {
+    Avis::info(refusRemise, 3000, this);
+    co_return;
+  }
   if (modeMobileMoney(_ecran->saisie.modePaiement)) {
     redirectToMobilePayment();
     co_return;
@@ -603,12 +609,11 @@ QCoro::Task<> DialoguePaiement::validateAndSubmit() {
     co_return;
   }
   erreurChamp::effacer(_montant);
-  // A typed amount that is no number is refused rather than counted as nothing.
-  for (QLineEdit* champ : {_montant, _remise})
-    if (!champ->text().trimmed().isEmpty() && !lecteurNombre::lire(champ->text())) {
-      erreurChamp::montrer(champ, lecteurNombre::messageInvalide());
-      co_return;
-    }
+  QString refus;
+  if (!erreurChamp::lireMontant(_montant, QStringLiteral("Montant payé"), &refus)) {
+    Avis::info(refus, 3000, this);
+    co_return;
+  }
   bool enregistre = false;
   try {
     enregistre = co_await _ecran->_handleSave(nom, telephone);
@@ -679,13 +684,16 @@ QDialog* DialoguePaiement::_ouvrirModalRemise() {
   connect(annuler, &QPushButton::clicked, d, &QDialog::reject);
   auto* appliquer =
       bouton::simple(QStringLiteral("Appliquer"), d, "primaire", QStringLiteral("appliquerRemise"));
-  connect(appliquer, &QPushButton::clicked, this, [this, d, valeurs] {
+  connect(appliquer, &QPushButton::clicked, this, [this, d, valeurs, champ] {
+    lecteurNombre::ReglesMontant pourcentage;
+    pourcentage.maximum = 100;
+    if (!erreurChamp::lireMontant(champ, QStringLiteral("Pourcentage"), pourcentage)) return;
     _ecran->saisie.deviseRemise = _ecran->_deviseAffichageTotal();
     {
       const QSignalBlocker b(_deviseRemise);
       _deviseRemise->setCurrentText(_ecran->saisie.deviseRemise);
     }
-    _remise->setText(QString::number(valeurs->first, 'f', 2));
+    _remise->setText(::montants::formatFr(valeurs->first));
     d->accept();
     recalculerRemise();
   });

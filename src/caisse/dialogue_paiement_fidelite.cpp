@@ -245,7 +245,7 @@ void DialoguePaiement::_bandeRecompense() {
 
 void DialoguePaiement::appliquerRecompense() {
   const ResultatRecompense r = _ecran->fid.recompense;
-  appliquerRemisePoints(QString::number(r.remise, 'f', 2), r.devise);
+  appliquerRemisePoints(::montants::formatFr(r.remise), r.devise);
   rafraichir();
 }
 
@@ -330,7 +330,7 @@ QCoro::Task<> DialoguePaiement::payerAvecPoints() {
     co_return;
   }
   _ecran->fid.remiseParPoints = true;
-  appliquerRemisePoints(QString::number(p.remise, 'f', 2), p.deviseRemise);
+  appliquerRemisePoints(::montants::formatFr(p.remise), p.deviseRemise);
   rafraichir();
 }
 

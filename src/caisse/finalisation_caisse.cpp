@@ -62,12 +62,12 @@ MontantsCaisse montants(double totalTTC, const SaisieCaisse& s, const ReglagesCa
                         const QString& secteur) {
   MontantsCaisse m;
   m.total = totalTTC;
-  m.remise = finalisations::montantSaisi(s.remise);
+  m.remise = finalisations::montantSaisi(s.remise, QStringLiteral("Remise"));
   m.net = m.total - m.remise;
-  m.saisi = finalisations::montantSaisi(s.montant);
+  m.saisi = finalisations::montantSaisi(s.montant, QStringLiteral("Montant reçu"));
   m.recu = m.saisi;
   // Dollars become francs only when the totals are in francs, as the change computation does.
-  if (s.payerEnUSD && r.totauxEnFc()) m.recu = r.tauxUSD * m.saisi + finalisations::montantSaisi(s.montantFc);
+  if (s.payerEnUSD && r.totauxEnFc()) m.recu = r.tauxUSD * m.saisi + finalisations::montantSaisi(s.montantFc, QStringLiteral("Montant reçu FC"));
   m.encaisse = std::min(m.recu, m.net);
   m.sousPaye = ::montants::centimes(m.recu) < ::montants::centimes(m.net);
   m.credit = m.sousPaye && secteurVendACredit(secteur);

@@ -1,6 +1,5 @@
 #include "caisse/finalisation_commune.h"
 
-#include "core/erreur.h"
 #include "core/lecteur_nombre.h"
 #include "recus/receipt_handover.h"
 
@@ -32,11 +31,10 @@ const QStringList& secteursMedicaux() {
   return l;
 }
 
-double montantSaisi(const QString& texte) {
-  if (texte.trimmed().isEmpty()) return 0;
-  const auto v = lecteurNombre::lire(texte);
-  if (!v) throw ErreurMeruva(lecteurNombre::messageInvalide());
-  return *v;
+double montantSaisi(const QString& texte, const QString& champ) {
+  lecteurNombre::ReglesMontant regles;
+  regles.videVautZero = true;
+  return lecteurNombre::exigerMontant(texte, champ, regles);
 }
 
 void remettreRecu(const QString& facture, const QString& client, const QString& telephone,

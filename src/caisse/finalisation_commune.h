@@ -9,8 +9,9 @@ namespace finalisations {
 const QStringList& secteursClientele();
 // The sectors whose sale becomes a consultation.
 const QStringList& secteursMedicaux();
-// An empty field is 0; anything else must be a number (ErreurMeruva with the field message).
-double montantSaisi(const QString& texte);
+// A typed amount of the field named `champ`: empty is 0, anything else must be an amount
+// (ErreurMeruva naming the field and the reason).
+double montantSaisi(const QString& texte, const QString& champ);
 // The keys the receipt screen reads once a sale is closed; no loyalty points are given here.
 void remettreRecu(const QString& facture, const QString& client, const QString& telephone,
                   const QString& modePaiement, const QString& iup);

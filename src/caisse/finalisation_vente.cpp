@@ -262,9 +262,9 @@ MontantsFinalisation FinalisationVente::montants(const Rows& ventes, const Totau
   m.total = ::montants::arrondi(panierCaisse::montantAPayer(ventes, totaux));
   const QString deviseRecu = deviseSaisieEffective(s.deviseMontant, m.deviseAffichage, p.secteur);
   m.recu = ::montants::arrondi(convertirVersDeviseTotal(
-      deviseRecu, m.deviseAffichage, ::montants::arrondi(finalisations::montantSaisi(s.montant)), p.taux));
+      deviseRecu, m.deviseAffichage, ::montants::arrondi(finalisations::montantSaisi(s.montant, QStringLiteral("Montant payé"))), p.taux));
   m.remise = convertirVersDeviseTotal(s.deviseRemise, m.deviseAffichage,
-                                      finalisations::montantSaisi(s.remise), p.taux);
+                                      finalisations::montantSaisi(s.remise, QStringLiteral("Remise")), p.taux);
   m.net = ::montants::arrondi(std::max(m.total - m.remise, 0.0));
   return m;
 }

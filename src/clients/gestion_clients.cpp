@@ -45,6 +45,7 @@
 #include "ui/cadre_registre.h"
 #include "ui/clavier.h"
 #include "ui/disposition.h"
+#include "ui/erreur_champ.h"
 #include "ui/libelle.h"
 #include "ui/navigateur.h"
 #include "ui/theme.h"
@@ -814,7 +815,7 @@ void GestionClients::_showPaymentModal10(const Row& r, double solde) {
   QLineEdit* champ =
       fc::champ(porteur, corps, QStringLiteral("Nouvelle dette totale"), QStringLiteral("nouvelleDette"));
   champ->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-  champ->setText(QString::number(solde, 'f', 2));
+  champ->setText(montants::formatFr(solde, 2));
   auto* enregistrer = bouton::simple(QStringLiteral("Enregistrer"), porteur, "attention",
                                      QStringLiteral("enregistrerAjustement"), 44);
   corps->addSpacing(6);
@@ -825,12 +826,15 @@ void GestionClients::_showPaymentModal10(const Row& r, double solde) {
   connect(annuler, &QPushButton::clicked, d, &QDialog::close);
   QPointer<QDialog> feuille(d);
   connect(enregistrer, &QPushButton::clicked, d, [this, feuille, champ, r, solde] {
-    const double dette = lecteurNombre::lire(champ->text()).value_or(-1);
-    if (dette < 0) {
-      _showSnack(QStringLiteral("Montant invalide."), theme::kOrangeAvertissement);
+    // The new total, not a difference: a debt is never below zero, and zero settles it.
+    QString refus;
+    const std::optional<double> dette = erreurChamp::lireMontant(
+        champ, QStringLiteral("Nouvelle dette totale"), lecteurNombre::ReglesMontant{}, &refus);
+    if (!dette) {
+      _showSnack(refus, theme::kOrangeAvertissement);
       return;
     }
-    lancerTache(_confirmerAjustement(feuille, r, solde, dette), QStringLiteral("Ajustement de la dette"));
+    lancerTache(_confirmerAjustement(feuille, r, solde, *dette), QStringLiteral("Ajustement de la dette"));
   });
   clavier::premierFocus(d, champ);
   clavier::actionPrincipale(d, enregistrer);

@@ -39,12 +39,16 @@ QString formatFr(double valeur, int decimales) {
   return r;
 }
 
-QString formatCourt(double valeur) {
-  QString t = formatFr(valeur, 2);
+namespace {
+QString sansZerosInutiles(QString t) {
+  if (!t.contains(QLatin1Char(','))) return t;
   while (t.endsWith(QLatin1Char('0'))) t.chop(1);
   if (t.endsWith(QLatin1Char(','))) t.chop(1);
   return t;
 }
+}  // namespace
+QString formatCourt(double valeur) { return sansZerosInutiles(formatFr(valeur, 2)); }
+QString formatQuantiteFr(double valeur) { return sansZerosInutiles(formatFr(valeur, 3)); }
 
 QString formatSouple(double valeur) {
   return std::fmod(valeur, 1.0) == 0 ? formatFr(valeur, 0) : formatFr(valeur, 2);

@@ -26,6 +26,9 @@ QString formatTableau(double valeur);
 // Quantity: digits when whole, else a decimal point with three decimals when the shortest writing
 // needs more than two, else two (1.50, 0.125, 0.333).
 QString formatQuantite(double valeur);
+// A quantity or a rate as a screen shows it: the French writing, at most three decimals, no useless
+// zero ("2,5", "2,125", "1 500", "3").
+QString formatQuantiteFr(double valeur);
 // A stored plain number (a salary) in its shortest writing with a decimal point and at least one
 // digit after it: 1500.0, 1500.5, 0.125.
 QString formatSimple(double valeur);

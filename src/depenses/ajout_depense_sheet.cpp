@@ -293,9 +293,9 @@ QCoro::Task<> AjoutDepenseSheet::enregistrer() {
     occupe(false);
     co_return;
   }
-  const std::optional<double> montant = ds::lireMontant(champ(QStringLiteral("montant"))->text());
+  const lecteurNombre::MontantSaisi montant = ds::lireMontant(champ(QStringLiteral("montant"))->text());
   if (!montant) {
-    ed::erreur(ecran, QStringLiteral("Montant invalide"));
+    ed::erreur(ecran, montant.refus);
     occupe(false);
     co_return;
   }

@@ -13,6 +13,7 @@
 #include "depenses/approvision_caisse.h"
 #include "depenses/approvision_caisse_page.h"
 #include "depenses/depense_ligne.h"
+#include "depenses/depenses_service.h"
 #include "depenses/ecran_depenses_commun.h"
 #include "depenses/elements_depenses.h"
 #include "depenses/entree_caisse_documents.h"
@@ -169,10 +170,9 @@ QCoro::Task<> ApprovisionCaisseSheet::enregistrer() {
     ed::erreur(ecran, QStringLiteral("Veuillez saisir le numéro de bon"));
     co_return;
   }
-  const std::optional<double> montant =
-      lecteurNombre::lire(champ(QStringLiteral("montant"))->text().trimmed());
+  const lecteurNombre::MontantSaisi montant = depensesService::lireMontant(champ(QStringLiteral("montant"))->text());
   if (!montant) {
-    ed::erreur(ecran, QStringLiteral("Montant invalide"));
+    ed::erreur(ecran, montant.refus);
     co_return;
   }
   _enregistrer->setOccupe(true);

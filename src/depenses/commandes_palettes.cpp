@@ -107,15 +107,14 @@ Rows depenses(const QString& iuCommande) {
       {.where = kConditionCP, .whereArgs = argumentsCP(iuCommande), .orderBy = QStringLiteral("id")});
 }
 
-std::optional<Row> depense(const QString& iuCommande, const QString& motif, const QString& montant,
+std::optional<Row> depense(const QString& iuCommande, const QString& motif, double montant,
                            const QString& beneficiaire, const QString& user, const QString& idm,
                            const QString& idSuc) {
-  const std::optional<double> m = lecteurNombre::lire(montant);
-  if (motif.isEmpty() || !m || !(*m > 0)) return std::nullopt;
+  if (motif.isEmpty() || !(montant > 0)) return std::nullopt;
   const QDateTime t = horloge::maintenant();
   return Row{{QStringLiteral("motif"), motif},
              {QStringLiteral("categorie"), QStringLiteral("Frais Generaux")},
-             {QStringLiteral("montant"), *m},
+             {QStringLiteral("montant"), montant},
              {QStringLiteral("mois"), QString::number(t.date().month())},
              {QStringLiteral("annee"), QString::number(t.date().year())},
              {QStringLiteral("date_operation"), t.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"))},

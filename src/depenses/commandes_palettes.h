@@ -46,8 +46,8 @@ double totalDepenses(const QString& iuCommande);
 Rows depenses(const QString& iuCommande);
 
 // The expense row booked against an order, at the present moment; nothing when the reason is
-// empty or the amount is not a number above zero (a decimal comma is read).
-std::optional<Row> depense(const QString& iuCommande, const QString& motif, const QString& montant,
+// empty or the amount is not above zero.
+std::optional<Row> depense(const QString& iuCommande, const QString& motif, double montant,
                            const QString& beneficiaire, const QString& user, const QString& idm,
                            const QString& idSuc);
 // Inserts it and tells the synchronisation engine.

@@ -17,6 +17,7 @@
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
 #include "core/taches.h"
+#include "depenses/depenses_service.h"
 #include "depenses/ecran_depenses_commun.h"
 #include "depenses/elements_depenses.h"
 #include "ui/bouton.h"
@@ -204,10 +205,14 @@ QDialog* GererCommandesPage::_showAddDepenseDialog(const QString& iuCommande) {
   auto* ok = edc::bouton(boutons, QStringLiteral("Ajouter"), "ok", "primaire");
   connect(annuler, &QPushButton::clicked, d, &QDialog::reject);
   connect(ok, &QPushButton::clicked, d, [this, d, iuCommande, motif, montant, beneficiaire] {
-    const auto ligne =
-        cp::depense(iuCommande, motif->text(), montant->text(), beneficiaire->text(), _user, _idm, _idSuc);
+    const lecteurNombre::MontantSaisi m = depensesService::lireMontant(montant->text());
+    if (!m) {
+      ed::erreur(this, m.refus);
+      return;
+    }
+    const auto ligne = cp::depense(iuCommande, motif->text(), *m, beneficiaire->text(), _user, _idm, _idSuc);
     if (!ligne) {
-      ed::erreur(this, QStringLiteral("Motif et montant valide requis"));
+      ed::erreur(this, QStringLiteral("Veuillez saisir le motif"));
       return;
     }
     try {

@@ -238,7 +238,11 @@ QCoro::Task<ResultatEnvoiManuel> envoiDepenses() {
   co_return r;
 }
 
-std::optional<double> lireMontant(const QString& texte) { return lecteurNombre::lire(texte.trimmed()); }
+lecteurNombre::MontantSaisi lireMontant(const QString& texte) {
+  lecteurNombre::ReglesMontant regles;
+  regles.nonNul = true;
+  return lecteurNombre::montant(texte, QStringLiteral("Montant"), regles);
+}
 
 bool numeroExiste(const QString& iu) {
   return !DatabaseService::instance()

@@ -6,8 +6,9 @@
 #include <QStringList>
 #include <optional>
 
+#include "core/lecteur_nombre.h"
 #include "core/types.h"
-#include "sync/envoi_manuel.h"
+#include "core/envoi_manuel.h"
 
 class SourcesFonds;
 
@@ -52,8 +53,8 @@ QCoro::Task<ResultatEnvoiManuel> envoiDepenses();
 // Uploads under way (tests wait for them before the program ends).
 int envoisEnCours();
 
-// The amount as typed: a decimal comma or point; nothing for an empty or unreadable text.
-std::optional<double> lireMontant(const QString& texte);
+// An expense's amount as typed ("1 234,50"): above zero, the refusal naming the field otherwise.
+lecteurNombre::MontantSaisi lireMontant(const QString& texte);
 // Local mode: whether a row of any firm already has that iu.
 bool numeroExiste(const QString& iu);
 // Records one expense (local row or server post) with, in the exchange sector, its check and its

@@ -108,12 +108,10 @@ Saisie lireSaisie(const QString& nom, const QString& categorie, const QString& d
     s.erreurs.append({QStringLiteral("date"), QStringLiteral("Date attendue au format aaaa-mm-jj.")});
   else if (d > aujourdhuiImmo())
     s.erreurs.append({QStringLiteral("date"), QStringLiteral("La date ne peut pas être dans le futur.")});
-  if (const auto v = lecteurNombre::lire(valeur); !v)
-    s.erreurs.append({QStringLiteral("valeur"), valeur.trimmed().isEmpty()
-                                                    ? QStringLiteral("La valeur est requise.")
-                                                    : lecteurNombre::messageInvalide()});
-  else if (*v <= 0)
-    s.erreurs.append({QStringLiteral("valeur"), QStringLiteral("La valeur doit être supérieure à 0.")});
+  lecteurNombre::ReglesMontant regles;
+  regles.nonNul = true;
+  if (const lecteurNombre::MontantSaisi v = lecteurNombre::montant(valeur, QStringLiteral("Valeur Acquisition"), regles); !v)
+    s.erreurs.append({QStringLiteral("valeur"), v.refus});
   else
     s.valeur = *v;
   if (const auto n = lecteurNombre::lireEntier(duree); !n || *n < 1 || *n > 1000)

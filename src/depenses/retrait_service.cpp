@@ -12,6 +12,7 @@
 #include "core/montants.h"
 #include "core/preference.h"
 #include "depenses/bon_caisse.h"
+#include "depenses/depenses_service.h"
 #include "depenses/depense_ligne.h"
 #include "impression/blocs_pdf.h"
 #include "impression/document_pdf.h"
@@ -105,8 +106,8 @@ IssueRetrait enregistrer(const SaisieRetrait& s) {
   if (s.motif.isEmpty() || s.reseau.isEmpty() || s.beneficiaire.isEmpty()) return {N::Incomplet, {}};
   // The number is the row's merge key with the server.
   if (s.numero.trimmed().isEmpty()) return {N::NumeroVide, {}};
-  const std::optional<double> montant = lecteurNombre::lire(s.montant.trimmed());
-  if (!montant) return {N::MontantInvalide, {}};
+  const lecteurNombre::MontantSaisi montant = depensesService::lireMontant(s.montant);
+  if (!montant) return {N::MontantInvalide, {}, montant.refus};
   auto& db = DatabaseService::instance();
   Requete parIu;
   parIu.where = QStringLiteral("iu = ?");

@@ -11,7 +11,7 @@
 #include "core/executor.h"
 #include "core/types.h"
 #include "depenses/entete_rapport.h"
-#include "sync/envoi_manuel.h"
+#include "core/envoi_manuel.h"
 
 // The withdrawals of a transfer bureau: rows of the expense table carrying the network in
 // `categorie`. Everything here works on the local database, whatever the device mode.
@@ -42,7 +42,8 @@ struct SaisieRetrait {
 };
 struct IssueRetrait {
   enum class Nature { Enregistre, Incomplet, MontantInvalide, NumeroVide, NumeroExistant } nature;
-  Row ligne;  // the row as read back once saved
+  Row ligne;      // the row as read back once saved
+  QString refus;  // why the amount was refused
 };
 // Refuses or inserts; the row read back by its number. Throws when the insertion or the read-back fails.
 IssueRetrait enregistrer(const SaisieRetrait& s);

@@ -184,7 +184,7 @@ QCoro::Task<> RetraitSheet::enregistrer() {
       ed::erreur(ecran, QStringLiteral("Veuillez saisir le numéro de bon"));
       break;
     case N::MontantInvalide:
-      ed::erreur(ecran, QStringLiteral("Montant invalide"));
+      ed::erreur(ecran, issue.refus);
       break;
     case N::NumeroExistant:
       _enregistrer->setOccupe(false);

@@ -38,6 +38,13 @@ void RetourFormulaire::succes(const QString& message) const {
 }
 
 namespace {
+// The sum paid for bought points: a payment, so zero buys nothing either.
+lecteurNombre::MontantSaisi versementFeuille(const QString& texte) {
+  lecteurNombre::ReglesMontant paiement;
+  paiement.nonNul = true;
+  return lecteurNombre::montant(texte, QStringLiteral("Montant versé"), paiement);
+}
+
 QString erreurLocaleFeuille(const std::exception& e) {
   return QStringLiteral("Erreur locale : ") + QString::fromUtf8(e.what());
 }
@@ -645,19 +652,22 @@ FeuilleAchatPoints::FeuilleAchatPoints(QWidget* parent, CompteFidelite compte, d
   clavier::premierFocus(this, _montant);
 }
 
-double FeuilleAchatPoints::montant() const { return lecteurNombre::lire(_montant->text()).value_or(0); }
+double FeuilleAchatPoints::montant() const { return versementFeuille(_montant->text()).valeur.value_or(0); }
 
 double FeuilleAchatPoints::points() const { return RepartitionPoints::pointsPourArgent(montant(), _valeur); }
 
 void FeuilleAchatPoints::redessiner() {
   const double p = points();
+  const lecteurNombre::MontantSaisi lu = versementFeuille(_montant->text());
+  // What was typed and refused says why; an empty field only invites.
   _apercu->setText(
-      p > 0 ? QStringLiteral("Ce versement donne ") + formatPoints::deuxDecimales(p) +
-                  QStringLiteral(" point(s), qui s'ajoutent au solde de ") + _compte.client +
-                  QStringLiteral(". Aucun parrain n'en touche de part : ce n'est pas une récompense "
-                                 "d'achat.")
-            : QStringLiteral("Saisissez le montant : les points apparaîtront ici avant que vous "
-                             "validiez."));
+      !lu && !_montant->text().trimmed().isEmpty() ? lu.refus
+      : p > 0 ? QStringLiteral("Ce versement donne ") + formatPoints::deuxDecimales(p) +
+                    QStringLiteral(" point(s), qui s'ajoutent au solde de ") + _compte.client +
+                    QStringLiteral(". Aucun parrain n'en touche de part : ce n'est pas une récompense "
+                                   "d'achat.")
+              : QStringLiteral("Saisissez le montant : les points apparaîtront ici avant que vous "
+                               "validiez."));
   if (!_occupe) _crediter->setEnabled(p > 0);
 }
 

@@ -133,7 +133,7 @@ AchatSmsSheet::AchatSmsSheet(QWidget* contexte, std::function<void()> onSuccess,
   _montant->setObjectName(QStringLiteral("achatSmsMontant"));
   _montant->setValidator(new QRegularExpressionValidator(
       QRegularExpression(QStringLiteral("[0-9 .,\\x{00A0}\\x{202F}]*")), _montant));
-  _montant->setText(QString::number(amount, 'f', 1));
+  _montant->setText(montants::formatFr(amount));
   _montant->setReadOnly(!_options.amountEditable);
 
   _estimation = new QLabel(this);
@@ -231,11 +231,15 @@ void AchatSmsSheet::redessiner() {
 void AchatSmsSheet::payer() {
   if (_occupe || _termine) return;
   const QString numero = _payeur->text().trimmed();
-  const double m = montant().value_or(0);
+  lecteurNombre::ReglesMontant paiement;
+  paiement.nonNul = true;
+  const lecteurNombre::MontantSaisi lu =
+      lecteurNombre::montant(_montant->text(), QStringLiteral("Montant"), paiement);
+  const double m = lu.valeur.value_or(0);
   if (numero.isEmpty()) {
     setStatus(QStringLiteral("Veuillez saisir votre numéro."), kOrange);
-  } else if (!(m > 0)) {
-    setStatus(QStringLiteral("Montant invalide."), kOrange);
+  } else if (!lu) {
+    setStatus(lu.refus, kOrange);
   } else if (_options.amountEditable && _options.minAmount > 0 && m < _options.minAmount) {
     setStatus(QStringLiteral("Montant minimum : ") + montants::formatFr(_options.minAmount, 0) +
                   QStringLiteral(" USD."),

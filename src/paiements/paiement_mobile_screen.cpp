@@ -28,6 +28,7 @@
 #include "ui/carte.h"
 #include "ui/clavier.h"
 #include "ui/disposition.h"
+#include "ui/erreur_champ.h"
 #include "ui/images.h"
 #include "ui/lecteur_son.h"
 #include "ui/libelle.h"
@@ -167,7 +168,7 @@ PaiementMobileScreen::PaiementMobileScreen(const QVariantMap& args, QWidget* par
   lc->addWidget(_telephone);
   lc->addWidget(libelle::simple(QStringLiteral("Montant à payer"), carte));
   auto* rangee = new QHBoxLayout;
-  _montantChamp = new QLineEdit(montants::formatFixe(std::max(_montant - deja, 0.0)), carte);
+  _montantChamp = new QLineEdit(montants::formatFr(std::max(_montant - deja, 0.0)), carte);
   _montantChamp->setObjectName(QStringLiteral("montantMobile"));
   _montantChamp->setPlaceholderText(QStringLiteral("Entrez le montant"));
   rangee->addWidget(_montantChamp, 1);
@@ -322,9 +323,9 @@ void PaiementMobileScreen::_convertirMontant(const QString& devise) {
   const double t = taux();
   if (saisi > 0 && t > 0) {
     if (devise == QLatin1String("FC"))
-      _montantChamp->setText(montants::formatFixe(saisi * t));
+      _montantChamp->setText(montants::formatFr(saisi * t));
     else if (devise == QLatin1String("USD"))
-      _montantChamp->setText(montants::formatFixe(saisi / t));
+      _montantChamp->setText(montants::formatFr(saisi / t));
   }
   _calculerResteAPayer();
 }
@@ -353,14 +354,18 @@ void PaiementMobileScreen::_confirmerPaiement() {
   _peutReverifier = false;
   const QString champ = _telephone->text();
   const QString telephone = champ.size() > 8 ? champ.right(9) : champ;
-  const auto saisi = lecteurNombre::lire(_montantChamp->text());
   if (champ.isEmpty()) {
     _message = QStringLiteral("Veuillez remplir tous les champs obligatoires");
     majAffichage();
     return;
   }
-  if (!saisi || *saisi <= 0) {
-    _message = QStringLiteral("Montant invalide");
+  lecteurNombre::ReglesMontant paiement;
+  paiement.nonNul = true;
+  QString refus;
+  const std::optional<double> saisi =
+      erreurChamp::lireMontant(_montantChamp, QStringLiteral("Montant à payer"), paiement, &refus);
+  if (!saisi) {
+    _message = refus;
     majAffichage();
     return;
   }

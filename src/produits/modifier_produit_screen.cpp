@@ -19,6 +19,7 @@
 #include "core/erreur.h"
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
+#include "core/montants.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
 #include "produits/cout_revient_sheet.h"
@@ -70,6 +71,15 @@ double lireChampMPS(QLineEdit* c, bool& lisible) {
   return v.value_or(0);
 }
 
+// A price typed here: empty is 0 (the price itself is checked as required first), never negative.
+double lirePrixMPS(QLineEdit* c, const QString& libelle, bool& lisible) {
+  lecteurNombre::ReglesMontant regles;
+  regles.videVautZero = true;
+  const std::optional<double> v = erreurChamp::lireMontant(c, libelle, regles);
+  if (!v) lisible = false;
+  return v.value_or(0);
+}
+
 }  // namespace
 
 ModifierProduitScreen::ModifierProduitScreen(const QVariantMap& produit, QWidget* parent)
@@ -109,7 +119,7 @@ ModifierProduitScreen::ModifierProduitScreen(const QVariantMap& produit, QWidget
     QPointer<QLineEdit> champ(_pa);
     ouvrirCoutRevient(this, StockService::bcStr(_produit.value(QStringLiteral("barcode"))), _devise->text(),
                       lecteurNombre::lire(_pa->text()).value_or(0), _charges, [champ](double total) {
-                        if (champ) champ->setText(courtMPS(total));
+                        if (champ) champ->setText(montants::formatFr(total));
                       });
   });
   l->addWidget(vueProduits::bloc(QStringLiteral("Coût de Revient"), _pa, form, calc));
@@ -237,9 +247,12 @@ void ModifierProduitScreen::_initControllers() {
   const auto t = [this](const char* cle) { return enTexte::lisible(_produit, cle); };
   const auto n = [this](const char* cle) { return enTexte::lisible(_produit, cle, QStringLiteral("0")); };
   _nom->setText(t("produit"));
-  _pa->setText(n("pa"));
-  _pv->setText(n("pv"));
-  _prixGros->setText(n("prix_gros"));
+  const auto prix = [this](const char* cle) {
+    return montants::formatFr(lecteurNombre::champ(_produit, cle));
+  };
+  _pa->setText(prix("pa"));
+  _pv->setText(prix("pv"));
+  _prixGros->setText(prix("prix_gros"));
   _uniteBase->setText(t("unite_base"));
   _contenant->setText(t("unite_gros"));
   _qteParGros->setText(n("qte_par_gros"));
@@ -251,7 +264,7 @@ void ModifierProduitScreen::_initControllers() {
   _fournisseur->setText(t("fournisseur"));
   _nature->setText(t("nature"));
   _devise->setText(t("devise"));
-  _remise->setText(n("remise"));
+  _remise->setText(prix("remise"));
   _tva->setText(n("tva"));
   _dateExp->setText(t("dateexp"));
   _point->setText(n("point"));
@@ -328,7 +341,9 @@ void ModifierProduitScreen::_updatePrixGros() {
     _prixGros->clear();
     return;
   }
-  _prixGros->setText(QString::number(lecteurNombre::lire(_pv->text()).value_or(0), 'f', 2));
+  // Text that is no price is refused on saving; it must not become a wholesale price of 0.
+  if (const std::optional<double> pv = lecteurNombre::lire(_pv->text()))
+    _prixGros->setText(montants::formatFr(*pv));
 }
 
 void ModifierProduitScreen::choisirDate() {
@@ -427,8 +442,10 @@ QCoro::Task<> ModifierProduitScreen::_modifierProduit() {
     co_return;
   }
   bool lisible = true;
-  const double pa = lireChampMPS(_pa, lisible), pv = lireChampMPS(_pv, lisible),
-               prixGros = lireChampMPS(_prixGros, lisible), remise = lireChampMPS(_remise, lisible),
+  const double pa = lirePrixMPS(_pa, QStringLiteral("Coût de revient"), lisible),
+               pv = lirePrixMPS(_pv, QStringLiteral("Prix de vente"), lisible),
+               prixGros = lirePrixMPS(_prixGros, QStringLiteral("Prix de gros"), lisible),
+               remise = lirePrixMPS(_remise, QStringLiteral("Remise"), lisible),
                tva = lireChampMPS(_tva, lisible), qteParGros = lireChampMPS(_qteParGros, lisible),
                point = lireChampMPS(_point, lisible), pointAcheteur = lireChampMPS(_pointAcheteur, lisible),
                pointParrain1 = lireChampMPS(_pointParrain1, lisible),

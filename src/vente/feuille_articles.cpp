@@ -89,7 +89,7 @@ QDialog* ouvrir(QWidget* ecran, const Rows& lignes, const Options& o) {
     QObject::connect(article, &QPushButton::clicked, table, [f = o.toucherArticle, ligne] { f(ligne); });
     table->setCellWidget(i, 1, article);
     const QStringList cellules{
-        QString::number(nombresVente::toDouble(ligne.value(QStringLiteral("qte"))), 'f', 3),
+        montants::formatQuantiteFr(nombresVente::toDouble(ligne.value(QStringLiteral("qte")))),
         montants::formatFr(nombresVente::toDouble(ligne.value(QStringLiteral("pv")))),
         montants::formatFr(o.totalLigne(ligne))};
     for (int c = 0; c < 3; ++c) {

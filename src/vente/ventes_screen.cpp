@@ -814,7 +814,7 @@ void remplirTableArticles(QTableWidget* table, QVBoxLayout* pied, QWidget* feuil
     const double total = l.value(QStringLiteral("unite_vente")).toString() == QLatin1String("gros")
                              ? toDouble(l.value(QStringLiteral("tot_pv")))
                              : qte * pv;
-    const QStringList cellules{QString::number(qte, 'f', 3), montants::formatFr(pv),
+    const QStringList cellules{montants::formatQuantiteFr(qte), montants::formatFr(pv),
                                montants::formatFr(total)};
     for (int c = 0; c < 3; ++c) {
       auto* it = new QTableWidgetItem(cellules[c]);

@@ -294,7 +294,10 @@ TEST_F(FormulaireCoopec, MembreSansCompte) {
   autre["tmp"] = "777";
   auto* d = new DetailCoopecScreen(autre);
   nav()->push(d);
-  pomper(50);
+  attendreQue([&] {
+  auto* aucun = d->findChild<QLabel*>("aucunCompte");
+  return aucun && aucun->isVisible();
+});
   EXPECT_EQ(d->findChild<QStackedWidget*>()->currentIndex(), 0);
   EXPECT_TRUE(d->findChild<QLabel*>("aucunCompte")->isVisible());
 }

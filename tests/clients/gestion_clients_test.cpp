@@ -20,6 +20,8 @@
 #include "clients/impression_qstring_test.h"
 #include "core/database_service.h"
 #include "core/horloge.h"
+#include "core/lecteur_nombre.h"
+#include "core/montants.h"
 #include "core/preferences_store.h"
 #include "documents/selecteur_image.h"
 #include "serveur_essai/serveur_essai.h"
@@ -27,6 +29,7 @@
 #include "support/serveur_essai_fixture.h"
 #include "support/spool_impression.h"
 #include "ui/barre_message.h"
+#include "ui/erreur_champ.h"
 #include "ui/navigateur.h"
 #include "ui/theme.h"
 
@@ -430,23 +433,37 @@ TEST_F(RegistreClients, AjusterLaDetteAnterieure) {
   ASSERT_TRUE(attendreQue([&] { return spool->dialogues.size() == 4; }));
   EXPECT_TRUE(pdfTexteGC(spool->dialogues[0].pdf).contains("Total restant: 25,00FC"));
 
-  // The sheet: a comma is a decimal point; a thousands comma is no number.
-  e->_showPaymentModal10(ligneGC(id), 60);
+  // The sheet: the new total is an amount, never below zero; a refusal names the field and asks
+  // nothing.
+  e->_showPaymentModal10(ligneGC(id), 13000);
   QDialog* d = dialogueGC("feuilleAjuster");
   ASSERT_TRUE(d);
-  EXPECT_EQ(d->findChild<QLineEdit*>("nouvelleDette")->text(), "60.00");
+  auto* champ = d->findChild<QLineEdit*>("nouvelleDette");
+  EXPECT_EQ(lecteurNombre::lire(champ->text()), 13000.0);
+  EXPECT_FALSE(champ->text().contains('.'));
   pomper(50);
   capturerDeuxThemes(d, "clients_ajuster");
-  d->findChild<QLineEdit*>("nouvelleDette")->setText("1,234.5");
-  d->findChild<QPushButton*>("enregistrerAjustement")->click();
-  EXPECT_EQ(BarreMessage::dernier(), "Montant invalide.");
-  d->findChild<QLineEdit*>("nouvelleDette")->setText("12,5");
+  for (const auto& [saisi, raison] : QList<QPair<QString, QString>>{
+           {"-5000", "un montant ne peut pas être négatif."},
+           {"abc", "« abc » n'est pas un nombre."},
+           {"1,234.5", "« 1,234.5 » n'est pas un nombre."},
+           {"0,001", "deux décimales au plus."},
+           {"", "montant requis."}}) {
+    champ->setText(saisi);
+    d->findChild<QPushButton*>("enregistrerAjustement")->click();
+    EXPECT_EQ(BarreMessage::dernier(), "Nouvelle dette totale : " + raison) << saisi.toStdString();
+    EXPECT_TRUE(erreurChamp::etiquette(champ)) << saisi.toStdString();
+    EXPECT_FALSE(dialogueGC("confirmerAjustement")) << saisi.toStdString();
+  }
+  EXPECT_EQ(ligneGC(id)["montant_restant"].toDouble(), 0);
+  champ->setText("1 500,50");
   d->findChild<QPushButton*>("enregistrerAjustement")->click();
   ASSERT_TRUE(attendreQue([] { return dialogueGC("confirmerAjustement") != nullptr; }));
   EXPECT_EQ(dialogueGC("confirmerAjustement")->findChild<QLabel*>("texte")->text(),
-            "Ramener la dette de 60,00 à 12,50 pour Amani ?");
+            "Ramener la dette de " + montants::formatFr(13000) + " à " + montants::formatFr(1500.5) +
+                " pour Amani ?");
   cliquerGC("confirmerAjustement", "oui");
-  ASSERT_TRUE(attendreQue([&] { return ligneGC(id)["montant_restant"].toDouble() == 12.5; }));
+  ASSERT_TRUE(attendreQue([&] { return ligneGC(id)["montant_restant"].toDouble() == 1500.5; }));
   EXPECT_FALSE(dialogueGC("feuilleAjuster"));
 }
 

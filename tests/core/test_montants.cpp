@@ -62,3 +62,15 @@ TEST(Montants, FormesAffichees) {
   };
   for (const auto& c : cas) EXPECT_EQ(c.obtenu, c.attendu) << c.quoi;
 }
+
+// A quantity on a screen: French writing, no useless zero, down to the gram of a weighed line.
+TEST(Montants, QuantitesAffichees) {
+  const QString f = QString(QChar(0x202F));
+  const QPair<double, QString> cas[] = {
+      {2.5, "2,5"},        {2.125, "2,125"},        {3, "3"},
+      {2.500, "2,5"},      {1500, "1" + f + "500"}, {1234.75, "1" + f + "234,75"},
+      {0.0004, "0"},       {1.0 / 3, "0,333"},      {-2.5, "-2,5"},
+      {std::nan(""), "0"},
+  };
+  for (const auto& [valeur, attendu] : cas) EXPECT_EQ(montants::formatQuantiteFr(valeur), attendu) << valeur;
+}

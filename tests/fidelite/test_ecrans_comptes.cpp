@@ -293,12 +293,16 @@ TEST_F(FidEcranComptes, AchatDePoints) {
   ASSERT_TRUE(f);
   EXPECT_EQ(texte(f, QStringLiteral("tauxPoint")), QStringLiteral("1 point = 2,50 USD"));
   auto* crediter = enfant<QPushButton>(f, QStringLiteral("crediter"));
-  for (const char* refuse : {"", "0", "-4", "abc", "0.0001"}) {
-    saisir(f, QStringLiteral("montantVerse"), QString::fromUtf8(refuse));
-    EXPECT_EQ(texte(f, QStringLiteral("apercuPoints")),
-              QStringLiteral("Saisissez le montant : les points apparaîtront ici avant que vous validiez."))
-        << refuse;
-    EXPECT_FALSE(crediter->isEnabled()) << refuse;
+  // A typed sum that is refused says why; an empty field only invites.
+  for (const auto& [refuse, raison] : QList<QPair<QString, QString>>{
+           {"", "Saisissez le montant : les points apparaîtront ici avant que vous validiez."},
+           {"0", "Montant versé : le montant doit dépasser zéro."},
+           {"-4", "Montant versé : un montant ne peut pas être négatif."},
+           {"abc", "Montant versé : « abc » n'est pas un nombre."},
+           {"0.0001", "Montant versé : deux décimales au plus."}}) {
+    saisir(f, QStringLiteral("montantVerse"), refuse);
+    EXPECT_EQ(texte(f, QStringLiteral("apercuPoints")), raison) << refuse.toStdString();
+    EXPECT_FALSE(crediter->isEnabled()) << refuse.toStdString();
   }
   saisir(f, QStringLiteral("montantVerse"), QStringLiteral("12,5"));
   EXPECT_TRUE(texte(f, QStringLiteral("apercuPoints"))
@@ -362,9 +366,9 @@ TEST_F(FidEcranComptes, EnLigneLesRefusSontMontres) {
     EXPECT_TRUE(d->isVisible());
     EXPECT_TRUE(enfant<QPushButton>(d, QStringLiteral("enregistrer"))->isEnabled());
     d->reject();
-    pomper(20);
+    epuiserEvenements();
     delete BarreMessage::courante(e);
-    pomper(20);
+    epuiserEvenements();
   }
   horloge::setFacteurDelais(1);
 }

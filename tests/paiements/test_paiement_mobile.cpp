@@ -9,6 +9,7 @@
 
 #include "core/erreur.h"
 #include "core/horloge.h"
+#include "core/montants.h"
 #include "core/preferences_store.h"
 #include "core/serveur_client_suivi.h"
 #include "paiements/paiement_mobile_screen.h"
@@ -62,7 +63,7 @@ class PaiementMobile : public TestServeurEssai {
                                         {"ouvrirRecu", true},
                                         {"onFinalize", QVariant::fromValue(action)}});
     nav->push(e);
-    pomper(20);
+    epuiserEvenements();
     return e;
   }
   // A car's exit: 95 minutes, 5 000 FC, the plate as the customer's name.
@@ -85,7 +86,7 @@ class PaiementMobile : public TestServeurEssai {
     if (action) args.insert("onFinalize", QVariant::fromValue(action));
     auto* e = new PaiementMobileScreen(args);
     nav->push(e);
-    pomper(20);
+    epuiserEvenements();
     champ(e, "telephoneMobile")->setText("0991234567");
     return e;
   }
@@ -104,7 +105,7 @@ TEST_F(PaiementMobile, MontantDeviseEtReste) {
   EXPECT_EQ(e->compteARebours(), 60);
   EXPECT_EQ(e->findChild<QLabel*>("resteAPayer")->text(), "Reste à payer: 0.00 USD");
   e->findChild<QComboBox*>("deviseMobile")->setCurrentText("FC");
-  EXPECT_EQ(champ(e, "montantMobile")->text(), "28000.00");
+  EXPECT_EQ(champ(e, "montantMobile")->text(), montants::formatFr(28000));
   EXPECT_EQ(e->findChild<QLabel*>("resteAPayer")->text(), "Reste à payer: 0.00 FC");
   EXPECT_EQ(e->findChild<QLabel*>("resteAPayer")->property("role").toString(), "succes");
   champ(e, "montantMobile")->setText("27000");
@@ -120,7 +121,7 @@ TEST_F(PaiementMobile, MontantDeviseEtReste) {
   PreferencesStore::instance().setString("taux", "abc");
   EXPECT_EQ(PaiementMobileScreen::taux(), 2800);
   e = ouvrir(50, "USD", {}, "12,5");
-  EXPECT_EQ(champ(e, "montantMobile")->text(), "37.50");
+  EXPECT_EQ(champ(e, "montantMobile")->text(), "37,50");
 }
 
 TEST_F(PaiementMobile, RefusAvantEnvoiEtCorpsDeLaDemande) {
@@ -129,8 +130,11 @@ TEST_F(PaiementMobile, RefusAvantEnvoiEtCorpsDeLaDemande) {
     QString telephone, montant, message, envoye;
   };
   const QList<Cas> cas = {{"", "10", "Veuillez remplir tous les champs obligatoires", ""},
-                          {"0812345678", "dix", "Montant invalide", ""},
-                          {"0812345678", "0", "Montant invalide", ""},
+                          {"0812345678", "dix", "Montant à payer : « dix » n'est pas un nombre.", ""},
+                          {"0812345678", "0", "Montant à payer : le montant doit dépasser zéro.", ""},
+                          {"0812345678", "-5000", "Montant à payer : un montant ne peut pas être négatif.", ""},
+                          {"0812345678", "0,001", "Montant à payer : deux décimales au plus.", ""},
+                          {"0812345678", "", "Montant à payer : montant requis.", ""},
                           {"0812345678", "10", "", "243812345678"},
                           {"812345678", "10", "", "243812345678"},
                           {"+243 81234", "10", "", "243243 81234"},
@@ -270,7 +274,7 @@ TEST_F(PaiementMobile, ApresLeSuccesSeuleLaVenteSeReenregistre) {
   const qsizetype demandes = serveurEssai().requetesRecues(cheminsEssai::kPaiementMobile).size();
   confirmer->click();
   e->_confirmerPaiement();
-  pomper(300);
+  laisserPasserTempsReel(300);  // a request, were one sent, would reach the stand-in meanwhile
   EXPECT_EQ(serveurEssai().requetesRecues(cheminsEssai::kPaiementMobile).size(), demandes);
   EXPECT_EQ(e->phase(), "succes");
 
@@ -359,7 +363,7 @@ TEST_F(PaiementMobile, ParkingFinaliseurEnEchecPuisFinaliserANouveau) {
   const qsizetype demandes = serveurEssai().requetesRecues(cheminsEssai::kPaiementMobile).size();
   const qsizetype statuts = serveurEssai().requetesRecues(cheminsEssai::kStatutPaiement).size();
   e->_confirmerPaiement();  // the payer is charged: confirming again sends nothing
-  pomper(100);
+  laisserPasserTempsReel(100);  // as above: a second charge would reach the stand-in meanwhile
   EXPECT_EQ(serveurEssai().requetesRecues(cheminsEssai::kPaiementMobile).size(), demandes);
   boite->findChild<QPushButton*>("finaliserANouveau")->click();
   ASSERT_TRUE(attendreQue([&] { return nav->courant() == opener; }));
@@ -377,7 +381,7 @@ TEST_F(PaiementMobile, ParkingSansFinaliseurRefuseAvantToutEnvoi) {
     EXPECT_TRUE(e->message().startsWith(
         "Paiement impossible : la sortie du parking ne pourrait pas être enregistrée."));
     capturerMobile(e, "parking_sans_finaliseur");
-    pomper(100);
+    laisserPasserTempsReel(100);  // as above
     EXPECT_TRUE(serveurEssai().requetesRecues(cheminsEssai::kPaiementMobile).isEmpty());
     nav->back();
   }

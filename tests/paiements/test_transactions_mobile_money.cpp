@@ -13,6 +13,7 @@
 
 #include "core/horloge.h"
 #include "core/preferences_store.h"
+#include "core/serveur_client_suivi.h"
 #include "paiements/passerelle_mobile_money.h"
 #include "paiements/transaction_mobile_money_screen.h"
 #include "serveur_essai/endpoint_session.h"
@@ -96,7 +97,7 @@ class TransactionsMobileMoney : public TestServeurEssai {
     r->selectAll();
     QTest::keyClick(r, Qt::Key_Backspace);
     QTest::keyClicks(r, texte);
-    pomper(5);
+    epuiserEvenements();
   }
 
   std::unique_ptr<Navigateur> nav;
@@ -207,14 +208,17 @@ TEST_F(TransactionsMobileMoney, EchecMontreSonMessageEtGardeLesLignes) {
 // A period answered late must not replace the rows of the period chosen after it.
 TEST_F(TransactionsMobileMoney, SeuleLaDerniereDemandeCompte) {
   auto* e = ouvrir();
+  auto retenue = std::make_shared<std::atomic<bool>>(true);
   serveurEssai().setComportement(
-      kListe, {.delaiMs = 400, .statut = 200, .corps = R"({"status":"success","data":[]})", .fois = 1});
+      kListe, {.statut = 200, .corps = R"({"status":"success","data":[]})", .fois = 1, .retenue = retenue});
   e->filtrer(e->filtre().copie(Periode::semaine));
-  pomper(50);
+  ASSERT_TRUE(attendreQue([&] { return serveurEssai().requetesRecues(kListe).size() == 2; }));
   e->filtrer(e->filtre().copie(Periode::tout));
   ASSERT_TRUE(attendreQue([&] { return e->charge(); }));
   EXPECT_EQ(e->lignesAffichees().size(), 4);
-  pomper(700);  // the late, empty answer of "Cette semaine" arrives
+  retenue->store(false);  // the late, empty answer of "Cette semaine" arrives
+  ASSERT_TRUE(attendreQue([] { return serveurClientSuivi::requetesEnCours() == 0; }));
+  epuiserEvenements();
   EXPECT_EQ(serveurEssai().requetesRecues(kListe).size(), 3);
   EXPECT_EQ(e->lignesAffichees().size(), 4);
   EXPECT_TRUE(e->erreur().isEmpty());

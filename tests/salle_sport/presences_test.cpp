@@ -97,12 +97,12 @@ TEST_F(PresencesSalle, UnPointageParJourSurToutesLesSuccursales) {
   e->setJour(QDate(2025, 3, 6));
   ASSERT_TRUE(attendreQue([e] { return !e->chargement() && e->presences().size() == 1; }));
   _nav->resize(820, 700);
-  pomper(20);
+  epuiserEvenements();
   ASSERT_EQ(e->width(), 820);
   EXPECT_TRUE(e->modeTableau());
   EXPECT_TRUE(e->findChild<QTableWidget*>("tableauPresences")->isVisible());
   _nav->resize(819, 700);
-  pomper(20);
+  epuiserEvenements();
   EXPECT_FALSE(e->modeTableau());
   EXPECT_TRUE(e->findChild<QWidget*>("cartesPresences")->isVisible());
   capturerSalle(e, "presences_cartes");
@@ -164,13 +164,12 @@ TEST_F(PresencesSalle, ModeleCTourneChaqueSecondeEtAffiche) {
   horloge::simulerDelais(true);
   auto* e = ouvrir("C");
   DialogueQrSalle* d = e->_showSalleQr();
-  pomper(20);
+  epuiserEvenements();
   const QString u0 = d->_buildUrl();
   EXPECT_TRUE(u0.endsWith("&t=" + QString::number(horloge::epochMs() / 1000)));
   QStringList legendes, urls{u0};
   for (int i = 0; i < 3; ++i) {
-    horloge::avancer(1000);
-    pomper(5);
+    avancerHorloge(1000);
     legendes << d->findChild<QLabel*>("legendeQr")->text().section(' ', 5, 5);
     urls << d->_buildUrl();
   }
@@ -178,12 +177,10 @@ TEST_F(PresencesSalle, ModeleCTourneChaqueSecondeEtAffiche) {
   EXPECT_EQ(QSet<QString>(urls.begin(), urls.end()).size(), 4);
   capturerSalle(d, "qr_tournant");
   for (int i = 0; i < 26; ++i) {
-    horloge::avancer(1000);
-    pomper(2);
+    avancerHorloge(1000);
   }
   EXPECT_EQ(d->compteARebours(), 1);
-  horloge::avancer(1000);
-  pomper(5);
+  avancerHorloge(1000);
   EXPECT_EQ(d->compteARebours(), 30);
   EXPECT_TRUE(d->findChild<QLabel*>("legendeQr")->text().startsWith("QR tournant — renouvelé dans 30 s.\n"));
   d->reject();

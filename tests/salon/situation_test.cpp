@@ -345,7 +345,7 @@ TEST_F(SituationSalon, RevenueScreenShowsTheMaps) {
   venteST("HA", "SV1", 100, 10, "USD");
   ss::_enregistrerPaiement({{"iu", "HA"}, {"nom", "Amani"}}, "USD", 10);
   auto* e = ouvrir<RevenuSalonScreen>();
-  pomper(50);
+  attendreQue([&] { return textesST(e->findChild<QWidget*>("recettes")).contains(QString("90,00 USD")); });
   EXPECT_EQ(e->findChild<QLabel*>("periode")->text(), "01/12/2026 - 19/12/2026");
   const QStringList t = textesST(e->findChild<QWidget*>("recettes"));
   EXPECT_TRUE(t.contains(QString("90,00 USD"))) << t.join("|").toStdString();
@@ -377,7 +377,7 @@ TEST_F(SituationSalon, DuesScreenPaysListsAndCancels) {
   venteST("HA", "SV1", 100, 10, "USD");
   auto* rev = ouvrir<RevenuSalonScreen>();
   menu(rev, "Situation des Coiffeurs");
-  pomper(50);
+  attendreQue([&] { return qobject_cast<SituationCoiffeursScreen*>(_nav->courant()); });
   auto* e = qobject_cast<SituationCoiffeursScreen*>(_nav->courant());
   ASSERT_TRUE(e);
   auto* carte = e->findChild<QWidget*>("coiffeur" + QString::number(a));
@@ -400,7 +400,10 @@ TEST_F(SituationSalon, DuesScreenPaysListsAndCancels) {
   d->findChild<QLineEdit*>("montant")->setText("12,5");
   capturerSalon(d, "paiement");
   cliquer(d, "enregistrer");
-  pomper(50);
+  attendreQue([&] {
+  auto* c = e->findChild<QWidget*>("coiffeur" + QString::number(a));
+  return !fenetreOuverte("dialoguePaiement") && c && textesST(c->findChild<QWidget*>("reste")).contains("23,50 USD");
+});
   EXPECT_FALSE(fenetreOuverte("dialoguePaiement"));
   carte = e->findChild<QWidget*>("coiffeur" + QString::number(a));
   EXPECT_TRUE(textesST(carte->findChild<QWidget*>("reste")).contains("23,50 USD"));
@@ -414,14 +417,16 @@ TEST_F(SituationSalon, DuesScreenPaysListsAndCancels) {
   QDialog* q = fenetreOuverte("confirmerSuppression");
   ASSERT_TRUE(q);
   cliquer(q, "supprimer");
-  pomper(50);
+  attendreQue([&] { return h->findChild<QLabel*>("aucunPaiement"); });
   EXPECT_TRUE(h->findChild<QLabel*>("aucunPaiement"));
   EXPECT_EQ(nombre("depenses", "status = '1'"), 1);
   h->close();
-  pomper(20);
+  epuiserEvenements();
 
   e->findChild<QToolButton*>("retour")->click();
-  pomper(50);
+  attendreQue([&] {
+  return _nav->courant() == rev && rev->findChild<QWidget*>("depenses")->findChild<QLabel*>("aucuneDonnee");
+});
   EXPECT_EQ(_nav->courant(), rev);
   EXPECT_EQ(_nav->findChildren<RevenuSalonScreen*>().size(), 1);
   // Reloaded: the cancelled payment's expense line left the totals.

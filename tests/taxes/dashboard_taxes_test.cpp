@@ -174,7 +174,7 @@ TEST_F(DashboardTaxes, CollecteurEtMinuterie) {
   ASSERT_TRUE(attendreQue([e] { return e->totaux().isEmpty(); }));
   EXPECT_TRUE(e->findChild<QLabel*>("aucuneCollecte"));
   _nav->resize(800, 700);
-  pomper(100);
+  epuiserEvenements();
   EXPECT_EQ(e->findChild<QLabel*>("aucuneCollecte")->text(), "Aucune collecte aujourd'hui");
   capturer(e, "accueil_collecteur_large");
 
@@ -210,7 +210,7 @@ TEST_F(DashboardTaxes, ChiffresAdmin) {
   EXPECT_EQ(e->nbContribuables(), 1);
   capturer(e, "accueil_admin_semaine");
   _nav->resize(1024, 760);
-  pomper(100);
+  epuiserEvenements();
   capturer(e, "accueil_admin_large");
 
   setEnLigne(true);
@@ -233,8 +233,12 @@ TEST_F(DashboardTaxes, ChiffresAdmin) {
   // The split and the trend follow the totals; the next failure is the next tick's.
   ASSERT_TRUE(attendreQue([] { return serveurClientSuivi::requetesEnCours() == 0; }));
   serveurEssai().setComportement(kCheminDT, {0, 500, "{}", "application/json", 1});
+  const qsizetype demandees = serveurEssai().requetesRecues(kCheminDT).size();
   avancerHorloge(10000);
-  pomper(100);
+  ASSERT_TRUE(attendreQue([&] {
+    return serveurEssai().requetesRecues(kCheminDT).size() > demandees && serveurClientSuivi::requetesEnCours() == 0;
+  }));
+  epuiserEvenements();
   EXPECT_EQ(e->totaux(), TotauxTaxes({{"USD", 4.0}}));
   // Closed, the home asks nothing more.
   QPointer<DashboardTaxesScreen> ferme(e);
@@ -243,7 +247,7 @@ TEST_F(DashboardTaxes, ChiffresAdmin) {
   ASSERT_FALSE(ferme);
   serveurEssai().oublierRequetes();
   avancerHorloge(30000);
-  pomper(100);
+  laisserPasserTempsReel(100);  // a request, were one sent, would reach the stand-in meanwhile
   EXPECT_TRUE(serveurEssai().requetesRecues(kCheminDT).isEmpty());
 }
 
@@ -254,7 +258,7 @@ TEST_F(DashboardTaxes, RafraichissementGardeLeDefilementEtSuitLesTotaux) {
   semer("operations_paiement_taxes", paiementDT("P1", "2024-03-05", 2.5, "USD"));
   _nav->resize(1366, 500);
   auto* e = ouvrir();
-  pomper(100);
+  attendreQue([e] { return e->parService().size() == 1; });
   ASSERT_EQ(e->parService().size(), 1);
   QStringList legendes;
   for (QLabel* l : e->findChildren<QLabel*>("legendeService")) legendes << l->text();
@@ -265,7 +269,7 @@ TEST_F(DashboardTaxes, RafraichissementGardeLeDefilementEtSuitLesTotaux) {
   semer("operations_paiement_taxes", paiementDT("P2", "2024-03-05", 1000, "FC"));
   avancerHorloge(10000);
   ASSERT_TRUE(attendreQue([e] { return e->totaux().size() == 2 && e->parService().size() == 2; }));
-  pomper(50);
+  epuiserEvenements();
   EXPECT_EQ(e->findChild<QScrollArea*>("defileTaxes")->verticalScrollBar()->value(), 200);
 }
 
@@ -458,7 +462,7 @@ TEST_F(DashboardTaxes, PeriodePersonnaliseeEtSuccursale) {
   e->findChild<QPushButton*>("periode_custom")->click();
   ASSERT_TRUE(attendreQue([] { return dialogue("selecteurPeriode") != nullptr; }));
   dialogue("selecteurPeriode")->findChild<QPushButton*>("annulerDate")->click();
-  pomper(50);
+  epuiserEvenements();
   EXPECT_EQ(e->periode(), "month");
   EXPECT_TRUE(e->findChild<QPushButton*>("periode_month")->isChecked());
 
@@ -487,7 +491,7 @@ TEST_F(DashboardTaxes, PeriodePersonnaliseeEtSuccursale) {
     ASSERT_TRUE(trouve) << nom.toStdString();
     Q_EMIT liste->itemActivated(trouve);
     ASSERT_TRUE(attendreQue([e] { return !dialogue("feuilleSuccursales") && !e->chargement(); }));
-    pomper(50);
+    epuiserEvenements();
   };
   choisir("Manika");
   EXPECT_EQ(e->succursaleNom(), "Manika");

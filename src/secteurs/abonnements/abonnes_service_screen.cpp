@@ -48,7 +48,7 @@
 #include "secteurs/abonnements/import_abonnes_service.h"
 #include "secteurs/abonnements/paiement_mobile_abonne.h"
 #include "secteurs/abonnements/transfert_abonnes_service.h"
-#include "succursales/succursale_picker.h"
+#include "ui/succursale_picker.h"
 #include "sync/periode_dialogs.h"
 #include "tableur/spreadsheet_reader.h"
 #include "ui/avis.h"
@@ -63,6 +63,7 @@
 #include "ui/defilement.h"
 #include "ui/dialogue_date.h"
 #include "ui/disposition.h"
+#include "ui/erreur_champ.h"
 #include "ui/libelle.h"
 #include "ui/navigateur.h"
 #include "ui/police.h"
@@ -496,6 +497,8 @@ QDialog* AbonnesServiceScreen::_showAbonneForm(const Row& abonne) {
       champ("nombrePrestations", QStringLiteral("Nombre de prestations"), "nombre_prestation");
   QLineEdit* cout =
       champ("coutUnitaire", QStringLiteral("Coût unitaire de prestation"), "cout_unit_prestation");
+  if (!cout->text().trimmed().isEmpty())
+    cout->setText(montants::formatFr(lecteurNombre::champ(abonne, "cout_unit_prestation")));
   auto* devise = new QComboBox(d);
   devise->setObjectName(QStringLiteral("deviseAbonne"));
   devise->addItems(abonnes::kDevises);
@@ -538,20 +541,25 @@ QDialog* AbonnesServiceScreen::_showAbonneForm(const Row& abonne) {
               Avis::attention(QStringLiteral("Le nom est obligatoire."), 3000, window());
               return;
             }
-            // Empty reads 0; a decimal comma is read; other text is refused, not saved as 0.
+            // Both optional, empty reads 0; other text is refused, not saved as 0.
             double chiffres[2] = {0, 0};
-            const QLineEdit* champs[2] = {nombre, cout};
-            for (int i = 0; i < 2; ++i) {
-              if (champs[i]->text().trimmed().isEmpty()) continue;
-              const std::optional<double> v = lecteurNombre::lire(champs[i]->text());
-              if (!v) {
+            if (!nombre->text().trimmed().isEmpty()) {
+              const std::optional<double> n = lecteurNombre::lire(nombre->text());
+              if (!n) {
                 Avis::attention(
-                    champs[i]->accessibleName() + QStringLiteral(" : ") + lecteurNombre::messageInvalide(),
+                    nombre->accessibleName() + QStringLiteral(" : ") + lecteurNombre::messageInvalide(),
                     3000, window());
                 return;
               }
-              chiffres[i] = *v;
+              chiffres[0] = *n;
             }
+            QString refus;
+            const std::optional<double> c = erreurChamp::lireMontant(cout, cout->accessibleName(), &refus);
+            if (!c) {
+              Avis::attention(refus, 3000, window());
+              return;
+            }
+            chiffres[1] = *c;
             Row v;
             v.insert(QStringLiteral("nom"), nom->text().trimmed());
             v.insert(QStringLiteral("categorie"), categorie->currentText());

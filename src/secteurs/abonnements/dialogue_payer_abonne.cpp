@@ -120,10 +120,20 @@ void DialoguePayerAbonne::majMode() {
   _ok->style()->polish(_ok);
 }
 
+namespace dialoguePayerAbonne {
+// Each currency's field is optional: empty pays nothing in it.
+lecteurNombre::MontantSaisi lireSaisi(const QLineEdit* champ, const QString& devise) {
+  lecteurNombre::ReglesMontant regles;
+  regles.videVautZero = true;
+  return lecteurNombre::montant(champ->text(), QStringLiteral("Montant payé (") + devise + QLatin1Char(')'),
+                                regles);
+}
+}  // namespace dialoguePayerAbonne
+
 QList<QPair<QString, double>> DialoguePayerAbonne::montants() const {
   QList<QPair<QString, double>> r;
   for (const QString& d : _devises) {
-    const double saisi = lecteurNombre::lire(_champs.value(d)->text()).value_or(0);
+    const double saisi = dialoguePayerAbonne::lireSaisi(_champs.value(d), d).valeur.value_or(0);
     const double du = _dus.value(d);
     r.append({d, montants::centimes(saisi) < 0                        ? 0
                  : montants::centimes(saisi) > montants::centimes(du) ? du
@@ -133,16 +143,13 @@ QList<QPair<QString, double>> DialoguePayerAbonne::montants() const {
 }
 
 void DialoguePayerAbonne::valider() {
-  // Text that is no number is named, never paid as 0.
+  // Text that is no amount is named, never paid as 0.
   for (const QString& d : _devises) {
     QLineEdit* champ = _champs.value(d);
     erreurChamp::effacer(champ);
-    const QString texte = champ->text().trimmed();
-    if (!texte.isEmpty() && !lecteurNombre::lire(texte)) {
-      const QString m = QStringLiteral("Montant payé (") + d + QStringLiteral(") : « ") + texte +
-                        QStringLiteral(" » n'est pas un nombre.");
-      erreurChamp::montrer(champ, m);
-      Avis::attention(m, 3000, this);
+    if (const lecteurNombre::MontantSaisi lu = dialoguePayerAbonne::lireSaisi(champ, d); !lu) {
+      erreurChamp::montrer(champ, lu.refus);
+      Avis::attention(lu.refus, 3000, this);
       champ->setFocus();
       return;
     }

@@ -10,12 +10,14 @@
 #include "core/erreur.h"
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
+#include "core/montants.h"
 #include "core/taches.h"
 #include "secteurs/abonnements/abonnes_service.h"
 #include "ui/avis.h"
 #include "ui/bouton.h"
 #include "ui/bouton_occupe.h"
 #include "ui/dialogue_date.h"
+#include "ui/erreur_champ.h"
 #include "ui/libelle.h"
 
 FeuillePrestation::FeuillePrestation(Row abonne, paiementsAbonnes::Contexte c, QWidget* parent)
@@ -36,7 +38,9 @@ FeuillePrestation::FeuillePrestation(Row abonne, paiementsAbonnes::Contexte c, Q
   l->addWidget(_boutonDate);
   l->addWidget(libelle::enveloppe(QStringLiteral("Montant"), this));
   const QVariant cout = _abonne.value(QStringLiteral("cout_unit_prestation"));
-  _montant = new QLineEdit(cout.isNull() ? QString() : cout.toString(), this);
+  _montant = new QLineEdit(
+      cout.isNull() || cout.toString().trimmed().isEmpty() ? QString() : montants::formatFr(lecteurNombre::souple(cout)),
+      this);
   _montant->setObjectName(QStringLiteral("montantPrestation"));
   _montant->setAccessibleName(QStringLiteral("Montant"));
   _montant->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
@@ -94,12 +98,15 @@ QCoro::Task<> FeuillePrestation::choisirDate() {
 QCoro::Task<> FeuillePrestation::enregistrer() {
   QPointer<FeuillePrestation> self(this);
   if (_ok->estOccupe()) co_return;
-  // A decimal comma is read as the operator types it; what is no number is refused.
-  const double montant = lecteurNombre::lire(_montant->text().trimmed()).value_or(0);
-  if (!(montant > 0)) {
-    Avis::attention(QStringLiteral("Montant invalide."), 3000, this);
+  lecteurNombre::ReglesMontant regles;
+  regles.nonNul = true;
+  QString refus;
+  const std::optional<double> lu = erreurChamp::lireMontant(_montant, QStringLiteral("Montant"), regles, &refus);
+  if (!lu) {
+    Avis::attention(refus, 3000, this);
     co_return;
   }
+  const double montant = *lu;
   const QString saisi = _motDePasse->text().trimmed();
   const QString hache = _abonne.value(QStringLiteral("password")).toString();
   if (!hache.isEmpty() && (saisi.isEmpty() || !AbonnesService::verifierMotDePasse(saisi, hache))) {

@@ -21,6 +21,7 @@
 #include "core/horloge.h"
 #include "core/iu_util.h"
 #include "core/lecteur_nombre.h"
+#include "core/montants.h"
 #include "core/preference.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
@@ -117,10 +118,8 @@ QStringList FormuleScreen::frequences() {
 
 QStringList FormuleScreen::devises() { return devisesEntreprise::toutes(); }
 
-std::optional<double> FormuleScreen::lirePrix(const QString& texte) {
-  QString t = texte.trimmed();
-  t.remove(QLatin1Char(' '));
-  return lecteurNombre::lire(t);
+lecteurNombre::MontantSaisi FormuleScreen::lirePrix(const QString& texte) {
+  return lecteurNombre::montant(texte, QStringLiteral("Prix"));
 }
 
 FormuleScreen::FormuleScreen(QWidget* parent) : QWidget(parent) {
@@ -379,7 +378,7 @@ void FormuleScreen::_showAddFormuleBottomSheet() {
 
 void FormuleScreen::_showEditFormuleDialog(const Row& formule) {
   _description = formule.value(QStringLiteral("description")).toString();
-  _prix = prixTexteFS(formule.value(QStringLiteral("prix")));
+  _prix = montants::formatFr(lecteurNombre::valeur(formule.value(QStringLiteral("prix"))).value_or(0));
   _frequence = formule.value(QStringLiteral("frequence")).toString();
   _devise = formule.value(QStringLiteral("devise")).toString();
   if (_devise.isEmpty()) _devise = QStringLiteral("USD");
@@ -435,9 +434,9 @@ QCoro::Task<bool> FormuleScreen::_ecrireFormule(QString description, QString pri
     Avis::erreur(QStringLiteral("Veuillez remplir tous les champs"), 3000, window());
     co_return false;
   }
-  const std::optional<double> valeur = lirePrix(prix);
+  const lecteurNombre::MontantSaisi valeur = lirePrix(prix);
   if (!valeur) {
-    Avis::erreur(lecteurNombre::messageInvalide(), 3000, window());
+    Avis::erreur(valeur.refus, 3000, window());
     co_return false;
   }
   qint64 id = 0;

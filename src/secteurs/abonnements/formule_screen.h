@@ -3,6 +3,7 @@
 #include <qcoro/qcorotask.h>
 #include <QWidget>
 
+#include "core/lecteur_nombre.h"
 #include "core/types.h"
 
 class QComboBox;
@@ -22,7 +23,7 @@ class FormuleScreen : public QWidget {
   static QStringList frequences();
   static QStringList devises();
   // The typed price: spaces dropped, decimal comma read; text that is no number is refused.
-  static std::optional<double> lirePrix(const QString& texte);
+  static lecteurNombre::MontantSaisi lirePrix(const QString& texte);
 
   const Rows& formules() const { return _formules; }
   int nombre() const { return _nombre; }

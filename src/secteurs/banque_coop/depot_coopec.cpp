@@ -28,10 +28,10 @@ QString lettrageDC() {
 }  // namespace
 
 namespace depotCoopec {
-QString messageChampMontant(const QString& texte) {
-  if (texte.trimmed().isEmpty()) return QStringLiteral("Veuillez saisir un montant");
-  if (!lecteurNombre::lire(texte)) return QStringLiteral("Montant invalide");
-  return {};
+lecteurNombre::MontantSaisi lireMontant(const QString& texte) {
+  lecteurNombre::ReglesMontant regles;
+  regles.nonNul = true;
+  return lecteurNombre::montant(texte, QStringLiteral("Montant"), regles);
 }
 
 double lireTaux(const QString& texte) { return tauxChange::effectif(texte); }

@@ -4,6 +4,7 @@
 #include <QString>
 #include <optional>
 
+#include "core/lecteur_nombre.h"
 #include "core/types.h"
 
 class Executor;
@@ -11,8 +12,8 @@ class Executor;
 // The cash deposit of the co-operative bank: one operation and its debit and credit journal lines,
 // written together under one transaction id.
 namespace depotCoopec {
-// The amount field's verdict: the message under the field, empty when the text reads as a number.
-QString messageChampMontant(const QString& texte);
+// The deposit's amount as typed: above zero, or the message shown under the field.
+lecteurNombre::MontantSaisi lireMontant(const QString& texte);
 // The rate of the preference `taux` ("2650,5 " reads 2650.5), 2300 when it does not read.
 double lireTaux(const QString& texte);
 // ssmmHHddMMyy, "E", the user, "D", the member: 090514151226E12D345.

@@ -96,9 +96,9 @@ void OperationFormSheet::choisirCompte() {
 void OperationFormSheet::enregistrerOperation() {
   if (_enregistre || _enregistrer->estOccupe()) return;
   const QString texte = _montantController->text();
-  const QString refus = depotCoopec::messageChampMontant(texte);
-  if (!refus.isEmpty()) {
-    erreurChamp::montrer(_montantController, refus);
+  const lecteurNombre::MontantSaisi lu = depotCoopec::lireMontant(texte);
+  if (!lu) {
+    erreurChamp::montrer(_montantController, lu.refus);
     return;
   }
   QWidget* ecran = parentWidget();
@@ -106,11 +106,7 @@ void OperationFormSheet::enregistrerOperation() {
     BarreMessage::montrer(ecran, QStringLiteral("Veuillez sélectionner un compte"), 4000);
     return;
   }
-  const double montant = lecteurNombre::lire(texte).value_or(0);
-  if (montants::centimes(montant) <= 0) {
-    BarreMessage::montrer(ecran, QStringLiteral("Montant saisi invalide"), 4000);
-    return;
-  }
+  const double montant = *lu;
   _enregistrer->setOccupe(true);
   const depotCoopec::Issue issue =
       depotCoopec::enregistrer(_membre, _compteChoisi, montant, horloge::maintenant());

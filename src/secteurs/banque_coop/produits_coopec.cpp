@@ -215,8 +215,13 @@ std::variant<Row, RefusSaisie> lireSaisie(const DescripteurProduitCoopec& d,
           break;
         }
         if (c.genre == GenrePC::Reel) {
-          const auto n = lecteurNombre::lire(t);
-          if (!n) return RefusSaisie{kInvalidePC, col};
+          // Amounts and percentages: never negative; a percentage may take finer decimals.
+          lecteurNombre::ReglesMontant regles;
+          regles.decimales = c.libelle.contains(QLatin1Char('%')) ? 4 : 2;
+          QString libelle = c.libelle;
+          libelle.remove(QStringLiteral(" *"));
+          const lecteurNombre::MontantSaisi n = lecteurNombre::montant(t, libelle, regles);
+          if (!n) return RefusSaisie{n.refus, col};
           v.insert(col, *n);
         } else {
           const auto n = lecteurNombre::lireEntier(t);

@@ -30,6 +30,7 @@
 #include "ui/defilement.h"
 #include "ui/dialogue_date.h"
 #include "ui/disposition.h"
+#include "ui/erreur_champ.h"
 #include "ui/navigateur.h"
 #include "ui/surface.h"
 #include "ui/theme.h"
@@ -166,7 +167,7 @@ BureauChangeScreen::BureauChangeScreen(QWidget* parent) : QWidget(parent) {
 
   _tauxVente = tauxPrefBCS("taux_vente");
   _tauxAchat = tauxPrefBCS("taux_achat");
-  _taux->setText(montants::formatSimple(_tauxVente));
+  _taux->setText(montants::formatCourt(_tauxVente));
   afficher();
   lancerTache(charger(), QStringLiteral("Bureau de Change"));
 }
@@ -205,12 +206,13 @@ QCoro::Task<> BureauChangeScreen::charger() {
   proposerTaux();
 }
 
+// While typing, what is no rate converts nothing: the refusal comes on saving.
 double BureauChangeScreen::tauxEffectif() const {
-  return lecteurNombre::lire(_taux->text()).value_or(_tauxVente);
+  return lecteurNombre::montant(_taux->text(), {}, ChangeReglages::reglesTaux()).valeur.value_or(0);
 }
 
 void BureauChangeScreen::proposerTaux() {
-  _taux->setText(montants::formatSimple(ChangeReglages::tauxPropose(
+  _taux->setText(montants::formatCourt(ChangeReglages::tauxPropose(
       _deviseLocale, _provenance->currentText(), _restitution->currentText(), _tauxAchat, _tauxVente)));
   calculer();
 }
@@ -220,7 +222,7 @@ void BureauChangeScreen::calculer() {
     remettreAZero();
     return;
   }
-  const double montant = lecteurNombre::lire(_montant->text()).value_or(0);
+  const double montant = lecteurNombre::montant(_montant->text(), {}).valeur.value_or(0);
   const QString restitution = _restitution->currentText();
   _aRemettre = ChangeReglages::convertir(_deviseLocale, _provenance->currentText(), restitution, montant,
                                          tauxEffectif());
@@ -274,14 +276,19 @@ QCoro::Task<> BureauChangeScreen::enregistrer() {
   if (_enCours) co_return;
   QPointer<BureauChangeScreen> self(this);
   ChangeComptoir c;
-  c.montant = lecteurNombre::lire(_montant->text()).value_or(0);
-  c.taux = tauxEffectif();
   // An exchange of nothing, or at no rate, would book rows of 0.
-  if (!(c.montant > 0) || !(c.taux > 0)) {
-    message(QStringLiteral("Veuillez remplir tous les champs obligatoires"), 4000,
-            theme::kOrangeAvertissement);
+  lecteurNombre::ReglesMontant regles;
+  regles.nonNul = true;
+  QString refus;
+  const std::optional<double> taux =
+      erreurChamp::lireMontant(_taux, QStringLiteral("Taux"), ChangeReglages::reglesTaux(), &refus);
+  const std::optional<double> montant = erreurChamp::lireMontant(_montant, QStringLiteral("Montant"), regles, &refus);
+  if (!taux || !montant) {
+    message(refus, 4000, theme::kOrangeAvertissement);
     co_return;
   }
+  c.montant = *montant;
+  c.taux = *taux;
   _enCours = true;
   afficher();
   QString motif;

@@ -33,14 +33,6 @@ std::optional<double> saisieSCH(const QString& texte) {
   return lecteurNombre::lire(t);
 }
 
-// A rate is above zero and may carry more decimals than an amount ("0,000357" when dividing).
-lecteurNombre::ReglesMontant reglesTauxSCH() {
-  lecteurNombre::ReglesMontant r;
-  r.nonNul = true;
-  r.decimales = 8;
-  return r;
-}
-
 QString texteSCH(const QVariant& v) {
   if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float)
     return montants::formatSimple(v.toDouble());
@@ -148,11 +140,11 @@ QString ServicesChange::refusSaisie(const SaisiePaire& s) {
     return QStringLiteral("La devise de provenance et celle restituée doivent être différentes");
   if (s.operation.isEmpty()) return QStringLiteral("Choisissez l'opération (Multiplier ou Diviser)");
   if (s.typeTaux.isEmpty()) return QStringLiteral("Choisissez le type de taux (Achat ou Vente)");
-  if (const auto achat = lecteurNombre::montant(s.tauxAchat, QStringLiteral("Taux d'achat"), reglesTauxSCH());
+  if (const auto achat = lecteurNombre::montant(s.tauxAchat, QStringLiteral("Taux d'achat"), ChangeReglages::reglesTaux());
       !achat)
     return achat.refus;
   if (const auto vente =
-          lecteurNombre::montant(s.tauxVente, QStringLiteral("Taux de vente"), reglesTauxSCH());
+          lecteurNombre::montant(s.tauxVente, QStringLiteral("Taux de vente"), ChangeReglages::reglesTaux());
       !vente)
     return vente.refus;
   return {};

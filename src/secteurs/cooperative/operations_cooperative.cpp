@@ -606,10 +606,11 @@ QCoro::Task<bool> OperationsScreenState::_enregistrerOperation() {
     avis(QStringLiteral("Veuillez remplir tous les champs !"), Genre::Erreur);
     co_return false;
   }
-  // A decimal comma is read as people type it here.
-  const std::optional<double> lu = lecteurNombre::lire(montantTexte);
-  if (!lu || !(*lu > 0) || montants::centimes(*lu) <= 0) {
-    avis(QStringLiteral("Montant invalide !"), Genre::Erreur);
+  lecteurNombre::ReglesMontant regles;
+  regles.nonNul = true;
+  const lecteurNombre::MontantSaisi lu = lecteurNombre::montant(montantTexte, QStringLiteral("Montant"), regles);
+  if (!lu) {
+    avis(lu.refus, Genre::Erreur);
     co_return false;
   }
   _enregistrementEnCours = true;

@@ -33,11 +33,14 @@ QString tablePC(const DescripteurProduits& d) { return QString::fromLatin1(d.tab
 
 QString sysPC() { return horloge::maintenant().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")); }
 
-// A field that holds text but no number: the refusal says so, rather than "fill in every field".
-QString nonLuPC(const Row& saisie, const QString& cle, const char* libelle) {
+// A field that holds text but no amount or rate (letters, a negative, too many decimals): the refusal
+// says so, rather than "fill in every field". Empty is left to the caller.
+QString nonLuPC(const Row& saisie, const QString& cle, const char* libelle, int decimales = 4) {
   const QString t = saisie.value(cle).toString().trimmed();
-  if (t.isEmpty() || lecteurNombre::lire(t)) return {};
-  return QStringLiteral("%1 : « %2 » n'est pas un nombre.").arg(QString::fromUtf8(libelle), t);
+  if (t.isEmpty()) return {};
+  lecteurNombre::ReglesMontant regles;
+  regles.decimales = decimales;
+  return lecteurNombre::montant(t, QString::fromUtf8(libelle), regles).refus;
 }
 
 QVariant recuPC(const QJsonObject& o, const QString& cle) {
@@ -203,7 +206,7 @@ std::variant<Row, QString> valider(const DescripteurProduits& d, const Row& s) {
         {kFrequencePC, QString("")}};
   if (categorie == kFermee) {
     const auto m = lecteurNombre::valeur(s.value(kCotisationPC));
-    if (QString refus = nonLuPC(s, kCotisationPC, "Montant de cotisation"); !refus.isEmpty()) return refus;
+    if (QString refus = nonLuPC(s, kCotisationPC, "Montant de cotisation", 2); !refus.isEmpty()) return refus;
     if (!m) return QStringLiteral("Veuillez saisir le montant de cotisation !");
     v.insert(kCotisationPC, *m);
     v.insert(kDevisePC, enTexte::champ(s, kDevisePC));

@@ -574,11 +574,11 @@ QDialog* HistoriqueConsulationsScreen::showEditConsultationDialog(QWidget* ecran
                              enTexte::champ(ligne, "id_medecin"));
   QLineEdit* cout =
       dialogueHopital::champ(p, corps, QStringLiteral("Coût"), QStringLiteral("cout_consultation"),
-                             enTexte::champ(ligne, "cout_consultation"));
+                             montants::formatFr(lecteurNombre::champ(ligne, "cout_consultation")));
   cout->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
   QLineEdit* paye =
       dialogueHopital::champ(p, corps, QStringLiteral("Montant Payé"), QStringLiteral("montant_paye"),
-                             enTexte::champ(ligne, "montant_paye"));
+                             montants::formatFr(lecteurNombre::champ(ligne, "montant_paye")));
   paye->setEnabled(false);
   corps->addStretch(1);
   QPointer<QDialog> pd(d);

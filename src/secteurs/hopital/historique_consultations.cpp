@@ -50,11 +50,11 @@ bool supprimer(qint64 id, const QString& role) {
 }
 
 // The edit's amounts follow the consultation form's rule.
-double lireMontant(const QString& texte) { return soinsPatient::lireMontant(texte); }
+double lireMontant(const QString& texte, const QString& champ) { return soinsPatient::lireMontant(texte, champ); }
 
 int modifier(const QString& iu, const EditionConsultation& e) {
-  const double cout = lireMontant(e.cout);
-  const double paye = lireMontant(e.paye);
+  const double cout = lireMontant(e.cout, QStringLiteral("Coût"));
+  const double paye = lireMontant(e.paye, QStringLiteral("Montant Payé"));
   const Row valeurs{{QStringLiteral("motif_consultation"), e.motif},
                     {QStringLiteral("antecedents"), e.antecedents},
                     {QStringLiteral("symptomes"), e.symptomes},

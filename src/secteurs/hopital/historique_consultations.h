@@ -30,8 +30,8 @@ QList<int> filtrer(const QStringList& cles, const QString& texte);
 // RefusHopital when no live consultation has that id.
 bool supprimer(qint64 id, const QString& role);
 
-// An amount field of the edit: empty is 0, text that is no number throws RefusHopital.
-double lireMontant(const QString& texte);
+// An amount field of the edit named `champ`: empty is 0, any refusal throws RefusHopital.
+double lireMontant(const QString& texte, const QString& champ);
 // Writes the edit to every row with that iu; the count of rows changed.
 int modifier(const QString& iu, const EditionConsultation& e);
 }  // namespace historiqueConsultations

@@ -293,7 +293,7 @@ QDialog* LitigeHopitalScreen::_openPayer(const Row& litige) {
   corps->addWidget(nom);
   corps->addSpacing(15);
   corps->addWidget(libelle::enveloppe(QStringLiteral("Montant"), p));
-  auto* montant = new QLineEdit(montants::formatFixe(sortieHopital::solde(litige), 2), p);
+  auto* montant = new QLineEdit(montants::formatFr(sortieHopital::solde(litige)), p);
   montant->setObjectName(QStringLiteral("montant"));
   montant->setAccessibleName(QStringLiteral("Montant"));
   montant->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
@@ -306,7 +306,7 @@ QDialog* LitigeHopitalScreen::_openPayer(const Row& litige) {
     try {
       r = sortieHopital::payer(litige, montant->text());
     } catch (const RefusHopital& e) {
-      if (e.message() == lecteurNombre::messageInvalide()) erreurChamp::montrer(montant, e.message());
+      if (e.message().startsWith(QStringLiteral("Montant : "))) erreurChamp::montrer(montant, e.message());
       Avis::attention(e.message(), kDureeLH, window());
       return;
     } catch (const std::exception& e) {

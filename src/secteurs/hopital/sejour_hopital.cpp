@@ -220,11 +220,11 @@ const QStringList& formesPharmaceutiques() {
 }
 
 double lirePrix(const QString& texte) {
-  if (texte.trimmed().isEmpty()) return 0;
-  const std::optional<double> v = lecteurNombre::lire(texte);
-  if (!v) throw RefusHopital(lecteurNombre::messageInvalide());
-  if (const QString refus = lecteurNombre::refusMontant(*v); !refus.isEmpty()) throw RefusHopital(refus);
-  return *v;
+  lecteurNombre::ReglesMontant regles;
+  regles.videVautZero = true;
+  const lecteurNombre::MontantSaisi m = lecteurNombre::montant(texte, kChampPrix, regles);
+  if (!m) throw RefusHopital(m.refus);
+  return *m;
 }
 
 int lireEntier(const QString& texte) {
@@ -304,9 +304,8 @@ int recalculerTotaux(Executor& t, const QString& idPatient, const QString& iuHos
 void administrer(const SoinAdministre& soin, const QString& iuHospital, const QString& paiement,
                  const QString& montant) {
   if (paiement.isEmpty() || montant.isEmpty()) throw RefusHopital(requisSH());
-  const std::optional<double> paye = lecteurNombre::lire(montant);
-  if (!paye) throw RefusHopital(lecteurNombre::messageInvalide());
-  if (const QString refus = lecteurNombre::refusMontant(*paye); !refus.isEmpty()) throw RefusHopital(refus);
+  const lecteurNombre::MontantSaisi paye = lecteurNombre::montant(montant, kChampMontantSoin);
+  if (!paye) throw RefusHopital(paye.refus);
   const bool facture = paiement == kAjouterFacture;
   const QDateTime moment = horloge::maintenant();
   const QString jour = jourSH(moment.date());

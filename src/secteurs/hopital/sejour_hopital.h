@@ -77,7 +77,10 @@ void checkAndCreateProduitsTable();
 
 // ---- care lines ----
 const QStringList& formesPharmaceutiques();
-// Unit price: empty is 0, text that is no number is refused.
+// The amount fields' names, which start their refusals.
+inline const QString kChampPrix = QStringLiteral("Prix unitaire");
+inline const QString kChampMontantSoin = QStringLiteral("Montant à payer");
+// Unit price: empty is 0, any other refusal of the typed amount throws RefusHopital.
 double lirePrix(const QString& texte);
 // Quantity or days: 0 when empty or no whole number.
 int lireEntier(const QString& texte);
@@ -105,7 +108,7 @@ double fraisJournalier(double prixUnitaire, int quantite, int duree);
 // patient or the line is gone (nothing then stays written).
 void administrer(const SoinAdministre& soin, const QString& iuHospital, const QString& paiement,
                  const QString& montant);
-// The payment's amount: empty, 0 or below refused with "Veuillez remplir tous les champs.".
+// The payment's amount: empty, 0 or below refused with the reader's reason.
 double lireMontantPaiement(const QString& texte);
 // The paid sale row of money received against a stay; `iu` is the recording's stamp.
 Row ligneVenteHospitalisation(const QString& produit, const QString& iuHospital, double montant,

@@ -159,12 +159,13 @@ QString entreeHistorique(const QDate& jour, const SaisieConsultation& s, double 
          montants::formatPlain(cout);
 }
 
-double lireMontant(const QString& texte) {
-  if (texte.trimmed().isEmpty()) return 0;
-  const std::optional<double> v = lecteurNombre::lire(texte);
-  if (!v) throw RefusHopital(lecteurNombre::messageInvalide());
-  if (const QString refus = lecteurNombre::refusMontant(*v); !refus.isEmpty()) throw RefusHopital(refus);
-  return *v;
+double lireMontant(const QString& texte, const QString& champ, bool requis) {
+  lecteurNombre::ReglesMontant regles;
+  regles.videVautZero = !requis;
+  regles.nonNul = requis;
+  const lecteurNombre::MontantSaisi m = lecteurNombre::montant(texte, champ, regles);
+  if (!m) throw RefusHopital(m.refus);
+  return *m;
 }
 
 int lireJours(const QString& texte) {
@@ -208,8 +209,8 @@ ConsultationEnregistree enregistrerConsultation(const SaisieConsultation& s) {
   if (s.motif.isEmpty() || s.diagnostic.isEmpty() || s.traitement.isEmpty())
     throw RefusHopital(QStringLiteral("Veuillez remplir les champs obligatoires."));
   ConsultationEnregistree r;
-  r.cout = lireMontant(s.cout);
-  r.paye = lireMontant(s.paye);
+  r.cout = lireMontant(s.cout, QStringLiteral("Coût de la consultation"));
+  r.paye = lireMontant(s.paye, QStringLiteral("Montant payé"));
   r.statut = statutPaiement(r.cout, r.paye);
   const bool hospitalise = s.type == kHospitalise;
   const int jours = hospitalise ? lireJours(s.jours) : 0;
@@ -308,8 +309,7 @@ double dejaPaye(const QString& consultation) {
 
 PaiementEnregistre payer(const SaisiePaiement& s) {
   PaiementEnregistre r;
-  r.montant = lireMontant(s.montant);
-  if (montants::centimes(r.montant) <= 0) throw RefusHopital(QStringLiteral("Veuillez saisir le montant"));
+  r.montant = lireMontant(s.montant, QStringLiteral("Montant"), true);
   const QDateTime moment = horloge::maintenant();
   r.iu = identifiantHopital();
   r.facture = QStringLiteral("FS") + r.iu;

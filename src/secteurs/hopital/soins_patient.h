@@ -73,8 +73,9 @@ QCoro::Task<QStringList> chercherSuggestions(QString colonne, QString texte);
 // "Non Payé", "Payé" or "Incomplet", compared in cents.
 QString statutPaiement(double cout, double paye);
 QString entreeHistorique(const QDate& jour, const SaisieConsultation& s, double cout);
-// An amount field: empty is 0, text that is no number is refused.
-double lireMontant(const QString& texte);
+// An amount field named `champ`: empty is 0 unless `requis` (then it must be above 0); any other
+// refusal of the typed amount throws RefusHopital with its reason.
+double lireMontant(const QString& texte, const QString& champ, bool requis = false);
 // A number of days: 0 when empty or no whole number.
 int lireJours(const QString& texte);
 

@@ -32,10 +32,6 @@ double sommePayeeSO(Executor& t, const QString& iuHospital) {
   return r.isEmpty() ? 0 : r.first().value(QStringLiteral("count")).toDouble();
 }
 
-const QString& requisSO() {
-  static const QString m = QStringLiteral("Veuillez remplir tous les champs.");
-  return m;
-}
 }  // namespace
 
 namespace sortieHopital {
@@ -235,10 +231,10 @@ QList<std::pair<QString, QString>> detailLitige(qint64 id) {
 }
 
 PaiementLitige payer(const Row& litige, const QString& texte) {
-  if (texte.trimmed().isEmpty()) throw RefusHopital(requisSO());
-  const std::optional<double> v = lecteurNombre::lire(texte);
-  if (!v) throw RefusHopital(lecteurNombre::messageInvalide());
-  if (montants::centimes(*v) <= 0) throw RefusHopital(requisSO());
+  lecteurNombre::ReglesMontant regles;
+  regles.nonNul = true;
+  const lecteurNombre::MontantSaisi v = lecteurNombre::montant(texte, QStringLiteral("Montant"), regles);
+  if (!v) throw RefusHopital(v.refus);
   PaiementLitige r;
   r.montant = *v;
   const QString idPatient = enTexte::champ(litige, "idpatient"),

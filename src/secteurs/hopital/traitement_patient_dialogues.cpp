@@ -171,7 +171,7 @@ ChampsSoinTPD champsSoinTPD(QWidget* p, QVBoxLayout* corps, const SaisieSoin& s,
   c.description = dialogueHopital::champLibelleLong(p, corps, QStringLiteral("Méicament ou libellé"),
                                                     QStringLiteral("description"), s.description);
   if (suggestions) corps->addWidget(suggestions);
-  c.prix = dialogueHopital::champLibelleLong(p, corps, QStringLiteral("Prix unitaire"),
+  c.prix = dialogueHopital::champLibelleLong(p, corps, sejourHopital::kChampPrix,
                                              QStringLiteral("prix"), s.prix);
   c.quantite = dialogueHopital::champLibelleLong(p, corps, QStringLiteral("Quantité"),
                                                  QStringLiteral("quantite"), s.quantite);
@@ -219,7 +219,8 @@ bool ecrireSoinTPD(QWidget* fenetre, const std::function<void()>& ecrire, QLineE
     ecrire();
   } catch (const RefusHopital& e) {
     if (e.message() != QLatin1String("Tous les champs sont requis!")) relire();
-    if (e.message() == lecteurNombre::messageInvalide()) erreurChamp::montrer(prix, e.message());
+    if (e.message().startsWith(sejourHopital::kChampPrix + QStringLiteral(" : ")))
+      erreurChamp::montrer(prix, e.message());
     dialogueHopital::signalerEchec(fenetre, e);
     return false;
   } catch (const std::exception& e) {
@@ -266,7 +267,7 @@ void Traitementpatient::searchClients(const QString& texte) {
 void Traitementpatient::selectClient(const ProduitSoin& produit) {
   _choixSuggestion = true;
   _ajout.description = produit.produit;
-  _ajout.prix = montants::formatPlain(produit.pv);
+  _ajout.prix = montants::formatFr(produit.pv);
   if (_descriptionAjout) _descriptionAjout->setText(_ajout.description);
   if (_prixAjout) _prixAjout->setText(_ajout.prix);
   _choixSuggestion = false;
@@ -393,7 +394,7 @@ QDialog* Traitementpatient::_showupdateConfirmationDialog(const Row& soin) {
   const auto t = [&soin](const char* col) { return soin.value(QString::fromLatin1(col)).toString(); };
   const qint64 idSoin = soin.value(QStringLiteral("id")).toLongLong();
   SaisieSoin s{
-      t("description"), montants::formatPlain(soin.value(QStringLiteral("prix_unitaire")).toDouble()),
+      t("description"), montants::formatFr(lecteurNombre::champ(soin, "prix_unitaire")),
       t("quantite"),    t("duree"),
       t("dosage"),      t("frequence"),
       t("heures"),      t("forme_pharmac"),
@@ -488,7 +489,7 @@ QDialog* Traitementpatient::pointer(const Row& soin) {
   fraisL->setObjectName(QStringLiteral("frais"));
   corps->addWidget(fraisL);
   QLineEdit* montant = dialogueHopital::champLibelleLong(
-      p, corps, QStringLiteral("Montant à payer"), QStringLiteral("montant"), montants::formatPlain(frais));
+      p, corps, sejourHopital::kChampMontantSoin, QStringLiteral("montant"), montants::formatFr(frais));
   montant->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
   QPointer<QLineEdit> paiement = dialogueHopital::champLibelleLong(
       p, corps, QStringLiteral("Paiement"), QStringLiteral("paiement"), QString(), true);
@@ -521,7 +522,8 @@ QDialog* Traitementpatient::pointer(const Row& soin) {
     try {
       sejourHopital::administrer(s, sejour, choix, montant->text());
     } catch (const RefusHopital& e) {
-      if (e.message() == lecteurNombre::messageInvalide()) erreurChamp::montrer(montant, e.message());
+      if (e.message().startsWith(sejourHopital::kChampMontantSoin + QStringLiteral(" : ")))
+        erreurChamp::montrer(montant, e.message());
       dialogueHopital::signalerEchec(window(), e);
       return;
     } catch (const std::exception& e) {
@@ -553,7 +555,7 @@ QDialog* Traitementpatient::_openPayer() {
   QWidget* p = corps->parentWidget();
   chiffresTPD(p, corps, _lit.nomPatient, c, nullptr, false);
   QLineEdit* montant = dialogueHopital::champLibelleLong(
-      p, corps, QStringLiteral("Montant"), QStringLiteral("montant"), montants::formatPlain(c.solde));
+      p, corps, QStringLiteral("Montant"), QStringLiteral("montant"), montants::formatFr(c.solde));
   montant->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
   corps->addStretch(1);
   auto* valider = dialogueHopital::annulerEt(d, pied, QStringLiteral("Valider"), QStringLiteral("valider"));

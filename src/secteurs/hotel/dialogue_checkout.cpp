@@ -154,9 +154,13 @@ DialogueCheckout::DialogueCheckout(QWidget* ecran, Row sejour, Row info, QString
     l->addWidget(elementsHotel::avecLibelle(QStringLiteral("Remise accordée (") + _devise + QLatin1Char(')'),
                                             _champRemise, this));
     connect(_champRemise, &QLineEdit::textChanged, this, [this](const QString& t) {
-      // A text that is no number grants nothing; the field says so.
-      const auto v = lecteurNombre::lire(t);
-      _remise = v && *v > 0 ? *v : 0;
+      // A refused discount grants nothing and holds the buttons; the field says why.
+      lecteurNombre::ReglesMontant regles;
+      regles.videVautZero = true;
+      const lecteurNombre::MontantSaisi m =
+          lecteurNombre::montant(t, QStringLiteral("Remise accordée"), regles);
+      _remise = m ? *m : 0;
+      _refusRemise = m.refus;
       maj();
     });
   }
@@ -206,10 +210,8 @@ void DialogueCheckout::maj() {
   QWidget* parent = _variable->parentWidget();
   elementsHotel::vider(_variable);
   const auto montant = [](double v, const QString& d) { return recusHotel::fmt(v) + QLatin1Char(' ') + d; };
-  if (_champRemise && !_champRemise->text().trimmed().isEmpty() &&
-      !lecteurNombre::lire(_champRemise->text())) {
-    auto* e =
-        libelle::enveloppe(lecteurNombre::messageInvalide(), parent, nullptr, QStringLiteral("erreurRemise"));
+  if (!_refusRemise.isEmpty()) {
+    auto* e = libelle::enveloppe(_refusRemise, parent, nullptr, QStringLiteral("erreurRemise"));
     e->setProperty("role", "erreur");
     _variable->addWidget(e);
   }
@@ -259,7 +261,7 @@ void DialogueCheckout::maj() {
     connect(b, &QPushButton::clicked, this, [this, reponse] {
       if (reponse.isEmpty())
         reject();
-      else
+      else if (_refusRemise.isEmpty())
         _repondre(reponse);
     });
     _boutons->addWidget(b);

@@ -47,6 +47,8 @@ class DialogueCheckout : public QDialog {
   QString _devise;
   bool _admin;
   double _remise = 0;
+  // Why the typed discount is refused; empty when it is read.
+  QString _refusRemise;
   QString _reponse;
   QLineEdit* _champRemise = nullptr;
   QVBoxLayout* _variable;

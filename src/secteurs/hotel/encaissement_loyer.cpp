@@ -143,8 +143,10 @@ bool FeuilleEL::valider() {
   QString message;
   // A typo would book money on a month the unpaid-month rule never reads.
   if (!saisieLocataires::periodeValide(p)) message = QStringLiteral("Période invalide (AAAA-MM)");
-  for (QLineEdit* c : {du, versement, deduction})
-    if (message.isEmpty() && !saisieLocataires::montant(c->text(), &message)) break;
+  for (const auto& [c, nom] :
+       {std::pair{du, QStringLiteral("Montant dû")}, std::pair{versement, QStringLiteral("Ce versement")},
+        std::pair{deduction, QStringLiteral("Déduction")}})
+    if (message.isEmpty()) message = saisieLocataires::montant(c->text(), nom).refus;
   erreur->setText(message);
   erreur->setVisible(!message.isEmpty());
   return message.isEmpty();
@@ -168,7 +170,7 @@ std::shared_ptr<FeuilleEL> feuilleEL(HotelLocataireDetailScreen* ecran) {
   l->addWidget(aide);
   f->periode = champEL(horloge::maintenant().toString(QStringLiteral("yyyy-MM")), "champPeriode", d, false);
   l->addWidget(elementsHotel::avecLibelle(QStringLiteral("Période (AAAA-MM) *"), f->periode, d));
-  const QString du = montants::formatPlain(ecran->_loyerMensuel());
+  const QString du = montants::formatFr(ecran->_loyerMensuel());
   f->du = champEL(du, "champDu", d);
   f->versement = champEL(du, "champVersement", d);
   auto* rangee = new QHBoxLayout;
@@ -351,11 +353,10 @@ QCoro::Task<> encaisserEL(QPointer<HotelLocataireDetailScreen> ecran) {
   const std::shared_ptr<FeuilleEL> f = feuilleEL(ecran);
   QPointer<QDialog> d = f->d;
   if (!co_await elementsHotel::accepte(d, ecran.data())) co_return;
-  QString inutile;
   const QString periode = f->periode->text().trimmed();
-  const double du = saisieLocataires::montant(f->du->text(), &inutile).value_or(0);
-  const double versement = saisieLocataires::montant(f->versement->text(), &inutile).value_or(0);
-  const double deduit = saisieLocataires::montant(f->deduction->text(), &inutile).value_or(0);
+  const double du = saisieLocataires::montantAffiche(f->du->text());
+  const double versement = saisieLocataires::montantAffiche(f->versement->text());
+  const double deduit = saisieLocataires::montantAffiche(f->deduction->text());
   const QString mode = f->mode->currentText();
   const QString reference =
       Bordereau::pertinent(mode) ? Bordereau::propre(f->bordereau->champ()->text()) : QString();

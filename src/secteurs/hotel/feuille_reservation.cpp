@@ -110,12 +110,20 @@ std::pair<QDateTime, QDateTime> FeuilleReservation::periode() const {
   return {debut, hotelCalculs::finDepuisQuantite(debut, u, _quantite)};
 }
 
+namespace feuilleReservation {
+// No deposit is a booking all the same.
+lecteurNombre::MontantSaisi acompteSaisi(const QString& texte) {
+  lecteurNombre::ReglesMontant regles;
+  regles.videVautZero = true;
+  return lecteurNombre::montant(texte, QStringLiteral("Acompte"), regles);
+}
+}  // namespace feuilleReservation
+
 std::optional<double> FeuilleReservation::acompte() const {
-  const QString t = _acompte->text().trimmed();
-  if (t.isEmpty()) return 0.0;
-  const auto v = lecteurNombre::lire(t);
-  if (!v || montants::centimes(*v) < 0) return std::nullopt;
-  return *v;
+  return feuilleReservation::acompteSaisi(_acompte->text()).valeur;
+}
+QString FeuilleReservation::refusAcompte() const {
+  return feuilleReservation::acompteSaisi(_acompte->text()).refus;
 }
 
 QString FeuilleReservation::client() const { return _nom->texte().trimmed(); }
@@ -151,7 +159,7 @@ void FeuilleReservation::maj() {
 void FeuilleReservation::_confirmer() {
   if (collision()) return;
   if (!acompte()) {
-    _erreurAcompte->setText(QStringLiteral("Montant invalide"));
+    _erreurAcompte->setText(refusAcompte());
     _erreurAcompte->show();
     return;
   }

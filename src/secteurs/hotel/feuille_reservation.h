@@ -25,6 +25,8 @@ class FeuilleReservation : public FeuilleChambre {
   std::pair<QDateTime, QDateTime> periode() const override;
   // 0 for an empty field; nothing for a text that is no number or is below 0.
   std::optional<double> acompte() const;
+  // Why the typed deposit is refused, empty when it is read.
+  QString refusAcompte() const;
   QString client() const;
   QString telephone() const;
   QString devise() const;

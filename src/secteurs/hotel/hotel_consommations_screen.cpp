@@ -136,7 +136,13 @@ QString FeuilleConsommation::libelle() const {
   return _modeProduit ? enTexte::champ(_produit, "produit") : _libelle->text().trimmed();
 }
 double FeuilleConsommation::quantite() const { return lecteurNombre::lire(_quantite->text()).value_or(1); }
-double FeuilleConsommation::prixUnitaire() const { return lecteurNombre::lire(_prix->text()).value_or(0); }
+double FeuilleConsommation::prixUnitaire() const { return prixSaisi().valeur.value_or(0); }
+// Something consumed is charged: a price above 0.
+lecteurNombre::MontantSaisi FeuilleConsommation::prixSaisi() const {
+  lecteurNombre::ReglesMontant regles;
+  regles.nonNul = true;
+  return lecteurNombre::montant(_prix->text(), QStringLiteral("Prix unitaire"), regles);
+}
 QString FeuilleConsommation::devise() const {
   const QString d = enTexte::champ(_produit, "devise");
   return _modeProduit && !_produit.isEmpty() && !d.isEmpty() ? d : _deviseSejour;
@@ -159,7 +165,7 @@ void FeuilleConsommation::setResultats(const Rows& produits) {
 void FeuilleConsommation::choisir(int rang) {
   if (!_produit.isEmpty() || rang < 0 || rang >= _resultats.size()) return;
   _produit = _resultats.at(rang);
-  _prix->setText(enTexte::decimal(hotelCalculs::nombre(_produit.value(QStringLiteral("pv")))));
+  _prix->setText(montants::formatFr(hotelCalculs::nombre(_produit.value(QStringLiteral("pv")))));
   maj();
 }
 
@@ -183,15 +189,11 @@ void FeuilleConsommation::_confirmer() {
   if (!_modeProduit && _libelle->text().trimmed().isEmpty()) return;
   // A figure typed with a comma is read; text that is no number is said so, never taken as 0.
   const QString q = _quantite->text().trimmed();
-  const QString p = _prix->text().trimmed();
-  if ((!q.isEmpty() && !lecteurNombre::lire(q)) || (!p.isEmpty() && !lecteurNombre::lire(p))) {
-    _erreur->setText(lecteurNombre::messageInvalide());
-    _erreur->show();
-    return;
-  }
-  _erreur->hide();
-  if (!(montants::centimes(prixUnitaire()) > 0)) return;
-  accept();
+  QString refus = !q.isEmpty() && !lecteurNombre::lire(q) ? lecteurNombre::messageInvalide() : QString();
+  if (refus.isEmpty()) refus = prixSaisi().refus;
+  _erreur->setText(refus);
+  _erreur->setVisible(!refus.isEmpty());
+  if (refus.isEmpty()) accept();
 }
 
 // ---- screen --------------------------------------------------------------------------------------

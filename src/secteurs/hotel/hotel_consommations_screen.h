@@ -4,6 +4,7 @@
 #include <QDialog>
 #include <QWidget>
 
+#include "core/lecteur_nombre.h"
 #include "core/types.h"
 #include "secteurs/hotel/hotel_service.h"
 
@@ -44,6 +45,7 @@ class FeuilleConsommation : public QDialog {
   void recherche(const QString& texte);
 
  private:
+  lecteurNombre::MontantSaisi prixSaisi() const;
   void maj();
   void _confirmer();
 

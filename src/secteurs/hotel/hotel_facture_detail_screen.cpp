@@ -320,7 +320,7 @@ QCoro::Task<> HotelFactureDetailScreen::_encaisser() {
       if (dv == *devise) v = s;
     reste->setText(QStringLiteral("Solde restant (") + *devise + QStringLiteral(") : ") +
                    montantFD(v, *devise));
-    montant->setText(montants::formatPlain(v));
+    montant->setText(montants::formatFr(v));
     if (libelleMontant)
       libelleMontant->setText(QStringLiteral("Montant reçu (") + *devise + QStringLiteral(") *"));
   };
@@ -330,16 +330,14 @@ QCoro::Task<> HotelFactureDetailScreen::_encaisser() {
       *devise = devises->itemData(i).toString();
       preset();
     });
-  // Accepted only for a readable amount above 0; text that is no number is said so.
-  connect(bouton, &QPushButton::clicked, d, [d, montant, erreur] {
-    const std::optional<double> v = lecteurNombre::lire(montant->text().trimmed());
+  // A payment is above 0; any refusal is said with its reason.
+  lecteurNombre::ReglesMontant regles;
+  regles.nonNul = true;
+  connect(bouton, &QPushButton::clicked, d, [d, montant, erreur, regles] {
+    const lecteurNombre::MontantSaisi v =
+        lecteurNombre::montant(montant->text(), QStringLiteral("Montant reçu"), regles);
     if (!v) {
-      erreur->setText(lecteurNombre::messageInvalide());
-      erreur->show();
-      return;
-    }
-    if (montants::centimes(*v) <= 0) {
-      erreur->setText(QStringLiteral("Le montant doit être supérieur à 0."));
+      erreur->setText(v.refus);
       erreur->show();
       return;
     }
@@ -350,7 +348,8 @@ QCoro::Task<> HotelFactureDetailScreen::_encaisser() {
   elementsHotel::ouvrir(d, this);
   const bool oui = co_await dialogueDate::attendreOuvert(d) == QDialog::Accepted;
   if (!d) co_return;
-  const double x = lecteurNombre::lire(montant->text().trimmed()).value_or(0);
+  const double x =
+      lecteurNombre::montant(montant->text(), QStringLiteral("Montant reçu"), regles).valeur.value_or(0);
   const QString m = mode->currentText().isEmpty() ? QStringLiteral("Cash") : mode->currentText();
   const QString n = note->text().trimmed();
   const QString ref = bordereau->numero();

@@ -78,6 +78,15 @@ QPixmap iconeRecuHFS(const QColor& c) {
 QString avantTHFS(const QString& t) { return t.section(QLatin1Char('T'), 0, 0); }
 }  // namespace
 
+namespace hotelFactures {
+// An invoice's discount: none when left empty.
+lecteurNombre::MontantSaisi remiseSaisie(const QString& texte) {
+  lecteurNombre::ReglesMontant regles;
+  regles.videVautZero = true;
+  return lecteurNombre::montant(texte, QStringLiteral("Remise"), regles);
+}
+}  // namespace hotelFactures
+
 HotelFacturesScreen::HotelFacturesScreen(Row sejour, QWidget* parent)
     : QWidget(parent), _sejour(std::move(sejour)) {
   setObjectName(QStringLiteral("HotelFacturesScreen"));
@@ -291,7 +300,7 @@ QCoro::Task<std::optional<double>> HotelFacturesScreen::_demanderRemise() {
   champ->setObjectName(QStringLiteral("champRemise"));
   champ->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
   l->addWidget(elementsHotel::avecLibelle(QStringLiteral("Montant de la remise (0 si aucune)"), champ, d));
-  auto* erreur = elementsHotel::texte(lecteurNombre::messageInvalide(), "erreurSaisie", d, "erreur-champ");
+  auto* erreur = elementsHotel::texte(QString(), "erreurSaisie", d, "erreur-champ");
   erreur->hide();
   l->addWidget(erreur);
   auto* boutons = new QHBoxLayout;
@@ -302,14 +311,12 @@ QCoro::Task<std::optional<double>> HotelFacturesScreen::_demanderRemise() {
   boutons->addWidget(generer);
   l->addLayout(boutons);
   connect(annuler, &QPushButton::clicked, d, &QDialog::reject);
-  // Text that is no number is said so rather than read as no discount.
+  // A refused discount is said so rather than read as no discount.
   connect(generer, &QPushButton::clicked, d, [d, champ, erreur] {
-    const QString t = champ->text().trimmed();
-    if (!t.isEmpty() && !lecteurNombre::lire(t)) {
-      erreur->show();
-      return;
-    }
-    d->accept();
+    const lecteurNombre::MontantSaisi m = hotelFactures::remiseSaisie(champ->text());
+    erreur->setText(m.refus);
+    erreur->setVisible(!m);
+    if (m) d->accept();
   });
   clavier::retour(d);
   clavier::actionPrincipale(d, generer);
@@ -319,7 +326,7 @@ QCoro::Task<std::optional<double>> HotelFacturesScreen::_demanderRemise() {
   d->open();
   const bool oui = co_await dialogueDate::attendreOuvert(d) == QDialog::Accepted;
   std::optional<double> r;
-  if (oui && d) r = std::max(0.0, lecteurNombre::lire(champ->text().trimmed()).value_or(0));
+  if (oui && d) r = hotelFactures::remiseSaisie(champ->text()).valeur;
   if (d) d->deleteLater();
   co_return r;
 }
@@ -398,18 +405,16 @@ QCoro::Task<> HotelFacturesScreen::_factureSociete() {
   remiseChamp->setObjectName(QStringLiteral("champRemise"));
   remiseChamp->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
   col->addWidget(elementsHotel::avecLibelle(QStringLiteral("Remise"), remiseChamp, d));
-  auto* erreur = elementsHotel::texte(lecteurNombre::messageInvalide(), "erreurSaisie", d, "erreur-champ");
+  auto* erreur = elementsHotel::texte(QString(), "erreurSaisie", d, "erreur-champ");
   erreur->hide();
   col->addWidget(erreur);
   auto* generer = bouton::simple(QStringLiteral("🧾  Générer la facture consolidée"), d, "primaire",
                                  QStringLiteral("boutonGenererSociete"), 44);
   connect(generer, &QPushButton::clicked, d, [d, remiseChamp, erreur] {
-    const QString t = remiseChamp->text().trimmed();
-    if (!t.isEmpty() && !lecteurNombre::lire(t)) {
-      erreur->show();
-      return;
-    }
-    d->accept();
+    const lecteurNombre::MontantSaisi m = hotelFactures::remiseSaisie(remiseChamp->text());
+    erreur->setText(m.refus);
+    erreur->setVisible(!m);
+    if (m) d->accept();
   });
   col->addWidget(generer);
   clavier::actionPrincipale(d, generer);
@@ -417,7 +422,7 @@ QCoro::Task<> HotelFacturesScreen::_factureSociete() {
   elementsHotel::ouvrir(d, this);
   const bool oui = co_await dialogueDate::attendreOuvert(d) == QDialog::Accepted;
   const QString societe = d ? choix->currentText() : QString();
-  const double remise = d ? std::max(0.0, lecteurNombre::lire(remiseChamp->text().trimmed()).value_or(0)) : 0;
+  const double remise = d ? hotelFactures::remiseSaisie(remiseChamp->text()).valeur.value_or(0) : 0;
   if (d) d->deleteLater();
   if (!oui || !self) co_return;
   std::optional<QString> iu;

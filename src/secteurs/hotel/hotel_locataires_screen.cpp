@@ -59,17 +59,21 @@ QString montantLS(double m, const Row& l) { return montants::formatFr(m) + QLati
 
 QCoro::Task<> sansResultatLS(QCoro::Task<QString> t) { co_await std::move(t); }
 
-// A typed amount as the editor checked it; an empty field is 0.
-double lireMontantLS(const QString& t) { return lecteurNombre::lire(t).value_or(0); }
+// The rent is required; the deposit already paid may be none.
+lecteurNombre::ReglesMontant reglesLS(bool requis) {
+  lecteurNombre::ReglesMontant r;
+  r.videVautZero = !requis;
+  return r;
+}
 
-// An amount field that is filled but unreadable, or negative: marked, with the field named.
-bool montantRefuseLS(QLineEdit* champ, const QString& nom) {
-  if (!champ || champ->text().trimmed().isEmpty()) return false;
-  const auto v = lecteurNombre::lire(champ->text());
-  if (v && *v >= 0) return false;
-  erreurChamp::montrer(champ, !v ? nom + QStringLiteral(" : ") + lecteurNombre::messageInvalide()
-                                 : nom + QStringLiteral(" : le montant ne peut pas être négatif."));
-  return true;
+// A typed amount as the editor checked it; 0 for a field it refused.
+double lireMontantLS(const QString& t, bool requis) {
+  return lecteurNombre::montant(t, QString(), reglesLS(requis)).valeur.value_or(0);
+}
+
+// An amount field the reader refuses: marked, with the field named.
+bool montantRefuseLS(QLineEdit* champ, const QString& nom, bool requis) {
+  return champ && !erreurChamp::lireMontant(champ, nom, reglesLS(requis));
 }
 
 // Scrolls its content, and asks for the content's whole height so the sheet grows with it.
@@ -398,8 +402,10 @@ QDialog* HotelLocatairesScreen::_feuilleEditeur(const Row& loc, const Rows& cham
 
   auto* rangee = new QHBoxLayout;
   const QVariant loyerStocke = loc.value(QStringLiteral("loyer_mensuel"));
-  auto* loyer = new QLineEdit(
-      loyerStocke.isNull() || !loyerStocke.isValid() ? QString() : enTexte::valeur(loyerStocke), d);
+  auto* loyer = new QLineEdit(loyerStocke.isNull() || !loyerStocke.isValid()
+                                  ? QString()
+                                  : montants::formatFr(hotelCalculs::nombre(loyerStocke)),
+                              d);
   loyer->setObjectName(QStringLiteral("champLoyer"));
   loyer->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
   auto* devise = new QComboBox(d);
@@ -490,9 +496,9 @@ QDialog* HotelLocatairesScreen::_feuilleEditeur(const Row& loc, const Rows& cham
   const auto majEquivalence = [etat, garantie, equivalence, loyer] {
     if (!garantie || !equivalence) return;
     const bool tarif = montants::centimes(etat->prixTarif) > 0;
-    const double reference = tarif ? etat->prixTarif : lireMontantLS(loyer->text());
+    const double reference = tarif ? etat->prixTarif : lireMontantLS(loyer->text(), true);
     const QString mode = tarif ? etat->modeTarif : QStringLiteral("mois");
-    const double depot = lireMontantLS(garantie->text());
+    const double depot = lireMontantLS(garantie->text(), false);
     if (montants::centimes(depot) <= 0 || montants::centimes(reference) <= 0) {
       equivalence->hide();
       equivalence->clear();
@@ -537,7 +543,7 @@ QDialog* HotelLocatairesScreen::_feuilleEditeur(const Row& loc, const Rows& cham
                 const QString mode = enTexte::champ(tarif, "mode");
                 etat->modeTarif = mode.isEmpty() ? QStringLiteral("mois") : mode;
                 if (montants::centimes(etat->prixTarif) > 0)
-                  loyer->setText(enTexte::decimal(etat->prixTarif));
+                  loyer->setText(montants::formatFr(etat->prixTarif));
                 const QString dev = enTexte::champ(tarif, "devise");
                 if (!dev.isEmpty()) poserDevise(dev);
               }
@@ -551,8 +557,8 @@ QDialog* HotelLocatairesScreen::_feuilleEditeur(const Row& loc, const Rows& cham
   bas->addWidget(enregistrer);
   // An empty name or an unreadable amount keeps the sheet open: no rent is ever stored as 0 by mistake.
   connect(enregistrer, &QPushButton::clicked, d, [d, nom, loyer, garantie] {
-    bool refuse = montantRefuseLS(loyer, QStringLiteral("Loyer mensuel"));
-    refuse = montantRefuseLS(garantie, QStringLiteral("Garantie")) || refuse;
+    bool refuse = montantRefuseLS(loyer, QStringLiteral("Loyer mensuel"), true);
+    refuse = montantRefuseLS(garantie, QStringLiteral("Garantie"), false) || refuse;
     if (!refuse && !nom->text().trimmed().isEmpty()) d->accept();
   });
   clavier::actionPrincipale(d, enregistrer);
@@ -582,12 +588,12 @@ QDialog* HotelLocatairesScreen::_feuilleEditeur(const Row& loc, const Rows& cham
             {QStringLiteral("tel"), tel->text().trimmed()},
             {QStringLiteral("bien"), bien->text().trimmed()},
             {QStringLiteral("id_chambre"), idChambre},
-            {QStringLiteral("loyer_mensuel"), lireMontantLS(loyer->text())},
+            {QStringLiteral("loyer_mensuel"), lireMontantLS(loyer->text(), true)},
             {QStringLiteral("devise"), etat->devise},
             {QStringLiteral("date_debut_bail"), debut},
             {QStringLiteral("jour_echeance"), jourEcheance},
             {QStringLiteral("statut"), nouveau || statut.isEmpty() ? QStringLiteral("actif") : statut}};
-    s.garantieInitiale = garantie ? lireMontantLS(garantie->text()) : 0.0;
+    s.garantieInitiale = garantie ? lireMontantLS(garantie->text(), false) : 0.0;
     s.iuChambre = enTexte::champ(etat->chambre, "iu");
     return s;
   };

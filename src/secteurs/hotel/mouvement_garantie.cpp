@@ -10,7 +10,6 @@
 
 #include "core/bordereau.h"
 #include "core/erreur.h"
-#include "core/montants.h"
 #include "core/taches.h"
 #include "secteurs/hotel/elements_hotel.h"
 #include "secteurs/hotel/hotel_locataire_detail_screen.h"
@@ -48,13 +47,13 @@ struct FeuilleMG {
                              : QStringLiteral("Mode de paiement (entrée caisse)"));
     saisieLocataires::ajuster(d);
   }
-  // Only an amount above 0 goes on; text that is no number says so.
+  // Only an amount above 0 goes on; any refusal says why.
   bool valider() {
-    QString message;
-    const std::optional<double> v = saisieLocataires::montant(montant->text(), &message);
-    erreur->setText(message);
-    erreur->setVisible(!message.isEmpty());
-    return v && montants::centimes(*v) > 0;
+    const lecteurNombre::MontantSaisi v =
+        saisieLocataires::montant(montant->text(), QStringLiteral("Montant"), true);
+    erreur->setText(v.refus);
+    erreur->setVisible(!v);
+    return bool(v);
   }
 };
 
@@ -131,9 +130,8 @@ QCoro::Task<> mouvementMG(QPointer<HotelLocataireDetailScreen> ecran) {
   const std::shared_ptr<FeuilleMG> f = feuilleMG(ecran);
   QPointer<QDialog> d = f->d;
   if (!co_await elementsHotel::accepte(d, ecran.data())) co_return;
-  QString inutile;
   const QString type = f->typeChoisi();
-  const double montant = saisieLocataires::montant(f->montant->text(), &inutile).value_or(0);
+  const double montant = saisieLocataires::montant(f->montant->text(), QString(), true).valeur.value_or(0);
   const QString motif = f->motif->text().trimmed();
   const QString mode = f->mode->currentText();
   const bool deduction = type == QLatin1String("deduction");

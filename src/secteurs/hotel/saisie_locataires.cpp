@@ -54,22 +54,14 @@ void ajuster(QWidget* feuille) {
   });
 }
 
-double montantAffiche(const QString& texte) { return lecteurNombre::lire(texte.trimmed()).value_or(0); }
+double montantAffiche(const QString& texte) { return montant(texte, QString()).valeur.value_or(0); }
 
-std::optional<double> montant(const QString& texte, QString* erreur) {
-  const QString t = texte.trimmed();
-  if (t.isEmpty()) return 0.0;
-  const std::optional<double> v = lecteurNombre::lire(t);
-  if (!v) {
-    *erreur = lecteurNombre::messageInvalide();
-    return std::nullopt;
-  }
+lecteurNombre::MontantSaisi montant(const QString& texte, const QString& champ, bool requis) {
   // A negative amount would lower what was paid without any money moving.
-  if (*v < 0) {
-    *erreur = QStringLiteral("Montant invalide");
-    return std::nullopt;
-  }
-  return v;
+  lecteurNombre::ReglesMontant regles;
+  regles.videVautZero = !requis;
+  regles.nonNul = requis;
+  return lecteurNombre::montant(texte, champ, regles);
 }
 
 bool periodeValide(const QString& periode) {

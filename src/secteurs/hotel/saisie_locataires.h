@@ -5,6 +5,8 @@
 #include <QString>
 #include <optional>
 
+#include "core/lecteur_nombre.h"
+
 class HotelLocataireDetailScreen;
 class QDialog;
 class QVBoxLayout;
@@ -17,11 +19,11 @@ namespace saisieLocataires {
 QVBoxLayout* corps(QDialog* feuille, QVBoxLayout* colonne);
 // The sheet keeps to its content's height, from the bottom of the window, when a part shows or hides.
 void ajuster(QWidget* feuille);
-// An amount as the recaps read it while it is typed: comma or point, 0 when empty or unreadable.
+// An amount as the recaps read it while it is typed: 0 when empty or refused.
 double montantAffiche(const QString& texte);
-// An amount as a sheet takes it: empty is 0; text that is no number, or a number below 0, gives
-// nothing and the message to show.
-std::optional<double> montant(const QString& texte, QString* erreur);
+// An amount as a sheet takes it, or the refusal naming `champ`: empty is 0 unless `requis`, where
+// it must be above 0.
+lecteurNombre::MontantSaisi montant(const QString& texte, const QString& champ, bool requis = false);
 // "yyyy-MM" with a month from 01 to 12.
 bool periodeValide(const QString& periode);
 // After a sheet's write: the file reloads, a failure said first. True when the write went through and

@@ -63,6 +63,21 @@ TotauxRestaurant calculerTotaux(const Rows& lignes, const QString& bureau, doubl
   return t;
 }
 
+QString montantProduit(const Row& produit, double montant, const QString& bureau) {
+  QString devise = produit.value(QStringLiteral("devise")).toString();
+  if (devise.isEmpty()) devise = deviseBureau(bureau);
+  return montants::formatMontant(montant, devise, QStringLiteral(" "));
+}
+
+QStringList detailsProduit(const Row& produit, const StatsProduit& commande, const QString& bureau) {
+  QStringList d{QStringLiteral("Quantité : ") + montants::formatQuantiteFr(commande.totalCount),
+                QStringLiteral("Total: ") + montantProduit(produit, commande.totalMontant, bureau),
+                QStringLiteral("Prix: ") + montantProduit(produit, nombre(produit.value(QStringLiteral("pv"))), bureau)};
+  if (produit.value(QStringLiteral("nature")).toString() != QLatin1String("Service"))
+    d << QStringLiteral("En stock : ") + montants::formatQuantiteFr(nombre(produit.value(QStringLiteral("qte"))));
+  return d;
+}
+
 QString cleLigne(const Row& ligne) {
   const QString bc = ligne.value(QStringLiteral("barcode")).toString();
   return bc.isEmpty() ? QStringLiteral("id:") + ligne.value(QStringLiteral("id_produit")).toString() : bc;

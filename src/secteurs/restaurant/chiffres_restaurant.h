@@ -6,6 +6,7 @@
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <QStringList>
 
 #include "core/types.h"
 
@@ -57,6 +58,13 @@ QString deviseBureau(const QString& preference);
 // An amount of `devise` in the desk's currency; only USD and FC convert, and not at rate 0.
 double versDevisePrincipale(const QString& devise, double montant, const QString& bureau, double taux);
 TotauxRestaurant calculerTotaux(const Rows& lignes, const QString& bureau, double taux);
+
+// An amount of a product as its card shows it, in the product's currency (the desk's when it names
+// none): "2,50 USD".
+QString montantProduit(const Row& produit, double montant, const QString& bureau);
+// The lines under a product's name on the desk's list: what the order holds of it, its price and,
+// for goods, its stock.
+QStringList detailsProduit(const Row& produit, const StatsProduit& commande, const QString& bureau);
 
 // Product keys: the barcode, else "id:" and the product's id (a line's id_produit).
 QString cleLigne(const Row& ligne);

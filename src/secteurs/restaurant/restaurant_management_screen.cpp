@@ -1,6 +1,7 @@
 #include "secteurs/restaurant/restaurant_management_screen.h"
 
 #include <qcoro/qcorosignal.h>
+#include <algorithm>
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QCheckBox>
@@ -422,10 +423,10 @@ QWidget* RestaurantManagementScreen::_construireProduits() {
                     montants::formatFr(pv) + QLatin1Char(' ') +
                     chiffresRestaurant::deviseBureau(p.value(QStringLiteral("devise")).toString()) +
                     QStringLiteral("  •  Stock : ") +
-                    montants::formatQuantite(chiffresRestaurant::nombre(p.value(QStringLiteral("qte"))));
+                    montants::formatQuantiteFr(chiffresRestaurant::nombre(p.value(QStringLiteral("qte"))));
         const auto s = _statsPanier.constFind(chiffresRestaurant::cleProduit(p));
         if (s != _statsPanier.cend())
-          t += QStringLiteral("  •  × ") + montants::formatQuantite(s->totalCount);
+          t += QStringLiteral("  •  × ") + montants::formatQuantiteFr(s->totalCount);
         return t;
       },
       this);
@@ -509,11 +510,14 @@ QWidget* RestaurantManagementScreen::_construireCommande() {
   _tableLignes->viewport()->installEventFilter(this);
   lc->addWidget(_tableLignes);
 
-  lc->addWidget(ligneMontant(QStringLiteral("Total HT"), "totalHT", _valeurHT, contenu, nullptr, false, 15));
-  lc->addWidget(
-      ligneMontant(QStringLiteral("Total TVA"), "totalTVA", _valeurTVA, contenu, nullptr, false, 15));
-  lc->addWidget(ligneMontant(QStringLiteral("Total Remise"), "totalRemise", _valeurRemise, contenu, nullptr,
-                             false, 15));
+  const auto total = [&](const QString& libelle, const char* nom, QLabel*& valeur, bool gras) {
+    QWidget* rangee = ligneMontant(libelle, nom, valeur, contenu, nullptr, gras, 15);
+    _libellesTotaux.append({rangee->findChild<QLabel*>(), libelle});
+    return rangee;
+  };
+  lc->addWidget(total(QStringLiteral("Total HT"), "totalHT", _valeurHT, false));
+  lc->addWidget(total(QStringLiteral("Total TVA"), "totalTVA", _valeurTVA, false));
+  lc->addWidget(total(QStringLiteral("Total Remise"), "totalRemise", _valeurRemise, false));
   // One line per currency in two labels: the rows come and go without widgets being made.
   _blocDevises = new QWidget(contenu);
   _blocDevises->setObjectName(QStringLiteral("totauxDevises"));
@@ -526,8 +530,7 @@ QWidget* RestaurantManagementScreen::_construireCommande() {
   ld->addStretch();
   ld->addWidget(_valeursDevises);
   lc->addWidget(_blocDevises);
-  auto* bandeTTC =
-      ligneMontant(QStringLiteral("Total TTC"), "totalTTC", _valeurTTC, contenu, nullptr, true, 15);
+  auto* bandeTTC = total(QStringLiteral("Total TTC"), "totalTTC", _valeurTTC, true);
   bandeTTC->setProperty("role", "panneau");
   bandeTTC->setAttribute(Qt::WA_StyledBackground);
   bandeTTC->layout()->setContentsMargins(8, 6, 8, 6);
@@ -657,11 +660,12 @@ void RestaurantManagementScreen::_afficherPanier() {
   _tableLignes->setRowCount(int(_lignesTable.size()));
   for (int i = 0; i < _lignesTable.size(); ++i) {
     const Row& l = _lignesTable[i];
-    const QStringList cellules{
-        l.value(QStringLiteral("produit")).toString(),
-        QString::number(chiffresRestaurant::nombre(l.value(QStringLiteral("qte"))), 'f', 2),
-        montants::formatFr(chiffresRestaurant::nombre(l.value(QStringLiteral("pv")))) + QLatin1Char(' '),
-        montants::formatFr(chiffresRestaurant::nombre(l.value(QStringLiteral("tot_pv")))) + QLatin1Char(' ')};
+    const auto montant = [&](const char* cle) {
+      return chiffresRestaurant::montantProduit(l, chiffresRestaurant::nombre(l.value(QLatin1String(cle))), _devise);
+    };
+    const QStringList cellules{l.value(QStringLiteral("produit")).toString(),
+                               montants::formatQuantiteFr(chiffresRestaurant::nombre(l.value(QStringLiteral("qte")))),
+                               montant("pv"), montant("tot_pv")};
     for (int c = 0; c < 4; ++c) {
       auto* it = new QTableWidgetItem(cellules[c]);
       if (c > 0) it->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -671,10 +675,17 @@ void RestaurantManagementScreen::_afficherPanier() {
   const int w = _tableLignes->viewport()->width();
   for (int c = 0; c < 4; ++c) _tableLignes->setColumnWidth(c, c == 0 ? w * 2 / 5 : w / 5);
 
-  _valeurHT->setText(montants::formatFr(_totaux.ht));
-  _valeurTVA->setText(montants::formatFr(_totaux.tva));
-  _valeurRemise->setText(montants::formatFr(_totaux.remise));
-  _valeurTTC->setText(montants::formatFr(_totaux.ttc));
+  // Lines in another currency are counted at the rate: the totals are an equivalent, and say it.
+  const QString bureau = chiffresRestaurant::deviseBureau(_devise);
+  const bool equivalent = std::any_of(_totaux.parDevise.cbegin(), _totaux.parDevise.cend(),
+                                      [&](const auto& d) { return d.first != bureau; });
+  for (const auto& [libelle, texte] : _libellesTotaux)
+    libelle->setText(equivalent ? texte + QStringLiteral(" (Équivalent ") + bureau + QLatin1Char(')') : texte);
+  const auto montant = [&](double v) { return montants::formatMontant(v, bureau, QStringLiteral(" ")); };
+  _valeurHT->setText(montant(_totaux.ht));
+  _valeurTVA->setText(montant(_totaux.tva));
+  _valeurRemise->setText(montant(_totaux.remise));
+  _valeurTTC->setText(montant(_totaux.ttc));
   QStringList libelles;
   QStringList valeurs;
   for (const auto& [devise, m] : _totaux.parDevise) {

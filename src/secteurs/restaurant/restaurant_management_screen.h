@@ -256,6 +256,8 @@ class RestaurantManagementScreen : public QWidget {
   QLabel* _valeurTVA = nullptr;
   QLabel* _valeurRemise = nullptr;
   QLabel* _valeurTTC = nullptr;
+  // The four totals' labels, which say so when the order's other currencies are converted.
+  QList<QPair<QLabel*, QString>> _libellesTotaux;
   QLineEdit* _montantController = nullptr;
   QCheckBox* _usd = nullptr;
   QWidget* _blocFc = nullptr;

@@ -61,11 +61,13 @@ QRect boutonRC(const QRect& r) {
 class LigneProduitRC : public QStyledItemDelegate {
  public:
   LigneProduitRC(std::function<Row(const QModelIndex&)> produit,
-                 std::function<StatsProduit(const Row&)> stats, std::function<bool()> occupe, QObject* parent)
+                 std::function<StatsProduit(const Row&)> stats, std::function<bool()> occupe,
+                 std::function<QString()> bureau, QObject* parent)
       : QStyledItemDelegate(parent),
         _produit(std::move(produit)),
         _stats(std::move(stats)),
-        _occupe(std::move(occupe)) {}
+        _occupe(std::move(occupe)),
+        _bureau(std::move(bureau)) {}
 
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const override {
     return QSize(option.rect.width(), kHauteurProduitRC);
@@ -119,13 +121,7 @@ class LigneProduitRC : public QStyledItemDelegate {
     const int hNom = QFontMetrics(gras).height();
     QString nom = produit.value(QStringLiteral("produit")).toString();
     if (nom.isEmpty()) nom = QStringLiteral("Sans nom");
-    QStringList details{QStringLiteral("Quantité : ") + QString::number(s.totalCount, 'f', 2),
-                        QStringLiteral("Total: ") + QString::number(s.totalMontant, 'f', 2),
-                        QStringLiteral("Prix: ") + montants::formatFr(chiffresRestaurant::nombre(
-                                                       produit.value(QStringLiteral("pv"))))};
-    if (produit.value(QStringLiteral("nature")).toString() != QLatin1String("Service"))
-      details << QStringLiteral("En stock : ") + montants::formatQuantite(chiffresRestaurant::nombre(
-                                                     produit.value(QStringLiteral("qte"))));
+    const QStringList details = chiffresRestaurant::detailsProduit(produit, s, _bureau());
     int y = r.center().y() - (hNom + h * int(details.size())) / 2;
     p->setFont(gras);
     p->setPen(encre);
@@ -154,6 +150,7 @@ class LigneProduitRC : public QStyledItemDelegate {
   std::function<Row(const QModelIndex&)> _produit;
   std::function<StatsProduit(const Row&)> _stats;
   std::function<bool()> _occupe;
+  std::function<QString()> _bureau;
 };
 
 // The line editor's start: the order's figures, else the product's own discount.
@@ -243,7 +240,7 @@ void RestaurantManagementScreen::_brancherCommandes(QWidget* contenu, QLayout* s
   _listeProduits->setItemDelegate(new LigneProduitRC(
       [this](const QModelIndex& i) { return _produitA(i); },
       [this](const Row& p) { return _statsPanier.value(chiffresRestaurant::cleProduit(p)); },
-      [this] { return _enCours; }, _listeProduits));
+      [this] { return _enCours; }, [this] { return _devise; }, _listeProduits));
   _listeProduits->setSpacing(1);
   _listeProduits->viewport()->installEventFilter(this);
   _listeProduits->installEventFilter(this);

@@ -8,6 +8,8 @@
 
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
+#include "core/preference.h"
+#include "secteurs/restaurant/chiffres_restaurant.h"
 #include "secteurs/restaurant/commandes_restaurant.h"
 #include "ui/modele_lignes.h"
 #include "ui/theme.h"
@@ -18,7 +20,10 @@ constexpr int kGlissementTuileT = 40;
 }  // namespace
 
 TuileTerminal::TuileTerminal(Stats stats, std::function<int(int)> glissement, QObject* parent)
-    : QStyledItemDelegate(parent), _stats(std::move(stats)), _glissement(std::move(glissement)) {}
+    : QStyledItemDelegate(parent),
+      _stats(std::move(stats)),
+      _glissement(std::move(glissement)),
+      _bureau(preference::texte(QStringLiteral("devise"))) {}
 
 QRect TuileTerminal::bouton(const QRect& r) {
   return QRect(r.right() - kBoutonTuileT - 10, r.bottom() - 38, kBoutonTuileT, 30);
@@ -105,11 +110,11 @@ void TuileTerminal::paint(QPainter* p, const QStyleOptionViewItem& option, const
   } else {
     p->setPen(encre);
     p->drawText(QRect(gauche, y, largeur, hPetit), Qt::AlignLeft | Qt::AlignVCenter,
-                QStringLiteral("Quantité : ") + QString::number(s->totalCount, 'f', 2));
+                QStringLiteral("Quantité : ") + montants::formatQuantiteFr(s->totalCount));
     y += hPetit + 2;
     p->setPen(vert);
     p->drawText(QRect(gauche, y, largeur, hPetit), Qt::AlignLeft | Qt::AlignVCenter,
-                QStringLiteral("Total: ") + montants::formatFr(s->totalMontant));
+                QStringLiteral("Total: ") + chiffresRestaurant::montantProduit(produit, s->totalMontant, _bureau));
   }
 
   const QRect droite(r.right() - droiteLargeur - 10, r.top() + 8, droiteLargeur, r.height() - 16);
@@ -119,14 +124,14 @@ void TuileTerminal::paint(QPainter* p, const QStyleOptionViewItem& option, const
   p->setFont(prixF);
   p->setPen(encre);
   const int hPrix = QFontMetrics(prixF).height();
-  const QString prix = QStringLiteral("Prix: ") + montants::formatFr(lecteurNombre::champ(produit, "pv")) +
-                       produit.value(QStringLiteral("devise")).toString();
+  const QString prix =
+      QStringLiteral("Prix: ") + chiffresRestaurant::montantProduit(produit, lecteurNombre::champ(produit, "pv"), _bureau);
   p->drawText(QRect(droite.left(), droite.top(), droite.width(), hPrix), Qt::AlignRight | Qt::AlignVCenter,
               QFontMetrics(prixF).elidedText(prix, Qt::ElideLeft, droite.width()));
   p->setFont(petit);
   p->drawText(QRect(droite.left(), droite.top() + hPrix + 2, droite.width(), hPetit),
               Qt::AlignRight | Qt::AlignVCenter,
-              QStringLiteral("En stock : ") + montants::formatQuantite(lecteurNombre::champ(produit, "qte")));
+              QStringLiteral("En stock : ") + montants::formatQuantiteFr(lecteurNombre::champ(produit, "qte")));
   p->setPen(Qt::NoPen);
   p->setBrush(commande ? (sombre ? QColor(0x3D, 0x5A, 0xFE) : theme::kBleuMarque) : theme::kVertSucces);
   p->drawRoundedRect(QRectF(b), 6, 6);

@@ -31,6 +31,7 @@ class TuileTerminal : public QStyledItemDelegate {
  private:
   Stats _stats;
   std::function<int(int)> _glissement;
+  QString _bureau;  // the currency of a product that names none
 };
 
 // A press on a list's tile followed sideways: past 10 px the tile is drawn `decalage` pixels aside.
