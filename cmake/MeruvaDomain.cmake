@@ -86,8 +86,8 @@ endfunction()
 # another): linked statically, each program of 200 to 330 MB with the sanitizers held its own copy.
 # There, every domain and the stand-in server go whole into one shared library, meruva_domaines, which
 # comes first on each test program's link line, so that the static libraries after it add nothing
-# (their members are only pulled in for symbols still missing). The domains depend on one another in
-# cycles, which shared libraries per domain could not. The release and benchmark builds stay static.
+# (their members are only pulled in for symbols still missing). The release and benchmark builds stay
+# static.
 option(MERUVA_PARTAGEES "Test build: domains in one shared library" ${MERUVA_TESTS})
 function(meruva_partager)
   if(NOT MERUVA_PARTAGEES)
@@ -115,4 +115,68 @@ function(meruva_partager)
     get_target_property(libs ${p} LINK_LIBRARIES)
     set_target_properties(${p} PROPERTIES LINK_LIBRARIES "meruva_domaines;${libs}")
   endforeach()
+endfunction()
+
+# The layers' rule (cmake/RegleCouches.cmake) checks the sources against what this configuration
+# declared: each domain's folder and the domains it links, in the order they were added, and the
+# headers of Qt's widget modules as installed, which core never includes. Called once every domain
+# and the application are declared.
+function(meruva_regle_couches)
+  if(NOT MERUVA_TESTS)
+    return()
+  endif()
+  get_property(cibles GLOBAL PROPERTY MERUVA_DOMAINES)
+  list(APPEND cibles meruva_app)
+  set(noms "")
+  foreach(c IN LISTS cibles)
+    string(REGEX REPLACE "^meruva_" "" n ${c})
+    list(APPEND noms ${n})
+  endforeach()
+  set(texte "set(couches_domaines \"${noms}\")\n")
+  foreach(c IN LISTS cibles)
+    string(REGEX REPLACE "^meruva_" "" n ${c})
+    get_target_property(dossier ${c} SOURCE_DIR)
+    file(RELATIVE_PATH dossier ${PROJECT_SOURCE_DIR}/src ${dossier})
+    get_target_property(liens ${c} LINK_LIBRARIES)
+    set(usages "")
+    foreach(l IN LISTS liens)
+      if(l IN_LIST cibles)
+        string(REGEX REPLACE "^meruva_" "" u ${l})
+        list(APPEND usages ${u})
+      endif()
+    endforeach()
+    string(APPEND texte "set(couches_dossier_${n} \"${dossier}\")\nset(couches_usages_${n} \"${usages}\")\n")
+  endforeach()
+  set(domaines ${CMAKE_BINARY_DIR}/regle_couches/domaines.cmake)
+  file(CONFIGURE OUTPUT ${domaines} CONTENT "${texte}" @ONLY)
+
+  # Printing is built on the widgets too. A header that Qt GUI also ships (qaction.h) is a widget one
+  # only when named with its module.
+  set(qt ${QT6_INSTALL_PREFIX}/${QT6_INSTALL_HEADERS})
+  file(GLOB modules LIST_DIRECTORIES true RELATIVE ${qt} ${qt}/Qt*Widgets ${qt}/QtPrintSupport)
+  set(entetes "")
+  foreach(m IN LISTS modules)
+    file(GLOB e LIST_DIRECTORIES false RELATIVE ${qt}/${m} ${qt}/${m}/*)
+    list(APPEND entetes ${e})
+  endforeach()
+  foreach(m QtCore QtGui QtNetwork QtConcurrent)
+    file(GLOB e LIST_DIRECTORIES false RELATIVE ${qt}/${m} ${qt}/${m}/*)
+    if(e)
+      list(REMOVE_ITEM entetes ${e})
+    endif()
+  endforeach()
+  list(REMOVE_DUPLICATES entetes)
+  if(NOT entetes)
+    message(FATAL_ERROR "Aucun en-tête de widgets sous ${qt} : la règle des couches n'aurait rien à refuser")
+  endif()
+  set(widgets ${CMAKE_BINARY_DIR}/regle_couches/widgets.cmake)
+  file(CONFIGURE OUTPUT ${widgets}
+       CONTENT "set(couches_modules_widgets \"${modules}\")\nset(couches_entetes_widgets \"${entetes}\")\n" @ONLY)
+
+  add_test(NAME regle_couches
+           COMMAND ${CMAKE_COMMAND} -DRACINE=${PROJECT_SOURCE_DIR} -DDOMAINES=${domaines} -DWIDGETS=${widgets}
+                   -P ${PROJECT_SOURCE_DIR}/cmake/RegleCouches.cmake)
+  add_test(NAME regle_couches_essai
+           COMMAND ${CMAKE_COMMAND} -DDOSSIER=${CMAKE_BINARY_DIR}/regle_couches/essai -DWIDGETS=${widgets}
+                   -P ${PROJECT_SOURCE_DIR}/cmake/RegleCouchesEssai.cmake)
 endfunction()

@@ -1,5 +1,5 @@
 # The keys a paying screen leaves for the receipt it opens are written only by ReceiptHandover
-# (src/recus/receipt_handover.cpp), which writes all of them each time: a screen writing some of them
+# (src/core/receipt_handover.cpp), which writes all of them each time: a screen writing some of them
 # by hand leaves the others from an earlier sale (its phone, table or points) on the next receipt.
 #   cmake -DRACINE=<source folder> -P RegleRemiseRecu.cmake
 # Fails listing file:line of each write.
@@ -16,7 +16,7 @@ regle_fichiers("${rrr_src}" rrr_fichiers EXTENSIONS cpp h)
 set(rrr_fautes "")
 foreach(fichier IN LISTS rrr_fichiers)
   file(RELATIVE_PATH rel "${rrr_src}" "${fichier}")
-  if(rel STREQUAL "recus/receipt_handover.cpp")
+  if(rel STREQUAL "core/receipt_handover.cpp")
     continue()
   endif()
   file(STRINGS "${fichier}" touche REGEX "set(String|Valeur|Bool|Int|Double)" LIMIT_COUNT 1)
@@ -41,5 +41,5 @@ foreach(fichier IN LISTS rrr_fichiers)
 endforeach()
 
 list(LENGTH rrr_fichiers n)
-regle_verdict("${rrr_fautes}" "Clés de reçu écrites à la main" "Passer par ReceiptHandover (recus/receipt_handover.h)."
+regle_verdict("${rrr_fautes}" "Clés de reçu écrites à la main" "Passer par ReceiptHandover (core/receipt_handover.h)."
               "Clés de reçu écrites par ReceiptHandover seul" ${n})

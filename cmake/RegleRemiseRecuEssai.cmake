@@ -28,7 +28,7 @@ endfunction()
 function(essai_rrr_arbre_sain)
   file(REMOVE_RECURSE "${racine}")
   file(WRITE "${racine}/src/proforma/sain.cpp" "${essai_sain}")
-  file(WRITE "${racine}/src/recus/receipt_handover.cpp"
+  file(WRITE "${racine}/src/core/receipt_handover.cpp"
        "void ReceiptHandover::retenirTable() { prefs.setString(QStringLiteral(\"tab\"), t)\; }\n")
 endfunction()
 

@@ -8,8 +8,8 @@
 #include <QList>
 #include <QString>
 
+#include "core/receipt_handover.h"
 #include "recus/facture_context.h"
-#include "recus/receipt_handover.h"
 #include "recus/totaux_facture.h"
 
 // Open credit summed for one currency.

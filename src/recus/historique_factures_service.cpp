@@ -5,15 +5,15 @@
 #include <QJsonObject>
 #include <algorithm>
 
+#include "core/api_http.h"
+#include "core/avis_ecriture.h"
 #include "core/database_service.h"
 #include "core/erreur.h"
 #include "core/executor.h"
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
 #include "core/serveur_client.h"
-#include "recus/avis_ecriture.h"
 #include "recus/historique_ventes_service.h"
-#include "core/api_http.h"
 
 namespace {
 QString jourFactures(QDate d) { return d.toString(QStringLiteral("yyyy-MM-dd")); }
@@ -139,8 +139,8 @@ void redaterLocal(const QString& idm, const QString& facture, const QString& idS
       // the sale lines move all the same
     }
   });
-  avisEcriture::notifier(QStringLiteral("ventes"));
-  avisEcriture::notifier(QStringLiteral("journaliers"));
+  AvisEcriture::signaler(QStringLiteral("ventes"));
+  AvisEcriture::signaler(QStringLiteral("journaliers"));
 }
 
 QCoro::Task<> redaterEnLigne(QString idm, QString facture, QDate nouvelle) {

@@ -6,6 +6,8 @@
 #include <QJsonObject>
 
 #include "auth/permissions_utilisateur.h"
+#include "core/api_http.h"
+#include "core/avis_ecriture.h"
 #include "core/database_service.h"
 #include "core/erreur.h"
 #include "core/executor.h"
@@ -13,9 +15,7 @@
 #include "core/lecteur_nombre.h"
 #include "core/preference.h"
 #include "core/serveur_client.h"
-#include "recus/avis_ecriture.h"
 #include "stock/stock_service.h"
-#include "core/api_http.h"
 #include "sync/lot_json.h"
 
 namespace {
@@ -338,7 +338,7 @@ ResultatSuppression supprimerLocal(const QVariant& id, const QString& utilisateu
       ecrites << QStringLiteral("paiementloyer");
     return res;
   });
-  for (const QString& table : ecrites) avisEcriture::notifier(table);
+  for (const QString& table : ecrites) AvisEcriture::signaler(table);
   return resultat;
 }
 

@@ -1,4 +1,4 @@
-#include "recus/receipt_handover.h"
+#include "core/receipt_handover.h"
 
 #include <utility>
 #include <vector>
