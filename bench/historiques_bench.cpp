@@ -19,7 +19,6 @@
 #include "core/preferences_store.h"
 #include "mesure_bench.h"
 #include "outils_bench.h"
-#include "recus/avis_ecriture.h"
 #include "recus/historique_factures_service.h"
 #include "recus/historique_ventes_service.h"
 
@@ -140,7 +139,6 @@ int main(int argc, char** argv) {
     prefs.setString("idm", "M1");
     prefs.setString("idsuc", "S1");
   });
-  avisEcriture::setNotifieur([](const QString&) {});
 
   const QDate d(2026, 11, 1), f(2026, 11, 30);
   int lignes = 0, factures = 0;

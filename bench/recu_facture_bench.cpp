@@ -26,10 +26,10 @@
 
 #include "core/database_service.h"
 #include "core/preferences_store.h"
+#include "core/receipt_handover.h"
 #include "impression/polices_pdf.h"
 #include "impression/service_impression.h"
 #include "mesure_bench.h"
-#include "recus/receipt_handover.h"
 #include "recus/recu_a4.h"
 #include "recus/recu_thermique.h"
 

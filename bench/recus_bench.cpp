@@ -16,9 +16,9 @@
 #include "core/database_service.h"
 #include "core/migration_service.h"
 #include "core/preferences_store.h"
+#include "core/receipt_handover.h"
 #include "outils_bench.h"
 #include "recus/entrees_recu.h"
-#include "recus/receipt_handover.h"
 #include "recus/recu_a4.h"
 #include "recus/recu_thermique.h"
 

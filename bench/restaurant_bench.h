@@ -10,6 +10,9 @@
 #include <cstdio>
 #include <functional>
 #include <vector>
+#if defined(__unix__)
+#include <unistd.h>
+#endif
 
 #include "core/preferences_store.h"
 #include "mesure_bench.h"
@@ -36,7 +39,7 @@ inline void verifier(int& code, double valeur, double objectif, const char* quoi
 }
 
 // Offscreen, in a data folder of its own, with these preferences; `avantBase` runs once the log is
-// quiet, then the migrated base is filled by `remplir` and `mesure` is run.
+// quiet, then the migrated base is filled by `remplir`, settled on disk, and `mesure` is run.
 inline int lancer(int& argc, char** argv, const Preferences& preferences, void (*remplir)(const QString&),
                   std::function<QCoro::Task<>(int&)> mesure, const QString& nom,
                   const std::function<void()>& avantBase = {}) {
@@ -55,6 +58,11 @@ inline int lancer(int& argc, char** argv, const Preferences& preferences, void (
   const QString chemin = baseMigreeBench();
   const auto t0 = std::chrono::steady_clock::now();
   remplir(chemin);
+#if defined(__unix__)
+  // The fill writes without syncing: its hundreds of megabytes would otherwise reach the disk in the
+  // first checkpoint of the measure, one tap that then waits a second.
+  ::sync();
+#endif
   std::printf("Base remplie en %.1f s\n", msDepuisBench(t0) / 1000);
   return executerMesureBench(app, std::move(mesure), nom);
 }

@@ -31,6 +31,7 @@
 #include "ui/bouton.h"
 #include "ui/bouton_ajouter.h"
 #include "ui/dialogue_date.h"
+#include "ui/icone_calendrier.h"
 #include "ui/modele_lignes.h"
 #include "ui/navigateur.h"
 #include "ui/theme.h"
@@ -64,7 +65,9 @@ DepensesScreen::DepensesScreen(QWidget* parent) : QWidget(parent) {
   connect(_champRecherche, &QLineEdit::textChanged, this, &DepensesScreen::setRecherche);
   col->addWidget(_champRecherche);
 
-  _periode = new QPushButton(corps);
+  // The kit's drawn calendar, not an emoji: the emoji's font, looked for among the system's fonts on
+  // its first use in each font, held the screen's opening past its goal.
+  _periode = new QPushButton(iconeCalendrier::plage(), QString(), corps);
   _periode->setObjectName(QStringLiteral("periode"));
   _periode->setProperty("role", "secondaire");
   connect(_periode, &QPushButton::clicked, this,
@@ -295,7 +298,7 @@ void DepensesScreen::setRecherche(const QString& texte) {
 }
 
 void DepensesScreen::majPeriode() {
-  _periode->setText(QStringLiteral("📅  ") + _debut.toString(QStringLiteral("dd/MM/yyyy")) +
+  _periode->setText(_debut.toString(QStringLiteral("dd/MM/yyyy")) +
                     QStringLiteral(" - ") + _fin.toString(QStringLiteral("dd/MM/yyyy")) +
                     QStringLiteral("  ▾"));
   for (QPushButton* b : _puces) b->setChecked(b->objectName() == QStringLiteral("puce_") + _cleRapide);

@@ -33,7 +33,7 @@ DecoupePdf PilePdf::decouper(double largeur) const {
       y += tr.hauteur;
     }
   };
-  return {{t}, std::nullopt};
+  return {{t}, std::nullopt, {}};
 }
 
 DecoupePdf BoiteMontantPdf::decouper(double largeur) const {
@@ -66,7 +66,7 @@ DecoupePdf BoiteMontantPdf::decouper(double largeur) const {
     p.setPen(self.sDevise.couleur);
     p.drawText(QPointF(cx + lm + self.ecart, base), self.devise);
   };
-  return {{t}, std::nullopt};
+  return {{t}, std::nullopt, {}};
 }
 
 namespace blocsRecu {

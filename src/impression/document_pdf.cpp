@@ -8,6 +8,7 @@
 #include <QPdfWriter>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "core/erreur.h"
 #include "impression/polices_pdf.h"
@@ -22,7 +23,15 @@ constexpr double kHauteurPiedPdf = 16;
 struct PlacePdf {
   const TranchePdf* tranche;
   double y;
+  const DecoupePdf* bloc;
 };
+
+void finirPagePdf(QPainter& p, const DecoupePdf* bloc) {
+  if (!bloc || !bloc->finirPage) return;
+  p.save();
+  bloc->finirPage(p);
+  p.restore();
+}
 
 // Qt writes page sizes in whole points: lay out on the size it will really write.
 QSizeF tailleReellePdf(double largeur, double hauteur) {
@@ -101,11 +110,11 @@ QByteArray DocumentPdf::produire() {
         pages.emplace_back();
         y = haut;
         if (dejaPlacee && d.enteteRepete) {
-          pages.back().push_back({&*d.enteteRepete, y});
+          pages.back().push_back({&*d.enteteRepete, y, &d});
           y += d.enteteRepete->hauteur;
         }
       }
-      pages.back().push_back({&t, y});
+      pages.back().push_back({&t, y, &d});
       y += t.hauteur;
       dejaPlacee = true;
     }
@@ -136,11 +145,15 @@ QByteArray DocumentPdf::produire() {
       p.restore();
       ye += t.hauteur;
     }
+    finirPagePdf(p, &entete);
+    const DecoupePdf* bloc = nullptr;
     for (const auto& place : pages[size_t(n)]) {
+      if (place.bloc != bloc) finirPagePdf(p, std::exchange(bloc, place.bloc));
       p.save();
       place.tranche->dessiner(p, _format.margeGauche, place.y, largeurUtile);
       p.restore();
     }
+    finirPagePdf(p, bloc);
     if (_pagination) {
       p.save();
       p.setFont(polices_pdf::police(8));

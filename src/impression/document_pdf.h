@@ -29,6 +29,9 @@ struct DecoupePdf {
   std::vector<TranchePdf> tranches;
   // Drawn again at the top of every further page the block runs onto (a table header).
   std::optional<TranchePdf> enteteRepete;
+  // Called after the block's last slice on each page: what its slices share there (a table's rules)
+  // is drawn once rather than slice by slice.
+  std::function<void(QPainter&)> finirPage;
 };
 
 // A block of the flow. It measures itself at a width and cuts itself into slices.

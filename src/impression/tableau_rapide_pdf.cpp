@@ -39,6 +39,12 @@ struct GabaritTR {
   std::vector<double> hauteurs;
   // Cells too wide for their column, laid out on several lines; keyed by row and column.
   std::unordered_map<quint64, std::shared_ptr<QTextLayout>> enveloppes;
+  // With rules per page: the rows drawn on the current page, in order.
+  struct RangeeDessinee {
+    size_t k;
+    double x, y;
+  };
+  std::vector<RangeeDessinee> page;
 
   static quint64 cle(size_t k, size_t i) { return (quint64(k) << 16) | quint64(i); }
   AlignementPdf alignement(const LigneTableauRapidePdf& l, size_t i) const {
@@ -90,7 +96,10 @@ struct GabaritTR {
 // character): each text item costs the PDF a state change and a text object of its own.
 class PassageLigneTR {
  public:
-  PassageLigneTR(QPainter& p, const GabaritTR& g) : _p(p), _g(g) {}
+  PassageLigneTR(QPainter& p, const GabaritTR& g) : _p(p), _g(g) {
+    _glyphes.reserve(256);
+    _positions.reserve(256);
+  }
   ~PassageLigneTR() { vider(); }
   void ajouter(const TexteFaconneTR& t, QPointF origine) {
     for (quint32 k = t.premier; k < t.premier + t.passages; ++k) {
@@ -145,12 +154,88 @@ std::vector<double> largeursParContenu(double total, const std::vector<double>& 
   return w;
 }
 
-void dessinerLigneTR(QPainter& p, const GabaritTR& g, size_t k, double x, double y) {
+// The x of the rules inside row k, left to right.
+void reglesTR(const GabaritTR& g, size_t k, double x, QList<double>& xs) {
+  const LigneTableauRapidePdf& l = g.lignes[qsizetype(k)];
+  xs.clear();
+  double cx = x;
+  for (size_t i = 0; i < g.largeurs.size();) {
+    cx += g.largeurCellule(l, i);
+    i = g.premiereColonneApres(l, i);
+    if (i < g.largeurs.size()) xs.append(cx);
+  }
+}
+
+double largeurTR(const GabaritTR& g) {
+  double largeur = 0;
+  for (double w : g.largeurs) largeur += w;
+  return largeur;
+}
+
+// The page's rows as runs of touching rows: a frame per run, one line per inner row boundary and
+// per rule, a rule shared by neighbouring rows drawn once over them. Strokes cover what the frame
+// and rules drawn row by row covered.
+void dessinerReglesPageTR(QPainter& p, GabaritTR& g) {
+  if (g.page.empty()) return;
+  const double largeur = largeurTR(g);
+  p.setPen(QPen(g.style.bordure, g.style.epaisseurBordure));
+  p.setBrush(Qt::NoBrush);
+  QList<QRectF> cadres;
+  QList<QLineF> lignes;
+  QList<double> xs, ouvertes, debuts;
+  const auto fermer = [&](double bas) {
+    for (qsizetype j = 0; j < ouvertes.size(); ++j)
+      lignes.append(QLineF(ouvertes[j], debuts[j], ouvertes[j], bas));
+    ouvertes.clear();
+    debuts.clear();
+  };
+  double haut = 0, bas = 0, x = 0;
+  for (size_t r = 0; r < g.page.size(); ++r) {
+    const GabaritTR::RangeeDessinee& d = g.page[r];
+    const double h = g.hauteurs[d.k];
+    const bool suite = r > 0 && d.x == x && d.y == bas;
+    if (!suite) {
+      if (r > 0) {
+        fermer(bas);
+        cadres.append(QRectF(x, haut, largeur, bas - haut));
+      }
+      haut = d.y;
+      x = d.x;
+    } else {
+      lignes.append(QLineF(x, d.y, x + largeur, d.y));
+    }
+    reglesTR(g, d.k, d.x, xs);
+    // Rules this row does not continue end at its top; its new ones start there.
+    QList<double> restent, depuis;
+    for (qsizetype j = 0; j < ouvertes.size(); ++j) {
+      if (xs.contains(ouvertes[j])) {
+        restent.append(ouvertes[j]);
+        depuis.append(debuts[j]);
+      } else {
+        lignes.append(QLineF(ouvertes[j], debuts[j], ouvertes[j], d.y));
+      }
+    }
+    for (double c : xs)
+      if (!restent.contains(c)) {
+        restent.append(c);
+        depuis.append(d.y);
+      }
+    ouvertes = std::move(restent);
+    debuts = std::move(depuis);
+    bas = d.y + h;
+  }
+  fermer(bas);
+  cadres.append(QRectF(x, haut, largeur, bas - haut));
+  p.drawRects(cadres);
+  if (!lignes.isEmpty()) p.drawLines(lignes);
+  g.page.clear();
+}
+
+void dessinerLigneTR(QPainter& p, GabaritTR& g, size_t k, double x, double y) {
   const LigneTableauRapidePdf& l = g.lignes[qsizetype(k)];
   const int f = g.police(l);
   const double marge = g.style.marge;
-  double largeur = 0;
-  for (double w : g.largeurs) largeur += w;
+  const double largeur = largeurTR(g);
   const double h = g.hauteurs[k];
   if (l.fond.isValid()) p.fillRect(QRectF(x, y, largeur, h), l.fond);
   p.setFont(g.style.polices[size_t(f)]);
@@ -176,18 +261,19 @@ void dessinerLigneTR(QPainter& p, const GabaritTR& g, size_t k, double x, double
       cx += w;
     }
   }
+  if (g.style.reglesParPage) {
+    g.page.push_back({k, x, y});
+    return;
+  }
   p.setPen(QPen(g.style.bordure, g.style.epaisseurBordure));
   p.setBrush(Qt::NoBrush);
   p.drawRect(QRectF(x, y, largeur, h));
   // The column rules as one path: a stroke each would cost as much again.
+  QList<double> xs;
+  reglesTR(g, k, x, xs);
   QList<QLineF> filets;
-  filets.reserve(qsizetype(g.largeurs.size()));
-  double cx = x;
-  for (size_t i = 0; i < g.largeurs.size();) {
-    cx += g.largeurCellule(l, i);
-    i = g.premiereColonneApres(l, i);
-    if (i < g.largeurs.size()) filets.append(QLineF(cx, y, cx, y + h));
-  }
+  filets.reserve(xs.size());
+  for (double c : xs) filets.append(QLineF(c, y, c, y + h));
   if (!filets.isEmpty()) p.drawLines(filets);
 }
 
@@ -241,6 +327,7 @@ class TableauRapidePdf : public BlocPdf {
       d.tranches.push_back(std::move(t));
     }
     if (_style.repeterPremiereLigne && !d.tranches.empty()) d.enteteRepete = d.tranches.front();
+    if (_style.reglesParPage) d.finirPage = [g](QPainter& p) { dessinerReglesPageTR(p, *g); };
     return d;
   }
 

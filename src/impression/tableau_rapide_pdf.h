@@ -28,6 +28,10 @@ struct StyleTableauRapidePdf {
   double epaisseurBordure = 0.5;
   double marge = 4;                   // inside a cell, on every side
   bool repeterPremiereLigne = false;  // the first row (a header) again at the top of every page
+  // The rules of each page's rows drawn once, their runs joined, when the page is done: a long
+  // report then writes a few lines per page instead of a frame and a rule per cell. Only for a
+  // table placed directly in a DocumentPdf, which calls the page's end.
+  bool reglesParPage = false;
   // Column widths for the table's width; given the widest text of each column. Empty: by content.
   std::function<std::vector<double>(double largeur, const std::vector<double>& plusLarges)> largeurs;
 };

@@ -55,6 +55,7 @@ std::unique_ptr<BlocPdf> tableauRapportVentesPdf(const QStringList& colonnes,
   s.alignements = std::move(style.alignements);
   s.bordure = style.bordure;
   s.marge = kPaddingRV;
+  s.reglesParPage = true;  // every table of this report is a block of the document itself
   if (!style.poids.empty())
     s.largeurs = [poids = std::move(style.poids)](double total, const std::vector<double>& plusLarges) {
       std::vector<double> w = poids;

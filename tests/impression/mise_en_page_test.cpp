@@ -12,6 +12,8 @@
 #include "impression/codes_barres_pdf.h"
 #include "impression/largeur_ticket.h"
 #include "impression/service_impression.h"
+#include "impression/polices_pdf.h"
+#include "impression/tableau_rapide_pdf.h"
 #include "support/page_pdf.h"
 
 namespace {
@@ -173,6 +175,72 @@ TEST(MiseEnPagePdf, TableauSurPlusieursPagesAvecEnteteEtPied) {
   ASSERT_EQ(rangs.size(), n);
   for (int i = 0; i < n; ++i) EXPECT_EQ(rangs[i].toInt(), i + 1);
   EXPECT_TRUE(textes.last().contains(QStringLiteral("150 037,50")));
+}
+
+namespace {
+// A long report table: a header repeated on every page, per-currency sub-headings spanning two
+// columns, grey totals, a cell that wraps; then a second table straight after it and a closing line.
+QByteArray rapportEnTableaux(bool reglesParPage) {
+  DocumentPdf doc(FormatPdf::a5().avecMarge(20));
+  const auto tableau = [reglesParPage](int lignes, int decalage) {
+    QList<LigneTableauRapidePdf> l;
+    LigneTableauRapidePdf entete;
+    entete.cellules = {QStringLiteral("#"), QStringLiteral("Produit"), QStringLiteral("Montant")};
+    entete.police = 1;
+    entete.fond = QColor(0x19, 0x76, 0xD2);
+    entete.texte = Qt::white;
+    entete.lieeALaSuivante = true;
+    l << entete;
+    for (int i = 1; i <= lignes; ++i) {
+      LigneTableauRapidePdf r;
+      r.cellules = {QString::number(i), QStringLiteral("Produit %1").arg(i + decalage),
+                    montants::formatFr(i * 12.5)};
+      if (i % 17 == 0) {
+        r.cellules = {QStringLiteral("USD — sous-total"), QString(), montants::formatFr(i * 100.0)};
+        r.etendue = 2;
+        r.fond = QColor(0xE0, 0xE0, 0xE0);
+      } else if (i % 23 == 0) {
+        r.cellules[1] = QStringLiteral("Un libellé de produit assez long pour passer sur deux lignes");
+        r.police = 1;
+        r.fond = QColor(0xEE, 0xEE, 0xEE);
+      }
+      l << r;
+    }
+    StyleTableauRapidePdf s;
+    s.polices = {polices_pdf::police(9), polices_pdf::police(9, true)};
+    s.alignements = {AlignementPdf::gauche, AlignementPdf::gauche, AlignementPdf::droite};
+    s.bordure = QColor(0x9E, 0x9E, 0x9E);
+    s.repeterPremiereLigne = true;
+    s.reglesParPage = reglesParPage;
+    s.largeurs = [](double total, const std::vector<double>&) {
+      return std::vector<double>{total * 0.15, total * 0.55, total * 0.30};
+    };
+    return tableauRapidePdf(l, s);
+  };
+  doc.ajouterBloc(tableau(70, 0));
+  doc.ajouterBloc(tableau(12, 500));
+  doc.ajouter<TextePdf>(QStringLiteral("Fin du rapport"));
+  return doc.produire();
+}
+}  // namespace
+
+// Rules drawn once per page, their runs joined, show the very same pages as a frame and rules per
+// row: on every page, across a spanning sub-heading, a wrapped cell and from one table to the next.
+TEST(MiseEnPagePdf, ReglesParPageMemesPagesQueParLigne) {
+  const auto attendues = rendrePagesPdf(rapportEnTableaux(false), 144);
+  const auto pages = rendrePagesPdf(rapportEnTableaux(true), 144);
+  ASSERT_GE(attendues.size(), 3u);
+  ASSERT_EQ(pages.size(), attendues.size());
+  for (size_t n = 0; n < pages.size(); ++n) {
+    const QImage a = attendues[n].convertToFormat(QImage::Format_Grayscale8);
+    const QImage b = pages[n].convertToFormat(QImage::Format_Grayscale8);
+    ASSERT_EQ(a.size(), b.size());
+    int ecarts = 0;
+    for (int y = 0; y < a.height(); ++y)
+      for (int x = 0; x < a.width(); ++x)
+        if (std::abs(a.pixelColor(x, y).value() - b.pixelColor(x, y).value()) > 24) ++ecarts;
+    EXPECT_EQ(ecarts, 0) << "page " << n + 1;
+  }
 }
 
 TEST(MiseEnPagePdf, ParagrapheCoupeEntreDeuxPages) {
