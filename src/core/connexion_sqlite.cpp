@@ -598,3 +598,16 @@ std::unique_ptr<InsertionEnBloc> ConnexionSqlite::insertionEnBloc(const QString&
   if (sqlite3_prepare_v2(_db, utf8.constData(), int(utf8.size()), &st, nullptr) != SQLITE_OK) echec(sql);
   return std::make_unique<InsertionSqlite>(this, _db, st, sql, int(colonnes.size()));
 }
+
+void dansTransaction(Executor& e, const std::function<void()>& f) {
+  auto* c = dynamic_cast<ConnexionSqlite*>(&e);
+  if (!c) return f();
+  c->commencer();
+  try {
+    f();
+    c->valider();
+  } catch (...) {
+    c->annuler();
+    throw;
+  }
+}

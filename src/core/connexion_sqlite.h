@@ -29,6 +29,10 @@ class ColonnesLues {
 // SQLite's words.
 QString texteErreurSqlite(int code, const QString& chemin);
 
+// Runs f in a transaction of its own when `e` is a connection (inside a caller's transaction, a
+// savepoint that commits with the caller's), as it comes otherwise (a test's recording executor).
+void dansTransaction(Executor& e, const std::function<void()>& f);
+
 // One SQLite connection, used by one thread. Statements are prepared once and kept. Every
 // connection knows minuscule_unicode(x), the lower case of a text beyond ASCII.
 class ConnexionSqlite : public Executor {

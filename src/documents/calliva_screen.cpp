@@ -82,19 +82,6 @@ class CorpsCalliva : public QWidget {
   }
 };
 
-// Black at 26 % over the page view while a long operation runs, with its ring.
-class VoileCalliva : public QWidget {
- public:
-  explicit VoileCalliva(QWidget* parent) : QWidget(parent) {
-    auto* l = new QVBoxLayout(this);
-    auto* a = new Anneau(36, this);
-    a->setCouleur(Qt::white);
-    l->addWidget(a, 0, Qt::AlignCenter);
-  }
-
- protected:
-  void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), QColor(0, 0, 0, 66)); }
-};
 
 // A colour disc: amber ring when it is the element's colour.
 class PastilleCalliva : public QAbstractButton {
@@ -604,7 +591,7 @@ QWidget* CallivaScreen::construireEditeur() {
   volets->addWidget(volet(QStringLiteral("Aperçu fidèle"), _apercuVue, _enteteApercu), 1);
   cc->addLayout(volets, 1);
   corps->surTaille = [this] { disposerCorps(); };
-  _voileOccupe = new VoileCalliva(_corps);
+  _voileOccupe = creerVoileOccupe(_corps);
   _voileOccupe->setObjectName(QStringLiteral("voileOccupe"));
   _voileOccupe->hide();
   col->addWidget(_corps, 1);

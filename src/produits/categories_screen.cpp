@@ -172,23 +172,6 @@ class DelegueCat : public QStyledItemDelegate {
   ClicActionCat _clic;
 };
 
-// Dims the list while a category is being sent.
-class VoileCat : public QWidget {
- public:
-  explicit VoileCat(QWidget* parent) : QWidget(parent) {
-    setObjectName(QStringLiteral("voileCategories"));
-    auto* l = new QVBoxLayout(this);
-    l->addWidget(new Anneau(36, this), 0, Qt::AlignCenter);
-  }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    QColor c = theme::fondEcran();
-    c.setAlpha(170);
-    p.fillRect(rect(), c);
-  }
-};
 
 QDialog* dialogueCat(QWidget* parent, const QString& titre, QVBoxLayout*& corps) {
   auto* d = new QDialog(parent);
@@ -397,7 +380,8 @@ CategoriesScreen::CategoriesScreen(QWidget* parent) : QWidget(parent), _modele(t
   corps->addWidget(_pile, 1);
   racine->addWidget(_corps, 1);
 
-  _voile = new VoileCat(_corps);
+  _voile = creerVoileOccupe(_corps, TeinteVoile::Ecran);
+  _voile->setObjectName(QStringLiteral("voileCategories"));
   _voile->hide();
   _corps->installEventFilter(this);
 

@@ -5,7 +5,6 @@
 #include <QDir>
 #include <QLabel>
 #include <QMessageBox>
-#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QSaveFile>
@@ -18,13 +17,13 @@
 #include "proforma/bon_elements.h"
 #include "proforma/document_proforma.h"
 #include "proforma/envoi_proformas.h"
-#include "ui/anneau.h"
 #include "ui/barre_message.h"
 #include "ui/bouton_occupe.h"
 #include "ui/clavier.h"
 #include "ui/navigateur.h"
 #include "ui/partage.h"
 #include "ui/theme.h"
+#include "ui/voile.h"
 
 namespace {
 
@@ -50,22 +49,6 @@ void erreurIP(QWidget* parent, const QString& texte) {
   m->open();
 }
 
-class VoileIP : public QWidget {
- public:
-  explicit VoileIP(QWidget* parent) : QWidget(parent) {
-    setObjectName(QStringLiteral("voileImprimerProforma"));
-    auto* l = new QVBoxLayout(this);
-    auto* a = new Anneau(40, this);
-    a->setCouleur(Qt::white);
-    l->addWidget(a, 0, Qt::AlignCenter);
-  }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    p.fillRect(rect(), QColor(0, 0, 0, 128));
-  }
-};
 }  // namespace
 
 ImprimerProformaScreen::ImprimerProformaScreen(QWidget* parent) : QWidget(parent) {
@@ -81,7 +64,8 @@ ImprimerProformaScreen::ImprimerProformaScreen(QWidget* parent) : QWidget(parent
   corps->addSpacing(8);
   _retour = new QPushButton(QStringLiteral("Retour"), this);
   elementsBon::boutonImpression(corps, _retour, QStringLiteral("retourImprimerProforma"), "secondaire");
-  _voile = new VoileIP(this);
+  _voile = creerVoileOccupe(this);
+  _voile->setObjectName(QStringLiteral("voileImprimerProforma"));
   _voile->hide();
 
   connect(_imprimer, &QPushButton::clicked, this,

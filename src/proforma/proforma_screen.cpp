@@ -25,7 +25,6 @@
 #include "proforma/bon_elements.h"
 #include "proforma/elements_proforma.h"
 #include "proforma/modifier_proforma_dialog.h"
-#include "ui/anneau.h"
 #include "ui/avis.h"
 #include "ui/barre_message.h"
 #include "ui/bouton.h"
@@ -35,6 +34,7 @@
 #include "ui/libelle.h"
 #include "ui/navigateur.h"
 #include "ui/theme.h"
+#include "ui/voile.h"
 
 namespace {
 constexpr int kHauteurCartePS = 92;
@@ -142,23 +142,6 @@ class DelegueProforma : public QStyledItemDelegate {
   Decalage _decalage;
 };
 
-// Dims the list while a write runs.
-class VoilePS : public QWidget {
- public:
-  explicit VoilePS(QWidget* parent) : QWidget(parent) {
-    setObjectName(QStringLiteral("voileProforma"));
-    auto* l = new QVBoxLayout(this);
-    l->addWidget(new Anneau(36, this), 0, Qt::AlignCenter);
-  }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    QColor c = theme::fondEcran();
-    c.setAlpha(150);
-    p.fillRect(rect(), c);
-  }
-};
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -261,7 +244,8 @@ ProformaScreen::ProformaScreen(QWidget* parent)
   _liste->viewport()->installEventFilter(this);
   _pile->addWidget(_liste);
   l->addWidget(_pile, 1);
-  _voile = new VoilePS(_pile);
+  _voile = creerVoileOccupe(_pile, TeinteVoile::Ecran);
+  _voile->setObjectName(QStringLiteral("voileProforma"));
   _voile->hide();
 
   auto* pied = new QWidget(this);

@@ -24,25 +24,6 @@ QString stkPrefixe(const QString& alias) { return alias.isEmpty() ? QString() : 
 
 QString stkJourLocal(const QDateTime& moment) { return moment.date().toString(QStringLiteral("yyyy-MM-dd")); }
 
-// Runs f in a transaction of its own on the database handle; inside a caller's transaction the
-// connection nests it as a savepoint, which commits with the caller's.
-template <typename F>
-void stkDansTransaction(Executor& e, F&& f) {
-  auto* c = dynamic_cast<ConnexionSqlite*>(&e);
-  if (!c) {
-    f();
-    return;
-  }
-  c->commencer();
-  try {
-    f();
-    c->valider();
-  } catch (...) {
-    c->annuler();
-    throw;
-  }
-}
-
 // Journal sum and sold sum of the product row named `produit` (a table name or alias), for the
 // correlated statements of the branch-wide operations; seulementOk keeps the rows the server knows.
 QString stkJournalCorrele(const QString& produit, bool seulementOk = false) {
@@ -412,7 +393,7 @@ void StockService::reconstruireBaselineApresImport(Executor& executor, const QSt
       QStringLiteral("WHERE idm = ? AND id_suc = ? AND operation = 'Report initial'") + porteeEs.clause;
   const QString produits =
       QStringLiteral("WHERE idm = ? AND id_suc = ? AND nature <> 'Service'") + porteeEs.clause;
-  stkDansTransaction(executor, [&] {
+  dansTransaction(executor, [&] {
     executor.rawUpdate(QStringLiteral("DELETE FROM entre_sorties ") + reports, args);
     // The imported quantity already holds every row the server knows: only those are taken out.
     stkInsererReports(executor, idSuc, idm, porteeP, true, kMotifImport);

@@ -10,7 +10,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
@@ -19,6 +18,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "core/avis_ecriture.h"
 #include "core/connexion_sqlite.h"
 #include "core/database_service.h"
 #include "core/en_texte.h"
@@ -31,8 +31,6 @@
 #include "core/travailleur_base.h"
 #include "succursales/succursal_page_service.h"
 #include "succursales/succursale_switcher.h"
-#include "ui/succursales_status_icones.h"
-#include "sync/auto_sync_service.h"
 #include "ui/anneau.h"
 #include "ui/avis.h"
 #include "ui/bouton.h"
@@ -47,6 +45,7 @@
 #include "ui/libelle.h"
 #include "ui/navigateur.h"
 #include "ui/saisie.h"
+#include "ui/succursales_status_icones.h"
 #include "ui/surface.h"
 #include "ui/theme.h"
 #include "ui/voile.h"
@@ -78,23 +77,6 @@ QString messageOuSP(const QJsonObject& o, const QString& defaut) {
   return m.isEmpty() ? defaut : m;
 }
 
-// Dims the body while something runs, a light ring at its centre.
-class VoileSP : public QWidget {
- public:
-  explicit VoileSP(QWidget* parent) : QWidget(parent) {
-    setObjectName(QStringLiteral("voileSuccursales"));
-    auto* l = new QVBoxLayout(this);
-    auto* a = new Anneau(40, this);
-    a->setCouleur(Qt::white);
-    l->addWidget(a, 0, Qt::AlignCenter);
-  }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    p.fillRect(rect(), QColor(0, 0, 0, 110));
-  }
-};
 
 QToolButton* boutonIconeSP(const QString& nom, const QString& bulle, DessinIcone dessin,
                            std::function<QColor()> couleur, QWidget* parent) {
@@ -179,9 +161,7 @@ void saisieSP(DialogueSP& dlg, QLineEdit* nom, QComboBox* secteur) {
 }  // namespace
 
 std::function<void(const QString&)>& SuccursalPage::notifieurEcriture() {
-  static std::function<void(const QString&)> f = [](const QString& t) {
-    AutoSyncService::instance().notifyWrite(t);
-  };
+  static std::function<void(const QString&)> f = [](const QString& t) { AvisEcriture::signaler(t); };
   return f;
 }
 
@@ -267,7 +247,8 @@ SuccursalPage::SuccursalPage(QWidget* parent) : QWidget(parent) {
   _pile->addWidget(defilement);
   lc->addWidget(_pile);
   racine->addWidget(_corps, 1);
-  _voile = new VoileSP(_corps);
+  _voile = creerVoileOccupe(_corps);
+  _voile->setObjectName(QStringLiteral("voileSuccursales"));
   _voile->hide();
 
   _plus = bouton::simple(QStringLiteral("+"), this, nullptr, QStringLiteral("ajouterSuccursale"));

@@ -63,22 +63,6 @@ QCoro::Task<> executerDetache(std::function<QCoro::Task<>()> run,
   Q_UNUSED(garde);
 }
 
-template <typename F>
-void dansTransactionImport(Executor& e, F&& f) {
-  auto* c = dynamic_cast<ConnexionSqlite*>(&e);
-  if (!c) {
-    f();
-    return;
-  }
-  c->commencer();
-  try {
-    f();
-    c->valider();
-  } catch (...) {
-    c->annuler();
-    throw;
-  }
-}
 }  // namespace
 
 // Not coroutines: no frame holds the jobs' lambdas.
@@ -90,7 +74,7 @@ QCoro::Task<> executerImport(TravailleurBase& t, std::function<void(Executor&)> 
                              std::shared_ptr<std::atomic<bool>> arret) {
   return t.executer([travail, arret](ConnexionSqlite& c) {
     if (arret->load()) throw EtapeArretee();
-    dansTransactionImport(c, [&] { travail(c); });
+    dansTransaction(c, [&] { travail(c); });
   });
 }
 

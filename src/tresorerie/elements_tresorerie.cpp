@@ -22,6 +22,7 @@
 #include "ui/clavier.h"
 #include "ui/defilement.h"
 #include "ui/dialogue_date.h"
+#include "ui/feuille_bas.h"
 #include "ui/disposition.h"
 #include "ui/images.h"
 #include "ui/libelle.h"
@@ -135,40 +136,20 @@ QFrame* carte(QWidget* parent, const QString& nom) {
 }
 
 QDialog* feuille(QWidget* ecran, const QString& nom, const QString& titre, int pourcentHauteur) {
-  auto* d = new QDialog(ecran->window(), Qt::FramelessWindowHint | Qt::Dialog);
-  d->setObjectName(nom);
-  d->setAttribute(Qt::WA_StyledBackground);
-  d->setProperty("role", "feuille");
-  d->setWindowTitle(titre);
-  d->setModal(true);
-  auto* col = disposition::colonne(d, {18, 10, 18, 16}, 10);
-  auto* poignee = surface::cadre(d, "poignee");
-  poignee->setFixedSize(44, 5);
-  col->addWidget(poignee, 0, Qt::AlignHCenter);
-  auto* t = libelle::enveloppe(titre, d, "titre");
-  t->setObjectName(QStringLiteral("titreFeuille"));
-  QFont f = t->font();
-  f.setPointSizeF(13.5);
-  f.setBold(true);
-  t->setFont(f);
-  col->addWidget(t);
-  auto* defile = defilement::zone(d);
-  auto* interieur = surface::fond(nullptr, "transparent");
-  auto* champs = new QVBoxLayout(interieur);
-  champs->setObjectName(QStringLiteral("champsFeuille"));
-  champs->setContentsMargins(0, 0, 4, 0);
-  champs->setSpacing(10);
-  champs->addStretch(1);
-  defile->setWidget(interieur);
-  col->addWidget(defile, 1);
+  const FeuilleBas f = feuilleBas(ecran, nom, titre, 10);
+  QFont police = f.titre->font();
+  police.setPointSizeF(13.5);
+  police.setBold(true);
+  f.titre->setFont(police);
+  f.corps->setObjectName(QStringLiteral("champsFeuille"));
+  f.corps->addStretch(1);
   if (QWidget* fenetre = ecran->window()) {
     const int h = std::min(fenetre->height() * pourcentHauteur / 100, fenetre->height());
     const int w = std::min(fenetre->width(), 680);
-    d->setGeometry(
+    f.dialogue->setGeometry(
         QRect(fenetre->mapToGlobal(QPoint((fenetre->width() - w) / 2, fenetre->height() - h)), QSize(w, h)));
   }
-  clavier::retour(d);
-  return d;
+  return f.dialogue;
 }
 
 namespace {

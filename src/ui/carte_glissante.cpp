@@ -1,6 +1,7 @@
 #include "ui/carte_glissante.h"
 
 #include <QContextMenuEvent>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QStyle>
@@ -30,6 +31,16 @@ void CarteGlissante::mouseReleaseEvent(QMouseEvent* e) {
 }
 
 void CarteGlissante::contextMenuEvent(QContextMenuEvent* e) { ouvrirMenu(e->globalPos()); }
+
+void CarteGlissante::accepterClavier() { setFocusPolicy(Qt::StrongFocus); }
+
+void CarteGlissante::keyPressEvent(QKeyEvent* e) {
+  if (focusPolicy() != Qt::NoFocus) {
+    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) return Q_EMIT modifier();
+    if (e->key() == Qt::Key_Delete) return Q_EMIT supprimer();
+  }
+  QFrame::keyPressEvent(e);
+}
 
 QMenu* CarteGlissante::ouvrirMenu(const QPoint& global) {
   auto* m = new QMenu(this);

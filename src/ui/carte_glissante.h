@@ -15,6 +15,8 @@ class CarteGlissante : public QFrame {
   static constexpr int kSeuil = 80;  // pixels of drag that trigger
   // The card's two actions as a menu at `global` ("menuCarte").
   QMenu* ouvrirMenu(const QPoint& global);
+  // A card reached with Tab: Enter asks for its edit, Delete for its deletion.
+  void accepterClavier();
 
  Q_SIGNALS:
   void modifier();
@@ -25,6 +27,7 @@ class CarteGlissante : public QFrame {
   void mouseMoveEvent(QMouseEvent* e) override;
   void mouseReleaseEvent(QMouseEvent* e) override;
   void contextMenuEvent(QContextMenuEvent* e) override;
+  void keyPressEvent(QKeyEvent* e) override;
 
  private:
   void decaler(int dx);

@@ -9,19 +9,32 @@
 
 #include "ui/anneau.h"
 #include "ui/barre_message.h"
+#include "ui/theme.h"
 
 namespace {
 class VoileOccupe : public QWidget {
  public:
-  explicit VoileOccupe(QWidget* ecran) : QWidget(ecran) {
+  VoileOccupe(QWidget* ecran, TeinteVoile teinte) : QWidget(ecran), _teinte(teinte) {
     setObjectName(QStringLiteral("voileOccupe"));
     auto* l = new QVBoxLayout(this);
-    l->addWidget(new Anneau(40, this), 0, Qt::AlignCenter);
+    auto* a = new Anneau(40, this);
+    if (teinte == TeinteVoile::Sombre) a->setCouleur(Qt::white);
+    l->addWidget(a, 0, Qt::AlignCenter);
     hide();
   }
 
  protected:
-  void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), QColor(0, 0, 0, 110)); }
+  void paintEvent(QPaintEvent*) override {
+    QColor c = QColor(0, 0, 0, 110);
+    if (_teinte == TeinteVoile::Ecran) {
+      c = theme::fondEcran();
+      c.setAlpha(160);
+    }
+    QPainter(this).fillRect(rect(), c);
+  }
+
+ private:
+  TeinteVoile _teinte;
 };
 
 class Voile : public QWidget {
@@ -58,4 +71,4 @@ void poserVoile(QDialog* dialogue) {
   });
 }
 
-QWidget* creerVoileOccupe(QWidget* ecran) { return new VoileOccupe(ecran); }
+QWidget* creerVoileOccupe(QWidget* ecran, TeinteVoile teinte) { return new VoileOccupe(ecran, teinte); }

@@ -16,7 +16,8 @@ ContexteVente ContexteVente::depuisPreferences() {
   c.idm = preference::renseigne(QStringLiteral("idm"), QStringLiteral("no"));
   c.idSuc = preference::renseigne(QStringLiteral("idsuc"), QStringLiteral("no"));
   c.vendreSansStock = preference::estOui("vendre_sans_stock");
-  c.manquePermis = c.vendreSansStock || preference::estOui("vente_stock_insuffisant");
+  c.venteStockInsuffisant = preference::estOui("vente_stock_insuffisant");
+  c.manquePermis = c.vendreSansStock || c.venteStockInsuffisant;
   const QDate jour = horloge::maintenant().date();
   c.date = jour.toString(QStringLiteral("yyyy-MM-dd"));
   c.mois = jour.toString(QStringLiteral("MM"));

@@ -9,8 +9,9 @@
 struct ContexteVente {
   QString idUser;  // empty when missing: the prefix of iu
   QString facture, nom, email, idm, idSuc;
-  bool vendreSansStock = false;  // vendre_sans_stock "oui"
-  bool manquePermis = false;     // that, or vente_stock_insuffisant "oui"
+  bool vendreSansStock = false;        // vendre_sans_stock "oui"
+  bool venteStockInsuffisant = false;  // vente_stock_insuffisant "oui"
+  bool manquePermis = false;           // either of them
   QString date, mois, annee;
   static ContexteVente depuisPreferences();
 

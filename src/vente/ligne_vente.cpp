@@ -4,27 +4,14 @@
 #include "core/horloge.h"
 #include "core/iu_util.h"
 #include "core/lecteur_nombre.h"
-#include "core/preferences_store.h"
 #include "stock/stock_service.h"
+#include "vente/contexte_vente.h"
 
 const QString LigneVente::kPanier = QStringLiteral("3");
 const QString LigneVente::kPaye = QStringLiteral("0");
 const QString LigneVente::kSupprime = QStringLiteral("1");
 const QString LigneVente::kCredit = QStringLiteral("5");
 const QString LigneVente::kLocationBus = QStringLiteral("6");
-
-LigneVente::Contexte LigneVente::Contexte::depuisPreferences() {
-  const auto& p = PreferencesStore::instance();
-  Contexte c;
-  c.idUser = p.texte(QStringLiteral("id"));
-  c.nom = p.texte(QStringLiteral("nom"));
-  c.email = p.texte(QStringLiteral("email"));
-  c.idm = p.texte(QStringLiteral("idm"));
-  c.idSuc = p.texte(QStringLiteral("idsuc"));
-  c.vendreSansStock = p.texte(QStringLiteral("vendre_sans_stock"));
-  c.venteStockInsuffisant = p.texte(QStringLiteral("vente_stock_insuffisant"), QStringLiteral("non"));
-  return c;
-}
 
 Row LigneVente::valeursAugmentees(const Row& produit, double qte) {
   const double pa = lecteurNombre::champ(produit, "pa");
@@ -39,7 +26,7 @@ Row LigneVente::valeursAugmentees(const Row& produit, double qte) {
   };
 }
 
-Row LigneVente::nouvelleLignePanier(const Row& produit, double qte, const Contexte& c,
+Row LigneVente::nouvelleLignePanier(const Row& produit, double qte, const ContexteVente& c,
                                     const QString& numeroLot, const QString& dateExpiration) {
   const QDateTime maintenant = horloge::maintenant();
   const double pv = lecteurNombre::champ(produit, "pv");
@@ -74,17 +61,11 @@ Row LigneVente::nouvelleLignePanier(const Row& produit, double qte, const Contex
   l.insert(QStringLiteral("numero_lot"), numeroLot);
   l.insert(QStringLiteral("pv_gros"), pv);
   l.insert(QStringLiteral("nature"), enTexte::champ(produit, "nature"));
-  l.insert(QStringLiteral("vendre_sans_stock"),
-           c.vendreSansStock == QLatin1String("oui") ? QStringLiteral("oui") : QStringLiteral("non"));
+  l.insert(QStringLiteral("vendre_sans_stock"), c.vendreSansStock ? QStringLiteral("oui") : QStringLiteral("non"));
   l.insert(QStringLiteral("controle_stock"), QStringLiteral("oui"));
   l.insert(QStringLiteral("vente_stock_insuffisant"),
-           c.venteStockInsuffisant.isEmpty() ? QStringLiteral("non") : c.venteStockInsuffisant);
+           c.venteStockInsuffisant ? QStringLiteral("oui") : QStringLiteral("non"));
   return l;
-}
-
-double LigneVente::montantDu(const Row& ligne) {
-  return lecteurNombre::champ(ligne, "tot_pv") + lecteurNombre::champ(ligne, "tva") -
-         lecteurNombre::champ(ligne, "remise");
 }
 
 QJsonObject LigneVente::formeEnLigne(const Row& ligne) { return QJsonObject::fromVariantMap(ligne); }

@@ -5,6 +5,8 @@
 
 #include "core/types.h"
 
+struct ContexteVente;
+
 // One row of ventes: a product (or one lot of it) on an open basket or an invoice, or a money row
 // of another sector. This is what a new basket line receives and how its amounts hang together.
 class LigneVente {
@@ -16,27 +18,13 @@ class LigneVente {
   static const QString kCredit;       // "5"
   static const QString kLocationBus;  // "6"
 
-  // What the preferences give a new line, read once when the sale screen opens.
-  struct Contexte {
-    QString idUser;  // preference id
-    QString nom;
-    QString email;
-    QString idm;
-    QString idSuc;  // preference idsuc
-    QString vendreSansStock;
-    QString venteStockInsuffisant;
-    static Contexte depuisPreferences();
-  };
-
   // The new open-basket line of `qte` retail units of the product row, taken from the given lot
   // (empty for stock outside any lot). Its keys are exactly those of the online form.
-  static Row nouvelleLignePanier(const Row& produit, double qte, const Contexte& contexte,
+  static Row nouvelleLignePanier(const Row& produit, double qte, const ContexteVente& contexte,
                                  const QString& numeroLot = {}, const QString& dateExpiration = {});
   // The columns a line increased to `qte` gets again from the product's current unit values
   // (pa, pv and pv_gros keep their first values).
   static Row valeursAugmentees(const Row& produit, double qte);
-  // tot_pv + tva - remise, in the line's currency.
-  static double montantDu(const Row& ligne);
   // The line as the online-only sale screen sends it to the server.
   static QJsonObject formeEnLigne(const Row& ligne);
 };

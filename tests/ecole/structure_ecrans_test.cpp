@@ -5,6 +5,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "ui/carte_glissante.h"
 #include "core/sector_terms.h"
 #include "secteurs/ecole/annees_screen.h"
 #include "secteurs/ecole/classes_screen.h"
@@ -44,10 +45,10 @@ TEST_F(EcransStructure, GlissementDUneCarteOuvreModificationOuSuppression) {
   semer("classes", {{"nom", "6e A"}, {"code", "C6A"}, {"optiona", "SC"}, {"iu", "IU1"}});
   auto* e = ouvrir<ClassesScreen>();
   ASSERT_EQ(e->page(), "cartes");
-  auto* carte = e->findChild<CarteGlissanteEcole*>("carte");
+  auto* carte = e->findChild<CarteGlissante*>("carte");
   ASSERT_NE(carte, nullptr);
   glisserSEE(carte, 40);  // short of the threshold: nothing opens
-  pomper(20);
+  epuiserEvenements();
   EXPECT_EQ(dialogue("dialogueModification"), nullptr);
   EXPECT_EQ(dialogue("dialogueSuppression"), nullptr);
   glisserSEE(carte, 120);
@@ -62,15 +63,15 @@ TEST_F(EcransStructure, GlissementDUneCarteOuvreModificationOuSuppression) {
   ASSERT_NE(s, nullptr);
   EXPECT_EQ(texteSEE(s, "question"), "Êtes-vous sûr de vouloir supprimer cette classe ?");
   s->close();
-  pomper(20);
-  EXPECT_EQ(e->findChildren<CarteGlissanteEcole*>("carte").size(), 1);  // the card stays
+  epuiserEvenements();
+  EXPECT_EQ(e->findChildren<CarteGlissante*>("carte").size(), 1);  // the card stays
 }
 
-// Dragged, the card moves by half the distance over the margins the style gave it, and gets them back.
+// Dragged, the card moves by the distance over the margins the style gave it, and gets them back.
 TEST_F(EcransStructure, GlissementGardeLesMargesDeLaCarte) {
   semer("classes", {{"nom", "6e A"}, {"code", "C6A"}, {"optiona", "SC"}, {"iu", "IU1"}});
   auto* e = ouvrir<ClassesScreen>();
-  auto* carte = e->findChild<CarteGlissanteEcole*>("carte");
+  auto* carte = e->findChild<CarteGlissante*>("carte");
   ASSERT_NE(carte, nullptr);
   const QMargins repos = carte->contentsMargins();
   for (const int dx : {60, -60}) {
@@ -78,7 +79,7 @@ TEST_F(EcransStructure, GlissementGardeLesMargesDeLaCarte) {
     const QPoint depart(carte->width() / 2, carte->height() / 2);
     QTest::mousePress(carte, Qt::LeftButton, {}, depart);
     QTest::mouseMove(carte, depart + QPoint(dx, 0));
-    EXPECT_EQ(carte->contentsMargins(), repos + QMargins(dx > 0 ? 30 : 0, 0, dx < 0 ? 30 : 0, 0));
+    EXPECT_EQ(carte->contentsMargins(), repos + QMargins(dx > 0 ? dx : 0, 0, dx < 0 ? -dx : 0, 0));
     QTest::mouseRelease(carte, Qt::LeftButton, {}, depart + QPoint(dx, 0));
     EXPECT_EQ(carte->contentsMargins(), repos);
   }
@@ -165,7 +166,7 @@ TEST_F(EcransStructure, ConfirmationDeSuppression) {
   d = dialogue("dialogueSuppression");
   d->findChild<QPushButton*>("principal")->click();
   ASSERT_TRUE(attendreQue([d] { return d->findChild<QPushButton*>("principal")->isEnabled(); }));
-  pomper(50);
+  epuiserEvenements();
   EXPECT_TRUE(d->isVisible());
   EXPECT_EQ(Avis::dernier(), "repère");
   EXPECT_EQ(lignesServeur("SELECT status FROM ecole_sections").value(0).value("status").toInt(), 0);
@@ -204,7 +205,7 @@ TEST_F(EcransStructure, EffectifsEtLeursCouleurs) {
     semer(t, b);
   }
   const auto sousCarte = [](ListeEcoleScreen* e, const QString& titre) -> QLabel* {
-    for (auto* c : e->findChildren<CarteGlissanteEcole*>("carte"))
+    for (auto* c : e->findChildren<CarteGlissante*>("carte"))
       if (texteSEE(c, "titreCarte") == titre) return c->findChild<QLabel*>("sousCarte");
     return nullptr;
   };
@@ -256,7 +257,7 @@ TEST_F(EcransStructure, EffectifsEtLeursCouleurs) {
   auto* s = new SectionsScreen;
   _nav->push(s);
   ASSERT_TRUE(attendreQue([s] { return !s->occupe(); }));
-  pomper(50);
+  epuiserEvenements();
   EXPECT_EQ(s->page(), "attente");
 }
 
@@ -320,9 +321,9 @@ TEST_F(EcransStructure, VocabulaireUniversitaire) {
     d->close();
     // Back lands on the home dashboard, in place of the list.
     e->findChild<QToolButton*>("retour")->click();
-    pomper(10);
+    epuiserEvenements();
   }
   semer("classes", {{"nom", "L1 Droit"}, {"code", "L1D"}, {"iu", "I1"}});
   auto* c = ouvrir<ClassesScreen>();
-  EXPECT_EQ(texteSEE(c->findChild<CarteGlissanteEcole*>("carte"), "sousCarte"), "0 Étudiant(s)");
+  EXPECT_EQ(texteSEE(c->findChild<CarteGlissante*>("carte"), "sousCarte"), "0 Étudiant(s)");
 }

@@ -9,6 +9,7 @@
 #include "stock/stock_service.h"
 #include "support/ecran_essai.h"
 #include "support/fixtures.h"
+#include "vente/contexte_vente.h"
 #include "vente/ligne_vente.h"
 
 namespace {
@@ -19,14 +20,13 @@ Row produitSavon() {
           {"devise", "CDF"}, {"nature", "Produit"}, {"qte_par_gros", "12"}};
 }
 
-LigneVente::Contexte contexte() {
-  LigneVente::Contexte c;
+ContexteVente contexte() {
+  ContexteVente c;
   c.idUser = "42";
   c.nom = "Amani";
   c.email = "amani@exemple.cd";
   c.idm = "M1";
   c.idSuc = "S1";
-  c.vendreSansStock = "non";
   return c;
 }
 
@@ -39,7 +39,6 @@ TEST(LigneVente, NouvelleLigneDePanier) {
   EXPECT_DOUBLE_EQ(l["remise"].toDouble(), 6);
   EXPECT_DOUBLE_EQ(l["tot_pv"].toDouble(), 400);
   EXPECT_DOUBLE_EQ(l["tot_pa"].toDouble(), 300);
-  EXPECT_DOUBLE_EQ(LigneVente::montantDu(l), 414);
   EXPECT_DOUBLE_EQ(l["pv_gros"].toDouble(), 200);
   EXPECT_DOUBLE_EQ(l["qte_par_gros"].toDouble(), 12);
   EXPECT_EQ(l["id_produit"].toLongLong(), 12);
@@ -113,10 +112,10 @@ TEST(LigneVente, ValeursAbsentesEtPreferences) {
   p.remove("devise");
   p["qte_par_gros"] = "beaucoup";
   p["id"] = " 15 ";
-  LigneVente::Contexte c = contexte();
+  ContexteVente c = contexte();
   c.idUser.clear();
-  c.vendreSansStock = "oui";
-  c.venteStockInsuffisant = "oui";
+  c.vendreSansStock = true;
+  c.venteStockInsuffisant = true;
   const Row l = LigneVente::nouvelleLignePanier(p, 1, c);
   EXPECT_EQ(l["devise"].toString(), "");
   EXPECT_DOUBLE_EQ(l["qte_par_gros"].toDouble(), 0);
@@ -152,10 +151,10 @@ class LignePanier : public TestDonnees {
 
 TEST_F(LignePanier, LaLigneOuverteReduitLeStockDansLaMemeTransaction) {
   reglerPreferences({"id=42", "nom=Amani", "idm=M1", "idsuc=S1"});
-  const LigneVente::Contexte c = LigneVente::Contexte::depuisPreferences();
+  const ContexteVente c = ContexteVente::depuisPreferences();
   EXPECT_EQ(c.idUser, "42");
   EXPECT_EQ(c.idSuc, "S1");
-  EXPECT_EQ(c.venteStockInsuffisant, "non");
+  EXPECT_FALSE(c.venteStockInsuffisant);
 
   Row p = produitSavon();
   p.remove("id");

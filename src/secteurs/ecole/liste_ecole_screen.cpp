@@ -33,6 +33,7 @@
 #include "ui/bouton.h"
 #include "ui/bouton_ajouter.h"
 #include "ui/cadre_registre.h"
+#include "ui/carte_glissante.h"
 #include "ui/clavier.h"
 #include "ui/defilement.h"
 #include "ui/disposition.h"
@@ -137,60 +138,6 @@ const QIcon& iconeSupprimerLE() {
   return i;
 }
 }  // namespace
-
-CarteGlissanteEcole::CarteGlissanteEcole(QWidget* parent) : QFrame(parent) {
-  setProperty("role", "carte");
-  setFocusPolicy(Qt::StrongFocus);
-}
-
-void CarteGlissanteEcole::mousePressEvent(QMouseEvent* e) {
-  _depart = int(e->globalPosition().x());
-  QFrame::mousePressEvent(e);
-}
-
-void CarteGlissanteEcole::mouseMoveEvent(QMouseEvent* e) {
-  if (_depart >= 0) decaler(int(e->globalPosition().x()) - _depart);
-  QFrame::mouseMoveEvent(e);
-}
-
-void CarteGlissanteEcole::mouseReleaseEvent(QMouseEvent* e) {
-  if (_depart >= 0) {
-    const int dx = int(e->globalPosition().x()) - _depart;
-    _depart = -1;
-    decaler(0);
-    // The card stays in the list whatever the swipe asks for.
-    if (dx >= kSeuil)
-      Q_EMIT modifier();
-    else if (dx <= -kSeuil)
-      Q_EMIT supprimer();
-  }
-  QFrame::mouseReleaseEvent(e);
-}
-
-void CarteGlissanteEcole::keyPressEvent(QKeyEvent* e) {
-  if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) return Q_EMIT modifier();
-  if (e->key() == Qt::Key_Delete) return Q_EMIT supprimer();
-  QFrame::keyPressEvent(e);
-}
-
-void CarteGlissanteEcole::contextMenuEvent(QContextMenuEvent* e) {
-  QMenu menu(this);
-  menu.addAction(QStringLiteral("Modifier"), this, [this] { Q_EMIT modifier(); });
-  menu.addAction(QStringLiteral("Supprimer"), this, [this] { Q_EMIT supprimer(); });
-  menu.exec(e->globalPos());
-}
-
-// The card follows the finger, a little held back, and no further than the threshold's width.
-void CarteGlissanteEcole::decaler(int dx) {
-  const int borne = kSeuil + kSeuil / 2;
-  const int d = std::clamp(dx, -borne, borne);
-  const int m = d / 2;
-  if (m == _decalage) return;
-  // The style gave the card its margins at rest: the drag adds to them and gives them back.
-  if (_decalage == 0) _repos = contentsMargins();
-  _decalage = m;
-  setContentsMargins(_repos + QMargins(std::max(m, 0), 0, std::max(-m, 0), 0));
-}
 
 ChampChoixEcole::ChampChoixEcole(QWidget* parent) : QLineEdit(parent) {}
 
@@ -462,7 +409,8 @@ void ListeEcoleScreen::changeEvent(QEvent* e) {
 
 QWidget* ListeEcoleScreen::creerCarte(const Row& ligne) {
   const CarteEcole c = carte(ligne);
-  auto* w = new CarteGlissanteEcole;
+  auto* w = new CarteGlissante;
+  w->accepterClavier();
   w->setObjectName(QStringLiteral("carte"));
   auto* l = disposition::ligne(w, {12, 10, 12, 10}, 12);
   l->addWidget(new BadgeLE(c.glyphe, c.badge, w), 0, Qt::AlignVCenter);
@@ -485,8 +433,8 @@ QWidget* ListeEcoleScreen::creerCarte(const Row& ligne) {
   }
   textes->setColumnStretch(0, 1);
   l->addLayout(textes, 1);
-  connect(w, &CarteGlissanteEcole::modifier, this, [this, ligne] { ouvrirModification(ligne); });
-  connect(w, &CarteGlissanteEcole::supprimer, this, [this, ligne] { ouvrirSuppression(ligne); });
+  connect(w, &CarteGlissante::modifier, this, [this, ligne] { ouvrirModification(ligne); });
+  connect(w, &CarteGlissante::supprimer, this, [this, ligne] { ouvrirSuppression(ligne); });
   return w;
 }
 

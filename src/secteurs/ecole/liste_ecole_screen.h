@@ -22,32 +22,6 @@ class QStackedWidget;
 class QTableWidget;
 class QVBoxLayout;
 
-// A list card: dragged sideways past the threshold it asks for its edit (to the right) or its
-// deletion (to the left), and springs back either way. Enter, Delete and the context menu do the same.
-class CarteGlissanteEcole : public QFrame {
-  Q_OBJECT
- public:
-  static constexpr int kSeuil = 80;
-  explicit CarteGlissanteEcole(QWidget* parent = nullptr);
-
- Q_SIGNALS:
-  void modifier();
-  void supprimer();
-
- protected:
-  void mousePressEvent(QMouseEvent* e) override;
-  void mouseMoveEvent(QMouseEvent* e) override;
-  void mouseReleaseEvent(QMouseEvent* e) override;
-  void keyPressEvent(QKeyEvent* e) override;
-  void contextMenuEvent(QContextMenuEvent* e) override;
-
- private:
-  void decaler(int dx);
-  int _depart = -1;
-  int _decalage = 0;
-  QMargins _repos;
-};
-
 // A field filled from a picker: a tap (or Enter, Space, F4) asks for the picker.
 class ChampChoixEcole : public QLineEdit {
   Q_OBJECT

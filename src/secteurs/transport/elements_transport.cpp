@@ -38,6 +38,7 @@
 #include "ui/clavier.h"
 #include "ui/defilement.h"
 #include "ui/dialogue_date.h"
+#include "ui/feuille_bas.h"
 #include "ui/disposition.h"
 #include "ui/icone_theme.h"
 #include "ui/libelle.h"
@@ -219,27 +220,9 @@ QCoro::Task<bool> confirmer(QWidget* ecran, QString titre, QString texte, QStrin
 }
 
 QDialog* feuille(QWidget* ecran, const QString& nom, const QString& titre, QVBoxLayout** corps) {
-  auto* d = new QDialog(ecran->window(), Qt::FramelessWindowHint | Qt::Dialog);
-  d->setObjectName(nom);
-  d->setAttribute(Qt::WA_StyledBackground);
-  d->setProperty("role", "feuille");
-  d->setWindowTitle(titre);
-  d->setModal(true);
-  auto* col = disposition::colonne(d, {18, 10, 18, 16}, 10);
-  auto* poignee = surface::cadre(d, "poignee");
-  poignee->setFixedSize(44, 5);
-  col->addWidget(poignee, 0, Qt::AlignHCenter);
-  auto* t = libelle::enveloppe(titre, d, "titre");
-  t->setObjectName(QStringLiteral("titreFeuille"));
-  col->addWidget(t);
-  auto* defile = defilement::zone(d);
-  auto* interieur = surface::fond(nullptr, "transparent");
-  auto* lignes = disposition::colonne(interieur, {0, 0, 4, 0}, 8);
-  defile->setWidget(interieur);
-  col->addWidget(defile, 1);
-  *corps = lignes;
-  clavier::retour(d);
-  return d;
+  const FeuilleBas f = feuilleBas(ecran, nom, titre);
+  *corps = f.corps;
+  return f.dialogue;
 }
 
 void ligneDetail(QVBoxLayout* corps, const QString& libelle, const QString& valeur) {

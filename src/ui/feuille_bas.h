@@ -1,0 +1,16 @@
+#pragma once
+
+class QDialog;
+class QLabel;
+class QString;
+class QVBoxLayout;
+class QWidget;
+
+// A sheet that rises from the bottom of the window: its handle, its title and a scrolling column
+// that the caller fills. Escape closes it.
+struct FeuilleBas {
+  QDialog* dialogue;
+  QLabel* titre;
+  QVBoxLayout* corps;
+};
+FeuilleBas feuilleBas(QWidget* ecran, const QString& nom, const QString& titre, int espacement = 8);
