@@ -160,7 +160,10 @@ TEST_F(AbonnesServiceScreenTest, ChoixDeZoneALOuverture) {
     qApp->installEventFilter(&guetteur);
     const QString avant = Avis::dernier();
     auto* e = ouvrir();
-    pomper(100);
+    if (c.choix)
+      ASSERT_TRUE(attendreQue([&] { return vus == 1; }));
+    else
+      laisserPasserTempsReel(100);  // a chooser, were one to come, would show meanwhile
     qApp->removeEventFilter(&guetteur);
     EXPECT_EQ(vus, c.choix ? 1 : 0);
     if (c.choix) {
@@ -171,7 +174,7 @@ TEST_F(AbonnesServiceScreenTest, ChoixDeZoneALOuverture) {
     EXPECT_EQ(Avis::dernier(), avant);  // no "Aucune zone" warning on its own
     if (QDialog* d = dialogueNomme("choixZone")) d->reject();
     nav->back();
-    pomper(20);
+    epuiserEvenements();
   }
 }
 
@@ -693,7 +696,7 @@ TEST_F(AbonnesServiceScreenTest, LesCartesSontFaitesAuFilDuDefilement) {
   EXPECT_TRUE(e->findChild<QWidget*>("abonne_B099"));
   // A search starts again from its first matches.
   e->findChild<QLineEdit*>("rechercheAbonnes")->setText("nom 09");
-  pomper(20);
+  ASSERT_TRUE(attendreQue([&] { return cartes() == 10; }));
   EXPECT_EQ(cartes(), 10);
 }
 
@@ -716,7 +719,7 @@ TEST_F(AbonnesServiceScreenTest, SansTarifLaCarteOuvreLaFeuilleEtSonRecu) {
   DatabaseService::instance().insert(
       "zones_abonnes", {{"nom", "Nord"}, {"idm", "M1"}, {"id_suc", "S1"}, {"status", "0"}, {"iu", "ZN"}});
   auto* e = ouvrir();
-  pomper(50);
+  laisserPasserTempsReel(50);  // a chooser, were one to come, would show meanwhile
   EXPECT_FALSE(dialogueNomme("choixZone"));
   e->_scanPrestation("A1");
   QDialog* f = nullptr;

@@ -42,7 +42,7 @@ class DashboardServiceAbonnementTest : public TestServeurEssai {
   }
   void TearDown() override {
     attendreQue([] { return serveurClientSuivi::requetesEnCours() == 0; });
-    pomper(20);
+    epuiserEvenements();
     nav.reset();
     DashboardEntryHook::setEtapes({});
     chemins::setDossierDocuments({});
@@ -57,7 +57,7 @@ class DashboardServiceAbonnementTest : public TestServeurEssai {
     auto* e = new DashboardServiceAbonnement;
     nav->push(e);
     EXPECT_TRUE(attendreQue([e] { return e->charge() && e->nombreAbonnes() >= 0; }));
-    pomper(20);
+    epuiserEvenements();
     return e;
   }
   static QString valeur(QWidget* e, const char* carte) {
@@ -93,7 +93,7 @@ TEST_F(DashboardServiceAbonnementTest, CompteGrilleEtMenu) {
   EXPECT_EQ(DashboardServiceAbonnement::largeurGrille(600), 568);
   for (const Cas& k : {Cas{600, 2}, Cas{700, 3}, Cas{1000, 4}}) {
     nav->resize(k.page, 700);
-    pomper(30);
+    epuiserEvenements();
     EXPECT_EQ(e->colonnesGrille(), k.colonnes) << k.page;
     capturer(nav.get(), QStringLiteral("colonnes_%1").arg(k.colonnes));
   }
@@ -140,7 +140,7 @@ TEST_F(DashboardServiceAbonnementTest, EntreesAdministrateurSelonLeRole) {
     EXPECT_EQ(cles.contains("Succursales"), c.admin);
     m->close();
     nav->back();
-    pomper(20);
+    epuiserEvenements();
   }
 }
 

@@ -18,7 +18,8 @@ TEST(DialogueCodeAbonne, UneDouchetteTermineParEntree) {
     QDir().mkpath(dossier);
     for (const bool s : {false, true}) {
       theme::appliquer(s);
-      pomper(80);
+      laisserPasserTempsReel(80);  // an image for review: fades and slides end, which no event marks
+      epuiserEvenements();
       d.grab().save(dossier + "/abonnements_code_" + (s ? "sombre" : "clair") + ".png");
     }
     theme::appliquer(false);

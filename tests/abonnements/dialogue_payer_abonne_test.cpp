@@ -67,6 +67,7 @@ TEST_F(DialoguePayerAbonneTest, DusBornesEtRefus) {
   champ("USD")->setText("12,5");
   EXPECT_EQ(d->montants().at(1).second, 12.5);
 
+  champ("FC")->setText("");
   champ("USD")->setText("abc");
   d->valider();
   EXPECT_FALSE(d->result() == QDialog::Accepted);

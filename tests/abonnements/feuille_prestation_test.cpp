@@ -33,7 +33,7 @@ TEST_F(FeuillePrestationTest, MotDePasseEtMontant) {
                 {"password", AbonnesService::hacherMotDePasse("1234")}};
   FeuillePrestation f(zoe, c);
   f.show();
-  EXPECT_EQ(f.findChild<QLineEdit*>("montantPrestation")->text(), "12.5");
+  EXPECT_EQ(f.findChild<QLineEdit*>("montantPrestation")->text(), "12,50");
   EXPECT_EQ(f.findChild<QComboBox*>("devisePrestation")->currentText(), "EURO");
   EXPECT_EQ(f.findChild<QPushButton*>("datePrestation")->text(), "18/12/2026");
   const QString dossier = qEnvironmentVariable("MERUVA_CAPTURES");
@@ -41,7 +41,8 @@ TEST_F(FeuillePrestationTest, MotDePasseEtMontant) {
     QDir().mkpath(dossier);
     for (const bool s : {false, true}) {
       theme::appliquer(s);
-      pomper(80);
+      laisserPasserTempsReel(80);  // an image for review: fades and slides end, which no event marks
+      epuiserEvenements();
       f.grab().save(dossier + "/abonnements_prestation_" + (s ? "sombre" : "clair") + ".png");
     }
   }
@@ -51,7 +52,8 @@ TEST_F(FeuillePrestationTest, MotDePasseEtMontant) {
     const char* message;
   };
   for (const Cas& k :
-       {Cas{"0", "1234", "Montant invalide."}, Cas{"douze", "1234", "Montant invalide."},
+       {Cas{"0", "1234", "Montant : le montant doit dépasser zéro."},
+        Cas{"douze", "1234", "Montant : « douze » n'est pas un nombre."},
         Cas{"12,5", "", "Mot de passe incorrect."}, Cas{"12,5", "4321", "Mot de passe incorrect."}}) {
     SCOPED_TRACE(k.montant);
     f.findChild<QLineEdit*>("montantPrestation")->setText(k.montant);

@@ -48,14 +48,14 @@ class FormuleScreenTest : public EcranAbonnementsTest {
     EXPECT_TRUE(e);
     EXPECT_TRUE(
         attendreQue([e] { return e->findChild<QWidget*>("aucuneFormule") != nullptr && !e->occupe(); }));
-    pomper(50);
+    epuiserEvenements();
     return e;
   }
   static void envoisFinis(FormuleScreen* e) {
     for (int i = 0; i < 3; ++i) {
       attendreQue([] { return serveurClientSuivi::requetesEnCours() == 0; });
       attendreQue([e] { return !e->occupe(); });
-      pomper(20);
+      epuiserEvenements();
     }
   }
 };
@@ -64,9 +64,13 @@ TEST(FormulePrix, RegleDuPrix) {
   const struct {
     const char* texte;
     std::optional<double> attendu;
-  } cas[] = {{" 1 500,5 ", 1500.5}, {"12.25", 12.25}, {"abc", std::nullopt}, {"1.500,5", std::nullopt}};
-  for (const auto& c : cas)
-    EXPECT_EQ(FormuleScreen::lirePrix(QString::fromUtf8(c.texte)), c.attendu) << c.texte;
+  } cas[] = {{" 1 500,5 ", 1500.5},     {"12.25", 12.25},     {"abc", std::nullopt},
+             {"1.500,5", std::nullopt}, {"-5", std::nullopt}, {"0,001", std::nullopt}};
+  for (const auto& c : cas) {
+    const auto lu = FormuleScreen::lirePrix(QString::fromUtf8(c.texte));
+    EXPECT_EQ(lu.valeur, c.attendu) << c.texte;
+    EXPECT_EQ(lu.refus.isEmpty(), c.attendu.has_value()) << c.texte;
+  }
 }
 
 // The list falls back on firm and branch "0", the count on empty ones: a device without them
@@ -111,7 +115,7 @@ TEST_F(FormuleScreenTest, OuvertureListeEtCompteSelonLesPreferences) {
     EXPECT_EQ(e->nombre(), c.compte);
     EXPECT_EQ(e->findChild<QLabel*>("compteFormules")->text(), QString::number(c.compte) + " enregistré·s");
     nav->back();
-    pomper(20);
+    epuiserEvenements();
   }
 }
 
@@ -129,7 +133,7 @@ TEST_F(FormuleScreenTest, OuvertureCreeLaTableManquante) {
               1);
     EXPECT_TRUE(attendre(e->_addFormule("Après création", "3", "Mois", "USD")));
     nav->back();
-    pomper(20);
+    epuiserEvenements();
   }
   CaptureJournal journal;
   auto* e = ouvrir();
@@ -187,7 +191,7 @@ TEST_F(FormuleScreenTest, AjoutModificationSuppressionEtEnvois) {
   e->_showEditFormuleDialog(premiere);
   d = dialogueNomme("dialogueModifierFormule");
   ASSERT_TRUE(d);
-  EXPECT_EQ(d->findChild<QLineEdit*>("prix")->text(), "1500.5");
+  EXPECT_EQ(d->findChild<QLineEdit*>("prix")->text(), QString("1") + QChar(0x202F) + "500,50");
   EXPECT_EQ(d->findChild<QComboBox*>("devise")->currentText(), "FC");
   d->findChild<QLineEdit*>("prix")->setText("20");
   d->findChild<QPushButton*>("enregistrerFormule")->click();
@@ -316,7 +320,7 @@ TEST_F(FormuleScreenTest, ServeurSansReponse) {
   bool fini = false;
   auto t = finirFT(e->synchroniserFormules(), &fini);
   ASSERT_TRUE(expirerRequetes(9000));
-  pomper(50);
+  epuiserEvenements();
   EXPECT_FALSE(fini);
   horloge::avancer(1500);
   ASSERT_TRUE(attendreQue([&] { return fini; }));

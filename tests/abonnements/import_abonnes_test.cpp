@@ -242,7 +242,7 @@ TEST_F(ImportAbonnesTest, DuMenuALApercuPuisLImport) {
   QDialog* z = nullptr;
   ASSERT_TRUE(attendreQue([&] { return (z = dialogue("zoneImport")) != nullptr; }));
   z->reject();
-  pomper(50);
+  laisserPasserTempsReel(50);  // a preview, were one made, would open meanwhile
   EXPECT_FALSE(dialogue("apercuImportAbonnes"));
 
   e->_onAppBarMenu("ExcelImport");
@@ -260,7 +260,8 @@ TEST_F(ImportAbonnesTest, DuMenuALApercuPuisLImport) {
     QDir().mkpath(dossierCaptures);
     for (const bool s : {false, true}) {
       theme::appliquer(s);
-      pomper(80);
+      laisserPasserTempsReel(80);  // an image for review: fades and slides end, which no event marks
+      epuiserEvenements();
       a->grab().save(dossierCaptures + "/abonnements_import_apercu_" + (s ? "sombre" : "clair") + ".png");
     }
     theme::appliquer(false);

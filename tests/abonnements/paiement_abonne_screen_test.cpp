@@ -182,12 +182,12 @@ TEST_F(PaiementAbonneScreenTest, LogoEtMentionLusALOuverture) {
   EXPECT_EQ(e->logo(), QByteArray("\x89PNG logo"));
   EXPECT_EQ(e->mentionProforma(), "Bon de dépôt");
   nav->back();
-  pomper(20);
+  epuiserEvenements();
   // No folder: no logo, no error.
   QDir(docs + "/img").removeRecursively();
   CaptureJournal journal;
   e = ouvrir();
-  pomper(100);
+  laisserPasserTempsReel(100);  // the logo's read, were it to find one, would end meanwhile
   EXPECT_TRUE(e->logo().isEmpty());
   EXPECT_FALSE(journal.contient("Erreur loadLogo"));
   chemins::setDossierDocuments({});
@@ -289,7 +289,7 @@ TEST_F(PaiementAbonneScreenTest, AfficherPuisPermissionRefusee) {
   chemins::setDossierDocuments(bouchon.fileName());
   imprimerEt("ficheSauvegarder", "Permission de stockage refusée");
   EXPECT_TRUE(avisAfficheOuPT(nav->window(), "Permission de stockage refusée"));
-  pomper(100);
+  laisserPasserTempsReel(100);  // a success, were one told after it, would show meanwhile
   EXPECT_EQ(Avis::dernier(), "Permission de stockage refusée");  // no success after it
   EXPECT_EQ(vus.size(), 1);
   chemins::setDossierDocuments({});
@@ -318,7 +318,7 @@ TEST_F(PaiementAbonneScreenTest, ServeurSansReponse) {
     bool fini = false;
     auto t = finirPT(c.import ? e->synchroniserPrestationsAbonnes() : e->envoiPrestationsAbonnes(), &fini);
     ASSERT_TRUE(expirerRequetes(c.avant));
-    pomper(50);
+    epuiserEvenements();
     EXPECT_FALSE(fini);
     EXPECT_TRUE(e->chargement());
     horloge::avancer(c.limite - c.avant + 500);

@@ -104,7 +104,7 @@ class PaiementMobileAbonneTest : public TestServeurEssai {
 
 TEST_F(PaiementMobileAbonneTest, MontantCompletDeviseEtReste) {
   auto* e = ouvrir();
-  EXPECT_EQ(champ(e, "montantMobile")->text(), "10.00");  // the whole amount, nothing taken off
+  EXPECT_EQ(champ(e, "montantMobile")->text(), "10,00");  // the whole amount, nothing taken off
   EXPECT_EQ(e->phase(), "idle");
   EXPECT_EQ(e->compteARebours(), 60);
   EXPECT_EQ(e->message(), "");
@@ -112,7 +112,7 @@ TEST_F(PaiementMobileAbonneTest, MontantCompletDeviseEtReste) {
   EXPECT_EQ(devises->currentText(), "USD");
   EXPECT_EQ(reste(e)->text(), "Reste à payer: 0.00 USD");
   devises->setCurrentText("FC");
-  EXPECT_EQ(champ(e, "montantMobile")->text(), "28000.00");
+  EXPECT_EQ(champ(e, "montantMobile")->text(), QString("28") + QChar(0x202F) + "000,00");
   EXPECT_EQ(reste(e)->text(), "Reste à payer: 0.00 FC");
   EXPECT_EQ(reste(e)->property("role").toString(), "succes");
   struct Cas {
@@ -177,8 +177,8 @@ TEST_F(PaiementMobileAbonneTest, TelephonesMontantEtCorpsDeLaDemande) {
   const qsizetype demandes = serveurEssai().requetesRecues(cheminsEssai::kPaiementMobile).size();
   for (const auto& [tel, montant, message] :
        {std::tuple{"", "10", "Veuillez remplir tous les champs obligatoires"},
-        std::tuple{"0812345678", "0", "Montant invalide"},
-        std::tuple{"0812345678", "dix", "Montant invalide"}}) {
+        std::tuple{"0812345678", "0", "Montant à payer : le montant doit dépasser zéro."},
+        std::tuple{"0812345678", "dix", "Montant à payer : « dix » n'est pas un nombre."}}) {
     champ(e, "telephoneMobile")->setText(tel);
     champ(e, "montantMobile")->setText(montant);
     e->_confirmerPaiement();

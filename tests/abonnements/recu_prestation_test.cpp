@@ -90,7 +90,7 @@ class RecuPrestation : public TestDonnees {
   }
   ImprimerPrestationAbonne* ouvrir(const QVariantMap& args) {
     auto* e = qobject_cast<ImprimerPrestationAbonne*>(nav->push("ImprimerPrestationAbonne", args));
-    pomper(20);
+    epuiserEvenements();
     return e;
   }
   static EntreesRecuPrestation entrees(Rows lignes, QString mode = {}, QString note = {}) {
@@ -206,7 +206,7 @@ TEST_F(RecuPrestation, ChaqueAppelantSurLEcranEtLesDeuxPages) {
       }
     }
     nav->back();
-    pomper(20);
+    epuiserEvenements();
   }
 }
 
@@ -293,7 +293,7 @@ TEST_F(RecuPrestation, A4OptionsSauvegardeEtPartage) {
     EXPECT_TRUE(t.contains("Merci de votre confiance."));
   }
   nav->back();
-  pomper(20);
+  epuiserEvenements();
 
   // A second document of the same operation, in the same millisecond, gets another name.
   const auto a4 = [&](const char* choix) {
@@ -302,7 +302,7 @@ TEST_F(RecuPrestation, A4OptionsSauvegardeEtPartage) {
     ASSERT_TRUE(attendreQue([] { return fenetreOuverte("dialogueDocument") != nullptr; }));
     cliquerRP(fenetreOuverte("dialogueDocument"), choix);
     nav->back();
-    pomper(20);
+    epuiserEvenements();
   };
   a4("documentAfficher");
   ASSERT_EQ(vus.size(), 2);
@@ -402,7 +402,7 @@ TEST_F(RecuPrestation, DialogueAvantLEnTete) {
   EXPECT_EQ(e->entrees().entreprise, "Entreprise");
   EXPECT_TRUE(e->entrees().logo.isEmpty());
   cliquerRP(fenetreOuverte("dialogueActions"), "actionA4");
-  pomper(50);
+  epuiserEvenements();
   EXPECT_TRUE(e->occupe());
   EXPECT_FALSE(fenetreOuverte("dialogueDocument"));
 

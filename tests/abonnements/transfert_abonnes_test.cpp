@@ -288,7 +288,7 @@ TEST_F(TransfertAbonnesTest, ImportSansReponseAbandonneApresDeuxMinutes) {
     *i = co_await transfertAbonnes::importAll("M1", "S1", std::nullopt, std::nullopt);
   }(&issue);
   ASSERT_TRUE(expirerRequetes(119999));
-  pomper(50);
+  epuiserEvenements();
   EXPECT_FALSE(issue);  // still waiting just short of the limit
   horloge::avancer(1);
   ASSERT_TRUE(attendreQue([&] { return issue.has_value(); }));

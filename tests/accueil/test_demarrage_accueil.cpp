@@ -159,7 +159,7 @@ TEST_F(HookAccueil, OffreEcartsUneFoisParLancementPourL_AdminLocal) {
 
   // No gap yet: nothing offered, and the offer is still to come.
   attendre(DashboardEntryHook::run(ecran.get()));
-  pomper(50);
+  epuiserEvenements();
   EXPECT_TRUE(dialogues().isEmpty());
 
   baseAccueil().execute(QStringLiteral(
@@ -167,7 +167,7 @@ TEST_F(HookAccueil, OffreEcartsUneFoisParLancementPourL_AdminLocal) {
       "('M1', 'S2', 'C')"));
   prefs.setString(QStringLiteral("internet_only"), QStringLiteral("oui"));
   attendre(DashboardEntryHook::run(ecran.get()));
-  pomper(50);
+  epuiserEvenements();
   EXPECT_TRUE(dialogues().isEmpty());
 
   prefs.setString(QStringLiteral("internet_only"), QStringLiteral("non"));
@@ -180,7 +180,7 @@ TEST_F(HookAccueil, OffreEcartsUneFoisParLancementPourL_AdminLocal) {
   ASSERT_TRUE(attendreQue([&] { return dialogues().isEmpty(); }));
 
   for (int i = 0; i < 2; ++i) attendre(DashboardEntryHook::run(ecran.get()));
-  pomper(50);
+  epuiserEvenements();
   EXPECT_TRUE(dialogues().isEmpty());
 }
 

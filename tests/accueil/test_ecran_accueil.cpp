@@ -201,7 +201,7 @@ TEST_F(EcranAccueil, GrilleEtCaptures) {
     } cas[] = {{599, 2}, {600, 3}, {899, 3}, {900, 4}};
     for (const auto& c : cas) {
       nav.resize(c.largeur + 32, 700);
-      pomper(30);
+      epuiserEvenements();
       EXPECT_EQ(d->colonnesGrille(), c.colonnes) << c.largeur;
       capturer(&nav, QStringLiteral("grille_%1").arg(c.largeur));
     }
@@ -237,7 +237,7 @@ TEST_F(EcranAccueil, CaissierEnUneColonne) {
     nav.show();
     auto* d = qobject_cast<Dashboard*>(nav.push(QStringLiteral("Dashboard")));
     ASSERT_TRUE(attendreQue([&] { return !d->chiffresEnAttente(); }));
-    pomper(30);
+    epuiserEvenements();
     EXPECT_EQ(d->colonnesGrille(), 1);
     auto cartes = d->findChildren<CarteChiffre*>();
     ASSERT_EQ(cartes.size(), 4);
@@ -265,7 +265,7 @@ TEST_F(EcranAccueil, InviteCategoriesSurBaseVide) {
       return invite && invite->isVisible();
     }));
     EXPECT_EQ(invite->windowTitle(), QStringLiteral("Bienvenue, Awa Lunda !"));
-    pomper(30);
+    epuiserEvenements();
     capturer(invite, QStringLiteral("invite_categories"));
     if (sombre) {
       invite->findChild<QPushButton*>(QStringLiteral("bouton1"))->click();  // "Ajouter catégories"
@@ -301,11 +301,12 @@ TEST_F(EcranAccueil, InviteCategoriesUneFoisEtSeulementPourQuiVendDesProduits) {
     if (ouverture == 0) {
       ASSERT_TRUE(attendreQue(inviteVue));
     }
-    pomper(50);
+    epuiserEvenements();
+    if (ouverture != 0) laisserPasserTempsReel(50);  // an invitation, were one due, would open meanwhile
     EXPECT_EQ(inviteVue(), ouverture == 0) << ouverture;
     if (auto* invite = nav.findChild<QDialog*>(QStringLiteral("DialogueCategories"))) {
       invite->findChild<QPushButton*>(QStringLiteral("bouton0"))->click();  // "Annuler"
-      pomper(30);
+      epuiserEvenements();
     }
   }
 }

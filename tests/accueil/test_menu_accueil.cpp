@@ -159,7 +159,7 @@ class MenuEcran : public TestDonnees {
     QWidget* ligne = m->findChild<QWidget*>(QStringLiteral("ligne_") + cle);
     ASSERT_TRUE(attendreQue([&] { return ligne->isVisible(); }));
     QTest::mouseClick(ligne, Qt::LeftButton);
-    pomper(20);
+    epuiserEvenements();
   }
   static constexpr const char* kPages[] = {
       "SyncStatsScreen",   "CoiffeursScreen",        "GererCommandesPage", "LoginPage",
@@ -193,7 +193,7 @@ TEST_F(MenuEcran, EnteteCommunsEtCaptures) {
                  (sombre ? QStringLiteral("_sombre") : QStringLiteral("_clair")) + QStringLiteral(".png"));
     }
     m->close();
-    pomper(20);
+    epuiserEvenements();
   }
   // The switch toggles the theme by its own tap.
   theme::appliquer(false);
@@ -224,7 +224,7 @@ TEST_F(MenuEcran, ChaqueEntreeSousLePointeurOuvreSonEcran) {
     for (QAction* a : m->actions())
       if (a->objectName().startsWith(QStringLiteral("menu_"))) cles << a->data().toString();
     m->close();
-    pomper(20);
+    epuiserEvenements();
   }
   ASSERT_GE(cles.size(), 30);
   QStringList enregistrees;
@@ -268,7 +268,7 @@ TEST_F(MenuEcran, ChaqueEntreeSousLePointeurOuvreSonEcran) {
     ASSERT_TRUE(enVue());
     const QPoint visee = ligne->geometry().center();
     QTest::mouseMove(m, visee);
-    pomper(30);
+    epuiserEvenements();
     EXPECT_EQ(ligne->geometry().center(), visee);  // the menu did not move under the pointer
     EXPECT_EQ(m->activeAction(), m->findChild<QAction*>(QStringLiteral("menu_") + cle));
     if (const QString dossier = qEnvironmentVariable("MERUVA_CAPTURES");
@@ -293,7 +293,7 @@ TEST_F(MenuEcran, ChaqueEntreeSousLePointeurOuvreSonEcran) {
           attendreQue([&] { return nav.courant()->objectName().startsWith(QStringLiteral("LoginPage")); }));
     } else {
       EXPECT_EQ(cle, QStringLiteral("Telecharger"));  // no logo address: nothing to fetch
-      pomper(30);
+      epuiserEvenements();
       EXPECT_EQ(nav.profondeur(), 1);
     }
     if (QWidget* reste = QApplication::activePopupWidget()) reste->close();
@@ -313,12 +313,12 @@ TEST_F(MenuEcran, ExportAttendLaFermetureEtActualiseUneFois) {
     ASSERT_EQ(nav.courant()->objectName(), QStringLiteral("SyncStatsScreen"));
     EXPECT_EQ(derniersArgs.value(QStringLiteral("initialTab")).toInt(), c.onglet);
     const int avant = d->chargementsLances();
-    pomper(30);
+    epuiserEvenements();
     EXPECT_EQ(d->chargementsLances(), avant);  // not before it closes
     nav.back();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     ASSERT_TRUE(attendreQue([&] { return d->chargementsLances() == avant + 1; }));
-    pomper(30);
+    epuiserEvenements();
     EXPECT_EQ(d->chargementsLances(), avant + 1);
   }
 }
@@ -339,7 +339,7 @@ TEST_F(MenuEcran, ImportTermineRelitEtActualise) {
 TEST_F(MenuEcran, NuageAppuiCourtOuLongEtPanneauAnalytics) {
   auto* nuage = d->findChild<QPushButton*>(QStringLiteral("boutonNuage"));
   QTest::mousePress(nuage, Qt::LeftButton);
-  pomper(750);
+  laisserPasserTempsReel(750);  // a long press is held time
   QTest::mouseRelease(nuage, Qt::LeftButton);
   QDialog* explication = nullptr;
   ASSERT_TRUE(attendreQue([&] {
@@ -351,7 +351,7 @@ TEST_F(MenuEcran, NuageAppuiCourtOuLongEtPanneauAnalytics) {
                   .contains(QStringLiteral("Menu ⋮ > Exporter")));
   EXPECT_TRUE(ouvertures.isEmpty());  // the long press does not act
   explication->reject();
-  pomper(20);
+  epuiserEvenements();
   nuage->click();
   EXPECT_EQ(ouvertures, QStringList{"SuccursalesStatusModal"});
 
@@ -364,12 +364,12 @@ TEST_F(MenuEcran, NuageAppuiCourtOuLongEtPanneauAnalytics) {
     return w;
   });
   auto* admin = qobject_cast<Dashboard*>(nav.replace(QStringLiteral("Dashboard")));
-  pomper(30);
+  epuiserEvenements();
   EXPECT_TRUE(admin->panneauAnalytics()->property("vrai").toBool());
   EXPECT_TRUE(admin->panneauAnalytics()->isVisibleTo(admin));
   PreferencesStore::instance().setString(QStringLiteral("role"), QStringLiteral("User"));
   auto* vendeur = qobject_cast<Dashboard*>(nav.replace(QStringLiteral("Dashboard")));
-  pomper(30);
+  epuiserEvenements();
   EXPECT_FALSE(vendeur->panneauAnalytics()->isVisibleTo(vendeur));
   Pages::retirer(QStringLiteral("DashboardVentesAnalytics"));
 }

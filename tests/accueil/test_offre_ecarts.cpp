@@ -9,9 +9,9 @@
 #include "core/database_service.h"
 #include "core/executor.h"
 #include "core/preferences_store.h"
+#include "support/fixtures.h"
 #include "sync/stock_ecarts_screen.h"
 #include "sync/stock_reconciliation_service.h"
-#include "support/fixtures.h"
 #include "ui/navigateur.h"
 #include "ui/theme.h"
 
@@ -54,7 +54,7 @@ class OffreEcartsStock : public TestDonnees {
     const QString dossier = qEnvironmentVariable("MERUVA_CAPTURES");
     if (dossier.isEmpty()) return;
     QDir().mkpath(dossier);
-    pomper(80);
+    epuiserEvenements();
     QPixmap image = fenetre->grab();
     QPainter p(&image);
     const QPixmap pd = d->grab();
@@ -70,7 +70,7 @@ TEST_F(OffreEcartsStock, JamaisPourUnUtilisateur) {
   auto ecran = std::make_unique<QWidget>();
   ecran->show();
   attendre(DashboardEntryHook::_proposerEcartsStock(ecran.get()));
-  pomper(50);
+  epuiserEvenements();
   EXPECT_EQ(offre(), nullptr);
 }
 

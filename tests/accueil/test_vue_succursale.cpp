@@ -13,10 +13,10 @@
 #include "core/executor.h"
 #include "core/preferences_store.h"
 #include "serveur_essai/serveur_essai.h"
-#include "ui/succursale_picker.h"
 #include "support/ecran_essai.h"
 #include "support/serveur_essai_fixture.h"
 #include "ui/navigateur.h"
+#include "ui/succursale_picker.h"
 #include "ui/theme.h"
 
 namespace {
@@ -234,7 +234,7 @@ TEST_F(VueSuccursale, ToutesLesSuccursalesChangeSeulementLaVue) {
     ASSERT_NE(f, nullptr);
     // No choice yet: the tick is on the device's branch.
     EXPECT_EQ(lignesFeuille(f), (QStringList{"Toutes les succursales", "Beni", "Goma Centre|✓", "bukavu"}));
-    pomper(30);
+    epuiserEvenements();
     capturerVue(&nav, f, QStringLiteral("feuille_succursales"));
     choisirLigne(f, 0);
     ASSERT_TRUE(attendreQue([&] { return d->vueIdSuc() == QString(); }));
@@ -249,7 +249,7 @@ TEST_F(VueSuccursale, ToutesLesSuccursalesChangeSeulementLaVue) {
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(lignesFeuille(f).first(), QStringLiteral("Toutes les succursales|✓"));
     f->reject();
-    pomper(20);
+    epuiserEvenements();
   }
 }
 
@@ -297,15 +297,15 @@ TEST_F(VueSuccursale, SansIdmOuSansRoleAdmin) {
   ASSERT_NE(f, nullptr);
   EXPECT_EQ(lignesFeuille(f), QStringList{"Toutes les succursales"});
   f->reject();
-  pomper(20);
+  epuiserEvenements();
 
   PreferencesStore::instance().setString(QStringLiteral("role"), QStringLiteral("User"));
   auto* u = qobject_cast<Dashboard*>(nav.replace(QStringLiteral("Dashboard")));
-  pomper(30);
+  epuiserEvenements();
   EXPECT_FALSE(u->findChild<QToolButton*>(QStringLiteral("choixSuccursale"))->isVisible());
   auto* titre = u->findChild<QLabel*>(QStringLiteral("nomSuccursale"));
   QTest::mouseClick(titre, Qt::LeftButton);
-  pomper(50);
+  epuiserEvenements();
   for (auto* f : nav.findChildren<QDialog*>(QStringLiteral("feuilleSuccursales")))
     EXPECT_FALSE(f->isVisible());
 }

@@ -37,7 +37,7 @@ void EcransApp::SetUp() {
 
 void EcransApp::TearDown() {
   _app.reset();
-  pomper(20);
+  epuiserEvenements();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   TestDonnees::TearDown();
   theme::appliquer(false);

@@ -84,7 +84,7 @@ void roulette(QWidget* sous, int crans) {
   QSpontaneKeyEvent::setSpontaneous(&e);
   // Delivered as the window system does: sendEvent() would take the mark off.
   qApp->notify(sous->window()->windowHandle(), &e);
-  pomper(20);
+  epuiserEvenements();
 }
 
 QCoro::Task<> ouvrirCodeEssai(QWidget* hote) { co_await CodeInscriptionDialog::ouvrir(hote, {}); }
@@ -121,7 +121,7 @@ class Clavier : public TestDonnees {
   static void fermerDialogues() {
     for (QWidget* w : QApplication::topLevelWidgets())
       if (auto* d = qobject_cast<QDialog*>(w); d && d->isVisible()) d->reject();
-    pomper(20);
+    epuiserEvenements();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
 
@@ -132,7 +132,7 @@ class Clavier : public TestDonnees {
     base->setObjectName(QStringLiteral("Base"));
     nav->push(base);
     nav->show();
-    pomper(30);
+    epuiserEvenements();
     return nav;
   }
 
@@ -193,7 +193,7 @@ TEST_F(Clavier, PremierFocusEntreeEtEchapSurChaqueEcran) {
       {"feuilleAide",
        [](Navigateur& n) -> QWidget* {
          new ThemeProvider(&n);
-         pomper(20);
+         epuiserEvenements();
          auto* login = new LoginPage;
          n.push(login);
          login->findChild<QToolButton*>("boutonAide")->click();
@@ -298,7 +298,7 @@ TEST_F(Clavier, BoutonAuFocusToucheMaintenueEtRetourAuPremierChamp) {
   auto maintenue = [](Qt::Key k) {
     QKeyEvent e(QEvent::KeyPress, k, Qt::NoModifier, QString(), true);
     QApplication::sendEvent(QApplication::focusWidget(), &e);
-    pomper(30);
+    epuiserEvenements();
   };
   Avis::info("—", 1);
   maintenue(Qt::Key_Return);
@@ -345,7 +345,7 @@ TEST_F(Clavier, LaMoletteFaitDefilerLaPageMemeSurLeControleQuiALeFocus) {
   }
   zone.setWidget(contenu);
   zone.show();
-  pomper(30);
+  epuiserEvenements();
 
   struct Cas {
     const char* nom;
@@ -360,7 +360,7 @@ TEST_F(Clavier, LaMoletteFaitDefilerLaPageMemeSurLeControleQuiALeFocus) {
     SCOPED_TRACE(c.nom);
     zone.ensureWidgetVisible(c.controle, 0, 60);
     champ->setFocus();
-    pomper(20);
+    epuiserEvenements();
     const int avant = c.valeur(), defilement = barre->value();
     roulette(c.controle, 1);
     EXPECT_EQ(c.valeur(), avant);
@@ -370,7 +370,7 @@ TEST_F(Clavier, LaMoletteFaitDefilerLaPageMemeSurLeControleQuiALeFocus) {
     // Focused and brought under the pointer by the scrolling: still the page's wheel.
     zone.ensureWidgetVisible(c.controle, 0, 60);
     c.controle->setFocus();
-    pomper(20);
+    epuiserEvenements();
     const int defilementFocus = barre->value();
     roulette(c.controle, 1);
     EXPECT_EQ(c.valeur(), avant);
@@ -388,11 +388,11 @@ TEST_F(Clavier, LaMoletteFaitDefilerLaPageMemeSurLeControleQuiALeFocus) {
   colFixe->addWidget(devises);
   fixe.show();
   autre->setFocus();
-  pomper(20);
+  epuiserEvenements();
   roulette(devises, 1);
   EXPECT_EQ(devises->currentIndex(), 1);
   devises->setFocus();
-  pomper(20);
+  epuiserEvenements();
   roulette(devises, 1);
   EXPECT_EQ(devises->currentIndex(), 0);
 
@@ -404,7 +404,7 @@ TEST_F(Clavier, LaMoletteFaitDefilerLaPageMemeSurLeControleQuiALeFocus) {
   auto* defile = inscription->findChild<QScrollArea*>("defilementInscription");
   defile->ensureWidgetVisible(devise, 0, 120);
   devise->setCurrentIndex(0);
-  pomper(30);
+  epuiserEvenements();
   const int position = defile->verticalScrollBar()->value();
   roulette(devise, -2);  // downwards
   EXPECT_EQ(devise->currentIndex(), 0);
@@ -416,7 +416,7 @@ TEST_F(Clavier, LaMoletteFaitDefilerLaPageMemeSurLeControleQuiALeFocus) {
   defile->ensureWidgetVisible(secteur, 0, 120);
   secteur->setFocus();
   secteur->setCurrentIndex(2);
-  pomper(30);
+  epuiserEvenements();
   const QString choisi = secteur->currentText();
   for (int i = 0; i < 3; ++i) {
     const int avant = defile->verticalScrollBar()->value();

@@ -41,7 +41,7 @@ TEST_F(Demarrage, ModeSombreEnregistreAppliqueApresLecture) {
     if (valeur) PreferencesStore::instance().setBool(QStringLiteral("isDarkMode"), *valeur);
     ThemeProvider t;
     EXPECT_FALSE(t.isDarkMode());  // light until the stored value is read
-    pomper(30);
+    epuiserEvenements();
     EXPECT_EQ(t.isDarkMode(), sombreAttendu);
     EXPECT_EQ(theme::estSombre(), sombreAttendu);
     EXPECT_EQ(QApplication::palette().color(QPalette::Window).lightness() < 60, sombreAttendu);
@@ -52,7 +52,7 @@ TEST_F(Demarrage, ToggleThemeDeuxFoisRevientAuPremierMode) {
   for (bool depart : {false, true}) {
     PreferencesStore::instance().setBool(QStringLiteral("isDarkMode"), depart);
     ThemeProvider t;
-    pomper(30);
+    epuiserEvenements();
     int notifications = 0;
     QObject::connect(&t, &ThemeProvider::modeChange, [&] { ++notifications; });
     t.toggleTheme();
@@ -117,7 +117,7 @@ TEST_F(Demarrage, MigrationEnCoursMontreLesEtapesPuisLeSplash) {
       auto v = MigrationService::progres().valeur();
       return v && v->fait == 2;
     }));
-    pomper(20);
+    epuiserEvenements();
     // On a loaded machine the next step may already be under way: the screen must show the
     // progress as published, whichever step that is.
     const auto v = MigrationService::progres().valeur();
@@ -143,7 +143,7 @@ TEST_F(Demarrage, MigrationEnCoursMontreLesEtapesPuisLeSplash) {
     EXPECT_EQ(vus.last().fait, 4);
     EXPECT_EQ(vus.last().total, 4);
     _app.reset();
-    pomper(20);
+    epuiserEvenements();
   }
 }
 
@@ -166,7 +166,7 @@ TEST_F(Demarrage, BaseImpossibleAOuvrirPuisReessayer) {
   EXPECT_FALSE(journal.contient(QStringLiteral("🎉")));
   capturer(QStringLiteral("demarrage_erreur_clair"));
   ThemeProvider::instance()->toggleTheme();
-  pomper(260);
+  ASSERT_TRUE(attendreQue([&] { return animationsArretees(_app.get()); }));  // the fade to the new look
   capturer(QStringLiteral("demarrage_erreur_sombre"));
   ThemeProvider::instance()->toggleTheme();
 
@@ -207,7 +207,7 @@ TEST_F(Demarrage, QuitterLApplicationNeLaisseAucunePreference) {
     EXPECT_TRUE(prefs.getKeys().isEmpty()) << prefs.getKeys().join(',').toStdString();
     EXPECT_EQ(pageCourante(), page);
     _app.reset();
-    pomper(10);
+    epuiserEvenements();
     QDir(chemins::cheminBase()).removeRecursively();
   }
 }
@@ -228,7 +228,7 @@ TEST_F(Demarrage, DonneesDUneVersionPlusRecenteMontrentLErreurSansRienEcrire) {
   EXPECT_FALSE(DatabaseService::instance().estPrete());
   capturer(QStringLiteral("demarrage_base_plus_recente"));
   _app.reset();
-  pomper(10);
+  epuiserEvenements();
 
   ConnexionSqlite c;
   c.ouvrir(chemins::cheminBase());

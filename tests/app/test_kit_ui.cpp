@@ -102,7 +102,7 @@ TEST(BarreMessageEcran, RemplaceLaPrecedenteEtSeFermeApresSaDuree) {
   BarreMessage::montrer(&ecran, QStringLiteral("Connexion impossible"), 6000);
   auto* b = BarreMessage::montrer(&ecran, QStringLiteral("Identifiants incorrects"), 250, QColor(),
                                   BarreMessage::Forme::Pleine);
-  pomper(250);
+  epuiserEvenements();
   ASSERT_EQ(BarreMessage::courante(&ecran), b);
   EXPECT_EQ(b->text(), QStringLiteral("Identifiants incorrects"));
   // One card for every form: centred, clear of the bottom edge.

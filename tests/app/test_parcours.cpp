@@ -55,7 +55,7 @@ TEST_F(Parcours, SplashAfficheLAnneeCourante) {
       SplashScreen splash;
       splash.resize(taille);
       splash.show();
-      pomper(30);
+      epuiserEvenements();
       EXPECT_TRUE(splash.isVisible());
       capturerTelQuel(
           &splash,
@@ -137,10 +137,10 @@ TEST_F(Parcours, OnboardingQuatrePagesPuisCommencer) {
   for (bool sombre : {false, true}) {
     PreferencesStore::instance().clear();
     ouvrirSur(this, _app, {800, 1000}, new OnboardingScreen);
-    pomper(20);
+    epuiserEvenements();
     if (sombre) {
       ThemeProvider::instance()->toggleTheme();
-      pomper(260);
+      ASSERT_TRUE(attendreQue([&] { return animationsArretees(_app.get()); }));  // the fade to the new look
     }
     auto* o = qobject_cast<OnboardingScreen*>(nav()->courant());
     ASSERT_NE(o, nullptr);
@@ -159,7 +159,7 @@ TEST_F(Parcours, OnboardingQuatrePagesPuisCommencer) {
       EXPECT_EQ(commencer->isVisible(), derniere);
       EXPECT_EQ(suivant->isVisible(), !derniere);
       EXPECT_EQ(passer->isVisible(), !derniere);
-      pomper(400);  // the 350 ms slide
+      ASSERT_TRUE(attendreQue([&] { return animationsArretees(o); }));  // the slide  // the 350 ms slide
       // The current page is the one in view.
       auto* page = trouver(QStringLiteral("onboarding_page_%1").arg(i + 1));
       const QPoint dansVue = page->mapTo(trouver(QStringLiteral("onboarding_vue")), QPoint(0, 0));
@@ -181,7 +181,7 @@ TEST_F(Parcours, OnboardingQuatrePagesPuisCommencer) {
 
 TEST_F(Parcours, PasserSurLaPremierePageMeneALaConnexion) {
   ouvrirSur(this, _app, {1280, 800}, new OnboardingScreen);
-  pomper(20);
+  epuiserEvenements();
   QTest::mouseClick(trouver<QPushButton>(QStringLiteral("onboarding_passer")), Qt::LeftButton);
   EXPECT_EQ(PreferencesStore::instance().getString(QStringLiteral("onboarding")), QStringLiteral("oui"));
   EXPECT_EQ(pageCourante(), QStringLiteral("LoginPageWindows"));

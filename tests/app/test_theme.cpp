@@ -65,10 +65,10 @@ TEST(ThemeFeuille, UnChangementDeThemeRestyleSansGestionnaire) {
   col->addWidget(bouton);
   fenetre.resize(300, 200);
   fenetre.show();
-  pomper(20);
+  epuiserEvenements();
   EXPECT_EQ(couleurAuCentre(carte), theme::couleurs(false).surface);
   theme::appliquer(true);
-  pomper(20);
+  epuiserEvenements();
   EXPECT_EQ(couleurAuCentre(carte), theme::couleurs(true).surface);
   EXPECT_EQ(couleurAuCentre(bouton, QPoint(0, bouton->height() / 2 - 5)), theme::couleurs(true).accent);
   theme::appliquer(false);
@@ -88,7 +88,7 @@ TEST(ThemeFeuille, AnneauDeFocusVisibleSurLeBoutonPrincipal) {
     fenetre.show();
     QApplication::setActiveWindow(&fenetre);
     bouton->setFocus();
-    pomper(20);
+    epuiserEvenements();
     const QImage im = fenetre.grab().toImage();
     const QPoint bord = bouton->mapTo(&fenetre, QPoint(bouton->width() / 2, 1));
     EXPECT_EQ(im.pixelColor(bord), theme::couleurs(sombre).anneau) << sombre;
@@ -147,7 +147,7 @@ TEST(ErreurChampAide, LePremierChampRefuseEstAmeneEnVue) {
   champs.first()->setFocus();
   erreurChamp::montrer(champs[17], QStringLiteral("Champ obligatoire"));
   erreurChamp::montrer(champs[18], QStringLiteral("Champ obligatoire"));
-  pomper(20);
+  epuiserEvenements();
   const QRect vu = QRect(champs[17]->mapTo(zone->viewport(), QPoint(0, 0)), champs[17]->size());
   EXPECT_TRUE(zone->viewport()->rect().contains(vu)) << vu.top() << " " << zone->viewport()->height();
   EXPECT_EQ(QApplication::focusWidget(), champs[17]);
@@ -162,10 +162,12 @@ TEST(BarreMessagePlace, NeCouvreAucuneCommandeDeLEcran) {
   auto* aide = new QPushButton(QStringLiteral("?"), &ecran);
   aide->setGeometry(736, 536, 44, 44);
   ecran.show();
-  pomper(10);
+  epuiserEvenements();
   auto* b = BarreMessage::montrer(&ecran, QStringLiteral("Connexion impossible"), 6000);
   ASSERT_TRUE(attendreQue([&] { return b->pos().y() + b->height() < 600; }, 1000));
-  pomper(300);
+  ASSERT_TRUE(attendreQue([&] {
+    return !b->geometry().intersects(retour->geometry()) && !b->geometry().intersects(aide->geometry());
+  }));
   EXPECT_FALSE(b->geometry().intersects(retour->geometry()));
   EXPECT_FALSE(b->geometry().intersects(aide->geometry()));
   EXPECT_GT(b->geometry().bottom(), 300);  // still near the bottom, just above the controls
@@ -212,7 +214,7 @@ TEST_F(CapturesEcrans, ChaquePageDansLesDeuxThemesEtLesDeuxTailles) {
         nav.resize(taille);
         nav.show();
         QWidget* page = nav.push(nom);
-        pomper(60);
+        epuiserEvenements();
         EXPECT_EQ(nav.courant(), page);
         // Nothing of the page reaches past the window's right edge.
         for (auto* w : page->findChildren<QPushButton*>()) {
@@ -230,7 +232,7 @@ TEST_F(CapturesEcrans, ChaquePageDansLesDeuxThemesEtLesDeuxTailles) {
               cible = b;
           if (!cible) cible = page->nextInFocusChain();
           cible->setFocus(Qt::TabFocusReason);
-          pomper(20);
+          epuiserEvenements();
           QDir().mkpath(dossier);
           nav.grab().save(QDir(dossier).filePath(
               QStringLiteral("ecran_%1_focus_%2.png")
@@ -257,7 +259,7 @@ TEST_F(CapturesEcrans, PageProvisoireTitreFrancaisEtSortie) {
   nav.push(QStringLiteral("LoginPageWindows"));
   Pages::retirer(QStringLiteral("HorairesServiceScreen"));  // now a real screen: its placeholder is looked at
   nav.push(QStringLiteral("HorairesServiceScreen"));
-  pomper(20);
+  epuiserEvenements();
   auto* titre = nav.courant()->findChild<QLabel*>(QStringLiteral("page_provisoire_titre"));
   auto* sortie = nav.courant()->findChild<QPushButton*>(QStringLiteral("page_provisoire_sortie"));
   ASSERT_TRUE(titre && sortie);
@@ -268,7 +270,7 @@ TEST_F(CapturesEcrans, PageProvisoireTitreFrancaisEtSortie) {
 
   // Alone on the stack, the way out signs out.
   nav.replaceAll(QStringLiteral("EcranInconnu"));
-  pomper(20);
+  epuiserEvenements();
   sortie = nav.courant()->findChild<QPushButton*>(QStringLiteral("page_provisoire_sortie"));
   EXPECT_EQ(nav.courant()->findChild<QLabel*>(QStringLiteral("page_provisoire_titre"))->text(),
             QStringLiteral("Écran en préparation"));
@@ -287,11 +289,11 @@ TEST_F(CapturesEcrans, OnboardingGardeSaHauteurJusquALaDernierePage) {
     OnboardingScreen o;
     o.resize(taille);
     o.show();
-    pomper(20);
+    epuiserEvenements();
     auto* vue = o.findChild<QWidget*>(QStringLiteral("onboarding_vue"));
     const int hauteur = vue->height();
     for (int i = 1; i < o.nombrePages(); ++i) QTest::keyClick(&o, Qt::Key_Right);
-    pomper(420);
+    ASSERT_TRUE(attendreQue([&] { return animationsArretees(&o); }));  // the slides
     EXPECT_EQ(o.pageCourante(), o.nombrePages() - 1);
     EXPECT_EQ(vue->height(), hauteur) << taille.width();
   }
@@ -305,13 +307,13 @@ TEST_F(CapturesEcrans, ConnexionBasculeEnSombreSansSeReconstruire) {
   nav.resize(1366, 768);
   nav.show();
   QWidget* page = nav.push(QStringLiteral("LoginPageWindows"));
-  pomper(30);
+  epuiserEvenements();
   auto* carte = page->findChild<QFrame*>(QStringLiteral("carteLogin"));
   ASSERT_NE(carte, nullptr);
   const QPoint coin = carte->mapTo(&nav, QPoint(12, carte->height() / 2));
   EXPECT_EQ(nav.grab().toImage().pixelColor(coin), theme::couleurs(false).surface);
   theme::appliquer(true);
-  pomper(30);
+  epuiserEvenements();
   EXPECT_EQ(nav.courant(), page);  // the same page, restyled in place
   EXPECT_EQ(nav.grab().toImage().pixelColor(coin), theme::couleurs(true).surface);
   capturerTelQuel(&nav, QStringLiteral("app_connexion_bascule_sombre"), 30);
@@ -331,11 +333,11 @@ TEST(ThemeFeuille, ListeDeroulanteEntreeChoisieLisible) {
     fenetre.resize(300, 200);
     fenetre.show();
     liste->showPopup();
-    pomper(50);
+    epuiserEvenements();
     auto* vue = liste->view();
     const QModelIndex choisie = vue->model()->index(1, 0);
     vue->setCurrentIndex(choisie);
-    pomper(20);
+    epuiserEvenements();
     const QImage im = vue->viewport()->grab().toImage();
     const QRect r = vue->visualRect(choisie);
     EXPECT_EQ(im.pixelColor(r.left() + 3, r.center().y()), theme::couleurs(sombre).selection);

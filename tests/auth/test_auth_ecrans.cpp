@@ -36,7 +36,7 @@ std::unique_ptr<Navigateur> ouvrirLogin(QSize taille, Ecran*& ecran) {
   ecran = new Ecran;
   nav->push(ecran);
   nav->show();
-  pomper(50);
+  epuiserEvenements();
   return nav;
 }
 }  // namespace
@@ -144,7 +144,7 @@ TEST_F(TestAuth, EntreeConnecteEnPaysageSaufSousUnDialogue) {
   QDialog dialogue(ecran);
   dialogue.open();
   QTest::keyClick(mdp, Qt::Key_Enter, Qt::KeypadModifier);
-  pomper(300);
+  laisserPasserTempsReel(100);  // a request, were one sent, would reach the stand-in meanwhile
   EXPECT_TRUE(serveurEssai().requetesRecues("/meruva/mob/signin.php").isEmpty());
   dialogue.close();
 
@@ -159,7 +159,7 @@ TEST_F(TestAuth, ChampsVidesNeSontPasEnvoyes) {
   LoginPage* ecran = nullptr;
   auto nav = ouvrirLogin(QSize(480, 860), ecran);
   QTest::mouseClick(ecran->findChild<BoutonOccupe*>("boutonConnexion"), Qt::LeftButton);
-  pomper(200);
+  laisserPasserTempsReel(100);  // a request, were one sent, would reach the stand-in meanwhile
   EXPECT_TRUE(serveurEssai().requetesRecues("/meruva/mob/signin.php").isEmpty());
   EXPECT_FALSE(ecran->chargement());
 }
@@ -228,7 +228,7 @@ TEST_F(TestAuth, CameraRefuseePourToujoursOuvreLesReglagesAChaqueOuverture) {
   ASSERT_TRUE(attendreQue([&] { return systeme->demandes == 3; }));
   EXPECT_TRUE(ecran->demandeCameraEnCours());
   ecran->_requestCameraPermission();
-  pomper(50);
+  epuiserEvenements();
   EXPECT_EQ(systeme->demandes, 3);
   systeme->retenir = false;
   ASSERT_TRUE(attendreQue([&] { return !ecran->demandeCameraEnCours(); }));
@@ -236,6 +236,6 @@ TEST_F(TestAuth, CameraRefuseePourToujoursOuvreLesReglagesAChaqueOuverture) {
   // The landscape screen does not ask.
   LoginPageWindows* paysage = nullptr;
   auto n2 = ouvrirLogin(QSize(1280, 760), paysage);
-  pomper(100);
+  epuiserEvenements();
   EXPECT_EQ(systeme->demandes, 3);
 }

@@ -33,7 +33,7 @@ void capturerInscription(QWidget* w, const QString& nom) {
   const QString dossier = qEnvironmentVariable("MERUVA_CAPTURES");
   if (dossier.isEmpty()) return;
   QDir().mkpath(dossier);
-  pomper(50);
+  epuiserEvenements();
   w->grab().save(QDir(dossier).filePath(QStringLiteral("inscription_") + nom + QStringLiteral(".png")));
 }
 }  // namespace
@@ -70,7 +70,7 @@ class InscriptionEcran : public TestServeurEssai {
                                   : static_cast<EcranInscription*>(new RegistrationForm);
     _nav->push(e);
     _nav->show();
-    pomper(50);
+    epuiserEvenements();
     return e;
   }
 
@@ -171,7 +171,7 @@ TEST_F(InscriptionEcran, ChecksBeforeSending) {
   auto* ecran = ouvrir(false);
   w<QLineEdit>("champ_nom")->setText("   ");
   enregistrer();
-  pomper(50);
+  epuiserEvenements();
   EXPECT_EQ(ecran->erreurChamp("nom"), "");  // spaces pass
   for (const char* champ : {"entreprise", "adresse", "devise", "secteur", "email", "mdp"})
     EXPECT_EQ(ecran->erreurChamp(champ), "Champ obligatoire") << champ;
@@ -183,7 +183,7 @@ TEST_F(InscriptionEcran, ChecksBeforeSending) {
   tel->setText("0812");
   Q_EMIT tel->textEdited(tel->text());
   enregistrer();
-  pomper(50);
+  epuiserEvenements();
   EXPECT_EQ(ecran->erreurChamp("telephone"), "Numéro invalide");
   EXPECT_TRUE(serveurEssai().requetesRecues("/meruva/mob/signup.php").isEmpty());
 
@@ -364,12 +364,12 @@ TEST_F(InscriptionEcran, EntreeEnPaysageEtMentionsLegales) {
   // Another page on top: Enter does nothing.
   auto* dessus = new QLineEdit;
   _nav->push(dessus);
-  pomper(20);
+  epuiserEvenements();
   QTest::keyClick(dessus, Qt::Key_Return);
-  pomper(50);
+  laisserPasserTempsReel(50);  // a request, were one sent, would reach the stand-in meanwhile
   EXPECT_TRUE(serveurEssai().requetesRecues("/meruva/mob/signup.php").isEmpty());
   _nav->back();
-  pomper(20);
+  epuiserEvenements();
   QTest::keyClick(w<QLineEdit>("champ_mdp"), Qt::Key_Enter);  // the keypad's Enter
   ASSERT_TRUE(attendreQue([&] { return pageCourante() == "HomeScreen"; }, kDelaiAccueilMs));
   EXPECT_EQ(serveurEssai().requetesRecues("/meruva/mob/signup.php").size(), 1);
@@ -386,7 +386,7 @@ TEST_F(InscriptionEcran, DialogueDuCodeSansTexteCoupe) {
   auto tache = CodeInscriptionDialog::ouvrir(_nav.get(), r);
   ASSERT_TRUE(attendreQue([] { return CodeInscriptionDialog::ouvert() != nullptr; }));
   auto* d = CodeInscriptionDialog::ouvert();
-  pomper(20);
+  epuiserEvenements();
   const auto entieres = [d] {
     for (const char* nom : {"messageCode", "erreurCode"}) {
       auto* l = d->findChild<QLabel*>(nom);
@@ -398,7 +398,7 @@ TEST_F(InscriptionEcran, DialogueDuCodeSansTexteCoupe) {
   entieres();
   QTest::keyClicks(d->findChild<QLineEdit*>("saisieCode"), "48");
   QTest::mouseClick(d->findChild<QPushButton*>("validerCode"), Qt::LeftButton);
-  pomper(20);
+  ASSERT_TRUE(attendreQue([&] { return d->erreur() == "Saisissez le code à 6 chiffres reçu."; }));
   EXPECT_EQ(d->erreur(), "Saisissez le code à 6 chiffres reçu.");
   entieres();
   d->reject();
@@ -427,7 +427,7 @@ TEST_F(InscriptionEcran, Captures) {
     QTest::keyClicks(d->findChild<QLineEdit*>("saisieCode"), "482");
     capturerInscription(d, "code" + suffixe);
     QTest::mouseClick(d->findChild<QPushButton*>("validerCode"), Qt::LeftButton);
-    pomper(20);
+    epuiserEvenements();
     capturerInscription(d, "code_erreur" + suffixe);
     d->reject();
     EXPECT_FALSE(attendre(std::move(tache)).has_value());

@@ -39,7 +39,7 @@ class SessionCreditSms : public TestServeurEssai {
   }
   CreditSmsSheet* ouvrir() {
     auto* f = _ecran->openPurchaseSheet("88", "0810000002");
-    pomper(20);
+    epuiserEvenements();
     return f;
   }
   int statuts() { return serveurEssai().requetesRecues(cheminsEssai::kStatutPaiement).size(); }
@@ -102,7 +102,7 @@ TEST_F(SessionCreditSms, EnAttentePuisAccepteDeboutEnBout) {
   EXPECT_FALSE(payer->isEnabled());
   f->payer();
   QTest::keyClick(f->findChild<QLineEdit*>("credit_sms_payeur"), Qt::Key_Return);
-  pomper(50);
+  ASSERT_TRUE(attendreQue([&] { return f->status().startsWith("Paiement réussi."); }));
   EXPECT_EQ(serveurEssai().requetesRecues(cheminsEssai::kPaiementSms).size(), 1);
   EXPECT_TRUE(f->status().startsWith("Paiement réussi."));
 }
@@ -146,7 +146,7 @@ TEST_F(SessionCreditSms, RefusEtDemandeRefusee) {
   const int avant = serveurEssai().requetesRecues(cheminsEssai::kPaiementSms).size();
   f->payer();
   EXPECT_EQ(f->status(), "Veuillez saisir votre numéro.");
-  pomper(50);
+  laisserPasserTempsReel(50);  // a request, were one sent, would reach the stand-in meanwhile
   EXPECT_EQ(serveurEssai().requetesRecues(cheminsEssai::kPaiementSms).size(), avant);
 }
 
@@ -239,11 +239,11 @@ TEST_F(SessionCreditSms, AnnulerPendantLAttenteArreteLesRequetes) {
   secondes(5);
   ASSERT_TRUE(statutTraite(1));
   f->findChild<QPushButton*>("credit_sms_annuler")->click();
-  pomper(30);
+  ASSERT_TRUE(attendreQue([&] { return f.isNull() || !f->isVisible(); }));
   EXPECT_TRUE(f.isNull() || !f->isVisible());
   secondes(30);
   EXPECT_EQ(serveurClientSuivi::requetesEnCours(), 0);
-  pomper(50);
+  laisserPasserTempsReel(50);  // a status poll, were one sent, would reach the stand-in meanwhile
   EXPECT_EQ(statuts(), 1);
 }
 

@@ -115,19 +115,19 @@ TEST_F(SessionEmail, StatutUneFoisParJourEtDialogueTousLesTroisJours) {
   ASSERT_TRUE(attendreQue([&] { return dialogue() != nullptr; }, 2000));
   EXPECT_EQ(dialogue()->findChild<QLineEdit*>("email_verification_adresse")->text(), "gerant@boutique.cd");
   dialogue()->reject();
-  pomper(20);
+  epuiserEvenements();
 
   horloge::avancer(23 * 3600 * 1000LL);  // same day: no request, warning raised again, no dialog
   verifier();
   EXPECT_EQ(statuts(), 1);
   EXPECT_TRUE(_leve);
-  pomper(20);
+  epuiserEvenements();
   EXPECT_EQ(dialogue(), nullptr);
 
   horloge::avancer(2 * 3600 * 1000LL);  // 25 h: asked again, still no dialog before 3 days
   verifier();
   EXPECT_EQ(statuts(), 2);
-  pomper(20);
+  epuiserEvenements();
   EXPECT_EQ(dialogue(), nullptr);
 
   horloge::avancer(2 * 86400 * 1000LL);  // past 3 days: the dialog again

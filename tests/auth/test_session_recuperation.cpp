@@ -21,7 +21,7 @@ void capturerSession(QWidget* w, const QString& nom) {
   const QString dossier = qEnvironmentVariable("MERUVA_CAPTURES");
   if (dossier.isEmpty() || !w) return;
   QDir().mkpath(dossier);
-  pomper(40);
+  epuiserEvenements();
   w->grab().save(QDir(dossier).filePath(QStringLiteral("session_") + nom + QStringLiteral(".png")));
 }
 
@@ -181,7 +181,7 @@ TEST_F(SessionRecuperation, PrixDuSmsEtQuantiteAnnoncee) {
     ASSERT_TRUE(attendreQue([&] { return feuille() != nullptr && !bouton->estOccupe(); }));
     EXPECT_EQ(feuille()->quantite(), c.quantite);
     feuille()->annuler();
-    pomper(20);
+    epuiserEvenements();
   }
   // Without `telephone` in the answer, the sheet takes the number typed.
   serveurEssai().setComportement(

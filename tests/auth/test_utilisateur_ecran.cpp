@@ -28,7 +28,7 @@ void capturerUE(QWidget* w, const QString& nom) {
   const QString dossier = qEnvironmentVariable("MERUVA_CAPTURES");
   if (dossier.isEmpty() || !w) return;
   QDir().mkpath(dossier);
-  pomper(60);
+  epuiserEvenements();
   w->grab().save(QDir(dossier).filePath(QStringLiteral("utilisateurs_") + nom + QStringLiteral(".png")));
 }
 
@@ -83,7 +83,7 @@ class UtilisateurEcran : public TestServeurEssai {
     l->addWidget(ecran);
     _fenetre->show();
     EXPECT_TRUE(attendreQue([&] { return !ecran->enChargement(); }));
-    pomper(50);
+    epuiserEvenements();
     return ecran;
   }
   QList<QToolButton*> menusCartes(QWidget* ecran) const {
@@ -173,7 +173,7 @@ TEST_F(UtilisateurEcran, ModificationEtSuppression) {
   EXPECT_FALSE(f->findChild<QCheckBox*>(QStringLiteral("switch_modifier_vente"))->isChecked());
   capturerUE(f, QStringLiteral("modification_sombre"));
   f->reject();
-  pomper(50);
+  epuiserEvenements();
 
   const Row amani = e->utilisateursFiltres().at(0);
   e->deleteUser(admin);

@@ -20,6 +20,7 @@
 #include "serveur_essai/serveur_essai.h"
 #include "support/ecran_essai.h"
 #include "ui/barre_message.h"
+#include "ui/erreur_champ.h"
 
 namespace {
 const QDateTime kMomentDT(QDate(2026, 12, 15), QTime(14, 5, 9));
@@ -143,16 +144,24 @@ TEST_F(DepotCoopec, PreferencesDuGuichetDeLExerciceEtDuTaux) {
 TEST_F(DepotCoopec, ChampMontant) {
   const struct {
     const char* texte;
-    const char* message;
-  } cas[] = {{"", "Veuillez saisir un montant"},
-             {"   ", "Veuillez saisir un montant"},
-             {"abc", "Montant invalide"},
-             {"12,5", ""},
-             {"1 234,50", ""},
-             {"0", ""}};
-  for (const auto& c : cas)
-    EXPECT_EQ(depotCoopec::messageChampMontant(QString::fromUtf8(c.texte)), QString::fromUtf8(c.message))
-        << c.texte;
+    std::optional<double> attendu;
+    const char* refus;
+  } cas[] = {{"", std::nullopt, "Montant : "},
+             {"   ", std::nullopt, "Montant : "},
+             {"abc", std::nullopt, "Montant : "},
+             {"-10", std::nullopt, "Montant : "},
+             {"0", std::nullopt, "Montant : "},
+             {"0,001", std::nullopt, "Montant : "},
+             {"12,5", 12.5, ""},
+             {"1 234,50", 1234.5, ""}};
+  for (const auto& c : cas) {
+    const auto lu = depotCoopec::lireMontant(QString::fromUtf8(c.texte));
+    EXPECT_EQ(lu.valeur, c.attendu) << c.texte;
+    EXPECT_EQ(lu.refus.isEmpty(), c.attendu.has_value()) << c.texte;
+    if (!c.attendu) {  // a refusal names the field
+      EXPECT_TRUE(lu.refus.startsWith(QString::fromUtf8(c.refus))) << c.texte << " " << lu.refus.toStdString();
+    }
+  }
 }
 
 TEST_F(DepotCoopec, CompteDisparuNEcritRien) {
@@ -242,7 +251,9 @@ TEST_F(FormulaireCoopec, RefusAvantToutEnregistrement) {
   EXPECT_EQ(f->comptaChoisi(), "7002");
   saisir(f, "0");
   enregistrer(f);
-  EXPECT_EQ(BarreMessage::dernier(), "Montant saisi invalide");
+  const QLabel* refus = erreurChamp::etiquette(f->findChild<QLineEdit*>("montant"));
+  ASSERT_NE(refus, nullptr);
+  EXPECT_EQ(refus->text(), "Montant : le montant doit dépasser zéro.");
   EXPECT_TRUE(lignes("SELECT id FROM operationsCoopec").isEmpty());
   EXPECT_TRUE(f->isVisible());
 }
@@ -295,9 +306,9 @@ TEST_F(FormulaireCoopec, MembreSansCompte) {
   auto* d = new DetailCoopecScreen(autre);
   nav()->push(d);
   attendreQue([&] {
-  auto* aucun = d->findChild<QLabel*>("aucunCompte");
-  return aucun && aucun->isVisible();
-});
+    auto* aucun = d->findChild<QLabel*>("aucunCompte");
+    return aucun && aucun->isVisible();
+  });
   EXPECT_EQ(d->findChild<QStackedWidget*>()->currentIndex(), 0);
   EXPECT_TRUE(d->findChild<QLabel*>("aucunCompte")->isVisible());
 }

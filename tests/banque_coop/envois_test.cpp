@@ -218,7 +218,7 @@ TEST_F(EnvoisCoopec, HistoriqueDesHuitDerniersJours) {
   EXPECT_EQ(vide->findChild<QLabel*>("puce")->text(), "");
   EXPECT_TRUE(vide->findChild<QLabel*>("puce")->styleSheet().contains("#1565C0"));
   EXPECT_EQ(vide->findChild<QLabel*>("membre")->text(), "👤 ID Membre: N/A");
-  EXPECT_EQ(vide->findChild<QLabel*>("montant")->text(), "Montant: 0.00 ");
+  EXPECT_EQ(vide->findChild<QLabel*>("montant")->text(), "Montant: 0,00");
   // Deleting from a card asks first.
   QTest::mouseClick(liste->findChild<QWidget*>("operation_1")->findChild<QPushButton*>("supprimer"),
                     Qt::LeftButton);

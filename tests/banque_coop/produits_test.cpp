@@ -102,8 +102,8 @@ TEST_F(ProduitsCoopecTest, NombresDesFormulaires) {
       {false, avec(credit, "taux_interet", "2,5"), "taux_interet", 2.5, {}},
       {false, avec(credit, "taux_interet", "2.75"), "taux_interet", 2.75, {}},
       {false, avec(credit, "taux_interet", "1 234,5"), "taux_interet", 1234.5, {}},
-      {false, avec(credit, "taux_interet", "abc"), "taux_interet", {}, invalide},
-      {false, avec(credit, "penalite_credit", "1,5%"), "penalite_credit", {}, invalide},
+      {false, avec(credit, "taux_interet", "abc"), "taux_interet", {}, "Taux d'intérêt (%) : « abc » n'est pas un nombre."},
+      {false, avec(credit, "penalite_credit", "1,5%"), "penalite_credit", {}, "Pénalité (%) : « 1,5% » n'est pas un nombre."},
       {false, avec(credit, "duree", "2,5"), "duree", {}, invalide},
       {false, avec(credit, "duree", "6,0"), "duree", 6, {}},
       {false, avec(credit, "duree", ""), "duree", {}, requis},
@@ -112,7 +112,7 @@ TEST_F(ProduitsCoopecTest, NombresDesFormulaires) {
       {true, epargne, "duree_interet", 0, {}},
       {true, avec(epargne, "duree_interet", "3.5"), "duree_interet", {}, invalide},
       {true, avec(epargne, "penalite_rupture", "0,25"), "penalite_rupture", 0.25, {}},
-      {true, avec(epargne, "taux_interet", " "), "taux_interet", {}, invalide},
+      {true, avec(epargne, "taux_interet", " "), "taux_interet", {}, "Taux d'intérêt (%) : montant requis."},
   };
   for (const Cas& c : cas) {
     SCOPED_TRACE((c.colonne + " = " + c.saisie.value(c.colonne)).toStdString());

@@ -77,12 +77,12 @@ class EcranCaisse : public EcranCaisseEssai {
   AppercuVentes* ouvrir() {
     auto* e = qobject_cast<AppercuVentes*>(nav->push("AppercuVentes"));
     EXPECT_TRUE(attendreQue([&] { return e->charge(); }));
-    pomper(20);
+    epuiserEvenements();
     return e;
   }
   DialoguePaiement* dialogue(AppercuVentes* e) {
     auto* d = e->_showModal();
-    pomper(30);
+    epuiserEvenements();
     return d;
   }
   template <typename T = QLineEdit>
@@ -122,23 +122,23 @@ TEST_F(EcranCaisse, PanierTotauxEtPanierVide) {
     ASSERT_FALSE(e->findChild<QLabel*>("aucuneVente")->isVisible());
     QStringList totaux;
     for (auto* l : e->findChildren<QLabel*>("totalLigne")) totaux << l->text();
-    EXPECT_EQ(totaux, QStringList({"Total: 12,50USD", QStringLiteral("Total: 5\u202f000,00FC")}));
+    EXPECT_EQ(totaux, QStringList({"Total: 12,50 USD", QStringLiteral("Total: 5\u202f000,00 FC")}));
     QStringList quantites;
     for (auto* l : e->findChildren<QLabel*>())
       if (l->text().startsWith("Quantité")) quantites << l->text();
     QStringList prix;
     for (auto* l : e->findChildren<QLabel*>())
       if (l->text().startsWith("Prix")) prix << l->text();
-    EXPECT_EQ(quantites, QStringList({"Quantité: 2.50", "Quantité: 1.00"}));
-    // Amounts in the French form; quantities keep their point.
-    EXPECT_EQ(prix, QStringList({"Prix: 10,00", QStringLiteral("Prix: 5\u202f000,00")}));
+    // Amounts in the French form with the line's currency; quantities as people write them.
+    EXPECT_EQ(quantites, QStringList({"Quantité: 2,5", "Quantité: 1"}));
+    EXPECT_EQ(prix, QStringList({"Prix: 10,00 USD", QStringLiteral("Prix: 5\u202f000,00 FC")}));
     EXPECT_TRUE(e->findChild<QLabel*>("totalConverti")->text().endsWith("14,50 USD"));
     EXPECT_DOUBLE_EQ(e->montantAPayer(), 5000 + 12.5 * 2500);
     EXPECT_EQ(e->_deviseAffichageTotal(), "FC");
     EXPECT_EQ(e->numeroFacture(), "F20250314093005");
     capturerCaisse(e, "panier");
     nav->back();
-    pomper(20);
+    epuiserEvenements();
   }
 
   // No user signed in: nothing is loaded, in any sector.
@@ -196,7 +196,7 @@ TEST_F(EcranCaisse, DispositionsDuDialogue) {
       }
       d->close();
       nav->back();
-      pomper(20);
+      epuiserEvenements();
     }
   }
 }
@@ -275,12 +275,12 @@ TEST_F(EcranCaisse, RemiseEnPourcent) {
   auto* e = ouvrir();
   auto* d = dialogue(e);
   QDialog* p = d->_ouvrirModalRemise();
-  pomper(20);
+  epuiserEvenements();
   p->findChild<QLineEdit*>("champPourcentage")->setText("10");
   EXPECT_TRUE(p->findChild<QLabel*>("totalCalcule")->text().endsWith("500,00"));
   capturerAvecFeuilles(nav, "remise_pourcent");
   p->findChild<QPushButton*>("appliquerRemise")->click();
-  EXPECT_EQ(champ(d, "champRemise")->text(), "2500.00");
+  EXPECT_EQ(champ(d, "champRemise")->text(), "2\u202F500,00");
   EXPECT_EQ(e->saisie.deviseRemise, "FC");
   EXPECT_DOUBLE_EQ(d->totalApresRemise(), 22500);
   const QString t = d->findChild<QLabel*>("totalApresRemise")->text();
@@ -303,14 +303,14 @@ TEST_F(EcranCaisse, ModesEtValeursGardeesApresFermeture) {
   auto* d = dialogue(e);
   champ(d, "champClient")->setText("Jean");
   Q_EMIT champ(d, "champClient")->textEdited("Jean");
-  EXPECT_EQ(champ(d, "champMontant")->text(), "10.00");  // the amount to pay fills the empty field
+  EXPECT_EQ(champ(d, "champMontant")->text(), "10,00");  // the amount to pay fills the empty field
   champ(d, "champTelephone")->setText("0810000001");
   champ(d, "champRemise")->setText("1,5");
   QDialog* modes = d->ouvrirModes();
-  pomper(20);
+  epuiserEvenements();
   capturerAvecFeuilles(nav, "feuille_modes");
   modes->findChild<QPushButton*>("mode_Banque")->click();
-  pomper(20);
+  epuiserEvenements();
   EXPECT_EQ(e->saisie.modePaiement, "Banque");
   EXPECT_TRUE(d->findChild<QWidget*>("champBordereau")->findChild<QLineEdit*>()->isVisible());
   d->findChild<QWidget*>("champBordereau")->findChild<QLineEdit*>()->setText("BRD-77");
@@ -320,12 +320,12 @@ TEST_F(EcranCaisse, ModesEtValeursGardeesApresFermeture) {
   QMouseEvent relache(QEvent::MouseButtonRelease, QPointF(2, 90), poignee->mapToGlobal(QPointF(2, 90)),
                       Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
   QApplication::sendEvent(poignee, &relache);
-  pomper(20);
+  epuiserEvenements();
   ASSERT_FALSE(d->isVisible());
   d = dialogue(e);
   EXPECT_EQ(champ(d, "champClient")->text(), "Jean");
   EXPECT_EQ(champ(d, "champTelephone")->text(), "0810000001");
-  EXPECT_EQ(champ(d, "champMontant")->text(), "10.00");
+  EXPECT_EQ(champ(d, "champMontant")->text(), "10,00");
   EXPECT_EQ(champ(d, "champRemise")->text(), "1,5");
   EXPECT_EQ(d->findChild<QPushButton*>("champMode")->text(), "Banque  ▾");
   d->findChild<QPushButton*>("enregistrer")->click();
@@ -366,7 +366,7 @@ TEST_F(EcranCaisse, SuggestionsDuDernierTexte) {
   EXPECT_EQ(serveurClientSuivi::requetesEnCours(), 1);  // the first search still waits
   porte->ouverte = true;
   ASSERT_TRUE(attendreQue([] { return serveurClientSuivi::requetesEnCours() == 0; }));
-  pomper(50);
+  epuiserEvenements();
   serveurEssai().setIntercepteur({});
   ASSERT_EQ(d->suggestions().size(), 1);
   EXPECT_EQ(d->suggestions().first().value("client").toString(), "Jeanne");
@@ -417,7 +417,8 @@ TEST_F(EcranCaisse, ControlesAvantEnregistrement) {
   EXPECT_EQ(erreurChamp::etiquette(champ(d, "champMontant"))->text(), "Montant payé est obligatoire.");
   champ(d, "champMontant")->setText("dix");
   attendre(d->validateAndSubmit());
-  EXPECT_EQ(erreurChamp::etiquette(champ(d, "champMontant"))->text(), lecteurNombre::messageInvalide());
+  EXPECT_EQ(erreurChamp::etiquette(champ(d, "champMontant"))->text(),
+            "Montant payé : « dix » n'est pas un nombre.");
   EXPECT_EQ(n("SELECT COUNT(*) FROM ventes WHERE status = '3'"), 1);
   d->close();
   nav->back();
@@ -430,7 +431,7 @@ TEST_F(EcranCaisse, ControlesAvantEnregistrement) {
   attendre(d->validateAndSubmit());
   auto* m = qobject_cast<PaiementMobileScreen*>(nav->courant());
   ASSERT_TRUE(m);
-  EXPECT_EQ(m->findChild<QLineEdit*>("montantMobile")->text(), "10.00");
+  EXPECT_EQ(m->findChild<QLineEdit*>("montantMobile")->text(), "10,00");
 }
 
 TEST_F(EcranCaisse, VentesACreditCoupees) {
@@ -485,7 +486,7 @@ TEST_F(EcranCaisse, ClientRefuseEtErreurAfficheeSansRienEcrire) {
 
   e->saisie.montant = "abc";
   EXPECT_THROW(attendre(e->_handleSave("Inconnu", "081")), std::exception);
-  EXPECT_EQ(BarreMessage::dernier(), "Erreur: " + lecteurNombre::messageInvalide());
+  EXPECT_EQ(BarreMessage::dernier(), "Erreur: Montant payé : « abc » n'est pas un nombre.");
   EXPECT_FALSE(e->_isProcessing());
 }
 

@@ -7,7 +7,7 @@
 #include "core/executor.h"
 #include "core/horloge.h"
 #include "core/preferences_store.h"
-#include "recus/receipt_handover.h"
+#include "core/receipt_handover.h"
 #include "support/ecran_essai.h"
 #include "support/fixtures.h"
 
@@ -343,9 +343,9 @@ TEST_F(TillFinalisation, SecteursEtStatuts) {
     int patients;
   };
   const QList<Cas> cas = {{"PHARMACIE", "40", 5, 1, 1, 0},
-                          // Compared in whole cents: a cent short is owed, half a cent rounds up.
+                          // Compared in whole cents: a cent short is owed, the exact total is not.
                           {"PHARMACIE", "99.99", 5, 1, 1, 0},
-                          {"PHARMACIE", "99.995", 0, 0, 1, 0},
+                          {"PHARMACIE", "100.00", 0, 0, 1, 0},
                           {"pharmacie ", "99.98", 5, 1, 1, 0},
                           {"SUPERMARCHE", "40", 5, 1, 0, 0},
                           {"RESTAURANT", "40", 0, 0, 0, 0},

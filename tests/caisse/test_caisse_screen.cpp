@@ -25,9 +25,9 @@
 #include "core/executor.h"
 #include "core/horloge.h"
 #include "core/preferences_store.h"
+#include "core/receipt_handover.h"
 #include "core/serveur_client_suivi.h"
 #include "ecran_caisse_fixture.h"
-#include "recus/receipt_handover.h"
 #include "serveur_essai/endpoint_caisse_bureau.h"
 #include "serveur_essai/serveur_essai.h"
 #include "support/ecran_essai.h"
@@ -78,7 +78,7 @@ class EcranTill : public EcranCaisseEssai {
   CaisseScreen* ouvrir() {
     auto* c = qobject_cast<CaisseScreen*>(nav->replaceAll(QStringLiteral("CaisseScreen")));
     attendreQue([c] { return !c->chargementVentes() && c->isVisible(); });
-    pomper(30);
+    epuiserEvenements();
     return c;
   }
   template <typename T>
@@ -92,7 +92,7 @@ class EcranTill : public EcranCaisseEssai {
     QTest::keyClick(r, Qt::Key_Return);
     attendreQue([c] { return !c->rechercheEnCours() && !c->ajoutEnCours() && !c->chargementVentes(); },
                 10000);
-    pomper(30);
+    epuiserEvenements();
   }
   int n(const QString& sql, const QVariantList& args = {}) {
     return db->rawQuery(sql, args).first().first().toInt();
@@ -135,11 +135,11 @@ TEST_F(EcranTill, RaccourcisPartoutMemeAvecLaConfirmation) {
     for (const Cas& k : cas) {
       recherche->setText("123");
       client->setFocus();
-      pomper(10);
+      epuiserEvenements();
       // The key reaches whatever holds the focus, a text field included.
       QWidget* cible = confirmation ? static_cast<QWidget*>(c->confirmation()) : client;
       QTest::keyClick(cible, k.touche, k.mods);
-      pomper(20);
+      epuiserEvenements();
       EXPECT_EQ(recherche->text(), k.recherche) << k.nom << quand.toStdString();
       EXPECT_EQ(client->text(), "") << k.nom;  // the key acted, it typed nothing
       if (!confirmation) {
@@ -148,7 +148,7 @@ TEST_F(EcranTill, RaccourcisPartoutMemeAvecLaConfirmation) {
     }
     if (confirmation) {
       QTest::keyClick(c->confirmation(), Qt::Key_Space);
-      pomper(20);
+      epuiserEvenements();
       EXPECT_FALSE(c->confirmation());
     }
   }
@@ -161,16 +161,16 @@ TEST_F(EcranTill, ValidationEtConfirmation) {
   auto* montant = w<QLineEdit>(c, "montantCaisse");
 
   QTest::keyClick(c, Qt::Key_Return, Qt::ShiftModifier | Qt::KeypadModifier);
-  pomper(20);
+  epuiserEvenements();
   EXPECT_FALSE(c->confirmation()) << "the keypad's Enter does not validate";
   QTest::keyClick(c, Qt::Key_Return, Qt::ShiftModifier);
-  pomper(20);
+  epuiserEvenements();
   EXPECT_FALSE(c->confirmation());
   EXPECT_EQ(BarreMessage::dernier(), "Veuillez renseigner le montant reçu!");
 
   montant->setText("abc");
   QTest::keyClick(c, Qt::Key_Return, Qt::ShiftModifier);
-  pomper(20);
+  epuiserEvenements();
   EXPECT_FALSE(c->confirmation());
   EXPECT_FALSE(erreurChamp::etiquette(montant) == nullptr);
 
@@ -178,7 +178,8 @@ TEST_F(EcranTill, ValidationEtConfirmation) {
   QTest::keyClick(c, Qt::Key_Return, Qt::ShiftModifier);
   ASSERT_TRUE(attendreQue([c] { return c->confirmation() != nullptr; }));
   QTest::keyClick(c->confirmation(), Qt::Key_Space);
-  pomper(20);
+  ASSERT_TRUE(attendreQue(
+      [&] { return !c->confirmation() && n("SELECT COUNT(*) FROM ventes WHERE status = 3") == 1; }));
   EXPECT_FALSE(c->confirmation());
   EXPECT_EQ(n("SELECT COUNT(*) FROM ventes WHERE status = 3"), 1);
 
@@ -206,7 +207,7 @@ TEST_F(EcranTill, ScanAVitesseDeLecteur) {
   // No Enter: the pause after the last digit ends the code.
   QTest::keyClicks(r, "5449000000996", Qt::NoModifier, 5);
   ASSERT_TRUE(attendreQue([c] { return c->ventes().size() == 1 && !c->ajoutEnCours(); }));
-  pomper(500);
+  laisserPasserTempsReel(500);  // the pause after a scan is a real timer: a second search would have begun
   ASSERT_EQ(c->ventes().size(), 1);
   EXPECT_EQ(c->ventes().first().value("produit").toString(), "Eau minérale");
   EXPECT_EQ(r->text(), "");
@@ -249,7 +250,7 @@ TEST_F(EcranTill, FonctionsDollarSeulementPourUneFirmeEnDollarsAvecUnTaux) {
     auto* usd = w<QCheckBox>(c, "usdCaisse");
     EXPECT_EQ(usd->isVisible(), k.dollars) << k.devise << k.taux;
     usd->setChecked(true);
-    pomper(10);
+    epuiserEvenements();
     EXPECT_EQ(w<QLineEdit>(c, "montantFcCaisse")->isVisible(), k.dollars) << k.devise << k.taux;
     EXPECT_EQ(w<QLabel>(c, "renduUsdCaisse")->isVisible(), k.dollars) << k.devise << k.taux;
   }
@@ -314,7 +315,7 @@ TEST_F(EcranTill, MenuTitreEtCaptures) {
       w<QLineEdit>(c, "montantCaisse")->setText("10");
       w<QLineEdit>(c, "montantFcCaisse")->setText("15000");
       w<QLineEdit>(c, "clientCaisse")->setText("Ali");
-      pomper(50);
+      epuiserEvenements();
       capturerTill(nav, "dollars_usd_coche");
     }
   }
@@ -346,7 +347,7 @@ TEST_F(EcranTill, EditeurDeLigneEtSuggestionsDeClients) {
     d->findChild<QLineEdit*>("champQuantite")->setText(quantite);
     d->findChild<QPushButton*>("validerEditeur")->click();
     attendreQue([c] { return !c->ajoutEnCours() && !c->chargementVentes(); });
-    pomper(30);
+    epuiserEvenements();
   };
   editer("3");
   EXPECT_DOUBLE_EQ(c->ventes().first().value("qte").toDouble(), 3);
@@ -372,7 +373,7 @@ TEST_F(EcranTill, EditeurDeLigneEtSuggestionsDeClients) {
   w<QLineEdit>(c, "telCaisse")->setText("ancien");
   auto* liste = w<QListView>(c, "suggestionsCaisse");
   emit liste->clicked(liste->model()->index(bea, 0));
-  pomper(20);
+  epuiserEvenements();
   EXPECT_EQ(client->text(), "Béa");
   EXPECT_EQ(w<QLineEdit>(c, "telCaisse")->text(), "");
   EXPECT_TRUE(c->suggestionsClients().isEmpty());
@@ -398,7 +399,8 @@ TEST_F(EcranTill, RechercheDeClientsGardeDefilementEtSelection) {
   const auto choisi = [liste] { return liste->currentIndex().data().toString().section('\n', 0, 0); };
 
   client->setText("Kabamba ");
-  pomper(200);
+  // The pause after typing is a real timer here, which no event marks: past it the list is refreshed.
+  laisserPasserTempsReel(200);
   EXPECT_EQ(liste->verticalScrollBar()->value(), defilement);
   EXPECT_EQ(choisi(), "Kabamba 31");
   client->setText("Kabamba 3");
@@ -424,7 +426,7 @@ TEST_F(EcranTill, ClientsParPagesJusquAuDernier) {
   auto* liste = w<QListView>(c, "suggestionsCaisse");
   client->setText("K");
   client->setText("Kab");
-  pomper(60);
+  epuiserEvenements();
   EXPECT_TRUE(c->suggestionsClients().isEmpty());  // no pause yet
   horloge::avancer(30);
   ASSERT_TRUE(attendreQue([c] { return c->suggestionsClients().size() == caissePanier::kPageClients; }));
@@ -635,7 +637,7 @@ TEST_F(EcranTillServeur, SeuleLaDerniereRechercheDeClientsCompte) {
   // Keys typed without a pause make one query.
   client->setText("B");
   client->setText("Bé");
-  pomper(200);
+  ASSERT_TRUE(attendreQue([&] { return !requetes("search_clients").isEmpty(); }));
   EXPECT_EQ(requetes("search_clients").size(), 1);
   client->setText("A");
   ASSERT_TRUE(attendreQue([&] { return requetes("search_clients").size() == 2; }));

@@ -15,12 +15,13 @@
 #include "caisse/appercu_ventes.h"
 #include "caisse/caisse_screen.h"
 #include "caisse/dialogue_paiement.h"
+#include "core/montants.h"
 #include "core/database_service.h"
 #include "core/executor.h"
 #include "core/horloge.h"
 #include "core/preferences_store.h"
+#include "core/receipt_handover.h"
 #include "fidelite/fidelite_service.h"
-#include "recus/receipt_handover.h"
 #include "support/ecran_essai.h"
 #include "support/ecran_serveur_essai.h"
 #include "support/fixtures.h"
@@ -115,7 +116,7 @@ class FidCaisse : public EcranServeurEssai {
   AppercuVentes* ouvrir() {
     auto* e = qobject_cast<AppercuVentes*>(nav->push("AppercuVentes"));
     EXPECT_TRUE(attendreQue([&] { return e->charge(); }));
-    pomper(20);
+    epuiserEvenements();
     return e;
   }
   // Types the name as a cashier would and waits for the debounced refresh.
@@ -126,7 +127,7 @@ class FidCaisse : public EcranServeurEssai {
     QTest::keyClicks(c, nom);
     // Until the lookup the pause started has ended: a fixed pause was too short on a loaded machine.
     EXPECT_TRUE(attendreQue([&] { return !d->fideliteTimer()->isActive() && !d->fideliteEnCours(); }));
-    pomper(20);
+    epuiserEvenements();
   }
   QString valeurFid(DialoguePaiement* d, const QString& libelle) {
     for (QLabel* l : d->findChildren<QLabel*>("valeurFid"))
@@ -169,7 +170,7 @@ TEST_F(FidCaisse, ReseauBlocPaiementEnPointsEtGrandLivre) {
   EXPECT_EQ(payer->text(), "Payer avec les points");
   payer->click();
   ASSERT_TRUE(attendreQue([&] { return e->fid.remiseParPoints; }));
-  EXPECT_EQ(d->findChild<QLineEdit*>("champRemise")->text(), "40.00");
+  EXPECT_EQ(d->findChild<QLineEdit*>("champRemise")->text(), "40,00");
   EXPECT_EQ(d->findChild<QLabel*>("totalApresRemise")->text(), "Total après remise : 40,00 USD");
 
   ASSERT_TRUE(enregistrer(e, "Mado", "0811"));
@@ -216,13 +217,13 @@ TEST_F(FidCaisse, FideliteSimpleRemiseEtCles) {
     if (c.solde == 3) capturerFid(nav, "bloc_simple");
     payer->click();
     ASSERT_TRUE(attendreQue([&] { return e->fid.remiseParPoints; }));
-    EXPECT_DOUBLE_EQ(d->findChild<QLineEdit*>("champRemise")->text().toDouble(), c.remise);
+    EXPECT_EQ(d->findChild<QLineEdit*>("champRemise")->text(), montants::formatFr(c.remise));
     // Typed by hand, the discount is an ordinary one.
     QTest::keyClick(d->findChild<QLineEdit*>("champRemise"), Qt::Key_Backspace);
     EXPECT_FALSE(e->fid.remiseParPoints);
     d->close();
     nav->back();
-    pomper(20);
+    epuiserEvenements();
   }
 
   // An earning sale: one plain ledger row, 30 days from 2024-01-15.
@@ -331,7 +332,7 @@ TEST_F(FidCaisse, BandeDeRecompense) {
   EXPECT_EQ(texte->text(), "🏆  C'est son 5e achat : 10 % de réduction, soit 3,00 USD.");
   capturerFid(nav, "recompense");
   d->findChild<QPushButton*>("appliquerRecompense")->click();
-  EXPECT_EQ(d->findChild<QLineEdit*>("champRemise")->text(), "3.00");
+  EXPECT_EQ(d->findChild<QLineEdit*>("champRemise")->text(), "3,00");
 }
 
 TEST_F(FidCaisse, MonnaieGardeeEnPoints) {
@@ -348,7 +349,7 @@ TEST_F(FidCaisse, MonnaieGardeeEnPoints) {
   EXPECT_EQ(d->findChild<QLabel*>("ligneMonnaie")->text(),
             "5,00 deviennent 0.50 point(s), sans limite de temps, et sans partage avec les parrains.");
   if (!d->suggestions().isEmpty()) d->selectClient(d->suggestions().first());
-  pomper(50);
+  epuiserEvenements();
   for (QScrollArea* a : d->findChildren<QScrollArea*>()) a->ensureWidgetVisible(inter, 20, 160);
   capturerFid(nav, "monnaie");
   montant->setText("23");
@@ -426,7 +427,7 @@ class FidTill : public FidCaisse {
   CaisseScreen* ouvrirTill() {
     auto* t = qobject_cast<CaisseScreen*>(nav->push("CaisseScreen"));
     EXPECT_TRUE(attendreQue([&] { return t->totalAPayer() > 0; }));
-    pomper(50);
+    epuiserEvenements();
     return t;
   }
   void choisir(CaisseScreen* t, const QString& nom, const QString& tel) {
@@ -452,7 +453,7 @@ TEST_F(FidTill, PaiementEnPointsFrancsContreDollars) {
   EXPECT_EQ(t->findChild<QLabel*>("pointsConditionsCaisse")->text(), "au plus 100 % du total");
   t->findChild<QPushButton*>("payerPointsCaisse")->click();
   ASSERT_TRUE(attendreQue([&] { return t->fid.remiseParPoints; }));
-  EXPECT_EQ(t->findChild<QLineEdit*>("remiseCaisse")->text(), "10000.00");
+  EXPECT_EQ(t->findChild<QLineEdit*>("remiseCaisse")->text(), "10\u202F000,00");
   EXPECT_DOUBLE_EQ(t->fid.pointsUtilises, 4);
   EXPECT_TRUE(t->findChild<QLabel*>("pointsReglesCaisse")->isVisibleTo(t));
   capturerFid(nav, "till_points");
@@ -494,7 +495,7 @@ TEST_F(FidTill, BlocCacheHorsReseauEtClesSansClient) {
   EXPECT_EQ(lu("pointFacture"), "2");
 
   ligne(1, 10);
-  pomper(50);
+  epuiserEvenements();
   attendre(t->_loadVentes());
   ASSERT_TRUE(attendreQue([&] { return t->totalAPayer() == 10; }));
   t->findChild<QLineEdit*>("montantCaisse")->setText("10");

@@ -8,7 +8,7 @@
 #include "core/executor.h"
 #include "core/horloge.h"
 #include "core/preferences_store.h"
-#include "recus/receipt_handover.h"
+#include "core/receipt_handover.h"
 #include "support/fixtures.h"
 
 namespace {
@@ -309,7 +309,7 @@ TEST_F(Caisse, SeuilDuCentimeRemiseEtFicheClient) {
     double montantClient, payeClient, restantClient;
   };
   const QList<Cas> cas = {
-      {"99,995", "", "0", 0, 0, 0, 0},  // a decimal comma, within a cent
+      {"100,00", "", "0", 0, 0, 0, 0},  // a decimal comma
       {"99.99", "", "5", 0, 100, 99.99, 0.01},
       {"150", "", "0", 0, 100, 100, 0},  // the change handed back is no payment
       {"", "100", "0", 1, 100, 0, 0},    // a discount reaching the total

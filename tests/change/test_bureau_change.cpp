@@ -116,18 +116,19 @@ class BureauChangeTest : public TestDonnees {
       d->findChild<QPushButton*>(QString::fromLatin1(bon ? "oui" : "non"))->click();
       attendreQue([&] { return e->findChild<QDialog*>(QStringLiteral("operationReussie")) == nullptr; });
     }
-    pomper(20);
+    epuiserEvenements();
   }
   static void cliquer(QPushButton* b) {
     if (b) b->click();
-    pomper(20);
+    epuiserEvenements();
   }
   static void capturer(QWidget* e, const QString& nom) {
     const QString dossier = captures();
     if (dossier.isEmpty()) return;
     for (bool sombre : {false, true}) {
       theme::appliquer(sombre);
-      pomper(60);
+      laisserPasserTempsReel(60);  // an image for review: fades and slides end, which no event marks
+      epuiserEvenements();
       e->window()->grab().save(dossier + QStringLiteral("/bureau_change_") + nom +
                                (sombre ? QStringLiteral("_sombre.png") : QStringLiteral("_clair.png")));
     }
@@ -153,10 +154,10 @@ TEST_F(BureauChangeTest, TheAmountToHandBackFollowsTheCurrenciesTheRateAndTheAmo
     const char* tauxAffiche;
     const char* attendu;
   } cas[] = {
-      {"USD", "FC", nullptr, "100", "2800.0", "280 000,00 FC"},
+      {"USD", "FC", nullptr, "100", "2 800", "280 000,00 FC"},
       // The customer hands over the country's currency: the buying rate.
-      {"FC", "USD", nullptr, "275000", "2750.0", "100,00 USD"},
-      {"USD", "USD", nullptr, "42", "2800.0", "42,00 USD"},
+      {"FC", "USD", nullptr, "275000", "2 750", "100,00 USD"},
+      {"USD", "USD", nullptr, "42", "2 800", "42,00 USD"},
       {"USD", "FC", "2 810,5", "10,5", "2 810,5", "29 510,25 FC"},
       // An emptied rate field: the selling rate.
       {"USD", "FC", "", "1", "", "2 800,00 FC"},
@@ -170,7 +171,8 @@ TEST_F(BureauChangeTest, TheAmountToHandBackFollowsTheCurrenciesTheRateAndTheAmo
     choisir(e, "restitution", QString::fromLatin1(c.restitution));
     if (c.taux) w<QLineEdit>(e, "taux")->setText(QString::fromUtf8(c.taux));
     w<QLineEdit>(e, "montant")->setText(QString::fromUtf8(c.montant));
-    EXPECT_EQ(w<QLineEdit>(e, "taux")->text(), QString::fromUtf8(c.tauxAffiche));
+    EXPECT_EQ(w<QLineEdit>(e, "taux")->text().replace(QChar(0x202F), QLatin1Char(' ')),
+              QString::fromUtf8(c.tauxAffiche));
     EXPECT_EQ(aRemettre(e), QString::fromUtf8(c.attendu));
   }
 }
@@ -222,7 +224,7 @@ TEST_F(BureauChangeTest, ASaveBooksTheEntryAndTheExpenseUnderOneStampAndFreesThe
 
   EXPECT_TRUE(w<QLineEdit>(e, "montant")->text().isEmpty());
   EXPECT_TRUE(w<QLineEdit>(e, "client")->text().isEmpty());
-  EXPECT_EQ(w<QLineEdit>(e, "taux")->text(), QStringLiteral("2800.0"));
+  EXPECT_EQ(w<QLineEdit>(e, "taux")->text().replace(QChar(0x202F), QLatin1Char(' ')), QStringLiteral("2 800"));
   EXPECT_EQ(BarreMessage::dernier(), QStringLiteral("Transaction enregistrée avec succès"));
   EXPECT_TRUE(partages.isEmpty());
   // The till now holds the dollars received and what is left of the francs.
@@ -239,16 +241,20 @@ TEST_F(BureauChangeTest, ASaveBooksTheEntryAndTheExpenseUnderOneStampAndFreesThe
 TEST_F(BureauChangeTest, AmountsThatAreNoExchangeAreRefusedAndNothingIsWritten) {
   fonds(1e9, QStringLiteral("FC"));
   auto* e = ouvrir();
-  for (const char* montant : {"", "abc", "0", "-5", "0,00"}) {
+  for (const auto& [montant, refus] : {std::pair{"", "Montant : montant requis."},
+                                       std::pair{"abc", "Montant : « abc » n'est pas un nombre."},
+                                       std::pair{"0", "Montant : le montant doit dépasser zéro."},
+                                       std::pair{"-5", "Montant : un montant ne peut pas être négatif."},
+                                       std::pair{"0,00", "Montant : le montant doit dépasser zéro."}}) {
     SCOPED_TRACE(montant);
     w<QLineEdit>(e, "montant")->setText(QString::fromLatin1(montant));
     enregistrer(e);
-    EXPECT_EQ(BarreMessage::dernier(), QStringLiteral("Veuillez remplir tous les champs obligatoires"));
+    EXPECT_EQ(BarreMessage::dernier(), QString::fromUtf8(refus));
   }
   w<QLineEdit>(e, "montant")->setText(QStringLiteral("10"));
   w<QLineEdit>(e, "taux")->setText(QStringLiteral("0"));
   enregistrer(e);
-  EXPECT_EQ(BarreMessage::dernier(), QStringLiteral("Veuillez remplir tous les champs obligatoires"));
+  EXPECT_EQ(BarreMessage::dernier(), QStringLiteral("Taux : le montant doit dépasser zéro."));
   // A decimal comma is a number.
   w<QLineEdit>(e, "taux")->setText(QStringLiteral("2800"));
   w<QLineEdit>(e, "montant")->setText(QStringLiteral("12,5"));
@@ -478,7 +484,7 @@ TEST_F(BureauChangeTest, OneCurrencyShowsTheNoticeAndTheBackArrowGoesHome) {
   EXPECT_EQ(w<QComboBox>(e, "restitution")->currentText(), QStringLiteral("FC"));
   capturer(e, QStringLiteral("une_devise"));
   w<QToolButton>(e, "retour")->click();
-  pomper(20);
+  epuiserEvenements();
   ASSERT_NE(_fenetre->courant(), nullptr);
   EXPECT_EQ(_fenetre->courant()->objectName(), QStringLiteral("Dashboard"));
   EXPECT_EQ(_fenetre->profondeur(), 1);

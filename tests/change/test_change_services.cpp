@@ -150,7 +150,7 @@ class ChangeServicesTest : public TestDonnees {
     if (!e) return nullptr;
     _fenetre->show();
     EXPECT_TRUE(attendreQue([&] { return e->charge(); }));
-    pomper(20);
+    epuiserEvenements();
     return e;
   }
   QDialog* feuille(const char* nom) { return _fenetre->findChild<QDialog*>(QString::fromLatin1(nom)); }
@@ -222,19 +222,19 @@ TEST_F(ChangeServicesTest, ThePageSearchesAfterAPauseAndARefusedFormStaysOpen) {
   auto* recherche = e->findChild<QLineEdit*>(QStringLiteral("recherche"));
   recherche->setText(QStringLiteral("us"));
   horloge::avancer(399);
-  pomper(10);
+  epuiserEvenements();
   EXPECT_EQ(e->paires().size(), 3);
   horloge::avancer(1);
-  pomper(10);
+  epuiserEvenements();
   ASSERT_EQ(e->paires().size(), 2);
   recherche->setText(QStringLiteral("xof"));
   horloge::avancer(400);
-  pomper(10);
+  epuiserEvenements();
   EXPECT_TRUE(e->paires().isEmpty());
   EXPECT_EQ(e->findChild<QLabel*>(QStringLiteral("vide"))->text(), QStringLiteral("Aucun résultat"));
   recherche->clear();
   horloge::avancer(400);
-  pomper(10);
+  epuiserEvenements();
 
   // A refused entry keeps the form open with its choices; an unread rate is marked.
   e->ouvrirFormulaire();
@@ -245,7 +245,7 @@ TEST_F(ChangeServicesTest, ThePageSearchesAfterAPauseAndARefusedFormStaysOpen) {
   f->findChild<QComboBox*>(QStringLiteral("restituer"))->setCurrentIndex(2);
   capturer(QStringLiteral("formulaire"));
   f->findChild<QPushButton*>(QStringLiteral("valider"))->click();
-  pomper(20);
+  epuiserEvenements();
   EXPECT_EQ(BarreMessage::dernier(),
             QStringLiteral("La devise de provenance et celle restituée doivent être différentes"));
   ASSERT_EQ(feuille("formulaireService"), f);
@@ -261,7 +261,7 @@ TEST_F(ChangeServicesTest, ThePageSearchesAfterAPauseAndARefusedFormStaysOpen) {
   QTest::keyClicks(achat, QStringLiteral("2 8O0"));
   EXPECT_EQ(achat->text(), QStringLiteral("2 8O0"));
   f->findChild<QPushButton*>(QStringLiteral("valider"))->click();
-  pomper(20);
+  epuiserEvenements();
   ASSERT_EQ(feuille("formulaireService"), f);
   ASSERT_TRUE(erreurChamp::etiquette(achat));
   EXPECT_EQ(erreurChamp::etiquette(achat)->text(),
@@ -397,7 +397,7 @@ TEST_F(OperationChangeTest, TheSheetShowsTheProfitToAnAdminOnly) {
     ASSERT_TRUE(attendreQue([&] { return (client = feuille("informationsClient")) != nullptr; }));
     if (benefice) capturer(QStringLiteral("client"));
     client->findChild<QPushButton*>(QStringLiteral("annulerClient"))->click();
-    pomper(20);
+    epuiserEvenements();
     EXPECT_NE(feuille("feuilleOperation"), nullptr);
     f->close();
     _fenetre.reset();
@@ -427,13 +427,13 @@ TEST_F(ChangeServicesTest, EachHomeTileReachesItsPageAndTheLedgerIsSwitchedOnOnc
     auto* tuile = _fenetre->courant()->findChild<QPushButton*>(QString::fromLatin1(c.tuile));
     ASSERT_NE(tuile, nullptr);
     tuile->click();
-    pomper(20);
+    epuiserEvenements();
     EXPECT_EQ(_fenetre->courant()->objectName(), QString::fromLatin1(c.page));
     EXPECT_EQ(_fenetre->profondeur(), c.profondeur);
     if (auto* page = qobject_cast<ChangeServicesPage*>(_fenetre->courant())) {
       attendreQue([&] { return page->charge(); });
       page->findChild<QToolButton*>(QStringLiteral("retour"))->click();
-      pomper(20);
+      epuiserEvenements();
       EXPECT_EQ(_fenetre->courant()->objectName(), QStringLiteral("DashboardMobileMoney"));
       EXPECT_EQ(_fenetre->profondeur(), 1);
     }
@@ -469,7 +469,7 @@ TEST_F(ChangeServicesTest, EachHomeTileReachesItsPageAndTheLedgerIsSwitchedOnOnc
   EXPECT_TRUE(cles.contains(QStringLiteral("logout")));
   for (QAction* a : m->actions())
     if (a->data().toString() == QLatin1String("profil")) a->trigger();
-  pomper(20);
+  epuiserEvenements();
   EXPECT_EQ(_fenetre->courant()->objectName(), QStringLiteral("ProfileScreen"));
   Pages::retirer(QStringLiteral("ProfileScreen"));
 }
@@ -498,7 +498,7 @@ TEST_F(OperationChangeTest, TheHistoryReloadsOnAPeriodChangeOnlyAndShowsProfitAn
     EXPECT_EQ(h->findChildren<QPushButton*>(QStringLiteral("supprimerOperation")).size(), admin ? 3 : 0);
     const int chargements = h->nombreChargements();
     h->filtrer(FiltrePeriode(Periode::tout, {}, {}, QStringLiteral("bahati")));
-    pomper(20);
+    epuiserEvenements();
     EXPECT_EQ(h->nombreChargements(), chargements);
     EXPECT_EQ(h->findChildren<QFrame*>(QRegularExpression(QStringLiteral("^operation_"))).size(), 1);
     h->filtrer(FiltrePeriode(Periode::hier));
@@ -566,7 +566,7 @@ TEST_F(OperationChangeTest, TheReportIsSharedWithItsTextAndShownFromADatedCopy) 
         << textes.join('|').toStdString();
     EXPECT_EQ(r->findChildren<QPushButton*>().size(), 2);
     r->findChild<QPushButton*>(QString::fromLatin1(bouton))->click();
-    pomper(50);
+    epuiserEvenements();
   }
   EXPECT_EQ(partage, QStringLiteral("Rapport des opérations de change"));
   ASSERT_TRUE(attendreQue([&] { return !ouvert.isEmpty(); }));

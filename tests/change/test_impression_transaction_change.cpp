@@ -79,7 +79,8 @@ class ImpressionTransactionChangeTest : public TestDonnees {
     if (dossier.isEmpty()) return;
     for (bool sombre : {false, true}) {
       theme::appliquer(sombre);
-      pomper(80);
+      laisserPasserTempsReel(80);  // an image for review: fades and slides end, which no event marks
+      epuiserEvenements();
       _fenetre->grab().save(dossier + QStringLiteral("/change_") + nom +
                             (sombre ? QStringLiteral("_sombre.png") : QStringLiteral("_clair.png")));
     }
@@ -91,7 +92,7 @@ class ImpressionTransactionChangeTest : public TestDonnees {
 
 TEST_F(ImpressionTransactionChangeTest, OpeningPrintsOneA4PageWhoseCodeReadsAsTheOperation) {
   auto* e = ouvrir(operationITT());
-  pomper(50);
+  ASSERT_TRUE(attendreQue([&] { return !_spool->dialogues.empty(); }));
   ASSERT_EQ(_spool->dialogues.size(), 1u);
   EXPECT_TRUE(_spool->dialogues.front().nomTache.startsWith(QStringLiteral("Operation_Change_")));
   const QByteArray doc = _spool->dialogues.front().pdf;

@@ -20,6 +20,7 @@
 #include "core/montants.h"
 #include "core/preferences_store.h"
 #include "core/serveur_client.h"
+#include "core/serveur_client_suivi.h"
 #include "core/serveur_http.h"
 #include "impression/aide_pdf.h"
 #include "secteurs/change/caisse_change_service.h"
@@ -231,7 +232,7 @@ class SoldeCaisseLocalTest : public TestDonnees {
     if (!p) return nullptr;
     _fenetre->show();
     EXPECT_TRUE(attendreQue([&] { return p->charge(); }));
-    pomper(50);
+    epuiserEvenements();
     return p;
   }
   QStringList textes() const {
@@ -259,7 +260,7 @@ class SoldeCaisseLocalTest : public TestDonnees {
     d->findChild<QLineEdit*>(QStringLiteral("montant"))->setText(montant);
     d->findChild<QPushButton*>(QStringLiteral("enregistrer"))->click();
     attendreQue([&] { return !feuille(nom) || !feuille(nom)->property("enregistrement").toBool(); });
-    pomper(30);
+    epuiserEvenements();
     return BarreMessage::dernier();
   }
 
@@ -633,7 +634,7 @@ TEST_F(SoldeCaisseLocalTest, AdminPageCapitalCardLevelsAndOneOpenBranch) {
   capturer(QStringLiteral("admin"));
   attendre(p->_ouvrirAgence(QStringLiteral("S2")));
   EXPECT_TRUE(p->agenceOuverte().isEmpty());
-  pomper(20);
+  epuiserEvenements();
   EXPECT_TRUE(montre(QStringLiteral("bea · Gombe")));
 
   // The bank's history is never limited to a branch.
@@ -652,7 +653,7 @@ TEST_F(SoldeCaisseLocalTest, AdminPageCapitalCardLevelsAndOneOpenBranch) {
   QDialog* h = feuille(QStringLiteral("historiqueDetenteur"));
   ASSERT_NE(h, nullptr);
   ASSERT_TRUE(attendreQue([&] { return h->property("lignes").toInt() == 2; }));
-  pomper(30);
+  epuiserEvenements();
   capturer(QStringLiteral("historique_banque"));
 }
 
@@ -740,7 +741,7 @@ TEST_F(SoldeCaisseLocalTest, AdminFormsOfferTheirSourcesAndReport) {
   EXPECT_EQ(enregistrer(QStringLiteral("formulaire_initial"), QStringLiteral("5")),
             QStringLiteral("Choisissez le compte de trésorerie de provenance"));
   feuille(QStringLiteral("formulaire_initial"))->close();
-  pomper(20);
+  epuiserEvenements();
 
   p->_openDispatchForm();
   ASSERT_TRUE(attendreQue([&] { return feuille(QStringLiteral("formulaire_dotation")) != nullptr; }));
@@ -756,7 +757,7 @@ TEST_F(SoldeCaisseLocalTest, AdminFormsOfferTheirSourcesAndReport) {
     ASSERT_TRUE(attendreQue([&] { return feuille(nom) != nullptr; }));
     capturer(nom);
     feuille(nom)->close();
-    pomper(20);
+    epuiserEvenements();
   }
   p->_openCapitalForm();
   ASSERT_TRUE(attendreQue([&] { return feuille(QStringLiteral("formulaire_capital")) != nullptr; }));
@@ -764,10 +765,10 @@ TEST_F(SoldeCaisseLocalTest, AdminFormsOfferTheirSourcesAndReport) {
   EXPECT_EQ(enregistrer(QStringLiteral("formulaire_capital"), QStringLiteral("10000")),
             QStringLiteral("Capital enregistré"));
   p->_openBanqueMenu();
-  pomper(30);
+  epuiserEvenements();
   capturer(QStringLiteral("menu_banque"));
   feuille(QStringLiteral("menuBanqueFeuille"))->close();
-  pomper(20);
+  epuiserEvenements();
 
   p->_openReportConfig();
   ASSERT_TRUE(attendreQue([&] { return feuille(QStringLiteral("rapportSolde")) != nullptr; }));
@@ -787,12 +788,12 @@ TEST_F(SoldeCaisseLocalTest, AdminFormsOfferTheirSourcesAndReport) {
 
   for (auto* ouvert : _fenetre->findChildren<QDialog*>())
     if (ouvert->isVisible()) ouvert->close();
-  pomper(20);
+  epuiserEvenements();
   p->_showHistorySheet();
   QDialog* h = feuille(QStringLiteral("historiqueSoldes"));
   ASSERT_NE(h, nullptr);
   ASSERT_TRUE(attendreQue([&] { return h->property("lignes").toInt() == 3; }));
-  pomper(30);
+  epuiserEvenements();
   capturer(QStringLiteral("historique_soldes"));
 }
 
@@ -805,13 +806,13 @@ TEST_F(SoldeCaisseLocalTest, TreasuryPageClosingReloadsOnceAndAClosingWindowEnds
   ASSERT_NE(p, nullptr);
   const int avant = p->chargements();
   p->ouvrirEntree(QStringLiteral("Trésorerie"));
-  pomper(20);
+  epuiserEvenements();
   ASSERT_NE(_fenetre->courant(), p);
   EXPECT_EQ(p->chargements(), avant);
   _fenetre->back();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   ASSERT_TRUE(attendreQue([&] { return p->chargements() > avant && p->charge(); }));
-  pomper(30);
+  epuiserEvenements();
   EXPECT_EQ(p->chargements(), avant + 1);
 
   p->_openInitialForm();
@@ -820,7 +821,7 @@ TEST_F(SoldeCaisseLocalTest, TreasuryPageClosingReloadsOnceAndAClosingWindowEnds
   auto* invite = formulaire->findChild<QWidget*>(QStringLiteral("inviteCompteTreso"));
   ASSERT_NE(invite, nullptr);
   QTest::keyClick(invite, Qt::Key_Return);
-  pomper(20);
+  epuiserEvenements();
   ASSERT_NE(_fenetre->courant(), p);
   compte("Coffre", 0);
   EXPECT_TRUE(p->comptesTreso().isEmpty());
@@ -831,11 +832,11 @@ TEST_F(SoldeCaisseLocalTest, TreasuryPageClosingReloadsOnceAndAClosingWindowEnds
   EXPECT_EQ(p->chargements(), avant + 1);
 
   p->ouvrirEntree(QStringLiteral("Trésorerie"));
-  pomper(20);
+  epuiserEvenements();
   QPointer<SoldeCaisseChangePage> page(p);
   CaptureJournal journal;
   _fenetre.reset();
-  pomper(30);
+  epuiserEvenements();
   EXPECT_TRUE(page.isNull());
   EXPECT_FALSE(journal.contient(QStringLiteral("❌"))) << journal.lignes().join('\n').toStdString();
 }
@@ -1025,7 +1026,7 @@ TEST_F(SoldeCaisseEnLigneTest, AFailedBalanceReadOffersToCopyTheError) {
   // The levels are read behind the balances: the test ends once they are in, not with a request
   // still under way when the stand-in stops.
   EXPECT_TRUE(attendreQue([&] { return !requetes("get_niveaux").isEmpty(); }));
-  pomper(100);
+  EXPECT_TRUE(attendreQue([] { return serveurClientSuivi::requetesEnCours() == 0; }));
 }
 
 }  // namespace

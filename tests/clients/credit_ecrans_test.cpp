@@ -51,7 +51,7 @@ void capturerCE(QWidget* w, const QString& nom) {
   QDir().mkpath(capturesCE());
   for (bool sombre : {false, true}) {
     theme::appliquer(sombre);
-    pomper(80);
+    epuiserEvenements();
     w->grab().save(capturesCE() + QLatin1Char('/') + nom + (sombre ? "_sombre.png" : "_clair.png"));
   }
   theme::appliquer(false);
@@ -174,7 +174,7 @@ class EcransCredit : public TestServeurEssai {
         {{"client", "Kabila"}, {"telephone", "0812345678"}, {"ouvrirEncaissement", encaissement}});
     nav->push(e);
     EXPECT_TRUE(attendreQue([e] { return !e->chargement(); }));
-    pomper(20);
+    epuiserEvenements();
     return e;
   }
   CreditFactureDetailScreen* detail(const QString& facture, bool admin = true) {
@@ -182,7 +182,7 @@ class EcransCredit : public TestServeurEssai {
         {{"facture", facture}, {"client", "Kabila"}, {"administrateur", admin}});
     nav->push(e);
     EXPECT_TRUE(attendreQue([e] { return !e->chargement(); }));
-    pomper(20);
+    epuiserEvenements();
     return e;
   }
   // Opens the intake sheet from the screen and fills it.
@@ -224,7 +224,7 @@ TEST_F(EcransCredit, DetteAnterieureAuSeuil) {
       EXPECT_NEAR(e->totalDette(), 100.51, 1e-9);
       EXPECT_TRUE(texteLabels(e).contains("2 facture(s) non soldée(s)"));
       capturerCE(e, "credit_factures");
-      EXPECT_EQ(feuille(e)->findChild<QLineEdit*>("montantRecu")->text(), "100.51");
+      EXPECT_EQ(feuille(e)->findChild<QLineEdit*>("montantRecu")->text(), montants::formatFr(100.51, 2));
     }
     nav->back();
   }
@@ -237,22 +237,25 @@ TEST_F(EcransCredit, SaisieFiltreEtConversion) {
   auto* e = ouvrir(true);  // opens by itself once loaded
   QDialog* d = feuille(e);
   auto* montant = d->findChild<QLineEdit*>("montantRecu");
-  EXPECT_EQ(montant->text(), "7500.00");
+  EXPECT_EQ(montant->text(), montants::formatFr(7500, 2));
   // What is typed stays as typed and is refused by name: a letter is never dropped to leave the
   // pre-filled debt, which would then be recorded in full.
-  for (const auto& [frappe, refus] : {std::pair{"abc", "Montant reçu : « 7500.00abc » n'est pas un nombre."},
-                                      std::pair{"", "Montant reçu : montant requis."},
-                                      std::pair{"-5", "Montant reçu : un montant ne peut pas être négatif."},
-                                      std::pair{"12,345", "Montant reçu : deux décimales au plus."},
-                                      std::pair{"7a5", "Montant reçu : « 7a5 » n'est pas un nombre."}}) {
-    if (std::string(frappe) != "abc") montant->clear();
+  const std::string prerempli = montants::formatFr(7500, 2).toStdString();
+  const std::vector<std::pair<std::string, std::string>> cas = {
+      {"abc", "Montant reçu : « " + prerempli + "abc » n'est pas un nombre."},
+      {"", "Montant reçu : montant requis."},
+      {"-5", "Montant reçu : un montant ne peut pas être négatif."},
+      {"12,345", "Montant reçu : deux décimales au plus."},
+      {"7a5", "Montant reçu : « 7a5 » n'est pas un nombre."}};
+  for (const auto& [frappe, refus] : cas) {
+    if (frappe != "abc") montant->clear();
     montant->end(false);
-    QTest::keyClicks(montant, frappe);
+    QTest::keyClicks(montant, QString::fromStdString(frappe));
     d->findChild<QPushButton*>("confirmerEncaissement")->click();
-    pomper(20);
+    epuiserEvenements();
     EXPECT_TRUE(d->isVisible()) << frappe;
     ASSERT_NE(erreurChamp::etiquette(montant), nullptr) << frappe;
-    EXPECT_EQ(erreurChamp::etiquette(montant)->text(), QString::fromUtf8(refus));
+    EXPECT_EQ(erreurChamp::etiquette(montant)->text(), QString::fromStdString(refus));
   }
   EXPECT_DOUBLE_EQ(payeCE(), 0);
   auto* note = d->findChild<QLabel*>("noteConversion");
@@ -271,10 +274,10 @@ TEST_F(EcransCredit, SaisieFiltreEtConversion) {
   // Nothing to take: the sheet stays.
   montant->setText("0");
   d->findChild<QPushButton*>("confirmerEncaissement")->click();
-  pomper(30);
+  epuiserEvenements();
   EXPECT_TRUE(d->isVisible());
   d->reject();
-  pomper(30);
+  epuiserEvenements();
   EXPECT_DOUBLE_EQ(payeCE(), 0);
 }
 

@@ -100,7 +100,7 @@ class RegistreClients : public TestServeurEssai {
     auto* e = new GestionClients;
     nav->push(e);
     EXPECT_TRUE(attendreQue([e] { return !e->chargement() && !e->creditEnLecture(); }));
-    pomper(20);
+    epuiserEvenements();
     return e;
   }
   QStringList noms(GestionClients* e) {
@@ -275,7 +275,7 @@ TEST_F(RegistreClients, FormulairesEtSuppression) {
 
   e->_showAddClientModal();
   ASSERT_TRUE(dialogueGC("feuilleAjoutClient"));
-  pomper(50);
+  epuiserEvenements();
   capturerDeuxThemes(dialogueGC("feuilleAjoutClient"), "clients_ajout");
   attendre(e->_addClient());
   EXPECT_EQ(BarreMessage::dernier(), "Veuillez remplir le nom.");
@@ -285,7 +285,7 @@ TEST_F(RegistreClients, FormulairesEtSuppression) {
   QDialog* d = dialogueGC("feuilleModifierClient");
   ASSERT_TRUE(d);
   EXPECT_EQ(d->findChild<QPlainTextEdit*>("detailClient")->toPlainText(), "Marché central");
-  pomper(50);
+  epuiserEvenements();
   capturerDeuxThemes(d, "clients_modifier");
   d->close();
 
@@ -441,14 +441,14 @@ TEST_F(RegistreClients, AjusterLaDetteAnterieure) {
   auto* champ = d->findChild<QLineEdit*>("nouvelleDette");
   EXPECT_EQ(lecteurNombre::lire(champ->text()), 13000.0);
   EXPECT_FALSE(champ->text().contains('.'));
-  pomper(50);
+  epuiserEvenements();
   capturerDeuxThemes(d, "clients_ajuster");
-  for (const auto& [saisi, raison] : QList<QPair<QString, QString>>{
-           {"-5000", "un montant ne peut pas être négatif."},
-           {"abc", "« abc » n'est pas un nombre."},
-           {"1,234.5", "« 1,234.5 » n'est pas un nombre."},
-           {"0,001", "deux décimales au plus."},
-           {"", "montant requis."}}) {
+  for (const auto& [saisi, raison] :
+       QList<QPair<QString, QString>>{{"-5000", "un montant ne peut pas être négatif."},
+                                      {"abc", "« abc » n'est pas un nombre."},
+                                      {"1,234.5", "« 1,234.5 » n'est pas un nombre."},
+                                      {"0,001", "deux décimales au plus."},
+                                      {"", "montant requis."}}) {
     champ->setText(saisi);
     d->findChild<QPushButton*>("enregistrerAjustement")->click();
     EXPECT_EQ(BarreMessage::dernier(), "Nouvelle dette totale : " + raison) << saisi.toStdString();

@@ -96,7 +96,7 @@ class PagesJournalFournisseurs : public TestServeurEssai {
     ASSERT_TRUE(attendreQue([] { return dialogueJF("confirmation") != nullptr; }));
     dialogueJF("confirmation")->findChild<QPushButton*>("oui")->click();
     Q_UNUSED(p);
-    pomper(50);
+    epuiserEvenements();
   }
   std::unique_ptr<Navigateur> nav;
 };
@@ -156,7 +156,7 @@ TEST_F(PagesJournalFournisseurs, SuppressionDUneLigneACredit) {
   EXPECT_TRUE(boutons[0]->isEnabled());
   EXPECT_FALSE(boutons[2]->isEnabled());  // paid line
   EXPECT_EQ(d->findChild<QLabel*>("total3")->text(), "105,00");
-  pomper(50);
+  epuiserEvenements();
   capturerDeuxThemes(d, "journal_commande");
 
   // One of two credit lines: the payments stay.
@@ -241,7 +241,7 @@ TEST_F(PagesJournalFournisseurs, FournisseursDoublonsParEntreprise) {
   e->findChild<QLineEdit*>("recherche")->clear();
   capturerDeuxThemes(e, "fournisseurs");
   e->_showEditClientModal(e->tous()[0]);
-  pomper(50);
+  epuiserEvenements();
   capturerDeuxThemes(dialogueJF("feuilleModifierFournisseur"), "fournisseurs_modifier");
 }
 
@@ -282,7 +282,7 @@ TEST_F(PagesJournalFournisseurs, FournisseursSansEntrepriseNeLisentRien) {
                                      {{"nom", "Socimex"}, {"tel", "0811"}, {"idm", "M1"}, {"status", "0"}});
   auto* e = new GestionFournisseurs;
   nav->push(e);
-  pomper(100);
+  ASSERT_TRUE(attendreQue([&] { return e->findChild<QLabel*>("aucunFournisseur")->isVisible(); }));
   EXPECT_TRUE(e->tous().isEmpty());
   EXPECT_TRUE(e->findChild<QLabel*>("aucunFournisseur")->isVisible());
 }

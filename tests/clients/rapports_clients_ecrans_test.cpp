@@ -43,7 +43,7 @@ void choisirJourRCE(QPushButton* champ, const QDate& jour) {
   ASSERT_NE(d, nullptr);
   d->findChild<QCalendarWidget*>("calendrier")->setSelectedDate(jour);
   d->findChild<QPushButton*>("okDate")->click();
-  pomper(30);
+  epuiserEvenements();
 }
 }  // namespace
 
@@ -68,7 +68,7 @@ class EcransRapportsClients : public TestServeurEssai {
   }
   void TearDown() override {
     fermerDialogues();
-    pomper(30);
+    epuiserEvenements();
     nav.reset();
     horloge::reinitialiser();
     TestServeurEssai::TearDown();
@@ -77,7 +77,7 @@ class EcransRapportsClients : public TestServeurEssai {
     auto* e = new GestionClients;
     nav->push(e);
     EXPECT_TRUE(attendreQue([e] { return !e->chargement(); }));
-    pomper(20);
+    epuiserEvenements();
     return e;
   }
   void client(const QString& nom, const QVariantMap& champs = {}) {
@@ -109,7 +109,7 @@ TEST_F(EcransRapportsClients, MenusEtChoixDeSuccursale) {
   QDialog* detail = attendreDialogueRCE("detailsClient");
   ASSERT_NE(detail, nullptr);
   detail->reject();
-  pomper(30);
+  epuiserEvenements();
 
   // An administrator chooses the branch; the sheet names the branches it read.
   e->choisirMenuEcran("Liste des Clients");
@@ -123,13 +123,13 @@ TEST_F(EcransRapportsClients, MenusEtChoixDeSuccursale) {
   capturerDeuxThemes(genere, "dialogue_rapport_genere");
   genere->findChild<QPushButton*>("fermer") ? genere->findChild<QPushButton*>("fermer")->click()
                                             : genere->reject();
-  pomper(50);
+  epuiserEvenements();
   EXPECT_EQ(e->rapports()->_sucLabel("S2"), "Limete");
 
   // Another role gets its own branch at once, without a sheet.
   PreferencesStore::instance().setString("role", "Caissier");
   e->choisirMenuEcran("Liste des Impayés");
-  pomper(300);
+  ASSERT_TRUE(attendreQue([] { return BarreMessage::dernier() == "Aucun client avec un solde impayé."; }));
   EXPECT_EQ(fenetreOuverte("choixSuccursale"), nullptr);
   EXPECT_EQ(BarreMessage::dernier(), "Aucun client avec un solde impayé.");
 
@@ -141,7 +141,7 @@ TEST_F(EcransRapportsClients, MenusEtChoixDeSuccursale) {
   capturerDeuxThemes(periode, "dialogue_selection_periode");
   const QString avant = BarreMessage::dernier();
   periode->findChild<QPushButton*>("valider")->click();
-  pomper(200);
+  laisserPasserTempsReel(100);  // a report, were one made, would open meanwhile
   EXPECT_EQ(fenetreOuverte("RapportGenere"), nullptr);
   EXPECT_EQ(BarreMessage::dernier(), avant);
 }
@@ -174,7 +174,7 @@ TEST_F(EcransRapportsClients, ChiffreAffaireEnLigne) {
   auto* champ = prompt->findChild<QLineEdit*>("pourcentage");
   champ->setText("abc");
   prompt->findChild<QPushButton*>("generer")->click();
-  pomper(50);
+  epuiserEvenements();
   EXPECT_TRUE(prompt->isVisible());  // letters are refused, not read as 0
   champ->setText("2,75");
   capturerDeuxThemes(prompt, "dialogue_remise_pourcentage");
@@ -258,7 +258,7 @@ TEST_F(EcransRapportsClients, AnnulationEnLigneRefuseeGardeLaLigne) {
       attendreQue([&] { return (supprimer = onglets->widget(0)->findChild<QPushButton*>("supprimer")); }));
   supprimer->click();
   ASSERT_TRUE(attendreQue([] { return BarreMessage::dernier() == "Erreur suppression: Ligne verrouillée"; }));
-  pomper(50);
+  epuiserEvenements();
   EXPECT_NE(onglets->widget(0)->findChild<QPushButton*>("supprimer"), nullptr);
 }
 
@@ -277,14 +277,15 @@ TEST_F(EcransRapportsClients, SouscriptionEtPaiement) {
   QDialog* f = attendreDialogueRCE("souscrireClient");
   ASSERT_NE(f, nullptr);
   f->findChild<QPushButton*>("enregistrer")->click();
-  pomper(50);
+  ASSERT_TRUE(
+      attendreQue([] { return Avis::dernier() == "Veuillez sélectionner une formule et une date."; }));
   EXPECT_EQ(Avis::dernier(), "Veuillez sélectionner une formule et une date.");
   f->findChild<QPushButton*>("choisirFormule")->click();
   QDialog* choix = attendreDialogueRCE("choixFormule");
   ASSERT_NE(choix, nullptr);
   capturerDeuxThemes(choix, "feuille_choix_formule");
   choix->findChild<QPushButton*>("formule_0")->click();
-  pomper(30);
+  ASSERT_TRUE(attendreQue([&] { return f->findChild<QLineEdit*>("devise")->text() == "USD"; }));
   EXPECT_EQ(f->findChild<QLineEdit*>("devise")->text(), "USD");
   choisirJourRCE(f->findChild<QPushButton*>("datePremier"), QDate(2025, 1, 31));
   f->findChild<QLineEdit*>("nombreFois")->setText("12");
@@ -358,7 +359,7 @@ TEST_F(EcransRapportsClients, RapportVentesClientEnLigne) {
   f->_pickDate(false, QDate(2025, 4, 30));
 
   f->findChild<QPushButton*>("generer")->click();
-  pomper(30);
+  ASSERT_TRUE(attendreQue([] { return BarreMessage::dernier() == "Veuillez choisir un client."; }));
   EXPECT_EQ(BarreMessage::dernier(), "Veuillez choisir un client.");
   f->champClient()->choisir("Bruno");
   f->findChild<QPushButton*>("generer")->click();
@@ -369,7 +370,7 @@ TEST_F(EcransRapportsClients, RapportVentesClientEnLigne) {
   const auto req = serveurEssai().requetesRecues("/meruva/mob/api_rapport_ventes.php").value(0);
   EXPECT_EQ(req.valeur("id_suc"), "S1");
   EXPECT_EQ(req.valeur("date_fin"), "2025-04-30");
-  pomper(50);
+  epuiserEvenements();
   capturerDeuxThemes(f, "feuille_rapport_ventes_client");
 
   // A refusal keeps the last report.
@@ -404,7 +405,7 @@ TEST_F(EcransRapportsClients, RapportVentesClientRegenereGardeDefilementEtSelect
   f->findChild<QPushButton*>("generer")->click();
   ASSERT_TRUE(attendreQue([&] { return f->generated() && !f->generating(); }));
   ASSERT_EQ(f->records().size(), 40);
-  pomper(50);
+  epuiserEvenements();
   capturerDeuxThemes(f, "feuille_rapport_ventes_client_local");
   QListView* v = f->vue();
   v->setCurrentIndex(v->model()->index(30, 0));
@@ -415,7 +416,7 @@ TEST_F(EcransRapportsClients, RapportVentesClientRegenereGardeDefilementEtSelect
 
   f->findChild<QPushButton*>("generer")->click();
   ASSERT_TRUE(attendreQue([&] { return !f->generating(); }));
-  pomper(20);
+  epuiserEvenements();
   EXPECT_EQ(v->verticalScrollBar()->value(), defilement);
   EXPECT_EQ(v->currentIndex().data().toString(), choisie);
   EXPECT_TRUE(v->selectionModel()->isSelected(v->currentIndex()));

@@ -53,7 +53,7 @@ class AccueilCooperative : public TestCooperative {
     c.onClose();
     c.onInit();
     EXPECT_TRUE(attendreQue([&] { return !c.enCours() && !c.chargement; }));
-    pomper(20);
+    epuiserEvenements();
     return p;
   }
   Navigateur* _nav = nullptr;
@@ -99,7 +99,7 @@ TEST_F(AccueilCooperative, ChiffresDuJourCartesEtGrille) {
 
   for (auto [largeur, colonnes] : {std::pair{599 + 32, 2}, {600 + 32, 3}, {999 + 32, 3}, {1000 + 32, 4}}) {
     _nav->resize(largeur, 720);
-    pomper(30);
+    epuiserEvenements();
     EXPECT_EQ(p->colonnes(), colonnes) << largeur;
   }
   _nav->resize(1100, 720);
@@ -108,7 +108,8 @@ TEST_F(AccueilCooperative, ChiffresDuJourCartesEtGrille) {
     QDir().mkpath(dossier);
     for (bool sombre : {false, true}) {
       theme::appliquer(sombre);
-      pomper(120);
+      laisserPasserTempsReel(120);  // an image for review: fades and slides end, which no event marks
+      epuiserEvenements();
       _nav->grab().save(dossier + "/cooperative_accueil" + (sombre ? "_sombre" : "_clair") + ".png");
     }
     theme::appliquer(false);

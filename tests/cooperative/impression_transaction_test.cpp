@@ -77,7 +77,7 @@ TEST_F(RecuTransactionTest, ImpressionA4AutomatiqueEtRouleau) {
                                                     {"status", "0"}});
   DatabaseService::instance().insert("operations", {{"iu", "C-AUTRE"}, {"idm", "M1"}, {"id_suc", "S1"}});
   ImpressionTransaction* e = ouvrir(retraitIT());
-  pomper(50);
+  ASSERT_TRUE(attendreQue([&] { return !_spool->dialogues.empty(); }));
   ASSERT_EQ(_spool->dialogues.size(), 1u);
   EXPECT_EQ(_spool->dialogues.front().nomTache, "Reçu_Transaction_C270305090407AB");
   const QByteArray a4 = _spool->dialogues.front().pdf;

@@ -31,7 +31,7 @@ bool choisirOE(const char* nom, int i) {
   auto* b = dansOE(fenetreOuverte(nom), QString("choix_%1").arg(i).toLatin1().constData());
   if (!b) return false;
   b->click();
-  pomper(20);
+  epuiserEvenements();
   return true;
 }
 }  // namespace
@@ -86,7 +86,7 @@ TEST_P(EcranOperations, SaisieEnregistrementEtRecuAuDessusDeLaFeuille) {
   dansOE(ecran, "nouvelleOperation")->click();
   QDialog* f = ecran->feuille();
   ASSERT_NE(f, nullptr);
-  pomper(30);
+  epuiserEvenements();
   EXPECT_EQ(dansOE(f, "champOperation"), nullptr);  // no product yet
   dansOE(f, "champProduit")->click();
   ASSERT_TRUE(attendreQue([] { return fenetreOuverte("choixProduit") != nullptr; }));
@@ -119,7 +119,7 @@ TEST_P(EcranOperations, CreditOngEtOuvertureDeCompte) {
   OperationsScreen* ecran = ouvrir("ONG");
   dansOE(ecran, "nouvelleOperation")->click();
   QDialog* f = ecran->feuille();
-  pomper(30);
+  epuiserEvenements();
   EXPECT_TRUE(dansOE(f, "champType")->text().startsWith("Cotisation"));
   dansOE(f, "champType")->click();
   ASSERT_TRUE(attendreQue([] { return fenetreOuverte("choixType") != nullptr; }));

@@ -216,8 +216,9 @@ TEST_F(OperationsCoop, SaisiesRefusees) {
   };
   for (const Cas& c :
        {Cas{"", true, "Veuillez remplir tous les champs !"},
-        Cas{"10", false, "Veuillez remplir tous les champs !"}, Cas{"abc", true, "Montant invalide !"},
-        Cas{"0", true, "Montant invalide !"}, Cas{"-3", true, "Montant invalide !"}}) {
+        Cas{"10", false, "Veuillez remplir tous les champs !"}, Cas{"abc", true, "Montant : « abc » n'est pas un nombre."},
+        Cas{"0", true, "Montant : le montant doit dépasser zéro."},
+        Cas{"-3", true, "Montant : un montant ne peut pas être négatif."}}) {
     SCOPED_TRACE(c.montant);
     messages.clear();
     e->_onTypeOperationChange("Credit");
@@ -436,7 +437,7 @@ TEST_F(OperationsCoopEnLigne, EnregistrementEtLectures) {
   EXPECT_TRUE(ops().isEmpty());  // nothing on the device
 
   ASSERT_TRUE(saisir(*e, "Epargne", "PE2", "retrait", "100"));
-  pomper(50);
+  ASSERT_TRUE(attendreQue([&] { return serveur(serveurEssai()).size() == 3; }));
   const Rows s = serveur(serveurEssai());
   ASSERT_EQ(s.size(), 3);
   EXPECT_EQ(s[2].value("operation").toString(), "frais");

@@ -337,7 +337,7 @@ class EcransProduits : public ProduitsCoop {
 
 TEST_F(EcransProduits, EpargneAjoutParDialogueEtCaptures) {
   _nav->push("ProduitEpargneScreen");
-  pomper(50);
+  epuiserEvenements();
   auto* ecran = _nav->findChild<ProduitEpargneScreen*>();
   ASSERT_TRUE(ecran);
   ecran->showAddDialog();
@@ -352,7 +352,7 @@ TEST_F(EcransProduits, EpargneAjoutParDialogueEtCaptures) {
   d->findChild<QLineEdit*>("pourcentage_dat")->setText("2,5");
   d->findChild<QLineEdit*>("pourcentage_retrait")->setText("1");
   d->findChild<QPushButton*>("valider")->click();
-  pomper(20);
+  epuiserEvenements();
   EXPECT_EQ(Avis::dernier(), "Veuillez remplir tous les champs !");
   auto* freq = d->findChild<QComboBox*>("frequence_interet");
   freq->setCurrentIndex(freq->findText("Mensuel"));
@@ -361,7 +361,8 @@ TEST_F(EcransProduits, EpargneAjoutParDialogueEtCaptures) {
   serveurEssai().setComportement("/meruva/mob/sync_produits_epargne.php",
                                  {1000, 200, R"({"status":"success"})"});
   d->findChild<QPushButton*>("valider")->click();
-  pomper(100);
+  ASSERT_TRUE(attendreQue(
+      [this] { return !serveurEssai().requetesRecues("/meruva/mob/sync_produits_epargne.php").isEmpty(); }));
   EXPECT_TRUE(fenetreOuverte("dialogueAjout"));
   attendreQue([] { return !fenetreOuverte("dialogueAjout"); }, 10000);
   EXPECT_EQ(Avis::dernier(), "Produits d'épargne synchronisés en ligne avec succès !");
@@ -404,7 +405,7 @@ TEST_F(EcransProduits, CreditCartesEtSuppressionRefusee) {
                                                 {"mode_remboursement", "DEGRESSIF"}})),
                  {});
   _nav->push("ProduitCreditScreen");
-  pomper(50);
+  epuiserEvenements();
   auto* ecran = _nav->findChild<ProduitCreditScreen*>();
   ASSERT_TRUE(ecran);
   auto* carte = ecran->findChild<CarteGlissante*>();
@@ -421,17 +422,17 @@ TEST_F(EcransProduits, CreditCartesEtSuppressionRefusee) {
   PreferencesStore::instance().setString("role", "Caissier");
   lancerTache(ecran->showDeleteDialog(ecran->lignes().first().value("id").toLongLong(), "Credit scolaire"),
               "t");
-  pomper(50);
+  ASSERT_TRUE(attendreQue([] { return fenetreOuverte("confirmationSuppression") != nullptr; }));
   QDialog* q = fenetreOuverte("confirmationSuppression");
   ASSERT_TRUE(q);
   for (QPushButton* b : q->findChildren<QPushButton*>())
     if (b->text() == "Supprimer") b->click();
-  pomper(50);
+  epuiserEvenements();
   EXPECT_EQ(Avis::dernier(),
             "Vous n'êtes pas autorisé à supprimer, seul un utilisateur avec le rôle Admin peut supprimer.");
   EXPECT_EQ(ecran->lignes().size(), 1);
   ecran->findChild<QToolButton*>("retour")->click();
-  pomper(20);
+  epuiserEvenements();
   EXPECT_EQ(_nav->courant()->objectName(), "DashboardPage");
 }
 

@@ -24,9 +24,8 @@ namespace rr = rapportRecouvrement;
 
 namespace {
 template <class F>
-bool attendreQueRC(F condition, int essais = 400) {
-  for (int i = 0; i < essais && !condition(); ++i) pomper(10);
-  return condition();
+bool attendreQueRC(F condition) {
+  return attendreQue([&] { return bool(condition()); });
 }
 
 void capturerRC(QWidget* w, const QString& nom) {
@@ -257,7 +256,7 @@ TEST_F(EcranRecouvrement, EnLigneOngEtRefus) {
   ASSERT_TRUE(d);
   EXPECT_EQ(d->windowTitle(), "Sélectionner la devise - Rapport Cotisation");
   d->findChild<QPushButton*>("annuler")->click();
-  pomper(20);
+  epuiserEvenements();
 
   QDialog* options = rapportCredit(e);
   ASSERT_TRUE(options) << BarreMessage::dernier().toStdString();

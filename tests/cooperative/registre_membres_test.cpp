@@ -56,7 +56,7 @@ class RegistreMembres : public TestCooperative {
     auto* e = new MembresEpargneScreen;
     _nav->push(e);
     EXPECT_TRUE(attendreQue([e] { return !e->etat().chargement(); }));
-    pomper(20);
+    epuiserEvenements();
     return e;
   }
   static void semer(int n) {
@@ -95,7 +95,7 @@ TEST_F(RegistreMembres, PageBarreEtChargerPlus) {
     if (c.membres == 21) {
       QTest::mouseClick(e->findChild<QPushButton*>("chargerPlus"), Qt::LeftButton);
       ASSERT_TRUE(attendreQue([e] { return e->etat().pageCourante() == 2 && !e->etat().chargement(); }));
-      pomper(20);
+      epuiserEvenements();
       EXPECT_EQ(e->etat().affichees().size(), 21);
       EXPECT_EQ(idsAffiches(e).size(), 21);
       EXPECT_EQ(boutonsPages(e), (QStringList{"pagePrecedente", "page1", "page2*"}));
@@ -119,7 +119,7 @@ TEST_F(RegistreMembres, BarreDeDixPages) {
     SCOPED_TRACE(c.page);
     e->etat().allerPage(c.page);
     ASSERT_TRUE(attendreQue([e] { return !e->etat().chargement(); }));
-    pomper(20);
+    epuiserEvenements();
     EXPECT_EQ(boutonsPages(e), c.barre);
     // Newest first: page p starts at member 200 - 20 (p - 1).
     EXPECT_EQ(e->etat().affichees().first().value("nom"), QStringLiteral("M%1").arg(200 - 20 * (c.page - 1)));

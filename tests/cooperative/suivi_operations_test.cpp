@@ -304,7 +304,7 @@ TEST_F(SuiviOperations, SituationDuMembre) {
   ASSERT_NE(d, nullptr);
   auto* f = static_cast<FeuilleSituationMembre*>(d);
   ASSERT_TRUE(attendreQue([&] { return f->chargee(); }));
-  pomper(20);
+  epuiserEvenements();
   EXPECT_EQ(d->findChild<QLabel*>("titreEpargne")->text(), "COMPTE COTISATION");
   EXPECT_EQ(d->findChild<QTableWidget*>("tableEpargne")->item(0, 5)->text(), "380.00");
   // The loan's balance carries its booked interest, as on the operations screen; savings and debt

@@ -63,7 +63,7 @@ TEST_F(AutorisationsTest, UneDemandeALaFoisMaisUneAutorisationAccordeeRepondTout
   };
   auto t1 = attendreStatut(premiere);
   auto t2 = attendreStatut(seconde);
-  pomper(30);
+  epuiserEvenements();
   // Granted storage answers at once while the camera waits for the user.
   EXPECT_TRUE(attendre(Autorisations::accordee(Permission::Stockage)));
   EXPECT_EQ(s.journal.count("demander:camera"), 1);

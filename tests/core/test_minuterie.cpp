@@ -25,12 +25,12 @@ TEST_F(MinuterieTest, TempsSimuleSeulementQuandLHorlogeAvance) {
   suivre(b, "b");
   b.demarrer(300);
   a.demarrer(100);
-  pomper(150);  // real time does not count
+  laisserPasserTempsReel(150);  // real time does not count  // real time does not count
   EXPECT_TRUE(fins.isEmpty());
   EXPECT_TRUE(a.active());
 
   horloge::avancer(99);
-  pomper(10);
+  epuiserEvenements();
   EXPECT_TRUE(fins.isEmpty());
   horloge::avancer(1);
   EXPECT_TRUE(fins.isEmpty());  // ends from the event loop, not inside avancer
@@ -43,7 +43,7 @@ TEST_F(MinuterieTest, TempsSimuleSeulementQuandLHorlogeAvance) {
   a.demarrer(50);
   horloge::avancer(1000);
   horloge::avancer(1000);
-  pomper(10);
+  epuiserEvenements();
   EXPECT_EQ(fins, (QStringList{"a", "a", "b"}));
 }
 
@@ -55,7 +55,7 @@ TEST_F(MinuterieTest, ArretApresLEcheanceAvantLaBoucle) {
     m.demarrer(10);
     horloge::avancer(10);
     m.arreter();  // the end already queued is dropped
-    pomper(10);
+    epuiserEvenements();
   }
   {
     Minuterie m;
@@ -63,10 +63,10 @@ TEST_F(MinuterieTest, ArretApresLEcheanceAvantLaBoucle) {
     m.demarrer(10);
     horloge::avancer(10);
     m.demarrer(10);  // so is one started again meanwhile, until its own moment
-    pomper(10);
+    epuiserEvenements();
     EXPECT_TRUE(fins.isEmpty());
     horloge::avancer(10);
-    pomper(10);
+    epuiserEvenements();
   }
   {
     auto m = std::make_unique<Minuterie>();
@@ -74,7 +74,7 @@ TEST_F(MinuterieTest, ArretApresLEcheanceAvantLaBoucle) {
     m->demarrer(10);
     horloge::avancer(10);
     m.reset();
-    pomper(10);
+    epuiserEvenements();
   }
   EXPECT_EQ(fins, QStringList{"relancee"});
 }
@@ -87,7 +87,7 @@ TEST_F(MinuterieTest, RepeteeRepartDeChaqueFin) {
   m.demarrer(100);
   for (int i = 0; i < 3; ++i) {
     horloge::avancer(100);
-    pomper(10);
+    epuiserEvenements();
   }
   EXPECT_EQ(fins.size(), 3);
   EXPECT_TRUE(m.active());
@@ -95,18 +95,18 @@ TEST_F(MinuterieTest, RepeteeRepartDeChaqueFin) {
   // Far past several periods, in one move or two before the loop runs: one end, the next a period on.
   horloge::avancer(1000);
   horloge::avancer(1000);
-  pomper(10);
+  epuiserEvenements();
   EXPECT_EQ(fins.size(), 4);
   horloge::avancer(99);
-  pomper(10);
+  epuiserEvenements();
   EXPECT_EQ(fins.size(), 4);
   horloge::avancer(1);
-  pomper(10);
+  epuiserEvenements();
   EXPECT_EQ(fins.size(), 5);
 
   m.arreter();
   horloge::avancer(1000);
-  pomper(10);
+  epuiserEvenements();
   EXPECT_EQ(fins.size(), 5);
   EXPECT_FALSE(m.active());
 
@@ -114,9 +114,9 @@ TEST_F(MinuterieTest, RepeteeRepartDeChaqueFin) {
   m.setRepetee(false);
   m.demarrer(100);
   horloge::avancer(100);
-  pomper(10);
+  epuiserEvenements();
   horloge::avancer(100);
-  pomper(10);
+  epuiserEvenements();
   EXPECT_EQ(fins.size(), 6);
   EXPECT_FALSE(m.active());
 }

@@ -238,9 +238,9 @@ TEST_F(ServeurClientTest, DelaiSimuleSeulementQuandLHorlogeAvance) {
   auto t = envoyer(r);
   ASSERT_TRUE(attendreQue(
       [&] { return !serveurEssai().requetesRecues(QStringLiteral("/meruva/mob/ping.php")).isEmpty(); }));
-  pomper(400);
+  laisserPasserTempsReel(400);  // real time does not count: past the 300 ms, only the clock ends it
   EXPECT_TRUE(expirerRequetes(299));
-  pomper(20);
+  epuiserEvenements();
   EXPECT_FALSE(r);
   horloge::avancer(1);
   ASSERT_TRUE(attendreQue([&] { return r.has_value(); }));

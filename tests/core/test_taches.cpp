@@ -45,7 +45,7 @@ TEST(Taches, AttenteFinitAvecSonProprietaire) {
       auto proprietaire = std::make_unique<QObject>();
       AttenteSuivie a{.surHorloge = surHorloge};
       auto t = a.lancer(proprietaire.get(), milliseconds(duree));
-      pomper(10);
+      epuiserEvenements();
       EXPECT_EQ(a.resultat, -1);
       proprietaire.reset();
       EXPECT_EQ(a.resultat, 0);
@@ -58,7 +58,7 @@ TEST(Taches, AttenteFinitAvecSonProprietaire) {
     QObject proprietaire;
     AttenteSuivie a{.surHorloge = true};
     auto t = a.lancer(&proprietaire, milliseconds(100));
-    pomper(150);  // real time does not count
+    laisserPasserTempsReel(150);  // real time does not count  // real time does not count
     avancerHorloge(99);
     EXPECT_EQ(a.resultat, -1);
     avancerHorloge(1);

@@ -77,7 +77,7 @@ class EcranDepensesTest : public DepensesTest {
     for (QWidget* w : QApplication::topLevelWidgets())
       if (qobject_cast<QDialog*>(w)) w->deleteLater();
     _fenetre.reset();
-    pomper(20);
+    epuiserEvenements();
     theme::appliquer(false);
   }
   // The visible dialog of that name, once it shows.

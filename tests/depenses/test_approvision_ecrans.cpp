@@ -52,7 +52,7 @@ class EcransEntreesTest : public EcranDepensesTest {
   ApprovisionCaissePage* ouvrirPage() {
     auto* e = ouvrir<ApprovisionCaissePage>();
     EXPECT_TRUE(attendreQue([&] { return e->demarre() && !e->occupe(); }));
-    pomper(20);
+    epuiserEvenements();
     return e;
   }
   static QString dossierCaptures() {
@@ -66,12 +66,12 @@ class EcransEntreesTest : public EcranDepensesTest {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     for (bool sombre : {false, true}) {
       theme::appliquer(sombre);
-      pomper(60);
+      epuiserEvenements();
       w->grab().save(dossier + QStringLiteral("/entrees_") + nom +
                      (sombre ? QStringLiteral("_sombre.png") : QStringLiteral("_clair.png")));
     }
     theme::appliquer(false);
-    pomper(20);
+    epuiserEvenements();
   }
   // Documents have one look in both themes: the first page as a PNG.
   static void capturerPdf(const QByteArray& pdf, const QString& nom) {
@@ -205,10 +205,11 @@ TEST_F(EcransEntreesTest, TheFormSavesPrintsUploadsAndRefusesWhatItMust) {
     EXPECT_EQ(BarreMessage::dernier(), QString::fromUtf8(message));
   }
   f->champ(QStringLiteral("numero"))->setText(numero);
-  for (const char* mauvais : {"", "douze"}) {
+  for (const auto& [mauvais, message] :
+       {std::pair{"", "Montant : montant requis."}, std::pair{"douze", "Montant : « douze » n'est pas un nombre."}}) {
     f->champ(QStringLiteral("montant"))->setText(QString::fromUtf8(mauvais));
     f->bouton()->click();
-    EXPECT_EQ(BarreMessage::dernier(), QStringLiteral("Montant invalide"));
+    EXPECT_EQ(BarreMessage::dernier(), QString::fromUtf8(message)) << mauvais;
   }
   EXPECT_TRUE(f->isVisible());
   f->champ(QStringLiteral("montant"))->setText(QStringLiteral("1 250,5"));
@@ -325,7 +326,7 @@ TEST_F(EcransEntreesTest, OpeningBalancesShowLiveRowsNewestFirstAndDeletionMarks
         {QString::fromUtf8(date), QString::fromUtf8(iu), QString::fromUtf8(status)});
   auto* s = ouvrir<SoldeCaisseScreen>();
   ASSERT_TRUE(attendreQue([&] { return !s->occupe(); }));
-  pomper(20);
+  epuiserEvenements();
   ASSERT_EQ(s->soldes().size(), 2);
   EXPECT_EQ(s->soldes()[0].value(QStringLiteral("iu")).toString(), QStringLiteral("B2"));
   EXPECT_EQ(s->findChild<QLabel*>(QStringLiteral("montant"))->text(), QStringLiteral("1500.0 USD"));

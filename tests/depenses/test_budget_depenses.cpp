@@ -12,6 +12,7 @@
 
 #include "core/chemins.h"
 #include "core/erreur.h"
+#include "core/serveur_client_suivi.h"
 #include "core/taches.h"
 #include "depenses/budget_depenses.h"
 #include "depenses/budget_depenses_screen.h"
@@ -58,7 +59,7 @@ class BudgetDepensesTest : public EcranDepensesTest {
     if (e) {
       EXPECT_TRUE(attendreQue([&] { return !e->chargement(); }));
     }
-    pomper(20);
+    epuiserEvenements();
     return e;
   }
   // The PDF's text without any blank: the extraction may cut the words of a line apart.
@@ -79,7 +80,7 @@ class BudgetDepensesTest : public EcranDepensesTest {
   static void capturerBudget(QWidget* w, const QString& nom) {
     if (!w || qEnvironmentVariable("MERUVA_CAPTURES").isEmpty()) return;
     capturerDeuxThemes(w, QStringLiteral("depenses_") + nom, 60);
-    pomper(20);
+    epuiserEvenements();
   }
 };
 
@@ -101,11 +102,11 @@ TEST_F(BudgetDepensesTest, EachMenuEntryOfTheListOpensItsPage) {
     auto* action = liste->findChild<QAction*>(entree);
     ASSERT_TRUE(action);
     action->trigger();
-    pomper(20);
+    epuiserEvenements();
     ASSERT_TRUE(nav->courant());
     EXPECT_STREQ(nav->courant()->metaObject()->className(), page);
     nav->back();
-    pomper(20);
+    epuiserEvenements();
     EXPECT_EQ(nav->courant(), liste);
   }
 }
@@ -297,16 +298,21 @@ TEST_F(BudgetDepensesTest, OnlineTextTotalsFailuresAndLatestLoad) {
 
   // A slow first answer is dropped once a later period answered.
   ComportementEssai lent;
-  lent.delaiMs = 400;
+  lent.retenue = std::make_shared<std::atomic<bool>>(true);  // until the later answer is in
   lent.fois = 1;
   serveurEssai().setComportement(QString::fromLatin1(bd::kChemin), lent);
   int charges = 0;
   QObject::connect(e, &BudgetDepensesScreen::charge, e, [&] { ++charges; });
+  const qsizetype recuesLent = serveurEssai().requetesRecues(QString::fromLatin1(bd::kChemin)).size();
   e->choisirDebut(QDate(2024, 5, 1));  // slow: Loyer is out of it
-  pomper(30);
+  ASSERT_TRUE(attendreQue([&] {
+    return serveurEssai().requetesRecues(QString::fromLatin1(bd::kChemin)).size() > recuesLent;
+  }));  // held
   e->choisirDebut(QDate(2023, 1, 1));
   ASSERT_TRUE(attendreQue([&] { return charges == 1; }));
-  pomper(600);
+  lent.retenue->store(false);  // the earlier answer comes now, after the later one
+  ASSERT_TRUE(attendreQue([] { return serveurClientSuivi::requetesEnCours() == 0; }));
+  epuiserEvenements();
   EXPECT_EQ(charges, 1);
   EXPECT_FALSE(e->erreur()->isVisible());
   EXPECT_DOUBLE_EQ(e->budget().montant(QStringLiteral("Eau"), QStringLiteral("FC")), 10.25);

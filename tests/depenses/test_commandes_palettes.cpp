@@ -49,7 +49,7 @@ class CommandesPalettesTest : public EcranDepensesTest {
     page->resize(1024, 720);
     _fenetre->show();
     EXPECT_TRUE(attendreQue([&] { return page->charge(); }));
-    pomper(20);
+    epuiserEvenements();
     return page;
   }
   // The live cards, in order.
@@ -64,7 +64,7 @@ class CommandesPalettesTest : public EcranDepensesTest {
     auto* b = dans->findChild<QPushButton*>(QLatin1String(nom));
     ASSERT_TRUE(b) << nom;
     QTest::mouseClick(b, Qt::LeftButton);
-    pomper(20);
+    epuiserEvenements();
   }
   static void remplir(QWidget* dans, const char* nom, const QString& texte) {
     dans->findChild<QLineEdit*>(QLatin1String(nom))->setText(texte);
@@ -85,7 +85,7 @@ class CommandesPalettesTest : public EcranDepensesTest {
     if (!w || qEnvironmentVariable("MERUVA_CAPTURES").isEmpty()) return;
     capturerImageDeuxThemes([=] { return imageAvec(w, dialogueOuvert, 110, PlaceDessus::Centre); },
                             QStringLiteral("commandes_palettes_") + nom, 60);
-    pomper(20);
+    epuiserEvenements();
   }
   int _uuids = 0;
 };
@@ -154,9 +154,12 @@ TEST_F(CommandesPalettesTest, BookedExpensesAddUpOnTheCardAndInTheList) {
   EXPECT_TRUE(reserver(page, iu, QStringLiteral("  "), QStringLiteral("12,5")));  // blanks are a reason
   EXPECT_EQ(total(cartes(page).first()), QStringLiteral("Total: 213,00"));
   capturer(page, QStringLiteral("liste"));
-  for (const char* montant : {"abc", "0", "-3", ""}) {
-    EXPECT_FALSE(reserver(page, iu, QStringLiteral("Planches"), QString::fromLatin1(montant))) << montant;
-    EXPECT_EQ(BarreMessage::dernier(), QStringLiteral("Motif et montant valide requis"));
+  for (const auto& [montant, message] : {std::pair{"abc", "Montant : « abc » n'est pas un nombre."},
+                                          std::pair{"0", "Montant : le montant doit dépasser zéro."},
+                                          std::pair{"-3", "Montant : un montant ne peut pas être négatif."},
+                                          std::pair{"", "Montant : montant requis."}}) {
+    EXPECT_FALSE(reserver(page, iu, QStringLiteral("Planches"), QString::fromUtf8(montant))) << montant;
+    EXPECT_EQ(BarreMessage::dernier(), QString::fromUtf8(message)) << montant;
   }
   EXPECT_FALSE(reserver(page, iu, QString(), QStringLiteral("10")));
 
@@ -217,7 +220,9 @@ TEST_F(CommandesPalettesTest, TotalsStayWithTheirOrderWhateverTheStatusAndOutliv
                  {a.iu + QStringLiteral("-%")});
   depenseLigne::inserer(depense(a.iu, 2.25));
   page->_loadCommandes();
-  pomper(20);
+  ASSERT_TRUE(attendreQue([&] {
+    return !cartes(page).isEmpty() && total(cartes(page).at(0)) == QStringLiteral("Total: 42,25");
+  }));
   EXPECT_EQ(total(cartes(page).at(0)), QStringLiteral("Total: 42,25"));
   EXPECT_EQ(total(cartes(page).at(1)), QStringLiteral("Total: 7,00"));
   EXPECT_EQ(cp::depenses(a.iu).size(), 2);
@@ -228,7 +233,7 @@ TEST_F(CommandesPalettesTest, TotalsStayWithTheirOrderWhateverTheStatusAndOutliv
     ASSERT_TRUE(c);
     EXPECT_EQ(c->windowTitle(), QStringLiteral("Confirmer la suppression"));
     cliquer(c, oui ? "oui" : "non");
-    pomper(20);
+    ASSERT_TRUE(attendreQue([&] { return cartes(page).size() == (oui ? 1 : 2); }));
     EXPECT_EQ(cartes(page).size(), oui ? 1 : 2);
   }
   EXPECT_EQ(page->commandes().first().iu, b.iu);

@@ -13,6 +13,7 @@
 #include <QScrollBar>
 #include <QTest>
 
+#include "core/serveur_client_suivi.h"
 #include "core/taches.h"
 #include "depenses/ajout_depense_sheet.h"
 #include "depenses/bon_caisse.h"
@@ -49,7 +50,7 @@ class EcransDepensesTest : public EcranDepensesTest {
   DepensesScreen* ouvrirListe() {
     auto* e = ouvrir<DepensesScreen>();
     EXPECT_TRUE(attendreQue([&] { return e->demarre() && !e->chargement(); }));
-    pomper(20);
+    epuiserEvenements();
     return e;
   }
   static int cartes(DepensesScreen* e) { return e->modele()->rowCount(); }
@@ -63,7 +64,7 @@ class EcransDepensesTest : public EcranDepensesTest {
     // The veils of closed pickers go at the next turn of the event loop, which the test does not reach.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     capturerDeuxThemes(w, QStringLiteral("depenses_") + nom, 60);
-    pomper(20);
+    epuiserEvenements();
   }
 };
 
@@ -87,18 +88,18 @@ TEST_F(EcransDepensesTest, ListShowsTheBranchPeriodAndAdminMenu) {
 
   e->choisirSuccursale(QString(), QString());
   ASSERT_TRUE(attendreQue([&] { return !e->chargement(); }));
-  pomper(20);
+  epuiserEvenements();
   EXPECT_EQ(cartes(e), 2);
   EXPECT_EQ(e->findChild<QLabel*>(QStringLiteral("sousTitre"))->text(),
             QStringLiteral("Toutes les succursales"));
 
   QTest::mouseClick(e->findChild<QPushButton*>(QStringLiteral("puce_year")), Qt::LeftButton);
   ASSERT_TRUE(attendreQue([&] { return !e->chargement(); }));
-  pomper(20);
+  epuiserEvenements();
   EXPECT_EQ(cartes(e), 3);
   EXPECT_TRUE(e->findChild<QPushButton*>(QStringLiteral("puce_year"))->isChecked());
   e->findChild<QLineEdit*>(QStringLiteral("recherche"))->setText(QStringLiteral("2024-02"));
-  pomper(20);
+  ASSERT_TRUE(attendreQue([&] { return cartes(e) == 1; }));
   EXPECT_EQ(cartes(e), 1);
 }
 
@@ -120,12 +121,12 @@ TEST_F(EcransDepensesTest, SearchKeepsScrollAndSelection) {
 
   auto* recherche = e->findChild<QLineEdit*>(QStringLiteral("recherche"));
   recherche->setText(QStringLiteral("2024"));  // every card still matches
-  pomper(20);
+  epuiserEvenements();
   EXPECT_EQ(v->verticalScrollBar()->value(), defilement);
   EXPECT_EQ(e->modele()->ligne(v->currentIndex().row()).value(QStringLiteral("iu")), iu);
   const QString jour = e->modele()->ligne(22).value(QStringLiteral("date_operation")).toString();
   recherche->setText(jour);
-  pomper(20);
+  ASSERT_TRUE(attendreQue([&] { return cartes(e) < 30; }));
   ASSERT_LT(cartes(e), 30);
   EXPECT_EQ(e->modele()->ligne(v->currentIndex().row()).value(QStringLiteral("iu")), iu);
   EXPECT_TRUE(v->selectionModel()->isSelected(v->currentIndex()));
@@ -167,7 +168,7 @@ TEST_F(EcransDepensesTest, TheSheetSavesAWorkerExpensePrintsItsVoucherAndRefuses
   auto* e = ouvrirListe();
   AjoutDepenseSheet* f = e->showAddDepenseBottomSheet();
   ASSERT_TRUE(f);
-  pomper(30);
+  epuiserEvenements();
   EXPECT_FALSE(f->travailleurVisible());
   f->motif()->champ()->setText(QStringLiteral("Avance mars"));
   lancerTache(f->_ouvrirCategories(), QStringLiteral("test"));
@@ -191,11 +192,12 @@ TEST_F(EcransDepensesTest, TheSheetSavesAWorkerExpensePrintsItsVoucherAndRefuses
   f->champ(QStringLiteral("devise"))->setText(QStringLiteral("EURO"));
   capturer(f, QStringLiteral("feuille"));
 
-  for (const char* mauvais : {"", "douze"}) {
+  for (const auto& [mauvais, message] :
+       {std::pair{"", "Montant : montant requis."}, std::pair{"douze", "Montant : « douze » n'est pas un nombre."}}) {
     f->champ(QStringLiteral("montant"))->setText(QString::fromUtf8(mauvais));
     f->bouton()->click();
     ASSERT_TRUE(attendreQue([&] { return !f->bouton()->estOccupe(); }));
-    EXPECT_EQ(BarreMessage::dernier(), QStringLiteral("Montant invalide"));
+    EXPECT_EQ(BarreMessage::dernier(), QString::fromUtf8(message)) << mauvais;
     EXPECT_TRUE(f->isVisible());
   }
   const QString numero = f->champ(QStringLiteral("numero"))->text();
@@ -302,13 +304,18 @@ TEST_F(EcransDepensesTest, TheListKeepsTheAnswerToItsLatestLoad) {
                     .ok());
   auto* e = ouvrirListe();
   ComportementEssai lent;
-  lent.delaiMs = 1200;
+  lent.retenue = std::make_shared<std::atomic<bool>>(true);  // until the later answer is in
   lent.fois = 1;
   serveurEssai().setComportement(depensesService::kChemin, lent);
+  const qsizetype recuesLent = serveurEssai().requetesRecues(depensesService::kChemin).size();
   e->appliquerPeriode(QDate(2024, 2, 1), QDate(2024, 2, 29));
+  ASSERT_TRUE(attendreQue(
+      [&] { return serveurEssai().requetesRecues(depensesService::kChemin).size() > recuesLent; }));  // held
   e->_applyDepQuick(QStringLiteral("month"));
   ASSERT_TRUE(attendreQue([&] { return !e->chargement(); }));
-  pomper(1500);
+  lent.retenue->store(false);  // the earlier answer comes now, after the later one
+  ASSERT_TRUE(attendreQue([] { return serveurClientSuivi::requetesEnCours() == 0; }));
+  epuiserEvenements();
   ASSERT_EQ(e->lignes().size(), 1);
   EXPECT_EQ(e->lignes().first().value(QStringLiteral("iu")), QStringLiteral("M1"));
 }
@@ -331,7 +338,7 @@ TEST_F(EcransDepensesTest, DeleteOnACardAsksItsOwnQuestionAndAnnulerKeepsIt) {
     EXPECT_TRUE(textes.contains(QStringLiteral("Supprimer cette dépense ?")))
         << textes.join('|').toStdString();
     d->findChild<QPushButton*>(QString::fromLatin1(bouton))->click();
-    pomper(50);
+    epuiserEvenements();
     if (QString::fromLatin1(bouton) == QLatin1String("annuler")) {
       EXPECT_EQ(valeur(QStringLiteral("SELECT status FROM depenses WHERE iu = 'K1'")), QStringLiteral("0"));
     }

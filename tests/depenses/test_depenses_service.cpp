@@ -37,8 +37,16 @@ TEST_F(DepensesServiceTest, AmountsAreReadWithACommaAndRefusedWhenUnreadable) {
     const char* texte;
     std::optional<double> attendu;
   } cas[] = {{"12", 12.0},       {" 1234.5 ", 1234.5},  {"1 234,50", 1234.5},     {"0,75", 0.75},
-             {"", std::nullopt}, {"abc", std::nullopt}, {"1.234,5", std::nullopt}};
-  for (const auto& c : cas) EXPECT_EQ(ds::lireMontant(QString::fromUtf8(c.texte)), c.attendu) << c.texte;
+             {"", std::nullopt}, {"abc", std::nullopt}, {"1.234,5", std::nullopt},
+             {"-5", std::nullopt}, {"0", std::nullopt},     {"0,001", std::nullopt}};
+  for (const auto& c : cas) {
+    const auto lu = ds::lireMontant(QString::fromUtf8(c.texte));
+    EXPECT_EQ(lu.valeur, c.attendu) << c.texte;
+    // A refusal always says why, naming the field.
+    if (!c.attendu) {
+      EXPECT_TRUE(lu.refus.startsWith(QStringLiteral("Montant"))) << c.texte << " " << lu.refus.toStdString();
+    }
+  }
 }
 
 TEST_F(DepensesServiceTest, QuickPeriodsEndTodayAndTheWeekStartsOnMonday) {

@@ -53,7 +53,7 @@ class ImmobilisationTest : public EcranDepensesTest {
     page->resize(1024, 720);
     _fenetre->show();
     EXPECT_TRUE(attendreQue([&] { return page->charge(); }));
-    pomper(20);
+    epuiserEvenements();
     return page;
   }
   static QStringList noms(QWidget* page) {
@@ -70,7 +70,7 @@ class ImmobilisationTest : public EcranDepensesTest {
     if (!w || qEnvironmentVariable("MERUVA_CAPTURES").isEmpty()) return;
     capturerImageDeuxThemes([=] { return imageAvec(w, dialogueOuvert, 110, PlaceDessus::Centre); },
                             QStringLiteral("immobilisations_") + nom, 60);
-    pomper(20);
+    epuiserEvenements();
   }
 };
 
@@ -169,13 +169,15 @@ TEST_F(ImmobilisationTest, RegisterShowsTheBranchSearchesAndKeepsTheTotal) {
 
   auto* recherche = page->findChild<QLineEdit*>(QStringLiteral("recherche"));
   recherche->setText(QStringLiteral("2023"));  // the date of one, the value 12023.0 of another
-  pomper(20);
+  ASSERT_TRUE(attendreQue([&] {
+    return noms(page) == QStringList({QStringLiteral("Entrepôt"), QStringLiteral("Groupe électrogène")});
+  }));
   EXPECT_EQ(noms(page), QStringList({QStringLiteral("Entrepôt"), QStringLiteral("Groupe électrogène")}));
   recherche->setText(QStringLiteral("TRACT"));
-  pomper(20);
+  ASSERT_TRUE(attendreQue([&] { return noms(page) == QStringList({QStringLiteral("Tracteur")}); }));
   EXPECT_EQ(noms(page), QStringList({QStringLiteral("Tracteur")}));
   recherche->setText(QStringLiteral("9000.0"));
-  pomper(20);
+  epuiserEvenements();
   EXPECT_EQ(noms(page), QStringList({QStringLiteral("Tracteur")}));
   EXPECT_EQ(sousTitre(page), QStringLiteral("Total: 44\u202F005,75"));
 
@@ -186,7 +188,8 @@ TEST_F(ImmobilisationTest, RegisterShowsTheBranchSearchesAndKeepsTheTotal) {
   d->findChild<QLineEdit*>(QStringLiteral("valeurAcquisition"))->setText(QStringLiteral("1500"));
   d->findChild<QLineEdit*>(QStringLiteral("dureeAmortissement"))->setText(QStringLiteral("3"));
   QTest::mouseClick(d->findChild<QPushButton*>(QStringLiteral("ok")), Qt::LeftButton);
-  pomper(20);
+  ASSERT_TRUE(attendreQue([&] { return page->filteredImmobilisations().size() == 4; }));
+  epuiserEvenements();  // the new card is shown
   EXPECT_EQ(page->filteredImmobilisations().size(), 4);
   EXPECT_EQ(recherche->text(), QStringLiteral("9000.0"));
   EXPECT_EQ(sousTitre(page), QStringLiteral("Total: 45\u202F505,75"));
@@ -209,7 +212,7 @@ TEST_F(ImmobilisationTest, FormSavesWithThePickedCategoryAndDeletesAfterConfirmi
 
   // Empty, the form stays open with every refused field marked.
   QTest::mouseClick(d->findChild<QPushButton*>(QStringLiteral("ok")), Qt::LeftButton);
-  pomper(20);
+  epuiserEvenements();
   EXPECT_TRUE(d->isVisible());
   for (QLineEdit* e : {nom, date, valeur, duree})
     EXPECT_TRUE(erreurChamp::etiquette(e)) << e->objectName().toStdString();
@@ -222,7 +225,7 @@ TEST_F(ImmobilisationTest, FormSavesWithThePickedCategoryAndDeletesAfterConfirmi
   ASSERT_EQ(liste->count(), 7);
   EXPECT_EQ(liste->item(0)->text(), QStringLiteral("Terrains et bâtiments"));
   Q_EMIT liste->itemClicked(liste->item(3));
-  pomper(20);
+  epuiserEvenements();
   EXPECT_EQ(d->findChild<QLineEdit*>(QStringLiteral("categorie"))->text(),
             QStringLiteral("Matériel informatique"));
   // Typing clears each field's message.
@@ -234,7 +237,7 @@ TEST_F(ImmobilisationTest, FormSavesWithThePickedCategoryAndDeletesAfterConfirmi
     EXPECT_FALSE(erreurChamp::etiquette(e) && erreurChamp::etiquette(e)->isVisible());
   capturer(page, QStringLiteral("formulaire"), d);
   QTest::mouseClick(d->findChild<QPushButton*>(QStringLiteral("ok")), Qt::LeftButton);
-  pomper(20);
+  ASSERT_TRUE(attendreQue([&] { return !(d && d->isVisible()); }));
   EXPECT_FALSE(d && d->isVisible());
 
   const Rows r = base().rawQuery(QStringLiteral("SELECT * FROM immobilisations WHERE nom_bien = ?"),
@@ -264,7 +267,10 @@ TEST_F(ImmobilisationTest, FormSavesWithThePickedCategoryAndDeletesAfterConfirmi
     QTest::mouseClick(
         c->findChild<QPushButton*>(confirme ? QStringLiteral("confirmer") : QStringLiteral("annuler")),
         Qt::LeftButton);
-    pomper(30);
+    ASSERT_TRUE(attendreQue([&] {
+      return base().rawQuery(QStringLiteral("SELECT id FROM immobilisations WHERE id = ?"), {id}).size() ==
+             (confirme ? 0 : 1);
+    }));
     EXPECT_EQ(base().rawQuery(QStringLiteral("SELECT id FROM immobilisations WHERE id = ?"), {id}).size(),
               confirme ? 0 : 1);
   }

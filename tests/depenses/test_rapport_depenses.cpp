@@ -47,7 +47,7 @@ class RapportDepensesTest : public DepensesTest {
       if (qobject_cast<QDialog*>(w)) w->deleteLater();
     partage::setAction({});
     Autorisations::setPlateforme({});
-    pomper(20);
+    epuiserEvenements();
     DepensesTest::TearDown();
   }
   // An expense of M1 with its currency, type and mode as given (an invalid QVariant: NULL).
@@ -249,7 +249,7 @@ TEST_F(RapportDepensesTest, MenuPageAsksThePeriodThenOffersTheFile) {
   EXPECT_EQ(d->findChild<QLabel*>(QStringLiteral("periode"))->text(),
             QStringLiteral("20/03/2024  →  20/03/2024"));
   d->findChild<QPushButton*>(QStringLiteral("annuler"))->click();
-  pomper(50);
+  epuiserEvenements();
   EXPECT_FALSE(present(QStringLiteral("periodeRapportDepenses")));
   EXPECT_FALSE(present(QStringLiteral("RapportDepensesGenere")));
 
@@ -280,7 +280,7 @@ TEST_F(RapportDepensesTest, MenuPageAsksThePeriodThenOffersTheFile) {
     plage->findChild<QPushButton*>(choisir ? QStringLiteral("okDate") : QStringLiteral("annulerDate"))
         ->click();
     ASSERT_TRUE(attendreQue([&] { return !present(QStringLiteral("selecteurPeriode")); }));
-    pomper(20);
+    epuiserEvenements();
     EXPECT_EQ(periode->text(), choisir ? QStringLiteral("05/02/2024  →  09/02/2024")
                                        : QStringLiteral("01/03/2024  →  20/03/2024"));
   }
@@ -289,7 +289,7 @@ TEST_F(RapportDepensesTest, MenuPageAsksThePeriodThenOffersTheFile) {
     QDir().mkpath(dossier);
     for (bool sombre : {false, true}) {
       theme::appliquer(sombre);
-      pomper(60);
+      epuiserEvenements();
       d->grab().save(dossier + QStringLiteral("/depenses_rapport_periode") +
                      (sombre ? QStringLiteral("_sombre.png") : QStringLiteral("_clair.png")));
     }
@@ -324,7 +324,7 @@ TEST_F(RapportDepensesTest, MenuPageAsksThePeriodThenOffersTheFile) {
               }())
                   .contains(QStringLiteral("TOTAL USD: 75,00")));
   nav->back();
-  pomper(20);
+  epuiserEvenements();
 
   ouvrirRapport()->findChild<QPushButton*>(QStringLiteral("generer"))->click();
   actions = dialogue(QStringLiteral("RapportDepensesGenere"));
@@ -342,11 +342,11 @@ TEST_F(RapportDepensesTest, MenuPageAsksThePeriodThenOffersTheFile) {
   CaptureJournal journal;
   ouvrirRapport()->findChild<QPushButton*>(QStringLiteral("generer"))->click();
   ASSERT_TRUE(attendreQue([&] { return journal.contient(QStringLiteral("Erreur rapport dépenses : ")); }));
-  pomper(50);
+  epuiserEvenements();
   EXPECT_FALSE(present(QStringLiteral("RapportDepensesGenere")));
   EXPECT_EQ(nav->courant(), ecran);
   fenetre.reset();
-  pomper(20);
+  epuiserEvenements();
 }
 
 }  // namespace

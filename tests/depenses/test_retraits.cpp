@@ -88,7 +88,7 @@ class RetraitsTest : public EcranDepensesTest {
     e->resize(900, 720);
     _fenetre->show();
     EXPECT_TRUE(attendreQue([&] { return e->demarre() && !e->chargement(); }));
-    pomper(20);
+    epuiserEvenements();
     return e;
   }
   static QStringList ius(RetraitScreen* e) {
@@ -107,7 +107,7 @@ class RetraitsTest : public EcranDepensesTest {
     if (!w || qEnvironmentVariable("MERUVA_CAPTURES").isEmpty()) return;
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     capturerDeuxThemes(w, QStringLiteral("retraits_") + nom, 60);
-    pomper(20);
+    epuiserEvenements();
   }
   static void capturerPdf(const QByteArray& pdf, const QString& nom) {
     const QString dossier = qEnvironmentVariable("MERUVA_CAPTURES");
@@ -177,7 +177,7 @@ TEST_F(RetraitsTest, TheMenuAndTheBackArrowOpenTheOtherScreensByName) {
   ASSERT_TRUE(attendreQue([&] { return e->demarre(); }));
   const auto declencher = [&](const char* valeur) {
     e->findChild<QAction*>(QString::fromUtf8(valeur))->trigger();
-    pomper(20);
+    epuiserEvenements();
   };
   for (const auto& [valeur, onglet] : {std::pair{"Importer", 1}, std::pair{"Envoi", 0}}) {
     declencher(valeur);
@@ -188,7 +188,7 @@ TEST_F(RetraitsTest, TheMenuAndTheBackArrowOpenTheOtherScreensByName) {
   }
   ASSERT_EQ(nav->courant(), e);
   e->findChild<QToolButton*>(QStringLiteral("retour"))->click();
-  pomper(20);
+  epuiserEvenements();
   EXPECT_EQ(nav->courant()->objectName(), QStringLiteral("Dashboard"));
   EXPECT_EQ(nav->profondeur(), 1);
 
@@ -196,7 +196,7 @@ TEST_F(RetraitsTest, TheMenuAndTheBackArrowOpenTheOtherScreensByName) {
   ASSERT_TRUE(r);
   ASSERT_TRUE(attendreQue([&] { return r->demarre(); }));
   r->findChild<QAction*>(QStringLiteral("Depenses"))->trigger();
-  pomper(20);
+  epuiserEvenements();
   EXPECT_TRUE(qobject_cast<DepensesScreen*>(nav->courant()));
   EXPECT_EQ(nav->profondeur(), 1);
   for (const char* nom : {"Dashboard", "SyncStatsScreen"}) Pages::retirer(QString::fromLatin1(nom));
@@ -218,7 +218,7 @@ TEST_F(RetraitsTest, DeletingAsksThenMarksTheRowAndSendsTheDeletion) {
   ASSERT_TRUE(d);
   EXPECT_EQ(d->windowTitle(), QStringLiteral("Confirmer la suppression"));
   d->findChild<QPushButton*>(QStringLiteral("annuler"))->click();
-  pomper(50);
+  epuiserEvenements();
   EXPECT_EQ(valeur(QStringLiteral("SELECT status FROM depenses WHERE iu = 'D2'")), QStringLiteral("0"));
 
   // The Delete key stands in for the swipe and asks in its own words.
@@ -280,7 +280,8 @@ TEST_F(RetraitsTest, TheFormSavesAWithdrawalPrintsItOnTheReceiptPrinterAndFillsM
   auto* e = ouvrirEcran();
   RetraitSheet* f = e->showAddDepenseBottomSheet();
   ASSERT_TRUE(f);
-  pomper(30);
+  ASSERT_TRUE(
+      attendreQue([&] { return f->champ(QStringLiteral("date"))->text() == QStringLiteral("2024-03-20"); }));
   EXPECT_EQ(f->champ(QStringLiteral("date"))->text(), QStringLiteral("2024-03-20"));
   EXPECT_TRUE(QRegularExpression(QStringLiteral("^20240320110000\\w{4}$"))
                   .match(f->champ(QStringLiteral("numero"))->text())
@@ -304,11 +305,12 @@ TEST_F(RetraitsTest, TheFormSavesAWithdrawalPrintsItOnTheReceiptPrinterAndFillsM
   f->devise()->setCurrentText(QStringLiteral("EURO"));
   capturer(f, QStringLiteral("formulaire"));
 
-  for (const char* mauvais : {"", "douze"}) {
+  for (const auto& [mauvais, message] :
+       {std::pair{"", "Montant : montant requis."}, std::pair{"douze", "Montant : « douze » n'est pas un nombre."}}) {
     f->champ(QStringLiteral("montant"))->setText(QString::fromUtf8(mauvais));
     f->bouton()->click();
     ASSERT_TRUE(attendreQue([&] { return !f->bouton()->estOccupe(); }));
-    EXPECT_EQ(BarreMessage::dernier(), QStringLiteral("Montant invalide")) << mauvais;
+    EXPECT_EQ(BarreMessage::dernier(), QString::fromUtf8(message)) << mauvais;
   }
   // A number used in any branch, even by a deleted row, is refused.
   f->champ(QStringLiteral("montant"))->setText(QStringLiteral("1 234,5"));

@@ -25,7 +25,7 @@ inline void capturerDocuments(QWidget& w, const QString& nom) {
 // The navigator lets go of a page with deleteLater, which the test's own event pumping does not run.
 inline void libererPages() {
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  pomper(5);
+  epuiserEvenements();
 }
 
 // An A4 (or given size) PDF of `pages` pages, each saying its number.

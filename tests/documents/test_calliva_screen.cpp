@@ -386,9 +386,10 @@ TEST_F(Calliva, AutosaveEcritLaSortieSaufOccupeSansPageOuSansSortie) {
   lancerTache(s->_exporter(), QStringLiteral("test"));
   ASSERT_TRUE(attendreQue([&] { return !feuille.isNull(); }, 60000));
   EXPECT_TRUE(s->occupe());
-  pomper(300);
+  laisserPasserTempsReel(300);  // a save begun before the sheet opened ends meanwhile (a real timer's work)
   QFile::remove(sortie);
-  pomper(600);
+  // Past several periods of the autosave, a real timer that no event marks: a save would have written it.
+  laisserPasserTempsReel(600);
   EXPECT_FALSE(QFile::exists(sortie));
   feuille->reject();
   ASSERT_TRUE(attendreQue([&] { return !s->occupe(); }, 30000));
@@ -396,16 +397,16 @@ TEST_F(Calliva, AutosaveEcritLaSortieSaufOccupeSansPageOuSansSortie) {
 
   // No page (a save already under way is let finish first).
   s->_nouveauDocument();
-  pomper(500);
+  laisserPasserTempsReel(500);  // as above, the save under way ends
   QFile::remove(sortie);
-  pomper(600);
+  laisserPasserTempsReel(600);  // past several autosave periods
   EXPECT_FALSE(QFile::exists(sortie));
 
   // A picture before its first export has no file to write.
   prochaineImage = dossier() + QStringLiteral("/photo.png");
   ecrireFichierCalliva(prochaineImage, pngCalliva(signatureEssai()));
   attendre(s->_importerImage());
-  pomper(600);
+  laisserPasserTempsReel(600);  // past several autosave periods
   EXPECT_FALSE(QDir(chemins::dossierDocuments()).exists() &&
                !QDir(chemins::dossierDocuments()).entryList({QStringLiteral("*.pdf")}).isEmpty());
 }
@@ -454,7 +455,7 @@ TEST_F(Calliva, MentionTailleStylePoliceParLeDialogueEtLesFeuilles) {
   auto* s = ouvrir();
   importerPdf(s, pdfSource(QStringLiteral("p.pdf"), {{595, 842}}));
   s->_ajouterMention();
-  pomper(20);
+  epuiserEvenements();
   auto* chip = s->findChild<QPushButton*>(QStringLiteral("chipTaille"));
   ASSERT_TRUE(chip);
   EXPECT_EQ(chip->text(), QStringLiteral("25 pt"));
@@ -511,7 +512,7 @@ TEST_F(Calliva, GlisserDeplaceEtRedimensionneDansLaPage) {
   auto* s = ouvrir();
   importerPdf(s, pdfSource(QStringLiteral("p.pdf"), {{595, 842}}));
   s->_ajouterMasque();
-  pomper(50);
+  epuiserEvenements();
   CallivaPageCanvas* vue = s->pageEdition();
   const QSizeF page = vue->taillePage();
   // Press on the mask, drag by a tenth of the page.
@@ -539,7 +540,7 @@ TEST_F(Calliva, GlisserDeplaceEtRedimensionneDansLaPage) {
   // Two panes from 900 pixels, the switch below.
   for (int largeur : {900, 899}) {
     nav.resize(largeur, 800);
-    pomper(30);
+    epuiserEvenements();
     ASSERT_EQ(s->findChild<QWidget*>(QStringLiteral("corpsCalliva"))->width(), largeur);
     const bool deux = largeur >= 900;
     EXPECT_EQ(s->findChild<QWidget*>(QStringLiteral("basculeApercu"))->isVisible(), !deux);
@@ -640,32 +641,32 @@ TEST_F(Calliva, Captures) {
     theme::appliquer(sombre);
     nav.resize(1200, 800);
     auto* s = qobject_cast<CallivaScreen*>(nav.push(QStringLiteral("CallivaScreen")));
-    pomper(30);
+    epuiserEvenements();
     capturerDocuments(nav, QStringLiteral("calliva_preparation"));
     ASSERT_TRUE(attendreQue([s] { return s->pret(); }, 90000));
-    pomper(30);
+    epuiserEvenements();
     capturerDocuments(nav, QStringLiteral("calliva_accueil"));
     importerPdf(s, pdf);
     s->_ajouterMasque();
     s->_ajouterMention();
     s->_changerTexte(1, QStringLiteral("Bon pour accord\nKinshasa, le 17/12/2026"));
-    pomper(50);
+    epuiserEvenements();
     capturerDocuments(nav, QStringLiteral("calliva_deux_volets_mention"));
     s->_selectionner(0);
-    pomper(30);
+    epuiserEvenements();
     capturerDocuments(nav, QStringLiteral("calliva_masque"));
     attendre(s->_importerSignature());
-    pomper(30);
+    epuiserEvenements();
     capturerDocuments(nav, QStringLiteral("calliva_signature"));
     nav.resize(860, 760);
-    pomper(50);
+    epuiserEvenements();
     capturerDocuments(nav, QStringLiteral("calliva_bascule"));
     nav.resize(1200, 800);
-    pomper(30);
+    epuiserEvenements();
     auto capturerDialogue = [this, s](const QString& nom, std::function<void(QDialog*)> avant) {
       repondre(s, [nom, avant](QDialog* d) {
         if (avant) avant(d);
-        pomper(30);
+        epuiserEvenements();
         capturerDocuments(*d, nom);
         d->reject();
       });
@@ -690,7 +691,7 @@ TEST_F(Calliva, Captures) {
     repondre(s, [this, s](QDialog* d) {
       d->findChild<QPushButton*>(QStringLiteral("police_Lora"))->click();
       repondre(s, [](QDialog* d2) {
-        pomper(30);
+        epuiserEvenements();
         capturerDocuments(*d2, QStringLiteral("calliva_appliquer_police"));
         d2->reject();
       });

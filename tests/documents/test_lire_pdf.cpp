@@ -69,7 +69,7 @@ TEST_F(LirePdf, EchapFermeLeLecteur) {
   auto* l = ouvrir(chemin);
   ASSERT_EQ(nav.profondeur(), 2);
   // The key goes where the keyboard focus is, as a real key does: somewhere in the viewer.
-  pomper(20);
+  epuiserEvenements();
   QWidget* focusPage = QApplication::focusWidget();
   ASSERT_TRUE(focusPage && l->isAncestorOf(focusPage));
   QTest::keyClick(focusPage, Qt::Key_Escape);
@@ -83,11 +83,11 @@ TEST_F(LirePdf, EchapFermeLeLecteur) {
   fenetre->resize(700, 500);
   fenetre->open();
   ASSERT_TRUE(attendreQue([&] { return dedans->etat() != LirePDF::Etat::chargement; }));
-  pomper(20);
+  epuiserEvenements();
   QWidget* focus = QApplication::focusWidget();
   ASSERT_TRUE(focus && dedans->isAncestorOf(focus));
   QTest::keyClick(focus, Qt::Key_Escape);
-  pomper(20);
+  epuiserEvenements();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_TRUE(garde.isNull() || !garde->isVisible());
   EXPECT_EQ(nav.profondeur(), 1);
@@ -158,7 +158,7 @@ TEST_F(LirePdf, FichierAbsentPuisReessayerGardeLeZoom) {
     EXPECT_FALSE(w<QLabel>(l, "compteurPdf")->isVisibleTo(l));
     EXPECT_FALSE(w(l, "zoomAvant")->isVisibleTo(l));
     EXPECT_FALSE(w<QWidget>(l, "piedPdf")->isVisibleTo(l));
-    pomper(20);
+    epuiserEvenements();
     capturerDocuments(nav, QStringLiteral("lire_pdf_erreur"));
     if (sombre) {
       l->zoomAvant();

@@ -99,14 +99,14 @@ TEST_F(MesFichiersTest, RechercheMessagesEtCaptures) {
     theme::appliquer(sombre);
     auto* m = ouvrir();
     EXPECT_EQ(m->fichiersAffiches().size(), 3);
-    pomper(30);
+    epuiserEvenements();
     capturerDocuments(nav, QStringLiteral("mes_fichiers"));
     auto* recherche = m->findChild<QLineEdit*>(QStringLiteral("rechercheFichiers"));
     QTest::keyClicks(recherche, QStringLiteral("categorie"));
     EXPECT_EQ(m->fichiersAffiches().size(), 2);
     recherche->setText(QStringLiteral("Factures"));
     EXPECT_EQ(message(m), QStringLiteral("Aucun résultat pour \"Factures\""));
-    pomper(20);
+    epuiserEvenements();
     capturerDocuments(nav, QStringLiteral("mes_fichiers_aucun_resultat"));
     recherche->clear();
     EXPECT_EQ(m->fichiersAffiches().size(), 3);
@@ -139,7 +139,7 @@ TEST_F(MesFichiersTest, SupprimerAnnulerPuisConfirmerGardeLaRecherche) {
       capturerDocuments(*d, QStringLiteral("mes_fichiers_confirmation"));
       d->reject();
       libererPages();
-      pomper(20);
+      epuiserEvenements();
       EXPECT_TRUE(QFile::exists(cible));
       EXPECT_EQ(BarreMessage::dernier(), avant);
     } else {

@@ -150,7 +150,9 @@ TEST_F(PagesWeb, TitreErreursParStatutEtImageManquante) {
     const int avant = finis;
     v->moteur()->charger(QUrl(page(QString::fromLatin1(c.chemin))));
     ASSERT_TRUE(attendreQue([&] { return finis > avant; }, 30000));
-    pomper(200);
+    // The status can come after the end of the load: an error page for a page without error would show
+    // meanwhile.
+    laisserPasserTempsReel(200);
     if (c.titreErreur) {
       // The status can reach the view after the end of the load on a busy machine.
       ASSERT_TRUE(attendreQue([&] { return v->enErreur(); }, 10000));
@@ -159,7 +161,7 @@ TEST_F(PagesWeb, TitreErreursParStatutEtImageManquante) {
       if (QByteArray(c.chemin).endsWith("503")) {
         for (bool sombre : {false, true}) {
           theme::appliquer(sombre);
-          pomper(30);
+          epuiserEvenements();
           capturerDocuments(nav, QStringLiteral("custom_web_view_erreur"));
         }
         theme::appliquer(false);
@@ -179,7 +181,7 @@ TEST_F(PagesWeb, RetourParLHistoriquePuisFermeEtAccueilSeul) {
   QObject::connect(v->moteur(), &MoteurWeb::chargementTermine, v, [&] { ++finis; });
   v->moteur()->charger(QUrl(page(QStringLiteral("/essai/pages/sans-titre.html"))));
   ASSERT_TRUE(attendreQue([&] { return finis > 0 && v->moteur()->peutReculer(); }, 30000));
-  pomper(100);
+  laisserPasserTempsReel(100);  // a title, were the page to give one, would come meanwhile
   EXPECT_EQ(v->titreBarre(), QStringLiteral("Navigation web"));  // its title is its own address
   auto* retour = v->findChild<QToolButton*>(QStringLiteral("retour"));
   retour->click();
@@ -212,11 +214,11 @@ TEST_F(PagesWeb, MyInAppErreurPuisReessayerRevientALaPremiereAdresse) {
   // A server that no longer answers: the single error page.
   m->moteur()->charger(QUrl(QStringLiteral("http://127.0.0.1:9/ferme")));
   ASSERT_TRUE(attendreQue([&] { return m->enErreur(); }, 30000));
-  pomper(200);
+  epuiserEvenements();
   EXPECT_TRUE(m->enErreur());
   for (bool sombre : {false, true}) {
     theme::appliquer(sombre);
-    pomper(30);
+    epuiserEvenements();
     capturerDocuments(nav, QStringLiteral("my_in_app_web_view_erreur"));
   }
   m->findChild<QPushButton*>(QStringLiteral("reessayerWeb"))->click();

@@ -182,7 +182,7 @@ TEST_F(Photo, AvatarParLaWebcamEtFeuille) {
   nav.show();
   for (bool sombre : {false, true}) {
     theme::appliquer(sombre);
-    pomper(20);
+    epuiserEvenements();
     capturerDocuments(nav, QStringLiteral("avatar_initiales"));
   }
   theme::appliquer(false);
@@ -208,7 +208,7 @@ TEST_F(Photo, AvatarParLaWebcamEtFeuille) {
   }
   EXPECT_EQ(QImageReader(recus[0]).size(), QSize(600, 338));
   EXPECT_TRUE(a->photoChargee());
-  pomper(20);
+  epuiserEvenements();
   capturerDocuments(nav, QStringLiteral("avatar_photo"));
 
   // The sheet offers both ways.
@@ -252,11 +252,11 @@ TEST_F(Photo, RecadragePngDansLeDossierPriveUnSeulFichier) {
     auto t = recadrer(&nav, source, r);
     auto* e = qobject_cast<ImageCropScreen*>(nav.courant());
     ASSERT_NE(e, nullptr);
-    pomper(30);
+    epuiserEvenements();
     if (fenetre.width() < 1000) {
       for (bool sombre : {false, true}) {
         theme::appliquer(sombre);
-        pomper(20);
+        epuiserEvenements();
         capturerDocuments(nav, QStringLiteral("recadrage"));
       }
       theme::appliquer(false);

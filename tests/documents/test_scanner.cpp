@@ -73,7 +73,7 @@ TEST_F(Scanner, Captures) {
     theme::appliquer(sombre);
     auto* s = qobject_cast<ScannerScreen*>(nav.push(QStringLiteral("ScannerScreen")));
     ASSERT_TRUE(attendreQue([&] { return s->etat() == ScannerScreen::Etat::indisponible; }));
-    pomper(20);
+    epuiserEvenements();
     capturerDocuments(nav, QStringLiteral("scanner"));
     nav.back();
     libererPages();

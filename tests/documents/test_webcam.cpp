@@ -83,7 +83,7 @@ TEST_F(Webcam, MessagesDErreurParCas) {
     if (QString::fromLatin1(c.nom) == QLatin1String("aucune")) {
       for (bool sombre : {false, true}) {
         theme::appliquer(sombre);
-        pomper(20);
+        epuiserEvenements();
         capturerDocuments(nav, QStringLiteral("webcam_aucune"));
       }
       theme::appliquer(false);
@@ -115,7 +115,7 @@ TEST_F(Webcam, ChoixSeulementAvecDeuxCamerasEtLibereAvantDOuvrir) {
   EXPECT_EQ(e->choix()->itemText(1), QStringLiteral("Webcam 2"));
   for (bool sombre : {false, true}) {
     theme::appliquer(sombre);
-    pomper(20);
+    epuiserEvenements();
     capturerDocuments(nav, QStringLiteral("webcam_apercu"));
   }
   e->choix()->activated(1);
@@ -126,7 +126,7 @@ TEST_F(Webcam, ChoixSeulementAvecDeuxCamerasEtLibereAvantDOuvrir) {
   EXPECT_EQ(deux->ouvertes(), 1);
   // Choosing the open camera does nothing.
   e->choix()->activated(1);
-  pomper(20);
+  epuiserEvenements();
   EXPECT_EQ(deux->journal().size(), 5);
   nav.back();
   libererPages();
@@ -139,12 +139,13 @@ TEST_F(Webcam, QuitterPendantLOuvertureNeLaisseAucuneCamera) {
   auto r = std::make_shared<std::optional<QVariant>>();
   auto* e = ouvrir(r);
   ASSERT_TRUE(e->chargement());
-  pomper(20);
+  epuiserEvenements();
   nav.back();
   libererPages();
   ASSERT_TRUE(attendreQue([&] { return r->has_value(); }));
   EXPECT_FALSE(r->value().isValid());
-  pomper(300);
+  ASSERT_TRUE(attendreQue(
+      [&] { return camera->ouvertes() == 0 && camera->journal().contains(QStringLiteral("libere a")); }));
   EXPECT_EQ(camera->ouvertes(), 0);
   EXPECT_TRUE(camera->journal().contains(QStringLiteral("libere a")));
 }

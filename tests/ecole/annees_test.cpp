@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QStackedWidget>
 
+#include "ui/carte_glissante.h"
 #include "core/erreur.h"
 #include "secteurs/ecole/annees_screen.h"
 #include "structure_support.h"
@@ -63,7 +64,7 @@ TEST_F(AnneesEcole, AnneeEnCoursDepuisLAjout) {
   boite->setChecked(true);
   ASSERT_TRUE(attendreQue([this] { return demandes() == 2; }));
   ASSERT_TRUE(expirerRequetes(29999));
-  pomper(50);
+  epuiserEvenements();
   EXPECT_EQ(Avis::dernier(), "repère");
   EXPECT_NE(d->findChild<QWidget*>("attenteAnnee"), nullptr);
   horloge::avancer(1);
@@ -90,14 +91,14 @@ TEST_F(AnneesEcole, AnneeEnCoursDepuisLAjout) {
   ASSERT_TRUE(attendreQue([] { return dialogue("dialogueAjout") == nullptr; }));
   EXPECT_EQ(courante(), "2025-2026");
   EXPECT_EQ(Avis::dernier(), "Succès : Année scolaire définie.");
-  pomper(50);
+  laisserPasserTempsReel(50);  // a row, were one added, would be listed meanwhile
   EXPECT_EQ(annees(), 3);
 }
 
 TEST_F(AnneesEcole, AnneeEnCoursDepuisLaModificationEtPastilles) {
   auto* e = ouvrir<AnneesScreen>();
   QString vert, rouge;
-  for (auto* c : e->findChildren<CarteGlissanteEcole*>("carte")) {
+  for (auto* c : e->findChildren<CarteGlissante*>("carte")) {
     const QString couleur = c->findChild<QWidget*>("badge")->property("couleurBadge").toString();
     (c->findChild<QLabel*>("titreCarte")->text() == "2026-2027" ? vert : rouge) = couleur;
   }
@@ -148,14 +149,14 @@ TEST_F(AnneesEcole, AnneeSansNomNiCodeRefusee) {
     QDialog* d = ajout(e, c.nom, c.code);
     ASSERT_NE(d, nullptr);
     d->findChild<QPushButton*>("principal")->click();
-    pomper(30);
+    epuiserEvenements();
     EXPECT_EQ(Avis::dernier().toStdString(), c.message);
     EXPECT_TRUE(d->isVisible());
     EXPECT_EQ(d->focusWidget(), d->findChild<QLineEdit*>(c.champ));
     if (QString(c.champ) == "code") capturer(d, "annee_sans_code");
     auto* boite = d->findChild<QCheckBox*>("anneeEnCours");
     boite->setChecked(true);
-    pomper(30);
+    epuiserEvenements();
     EXPECT_FALSE(boite->isChecked());
     d->close();
   }
@@ -168,7 +169,7 @@ TEST_F(AnneesEcole, AnneeSansNomNiCodeRefusee) {
   QDialog* d = dialogue("dialogueModification");
   d->findChild<QLineEdit*>("nom")->setText(" ");
   d->findChild<QPushButton*>("principal")->click();
-  pomper(30);
+  epuiserEvenements();
   EXPECT_EQ(Avis::dernier().toStdString(), "Veuillez saisir le nom de l'année scolaire.");
   EXPECT_TRUE(d->isVisible());
   EXPECT_EQ(

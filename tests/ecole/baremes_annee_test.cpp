@@ -8,6 +8,7 @@
 #include <QPushButton>
 
 #include "core/sector_terms.h"
+#include "core/serveur_client_suivi.h"
 #include "secteurs/ecole/baremes_frais_annee.h"
 #include "secteurs/ecole/inscription_ecole_service.h"
 #include "structure_support.h"
@@ -60,7 +61,7 @@ class BaremesAnnee : public TestStructureEcole {
     if (!attendreQue([&] { return (d = dialogue("confirmerBareme")) != nullptr; })) return {};
     const QString texte = d->findChildren<QLabel*>().at(1)->text();
     d->findChild<QPushButton*>("oui")->click();
-    pomper(10);
+    epuiserEvenements();
     EXPECT_TRUE(attendreQue([e] { return !e->application(); }));
     return texte;
   }
@@ -185,7 +186,7 @@ TEST_F(BaremesAnnee, CompleterSansEcraserEtClasse) {
 
   for (int i = int(e->lignes().size()) - 1; i >= 0; --i) e->retirerLigne(i);
   e->findChild<QPushButton*>("appliquerBareme")->click();
-  pomper(20);
+  epuiserEvenements();
   EXPECT_EQ(BarreMessage::dernier(), "Aucune ligne valide : renseignez au moins un montant.");
   EXPECT_EQ(dialogue("confirmerBareme"), nullptr);
 }
@@ -200,7 +201,7 @@ TEST_F(BaremesAnnee, SansAnneeEnregistree) {
   EXPECT_EQ(e->findChild<QLabel*>("comptesBareme")->text(),
             "0 inscription(s) concernée(s) — 0 avec un barème déjà enregistré.");
   e->findChild<QPushButton*>("appliquerBareme")->click();
-  pomper(20);
+  epuiserEvenements();
   EXPECT_EQ(BarreMessage::dernier(), "Choisissez une année académique.");
 }
 
@@ -225,7 +226,7 @@ TEST_F(BaremesAnnee, EnLigneSeuleLaDerniereLectureCompte) {
   ASSERT_TRUE(attendreQue([e] { return e->chargement(); }));
   e->choisirClasse("C1");
   ASSERT_TRUE(attendreQue([s] { return s->requetesRecues(EcoleDataService::kEndpoint).size() >= 3; }));
-  pomper(800);
+  ASSERT_TRUE(attendreQue([] { return serveurClientSuivi::requetesEnCours() == 0; }));  // the year's read too
   ASSERT_TRUE(attendreQue([e] { return !e->chargement(); }));
   using L = BaremesFraisAnneeScreen::_LigneBareme;
   EXPECT_EQ(champs(e, &L::code), QStringList({"CLA"}));
@@ -246,6 +247,6 @@ TEST_F(BaremesAnnee, Captures) {
   semer("sections", {{"code", "SEC"}, {"nom", "Secondaire"}});
   inscrire("P1", "2026-2027", "C1");
   ouvrirBaremes();
-  pomper(200);
+  epuiserEvenements();
   capturer(_nav, "baremes_annee");
 }

@@ -54,13 +54,13 @@ class CapturesStructure : public TestStructureEcole {
     EXPECT_TRUE(attendreQue([e] { return e->page() == "table"; }));
     capturer(_nav, nom + "_table");
     _nav->resize(430, 760);
-    pomper(30);
+    epuiserEvenements();
     return e;
   }
   void formulaire(const QString& objet, const QString& nom) {
     QDialog* d = dialogue(objet);
     ASSERT_NE(d, nullptr) << objet.toStdString();
-    pomper(30);
+    epuiserEvenements();
     capturer(d, nom);
   }
 };

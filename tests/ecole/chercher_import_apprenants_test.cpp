@@ -28,7 +28,8 @@ void capturerCI(QWidget* w, const QString& nom) {
   const QString dossier = qEnvironmentVariable("MERUVA_CAPTURES");
   if (dossier.isEmpty()) return;
   QDir().mkpath(dossier);
-  pomper(150);
+  laisserPasserTempsReel(150);  // an image for review: fades and slides end, which no event marks
+  epuiserEvenements();
   QWidget* cible = w->window();
   for (QWidget* haut : QApplication::topLevelWidgets())
     if (qobject_cast<QDialog*>(haut) && haut->isVisible()) cible = haut;
@@ -123,7 +124,7 @@ TEST_F(ChercherImport, FinderTrouveSupprimeOuServeurEnPanne) {
   capturerCI(e, "chercher_introuvable");
   enLigne(true);
   e->deleteLater();
-  pomper(10);
+  epuiserEvenements();
   auto* enLigneEcran = new ChercherApprenantScreen;
   _nav->push(enLigneEcran);
   attendre(enLigneEcran->rechercher("E1"));

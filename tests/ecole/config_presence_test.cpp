@@ -23,7 +23,7 @@ class ConfigPresence : public TestPresenceEcrans {
     nav->push(e);
     EXPECT_TRUE(attendreQue([&] { return !e->chargement(); }));
     e->choisirOnglet(onglet);
-    pomper(30);
+    epuiserEvenements();
     return e;
   }
   // The screen's next reload after `action`.
@@ -33,14 +33,14 @@ class ConfigPresence : public TestPresenceEcrans {
     action();
     EXPECT_TRUE(attendreQue([&] { return fait; }));
     QObject::disconnect(c);
-    pomper(20);
+    epuiserEvenements();
   }
   static void choisirDate(QDate d) {
     QDialog* s = attendreDialogue("selecteurDate");
     ASSERT_TRUE(s);
     s->findChild<QCalendarWidget*>("calendrier")->setSelectedDate(d);
     cliquer(s, "okDate");
-    pomper(20);
+    epuiserEvenements();
   }
   static QDialog* formulaire(QWidget* e, const char* bouton, const char* nom) {
     cliquer(e, bouton);
@@ -101,13 +101,14 @@ TEST_F(ConfigPresence, JoursFeriesLocaux) {
   const auto cartes = e->findChildren<QWidget*>("carteFerie");
   ASSERT_EQ(cartes.size(), 2);
   EXPECT_EQ(texte(cartes[0], "titreCarte"), "2027-01-01");
-  pomper(400);  // the dialog's veil gone
+  // For the image: the dialog's veil fades out in real time.
+  if (!qEnvironmentVariable("MERUVA_CAPTURES").isEmpty()) laisserPasserTempsReel(400);
   capturer("config_feries");
 
   // "Non" keeps it; "Oui" marks it deleted, never removes it.
   cliquer(cartes[0], "supprimerFerie");
   confirmer(false);
-  pomper(30);
+  laisserPasserTempsReel(30);  // a deletion, were one made, would be written meanwhile
   EXPECT_EQ(lignesLocales("SELECT status FROM jours_feries WHERE status='1'").size(), 0);
   etRecharge(e, [&] {
     cliquer(e->findChildren<QWidget*>("carteFerie")[0], "supprimerFerie");
@@ -160,7 +161,7 @@ TEST_F(ConfigPresence, AnneeEtVacances) {
 
   // The other year shows its own (none) and keeps the choice across reloads.
   enfant<QComboBox>(e, "anneeConfig")->activated(1);
-  pomper(20);
+  epuiserEvenements();
   EXPECT_EQ(texte(e, "titreVacances"), "Vacances de 2025-2026");
   EXPECT_FALSE(e->findChild<QWidget*>("carteVacance"));
   etRecharge(e, [&] { lancerTache(e->_recharger(), "test"); });
@@ -254,7 +255,7 @@ TEST_F(ConfigPresence, EnLigne) {
   cliquer(e->findChild<QWidget*>("carteFerie"), "supprimerFerie");
   confirmer(true);
   EXPECT_TRUE(attendreQue([] { return BarreMessage::dernier() == "Erreur : Suppression refusée"; }));
-  pomper(50);
+  laisserPasserTempsReel(50);  // a reload, were one started, would be signalled meanwhile
   EXPECT_FALSE(recharge);
   // A failed save keeps the form open with its values.
   QPointer<QDialog> garde = formulaire(e, "ajouterFerie", "formFerie");
@@ -283,7 +284,7 @@ class ProfilsPresence : public ConfigPresence {
     EXPECT_EQ(champ->time(), attendue) << bouton;
     champ->setTime(choisie);
     cliquer(h, "selecteurHeure_ok");
-    pomper(30);
+    epuiserEvenements();
   }
 };
 
@@ -304,15 +305,15 @@ TEST_F(ProfilsPresence, NouveauProfil) {
 
   // Classes chosen, then the scope set back to every class: none kept.
   cliquer(f, "porteeSelection");
-  pomper(20);
+  epuiserEvenements();
   cliquer(f, "classe_6A");
-  pomper(20);
+  epuiserEvenements();
   capturer("config_feuille_selection", f);
   cliquer(f, "porteeToutes");
-  pomper(20);
+  epuiserEvenements();
   choisirHeure(f, "debut_lundi", QTime(8, 0), QTime(7, 5));
   enfant<QCheckBox>(f, "actif_mardi")->setChecked(false);  // its times stay
-  pomper(20);
+  epuiserEvenements();
   EXPECT_EQ(texte(f, "ferme_mardi"), "Fermé");
   enfant<QLineEdit>(f, "nomProfil")->setText("  Matin ");
   etRecharge(e, [&] { cliquer(f, "enregistrerProfil"); });
@@ -339,7 +340,7 @@ TEST_F(ProfilsPresence, NouveauProfil) {
   ASSERT_EQ(cartes.size(), 1);
   EXPECT_EQ(texte(cartes[0], "ligneCarte"),
             "Toutes les classes  •  Vacation jour\nJours : lun, mer, jeu, ven");
-  pomper(400);
+  if (!qEnvironmentVariable("MERUVA_CAPTURES").isEmpty()) laisserPasserTempsReel(400);  // as above
   capturer("config_profils");
 }
 
@@ -369,7 +370,7 @@ TEST_F(ProfilsPresence, ModifierUnProfil) {
   choisirHeure(f, "debut_mercredi", QTime(8, 0), QTime(7, 30));
   choisirHeure(f, "fin_mercredi", QTime(9, 0), QTime(12, 0));
   cliquer(f, "classe_6A");  // off: 5B remains
-  pomper(20);
+  epuiserEvenements();
   etRecharge(e, [&] { cliquer(f, "enregistrerProfil"); });
   Row soir = lignesLocales("SELECT * FROM horaires_classe WHERE iu='HORA'").value(0);
   EXPECT_EQ(soir.value("classes"), "5B");

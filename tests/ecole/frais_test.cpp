@@ -6,6 +6,7 @@
 #include <QTableWidget>
 #include <QTest>
 
+#include "ui/carte_glissante.h"
 #include "core/lecteur_nombre.h"
 #include "secteurs/ecole/frais_screen.h"
 #include "structure_support.h"
@@ -129,7 +130,7 @@ TEST_F(FraisEcole, MontantNomEtDerniereDevise) {
         std::pair{"1 000 000 000 001", "Montant : le montant est trop élevé."}}) {
     d->findChild<QLineEdit*>("montant")->setText(saisi);
     d->findChild<QPushButton*>("principal")->click();
-    pomper(30);
+    epuiserEvenements();
     EXPECT_TRUE(d->isVisible()) << saisi;
     EXPECT_EQ(erreurChampTexte(d->findChild<QLineEdit*>("montant")), refus) << saisi;
   }
@@ -151,7 +152,7 @@ TEST_F(FraisEcole, MontantNomEtDerniereDevise) {
   _nav->back();
   e = ouvrir<FraisScreen>();
   QStringList montants;
-  for (auto* c : e->findChildren<CarteGlissanteEcole*>("carte"))
+  for (auto* c : e->findChildren<CarteGlissante*>("carte"))
     montants << c->findChild<QLabel*>("sousCarte")->text();
   EXPECT_EQ(montants, QStringList({"Montant: 1500.0", "Montant: 1.5FC"}));
   _nav->resize(900, 700);

@@ -54,7 +54,7 @@ class GuichetFrais : public TestPaiementEcole {
   static void fermerDialogues() {
     for (QWidget* w : QApplication::topLevelWidgets())
       if (auto* d = qobject_cast<QDialog*>(w); d && d->isVisible()) d->done(QDialog::Rejected);
-    pomper(20);
+    epuiserEvenements();
   }
   static QDialog* dialogue(const QString& nom) { return fenetreOuverte(nom); }
   DialoguePaiementFrais* ouvrir() {
@@ -169,7 +169,7 @@ TEST_F(GuichetFrais, ChoixDesFraisDusEtTousLesFrais) {
   EXPECT_EQ(BarreMessage::dernier(), "« Tenue » est déjà soldé (reste 0.00USD). Aucun paiement à effectuer.");
   EXPECT_TRUE(c->isVisible());
   c->activer(2);  // exactly what is left is proposed
-  pomper(20);
+  epuiserEvenements();
   EXPECT_EQ(enfant<QLineEdit>(d, "champCode")->text(), "BUS");
   EXPECT_EQ(enfant<QLineEdit>(d, "champFrais")->text(), "Bus");
   EXPECT_EQ(enfant<QLineEdit>(d, "champMontant")->text(), "6000.00");
@@ -190,7 +190,7 @@ TEST_F(GuichetFrais, ChoixDesFraisDusEtTousLesFrais) {
   c->activer(tenue);
   EXPECT_EQ(BarreMessage::dernier(), "« Tenue » est déjà soldé. Aucun paiement à effectuer.");
   c->activer(0);
-  pomper(20);
+  epuiserEvenements();
   EXPECT_EQ(enfant<QLineEdit>(d, "champCode")->text(), "FRSC");
   EXPECT_EQ(enfant<QLineEdit>(d, "champMontant")->text(), "");
   EXPECT_EQ(enfant<QLineEdit>(d, "champDevise")->text(), "USD");
@@ -214,10 +214,11 @@ TEST_F(GuichetFrais, ControlesDeLaSaisie) {
     const char* champ;
     const char* valeur;
     const char* message;
-  } cas[] = {{"champMontant", "abc", "Veuillez remplir tous les champs correctement."},
+  } cas[] = {{"champMontant", "abc", "Montant : « abc » n'est pas un nombre."},
              {"champMontant", "", "Veuillez remplir tous les champs correctement."},
              {"champMontant", "0", "Montant doit être supérieur à 0"},
              {"champMontant", "-5", "Montant doit être supérieur à 0"},
+             {"champMontant", "12,345", "Montant : deux décimales au plus."},
              {"champTelephone", "", "Veuillez remplir tous les champs correctement."},
              {"champPayePar", "", "Veuillez remplir tous les champs correctement."},
              {"champAnnee", "", "Veuillez remplir tous les champs correctement."}};

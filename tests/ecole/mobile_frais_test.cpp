@@ -12,6 +12,7 @@
 #include <QStringList>
 
 #include "core/horloge.h"
+#include "core/serveur_client_suivi.h"
 #include "paiement_scolaire_support.h"
 #include "secteurs/ecole/paiement_mobile_ecole.h"
 #include "secteurs/ecole/raccordement_ecole.h"
@@ -63,7 +64,7 @@ class MobileFrais : public TestPaiementEcole {
   void TearDown() override {
     for (QWidget* w : QApplication::topLevelWidgets())
       if (auto* d = qobject_cast<QDialog*>(w); d && d->isVisible()) d->done(QDialog::Rejected);
-    pomper(20);
+    epuiserEvenements();
     delete nav;
     serveurEssai().setIntercepteur(nullptr);
     horloge::simulerDelais(false);
@@ -129,7 +130,8 @@ TEST_F(MobileFrais, EnvoiPinReseauSucces) {
   capturer(e, "reseau");
   avancerHorloge(5000);  // the number 0 is no confirmation
   ASSERT_TRUE(attendreQue([&] { return script->vus >= 2; }));
-  pomper(200);
+  ASSERT_TRUE(attendreQue([] { return serveurClientSuivi::requetesEnCours() == 0; }));
+  epuiserEvenements();
   EXPECT_EQ(e->phase(), "reseau");
   avancerHorloge(5000);
   ASSERT_TRUE(
@@ -169,7 +171,7 @@ TEST_F(MobileFrais, EchecEtDelaiPuisNouvelleVerification) {
   statuts({R"({"code":"2"})"});
   confirmer(e);
   for (int s = 0; s < 60; ++s) avancerHorloge(1000);
-  pomper(20);
+  epuiserEvenements();
   EXPECT_NE(e->phase(), "delai");  // 60 s: still waiting
   avancerHorloge(1000);
   ASSERT_TRUE(attendreQue([&] { return e->phase() == "delai"; }));
@@ -177,7 +179,10 @@ TEST_F(MobileFrais, EchecEtDelaiPuisNouvelleVerification) {
   capturer(e, "delai");
   EXPECT_TRUE(lignes().isEmpty());
 
-  // The same transaction asked again: confirmed, recorded once.
+  // The same transaction asked again: confirmed, recorded once. A status request still on its way
+  // would swallow the next tick of the fake clock, so it lands first.
+  ASSERT_TRUE(attendreQue([] { return serveurClientSuivi::requetesEnCours() == 0; }));
+  epuiserEvenements();
   const int demandes = int(serveurEssai().requetesRecues(cheminsEssai::kPaiementMobile).size());
   statuts({R"({"code":"0"})"});
   e->_resumeCheck();
@@ -216,7 +221,7 @@ TEST_F(MobileFrais, EnregistrementRateRepriseAvecLeMemeIu) {
     return question != nullptr;
   }));
   question->findChild<QAbstractButton*>("non")->click();
-  pomper(50);
+  epuiserEvenements();
   EXPECT_EQ(nav->courant(), e);
   boite->show();
   DatabaseService::instance().execute("DROP TRIGGER panne_ventes");

@@ -10,6 +10,7 @@
 #include <QTabWidget>
 
 #include "core/horloge.h"
+#include "core/serveur_client_suivi.h"
 #include "core/taches.h"
 #include "rapports_frais_support.h"
 #include "secteurs/ecole/inscription_ecole_service.h"
@@ -197,25 +198,28 @@ TEST_F(ParcoursFeuille, FermeePendantLeChargement) {
   auto* f = new ParcoursEleveSheet({{"apprenant", _eleve}});
   QPointer<ParcoursEleveSheet> garde(f);
   _nav->push(f);
-  pomper(50);
+  ASSERT_TRUE(
+      attendreQue([this] { return !serveurEssai().requetesRecues(EcoleDataService::kEndpoint).isEmpty(); }));
   _nav->back();
   ASSERT_TRUE(attendreQue([&] {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return garde.isNull();
   }));
-  pomper(1200);
+  // The late answers land on the closed sheet.
+  ASSERT_TRUE(attendreQue([] { return serveurClientSuivi::requetesEnCours() == 0; }));
+  epuiserEvenements();
   SUCCEED();
 }
 
 TEST_F(ParcoursFeuille, Captures) {
   if (qEnvironmentVariable("MERUVA_CAPTURES").isEmpty()) GTEST_SKIP() << "sans MERUVA_CAPTURES";
   auto* f = ouvrirFeuille(_eleve);
-  pomper(200);
+  epuiserEvenements();
   capturer(_nav, "parcours_annee");
   f->onglets()->widget(0)->findChild<QPushButton*>("ouvrirDetails")->click();
-  pomper(100);
+  epuiserEvenements();
   capturer(_nav, "parcours_details");
   f->onglets()->setCurrentIndex(2);
-  pomper(100);
+  epuiserEvenements();
   capturer(_nav, "parcours_total");
 }

@@ -89,7 +89,7 @@ class PassageClasse : public TestStructureEcole {
     ASSERT_NE(d, nullptr);
     if (texte) *texte = d->findChildren<QLabel*>().at(1)->text();
     d->findChild<QPushButton*>("oui")->click();
-    pomper(10);
+    epuiserEvenements();
     ASSERT_TRUE(attendreQue([e] { return !e->occupe(); }, 60000));
   }
   static Row inscriptionLocale(const QString& m, const QString& annee) {
@@ -289,12 +289,12 @@ TEST_F(PassageClasse, PortesEtRefus) {
 
   const auto appliquer = [e] {
     e->findChild<QPushButton*>("appliquerPassage")->click();
-    pomper(20);
+    epuiserEvenements();
   };
   appliquer();
   EXPECT_EQ(dernier(), "Aucun apprenant sélectionné.");
   e->findChild<QPushButton*>("annulerPassage")->click();
-  pomper(20);
+  epuiserEvenements();
   EXPECT_EQ(dernier(), "Aucun apprenant sélectionné.");
   e->findChild<QPushButton*>("toutCocher")->click();
   EXPECT_EQ(e->findChild<QLabel*>("enteteEleves")->text(), "Apprenants (30/30)");
@@ -316,7 +316,7 @@ TEST_F(PassageClasse, PortesEtRefus) {
   QDialog* d = attendreDialogue("confirmerPassage");
   ASSERT_NE(d, nullptr);
   d->findChild<QPushButton*>("non")->click();
-  pomper(20);
+  laisserPasserTempsReel(20);  // a passage, were one applied, would be written meanwhile
   EXPECT_EQ(inscriptionLocale("E01", "2026-2027").value("statut").toString(), "inscrit");
   EXPECT_EQ(e->eleves().size(), 30);
 
@@ -338,6 +338,9 @@ TEST_F(PassageClasse, PortesEtRefus) {
                                                      {"0", std::nullopt},
                                                      {",", std::nullopt},
                                                      {"1,000.50", std::nullopt},
+                                                     {"-45,5", std::nullopt},
+                                                     {"0,001", std::nullopt},
+                                                     {"1 500,50", 1500.5},
                                                      {"1500,5", 1500.5},
                                                      {" 25000 ", 25000.0}}) {
     montant->setText(QString::fromUtf8(c.texte));
@@ -348,6 +351,14 @@ TEST_F(PassageClasse, PortesEtRefus) {
     }
     EXPECT_EQ(e->_resume(3).contains("Frais de réinscription"), c.montant.has_value()) << c.texte;
   }
+  // Typed wrong, the fee stops the passage before its confirmation.
+  montant->setText("-45,5");
+  e->findChild<QPushButton*>("appliquerPassage")->click();
+  epuiserEvenements();
+  EXPECT_EQ(dernier(), "Montant : un montant ne peut pas être négatif.");
+  EXPECT_EQ(dialogue("confirmerPassage"), nullptr);
+  EXPECT_EQ(inscriptionLocale("E01", "2026-2027").value("statut").toString(), "inscrit");
+  montant->setText(" 25000 ");
   EXPECT_EQ(
       e->_resume(3),
       "3 apprenants seront marqués promu(e)s pour 2026-2027.\n\nNouvelle inscription en 2027-2028 (classe "
@@ -470,7 +481,7 @@ TEST_F(PassageClasse, EnLignePanneAuDixiemeEleve) {
     }
     s->setIntercepteur(nullptr);
     _nav->back();
-    pomper(20);
+    epuiserEvenements();
   }
 }
 
@@ -478,17 +489,17 @@ TEST_F(PassageClasse, EnLignePanneAuDixiemeEleve) {
 TEST_F(PassageClasse, Captures) {
   if (qEnvironmentVariable("MERUVA_CAPTURES").isEmpty()) GTEST_SKIP() << "sans MERUVA_CAPTURES";
   auto* e = ouvrirPassage();
-  pomper(200);
+  epuiserEvenements();
   capturer(_nav, "passage_depart");
   chargerC1(e, {1, 2, 3, 4});
   e->suivant();
   e->findChild<QCheckBox*>("facturerReinscription")->setChecked(true);
   e->findChild<QPushButton*>("fraisCatalogue_REI")->click();
-  pomper(200);
+  epuiserEvenements();
   capturer(_nav, "passage_decision");
   e->choisirArrivee("SEC", "OP2", "C2");
   e->suivant();
-  pomper(100);
+  epuiserEvenements();
   capturer(_nav, "passage_validation");
   e->findChild<QPushButton*>("appliquerPassage")->click();
   QDialog* d = attendreDialogue("confirmerPassage");

@@ -18,7 +18,7 @@ TEST_F(EcranCartes, TuilesSelonLeSecteur) {
   p.setString("secteur", "ECOLE");
   auto* e = qobject_cast<PresenceCartesScreen*>(nav->replace(QStringLiteral("PresenceCartesScreen")));
   ASSERT_TRUE(e);
-  pomper(30);
+  epuiserEvenements();
   EXPECT_EQ(entrees, 1);  // the dashboard entry hook ran
   EXPECT_EQ(texteCartes(e->findChild<QWidget*>("tuileCartes"), "titreTuile"), "Cartes des apprenants");
   EXPECT_EQ(texteCartes(e->findChild<QWidget*>("tuilePresence"), "sousTitreTuile"),
@@ -34,7 +34,7 @@ TEST_F(EcranCartes, TuilesSelonLeSecteur) {
 
   reglerPreferences({"secteur=UNIVERSITE", "entreprise= ", "nom="});
   auto* u = qobject_cast<PresenceCartesScreen*>(nav->replace(QStringLiteral("PresenceCartesScreen")));
-  pomper(30);
+  epuiserEvenements();
   EXPECT_EQ(texteCartes(u->findChild<QWidget*>("tuileCartes"), "titreTuile"), "Cartes des étudiants");
   EXPECT_EQ(texteCartes(u->findChild<QWidget*>("tuilePresence"), "sousTitreTuile"),
             "Scanner le QR des étudiants ou enregistrer la présence à la main.");
@@ -51,14 +51,14 @@ TEST_F(EcranCartes, DeconnexionConfirmee) {
   ASSERT_TRUE(d);
   capturer("deconnexion", d);
   enfant<QAbstractButton>(d, "non")->click();
-  pomper(30);
+  epuiserEvenements();
   EXPECT_EQ(nav->courant(), e);
   EXPECT_EQ(PreferencesStore::instance().texte("nom"), "Directrice");
   cliquer(e, "deconnexionBarre");
   d = attendreDialogue("confirmerDeconnexion");
   ASSERT_TRUE(d);
   d->reject();  // dismissed without an answer
-  pomper(30);
+  epuiserEvenements();
   EXPECT_EQ(nav->courant(), e);
   cliquer(e, "deconnexionBarre");
   d = attendreDialogue("confirmerDeconnexion");
@@ -91,7 +91,7 @@ TEST_F(EcranCartes, NomDEntrepriseTropLong) {
   PreferencesStore::instance().setString("entreprise", nom);
   auto* e = nav->replace(QStringLiteral("PresenceCartesScreen"));
   nav->resize(480, 700);
-  pomper(30);
+  epuiserEvenements();
   auto* l = e->findChild<QLabel*>("titreEntreprise");
   EXPECT_TRUE(l->text().endsWith(QChar(0x2026))) << l->text().toStdString();
   EXPECT_LE(l->sizeHint().width(), e->width());

@@ -30,13 +30,13 @@ class EcranPresence : public TestPresenceEcrans {
   PresenceEcoleScreen* ouvrir() {
     auto* e = new PresenceEcoleScreen;
     nav->push(e);
-    pomper(30);
+    epuiserEvenements();
     return e;
   }
   void classe(PresenceEcoleScreen* e, const QString& c = "6A") {
     e->choisirClasse("SEC", "BIO", c);
     ASSERT_TRUE(attendreQue([&] { return !e->chargement(); }));
-    pomper(20);
+    epuiserEvenements();
   }
 };
 
@@ -138,7 +138,7 @@ TEST_F(EcranPresence, SuppressionParAdministrateur) {
       << textes.join("|").toStdString();
   capturer("suppression", d);
   enfant<QAbstractButton>(d, "non")->click();
-  pomper(30);
+  laisserPasserTempsReel(30);  // a deletion, were one made, would be written meanwhile
   EXPECT_EQ(lignesLocales("SELECT status FROM presences_ecole WHERE matricule='P2'")
                 .first()
                 .value("status")
@@ -191,7 +191,7 @@ TEST_F(EcranPresence, ToutPresentEtPointageManuel) {
   enfant<QCheckBox>(f, "retourPremature")->setChecked(true);
   enfant<QComboBox>(f, "motifSortie")->setCurrentText("Autre");
   enfant<QLineEdit>(f, "motifAutre")->setText("  Deuil  ");
-  pomper(20);
+  epuiserEvenements();
   capturer("feuille_sortie", f);
   cliquer(f, "heureSortiePresence");
   QDialog* h = attendreDialogue("dialogueHeurePresence");
@@ -217,7 +217,7 @@ TEST_F(EcranPresence, ToutPresentEtPointageManuel) {
   f = attendreDialogue("feuilleSortiePresence");
   ASSERT_TRUE(f);
   f->reject();
-  pomper(30);
+  laisserPasserTempsReel(30);  // an exit, were one recorded, would be written meanwhile
   EXPECT_TRUE(lignesLocales("SELECT 1 FROM presences_ecole WHERE matricule='P3' AND heure_sortie IS NOT NULL")
                   .isEmpty());
 }
@@ -268,7 +268,7 @@ TEST_F(EcranPresence, CarteDeLAnnee) {
 
   PreferencesStore::instance().setString("annee", "sans bornes");
   auto* autre = ouvrir();
-  pomper(100);
+  epuiserEvenements();
   EXPECT_FALSE(enfant<QWidget>(autre, "carteAnnee")->isVisible());
 }
 
@@ -293,7 +293,7 @@ TEST_F(EcranPresence, ScanEnChaine) {
   EXPECT_EQ(
       r.value("classe").toString() + r.value("optiona").toString() + r.value("source_arrivee").toString(),
       "5BLATscan");
-  pomper(50);
+  laisserPasserTempsReel(50);  // a second sheet, were one shown, would open meanwhile
   EXPECT_EQ(affichages, 0);
 
   // "Scanner suivant" chains the next scan: a pupil of the class, then the same one again, then an unknown
@@ -319,7 +319,7 @@ TEST_F(EcranPresence, ScanEnChaine) {
   // An empty read keeps the scanner open; leaving it ends the chain.
   cliquer(e, "boutonScanner");
   scanner("   ");
-  pomper(30);
+  epuiserEvenements();
   EXPECT_EQ(nav->courant()->objectName(), "ScannerScreen");
   capturer("scanner");
   cliquer(nav->courant(), "fermerScanner");

@@ -54,7 +54,7 @@ class TestPresenceEcrans : public TestPresence, protected OutilsEcran {
   // A page that left the navigator goes at the next turn of the main loop, which tests never reach.
   static void libererPagesPresence() {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    pomper(5);
+    epuiserEvenements();
   }
   // PNGs of the window and its open dialog in both themes when MERUVA_CAPTURES is set.
   void capturer(const QString& nom, QWidget* feuille = nullptr) {

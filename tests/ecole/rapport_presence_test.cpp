@@ -167,7 +167,7 @@ class RapportPresence : public TestPresenceEcrans {
     auto* e = new RapportPresenceEcoleScreen;
     nav->push(e);
     EXPECT_TRUE(attendreQue([&] { return e->initialise(); }));
-    pomper(20);
+    epuiserEvenements();
     return e;
   }
   // Runs the report; gives the document read back and closes the offer dialog.
@@ -178,7 +178,7 @@ class RapportPresence : public TestPresenceEcrans {
     QDialog* d = attendreDialogue("RapportGenere");
     EXPECT_TRUE(d);
     if (d && fermer) d->reject();
-    pomper(20);
+    epuiserEvenements();
     return lirePdfRPT(e->dernierPdf());
   }
   void presence(const QString& m, const QString& jour, const QString& arrivee, const QString& sortie = {},
@@ -235,7 +235,7 @@ TEST_F(RapportPresence, RapportDuJourLocal) {
        {}});
   capturer("rapport_genere", d);
   cliquer(d, "sauvegarder");
-  pomper(50);
+  laisserPasserTempsReel(50);  // a file, were one saved, would be written meanwhile
   const QDir quovane(chemins::dossierDocuments() + "/Quovane");
   EXPECT_TRUE(quovane.entryList(QDir::Files).isEmpty());
   Autorisations::setPlateforme({});

@@ -202,7 +202,7 @@ TEST_F(RapportReinscriptions, Captures) {
   auto* e = ouvrirRapport();
   e->soldesSeuls()->setChecked(false);
   attendre(e->_rechercher());
-  pomper(200);
+  epuiserEvenements();
   capturer(_nav, "frais_non_payes");
 }
 

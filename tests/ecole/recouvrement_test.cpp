@@ -306,7 +306,7 @@ TEST_F(Recouvrement, Captures) {
   semerClasse();
   _nav->push(new QWidget);
   auto* d = qobject_cast<DialogueRecouvrement*>(_nav->push("showRecouvrerAutreDialog"));
-  pomper(300);
+  epuiserEvenements();
   capturer(_nav, "recouvrement_dialogue");
   QTest::mouseClick(d->champCritere(), Qt::LeftButton);
   QDialog* f = nullptr;

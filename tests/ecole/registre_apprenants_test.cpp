@@ -17,6 +17,7 @@
 #include <QTest>
 
 #include "core/minuterie.h"
+#include "core/serveur_client_suivi.h"
 #include "core/taches.h"
 #include "ecole_support.h"
 #include "secteurs/ecole/apprenants.h"
@@ -33,7 +34,8 @@ void capturerRA(const QString& nom) {
   const QString dossier = qEnvironmentVariable("MERUVA_CAPTURES");
   if (dossier.isEmpty()) return;
   QDir().mkpath(dossier);
-  pomper(200);
+  laisserPasserTempsReel(200);  // an image for review: fades and slides end, which no event marks
+  epuiserEvenements();
   QWidget* cible = Navigateur::racine() ? Navigateur::racine()->window() : nullptr;
   for (QWidget* haut : QApplication::topLevelWidgets())
     if (qobject_cast<QDialog*>(haut) && haut->isVisible()) cible = haut;
@@ -55,7 +57,7 @@ QString texteModalRA() {
 void fermerDialoguesRA() {
   for (QWidget* w : QApplication::topLevelWidgets())
     if (auto* d = qobject_cast<QDialog*>(w); d && d->isVisible()) d->close();
-  pomper(20);
+  epuiserEvenements();
 }
 }  // namespace
 
@@ -116,7 +118,7 @@ TEST_F(RegistreApprenants, PagesDeTrentePuisPageVide) {
   EXPECT_FALSE(e->moreAvailable());
   EXPECT_EQ(e->pagesLoaded(), 2);
   _nav->resize(1000, 700);
-  pomper(50);
+  epuiserEvenements();
   EXPECT_FALSE(e->findChild<QWidget*>("finTable")->isVisible());
   capturerRA("registre_table");
 }
@@ -130,16 +132,16 @@ TEST_F(RegistreApprenants, UneRechargeQuatreCentsMsApresLaFrappe) {
   auto* champ = e->findChild<QLineEdit*>("rechercheApprenants");
   for (const char* t : {"Z", "Zo", "Zol"}) {
     champ->setText(t);
-    pomper(5);
+    epuiserEvenements();
     if (QString(t) != "Zol") horloge::avancer(350);  // each keystroke starts the delay again
   }
   EXPECT_EQ(fins.size(), 0);
   horloge::avancer(399);
-  pomper(10);
+  epuiserEvenements();
   EXPECT_EQ(fins.size(), 0);
   horloge::avancer(1);
   ASSERT_TRUE(attendreQue([&] { return fins.size() == 1 && !e->loading(); }));
-  pomper(20);
+  epuiserEvenements();
   EXPECT_EQ(fins.size(), 1);
   EXPECT_EQ(e->searchText(), "Zol");
   ASSERT_EQ(e->rows().size(), 1);
@@ -154,7 +156,7 @@ TEST_F(RegistreApprenants, LargeurDeLaTableEtRoleCartes) {
   // The list area spans the window: its width decides.
   for (const auto& [largeur, tableAttendue] : QList<QPair<int, bool>>{{819, false}, {820, true}}) {
     _nav->resize(largeur, 700);
-    pomper(50);
+    epuiserEvenements();
     EXPECT_EQ(e->modeTable(), tableAttendue) << largeur;
     EXPECT_EQ(table->isVisible(), tableAttendue) << largeur;
     EXPECT_EQ(cartes->isVisible(), !tableAttendue) << largeur;
@@ -168,7 +170,7 @@ TEST_F(RegistreApprenants, LargeurDeLaTableEtRoleCartes) {
   ASSERT_EQ(e->entreesMenu().size(), 1);
   EXPECT_EQ(e->entreesMenu().first().second, "Imprimer cartes");
   e->glisser(0, true);  // no swipe for the cards-only role
-  pomper(20);
+  epuiserEvenements();
   EXPECT_EQ(dialogueRA<FormulaireApprenant>("FormulaireApprenant"), nullptr);
   capturerRA("registre_cartes_seules");
 }
@@ -209,7 +211,7 @@ TEST_F(RegistreApprenants, PassageAuJumeauDuReseauLocal) {
     PreferencesStore::instance().setString("reseau_local_serveur", c.serveur);
     PreferencesStore::instance().setString("reseau_local", c.client);
     _nav->replaceAll(new ApprenantsScreen);
-    pomper(50);
+    epuiserEvenements();
     EXPECT_EQ(_nav->courant()->objectName(), c.attendu);
     EXPECT_EQ(_nav->profondeur(), 1);
   }
@@ -250,7 +252,7 @@ TEST_F(RegistreApprenants, FormulaireChampsRequisPuisAjoutLocal) {
   PreferencesStore::instance().setString("devise", "USD");
   auto* e = ouvrir();
   FormulaireApprenant* f = e->showApprenantDialog();
-  pomper(50);
+  epuiserEvenements();
   const QString affiche = f->champ("code")->text();
   EXPECT_EQ(affiche, "261217100000");
   EXPECT_EQ(f->champ("annee_entree")->text(), "2026-2027");
@@ -261,7 +263,7 @@ TEST_F(RegistreApprenants, FormulaireChampsRequisPuisAjoutLocal) {
   EXPECT_EQ(libelleFrais, "Total frais (USD)");
   capturerRA("formulaire_vide");
   QTest::mouseClick(f->findChild<QPushButton*>("enregistrer"), Qt::LeftButton);
-  pomper(50);
+  epuiserEvenements();
   EXPECT_EQ(texteModalRA(), "Veuillez remplir les champs obligatoires.");
   fermerDialoguesRA();
   EXPECT_TRUE(lignesLocales("SELECT * FROM apprenants").isEmpty());
@@ -306,19 +308,20 @@ TEST_F(RegistreApprenants, FormulaireRefusEtEchecGardentLaSaisie) {
   semerLocal("apprenants", {{"nom", "Autre"}, {"code", "261217100000"}, {"id_suc", "S9"}});
   auto* e = ouvrir();
   struct Cas {
-    QString nom, fraisTexte, attendu;
+    QString nom, fraisTexte, attendu, erreur;
   };
-  for (const Cas& c :
-       {Cas{"Kabila", "0", "Un apprenant avec ces informations existe déjà."}, Cas{"Neuf", "douze", ""}}) {
+  for (const Cas& c : {Cas{"Kabila", "0", "Un apprenant avec ces informations existe déjà.", ""},
+                       Cas{"Neuf", "douze", "", "Total frais : « douze » n'est pas un nombre."},
+                       Cas{"Neuf", "-45,5", "", "Total frais : un montant ne peut pas être négatif."}}) {
     FormulaireApprenant* f = e->showApprenantDialog();
     remplir(f, c.nom);
     f->champ("tot_frais")->setText(c.fraisTexte);
     attendre(f->enregistrer());
-    pomper(20);
+    epuiserEvenements();
     EXPECT_EQ(texteModalRA(), c.attendu);
     if (c.attendu.isEmpty()) {
       EXPECT_TRUE(f->findChild<QLabel*>("erreurFormulaire")->isVisible());
-      EXPECT_TRUE(f->findChild<QLabel*>("erreurFormulaire")->text().startsWith("Total frais : "));
+      EXPECT_EQ(f->findChild<QLabel*>("erreurFormulaire")->text(), c.erreur);
     }
     EXPECT_EQ(dialogueRA<FormulaireApprenant>("FormulaireApprenant"), f);
     EXPECT_EQ(f->champ("nom")->text(), c.nom);
@@ -332,7 +335,7 @@ TEST_F(RegistreApprenants, FormulaireRefusEtEchecGardentLaSaisie) {
   FormulaireApprenant* f = e->showApprenantDialog();
   remplir(f, "Panne");
   attendre(f->enregistrer());
-  pomper(20);
+  epuiserEvenements();
   EXPECT_EQ(dialogueRA<FormulaireApprenant>("FormulaireApprenant"), f);
   EXPECT_TRUE(f->findChild<QLabel*>("erreurFormulaire")->text().startsWith("Erreur : "));
   capturerRA("formulaire_erreur");
@@ -351,7 +354,8 @@ TEST_F(RegistreApprenants, FormulaireRefusEtEchecGardentLaSaisie) {
 TEST_F(RegistreApprenants, FormulaireEnLigneCodeDuServeurEtPhotoRefusee) {
   enLigne(true);
   auto* e = ouvrir();
-  pomper(300);  // the opening's own requests are over
+  // The opening's own requests are over.
+  ASSERT_TRUE(attendreQue([] { return serveurClientSuivi::requetesEnCours() == 0; }));
   const QString photo = dossier() + "/p.jpg";
   QImage i(8, 8, QImage::Format_RGB32);
   i.fill(Qt::blue);
@@ -360,7 +364,7 @@ TEST_F(RegistreApprenants, FormulaireEnLigneCodeDuServeurEtPhotoRefusee) {
   remplir(f);
   f->choisirPhoto(photo);
   ASSERT_TRUE(attendreQue([f] { return !f->selecteur()->enChargement(); }));
-  pomper(50);
+  epuiserEvenements();
   ComportementEssai refus;
   refus.statut = 500;
   refus.fois = 1;  // the upload only
@@ -402,7 +406,7 @@ TEST_F(RegistreApprenants, SuppressionReserveeALAdmin) {
                .value("status")
                .toInt() == 1;
   }));
-  pomper(20);
+  epuiserEvenements();
   capturerRA("registre_vide");
 }
 
@@ -452,7 +456,7 @@ TEST_F(RegistreApprenants, CapturesSombres) {
   auto* e = ouvrir();
   capturerRA("registre_cartes");
   _nav->resize(1000, 700);
-  pomper(50);
+  epuiserEvenements();
   capturerRA("registre_table");
   PreferencesStore::instance().setString("devise", "USD");
   for (bool sombre : {true, false}) {
@@ -479,18 +483,22 @@ TEST_F(RegistreApprenants, SeuleLaDerniereRechargeCompte) {
   semerServeur("apprenants", {{"nom", "Amani"}, {"code", "A1"}});
   semerServeur("apprenants", {{"nom", "Zawadi"}, {"code", "Z1"}});
   auto* e = ouvrir();
-  pomper(300);
+  ASSERT_TRUE(attendreQue([] { return serveurClientSuivi::requetesEnCours() == 0; }));
   ComportementEssai lent;
-  lent.delaiMs = 1500;
+  lent.retenue = std::make_shared<std::atomic<bool>>(true);
   lent.fois = 1;
   serveurEssai().setComportement(EcoleDataService::kEndpoint, lent);
   lancerTache(e->refreshData(), "recharge lente");  // every pupil, slowly
-  pomper(50);
-  // A search typed meanwhile reloads again: the slow page's rows are dropped.
+  ASSERT_TRUE(attendreQue([] { return serveurClientSuivi::requetesEnCours() == 1; }));
+  // A search typed meanwhile reloads again; it waits for the slow page, whose rows are then dropped.
   e->findChild<QLineEdit*>("rechercheApprenants")->setText("Ama");
-  ASSERT_TRUE(
-      attendreQue([&] { return e->searchText() == "Ama" && !e->loading() && e->pagesLoaded() == 1; }, 8000));
-  pomper(100);
+  ASSERT_TRUE(attendreQue([&] { return e->searchText() == "Ama" && e->loading(); }));
+  EXPECT_EQ(serveurClientSuivi::requetesEnCours(), 1);
+  lent.retenue->store(false);
+  ASSERT_TRUE(attendreQue([&] {
+    return !e->loading() && e->pagesLoaded() == 1 && serveurClientSuivi::requetesEnCours() == 0;
+  }));
+  epuiserEvenements();
   EXPECT_EQ(e->rows().size(), 1);
   EXPECT_EQ(e->rows().value(0).value("code").toString(), "A1");
   EXPECT_EQ(serveurEssai().requetesRecues(EcoleDataService::kEndpoint).last().valeur("q"), "Ama");
@@ -505,7 +513,7 @@ TEST_F(RegistreApprenants, GenreEtAnneeDEntreeParLeursFeuilles) {
   ASSERT_TRUE(feuille);
   capturerRA("feuille_genre");
   QTest::mouseClick(feuille->findChild<QPushButton*>("genre_F"), Qt::LeftButton);
-  pomper(20);
+  epuiserEvenements();
   EXPECT_EQ(f->champ("sexe")->text(), "F");
   EXPECT_EQ(dialogueRA("choixGenre"), nullptr);
   attendre(f->choisirAnneeEntree());

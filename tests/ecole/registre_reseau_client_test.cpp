@@ -323,7 +323,7 @@ TEST_F(PosteServeurRegistre, Sert) {
   serverApi::startServer("127.0.0.1", 0);
   std::printf("PRET %d\n", serverApi::port());
   std::fflush(stdout);
-  for (;;) pomper(30);
+  for (;;) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
 
 class ClientContreServeur : public ClientRegistre {

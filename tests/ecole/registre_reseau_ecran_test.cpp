@@ -44,7 +44,7 @@ class EcranRegistreReseau : public TestRegistreReseau {
     nav.resize(900, 700);
     nav.show();
     auto* e = qobject_cast<ApprenantsServeurScreen*>(nav.push("ApprenantsServeurScreen"));
-    pomper(20);
+    epuiserEvenements();
     return e;
   }
   static Row ligneDe(RegistreReseauScreen* e, const QString& nom) {
@@ -164,8 +164,13 @@ TEST_F(EcranRegistreReseau, LeFormulaireExigeDouzeChampsEtGardeSesValeursApresLE
   EXPECT_TRUE(attendreQue(
       [&] { return BarreMessage::dernier() == "Un apprenant avec ces informations existe déjà."; }));
   EXPECT_EQ(sql("SELECT id FROM apprenants WHERE nom = 'Neema'").size(), 1);
-  d->champ("tot_frais")->setText("douze");
-  EXPECT_FALSE(d->valeurs().has_value());
+  for (const auto& [saisi, refus] :
+       {std::pair{"douze", "Total frais : « douze » n'est pas un nombre."},
+        std::pair{"-45,5", "Total frais : un montant ne peut pas être négatif."}}) {
+    d->champ("tot_frais")->setText(QString::fromUtf8(saisi));
+    EXPECT_FALSE(d->valeurs().has_value()) << saisi;
+    EXPECT_EQ(BarreMessage::dernier(), QString::fromUtf8(refus));
+  }
   d->reject();
 }
 
@@ -309,7 +314,7 @@ TEST_F(EcranRegistreReseau, LeDetailDesFraisSImprimeEtSeSauvegardeSousUnNomPropr
     EXPECT_EQ(d->windowTitle(), "Rapport des frais pour Ka/bo  ..Jean généré");
     capturer(d, "actions_frais");
     d->findChild<QPushButton*>("actionFrais_" + bouton)->click();
-    pomper(50);
+    epuiserEvenements();
   };
   agir("Afficher");
   const QString chemin = e->dernierPdf();

@@ -43,7 +43,7 @@ class PaiementRegistreReseau : public TestRegistreReseau {
     nav.resize(900, 760);
     nav.show();
     _ecran = qobject_cast<RegistreReseauScreen*>(nav.push("ApprenantsServeurScreen"));
-    pomper(20);
+    epuiserEvenements();
     auto* d =
         qobject_cast<DialoguePaiementReseau*>(attendre(_ecran->showPaymentDialog(_ecran->rows().value(0))));
     EXPECT_NE(d, nullptr);
@@ -116,7 +116,8 @@ TEST_F(PaiementRegistreReseau, LesControlesRefusentSansRienEcrire) {
     const char* annee;
     const char* message;
   } cas[] = {{"50", "", "Veuillez remplir tous les champs correctement."},
-             {"cinquante", "2026-2027", "Veuillez remplir tous les champs correctement."},
+             {"cinquante", "2026-2027", "Montant : « cinquante » n'est pas un nombre."},
+             {"12,345", "2026-2027", "Montant : deux décimales au plus."},
              {"0", "2026-2027", "Montant doit être supérieur à 0"},
              {"0,004", "2026-2027", "Montant doit être supérieur à 0"},
              {"-5", "2026-2027", "Montant doit être supérieur à 0"}};

@@ -67,7 +67,7 @@ class RapportsRegistreReseau : public TestRegistreReseau {
     }));
     if (!capture.isEmpty()) capturer(d, capture);
     d->findChild<QPushButton*>("rapport_" + bouton)->click();
-    pomper(50);
+    epuiserEvenements();
   }
 };
 

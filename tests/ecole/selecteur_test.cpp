@@ -10,6 +10,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "core/serveur_client_suivi.h"
 #include "ecole_support.h"
 #include "secteurs/ecole/bouton_mini_occupe.h"
 #include "secteurs/ecole/section_option_classe_selector.h"
@@ -188,7 +189,9 @@ TEST_F(Selecteur, ChargementQuiPendPuisFermeture) {
   EXPECT_TRUE(sel->enChargement());
   EXPECT_TRUE(sel->findChild<QProgressBar*>("chargementSelecteur")->isVisible());
   sel.reset();  // closed while its reads wait: nothing is touched afterwards
-  pomper(1500);
+  // Its late answers land after it is gone.
+  ASSERT_TRUE(attendreQue([] { return serveurClientSuivi::requetesEnCours() == 0; }));
+  epuiserEvenements();
 }
 
 // The register rows' busy buttons.

@@ -37,7 +37,7 @@ class TestStructureEcole : public TestEcole {
   void TearDown() override {
     fermerDialogues();
     delete _nav;
-    pomper(20);
+    epuiserEvenements();
     horloge::simulerDelais(false);
     TestEcole::TearDown();
   }
@@ -82,7 +82,7 @@ class TestStructureEcole : public TestEcole {
   static void capturer(QWidget* w, const QString& nom) {
     if (qEnvironmentVariable("MERUVA_CAPTURES").isEmpty()) return;
     capturerDeuxThemes(w, QStringLiteral("ecole_") + nom);
-    pomper(30);
+    epuiserEvenements();
   }
 
   Navigateur* _nav = nullptr;

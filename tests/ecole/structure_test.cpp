@@ -6,6 +6,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "ui/carte_glissante.h"
 #include "core/sector_terms.h"
 #include "secteurs/ecole/annees_screen.h"
 #include "secteurs/ecole/classes_screen.h"
@@ -141,9 +142,9 @@ TEST_F(StructureEcole, ListesRechercheEtLargeurDesCinqEcrans) {
       ListeEcoleScreen* e = ouvrirSE(c);
       EXPECT_EQ(nomsTries(e), QStringList({"Alpha", "beta"}));
       EXPECT_EQ(e->page(), "cartes");
-      EXPECT_EQ(e->findChildren<CarteGlissanteEcole*>("carte").size(), 2);
+      EXPECT_EQ(e->findChildren<CarteGlissante*>("carte").size(), 2);
       _nav->resize(820, 700);
-      pomper(20);
+      epuiserEvenements();
       EXPECT_EQ(e->page(), "table");
       rechercher(e, "ALP");
       EXPECT_EQ(noms(e->lignes()), QStringList({"Alpha"}));
@@ -310,7 +311,7 @@ TEST_F(StructureEcole, PousseeEchoueeNeMontreRienEtNeMarqueRien) {
     if (pend) {
       ASSERT_TRUE(attendreQue([&] { return !serveurEssai().requetesRecues(c.chemin).isEmpty(); }));
       ASSERT_TRUE(expirerRequetes(9999));
-      pomper(50);
+      epuiserEvenements();
       EXPECT_TRUE(e->occupe());  // still within its 10 s
       horloge::avancer(1);
     }

@@ -45,7 +45,7 @@ class EpargneEcrans : public EpargneTest, protected OutilsEcran {
     nav->push(e);
     // The first load may end inside the constructor already.
     attendreQue([&] { return !e->chargement(); });
-    pomper(20);
+    epuiserEvenements();
     return e;
   }
   // PNGs of the window and its open sheet in both themes when MERUVA_CAPTURES is set.

@@ -54,7 +54,7 @@ TEST_F(ArchivesEcrans, TitreRechercheSurEntreeEtPeriode) {
   // Typing alone reads nothing; Enter does.
   auto* recherche = enfant<QLineEdit>(f, "rechercheArchives");
   QTest::keyClicks(recherche, "zol");
-  pomper(50);
+  laisserPasserTempsReel(50);  // a read, were typing to start one, would land meanwhile
   EXPECT_EQ(f->rows().size(), 2);
   lire(f, [&] { QTest::keyClick(recherche, Qt::Key_Return); });
   ASSERT_EQ(f->rows().size(), 1);
@@ -143,7 +143,7 @@ TEST_F(ArchivesEcrans, MenuDesRapportsAgentEtPeriode) {
   EXPECT_TRUE(enfant<QWidget>(menu, "rapportDepots"));
   EXPECT_FALSE(enfant<QWidget>(menu, "rapportAgent"));  // a cashier, whatever his rights
   menu->close();
-  pomper(20);
+  epuiserEvenements();
 
   pref("role", "admin");
   EpargnePermissions::charger(PreferencesStore::instance());
@@ -164,7 +164,7 @@ TEST_F(ArchivesEcrans, MenuDesRapportsAgentEtPeriode) {
   QDialog* actions = attendreDialogue(QStringLiteral("RapportGenere"));
   ASSERT_TRUE(actions);
   actions->reject();
-  pomper(20);
+  epuiserEvenements();
 
   // A failed read: the waiting dialog goes, the error shows, no actions.
   enLigne(true);

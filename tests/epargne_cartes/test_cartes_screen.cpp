@@ -87,17 +87,19 @@ TEST_F(CartesEcrans, VenteDeCartePrixDeviseEtRefus) {
 
   const struct {
     const char *mise, *numero, *montant, *message;
-  } refus[] = {{"abc", "1", "", "Mise invalide."},
-               {"0", "1", "", "Mise invalide."},
+  } refus[] = {{"abc", "1", "", "Mise (épargne / jour) : « abc » n'est pas un nombre."},
+               {"0", "1", "", "Mise (épargne / jour) : le montant doit dépasser zéro."},
+               {"0,001", "1", "", "Mise (épargne / jour) : deux décimales au plus."},
+               {"2,5", "1", "0,001", "Montant de la carte à payer : deux décimales au plus."},
                {"2,5", "  ", "", "Numéro requis."},
-               {"2,5", "1", "abc", "Montant invalide."},
-               {"2,5", "1", "-1500", "Le montant ne peut pas être négatif."}};
+               {"2,5", "1", "abc", "Montant de la carte à payer : « abc » n'est pas un nombre."},
+               {"2,5", "1", "-1500", "Montant de la carte à payer : un montant ne peut pas être négatif."}};
   for (const auto& r : refus) {
     saisir(f, "champMise", QString::fromUtf8(r.mise));
     saisir(f, "champNumeroCarte", QString::fromUtf8(r.numero));
     saisir(f, "champMontantCarte", QString::fromUtf8(r.montant));
     cliquer(f, "boutonEnregistrer");
-    pomper(20);
+    epuiserEvenements();
     EXPECT_EQ(BarreMessage::dernier(), QString::fromUtf8(r.message)) << r.mise << "/" << r.montant;
     EXPECT_TRUE(f->isVisible());
   }
@@ -210,7 +212,7 @@ TEST_F(CartesEcrans, CartesActivesPuisDepotsAuPlafondDe31) {
   for (const auto& x : refus) {
     saisir(f, "champCases", QString::fromLatin1(x.saisie));
     cliquer(f, "boutonOperation");
-    pomper(20);
+    epuiserEvenements();
     EXPECT_EQ(BarreMessage::dernier(), QString::fromUtf8(x.message)) << x.saisie;
     EXPECT_TRUE(f->isVisible());
   }
@@ -229,7 +231,7 @@ TEST_F(CartesEcrans, CartesActivesPuisDepotsAuPlafondDe31) {
   EXPECT_EQ(f->restant(), 0);
   saisir(f, "champCases", "1");
   cliquer(f, "boutonOperation");
-  pomper(20);
+  epuiserEvenements();
   EXPECT_EQ(BarreMessage::dernier(), "Total des cases ne peut dépasser 31.");
 }
 
@@ -246,7 +248,7 @@ TEST_F(CartesEcrans, RetraitDroitsEtSoldeNul) {
   EXPECT_FALSE(f->modeDepot());
   EXPECT_EQ(platCE(enfant<QLabel>(enfant<QWidget>(f, "soldeARetirer"), "valeurSolde")->text()), "0,00 FC");
   cliquer(f, "boutonOperation");
-  pomper(20);
+  epuiserEvenements();
   EXPECT_EQ(BarreMessage::dernier(), "Aucun solde à retirer.");
   f->close();
 
@@ -255,7 +257,7 @@ TEST_F(CartesEcrans, RetraitDroitsEtSoldeNul) {
   f = ouvrirOperation(e, m, vide);
   ASSERT_TRUE(f);
   cliquer(f, "boutonOperation");
-  pomper(20);
+  epuiserEvenements();
   EXPECT_EQ(BarreMessage::dernier(), "Aucun solde à retirer.");
   EXPECT_EQ(compte(false, "SELECT COUNT(*) FROM operations_epargne_carte WHERE operation = 'retrait'"), 0);
   f->close();
@@ -271,7 +273,7 @@ TEST_F(CartesEcrans, RetraitDroitsEtSoldeNul) {
   QDialog* q = dialogue(QStringLiteral("confirmationRetrait"));
   EXPECT_TRUE(platCE(q->findChildren<QLabel*>().last()->text()).contains("2 000,00 FC"));
   cliquer(q, "non");
-  pomper(20);
+  laisserPasserTempsReel(20);  // a withdrawal, were one made, would be written meanwhile
   EXPECT_EQ(compte(false, "SELECT COUNT(*) FROM operations_epargne_carte WHERE operation = 'retrait'"), 0);
   EXPECT_FALSE(f->occupe());
   cliquer(f, "boutonOperation");
@@ -351,7 +353,7 @@ TEST_F(CartesEcrans, CarnetSauvegardeNomNettoyeEtPermissionRefusee) {
   d = attendreDialogue(QStringLiteral("RapportGenere"));
   ASSERT_TRUE(d);
   cliquer(d, "sauvegarder");
-  pomper(100);
+  ASSERT_TRUE(attendreQue([&] { return QDir(quovane).entryList(QDir::Files).size() == 1; }));
   Autorisations::setPlateforme({});
   EXPECT_EQ(QDir(quovane).entryList(QDir::Files).size(), 1);
   EXPECT_EQ(nav->courant(), e);

@@ -38,7 +38,7 @@ TEST_F(EpargneEcrans, AccueilChiffresEtLargeurs) {
   for (const auto& [largeur, colonnes] :
        {std::pair{720, 4}, std::pair{719, 2}, std::pair{1200, 4}, std::pair{400, 2}}) {
     nav->resize(largeur, 700);
-    pomper(30);
+    epuiserEvenements();
     EXPECT_EQ(e->width(), largeur);
     EXPECT_EQ(e->colonnesGrille(), colonnes) << largeur;
   }
@@ -97,7 +97,7 @@ TEST_F(EpargneEcrans, AccueilRechargeApresUnEcranEtUneSuccursale) {
   lancerTache(e->_go(QStringLiteral("MembresEpargneCarteScreen")), QStringLiteral("test"));
   ASSERT_TRUE(attendreQue(
       [&] { return nav->courant() != e && nav->courant()->objectName() == "MembresEpargneCarteScreen"; }));
-  pomper(50);
+  epuiserEvenements();
   const int pendant = e->chargements();
   membre(QStringLiteral("Kabongo"));
   nav->back();

@@ -2,6 +2,7 @@
 #include <QLabel>
 #include <QLineEdit>
 
+#include "core/serveur_client_suivi.h"
 #include "ecrans_fixture.h"
 #include "secteurs/epargne_cartes/feuille_historique_epargne.h"
 #include "secteurs/epargne_cartes/membres_epargne_carte_screen.h"
@@ -131,10 +132,12 @@ TEST_F(HistoriqueEcrans, RefusEchecEtDerniereLectureSeule) {
   lent.fois = 1;
   serveurEssai().setComportement(QString::fromLatin1(EpargneCarteService::kChemin), lent);
   f->applyPeriode("month");
-  pomper(30);
+  ASSERT_TRUE(attendreQue([] { return serveurClientSuivi::requetesEnCours() > 0; }));
   f->choisirDate(true, QDate(2025, 5, 1));
   attendreQue([&] { return requetes().size() >= 3 && !f->loading(); });
-  pomper(600);
+  // The month's answer too.
+  ASSERT_TRUE(attendreQue([] { return serveurClientSuivi::requetesEnCours() == 0; }));
+  epuiserEvenements();
   EXPECT_TRUE(f->rows().isEmpty());
 
   comportement(500, "{}");
@@ -170,7 +173,7 @@ TEST_P(HistoriqueSuppression, PorteConfirmationEtRechargement) {
   EXPECT_EQ(enfant<QLabel>(d, "texteSuppression")->text(),
             "Supprimer cette opération (Dépôt) de Mukendi Jean ?");
   cliquer(d, "annulerSuppression");
-  pomper(50);
+  laisserPasserTempsReel(50);  // a deletion, were one made, would show meanwhile
   EXPECT_EQ(f->rows().size(), 3);
 
   // The deposit takes its fee along; the withdrawal goes and its card stays paid out.

@@ -156,10 +156,10 @@ TEST_F(ImprimerCarteEpargneTest, UneImpressionA4AutomatiqueSurLeSpoolEtReimprime
   ASSERT_TRUE(d);
   EXPECT_EQ(d->findChild<QRadioButton*>("format_thermique")->text(), "Format Thermique (58mm)");
   d->findChild<QPushButton*>("imprimerFormat")->click();
-  pomper(30);
+  ASSERT_TRUE(attendreQue([e] { return e->impressionEnCours(); }));
   delete verrou;
   ASSERT_TRUE(attendreQue([e] { return !e->impressionEnCours(); }));
-  pomper(50);
+  epuiserEvenements();
   const auto travaux = _spool->travaux();
   ASSERT_EQ(travaux.size(), 1u);
   EXPECT_TRUE(_spool->dialogues.empty());

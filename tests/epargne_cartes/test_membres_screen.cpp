@@ -23,7 +23,7 @@ TEST_F(EpargneEcrans, MembresRechercheALaValidationSeulement) {
   QSignalSpy fin(e, &MembresEpargneCarteScreen::chargementTermine);
   auto* recherche = enfant<QLineEdit>(e, "rechercheMembre");
   recherche->setText(QStringLiteral("ka"));
-  pomper(50);
+  laisserPasserTempsReel(50);  // a filter, were typing to start one, would show meanwhile
   EXPECT_EQ(titres(e).size(), 3);  // typing alone does not filter
   QMetaObject::invokeMethod(recherche, "returnPressed");
   ASSERT_TRUE(attendreQue([&] { return fin.size() == 1; }));
@@ -52,7 +52,7 @@ TEST_F(EpargneEcrans, FormulaireMembreProfessionAutreEtValeursInconnues) {
   EXPECT_TRUE(enfant<QWidget>(f, "ligne_champPreciserProfession")->isHidden());
   enfant<QLineEdit>(f, "champNom")->setText(QStringLiteral("   "));
   cliquer(f, "boutonEnregistrer");
-  pomper(50);
+  epuiserEvenements();
   EXPECT_EQ(BarreMessage::dernier(), "Le nom est requis.");
   EXPECT_TRUE(f->isVisible());
 
@@ -170,7 +170,7 @@ TEST_F(EpargneEcrans, TransfertParPeriode) {
   EXPECT_EQ(enfant<QAbstractButton>(periode, "dateDu")->text().left(10), "2025-02-05");
   EXPECT_EQ(enfant<QAbstractButton>(periode, "dateAu")->text().left(10), "2025-03-07");
   cliquer(periode, "annulerPeriode");
-  pomper(50);
+  laisserPasserTempsReel(50);  // a request, were one sent, would reach the stand-in meanwhile
   EXPECT_TRUE(requetes().isEmpty());
 
   QSignalSpy fin(e, &MembresEpargneCarteScreen::syncTerminee);

@@ -233,9 +233,16 @@ TEST_F(BrivexService, AcknowledgementsAndRefusals) {
 TEST_F(BrivexService, PushHangingPastItsLimitFails) {
   cartes(1);
   compte();
-  horloge::setFacteurDelais(0.005);  // 40 s -> 200 ms
-  serveurEssai().setComportement(kCheminBrxT, {2000});
-  EXPECT_THROW(attendre(svc().pousser()), ErreurServeur);
+  horloge::simulerDelais(true);
+  const auto tenue = std::make_shared<std::atomic<bool>>(true);
+  serveurEssai().setComportement(kCheminBrxT, {.retenue = tenue});
+  // The answer never comes: the clock takes the push past its 40 s.
+  EXPECT_THROW(attendre(svc().pousser(),
+                        [] {
+                          if (serveurClientSuivi::requetesEnCours() > 0) horloge::avancer(40000);
+                        }),
+               ErreurServeur);
+  tenue->store(false);
 }
 
 TEST_F(BrivexService, EditDuringPushStaysUnsentAndPushesNeverOverlap) {

@@ -140,16 +140,18 @@ TEST_F(FidReglages, EnregistrementPourToutelEntreprise) {
 
 TEST_F(FidReglages, SauvegardeNonParvenueRenvoyeeUneFois) {
   horloge::setFacteurDelais(0.01);
-  serveurEssai().setComportement(kCheminReglagesEssai, {.delaiMs = 1500, .fois = 1});
+  // Both failing saves are held until the end: a late answer would write the key after all.
+  const auto tenue = std::make_shared<std::atomic<bool>>(true);
+  serveurEssai().setComportement(kCheminReglagesEssai, {.fois = 1, .retenue = tenue});
   CaptureJournal journal;
   EXPECT_FALSE(attendre(FR::enregistrer({{QStringLiteral("fid_code_exige"), QStringLiteral("oui")},
                                          {QStringLiteral("fid_plafond_pct"), QStringLiteral("30")}})));
   EXPECT_TRUE(journal.contient(QStringLiteral("FideliteReglages : envoi impossible (")));
   EXPECT_TRUE(FR::codeExige());
   // A later save of a key that fails too replaces the kept value.
-  serveurEssai().setComportement(kCheminReglagesEssai, {.delaiMs = 1500, .fois = 1});
+  serveurEssai().setComportement(kCheminReglagesEssai, {.fois = 1, .retenue = tenue});
   EXPECT_FALSE(attendre(FR::enregistrer({{QStringLiteral("fid_plafond_pct"), QStringLiteral("40")}})));
-  pomper(1600);
+  tenue->store(false);  // the held answers go to a client that gave up
   horloge::setFacteurDelais(1);
   serveurEssai().effacerComportements();
   serveurEssai().oublierRequetes();

@@ -19,7 +19,7 @@ void TestGuide::SetUp() {
 }
 
 void TestGuide::TearDown() {
-  pomper(20);
+  epuiserEvenements();
   _aide.reset();
   qunsetenv("MERUVA_AIDE");
   ServeurClient::instance().reinitialiser();

@@ -38,7 +38,7 @@ void capturerDemande(QWidget* w, const QString& nom) {
   const bool avant = theme::estSombre();
   for (const bool sombre : {false, true}) {
     theme::appliquer(sombre);
-    pomper(20);
+    epuiserEvenements();
     w->grab().save(dossier + QLatin1Char('/') + nom + (sombre ? "_sombre.png" : "_clair.png"));
   }
   theme::appliquer(avant);
@@ -75,7 +75,7 @@ class DemandeAssistance : public TestGuide {
     }
     nav->push(QStringLiteral("DemandeAssistanceScreen"), {});
     auto* e = static_cast<DemandeAssistanceScreen*>(nav->courant());
-    pomper(20);
+    epuiserEvenements();
     return e;
   }
   static _NousJoindre* bloc(QWidget* e) {
@@ -116,7 +116,7 @@ TEST_F(DemandeAssistance, LongueurMinimaleCorpsEtConfirmation) {
   capturerDemande(nav.get(), QStringLiteral("demande_assistance"));
   ecrireEtEnvoyer(e, QStringLiteral("  abcd \n"));
   EXPECT_EQ(texteDire(e), QStringLiteral("Décrivez votre demande en quelques mots."));
-  pomper(50);
+  laisserPasserTempsReel(50);  // a ticket, were one sent, would reach the stand-in meanwhile
   EXPECT_TRUE(tickets().isEmpty());
 
   // No signed-in preferences at all: every preference key is there, empty, in the server's order.
@@ -162,7 +162,7 @@ TEST_F(DemandeAssistance, PreferencesEtJetonParOuverture) {
   EXPECT_GE(tu.size(), 13);
   EXPECT_TRUE(std::all_of(tu.begin(), tu.end(), [](QChar c) { return c.isDigit(); }));
   nav->back();
-  pomper(20);
+  epuiserEvenements();
   DemandeAssistanceScreen* f = ouvrir();
   EXPECT_NE(f->tu(), tu);
 }
@@ -192,7 +192,7 @@ TEST_F(DemandeAssistance, RefusEtPannes) {
   repondreTicket(200, R"({"ok":true})");
   ecrireEtEnvoyer(e, QStringLiteral("Le stock reste à zéro"));
   ASSERT_TRUE(attendreQue([&] { return tickets().size() == 5; }));
-  pomper(100);
+  laisserPasserTempsReel(100);  // the answer, once read, would open its dialog meanwhile
   EXPECT_EQ(e->findChild<QDialog*>(QStringLiteral("dialogueDemande")), nullptr);
   EXPECT_EQ(e->findChild<QStackedWidget*>()->currentIndex(), 0);
 
@@ -235,7 +235,7 @@ TEST_F(DemandeAssistance, NousJoindre) {
   // The full answer, its WhatsApp number written with dashes; a refusal leaves the built-in details.
   aide().effacerComportements();
   nav->back();
-  pomper(20);
+  epuiserEvenements();
   nj = bloc(ouvrir());
   ASSERT_TRUE(
       attendreQue([&] { return nj->coordonnees().email == QStringLiteral("contact@groupevorsa.invalid"); }));
@@ -247,10 +247,10 @@ TEST_F(DemandeAssistance, NousJoindre) {
   refus.corps = R"({"status":"error","telephone":"0"})";
   aide().setComportement(kCheminContact, refus);
   nav->back();
-  pomper(20);
+  epuiserEvenements();
   nj = bloc(ouvrir());
   ASSERT_TRUE(attendreQue([&] { return aide().requetesRecues(kCheminContact).size() == 3; }));
-  pomper(50);
+  laisserPasserTempsReel(50);  // the refusal, once read, would change the number meanwhile
   EXPECT_EQ(nj->coordonnees().telephone, QString::fromUtf8(contactMeruva::kTelephoneDefaut));
 }
 
@@ -262,7 +262,7 @@ class PageContact : public DemandeAssistance {
     nav->push(new QWidget);
     nav->show();
     nav->push(QStringLiteral("ContactPage"), {});
-    pomper(20);
+    epuiserEvenements();
     return static_cast<ContactPage*>(nav->courant());
   }
   static QStringList valeurs(ContactPage* p) {
@@ -325,7 +325,7 @@ TEST_F(PageContact, LargeurAdresseVideEtServeurMuet) {
   QWidget* colonne = p->findChild<QWidget*>(QStringLiteral("carteAppel"))->parentWidget();
   for (const auto& [largeur, cote] : {std::pair{700, false}, std::pair{701, true}}) {
     colonne->setFixedWidth(largeur);
-    pomper(30);
+    epuiserEvenements();
     EXPECT_EQ(p->cotesACote(), cote) << largeur;
     colonne->setMinimumWidth(0);
     colonne->setMaximumWidth(1100);
@@ -378,7 +378,7 @@ class EquipeMeruva : public DemandeAssistance {
     nav->push(new QWidget);
     nav->show();
     nav->push(QStringLiteral("NotreEquipeScreen"), {});
-    pomper(20);
+    epuiserEvenements();
     return static_cast<NotreEquipeVue*>(
         nav->courant()->findChild<QWidget*>(QStringLiteral("NotreEquipeVue")));
   }
@@ -401,10 +401,10 @@ TEST_F(EquipeMeruva, ListeAvisEtAppel) {
   ASSERT_EQ(cartes.size(), 3);
   EXPECT_EQ(cartes[0]->y(), cartes[2]->y());
   attendreQue([&] { return aide().requetesRecues(QStringLiteral("/medias/absente.png")).size() == 1; }, 2000);
-  pomper(50);
+  epuiserEvenements();
   capturerDemande(nav.get(), QStringLiteral("notre_equipe"));
   nav->resize(480, 700);
-  pomper(30);
+  epuiserEvenements();
   EXPECT_GT(cartes[1]->y(), cartes[0]->y());
   EXPECT_EQ(cartes[0]->height(), 120);
   capturerDemande(nav.get(), QStringLiteral("notre_equipe_liste"));
@@ -457,10 +457,10 @@ TEST_F(EquipeMeruva, FeuilleAideOutilsTutorielEquipe) {
     EXPECT_EQ(onglets->widget(4)->objectName(), QStringLiteral("NotreEquipeVue"));
     onglets->setCurrentIndex(2);
     d->findChild<QAbstractButton*>(QStringLiteral("outil_") + QString::fromLatin1(nom))->click();
-    pomper(20);
+    epuiserEvenements();
     EXPECT_TRUE(d.isNull() || !d->isVisible());
     nav->back();
-    pomper(20);
+    epuiserEvenements();
   }
   EXPECT_EQ(ouvertes, (QStringList{"CallivaScreen", "PrinterServicesScreen", "BrivexBareCodeScreen"}));
   // The team tab reads the list once shown, before anyone has signed in.
@@ -470,7 +470,7 @@ TEST_F(EquipeMeruva, FeuilleAideOutilsTutorielEquipe) {
   auto* vue = static_cast<NotreEquipeVue*>(onglets->widget(4));
   ASSERT_TRUE(attendreQue([&] { return vue->nbCartes() == 3; }));
   onglets->setCurrentIndex(2);
-  pomper(20);
+  epuiserEvenements();
   capturerDemande(d, QStringLiteral("feuille_aide_outils"));
   d->reject();
   for (const char* nom : {"CallivaScreen", "PrinterServicesScreen", "BrivexBareCodeScreen"})
@@ -518,7 +518,7 @@ TEST_F(EquipeMeruva, FeuilleAideEnTeteAProposEtTheme) {
   nav->push(new QWidget);
   nav->show();
   auto* themes = new ThemeProvider(nav.get());
-  pomper(20);
+  epuiserEvenements();
   ASSERT_FALSE(themes->isDarkMode());
 
   QPointer<QDialog> d = showAideSheet(nav->courant());
@@ -548,12 +548,12 @@ TEST_F(EquipeMeruva, FeuilleAideEnTeteAProposEtTheme) {
   const char* noms[] = {"a_propos", "espace_parent", "outils", "tutoriel", "equipe"};
   for (const QSize taille : {QSize(1366, 768), QSize(1024, 600)}) {
     nav->resize(taille);
-    pomper(20);
+    epuiserEvenements();
     d->setGeometry(QRect(nav->mapToGlobal(QPoint((taille.width() - 760) / 2, taille.height() * 14 / 100)),
                          QSize(760, taille.height() * 86 / 100)));
     for (int i = 0; i < onglets->count(); ++i) {
       onglets->setCurrentIndex(i);
-      pomper(i == 4 ? 300 : 30);
+      epuiserEvenements();
       capturerDemande(
           d, QStringLiteral("feuille_aide_%1_%2").arg(QString::fromLatin1(noms[i])).arg(taille.width()));
     }
@@ -563,28 +563,28 @@ TEST_F(EquipeMeruva, FeuilleAideEnTeteAProposEtTheme) {
   auto* titreOutils = d->findChild<QLabel*>(QStringLiteral("titreOutils"));
   EXPECT_TRUE(titreOutils->styleSheet().contains(QStringLiteral("002060")));
   theme::appliquer(true);
-  pomper(20);
+  epuiserEvenements();
   EXPECT_FALSE(titreOutils->styleSheet().contains(QStringLiteral("002060")))
       << titreOutils->styleSheet().toStdString();
   EXPECT_TRUE(d->findChild<QLabel*>(QStringLiteral("puceSecteur"))
                   ->styleSheet()
                   .contains(QStringLiteral("255, 255, 255")));
   theme::appliquer(false);
-  pomper(20);
+  epuiserEvenements();
   EXPECT_TRUE(titreOutils->styleSheet().contains(QStringLiteral("002060")));
 
   // The links close the sheet first; the shop opens its web screen.
   d->findChild<QAbstractButton*>(QStringLiteral("actionWhatsApp"))->click();
-  pomper(20);
+  epuiserEvenements();
   EXPECT_TRUE(d.isNull() || !d->isVisible());
   d = showAideSheet(nav->courant());
   d->findChild<QAbstractButton*>(QStringLiteral("actionEmail"))->click();
   EXPECT_EQ(ouverts, (QStringList{QStringLiteral("https://wa.me/243815550100"),
                                   QStringLiteral("mailto:contact@meruva.invalid?subject=Contact%20MERUVA")}));
-  pomper(20);
+  epuiserEvenements();
   d = showAideSheet(nav->courant());
   d->findChild<QPushButton*>(QStringLiteral("_BoutonBoutique"))->click();
-  pomper(20);
+  epuiserEvenements();
   EXPECT_TRUE(d.isNull() || !d->isVisible());
   EXPECT_EQ(pousse.value(QStringLiteral("titre")).toString(), QStringLiteral("Notre boutique"));
   EXPECT_EQ(pousse.value(QStringLiteral("url")).toString(), LiensMeruva::adresseBoutique().toString());
@@ -593,18 +593,18 @@ TEST_F(EquipeMeruva, FeuilleAideEnTeteAProposEtTheme) {
   // The theme tile switches, and the next sheet offers the way back.
   d = showAideSheet(nav->courant());
   d->findChild<QAbstractButton*>(QStringLiteral("boutonTheme"))->click();
-  pomper(20);
+  epuiserEvenements();
   EXPECT_TRUE(themes->isDarkMode());
   d = showAideSheet(nav->courant());
   EXPECT_EQ(d->findChild<QAbstractButton*>(QStringLiteral("boutonTheme"))->accessibleName(),
             QStringLiteral("Passer en mode clair"));
   d->reject();
   themes->toggleTheme();
-  pomper(20);
+  epuiserEvenements();
 
   // A narrow window: the short label.
   nav->resize(340, 600);
-  pomper(20);
+  epuiserEvenements();
   d = showAideSheet(nav->courant());
   EXPECT_EQ(d->findChild<QPushButton*>(QStringLiteral("_BoutonBoutique"))->text(),
             QStringLiteral("Boutique"));

@@ -67,7 +67,7 @@ class FicheEtMenu : public TestGuide {
   void TearDown() override {
     for (QWidget* w : QApplication::topLevelWidgets())
       if (auto* d = qobject_cast<QDialog*>(w); d && d->isVisible()) d->done(QDialog::Rejected);
-    pomper(20);
+    epuiserEvenements();
     theme::appliquer(false);
     TestGuide::TearDown();
   }
@@ -83,7 +83,7 @@ TEST_F(FicheEtMenu, SectionsDeLaFiche) {
                      {PointAide{QStringLiteral("Lots"), QStringLiteral("Un lot par date d'expiration.")}},
                      QStringLiteral("  Vers l'historique des mouvements.  ")};
   QDialog* d = afficherCommentCaMarche(&fenetre, complete);
-  pomper(30);
+  epuiserEvenements();
   EXPECT_EQ(sectionsFiche(d),
             (QStringList{"À QUOI ÇA SERT", "CAS PRATIQUE", "COMMENT FAIRE", "À SAVOIR", "OÙ ÇA VOUS MÈNE"}));
   EXPECT_EQ(d->findChild<QLabel*>(QStringLiteral("titreFicheAide"))->text(),
@@ -98,7 +98,7 @@ TEST_F(FicheEtMenu, SectionsDeLaFiche) {
   FicheAide balises = complete;
   balises.aQuoiCaSert = QStringLiteral("<b>gras</b> & <i>x</i>");
   QDialog* b = afficherCommentCaMarche(&fenetre, balises);
-  pomper(20);
+  epuiserEvenements();
   bool vu = false;
   for (QLabel* l : b->findChildren<QLabel*>())
     if (l->accessibleName() == balises.aQuoiCaSert) vu = l->text().contains(QStringLiteral("&lt;b&gt;"));
@@ -107,10 +107,10 @@ TEST_F(FicheEtMenu, SectionsDeLaFiche) {
   for (bool sombre : {false, true}) {
     theme::appliquer(sombre);
     QDialog* c = afficherCommentCaMarche(&fenetre, complete);
-    pomper(40);
+    epuiserEvenements();
     capturerGuide(&fenetre, QStringLiteral("guide_fiche_aide"), c, QPoint(70, 175));
     c->findChild<QPushButton*>(QStringLiteral("compris"))->click();
-    pomper(20);
+    epuiserEvenements();
   }
   theme::appliquer(false);
 
@@ -119,7 +119,7 @@ TEST_F(FicheEtMenu, SectionsDeLaFiche) {
       QStringLiteral("Catégories"), QStringLiteral("Classer."), QStringLiteral("Un exemple."), {}, {},
       QStringLiteral(" \n\t ")};
   QDialog* e = afficherCommentCaMarche(&fenetre, courte);
-  pomper(20);
+  epuiserEvenements();
   EXPECT_EQ(sectionsFiche(e), (QStringList{"À QUOI ÇA SERT", "CAS PRATIQUE", "COMMENT FAIRE"}));
   EXPECT_FALSE(e->findChild<QWidget*>(QStringLiteral("etapeFiche_1")));
   EXPECT_EQ(e->findChildren<QLabel*>(QStringLiteral("paragrapheCas")).size(), 1);
@@ -141,7 +141,7 @@ TEST_F(FicheEtMenu, BleuDuThemeSombre) {
                                                            {QStringLiteral("Un"), QStringLiteral("Deux")},
                                                            {},
                                                            {}});
-  pomper(40);
+  epuiserEvenements();
   QWidget* disque = d->findChild<QWidget*>(QStringLiteral("disqueEtape"));
   ASSERT_TRUE(disque);
   const QImage image = disque->grab().toImage();
@@ -155,7 +155,7 @@ TEST_F(FicheEtMenu, BleuDuThemeSombre) {
   theme::appliquer(false);
   d = afficherCommentCaMarche(&fenetre,
                               FicheAide{QStringLiteral("T"), {}, {}, {QStringLiteral("Un")}, {}, {}});
-  pomper(40);
+  epuiserEvenements();
   const QImage clair = d->findChild<QWidget*>(QStringLiteral("disqueEtape"))->grab().toImage();
   EXPECT_GT(pixelsProches(clair, QColor(0x00, 0x20, 0x60), 0), 100);
   EXPECT_GT(pixelsProches(clair, QColor(Qt::white), 24), 4);
@@ -271,7 +271,7 @@ TEST_F(FicheEtMenu, VueWebProgressionEtErreur) {
   EXPECT_TRUE(vue->barreVisible());
   EXPECT_TRUE(vue->barreIndeterminee());
   ASSERT_TRUE(attendreQue([&] { return vue->progression() >= 1; }, 30000));
-  pomper(50);
+  ASSERT_TRUE(attendreQue([&] { return !vue->barreVisible(); }));
   EXPECT_FALSE(vue->barreVisible());
   EXPECT_FALSE(vue->erreur());
   capturerGuide(&cadre, QStringLiteral("guide_vue_web"));
@@ -281,7 +281,7 @@ TEST_F(FicheEtMenu, VueWebProgressionEtErreur) {
   EXPECT_FALSE(vue->barreVisible());
   for (bool sombre : {false, true}) {
     theme::appliquer(sombre);
-    pomper(40);
+    epuiserEvenements();
     capturerGuide(&cadre, QStringLiteral("guide_vue_web_erreur"));
   }
   cadre.findChild<QPushButton*>(QStringLiteral("reessayerPage"))->click();

@@ -172,7 +172,7 @@ TEST_F(TestGuide, EvenementsAvecOuSansAppareil) {
   aide().setComportement(QStringLiteral("/guidePublic"), panne);
   _poster(QJsonObject{{"action", "vue"}, {"lecon", "12"}});
   ASSERT_TRUE(attendreQue([&] { return aide().requetesRecues().size() == 1; }));
-  pomper(50);
+  laisserPasserTempsReel(50);  // a second try, were one made, would reach the stand-in meanwhile
   EXPECT_EQ(aide().requetesRecues().size(), 1);
 }
 

@@ -63,17 +63,11 @@ class GuideVue : public TestGuide {
   }
   void TearDown() override {
     fermerDialogues();
-    pomperAbouti(20);
+    epuiserEvenements();
     delete nav;
     Pages::retirer(QStringLiteral("_LeconMeruva"));
     theme::appliquer(false);
     TestGuide::TearDown();
-  }
-  // The widgets a redraw adds are shown at a later turn of the loop, which a loaded machine may not
-  // reach within the time: what was queued is run to the end as well.
-  static void pomperAbouti(int ms) {
-    pomper(ms);
-    epuiserEvenements();
   }
   static void fermerDialogues() {
     for (QWidget* w : QApplication::topLevelWidgets())
@@ -89,13 +83,13 @@ class GuideVue : public TestGuide {
     nav->push(QStringLiteral("GuideMeruva"), {{QStringLiteral("secteur"), secteur}});
     vue = nav->courant()->findChild<GuideMeruvaVue*>();
     if (vue) attendreQue([&] { return vue->charge(); });
-    pomperAbouti(20);
+    epuiserEvenements();
     return vue;
   }
   QLineEdit* champ() const { return vue->findChild<QLineEdit*>(QStringLiteral("champRecherche")); }
   void taper(const QString& texte) {
     champ()->setText(texte);
-    pomperAbouti(10);
+    epuiserEvenements();
   }
   QWidget* un(const QString& nom) const {
     const QList<QWidget*> l = visibles(nav, nom);
@@ -110,11 +104,11 @@ class GuideVue : public TestGuide {
     auto* b = qobject_cast<QAbstractButton*>(un(nom));
     ASSERT_TRUE(b) << nom.toStdString();
     b->click();
-    pomperAbouti(20);
+    epuiserEvenements();
   }
   void avancer(int ms) {
     horloge::avancer(ms);
-    pomperAbouti(20);
+    epuiserEvenements();
   }
   // Content of the tests' own, served with status 200.
   void servir(const QJsonObject& contenu) {
@@ -131,7 +125,7 @@ class GuideVue : public TestGuide {
     // The screen redraws itself in the theme's colours, then lays out.
     capturerImageDeuxThemes([&] { return imageAvec(nav, feuille, 90, PlaceDessus::Centre); },
                             QStringLiteral("guide_") + nom, 120);
-    pomperAbouti(20);
+    epuiserEvenements();
   }
 
   Navigateur* nav = nullptr;
@@ -156,7 +150,7 @@ TEST_F(GuideVue, EtatsDeLAccueilSelonLaSaisie) {
     taper(QString::fromUtf8(c.saisie));
     avancer(1000);
     ASSERT_TRUE(attendreQue([&] { return !vue->attenteReponse(); }));
-    pomperAbouti(20);
+    epuiserEvenements();
     EXPECT_EQ(un(QStringLiteral("sectionBienDemarrer")) != nullptr, c.sections);
     EXPECT_EQ(un(QStringLiteral("carteResultat")) != nullptr, c.resultats);
     EXPECT_EQ(un(QStringLiteral("carteReponse")) != nullptr, c.carte);
@@ -210,7 +204,7 @@ TEST_F(GuideVue, SectionsDeLAccueil) {
   EXPECT_EQ(leconOuverte().value(QStringLiteral("lecons")).toList().size(), 2);  // the category's lessons
   PreferencesStore::instance().setStringList(QStringLiteral("guide_vus"), {"12"});
   nav->back();
-  pomperAbouti(50);
+  epuiserEvenements();
   const QList<QWidget*> apres =
       visibles(un(QStringLiteral("sectionBienDemarrer")), QStringLiteral("ligneDemarrer_"));
   ASSERT_EQ(apres.size(), 2);
@@ -269,7 +263,7 @@ TEST_F(GuideVue, EvenementRechercheSansResultat) {
   avancer(2000);
   taper(QStringLiteral("zeb"));
   avancer(1900);
-  pomperAbouti(50);
+  laisserPasserTempsReel(50);  // a search, were one sent, would reach the stand-in meanwhile
   EXPECT_TRUE(postes(QStringLiteral("recherche")).isEmpty());
   avancer(100);
   ASSERT_TRUE(attendrePostes(QStringLiteral("recherche"), 1));
@@ -277,7 +271,7 @@ TEST_F(GuideVue, EvenementRechercheSansResultat) {
   EXPECT_EQ(e.value(QStringLiteral("q")).toString(), QStringLiteral("zeb"));
   EXPECT_EQ(e.value(QStringLiteral("app")).toString(), QStringLiteral("meruva"));
   avancer(5000);
-  pomperAbouti(50);
+  epuiserEvenements();
   EXPECT_EQ(postes(QStringLiteral("recherche")).size(), 1);
 }
 
@@ -289,7 +283,7 @@ TEST_F(GuideVue, ExemplesTournants) {
   });
   ASSERT_TRUE(ouvrir());
   nav->setFocus();
-  pomperAbouti(10);
+  epuiserEvenements();
   EXPECT_EQ(champ()->placeholderText(), QStringLiteral("Ex. changer le logo, imprimer un ticket"));
   const QStringList pool = exemplesDuGuide(vue->lecons());
   ASSERT_EQ(pool.size(), 6);
@@ -350,7 +344,7 @@ TEST_F(GuideVue, ToutesLesCategories) {
   } cas[] = {{"epargne", {"c4"}}, {"É", {"c1", "c4", "c2"}}, {" caisse ", {"c1"}}, {"zzz", {}}};
   for (const auto& c : cas) {
     filtre->setText(QString::fromUtf8(c.filtre));
-    pomperAbouti(20);
+    epuiserEvenements();
     QStringList ids;
     for (QWidget* w : visibles(toutes, QStringLiteral("ligneCategorie_"))) ids << w->objectName().mid(15);
     EXPECT_EQ(ids, c.ids) << c.filtre;
@@ -358,7 +352,7 @@ TEST_F(GuideVue, ToutesLesCategories) {
   EXPECT_TRUE(un(QStringLiteral("aucuneCategorie")));
   capturer(QStringLiteral("toutes_categories_aucune"));
   filtre->clear();
-  pomperAbouti(20);
+  epuiserEvenements();
 
   // A category page: its lessons by title, the count beside its name.
   EXPECT_EQ(static_cast<QLabel*>(
@@ -384,11 +378,11 @@ TEST_F(GuideVue, FiltreAuFocusAuDelaDeDouzeCategories) {
       categories << QJsonObject{{"id", QString::number(i)}, {"nom", QStringLiteral("Catégorie %1").arg(i)}};
     auto* ecran = new _ToutesCategoriesMeruva(categories, {});
     nav->push(ecran);
-    pomperAbouti(30);
+    epuiserEvenements();
     EXPECT_EQ(ecran->findChild<QLineEdit*>(QStringLiteral("champFiltreCategories"))->hasFocus(), n > 12) << n;
     const int profondeur = nav->profondeur();
     QTest::keyClick(ecran, Qt::Key_Escape);
-    pomperAbouti(20);
+    epuiserEvenements();
     EXPECT_EQ(nav->profondeur(), profondeur - 1);
   }
 }
@@ -404,7 +398,7 @@ TEST_F(GuideVue, ReponseDuServeur) {
   EXPECT_TRUE(postes(QStringLiteral("repondre")).isEmpty());
   avancer(500);
   ASSERT_TRUE(attendreQue([&] { return vue->reponse().has_value(); }));
-  pomperAbouti(20);
+  epuiserEvenements();
   ASSERT_EQ(postes(QStringLiteral("repondre")).size(), 1);
   EXPECT_EQ(postes(QStringLiteral("repondre")).first(),
             (QJsonObject{{"action", "repondre"}, {"app", "meruva"}, {"q", question}}));
@@ -417,7 +411,7 @@ TEST_F(GuideVue, ReponseDuServeur) {
   // The same question once more is not asked again.
   taper(question + QStringLiteral(" "));
   avancer(1000);
-  pomperAbouti(50);
+  laisserPasserTempsReel(50);  // as above, for a second question
   EXPECT_EQ(postes(QStringLiteral("repondre")).size(), 1);
 
   // Three characters clear the card; the long question again asks again.
@@ -428,11 +422,11 @@ TEST_F(GuideVue, ReponseDuServeur) {
   avancer(1000);
   ASSERT_TRUE(attendrePostes(QStringLiteral("repondre"), 2));
   ASSERT_TRUE(attendreQue([&] { return vue->reponse().has_value(); }));
-  pomperAbouti(20);
+  epuiserEvenements();
   voir = qobject_cast<QPushButton*>(un(QStringLiteral("boutonVoirTutoriel")));
   ASSERT_TRUE(voir);
   voir->click();
-  pomperAbouti(20);
+  epuiserEvenements();
   EXPECT_EQ(leconOuverte().value(QStringLiteral("lecon")).toMap().value(QStringLiteral("id")).toString(),
             QStringLiteral("l3"));
   EXPECT_EQ(leconOuverte().value(QStringLiteral("chapitre")).toInt(), 1);  // 65 s: the chapter from 40 s
@@ -444,7 +438,7 @@ TEST_F(GuideVue, ReponsesSansCarte) {
   taper(QStringLiteral("une facture A4"));
   avancer(1000);
   ASSERT_TRUE(attendreQue([&] { return vue->reponse().has_value(); }));
-  pomperAbouti(20);
+  epuiserEvenements();
   EXPECT_TRUE(un(QStringLiteral("texteReponse")));
   EXPECT_FALSE(un(QStringLiteral("boutonVoirTutoriel")));
 
@@ -478,7 +472,7 @@ TEST_F(GuideVue, ReponsesSansCarte) {
   *retenu.retenue = false;
   ASSERT_TRUE(attendreQue(
       [&] { return aide().requetesRecues().size() >= 5 && serveurClientSuivi::requetesEnCours() == 0; }));
-  pomperAbouti(20);
+  epuiserEvenements();
   EXPECT_FALSE(vue->reponse());
 }
 
@@ -487,7 +481,7 @@ TEST_F(GuideVue, ChoixDuMetier) {
   taper(QStringLiteral("imprimer un ticket"));
   avancer(1000);
   ASSERT_TRUE(attendreQue([&] { return vue->reponse().has_value(); }));
-  pomperAbouti(20);
+  epuiserEvenements();
   EXPECT_EQ(postes(QStringLiteral("repondre")).first().value(QStringLiteral("secteur")).toString(),
             QStringLiteral("ECOLE"));
   EXPECT_EQ(static_cast<QLabel*>(un(QStringLiteral("textePour")))->text(), QStringLiteral("Pour : ECOLE"));
@@ -503,7 +497,7 @@ TEST_F(GuideVue, ChoixDuMetier) {
   EXPECT_EQ(postes(QStringLiteral("repondre")).at(1).value(QStringLiteral("secteur")).toString(),
             QStringLiteral("RESTAURANT"));
   ASSERT_TRUE(attendreQue([&] { return vue->reponse().has_value(); }));
-  pomperAbouti(20);
+  epuiserEvenements();
 
   // "Autre" forgets the trade: the view's own sector is sent again.
   cliquer(QStringLiteral("boutonAutreMetier"));
@@ -522,18 +516,18 @@ TEST_F(GuideVue, MetierChoisiRevientEtAutreSansSecteur) {
   taper(QStringLiteral("ouvrir la caisse"));
   avancer(1000);
   ASSERT_TRUE(attendreQue([&] { return vue->reponse().has_value(); }));
-  pomperAbouti(20);
+  epuiserEvenements();
   EXPECT_EQ(postes(QStringLiteral("repondre")).first().value(QStringLiteral("secteur")).toString(),
             QStringLiteral("PHARMACIE"));
   EXPECT_FALSE(un(QStringLiteral("questionMetier")));  // the stand-in asks only without a trade
   PreferencesStore::instance().remove(QStringLiteral("guide_secteur"));
   nav->back();
-  pomperAbouti(30);
+  epuiserEvenements();
   ASSERT_TRUE(ouvrir());
   taper(QStringLiteral("ouvrir la caisse"));
   avancer(1000);
   ASSERT_TRUE(attendreQue([&] { return vue->reponse().has_value(); }));
-  pomperAbouti(20);
+  epuiserEvenements();
   cliquer(QStringLiteral("puceMetier_Autre"));
   avancer(1000);
   ASSERT_TRUE(attendrePostes(QStringLiteral("repondre"), 3));
@@ -562,7 +556,7 @@ TEST_F(GuideVue, QuestionAVoixHaute) {
   *retenu.retenue = false;
   ASSERT_TRUE(attendrePostes(QStringLiteral("voix"), 1));
   ASSERT_TRUE(attendreQue([&] { return champ()->text() == QStringLiteral("Comment imprimer un ticket"); }));
-  pomperAbouti(30);  // the results are shown at the next turn of the event loop
+  epuiserEvenements();  // the results are shown at the next turn of the event loop
   EXPECT_FALSE(vue->transcription());
   EXPECT_EQ(champ()->cursorPosition(), champ()->text().size());
   EXPECT_TRUE(QByteArray::fromBase64(
@@ -610,26 +604,26 @@ TEST_F(GuideVue, VoixSansResultat) {
     cliquer(QStringLiteral("boutonVoix"));
     if (vue->ecoute()) cliquer(QStringLiteral("boutonVoix"));
     ASSERT_TRUE(attendreQue([&] { return !vue->ecoute() && !vue->transcription(); }));
-    pomperAbouti(50);
+    epuiserEvenements();
     EXPECT_EQ(Avis::dernier() == avant ? QString() : Avis::dernier(), QString::fromUtf8(c.message));
     EXPECT_EQ(postes(QStringLiteral("voix")).size(), c.envois);
     EXPECT_EQ(champ()->text(), QStringLiteral("déjà là"));
     nav->back();
-    pomperAbouti(30);
+    epuiserEvenements();
   }
 }
 
 TEST_F(GuideVue, EtatsVidesEtChargement) {
   modeGuideEssai(aide(), QStringLiteral("contenu"), QStringLiteral("attente"));
   nav->push(QStringLiteral("GuideMeruva"), {});
-  pomperAbouti(30);
+  epuiserEvenements();
   vue = nav->courant()->findChild<GuideMeruvaVue*>();
   EXPECT_TRUE(un(QStringLiteral("chargementGuide")));
   capturer(QStringLiteral("chargement"));
   ASSERT_TRUE(attendreQue([&] { return nbContenusDemandes() == 1; }));
   ASSERT_TRUE(expirerRequetes(15000));
   ASSERT_TRUE(attendreQue([&] { return vue->charge(); }));
-  pomperAbouti(20);
+  epuiserEvenements();
   EXPECT_EQ(static_cast<QLabel*>(un(QStringLiteral("titreEtatGuide")))->text(),
             QStringLiteral("Guide indisponible pour le moment"));
   capturer(QStringLiteral("indisponible"));
@@ -638,7 +632,7 @@ TEST_F(GuideVue, EtatsVidesEtChargement) {
   modeGuideEssai(aide(), QStringLiteral("contenu"), QStringLiteral("404"));
   cliquer(QStringLiteral("boutonReessayer"));
   ASSERT_TRUE(attendreQue([&] { return nbContenusDemandes() == 2 && vue->charge(); }));
-  pomperAbouti(20);
+  epuiserEvenements();
   EXPECT_EQ(static_cast<QLabel*>(un(QStringLiteral("titreEtatGuide")))->text(),
             QStringLiteral("Les tutoriels arrivent bientôt"));
   EXPECT_FALSE(un(QStringLiteral("boutonReessayer")));
@@ -701,7 +695,7 @@ TEST_F(GuideVue, SupportChampsVidesEtFermer) {
   QDialog* d = attendreDialogue(QStringLiteral("dialogueSupport"));
   ASSERT_TRUE(d);
   d->findChild<QPushButton*>(QStringLiteral("boutonFermer"))->click();
-  pomperAbouti(50);
+  laisserPasserTempsReel(50);  // a request, were one sent, would reach the stand-in meanwhile
   EXPECT_TRUE(postes(QStringLiteral("support")).isEmpty());
   EXPECT_FALSE(dialogue(QStringLiteral("dialogueIssueSupport")));
 
@@ -742,7 +736,7 @@ TEST_F(GuideVue, OuvrirLeGuideDepuisUnEcran) {
     f = true;
   };
   auto t = tache(ecran, fini);
-  pomperAbouti(20);
+  ASSERT_TRUE(attendreQue([&] { return nav->courant()->objectName() == QStringLiteral("GuideMeruva"); }));
   ASSERT_EQ(nav->courant()->objectName(), QStringLiteral("GuideMeruva"));
   EXPECT_EQ(nav->courant()->findChild<QLabel*>(QStringLiteral("titreEcran"))->text(),
             QStringLiteral("Guide sur l'utilisation"));
@@ -767,7 +761,7 @@ TEST_F(GuideVue, DelaisDesDemandes) {
   avancer(1000);
   ASSERT_TRUE(attendreQue([&] { return serveurClientSuivi::requetesEnCours() == 1; }));
   expirerRequetes(24900);
-  pomperAbouti(30);
+  epuiserEvenements();
   EXPECT_TRUE(vue->attenteReponse());
   ASSERT_TRUE(expirerRequetes(100));
   ASSERT_TRUE(attendreQue([&] { return !vue->attenteReponse(); }));
@@ -779,7 +773,7 @@ TEST_F(GuideVue, DelaisDesDemandes) {
   cliquer(QStringLiteral("boutonVoix"));
   ASSERT_TRUE(attendreQue([&] { return serveurClientSuivi::requetesEnCours() == 1; }));
   expirerRequetes(29900);
-  pomperAbouti(30);
+  epuiserEvenements();
   EXPECT_TRUE(vue->transcription());
   ASSERT_TRUE(expirerRequetes(100));
   ASSERT_TRUE(attendreQue([&] { return !vue->transcription(); }));
@@ -793,7 +787,7 @@ TEST_F(GuideVue, DelaisDesDemandes) {
   d->findChild<QPushButton*>(QStringLiteral("boutonEnvoyer"))->click();
   ASSERT_TRUE(attendreQue([&] { return serveurClientSuivi::requetesEnCours() == 1; }));
   expirerRequetes(19900);
-  pomperAbouti(30);
+  epuiserEvenements();
   EXPECT_FALSE(dialogue(QStringLiteral("dialogueIssueSupport")));
   ASSERT_TRUE(expirerRequetes(100));
   QDialog* fin = attendreDialogue(QStringLiteral("dialogueIssueSupport"));

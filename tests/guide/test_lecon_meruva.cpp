@@ -193,7 +193,7 @@ class Lecon : public TestGuide {
   }
   void TearDown() override {
     fermerDialogues();
-    pomper(20);
+    epuiserEvenements();
     delete nav;
     Pages::retirer(QStringLiteral("LirePDF"));
     setFabriqueLecteurMedia({});
@@ -221,14 +221,14 @@ class Lecon : public TestGuide {
                                                {QStringLiteral("chapitre"), chapitre},
                                                {QStringLiteral("recherche"), QStringLiteral("ticket")},
                                                {QStringLiteral("nomCategorie"), nomCategorie}});
-    pomper(30);
+    epuiserEvenements();
     return qobject_cast<_LeconMeruva*>(nav->courant());
   }
   // Back one page, the page gone for good (as the event loop would delete it).
   void revenir() {
     nav->back();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    pomper(10);
+    epuiserEvenements();
   }
   template <typename T = QWidget>
   static T* un(QWidget* dans, const QString& nom) {
@@ -240,7 +240,7 @@ class Lecon : public TestGuide {
     auto* b = un<QAbstractButton>(dans, nom);
     ASSERT_TRUE(b) << nom.toStdString();
     b->click();
-    pomper(20);
+    epuiserEvenements();
   }
   QStringList fichiersMedias() const {
     return QDir(dossierMediasGuide()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
@@ -251,7 +251,7 @@ class Lecon : public TestGuide {
     // The screen redraws itself in the theme's colours, then lays out.
     capturerImageDeuxThemes([&] { return imageAvec(nav, feuille, 90, PlaceDessus::Bas); },
                             QStringLiteral("lecon_") + nom, 120);
-    pomper(20);
+    epuiserEvenements();
   }
 
   Navigateur* nav = nullptr;
@@ -381,7 +381,7 @@ TEST_F(Lecon, ChapitreDeDepart) {
     EXPECT_EQ(b->text(), QString::fromUtf8(texte));
     if (chapitre == 2) capturer(QStringLiteral("audio"));
     b->click();
-    pomper(20);
+    ASSERT_TRUE(attendreQue([] { return !fauxLecteurs().isEmpty(); }));
     FauxLecteur* fa = fauxLecteurs().value(0);
     ASSERT_TRUE(fa);
     EXPECT_EQ(fa->sources.value(0), QUrl(media("caisse.mp3")));
@@ -558,7 +558,7 @@ TEST_F(Lecon, CopieRefuseeOuInterrompue) {
   l = ouvrir(avecMedia(leconEssai("l10", "Muet"), "video", muet.adresse(QStringLiteral("muet.mp4"))));
   cliquer(l, QStringLiteral("telechargerLecon"));
   ASSERT_TRUE(attendreQue([&] { return muet.connexions > 0; }));
-  pomper(300);
+  ASSERT_TRUE(attendreQue([&] { return l->progression().has_value(); }));
   ASSERT_TRUE(l->progression());
   avancerHorloge(59000);
   EXPECT_FALSE(dialogue(QStringLiteral("dialogueTelechargementImpossible")));
@@ -578,11 +578,11 @@ TEST_F(Lecon, CopieFinieApresLaFermeture) {
   cliquer(l, QStringLiteral("telechargerLecon"));
   ASSERT_TRUE(attendreQue([&] { return pair.connexions > 0; }));
   revenir();
-  pomper(50);
+  epuiserEvenements();
   // Finished and reported, but no dialog and no copy in Downloads.
   ASSERT_TRUE(attendreQue([&] { return fichiersMedias().size() == 1; }, 10000));
   ASSERT_TRUE(attendrePostes(QStringLiteral("telechargement"), 1));
-  pomper(50);
+  laisserPasserTempsReel(50);  // a dialog, were one opened for the closed lesson, would show meanwhile
   EXPECT_FALSE(dialogue(QStringLiteral("dialogueTutorielTelecharge")));
   EXPECT_TRUE(QDir(_telechargements.path()).isEmpty());
 }
@@ -727,7 +727,7 @@ TEST_F(Lecon, AvisSuggestionsEtPartage) {
 TEST_F(Lecon, PastilleFlottante) {
   // Short: the end is in view, the pill never shows.
   _LeconMeruva* court = ouvrir(leconEssai("c1", "Court"));
-  pomper(30);
+  epuiserEvenements();
   avancerHorloge(1600);
   EXPECT_EQ(court->boutonFlottant()->etat(), QStringLiteral("rien"));
   revenir();
@@ -738,7 +738,7 @@ TEST_F(Lecon, PastilleFlottante) {
     etapes.append(QJsonObject{{"texte", QStringLiteral("Étape numéro %1").arg(i + 1)}});
   long_.insert(QStringLiteral("etapes"), etapes);
   _LeconMeruva* l = ouvrir(long_, {leconEssai("g2", "Voisine")});
-  pomper(30);
+  epuiserEvenements();
   BoutonRegleFlottant* b = l->boutonFlottant();
   QScrollBar* barre = l->defilement()->verticalScrollBar();
   ASSERT_GT(barre->maximum(), 1000);
@@ -752,18 +752,18 @@ TEST_F(Lecon, PastilleFlottante) {
 
   // Dismissed: nothing changes, nothing is sent.
   QDialog* feuille = b->_ouvrir();
-  pomper(20);
+  epuiserEvenements();
   capturer(QStringLiteral("pastille_feuille"), feuille);
   feuille->reject();
-  pomper(20);
+  epuiserEvenements();
   EXPECT_FALSE(l->regle());
   EXPECT_EQ(b->etat(), QStringLiteral("question"));
 
   // "No": recorded, and the list goes to its end where the suggestions are.
   feuille = b->_ouvrir();
-  pomper(20);
+  epuiserEvenements();
   feuille->findChild<QPushButton*>(QStringLiteral("feuilleNon"))->click();
-  pomper(20);
+  epuiserEvenements();
   EXPECT_EQ(l->regle(), std::optional<bool>(false));
   EXPECT_EQ(b->etat(), QStringLiteral("rien"));
   ASSERT_TRUE(b->defilementFin());
@@ -775,12 +775,12 @@ TEST_F(Lecon, PastilleFlottante) {
 
   // "Yes": thanks for 2.5 s, then nothing.
   l = ouvrir(long_);
-  pomper(30);
+  epuiserEvenements();
   b = l->boutonFlottant();
   feuille = b->_ouvrir();
-  pomper(20);
+  epuiserEvenements();
   feuille->findChild<QPushButton*>(QStringLiteral("feuilleOui"))->click();
-  pomper(20);
+  epuiserEvenements();
   EXPECT_EQ(l->regle(), std::optional<bool>(true));
   EXPECT_EQ(b->etat(), QStringLiteral("merci"));
   capturer(QStringLiteral("pastille_merci"));

@@ -37,7 +37,7 @@ void glisserCLT(QListView* v, int dx, int y = 40) {
   QTest::mouseMove(vp, QPoint(200 + dx / 2, y));
   QTest::mouseMove(vp, QPoint(200 + dx, y));
   QTest::mouseRelease(vp, Qt::LeftButton, {}, QPoint(200 + dx, y));
-  pomper(30);
+  epuiserEvenements();
 }
 }  // namespace
 
@@ -53,7 +53,7 @@ class ChambresLitsHopital : public EcranHopitalTest {
   T* ouvrir(int lignes = 0) {
     auto* e = new T;
     _nav->push(e);
-    pomper(50);
+    epuiserEvenements();
     EXPECT_TRUE(attendreQue([e, lignes] { return e->lignes().size() == lignes; }));
     return e;
   }
@@ -194,7 +194,7 @@ TEST_F(ChambresLitsHopital, ModificationDeChambreEtLigneDisparue) {
   EXPECT_DOUBLE_EQ(r.value("tarif").toDouble(), 30.5);
   EXPECT_EQ(r.value("nombre_max").toInt(), 3);
 
-  pomper(20);
+  epuiserEvenements();
   glisserCLT(e->liste(), 120);
   d = dialogueNomme("dialogueModif");
   ASSERT_TRUE(d);
@@ -295,15 +295,15 @@ TEST_F(ChambresLitsHopital, DetailColonnesRechercheEtOuverture) {
   });
   auto* e = new DetailLit("Aile nord", 25.5, "C1");
   _nav->push(e);
-  pomper(30);
+  ASSERT_TRUE(attendreQue([&] { return e->lits().size() == 3; }));
   ASSERT_EQ(e->lits().size(), 3);
   for (const auto& [largeur, colonnes] : {std::pair{799, 3}, std::pair{1000, 6}, std::pair{1200, 8}}) {
     _nav->resize(largeur, 700);
-    pomper(20);
+    epuiserEvenements();
     EXPECT_EQ(e->colonnes(), colonnes) << largeur;
   }
   _nav->resize(430, 820);
-  pomper(30);
+  epuiserEvenements();
   capturerCLT(e, "detail_lit");
 
   struct Cas {
@@ -384,7 +384,7 @@ TEST_F(ChambresLitsHopital, CapturesSombres) {
   d->reject();
   auto* e = new DetailLit("Suite", 25, "V1");
   _nav->push(e);
-  pomper(30);
+  ASSERT_TRUE(attendreQue([&] { return e->affiches().size() == 2; }));
   EXPECT_EQ(e->affiches().size(), 2);
   capturerCLT(e, "detail_lit");
   theme::appliquer(false);

@@ -122,7 +122,7 @@ TEST_F(DialoguesPatient, SuggestionsBorneesEtDerniereFrappe) {
   note->setPlainText("Pa");
   note->setPlainText("Typh");
   ASSERT_TRUE(attendreQue([&] { return suggestions->count() == 1; }));
-  pomper(100);
+  laisserPasserTempsReel(100);  // the first keystroke's answer, were it taken, would land meanwhile
   ASSERT_EQ(suggestions->count(), 1);
   EXPECT_EQ(suggestions->item(0)->text(), "Typhoïde");
   d->close();
@@ -184,7 +184,7 @@ TEST_F(DialoguesPatient, ConsultationPayeeJusquAuRecu) {
   enregistrer->click();
   enregistrer->click();
   ASSERT_TRUE(attendreQue([this] { return ecran()->objectName() == "ImprimerScreen"; }));
-  pomper(50);
+  epuiserEvenements();
   EXPECT_EQ(essaiHopital::nombre("consultations"), 2);
   EXPECT_EQ(essaiHopital::nombre("ventes"), 1);
   const Row c = essaiHopital::ligne("consultations", "id_patient = ?", {"P1"});
@@ -214,7 +214,7 @@ TEST_F(DialoguesPatient, ConsultationNonPayeeOuvreLaFicheEtUnSonRefuseNArretePas
   EXPECT_EQ(essaiHopital::nombre("consultations"), 0);
   ASSERT_TRUE(erreurChamp::etiquette(d->findChild<QLineEdit*>("cout")));
   EXPECT_EQ(erreurChamp::etiquette(d->findChild<QLineEdit*>("cout"))->text(),
-            lecteurNombre::messageInvalide());
+            "Coût de la consultation : « cent » n'est pas un nombre.");
   EXPECT_FALSE(erreurChamp::etiquette(d->findChild<QLineEdit*>("montantPaye")));
   EXPECT_TRUE(d->isVisible());
   d->findChild<QLineEdit*>("cout")->setText("100");

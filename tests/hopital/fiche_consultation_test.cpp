@@ -180,7 +180,7 @@ TEST_F(EcranFicheConsultation, ImprimeALOuvertureEtAChaqueAppuiPuisRetourAuRegis
   EXPECT_TRUE(essaiHopital::pagesPdf(_spool->dialogues.front().pdf).join('\n').contains("Kabila Marie"));
   for (bool sombre : {false, true}) {
     theme::appliquer(sombre);
-    pomper(100);
+    epuiserEvenements();
     const QString dossier = qEnvironmentVariable("MERUVA_CAPTURES");
     if (!dossier.isEmpty())
       _nav->grab().save(dossier + "/hopital_fiche_ecran" + (sombre ? "_sombre" : "_clair") + ".png");

@@ -109,7 +109,7 @@ class HistoriqueConsultations : public TestServeurEssai {
     auto* e = qobject_cast<HistoriqueConsulationsScreen*>(_nav->push("HistoriqueConsulationsScreen"));
     EXPECT_TRUE(e);
     EXPECT_TRUE(attendreQue([e] { return !e->chargement(); }));
-    pomper(20);
+    epuiserEvenements();
     return e;
   }
   static QString total(HistoriqueConsulationsScreen* e) { return e->findChild<QLabel*>("totalJour")->text(); }
@@ -202,7 +202,7 @@ TEST_F(HistoriqueConsultations, ModificationParIuEtCoutLu) {
   ASSERT_TRUE(attendreQue([] { return dialogueNomme("dialogueModifConsultation") != nullptr; }));
   QDialog* d = dialogueNomme("dialogueModifConsultation");
   EXPECT_EQ(d->windowTitle(), "Consultation : Kabila Marie");
-  EXPECT_EQ(d->findChild<QLineEdit*>("cout_consultation")->text(), "10");
+  EXPECT_EQ(d->findChild<QLineEdit*>("cout_consultation")->text(), "10,00");
   EXPECT_FALSE(d->findChild<QLineEdit*>("montant_paye")->isEnabled());
   EXPECT_EQ(e->lignes().size(), 2);  // the card stays
   essaiHopital::capturer(d, "historique_modification");
@@ -217,8 +217,8 @@ TEST_F(HistoriqueConsultations, ModificationParIuEtCoutLu) {
   d->findChild<QPlainTextEdit*>("diagnostic")->setPlainText("Paludisme");
   d->findChild<QLineEdit*>("cout_consultation")->setText("abc");
   cliquerHCT(d, "modifier");
-  pomper(50);
-  EXPECT_EQ(Avis::dernier(), lecteurNombre::messageInvalide());
+  epuiserEvenements();
+  EXPECT_EQ(Avis::dernier(), "Coût : « abc » n'est pas un nombre.");
   EXPECT_TRUE(dialogueNomme("dialogueModifConsultation"));
   EXPECT_EQ(ligneHCT(id).value("diagnostic").toString(), "no");
   d->findChild<QLineEdit*>("cout_consultation")->setText("1 500,5");
@@ -266,7 +266,7 @@ TEST_F(HistoriqueConsultations, SuppressionReserveeALAdmin) {
   glisser(e, 0, -120);
   ASSERT_TRUE(attendreQue([] { return dialogueNomme("confirmationSuppression") != nullptr; }));
   cliquerHCT(dialogueNomme("confirmationSuppression"), "non");
-  pomper(30);
+  laisserPasserTempsReel(30);  // a deletion, were one made, would be written meanwhile
   EXPECT_EQ(ligneHCT(id).value("status").toString(), "0");
   glisser(e, 0, -120);
   ASSERT_TRUE(attendreQue([] { return dialogueNomme("confirmationSuppression") != nullptr; }));
@@ -390,7 +390,7 @@ TEST_F(HistoriqueConsultations, RapportDesConsultations) {
   // A missing date prints nothing and says nothing.
   prendreDate(d, "dateDebut");
   cliquerHCT(d, "valider");
-  pomper(50);
+  laisserPasserTempsReel(50);  // a report, were one printed, would be spooled meanwhile
   EXPECT_TRUE(_spool->dialogues.empty());
   e->choisirMenu("Rapport des Consulations");
   ASSERT_TRUE(attendreQue([] { return dialogueNomme("dialoguePeriode") != nullptr; }));
@@ -504,7 +504,7 @@ TEST_F(HistoriqueConsultations, AucunMedecinLeDit) {
   auto* e = ouvrir();
   QDialog* d = e->_selectDateRangeRDV();
   QTest::mouseClick(d->findChild<QLineEdit*>("medecin"), Qt::LeftButton);
-  pomper(30);
+  ASSERT_TRUE(attendreQue([] { return Avis::dernier() == "Aucun médecin disponible."; }));
   EXPECT_EQ(Avis::dernier(), "Aucun médecin disponible.");
   EXPECT_FALSE(dialogueNomme("feuilleMedecins"));
 }

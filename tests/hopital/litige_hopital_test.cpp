@@ -144,7 +144,7 @@ TEST_F(LitigeHopitalTest, DuLitAuSoldeEncaisse) {
   ASSERT_TRUE(q);
   EXPECT_TRUE(q->findChildren<QLabel*>().size() > 0);
   cliquerLHT(q, "non");
-  pomper(50);
+  laisserPasserTempsReel(50);  // a record, were one made, would be written meanwhile
   EXPECT_TRUE(essaiHopital::lignes("litigeHopital").isEmpty());
   EXPECT_TRUE(ouvertLHT("dialogueSortie"));
   serveurEssai().oublierRequetes();
@@ -177,7 +177,7 @@ TEST_F(LitigeHopitalTest, DuLitAuSoldeEncaisse) {
   _nav->back();
   auto* chambre = qobject_cast<DetailLit*>(_nav->courant());
   ASSERT_TRUE(chambre);
-  pomper(20);
+  epuiserEvenements();
   for (const Row& l : chambre->lits())
     if (l.value("code") == "L1") {
       EXPECT_EQ(l.value("nompatient").toString(), "no");
@@ -212,11 +212,11 @@ TEST_F(LitigeHopitalTest, DuLitAuSoldeEncaisse) {
 
   d = e->_openPayer(e->affiches().value(0));
   ASSERT_TRUE(dialogueLHT("dialoguePayerLitige"));
-  EXPECT_EQ(d->findChild<QLineEdit*>("montant")->text(), "135.00");
+  EXPECT_EQ(d->findChild<QLineEdit*>("montant")->text(), "135,00");
   essaiHopital::capturer(d, "payer_litige");
-  for (const auto& [texte, message] : {std::pair{QString(""), QString("Veuillez remplir tous les champs.")},
-                                       std::pair{QString("-3"), QString("Veuillez remplir tous les champs.")},
-                                       std::pair{QString("abc"), lecteurNombre::messageInvalide()}}) {
+  for (const auto& [texte, message] : {std::pair{QString(""), QString("Montant : montant requis.")},
+                                       std::pair{QString("-3"), QString("Montant : un montant ne peut pas être négatif.")},
+                                       std::pair{QString("abc"), QString("Montant : « abc » n'est pas un nombre.")}}) {
     d->findChild<QLineEdit*>("montant")->setText(texte);
     cliquerLHT(d, "valider");
     EXPECT_EQ(Avis::dernier(), message) << texte.toStdString();

@@ -49,7 +49,7 @@ class PatientsHopital : public EcranHopitalTest {
   PatientsScreen* ouvrir() {
     auto* e = new PatientsScreen;
     _nav->push(e);
-    pomper(30);
+    epuiserEvenements();
     return e;
   }
   // Fills the add dialog's two names and saves.
@@ -59,7 +59,7 @@ class PatientsHopital : public EcranHopitalTest {
     d->findChild<QLineEdit*>("nom")->setText(nom);
     d->findChild<QLineEdit*>("prenom")->setText(prenom);
     d->findChild<QPushButton*>("enregistrer")->click();
-    pomper(30);
+    epuiserEvenements();
   }
 };
 
@@ -80,7 +80,7 @@ TEST_F(PatientsHopital, RechercheEtLignesVivantes) {
   for (const Cas& c : {Cas{"ALI", {"Kabila"}}, Cas{"mwa", {"Mwamba"}}, Cas{"0810", {}}, Cas{"Kalala", {}},
                        Cas{"zzz", {}}, Cas{"", {"Kabila", "Mwamba"}}}) {
     e->findChild<QLineEdit*>()->setText(c.recherche);
-    pomper(10);
+    epuiserEvenements();
     EXPECT_EQ(nomsPST(e->lignes()), c.attendus) << c.recherche.toStdString();
   }
 }
@@ -113,7 +113,7 @@ TEST_F(PatientsHopital, AjoutEtDoublon) {
   d->findChild<QLineEdit*>("prenom")->setText("Alice");
   d->findChild<QPushButton*>("enregistrer")->click();
   EXPECT_EQ(Avis::dernier(), "✅ Patient ajouté avec succès !");  // before the upload's own notice
-  pomper(30);
+  epuiserEvenements();
   Rows r = patients();
   ASSERT_EQ(r.size(), 1);
   EXPECT_TRUE(r[0].value("iu").toString().startsWith("P20")) << r[0].value("iu").toString().toStdString();
@@ -131,7 +131,7 @@ TEST_F(PatientsHopital, AjoutEtDoublon) {
   ASSERT_TRUE(attendreQue([] { return fenetreOuverte("patientExistant") != nullptr; }));
   essaiHopital::capturer(fenetreOuverte("patientExistant"), "patient_doublon");
   fenetreOuverte("patientExistant")->findChild<QPushButton*>("non")->click();
-  pomper(30);
+  laisserPasserTempsReel(30);  // a patient, were one added, would be written meanwhile
   EXPECT_EQ(patients().size(), 1);
   e->showAddDialog();
   ajouter("Kabila", "Alice");
@@ -144,7 +144,7 @@ TEST_F(PatientsHopital, AjoutEtDoublon) {
   for (const QString& prenom : {QString("alice"), QString("Alice ")}) {
     e->showAddDialog();
     ajouter("Kabila", prenom);
-    pomper(30);
+    epuiserEvenements();
     EXPECT_EQ(fenetreOuverte("patientExistant"), nullptr);
   }
   EXPECT_EQ(patients().size(), 4);
@@ -187,14 +187,14 @@ TEST_F(PatientsHopital, ModificationMenuEtSuppression) {
   essaiHopital::capturer(d, "patient_modification");
   d->findChild<QLineEdit*>("total_facture")->setText("abc");
   d->findChild<QPushButton*>("enregistrer")->click();
-  pomper(20);
+  epuiserEvenements();
   EXPECT_TRUE(d->isVisible());  // refused, nothing written
   EXPECT_EQ(patients()[0].value("total_facture").toDouble(), 15000.0);
   d->findChild<QLineEdit*>("total_facture")->setText("1 500,50");
   d->findChild<QLineEdit*>("code_chambre")->setText("no");
   d->findChild<QLineEdit*>("code_lit")->setText(" L9 ");
   d->findChild<QPushButton*>("enregistrer")->click();
-  pomper(20);
+  epuiserEvenements();
   Row r = patients()[0];
   EXPECT_DOUBLE_EQ(r.value("total_facture").toDouble(), 1500.5);
   EXPECT_EQ(r.value("code_lit").toString(), " L9 ");
@@ -221,17 +221,17 @@ TEST_F(PatientsHopital, GlisserUneCarte) {
     QTest::mouseMove(vp, QPoint(200 + dx / 2, 50));
     QTest::mouseMove(vp, QPoint(200 + dx, 50));
     QTest::mouseRelease(vp, Qt::LeftButton, {}, QPoint(200 + dx, 50));
-    pomper(30);
+    epuiserEvenements();
   };
   essaiHopital::capturer(e, "patients_hospitalise");
   glisser(120);
   ASSERT_TRUE(fenetreOuverte("dialogueModifPatient"));
   fenetreOuverte("dialogueModifPatient")->reject();
-  pomper(20);
+  epuiserEvenements();
   glisser(-120);
   ASSERT_TRUE(attendreQue([] { return fenetreOuverte("confirmationSuppression") != nullptr; }));
   fenetreOuverte("confirmationSuppression")->findChild<QPushButton*>("non")->click();
-  pomper(20);
+  epuiserEvenements();
   glisser(30);  // too short: nothing
   EXPECT_EQ(fenetreOuverte("dialogueModifPatient"), nullptr);
   EXPECT_EQ(e->liste()->model()->rowCount(), 1);

@@ -39,7 +39,8 @@ inline void capturer(QWidget* w, const QString& nom) {
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   for (bool sombre : {false, true}) {
     theme::appliquer(sombre);
-    pomper(100);
+    laisserPasserTempsReel(100);  // an image for review: fades and slides end, which no event marks
+    epuiserEvenements();
     w->grab().save(dossier + "/hopital_" + nom + (sombre ? "_sombre" : "_clair") + ".png");
   }
   theme::appliquer(false);

@@ -92,7 +92,7 @@ TEST_F(RegistresHopital, AjoutDUnMedecinChampsRequisSalaireEtEnvoi) {
   choisirGenre(d, "genreMr");
   EXPECT_EQ(d->findChild<QLineEdit*>("genre")->text(), "Mr.");
   cliquer(d, "enregistrer");
-  EXPECT_EQ(Avis::dernier(), lecteurNombre::messageInvalide());
+  EXPECT_EQ(Avis::dernier(), "Salaire : « abc » n'est pas un nombre.");
   EXPECT_TRUE(d->isVisible());
   EXPECT_EQ(nombre("medecins"), 0);
 

@@ -201,7 +201,7 @@ TEST_F(SejourHopitalTest, AjoutDUneLigneDeSoin) {
   s = saisie();
   s.prix = "douze";
   EXPECT_EQ(essaiHopital::refus([&] { sejourHopital::ajouterSoin(lit(), s); }),
-            lecteurNombre::messageInvalide());
+            "Prix unitaire : « douze » n'est pas un nombre.");
   EXPECT_EQ(essaiHopital::lignes("soins").size(), 2);
 }
 
@@ -290,7 +290,7 @@ TEST_F(SejourHopitalTest, AdministrationDuJour) {
             "Tous les champs sont requis!");
   EXPECT_EQ(essaiHopital::refus(
                 [&] { sejourHopital::administrer(s, "UH1", sejourHopital::kAjouterFacture, "abc"); }),
-            lecteurNombre::messageInvalide());
+            "Montant à payer : « abc » n'est pas un nombre.");
   EXPECT_EQ(essaiHopital::lignes("facturepatient").size(), 3);
 }
 

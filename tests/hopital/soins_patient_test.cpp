@@ -162,7 +162,7 @@ TEST_F(SoinsPatientTest, ChampsObligatoiresEtMontantIllisibleRefusesSansEcrire) 
             "Veuillez remplir les champs obligatoires.");
   EXPECT_EQ(
       essaiHopital::refus<RefusHopital>([&] { soinsPatient::enregistrerConsultation(saisie("cent", "0")); }),
-      lecteurNombre::messageInvalide());
+      "Coût de la consultation : « cent » n'est pas un nombre.");
   EXPECT_EQ(essaiHopital::nombre("consultations"), 0);
   // Blanks count as text.
   s = saisie("100", "0");
@@ -174,10 +174,10 @@ TEST_F(SoinsPatientTest, ChampsObligatoiresEtMontantIllisibleRefusesSansEcrire) 
 TEST_F(SoinsPatientTest, MontantsNegatifsOuAberrantsRefuses) {
   const struct {
     const char *cout, *paye, *refus;
-  } cas[] = {{"-100", "0", "Le montant ne peut pas être négatif."},
-             {"100", "-40", "Le montant ne peut pas être négatif."},
-             {"9e22", "0", "Veuillez saisir un nombre valide"},
-             {"100", "99 999 999 999 999", "Le montant est trop élevé."}};
+  } cas[] = {{"-100", "0", "Coût de la consultation : un montant ne peut pas être négatif."},
+             {"100", "-40", "Montant payé : un montant ne peut pas être négatif."},
+             {"9e22", "0", "Coût de la consultation : « 9e22 » n'est pas un nombre."},
+             {"100", "99 999 999 999 999", "Montant payé : le montant est trop élevé."}};
   for (const auto& c : cas)
     EXPECT_EQ(essaiHopital::refus<RefusHopital>(
                   [&] { soinsPatient::enregistrerConsultation(saisie(c.cout, c.paye)); }),
@@ -185,7 +185,7 @@ TEST_F(SoinsPatientTest, MontantsNegatifsOuAberrantsRefuses) {
         << c.cout << " / " << c.paye;
   EXPECT_EQ(essaiHopital::nombre("consultations"), 0);
   EXPECT_EQ(essaiHopital::nombre("ventes"), 0);
-  EXPECT_THROW(historiqueConsultations::lireMontant("-5"), RefusHopital);
+  EXPECT_THROW(historiqueConsultations::lireMontant("-5", QStringLiteral("Montant payé")), RefusHopital);
   EXPECT_THROW(sejourHopital::lirePrix("-5"), RefusHopital);
 }
 
@@ -289,9 +289,9 @@ TEST_F(SoinsPatientTest, PaiementsSuccessifsBorneEtStatutEnCentimes) {
       {"100", "0", "150", "Le montant payé ne peut pas dépasser le coût de la consultation", "", 0},
       {"0.3", "0.1", "0.2", "", "Payé", 0.3},
       {"0.8", "0.7", "0.1", "", "Payé", 0.8},
-      {"100", "40", "0", "Veuillez saisir le montant", "", 0},
-      {"100", "40", "-5", "Le montant ne peut pas être négatif.", "", 0},
-      {"100", "40", "", "Veuillez saisir le montant", "", 0},
+      {"100", "40", "0", "Montant : le montant doit dépasser zéro.", "", 0},
+      {"100", "40", "-5", "Montant : un montant ne peut pas être négatif.", "", 0},
+      {"100", "40", "", "Montant : montant requis.", "", 0},
   };
   for (const auto& k : cas) {
     SCOPED_TRACE(std::string(k.cout) + " " + k.avant + " " + k.montant);

@@ -108,7 +108,7 @@ class TraitementPatientTest : public DossierLitTest {
     _nav = ouvrirNavigateur(430, 820);
     _ecran = ouvrirDossier();
     EXPECT_TRUE(_ecran);
-    pomper(50);
+    epuiserEvenements();
   }
   bool envoye(const QString& chemin) {
     return attendreQue([&] { return !serveurEssai().requetesRecues("/meruva/mob/" + chemin).isEmpty(); });
@@ -180,7 +180,7 @@ TEST_F(TraitementPatientTest, AjoutDUnTraitement) {
   EXPECT_EQ(_ecran->suggestions().size(), 1);
   suggestions->clicked(suggestions->model()->index(0, 0));
   EXPECT_EQ(champTPT(d, "description"), "Paracétamol");
-  EXPECT_EQ(champTPT(d, "prix"), "1500.0");
+  EXPECT_EQ(champTPT(d, "prix"), "1\u202f500,00");
   EXPECT_FALSE(suggestions->isVisible());
 
   cliquerTPT(d, "enregistrer");
@@ -219,7 +219,7 @@ TEST_F(TraitementPatientTest, AjoutDUnTraitement) {
     ASSERT_TRUE(h);
     h->findChild<QTimeEdit*>("selecteurHeure_champ")->setTime(t);
     cliquerTPT(h, "selecteurHeure_ok");
-    pomper(20);
+    epuiserEvenements();
   }
   EXPECT_EQ(d->findChild<QPlainTextEdit*>("heures")->toPlainText(), "08:05\n14:30");
   saisirTPT(d, "quantite", "3");
@@ -254,7 +254,7 @@ TEST_F(TraitementPatientTest, ModificationPuisSuppressionDepuisLaCarte) {
   QTest::keyClick(_ecran->liste(), Qt::Key_F2);
   QDialog* d = attendreDialogueTPT("dialogueModifSoin");
   ASSERT_TRUE(d);
-  EXPECT_EQ(champTPT(d, "prix"), "10.0");
+  EXPECT_EQ(champTPT(d, "prix"), "10,00");
   EXPECT_EQ(champTPT(d, "dateDebut"), "2025-03-08");
   EXPECT_TRUE(d->findChild<QLineEdit*>("dateDebut")->isReadOnly());
   essaiHopital::capturer(d, "modifier_traitement");
@@ -286,7 +286,7 @@ TEST_F(TraitementPatientTest, AdministrationDepuisLaCarte) {
   QDialog* d = attendreDialogueTPT("dialogueAdministration");
   ASSERT_TRUE(d);
   EXPECT_EQ(d->findChild<QLabel*>("frais")->text(), "Frais : 15.0");
-  EXPECT_EQ(champTPT(d, "montant"), "15.0");
+  EXPECT_EQ(champTPT(d, "montant"), "15,00");
   cliquerTPT(d, "enregistrer");
   EXPECT_EQ(Avis::dernier(), "Tous les champs sont requis!");
   toucherTPT(d, "paiement");
@@ -324,7 +324,7 @@ TEST_F(TraitementPatientTest, PaiementEtFactureImprimee) {
   ASSERT_TRUE(attendreDialogueTPT("dialoguePayer"));
   EXPECT_EQ(d->findChild<QLabel*>("jours")->text(), "Nombre de Jours : 3");
   EXPECT_EQ(d->findChild<QLabel*>("solde")->text(), "Solde : 150,00 USD");
-  EXPECT_EQ(champTPT(d, "montant"), "150.0");
+  EXPECT_EQ(champTPT(d, "montant"), "150,00");
   essaiHopital::capturer(d, "payer_frais");
   for (const auto& [texte, message] : {std::pair{"", "Montant : montant requis."},
                                        std::pair{"0", "Montant : le montant doit dépasser zéro."},
@@ -354,7 +354,7 @@ TEST_F(TraitementPatientTest, PaiementEtFactureImprimee) {
 
   d = _ecran->_openPayer();
   ASSERT_TRUE(attendreDialogueTPT("dialoguePayer"));
-  EXPECT_EQ(champTPT(d, "montant"), "99.5");
+  EXPECT_EQ(champTPT(d, "montant"), "99,50");
 
   // A sound refused is only shown; the payment stands.
   d->reject();

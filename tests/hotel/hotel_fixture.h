@@ -114,7 +114,7 @@ class HotelEcrans : public HotelTest, protected OutilsEcran {
   }
   void TearDown() override {
     rejeterDialogues();
-    pomper(20);
+    epuiserEvenements();
     delete nav;
     DashboardEntryHook::setEtapes({});
     HotelTest::TearDown();
@@ -123,7 +123,7 @@ class HotelEcrans : public HotelTest, protected OutilsEcran {
   template <typename E>
   E* montrer(E* ecran) {
     nav->push(ecran);
-    pomper(20);
+    epuiserEvenements();
     return ecran;
   }
   // PNGs of the window and its open sheet in both themes when MERUVA_CAPTURES is set.
@@ -140,7 +140,7 @@ class HotelEcrans : public HotelTest, protected OutilsEcran {
     CaptureJournal journal;
     delete nav;
     nav = nullptr;
-    pomper(30);
+    epuiserEvenements();
     EXPECT_TRUE(reste.isNull());
     EXPECT_FALSE(journal.contient("❌")) << journal.lignes().join('\n').toStdString();
   }

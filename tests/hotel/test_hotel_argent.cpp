@@ -436,8 +436,10 @@ TEST_F(HotelArgent, ReservationEnLigneSansReponseAbandonneeApres30Secondes) {
     }
     f = true;
   }(s, fini, erreur);
+  // The server must hold the post before the clock runs, or the abort may beat its arrival.
+  ASSERT_TRUE(attendreQue([&] { return requetesHotel().size() == 1; }));
   ASSERT_TRUE(expirerRequetes(29999));
-  pomper(50);
+  epuiserEvenements();
   EXPECT_FALSE(fini);
   horloge::avancer(1);
   ASSERT_TRUE(attendreQue([&] { return fini; }));

@@ -93,7 +93,7 @@ class HotelArgentLocataires : public EcransLocataires {
     if (!actions) return QStringLiteral("<pas d'actions>");
     const QString t = textePdf(temporaireAL(base), QStringLiteral("\n"));
     actions->reject();
-    pomper(20);
+    epuiserEvenements();
     return t;
   }
 };
@@ -106,8 +106,8 @@ TEST_F(HotelArgentLocataires, EncaissementRecapSolderEtRefus) {
   QDialog* f = ouvrir(e, "boutonLoyer", "feuilleEncaisserLoyer");
   ASSERT_TRUE(f);
   EXPECT_EQ(enfant<QLineEdit>(f, "champPeriode")->text(), "2025-03");
-  EXPECT_EQ(enfant<QLineEdit>(f, "champDu")->text(), "450.0");
-  EXPECT_EQ(enfant<QLineEdit>(f, "champVersement")->text(), "450.0");
+  EXPECT_EQ(enfant<QLineEdit>(f, "champDu")->text(), "450,00");
+  EXPECT_EQ(enfant<QLineEdit>(f, "champVersement")->text(), "450,00");
   EXPECT_EQ(texteAL(f, "recapDejaPaye"), "300,00 USD");
   EXPECT_EQ(texteAL(f, "recapResteAvant"), "150,00 USD");
   EXPECT_EQ(texteAL(f, "recapResteApres"), "0,00 USD");
@@ -135,9 +135,9 @@ TEST_F(HotelArgentLocataires, EncaissementRecapSolderEtRefus) {
     const char* message;
   } refus[] = {{"2025-3", "champVersement", "10", "Période invalide (AAAA-MM)"},
                {"2025-13", "champVersement", "10", "Période invalide (AAAA-MM)"},
-               {"2025-02", "champVersement", "-5", "Montant invalide"},
-               {"2025-02", "champDeduction", "-1", "Montant invalide"},
-               {"2025-02", "champDu", "douze", "Veuillez saisir un nombre valide"},
+               {"2025-02", "champVersement", "-5", "Ce versement : un montant ne peut pas être négatif."},
+               {"2025-02", "champDeduction", "-1", "Déduction : un montant ne peut pas être négatif."},
+               {"2025-02", "champDu", "douze", "Montant dû : « douze » n'est pas un nombre."},
                {"  ", "champVersement", "10", ""}};
   for (const auto& r : refus) {
     saisir(f, "champDu", "450");
@@ -146,7 +146,7 @@ TEST_F(HotelArgentLocataires, EncaissementRecapSolderEtRefus) {
     saisir(f, "champPeriode", r.periode);
     saisir(f, r.champ, r.valeur);
     cliquer(f, "boutonEnregistrerVersement");
-    pomper(20);
+    epuiserEvenements();
     EXPECT_TRUE(f->isVisible()) << r.periode << " " << r.valeur;
     auto* erreur = enfant<QLabel>(f, "erreurEncaissement");
     EXPECT_EQ(erreur->isVisible() ? erreur->text() : QString(), QString::fromUtf8(r.message)) << r.valeur;
@@ -237,7 +237,7 @@ TEST_F(HotelArgentLocataires, EncaissementExcedentStatutsEtEchecEnLigne) {
       if (q.valeur("action") == "get_loyers") return !e->enChargement();
     return false;
   }));
-  pomper(50);
+  laisserPasserTempsReel(50);  // a receipt offer, were one made, would open meanwhile
   EXPECT_FALSE(dialogue("dialogueFormatRecu"));
   for (const RequeteHttp& q : requetesHotel().mid(avant))
     EXPECT_NE(q.valeur("action"), "enregistrer_acompte");
@@ -313,10 +313,10 @@ TEST_F(HotelArgentLocataires, MouvementsDeGarantie) {
   for (const char* montant : {"", "0", "-5", "cent"}) {
     saisir(f, "champMontant", montant);
     cliquer(f, "boutonEnregistrerGarantie");
-    pomper(20);
+    epuiserEvenements();
     EXPECT_TRUE(f->isVisible()) << montant;
   }
-  EXPECT_EQ(texteAL(f, "erreurGarantie"), "Veuillez saisir un nombre valide");
+  EXPECT_EQ(texteAL(f, "erreurGarantie"), "Montant : « cent » n'est pas un nombre.");
   // A deposit of 100 by card, its reference cleaned and kept with the money received.
   saisir(f, "champMontant", "100");
   enfant<QComboBox>(f, "choixMode")->setCurrentText("Carte bancaire");
@@ -392,7 +392,7 @@ TEST_F(HotelArgentLocataires, MouvementsDeGarantie) {
   cliquer(f, "boutonEnregistrerGarantie");
   ASSERT_TRUE(attendreQue([] { return Avis::dernier() == "Erreur : Caisse fermée"; }));
   ASSERT_TRUE(attendreQue([&] { return !e->enChargement(); }));
-  pomper(50);
+  laisserPasserTempsReel(50);  // a receipt offer, were one made, would open meanwhile
   EXPECT_FALSE(dialogue("dialogueFormatRecu"));
 }
 
@@ -438,7 +438,7 @@ TEST_F(HotelArgentLocataires, VersementsDuMoisEtRecuCumule) {
     EXPECT_EQ(vu, attendu);
     EXPECT_FALSE(f->findChild<QLabel*>("sousTitreVersement"));
     f->reject();
-    pomper(20);
+    epuiserEvenements();
   }
 }
 
@@ -515,12 +515,12 @@ TEST_F(HotelArgentLocataires, HistoriqueDesLoyersEntreDeuxMois) {
   EXPECT_TRUE(lu.contains(QString::fromUtf8("2025-03 → 2025-03"))) << lu.toStdString();
   EXPECT_TRUE(lu.contains("Imani"));
   actions->reject();
-  pomper(20);
+  epuiserEvenements();
   // "Annuler" makes nothing.
   const int avant = QDir(fichiersTemporaires::dossier()).entryList({"historique_loyers_*"}).size();
   d = ouvrir(e, "boutonFiltrerPdf", "dialogueHistoriqueLoyers");
   cliquer(d, "boutonAnnuler");
-  pomper(30);
+  laisserPasserTempsReel(30);  // a file, were one made, would be written meanwhile
   EXPECT_EQ(QDir(fichiersTemporaires::dossier()).entryList({"historique_loyers_*"}).size(), avant);
 }
 
@@ -638,7 +638,7 @@ TEST_F(HotelArgentLocataires, RegularisationEnLigneArreteeParUnServeurQuiNeRepon
   ASSERT_TRUE(attendreQue([] { return Avis::dernier().contains("Délai"); })) << Avis::dernier().toStdString();
   ASSERT_TRUE(attendreQue([&] { return !e->enChargement(); }));
   fevrier->ouverte = true;
-  pomper(50);
+  laisserPasserTempsReel(50);  // the late answer, were it taken, would be told meanwhile
   EXPECT_FALSE(Avis::dernier().contains("marqué"));
   QStringList envoyes;
   for (const RequeteHttp& q : requetesHotel())

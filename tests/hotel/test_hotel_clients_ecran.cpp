@@ -33,7 +33,7 @@ class HotelClientsEcran : public HotelEcrans {
   }
   void attendreListe(HotelClientsScreen* e) {
     attendreQue([&] { return !e->enChargement(); });
-    pomper(5);
+    epuiserEvenements();
   }
 };
 
@@ -57,7 +57,7 @@ TEST_F(HotelClientsEcran, PeriodeRechercheEtFiche) {
 
   // Typing alone does not filter; Enter and the arrow do.
   saisir(e, "champRecherche", "bral");
-  pomper(20);
+  laisserPasserTempsReel(20);  // a filter, were typing to start one, would show meanwhile
   EXPECT_EQ(e->sejours().size(), 2);
   QTest::keyClick(enfant<QLineEdit>(e, "champRecherche"), Qt::Key_Return);
   attendreListe(e);
@@ -82,7 +82,7 @@ TEST_F(HotelClientsEcran, PeriodeRechercheEtFiche) {
   EXPECT_EQ(e->sejours().size(), 3);
 
   // A card opens the stay's client file.
-  pomper(5);
+  epuiserEvenements();
   auto cartes = e->findChildren<QFrame*>("carteClient");
   ASSERT_FALSE(cartes.isEmpty());
   QTest::mouseClick(cartes.first(), Qt::LeftButton);

@@ -38,11 +38,11 @@ TEST_F(HotelEcrans, AccueilColonnesEtMenuParRoleEtMode) {
   auto* a = montrer(new HotelDashboard);
   for (const auto& c : {cas[1], cas[2], cas[4]}) {
     nav->resize(c.largeur, 700);
-    pomper(20);
+    epuiserEvenements();
     EXPECT_EQ(a->colonnesGrille(), c.colonnes) << c.largeur;
   }
   ASSERT_TRUE(attendreQue([&] { return a->nbChambres() == 0 && a->chargements() == 1; }));
-  pomper(50);
+  epuiserEvenements();
   QMenu* menu = a->ouvrirMenu();
   QStringList valeurs;
   QAction* config = nullptr;

@@ -34,7 +34,7 @@ TEST_F(HotelEcrans, ChambresEnCartesOuEnTableSelonLaLargeur) {
       "UPDATE hotel_chambres SET etage = '2', capacite = 4, type = 'appartement' WHERE numero = '12'");
   attendre(e->_load());
   nav->resize(819, 700);
-  pomper(20);
+  epuiserEvenements();
   EXPECT_FALSE(e->enTable());
   EXPECT_EQ(textesCartes(e, "titreCarte"), (QStringList{"12  ·  appartement", "3  ·  chambre"}));
   EXPECT_EQ(textesCartes(e, "sousTitreCarte"),
@@ -45,7 +45,7 @@ TEST_F(HotelEcrans, ChambresEnCartesOuEnTableSelonLaLargeur) {
   capturer("chambres_cartes");
 
   nav->resize(820, 700);
-  pomper(20);
+  epuiserEvenements();
   EXPECT_TRUE(e->enTable());
   auto* table = enfant<QTableWidget>(e, "tableChambres");
   EXPECT_EQ(table->item(1, 2)->text(), "-");
@@ -64,7 +64,7 @@ TEST_F(HotelEcrans, FeuilleDeChambreEtSuppression) {
   // An empty number keeps the sheet, silently.
   saisir(f, "champNumero", "   ");
   cliquer(f, "boutonEnregistrer");
-  pomper(20);
+  epuiserEvenements();
   EXPECT_TRUE(f->isVisible());
   saisir(f, "champNumero", " 101 ");
   saisir(f, "champEtage", " 1 ");
@@ -85,14 +85,14 @@ TEST_F(HotelEcrans, FeuilleDeChambreEtSuppression) {
   ASSERT_TRUE(f);
   saisir(f, "champNumero", "101 ");
   cliquer(f, "boutonEnregistrer");
-  pomper(20);
+  epuiserEvenements();
   EXPECT_TRUE(f->isVisible());
   ASSERT_TRUE(erreurChamp::etiquette(enfant<QLineEdit>(f, "champNumero")));
   EXPECT_EQ(erreurChamp::etiquette(enfant<QLineEdit>(f, "champNumero"))->text(),
             "Une chambre porte déjà ce numéro.");
   capturer("chambres_numero_double", f);
   f->reject();
-  pomper(50);
+  laisserPasserTempsReel(50);  // a save, were one made, would be written meanwhile
   EXPECT_EQ(valeur("SELECT COUNT(*) FROM hotel_chambres").toInt(), 1);
 
   // Editing keeps the key; closing the sheet otherwise saves nothing.
@@ -102,7 +102,7 @@ TEST_F(HotelEcrans, FeuilleDeChambreEtSuppression) {
   EXPECT_EQ(enfant<QLabel>(f, "titreFeuille")->text(), "Modifier la chambre");
   saisir(f, "champNumero", "102");
   f->reject();
-  pomper(50);
+  laisserPasserTempsReel(50);  // a save, were one made, would be written meanwhile
   EXPECT_EQ(valeur("SELECT numero FROM hotel_chambres").toString(), "101");
 
   cliquer(e->findChildren<QWidget*>("carteChambre").first(), "boutonSupprimer");
@@ -213,19 +213,20 @@ TEST_F(HotelEcrans, FeuilleDeTarif) {
     // The reload after a save takes the saved default again.
     EXPECT_EQ(enfant<QComboBox>(f, "choixDeviseTarif")->currentText(), n == 0 ? "USD" : "FC");
     cliquer(f, "boutonEnregistrer");  // no label: the sheet stays
-    pomper(20);
+    epuiserEvenements();
     ASSERT_TRUE(f->isVisible());
     saisir(f, "champLibelle", QStringLiteral(" Tarif %1 ").arg(n));
     saisir(f, "champPrix", QString::fromLatin1(c.prix));
     if (n == 1) capturer("config_feuille_tarif", f);
     cliquer(f, "boutonEnregistrer");
-    pomper(20);
+    ASSERT_TRUE(attendreQue([&] { return c.refus || !f->isVisible(); })) << c.prix;
+    epuiserEvenements();
     EXPECT_EQ(f->isVisible(), c.refus != nullptr) << c.prix;
     if (c.refus) {
       ASSERT_TRUE(erreurChamp::etiquette(enfant(f, "champPrix"))) << c.prix;
       EXPECT_EQ(erreurChamp::etiquette(enfant(f, "champPrix"))->text(), QString::fromUtf8(c.refus));
       f->reject();
-      pomper(20);
+      epuiserEvenements();
       continue;
     }
     ASSERT_TRUE(attendreQue([&] { return e->tarifs().size() == n + 1 && !e->enChargement(); }));

@@ -357,7 +357,7 @@ TEST_F(HotelFactures, EnLigneSansReponseAbandonneApres30Secondes) {
     f = true;
   }(s, facture, fini, erreur);
   ASSERT_TRUE(expirerRequetes(29999));
-  pomper(30);
+  epuiserEvenements();
   EXPECT_FALSE(fini);
   ASSERT_TRUE(expirerRequetes(1));
   ASSERT_TRUE(attendreQue([&] { return fini; }));

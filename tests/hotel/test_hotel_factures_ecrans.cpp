@@ -126,7 +126,7 @@ TEST_F(HotelFacturesEcrans, ListeEtRecherche) {
   };
   for (const auto& [recherche, attendus] : cas) {
     saisir(e, "champRecherche", recherche);
-    pomper(5);
+    epuiserEvenements();
     QStringList numeros;
     for (const QString& t : textes(e, "titreCarte")) numeros << t.section(" · ", 0, 0);
     EXPECT_EQ(numeros, attendus) << recherche.toStdString();
@@ -141,23 +141,28 @@ TEST_F(HotelFacturesEcrans, SejourDonneFactureAussitot) {
   // "Annuler" leaves the list as it was.
   auto* e = montrer(new HotelFacturesScreen(s));
   cliquer(attendreDialogue("dialogueRemise"), "boutonAnnuler");
-  pomper(20);
+  laisserPasserTempsReel(20);  // an invoice, were one made, would be written meanwhile
   EXPECT_EQ(valeur("SELECT COUNT(*) FROM hotel_factures").toInt(), 0);
   EXPECT_EQ(nav->courant(), e);
   nav->back();
-  pomper(20);
+  epuiserEvenements();
 
   e = montrer(new HotelFacturesScreen(s));
   QDialog* d = attendreDialogue("dialogueRemise");
   ASSERT_TRUE(d);
   EXPECT_EQ(enfant<QLineEdit>(d, "champRemise")->text(), "0");
   capturer("facture_remise", d);
-  saisir(d, "champRemise", "dix");
-  cliquer(d, "boutonGenerer");
-  EXPECT_TRUE(d->isVisible());
-  EXPECT_TRUE(enfant<QLabel>(d, "erreurSaisie")->isVisibleTo(d));
-  // A negative discount reads as none.
-  saisir(d, "champRemise", "-50");
+  // An unreadable or negative discount keeps the dialog, saying why.
+  for (const auto& [remise, message] : {std::pair{"dix", "Remise : « dix » n'est pas un nombre."},
+                                        std::pair{"-50", "Remise : un montant ne peut pas être négatif."}}) {
+    saisir(d, "champRemise", remise);
+    cliquer(d, "boutonGenerer");
+    EXPECT_TRUE(d->isVisible()) << remise;
+    EXPECT_TRUE(enfant<QLabel>(d, "erreurSaisie")->isVisibleTo(d)) << remise;
+    EXPECT_EQ(enfant<QLabel>(d, "erreurSaisie")->text(), QString::fromUtf8(message)) << remise;
+  }
+  EXPECT_EQ(valeur("SELECT COUNT(*) FROM hotel_factures").toInt(), 0);
+  saisir(d, "champRemise", "");
   cliquer(d, "boutonGenerer");
   HotelFactureDetailScreen* detail = detailOuvert();
   ASSERT_TRUE(detail);
@@ -254,10 +259,10 @@ TEST_F(HotelFacturesEcrans, DetailEncaissementsEtAnnulation) {
   auto* devises = enfant<QComboBox>(f, "choixDevise");
   ASSERT_TRUE(devises);
   EXPECT_EQ(devises->itemText(1), "USD · solde 20,00");
-  EXPECT_EQ(enfant<QLineEdit>(f, "champMontant")->text(), "100.0");
+  EXPECT_EQ(enfant<QLineEdit>(f, "champMontant")->text(), "100,00");
   EXPECT_EQ(texte(f, "texteSoldeRestant"), "Solde restant (FC) : " + fmt(100) + " FC");
   devises->setCurrentIndex(1);
-  EXPECT_EQ(enfant<QLineEdit>(f, "champMontant")->text(), "20.0");
+  EXPECT_EQ(enfant<QLineEdit>(f, "champMontant")->text(), "20,00");
   EXPECT_EQ(texte(f, "texteSoldeRestant"), "Solde restant (USD) : 20,00 USD");
   devises->setCurrentIndex(0);
   capturer("facture_encaisser", f);
@@ -288,7 +293,7 @@ TEST_F(HotelFacturesEcrans, DetailEncaissementsEtAnnulation) {
   cliquer(d, "boutonEncaisser");
   f = attendreDialogue("feuilleEncaisser");
   EXPECT_FALSE(enfant<QComboBox>(f, "choixDevise"));
-  EXPECT_EQ(enfant<QLineEdit>(f, "champMontant")->text(), "20.0");
+  EXPECT_EQ(enfant<QLineEdit>(f, "champMontant")->text(), "20,00");
   cliquer(f, "boutonEncaisserTranche");
   ASSERT_TRUE(attendreQue([&] { return !d->enChargement() && d->paiements().size() == 3; }));
   EXPECT_EQ(d->facture().value("statut"), "payee");
@@ -401,7 +406,7 @@ TEST_F(HotelFacturesEcrans, ExportNomsEtDialogue) {
   cliquer(x, "boutonAfficher");
   ASSERT_TRUE(attendreQue([&] { return nav->courant() && nav->courant()->objectName() == "LirePDF"; }));
   nav->back();
-  pomper(20);
+  epuiserEvenements();
 
   QList<Partage> partages;
   garderPartages(partages);
@@ -409,11 +414,11 @@ TEST_F(HotelFacturesEcrans, ExportNomsEtDialogue) {
   x = attendreDialogue("dialogueExportFacture");
   EXPECT_EQ(texte(x, "titreDialogue"), "Facture A4");
   // The keyboard starts on "Afficher"; "Annuler" leaves without an action.
-  pomper(20);
+  epuiserEvenements();
   EXPECT_EQ(QApplication::focusWidget(), x->findChild<QPushButton*>("boutonAfficher"));
   capturer("facture_a4_actions", x);
   cliquer(x, "boutonAnnuler");
-  pomper(20);
+  epuiserEvenements();
   EXPECT_EQ(nav->courant(), d);
   declencher(d, "actionImprimerA4");
   x = attendreDialogue("dialogueExportFacture");
@@ -443,12 +448,12 @@ TEST_F(HotelFacturesEcrans, RetourDuDetailRechargeUneFoisEtFenetreFermeeSansSuit
   QTest::keyClick(enfant<QWidget>(e, "carteFacture"), Qt::Key_Return);
   ASSERT_TRUE(detailOuvert());
   facture("HFA2", "FH00000002", "Mbuyi");
-  pomper(20);
+  laisserPasserTempsReel(20);  // a reload, were one started, would be counted meanwhile
   EXPECT_EQ(e->chargements(), avant);
   nav->back();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   ASSERT_TRUE(attendreQue([&] { return !e->enChargement() && e->factures().size() == 2; }));
-  pomper(30);
+  epuiserEvenements();
   EXPECT_EQ(e->chargements(), avant + 1);
 
   lancerTache(e->_ouvrir(e->factures().first()), "test");

@@ -49,7 +49,7 @@ class HotelFicheClient : public HotelDocuments {
   HotelFicheClientScreen* ouvrir(const Row& s) {
     auto* f = montrer(new HotelFicheClientScreen(s));
     attendreQue([&] { return !f->enChargement(); });
-    pomper(5);
+    epuiserEvenements();
     return f;
   }
   static QStringList lignes(QWidget* w, const QString& carte) {
@@ -135,7 +135,7 @@ TEST_F(HotelFicheClient, UneDeviseDejaPayeEtRienARegler) {
     EXPECT_EQ(lignes(f, "carteClient").value(1), "Type=Particulier");
     EXPECT_TRUE(lignes(f, "carteActivite").contains("Total consommations=0.00 FC"));
     nav->back();
-    pomper(10);
+    epuiserEvenements();
   }
 }
 
@@ -199,7 +199,7 @@ TEST_F(HotelFicheClient, ExportPartageSauvegardeEtEchecs) {
   ASSERT_TRUE(attendreQue([&] { return QFile::exists(copie); }));
   ASSERT_TRUE(attendreQue([&] { return nav->courant() && nav->courant()->objectName() == "LirePDF"; }));
   nav->back();
-  pomper(10);
+  epuiserEvenements();
 
   // A documents folder that cannot be made; a temporary folder that cannot be written.
   const QString bloque = QDir(chemins::dossierDonnees()).filePath("bloque");

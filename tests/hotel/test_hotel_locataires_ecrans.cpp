@@ -87,7 +87,7 @@ TEST_F(HotelLocatairesEcrans, ListeCartesTableEtMenu) {
   EXPECT_EQ(montants::centimes(e->soldes().value(trois)), 5000);
 
   nav->resize(819, 700);
-  pomper(30);
+  epuiserEvenements();
   EXPECT_FALSE(e->enTable());
   const QList<QLabel*> sous = e->findChildren<QLabel*>("sousTitreCarte");
   ASSERT_EQ(sous.size(), 2);
@@ -95,7 +95,7 @@ TEST_F(HotelLocatairesEcrans, ListeCartesTableEtMenu) {
   EXPECT_EQ(sous[1]->text(), "- · Loyer 80,00 USD\nGarantie : 0,00 USD");
   capturer("locataires_cartes");
   nav->resize(820, 700);
-  pomper(30);
+  epuiserEvenements();
   EXPECT_TRUE(e->enTable());
   auto* t = enfant<QTableWidget>(e, "tableLocataires");
   EXPECT_EQ(t->item(0, 4)->text(), "3");
@@ -115,7 +115,7 @@ TEST_F(HotelLocatairesEcrans, ListeCartesTableEtMenu) {
     ASSERT_TRUE(m);
     EXPECT_EQ(enfant<QPushButton>(m, "menuSupprimer") != nullptr, voit) << role.toStdString();
     m->reject();
-    pomper(20);
+    epuiserEvenements();
   }
 }
 
@@ -129,7 +129,7 @@ TEST_F(HotelLocatairesEcrans, EditeurTarifDeLaChambreEtEquivalence) {
   auto* choix = enfant<QComboBox>(f, "choixChambre");
   ASSERT_TRUE(choix);
   choix->setCurrentIndex(choix->findData("HCH12S1"));
-  EXPECT_EQ(enfant<QLineEdit>(f, "champLoyer")->text(), "50.0");
+  EXPECT_EQ(enfant<QLineEdit>(f, "champLoyer")->text(), "50,00");
   EXPECT_EQ(enfant<QComboBox>(f, "choixDevise")->currentText(), "USD");
   EXPECT_EQ(enfant<QLineEdit>(f, "champBien")->text(), "12 (chambre)");
   saisir(f, "champNom", "Mado");
@@ -139,7 +139,7 @@ TEST_F(HotelLocatairesEcrans, EditeurTarifDeLaChambreEtEquivalence) {
   // An empty name keeps the sheet open.
   saisir(f, "champNom", "  ");
   cliquer(f, "boutonEnregistrer");
-  pomper(20);
+  epuiserEvenements();
   EXPECT_TRUE(f->isVisible());
   saisir(f, "champNom", "Mado");
   cliquer(f, "boutonEnregistrer");
@@ -158,7 +158,7 @@ TEST_F(HotelLocatairesEcrans, EditeurTarifDeLaChambreEtEquivalence) {
   saisir(f, "champGarantie", "abc");
   EXPECT_FALSE(enfant<QLabel>(f, "boiteEquivalence")->isVisible());
   f->reject();
-  pomper(20);
+  epuiserEvenements();
 
   // An existing tenant: no deposit field, its start kept when emptied, day 1 for a day that cannot be read.
   base().update("hotel_locataires", {{"date_debut_bail", "2024-06-01"}}, "nom = 'Mado'");
@@ -173,11 +173,11 @@ TEST_F(HotelLocatairesEcrans, EditeurTarifDeLaChambreEtEquivalence) {
   saisir(f, "champLoyer", "abc");
   saisir(f, "champJourEcheance", "x");
   cliquer(f, "boutonEnregistrer");
-  pomper(20);
+  epuiserEvenements();
   EXPECT_TRUE(f->isVisible());
   ASSERT_TRUE(erreurChamp::etiquette(enfant<QLineEdit>(f, "champLoyer")));
   EXPECT_EQ(erreurChamp::etiquette(enfant<QLineEdit>(f, "champLoyer"))->text(),
-            "Loyer mensuel : Veuillez saisir un nombre valide");
+            "Loyer mensuel : « abc » n'est pas un nombre.");
   capturer("locataire_loyer_illisible", f);
   EXPECT_EQ(montants::centimes(valeur("SELECT loyer_mensuel FROM hotel_locataires").toDouble()), 5000);
   saisir(f, "champLoyer", "75,5");
@@ -394,7 +394,7 @@ TEST_F(HotelLocatairesEcrans, RecusLignesFormatsEtActions) {
   // Dismissing the format makes nothing.
   lancerTache(e->_recuLoyer("", "2025-03", "payé", 0, 100, 100, 0), "test");
   cliquer(attendreDialogue("dialogueFormatRecu"), "formatAnnuler");
-  pomper(30);
+  laisserPasserTempsReel(30);  // a document, were one made, would be offered meanwhile
   EXPECT_FALSE(dialogue("dialogueDocument"));
   ImprimantesChoisies::choisirDocument({});
   ImprimantesChoisies::choisirRecu({});
@@ -410,7 +410,7 @@ TEST_F(HotelLocatairesEcrans, TuileFicheRetourEtEchecDeLecture) {
   EXPECT_EQ(e->impayes().value(iu), 1);
   // The file opens from the card; paying there shows on the list once back.
   nav->resize(600, 700);
-  pomper(20);
+  epuiserEvenements();
   QWidget* carte = e->findChild<QWidget*>("carteLocataire");
   ASSERT_TRUE(carte && carte->isVisible());
   QTest::mouseClick(carte, Qt::LeftButton, {}, QPoint(carte->width() / 3, carte->height() / 2));
@@ -442,12 +442,12 @@ TEST_F(HotelLocatairesEcrans, RetourDeLaFicheRechargeUneFoisEtFenetreFermeeSansS
   };
   const int avant = e->chargements();
   ASSERT_TRUE(ouvrirFiche());
-  pomper(20);
+  laisserPasserTempsReel(20);  // a reload, were one started, would be counted meanwhile
   EXPECT_EQ(e->chargements(), avant);
   nav->back();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   ASSERT_TRUE(attendreQue([&] { return e->chargements() > avant && !e->enChargement(); }));
-  pomper(30);
+  epuiserEvenements();
   EXPECT_EQ(e->chargements(), avant + 1);
 
   ASSERT_TRUE(ouvrirFiche());

@@ -68,7 +68,7 @@ TEST_F(HotelPlanningEcran, GrilleDecalagesEtVide) {
   EXPECT_EQ(enfant<QLabel>(e, "texteVide")->text(), QString::fromUtf8("Aucune chambre à afficher."));
   EXPECT_FALSE(enfant<QWidget>(e, "legende")->isVisibleTo(e));
   nav->back();
-  pomper(10);
+  epuiserEvenements();
 
   for (int i = 1; i <= 12; ++i) chambre(QString::number(100 + i), i == 4 ? "maintenance" : "libre");
   base().insert("hotel_sejours", {{"iu", "HSE1"},

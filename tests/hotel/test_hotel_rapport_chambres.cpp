@@ -54,7 +54,7 @@ class HotelRapportChambres : public HotelDocuments {
   HotelRapportChambresScreen* ouvrir() {
     auto* e = montrer(new HotelRapportChambresScreen);
     attendreQue([&] { return !e->enChargement(); });
-    pomper(5);
+    epuiserEvenements();
     return e;
   }
 };
@@ -82,7 +82,7 @@ TEST_F(HotelRapportChambres, VuesCompteursEtRetard) {
   // Narrow: cards, the late departure said on its own.
   cliquer(e, "vue_toutes");
   nav->resize(700, 700);
-  pomper(20);
+  epuiserEvenements();
   EXPECT_FALSE(e->enTableau());
   EXPECT_EQ(texte(e, "retardCarte"), QString::fromUtf8("Départ dépassé"));
   EXPECT_EQ(texte(e, "resaCarte"), QString::fromUtf8("Réservée : Eve dès le 08/03/2025 12:00"));
@@ -129,7 +129,7 @@ TEST_F(HotelRapportChambres, PdfEtClasseur) {
   // One export at a time: the PDF asked meanwhile is not made.
   EXPECT_TRUE(e->enExport());
   attendre(e->_pdf());
-  pomper(10);
+  epuiserEvenements();
   EXPECT_FALSE(dialogue("dialogueRapportGenere"));
   proposition->reject();
   attendre(std::move(tache));

@@ -127,7 +127,7 @@ TEST_F(HotelBureau, ListeRechercheEtMenuDeLAcompteSelonLeRole) {
   for (const auto& [role, admin] : {std::pair{"ADMIN", true}, std::pair{"Réception", false}}) {
     pref("role", QString::fromUtf8(role));
     attendre(e->_load());
-    pomper(20);
+    epuiserEvenements();
     cartes = e->findChildren<QFrame*>("carteReservation");
     EXPECT_EQ(entreesMenu(cartes[0]).contains("Annuler l'acompte"), admin) << role;
     EXPECT_TRUE(entreesMenu(cartes[0]).contains("Reçu d'acompte"));
@@ -158,7 +158,7 @@ TEST_F(HotelBureau, CartesFaitesAuFilDuDefilement) {
   HotelReservationsScreen* e = bureau();
   EXPECT_EQ(e->cartesAffichees(), HotelReservationsScreen::kPageCartes);
   auto* defile = enfant<QScrollArea>(e, "defileReservations");
-  pomper(50);
+  epuiserEvenements();
   defile->verticalScrollBar()->setValue(defile->verticalScrollBar()->maximum());
   EXPECT_EQ(e->cartesAffichees(), 25);
   EXPECT_EQ(e->findChildren<QFrame*>("carteReservation").size(), 25);
@@ -283,12 +283,13 @@ TEST_F(HotelBureau, ConflitAuMomentDEnregistrerEtAcompteInvalide) {
   EXPECT_FALSE(enfant<QFrame>(f, "boiteRecap")->isVisibleTo(f));
   saisir(f, "champNomClient", "Kabila");
   // A deposit below 0 or that is no number keeps the sheet open.
-  for (const char* faux : {"-5", "abc"}) {
+  for (const auto& [faux, message] : {std::pair{"-5", "Acompte : un montant ne peut pas être négatif."},
+                                      std::pair{"abc", "Acompte : « abc » n'est pas un nombre."}}) {
     saisir(f, "champAcompte", faux);
     cliquer(f, "boutonConfirmerReservation");
-    pomper(20);
+    epuiserEvenements();
     EXPECT_TRUE(f->isVisible()) << faux;
-    EXPECT_EQ(texte(f, "erreurAcompte"), "Montant invalide");
+    EXPECT_EQ(texte(f, "erreurAcompte"), QString::fromUtf8(message)) << faux;
   }
   saisir(f, "champAcompte", "");
   // Someone else booked the room meanwhile: the save-time check reads it and writes nothing.
@@ -316,7 +317,7 @@ TEST_F(HotelBureau, ConflitAuMomentDEnregistrerEtAcompteInvalide) {
   base().execute("DELETE FROM hotel_chambres");
   attendre(e->_load());
   cliquer(e, "boutonReserver");
-  pomper(50);
+  epuiserEvenements();
   EXPECT_FALSE(dialogue("feuilleReservation"));
   EXPECT_EQ(Avis::dernier(), "Créez d'abord au moins une chambre.");
 }

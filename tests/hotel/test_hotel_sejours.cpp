@@ -449,7 +449,7 @@ TEST_F(HotelSejours, CheckinEnLigneSansReponseAbandonneApres30Secondes) {
   ASSERT_TRUE(attendreQue([&] { return fini; }));
   EXPECT_FALSE(erreur.isEmpty());
   // The room, the reservation and the money are not posted after a stay that did not go through.
-  pomper(50);
+  laisserPasserTempsReel(50);  // a further post, were one made, would reach the stand-in meanwhile
   for (const RequeteHttp& r : requetesHotel()) EXPECT_EQ(r.valeur("action"), "save_sejour");
   horloge::simulerDelais(false);
 }

@@ -130,7 +130,7 @@ TEST_F(HotelSejoursEcran, ListesRechercheCompteursEtCartes) {
     EXPECT_EQ(texte(vide, "texteVide"), "Aucun séjour en cours. Touchez « Check-in ».");
     EXPECT_EQ(enfant<QPushButton>(vide, "ongletEnCours")->text(), "En cours (0)");
     nav->back();
-    pomper(20);
+    epuiserEvenements();
   }
   sejour("HSE1", "12", "Kabila");
   sejour("HSE2", "112", "Mwamba", "en_cours", {{"societe", "Sodeico"}});
@@ -158,13 +158,13 @@ TEST_F(HotelSejoursEcran, ListesRechercheCompteursEtCartes) {
   } cas[] = {{"12", 3}, {" DUPONT ", 1}, {"sodeico", 1}, {"zzz", 0}};
   for (const Cas& c : cas) {
     saisir(e, "champRecherche", QString::fromUtf8(c.saisie));
-    pomper(20);
+    epuiserEvenements();
     EXPECT_EQ(cartes(e).size(), c.attendues) << c.saisie;
     EXPECT_EQ(enfant<QPushButton>(e, "ongletEnCours")->text(), "En cours (4)") << c.saisie;
   }
   saisir(e, "champRecherche", "");
   cliquer(e, "ongletClotures");
-  pomper(20);
+  epuiserEvenements();
   EXPECT_FALSE(enfant<QPushButton>(e, "boutonCheckin")->isVisibleTo(e));
   const QList<QWidget*> closes = cartes(e, "carteSejourCloture");
   ASSERT_EQ(closes.size(), 1);
@@ -178,7 +178,7 @@ TEST_F(HotelSejoursEcran, ListesRechercheCompteursEtCartes) {
       130.0);
   // A tap opens the client file; the history opens by name.
   saisir(e, "champRecherche", "");
-  pomper(20);
+  epuiserEvenements();
   QTest::mouseClick(cartes(e, "carteSejourCloture").first(), Qt::LeftButton);
   cliquer(e, "boutonHistoriqueClients");
   EXPECT_EQ(ouvertes, QStringList({"HotelFicheClientScreen", "HotelClientsScreen"}));
@@ -193,7 +193,7 @@ TEST_F(HotelSejoursEcran, MenuDesActionsSelonLeRole) {
     const bool admin = QString::fromLatin1(role).toLower() == "admin";
     EXPECT_EQ(entrees(cartes(e).value(0)), admin ? tous + QStringList{"annuler"} : tous) << role;
     nav->back();
-    pomper(20);
+    epuiserEvenements();
   }
   for (const char* nom : {"HotelSejoursScreen", "HotelConsommationsScreen"}) Pages::retirer(nom);
   raccorderHotel();
@@ -249,7 +249,7 @@ TEST_F(HotelSejoursEcran, CheckinDUneReservationPayeeALArriveeUneSeuleFois) {
   EXPECT_TRUE(note.contains("Encaisse: 40,00 USD")) << note.toStdString();
   EXPECT_EQ(recus[0].value("iu"), valeur("SELECT iu FROM ventes"));
   // The reload opens no second check-in.
-  pomper(100);
+  laisserPasserTempsReel(100);  // a second sheet, were the reload to open one, would show meanwhile
   EXPECT_FALSE(dialogue("feuilleCheckin"));
 }
 
@@ -334,7 +334,7 @@ TEST_F(HotelSejoursEcran, DepartBoutonsSelonLeRoleEtRemiseAuDelaDuDu) {
     if (QLatin1String(c.role) == QLatin1String("admin")) capturer("checkout_dialogue", d);
     d->reject();
     nav->back();
-    pomper(20);
+    epuiserEvenements();
   }
   // Without the consumption, a discount beyond what is due leaves "Libérer" alone, and is stored whole.
   base().execute("DELETE FROM hotel_consommations");
@@ -343,7 +343,7 @@ TEST_F(HotelSejoursEcran, DepartBoutonsSelonLeRoleEtRemiseAuDelaDuDu) {
   QDialog* d = attendreDialogue("dialogueCheckout");
   ASSERT_TRUE(d);
   saisir(d, "champRemise", "100,5");
-  pomper(20);
+  epuiserEvenements();
   EXPECT_EQ(boutons(d), QStringList({"Fermer", "Libérer"}));
   EXPECT_EQ(texte(d, "texteRemise"), "- 100,50 FC");
   cliquer(d, "boutonLiberer");
@@ -376,7 +376,7 @@ TEST_F(HotelSejoursEcran, DepartDeuxDevisesUnRecuEtRemboursement) {
   EXPECT_TRUE(note.contains("Chambre: 60,00 FC\nConsommations: 10,00 USD")) << note.toStdString();
   // The closed stay owes nothing in either currency.
   cliquer(e, "ongletClotures");
-  pomper(20);
+  epuiserEvenements();
   EXPECT_EQ(texte(cartes(e, "carteSejourCloture").value(0), "texteMontantCloture"),
             "60,00 FC\nReste : 0,00 FC");
   capturer("sejours_clotures_paye");
@@ -452,7 +452,7 @@ TEST_F(HotelSejoursEcran, EcranDesConsommations) {
   cliquer(c, "boutonFacturer");
   EXPECT_EQ(ouvertes, QStringList{"HotelFacturesScreen"});
   nav->back();
-  pomper(20);
+  epuiserEvenements();
   cliquer(cartes(c, "carteConsommation").value(0), "boutonSupprimer");
   ASSERT_TRUE(attendreQue([&] { return c->consommations().isEmpty() && !c->enChargement(); }));
   EXPECT_EQ(valeur("SELECT status FROM hotel_consommations"), "1");
@@ -534,7 +534,7 @@ TEST_F(HotelSejoursEcran, DepartDUnSejourPayeParSaFacture) {
   ASSERT_TRUE(attendreQue([&] { return e->clotures().size() == 1; }));
   EXPECT_EQ(valeur("SELECT COUNT(*) FROM ventes").toInt(), 0);
   cliquer(e, "ongletClotures");
-  pomper(20);
+  epuiserEvenements();
   EXPECT_EQ(texte(cartes(e, "carteSejourCloture").value(0), "texteMontantCloture"),
             "180,00 USD\nReste : 0,00 USD");
 }

@@ -144,7 +144,7 @@ TEST_F(HotelTableauBordEcran, ChiffresEtAlertesDepuisLaBase) {
   EXPECT_EQ(texteDe(e, "titreSection_departs"), QString::fromUtf8("Départs prévus aujourd'hui (0)"));
   EXPECT_TRUE(lignes(e).isEmpty());
   nav->back();
-  pomper(10);
+  epuiserEvenements();
 
   chambre("101", "occupee");
   chambre("102", "occupee");
@@ -212,7 +212,7 @@ TEST_F(HotelTableauBordEcran, ChiffresEtAlertesDepuisLaBase) {
   EXPECT_EQ(e->colonnes(), 3);
   capturer("tableau_bord");
   nav->resize(600, 700);
-  pomper(20);
+  epuiserEvenements();
   EXPECT_EQ(e->colonnes(), 2);
   nav->resize(900, 700);
 }

@@ -110,7 +110,7 @@ class PrinterServicesScreenTest : public TestDonnees {
   }
   void TearDown() override {
     ecran.reset();
-    pomper(20);
+    epuiserEvenements();
     ImprimantesChoisies::choisirRecu({});
     ImprimantesChoisies::choisirDocument({});
     ImprimantesChoisies::choisirEtiquette({});
@@ -139,7 +139,7 @@ class PrinterServicesScreenTest : public TestDonnees {
   }
   void attendreDetection() {
     ASSERT_TRUE(attendreQue([&] { return ecran->etat() && !ecran->recherche(); }, 60000));
-    pomper(10);
+    epuiserEvenements();
   }
   QFrame* carte(const QString& nom) { return ecran->findChild<QFrame*>(QStringLiteral("carte_") + nom); }
   QPushButton* bouton(QWidget* dans, const char* nom) {
@@ -148,7 +148,7 @@ class PrinterServicesScreenTest : public TestDonnees {
   QString bandeau() { return ecran->findChild<BandeauImprimantes*>()->texte(); }
   bool bandeauEnErreur() { return ecran->findChild<BandeauImprimantes*>()->erreur(); }
   void capturerEcran(const QString& nom) {
-    pomper(30);
+    epuiserEvenements();
     // No event loop runs here to delete what a closed dialog left (its veil).
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     capturer(ecran->grab().toImage(), nom);
@@ -158,7 +158,7 @@ class PrinterServicesScreenTest : public TestDonnees {
     QDialog* d = dialogueOuvert("dialogueVerdictTest", 60000);
     ASSERT_TRUE(d);
     d->findChild<QPushButton*>(QString::fromLatin1(bouton))->click();
-    pomper(20);
+    epuiserEvenements();
   }
 
   std::unique_ptr<PrinterServicesScreen> ecran;
@@ -278,7 +278,7 @@ TEST_F(PrinterServicesScreenTest, CartesIconesEtMarques) {
   EXPECT_EQ(texteDe(recus, "sousTitre"), "En direct : BrivexPrinter R-80mm");
   EXPECT_EQ(texteDe(ecran->findChild<QWidget*>("choisie_documents"), "sousTitre"), "En direct : 10.0.0.9");
   recus->findChild<QToolButton*>("revenirSysteme")->click();
-  pomper(10);
+  epuiserEvenements();
   EXPECT_EQ(ImprimantesChoisies::recu(), "");
   EXPECT_EQ(texteDe(ecran->findChild<QWidget*>("choisie_recus"), "sousTitre"),
             "Fenêtre d'impression du système (comme avant)");
@@ -287,20 +287,20 @@ TEST_F(PrinterServicesScreenTest, CartesIconesEtMarques) {
 
   // The usage buttons, and the roll width that follows a receipt printer.
   bouton(carte("BrivexPrinter R-80mm"), "boutonUsage")->click();
-  pomper(10);
+  epuiserEvenements();
   EXPECT_EQ(ImprimantesChoisies::recu(), "BrivexPrinter R-80mm");
   ASSERT_TRUE(LargeurTicket::choisie());
   EXPECT_EQ(LargeurTicket::choisie()->rouleauMm, 80);
   EXPECT_EQ(texteDe(ecran.get(), "libelleLargeur"), "Caisse standard");
   EXPECT_TRUE(bouton(ecran.get(), "largeur80")->isChecked());
   bouton(ecran.get(), "largeurHabituelle")->click();
-  pomper(10);
+  epuiserEvenements();
   EXPECT_FALSE(LargeurTicket::choisie());
   EXPECT_EQ(texteDe(ecran.get(), "libelleLargeur"), "Le ticket MERUVA de toujours.");
   bouton(ecran.get(), "largeur58")->click();
   EXPECT_EQ(LargeurTicket::choisie()->rouleauMm, 58);
   bouton(carte("BrivexPrinter E-40x30mm"), "boutonUsage")->click();
-  pomper(10);
+  epuiserEvenements();
   EXPECT_EQ(ImprimantesChoisies::etiquette(), "BrivexPrinter E-40x30mm");
   EXPECT_EQ(bouton(carte("BrivexPrinter E-40x30mm"), "boutonUsage")->text(), "Ne plus l'utiliser");
   bouton(carte("BrivexPrinter E-40x30mm"), "boutonUsage")->click();
@@ -313,7 +313,7 @@ TEST_F(PrinterServicesScreenTest, OccupeSurLaBonneCarteEtAvance) {
   ouvrir();
   bouton(carte("BrivexPrinter E-40x30mm"), "boutonAvancer")->click();
   EXPECT_EQ(ecran->occupe(), "avance BrivexPrinter E-40x30mm");
-  pomper(5);
+  epuiserEvenements();
   EXPECT_EQ(bouton(carte("BrivexPrinter E-40x30mm"), "boutonAvancer")->text(), "Avance…");
   EXPECT_EQ(bouton(carte("BrivexPrinter E-40x30mm"), "boutonTest")->text(), "Imprimer la page de test");
   EXPECT_EQ(bouton(carte("BrivexPrinter R-80mm"), "boutonTest")->text(), "Imprimer la page de test");
@@ -348,7 +348,7 @@ TEST_F(PrinterServicesScreenTest, OccupeSurLaBonneCarteEtAvance) {
   for (const auto& v : verdicts) {
     SCOPED_TRACE(std::string(v.carte) + " " + v.bouton);
     bouton(carte(v.carte), "boutonTest")->click();
-    pomper(5);
+    epuiserEvenements();
     EXPECT_EQ(bouton(carte(v.carte), "boutonTest")->text(), "Envoi…");
     QDialog* d = dialogueOuvert("dialogueVerdictTest", 60000);
     ASSERT_TRUE(d);
@@ -360,7 +360,7 @@ TEST_F(PrinterServicesScreenTest, OccupeSurLaBonneCarteEtAvance) {
     else
       EXPECT_EQ(question, "La page de présentation BrivexPrinter vient de partir. Est-elle bien sortie ?");
     d->findChild<QPushButton*>(v.bouton)->click();
-    pomper(20);
+    epuiserEvenements();
     EXPECT_TRUE(bandeau().startsWith(QString::fromUtf8(v.debut))) << bandeau().toStdString();
     EXPECT_EQ(bandeauEnErreur(), v.erreur);
     EXPECT_EQ(derniereAction()["action"].toString(), "tester");
@@ -385,7 +385,7 @@ TEST_F(PrinterServicesScreenTest, DialogueInstallation) {
   EXPECT_EQ(texteDe(d, "nomWindows"), "Nom dans Windows : BrivexPrinter R-58mm");
   for (const bool sombre : {false, true}) {
     theme::appliquer(sombre);
-    pomper(20);
+    epuiserEvenements();
     capturer(d->grab().toImage(),
              QStringLiteral("installation_sans_port_%1").arg(sombre ? "sombre" : "clair"));
   }
@@ -404,7 +404,7 @@ TEST_F(PrinterServicesScreenTest, DialogueInstallation) {
   };
   for (const auto& u : usages) {
     bouton(d, u.bouton)->click();
-    pomper(5);
+    epuiserEvenements();
     QStringList puces;
     for (auto* b : d->findChildren<QPushButton*>())
       if (b->objectName().startsWith("modele_") && b->isVisibleTo(d)) puces << b->text();
@@ -412,12 +412,12 @@ TEST_F(PrinterServicesScreenTest, DialogueInstallation) {
     EXPECT_EQ(texteDe(d, "nomWindows"), QStringLiteral("Nom dans Windows : ") + u.nom);
   }
   bouton(d, "modele_R-80mm")->click();
-  pomper(5);
+  epuiserEvenements();
   EXPECT_TRUE(bouton(d, "modele_R-80mm")->isChecked());
 
   // Every port, the shared one with its warning.
   d->findChild<QCheckBox*>("tousLesPorts")->setChecked(true);
-  pomper(10);
+  epuiserEvenements();
   auto* ports = d->findChild<QComboBox*>("listePorts");
   ASSERT_TRUE(ports);
   ASSERT_EQ(ports->count(), 2);
@@ -428,14 +428,14 @@ TEST_F(PrinterServicesScreenTest, DialogueInstallation) {
             "physique sera "
             "partagée.");
   EXPECT_TRUE(bouton(d, "confirmerInstallation")->isEnabled());
-  pomper(30);
+  epuiserEvenements();
   capturer(d->grab().toImage(), "installation_port_partage_clair");
   d->findChild<QComboBox*>("listePorts")->setCurrentIndex(1);
   Q_EMIT d->findChild<QComboBox*>("listePorts")->activated(1);
-  pomper(10);
+  epuiserEvenements();
   EXPECT_EQ(texteDe(d, "portPartage"), "<absent>");
   bouton(d, "annulerInstallation")->click();
-  pomper(20);
+  ASSERT_TRUE(attendreQue([&] { return derniereAction()["action"].toString() == "detecter"; }));
   EXPECT_EQ(derniereAction()["action"].toString(), "detecter");
 }
 
@@ -471,11 +471,11 @@ TEST_F(PrinterServicesScreenTest, InstallationChoisitLUsageEtTeste) {
     EXPECT_EQ(ports->itemText(0), "USB001 — imprimante non installée");
     EXPECT_EQ(ports->itemText(1), "USB002 — libre");
     bouton(d, c.usage)->click();
-    pomper(5);
+    epuiserEvenements();
     bouton(d, c.modele)->click();
-    pomper(5);
+    epuiserEvenements();
     bouton(d, "confirmerInstallation")->click();
-    pomper(5);
+    epuiserEvenements();
     EXPECT_EQ(ecran->occupe(), c.nom);
     EXPECT_EQ(bandeau(), "Windows va demander votre autorisation : acceptez-la.");
     repondre(c.verdict);
@@ -538,7 +538,7 @@ TEST_F(PrinterServicesScreenTest, FeuilleDAvance) {
   EXPECT_TRUE(texteDe(f, "detailPas").startsWith("30 mm (modèle) + 3 mm (écart). Ce total doit être égal"));
   for (const bool sombre : {false, true}) {
     theme::appliquer(sombre);
-    pomper(20);
+    epuiserEvenements();
     // The sheet is a window of its own: laid over the screen where it stands.
     QImage vue = ecran->window()->grab().toImage();
     QPainter p(&vue);
@@ -558,7 +558,7 @@ TEST_F(PrinterServicesScreenTest, FeuilleDAvance) {
   EXPECT_TRUE(bouton(f, "ecart3")->isChecked());
   bouton(f, "ecart5")->click();
   bouton(f, "annulerAvance")->click();
-  pomper(20);
+  epuiserEvenements();
   EXPECT_EQ(ImprimantesChoisies::ecartDe("BrivexPrinter E-40x30mm"), 3);
 }
 
@@ -618,7 +618,7 @@ TEST_F(PrinterServicesScreenTest, Retrait) {
     if (c.recu && c.etiquette) {
       for (const bool sombre : {false, true}) {
         theme::appliquer(sombre);
-        pomper(20);
+        epuiserEvenements();
         capturer(d->grab().toImage(), QStringLiteral("retrait_%1").arg(sombre ? "sombre" : "clair"));
       }
     }
@@ -626,7 +626,7 @@ TEST_F(PrinterServicesScreenTest, Retrait) {
     const int avant = int(etat()["journal"].toArray().size());
     bouton(d, c.annule ? "annulerRetrait" : "confirmerRetrait")->click();
     ASSERT_TRUE(attendreQue([&] { return ecran->occupe().isEmpty() && !ecran->recherche(); }, 60000));
-    pomper(20);
+    epuiserEvenements();
     const auto journal = etat()["journal"].toArray();
     if (c.annule) {
       EXPECT_EQ(journal.size(), avant);
@@ -665,7 +665,7 @@ TEST_F(PrinterServicesScreenTest, BlocBureauPremiereInstallationEtTests) {
             "Microsoft PCL6 Class Driver · USB008");
   for (const bool sombre : {false, true}) {
     theme::appliquer(sombre);
-    pomper(20);
+    epuiserEvenements();
     capturer(bloc->grab().toImage(), QStringLiteral("bloc_bureau_%1").arg(sombre ? "sombre" : "clair"));
   }
   theme::appliquer(false);
@@ -678,7 +678,7 @@ TEST_F(PrinterServicesScreenTest, BlocBureauPremiereInstallationEtTests) {
   capturer(pilote->grab().toImage(), "bloc_bureau_pilote_clair");
   pilote->findChild<QRadioButton*>("pilote_ps")->click();
   bouton(pilote, "installerPilote")->click();
-  pomper(5);
+  epuiserEvenements();
   EXPECT_EQ(bloc->occupe(), "USB003");
   EXPECT_EQ(bouton(bloc->findChild<QFrame*>("port_USB003"), "boutonInstaller")->text(), "Installation…");
   QDialog* verdict = dialogueOuvert("dialogueVerdictTest", 60000);
@@ -702,7 +702,7 @@ TEST_F(PrinterServicesScreenTest, BlocBureauPremiereInstallationEtTests) {
             "de test sort mal, installez le pilote du fabricant.");
   EXPECT_EQ(BandeauImprimantes::dernier().dureeMs, 9000);
   verdict->findChild<QPushButton*>("choix_faux")->click();
-  pomper(20);
+  epuiserEvenements();
   EXPECT_EQ(bandeau(),
             "Le pilote universel de Windows ne convient pas à ce modèle (fréquent sur les jets d'encre "
             "d'entrée de gamme). Installez le pilote du fabricant depuis son site (support.hp.com, "
@@ -743,7 +743,7 @@ TEST_F(PrinterServicesScreenTest, BlocBureauOccupeEtUsage) {
 
   // A removal under way disables everything but the usage buttons.
   bloc->findChild<QFrame*>("carte_Canon Compta")->findChild<QToolButton*>("boutonRetirer")->click();
-  pomper(5);
+  epuiserEvenements();
   EXPECT_EQ(bloc->occupe(), "suppression Canon Compta");
   hp = bloc->findChild<QFrame*>("carte_Bureau HP");
   EXPECT_FALSE(bouton(hp, "boutonTest")->isEnabled());
@@ -753,7 +753,7 @@ TEST_F(PrinterServicesScreenTest, BlocBureauOccupeEtUsage) {
   auto* usage = bouton(bloc->findChild<QFrame*>("carte_Canon Compta"), "boutonUsage");
   EXPECT_TRUE(usage->isEnabled());
   usage->click();
-  pomper(5);
+  epuiserEvenements();
   EXPECT_EQ(ImprimantesChoisies::document(), "Canon Compta");
   auto* d = dialogueOuvert("dialogueRetrait");
   ASSERT_TRUE(d);
@@ -796,7 +796,7 @@ TEST_F(PrinterServicesScreenTest, BlocBureauReseauParAdresse) {
   EXPECT_EQ(installation["Protocole"].toString(), "raw");
   EXPECT_EQ(ImprimantesChoisies::document(), "Imprimante (port 9100)");
   verdict->findChild<QPushButton*>("choix_ok")->click();
-  pomper(20);
+  epuiserEvenements();
   EXPECT_EQ(bandeau(), "Parfait : Imprimante (port 9100) est prête pour les documents.");
   auto* carteReseau = bloc->findChild<QFrame*>("carte_Imprimante (port 9100)");
   ASSERT_TRUE(carteReseau);

@@ -213,7 +213,7 @@ QDialog* rechercheOuverte() {
 }
 
 void capturerDialogue(QWidget* d, const QString& nom) {
-  pomper(30);
+  epuiserEvenements();
   capturer(d->grab().toImage(), nom);
 }
 

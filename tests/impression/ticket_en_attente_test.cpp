@@ -154,7 +154,7 @@ TEST_F(TicketEnAttenteTest, OffreUneFoisParExecution) {
 
   // Same run: nothing more, even with a record.
   attendre(proposerTicketEnAttente(&tableau));
-  pomper(50);
+  epuiserEvenements();
   EXPECT_EQ(dialogue(), nullptr);
 
   // Next run, "Il est sorti": the record goes, nothing opens.

@@ -340,7 +340,7 @@ TEST_F(BiensLocationEcran, LoyerDuMoisChoisiJusquAuRecu) {
   capturerBL("loyer");
   dans<QLineEdit>(d, "montantLoyer")->setText("abc");
   dans<QPushButton>(d, "enregistrerLoyer")->click();
-  EXPECT_EQ(BarreMessage::dernier(), "Montant invalide");
+  EXPECT_EQ(BarreMessage::dernier(), "Montant : « abc » n'est pas un nombre.");
   dans<QLineEdit>(d, "montantLoyer")->setText("348");
   // A sound that fails to play says so and still opens the receipt.
   _sons.refuser("Son illisible : clic");

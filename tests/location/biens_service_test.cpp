@@ -6,8 +6,8 @@
 #include "core/database_service.h"
 #include "core/horloge.h"
 #include "core/preferences_store.h"
+#include "core/receipt_handover.h"
 #include "recus/facture_context.h"
-#include "recus/receipt_handover.h"
 #include "recus/recu_a4.h"
 #include "recus/recu_thermique.h"
 #include "secteurs/location/biens_service.h"
@@ -288,8 +288,8 @@ TEST_F(BiensServiceTest, SaisiesRefuseesNEcriventRien) {
       {"2.5", "125", "Kabila", false, "Le nombre doit être un nombre entier"},
       {"", "50", "Kabila", false, "Nombre invalide"},
       {"deux", "50", "Kabila", false, "Nombre invalide"},
-      {"2", "abc", "Kabila", true, "Montant invalide"},
-      {"2", "", "Kabila", true, "Montant invalide"},
+      {"2", "abc", "Kabila", true, "Montant : « abc » n'est pas un nombre."},
+      {"2", "", "Kabila", true, "Montant : montant requis."},
       {"2", "100", "", true, "Veuillez remplir tous les champs obligatoires."},
   };
   for (const Cas& c : cas) {

@@ -23,6 +23,7 @@
 #include "support/ecran_essai.h"
 #include "support/fixtures.h"
 #include "support/page_pdf.h"
+#include "ui/barre_message.h"
 #include "ui/navigateur.h"
 #include "ui/theme.h"
 
@@ -210,10 +211,19 @@ TEST_F(EcranMessagerie, OuvertDepuisLesReglagesApercuEtExports) {
   e->findChild<QLineEdit*>("fonction")->setText("Gérant");
   auto* montant = e->findChild<QLineEdit*>("montant");
   montant->setText("dix");
-  EXPECT_TRUE(e->findChild<QLabel*>("montantEnLettres")->text().startsWith("Montant invalide"));
-  e->findChild<QPushButton*>("boutonPdf")->click();  // refused, nothing generated
-  epuiserEvenements();
-  EXPECT_EQ(e->window()->findChild<QDialog*>("RapportGenere"), nullptr);
+  EXPECT_EQ(e->findChild<QLabel*>("montantEnLettres")->text(), "Montant : « dix » n'est pas un nombre.");
+  // Refused before anything is generated, with the field and the reason.
+  for (const auto& [saisi, refus] :
+       {std::pair{"dix", "Montant : « dix » n'est pas un nombre."},
+        std::pair{"-45,5", "Montant : un montant ne peut pas être négatif."},
+        std::pair{"0,001", "Montant : deux décimales au plus."}, std::pair{"", "Montant : montant requis."},
+        std::pair{"0", "Montant : le montant doit dépasser zéro."}}) {
+    montant->setText(QString::fromUtf8(saisi));
+    e->findChild<QPushButton*>("boutonPdf")->click();
+    epuiserEvenements();
+    EXPECT_EQ(BarreMessage::dernier(), QString::fromUtf8(refus));
+    EXPECT_EQ(e->window()->findChild<QDialog*>("RapportGenere"), nullptr) << saisi;
+  }
   montant->setText("1500,5");  // a decimal comma is read
   EXPECT_EQ(e->findChild<QLabel*>("montantEnLettres")->text(),
             "Mille cinq cents dollars américains et cinquante centimes");

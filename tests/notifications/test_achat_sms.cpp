@@ -46,7 +46,7 @@ class AchatSms : public TestServeurEssai {
     feuille = new AchatSmsSheet(
         fenetre.get(), [this] { ++succes; }, payeur, montant, prix, std::move(options));
     feuille->open();
-    pomper(20);
+    epuiserEvenements();
     return feuille;
   }
   QLineEdit* champ(const char* nom) { return feuille->findChild<QLineEdit*>(QString::fromLatin1(nom)); }
@@ -115,7 +115,7 @@ TEST_F(AchatSms, EstimationLibellesEtRefusAvantEnvoi) {
       EXPECT_EQ(feuille->status(), QString::fromUtf8(c.status));
       EXPECT_EQ(feuille->couleurStatus(), AchatSmsSheet::kOrange);
       EXPECT_FALSE(feuille->occupe());
-      pomper(30);
+      laisserPasserTempsReel(30);  // a request, were one sent, would reach the stand-in meanwhile
       EXPECT_EQ(demandes(), avant);
     } else {
       EXPECT_EQ(feuille->status(), "Envoi de la demande de paiement…");
@@ -250,7 +250,7 @@ TEST_F(AchatSms, UnStatutALaFoisPuisLaLimiteDe90s) {
   secondes(5);
   ASSERT_TRUE(attendreQue([&] { return script->recus == 1; }));
   secondes(5);
-  pomper(20);
+  epuiserEvenements();
   EXPECT_EQ(serveurClientSuivi::requetesEnCours(), 1);
   EXPECT_EQ(script->recus, 1);
   script->retenir = false;
@@ -300,7 +300,7 @@ TEST_F(AchatSms, LaFonctionSeTermineALaFermeture) {
   lancerTache(tache(fenetre.get(), &fini), QStringLiteral("essai"));
   AchatSmsSheet* f = nullptr;
   ASSERT_TRUE(attendreQue([&] { return (f = fenetre->findChild<AchatSmsSheet*>()) != nullptr; }));
-  pomper(20);
+  epuiserEvenements();
   EXPECT_FALSE(fini);
   f->findChild<QToolButton*>(QStringLiteral("achatSmsFermer"))->click();
   ASSERT_TRUE(attendreQue([&] { return fini; }));

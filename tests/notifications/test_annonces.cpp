@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QUrl>
 
+#include "core/serveur_client_suivi.h"
 #include "notifications/annonces.h"
 #include "serveur_essai/endpoint_annonces.h"
 #include "serveur_essai/serveur_essai.h"
@@ -200,6 +201,8 @@ TEST_F(Annonces, QuitterPendantLeChargementDesImages) {
   ASSERT_TRUE(attendreQue(
       [&] { return !serveurEssai().requetesRecues("/prelk/mob/images/annonce_1.png").isEmpty(); }));
   ecran.reset();
-  pomper(100);
+  // The picture under way comes to a screen already gone.
+  ASSERT_TRUE(attendreQue([] { return serveurClientSuivi::requetesEnCours() == 0; }));
+  epuiserEvenements();
 }
 }  // namespace

@@ -23,7 +23,7 @@ TEST(AvisBandeaux, AvantLePremierEcranUneLigneEnsuiteDureesEtCouleurs) {
   Navigateur::setRacine(&racine);
   racine.push(QStringLiteral("Accueil"));
   racine.show();
-  pomper(50);
+  epuiserEvenements();
   EXPECT_TRUE(bandeaux(racine).isEmpty());  // a message without a screen is not kept for later
 
   struct Cas {

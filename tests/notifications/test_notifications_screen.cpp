@@ -10,6 +10,7 @@
 #include <QToolButton>
 
 #include "core/preferences_store.h"
+#include "core/serveur_client_suivi.h"
 #include "notifications/notification_bell.h"
 #include "notifications/notifications_screen.h"
 #include "notifications/push_service.h"
@@ -55,7 +56,7 @@ class NotificationsScreenTest : public TestServeurEssai {
     EXPECT_TRUE(
         attendreQue([&] { return int(serveurEssai().requetesRecues(cheminsEssai::kPush).size()) > avant; }));
     nombreRequetes = int(serveurEssai().requetesRecues(cheminsEssai::kPush).size());
-    pomper(100);
+    EXPECT_TRUE(attendreQue([] { return serveurClientSuivi::requetesEnCours() == 0; }));
     return e;
   }
   void message(qint64 id, const QString& titre) {
@@ -169,7 +170,7 @@ TEST_F(NotificationsScreenTest, ToutEffacerPuisUnPullNeRameneRien) {
   EXPECT_EQ(e->findChild<QStackedWidget*>()->currentWidget()->objectName(), QStringLiteral("vide"));
   QTest::mouseClick(e->findChild<QToolButton*>(QStringLiteral("actualiser")), Qt::LeftButton);
   ASSERT_TRUE(attendreQue([&] { return serveurEssai().requetesRecues(cheminsEssai::kPush).size() == 2; }));
-  pomper(200);
+  ASSERT_TRUE(attendreQue([] { return serveurClientSuivi::requetesEnCours() == 0; }));
   EXPECT_EQ(serveurEssai().requetesRecues(cheminsEssai::kPush).last().valeur(QStringLiteral("since_id")),
             QStringLiteral("6"));
   EXPECT_TRUE(titres(e).isEmpty());
@@ -193,7 +194,8 @@ TEST_F(NotificationsScreenTest, ClocheBadgePullEtOuverture) {
   QTest::mouseClick(cloche, Qt::LeftButton);
   ASSERT_TRUE(qobject_cast<NotificationsScreen*>(nav->courant()));
   ASSERT_TRUE(attendreQue([&] { return serveurEssai().requetesRecues(cheminsEssai::kPush).size() == 2; }));
-  pomper(100);
+  ASSERT_TRUE(attendreQue([] { return serveurClientSuivi::requetesEnCours() == 0; }));
+  ASSERT_TRUE(attendreQue([&] { return cloche->badge() == QStringLiteral("1"); }));
   EXPECT_EQ(cloche->badge(), QStringLiteral("1"));
   nav->back();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

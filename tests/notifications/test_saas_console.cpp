@@ -130,7 +130,7 @@ class SaasConsoleTest : public TestServeurEssai {
     auto* e = new SaasNotificationsScreen(idm);
     nav->push(e);
     EXPECT_TRUE(attendreQue([&] { return !e->loading() && requetes(QStringLiteral("count")).size() >= 1; }));
-    pomper(80);
+    EXPECT_TRUE(attendreQue([] { return serveurClientSuivi::requetesEnCours() == 0; }));
     return e;
   }
   // The sheet of that kind shown over the console, or null (a closed one may await its deletion).
@@ -169,7 +169,7 @@ class SaasConsoleTest : public TestServeurEssai {
     QDir().mkpath(dossier);
     for (bool sombre : {false, true}) {
       theme::appliquer(sombre);
-      pomper(120);
+      epuiserEvenements();
       QPixmap image = nav->grab();
       if (feuilleOuverte) {
         QPainter p(&image);
@@ -180,7 +180,7 @@ class SaasConsoleTest : public TestServeurEssai {
       image.save(dossier + QStringLiteral("/saas_") + nom + (sombre ? "_sombre.png" : "_clair.png"));
     }
     theme::appliquer(false);
-    pomper(50);
+    epuiserEvenements();
   }
 
   std::unique_ptr<Navigateur> nav;
@@ -245,7 +245,8 @@ TEST_F(SaasConsoleTest, OuverturePagesEtFinDeListe) {
 
   // Near the end of the scroll range: page 2.
   auto* barre = e->findChild<QScrollArea*>(QStringLiteral("liste"))->verticalScrollBar();
-  ASSERT_GT(barre->maximum(), 200);
+  // The range follows the cards' layout, which is posted.
+  ASSERT_TRUE(attendreQue([&] { return barre->maximum() > 200; }));
   barre->setValue(barre->maximum() - 150);
   ASSERT_TRUE(attendreQue([&] { return e->items().size() == 40 && !e->loadingMore(); }));
   EXPECT_EQ(e->page(), 2);
@@ -253,19 +254,19 @@ TEST_F(SaasConsoleTest, OuverturePagesEtFinDeListe) {
   ASSERT_TRUE(plus->isVisible());
   plus->click();
   ASSERT_TRUE(attendreQue([&] { return e->items().size() == 45 && !e->loadingMore(); }));
-  pomper(50);
+  epuiserEvenements();
   QStringList pages;
   for (const RequeteHttp& r : requetes(QStringLiteral("list"))) pages << r.champ(QStringLiteral("page"));
   EXPECT_EQ(pages, (QStringList{"1", "2", "3"}));
   EXPECT_TRUE(e->findChild<QLabel*>(QStringLiteral("finListe"))->isVisible());
   // Every page is held: no further request however far it scrolls.
   barre->setValue(barre->maximum());
-  pomper(200);
+  laisserPasserTempsReel(100);  // a request, were one sent, would reach the stand-in meanwhile
   EXPECT_EQ(requetes(QStringLiteral("list")).size(), 3);
 
   // Wider than 820: the table, from the rows held.
   nav->resize(1000, 760);
-  pomper(100);
+  epuiserEvenements();
   EXPECT_TRUE(e->enTable());
   EXPECT_EQ(e->findChildren<QWidget*>(QStringLiteral("carte")).size(), 0);
   EXPECT_EQ(e->findChildren<QLabel*>(QStringLiteral("nomTable")).size(), 45);
@@ -425,7 +426,7 @@ TEST_F(SaasConsoleTest, ReponsesDeListeImparfaites) {
   for (auto* l : e->findChildren<QLabel*>(QStringLiteral("ventesCarte"))) ventes << l->text();
   EXPECT_EQ(ventes, (QStringList{"0 vente(s)", "3 vente(s)"}));
   e->findChild<QScrollArea*>(QStringLiteral("liste"))->verticalScrollBar()->setValue(10000);
-  pomper(150);
+  laisserPasserTempsReel(100);  // a request, were one sent, would reach the stand-in meanwhile
   EXPECT_EQ(requetes(QStringLiteral("list")).size(), 1);
 
   serveurEssai().setIntercepteur([](const RequeteHttp& r) -> std::optional<ReponseHttp> {
@@ -647,7 +648,8 @@ TEST_F(SaasConsoleTest, MessageAuxParents) {
     EXPECT_EQ(boite->windowTitle(), QStringLiteral("Confirmer"));
     EXPECT_EQ(boite->text(), QStringLiteral("Envoyer cette notification à TOUS les parents ?"));
     boite->findChild<QPushButton*>(QString::fromLatin1(reponse))->click();
-    pomper(200);
+    if (QLatin1String(reponse) == QLatin1String("annuler"))
+      laisserPasserTempsReel(100);  // a request, were one sent, would reach the stand-in meanwhile
     if (QLatin1String(reponse) == QLatin1String("annuler")) {
       EXPECT_EQ(serveurEssai().requetesRecues(cheminsEssai::kPush).size(), pousses);
       EXPECT_TRUE(f->isVisible());

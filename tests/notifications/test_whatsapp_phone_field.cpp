@@ -152,7 +152,7 @@ TEST(WhatsappPhoneField, ErreursEtChampDesactive) {
   EXPECT_TRUE(inactif.champ.valider().isEmpty());
   EXPECT_TRUE(inactif.champ.erreur().isEmpty());
   inactif.champ.pickCountry();
-  pomper(20);
+  epuiserEvenements();
   EXPECT_EQ(inactif.champ.findChild<CountryPickerSheet*>(), nullptr);
   for (bool sombre : {false, true}) {
     theme::appliquer(sombre);
@@ -233,7 +233,7 @@ TEST(WhatsappPhoneField, ChoixDuPaysParLeSelecteur) {
     e.champ.pickCountry();
     ASSERT_TRUE(attendreQue([&] { return (feuille = e.champ.findChild<CountryPickerSheet*>()) != nullptr; }));
     feuille->reject();
-    pomper(20);
+    epuiserEvenements();
     EXPECT_EQ(e.champ.codePays(), QStringLiteral("FR"));
     EXPECT_EQ(e.rapports.size(), avant);
     e.champ.setParent(nullptr);

@@ -429,7 +429,7 @@ TEST_F(ParkingBureau, ScansEtTicketPerdu) {
   capturer("live_penalite", d);
   enfant<QLineEdit>(d, "champPenalite")->setText("0");
   enfant<QPushButton>(d, "encaisserPenalite")->click();
-  EXPECT_EQ(Avis::dernier(), "Montant invalide.");
+  EXPECT_EQ(Avis::dernier(), "Pénalité : le montant doit dépasser zéro.");
   enfant<QLineEdit>(d, "champPenalite")->setText("2500,5");
   enfant<QPushButton>(d, "encaisserPenalite")->click();
   EXPECT_TRUE(feuilleDocument());
@@ -720,7 +720,6 @@ TEST_F(ParkingBureau, AccueilAnneauPartsCouleursEtEnLigne) {
   EXPECT_EQ(libelles("USD"), (QStringList{"Tickets=10"}));
   EXPECT_EQ(DashboardParkingScreen::libelleType("autre"), "autre");
 }
-
 
 // The exit keeps the instant its dialog priced the stay at: the ticket and the receipt show the exit
 // time beside the duration and the fee of that instant, however long the cashier took.

@@ -4,6 +4,7 @@
 #include <QToolButton>
 
 #include "auth/connexion_parent.h"
+#include "core/serveur_client_suivi.h"
 #include "portail_support.h"
 #include "secteurs/ecole/portail/parent_dashboard.h"
 #include "secteurs/ecole/portail/portail_parent_client.h"
@@ -28,7 +29,7 @@ class Accueil : public TestPortail {
     nav->push(QStringLiteral("ParentDashboard"), {{"telephone", "0812345678"}});
     auto* a = page<ParentDashboard>();
     EXPECT_TRUE(attendreQue([&] { return !a->chargement() && !a->chargementSituation(); }));
-    pomper(20);
+    epuiserEvenements();
     return a;
   }
 };
@@ -148,7 +149,9 @@ TEST_F(Accueil, AnneeDeLaReponseEtDerniereDemande) {
       attendreQue([&] { return actions("get_situation_globale").last().valeur("annee") == "lente"; }));
   a->choisirAnnee(QStringLiteral("2025-2026"));
   ASSERT_TRUE(attendreQue([&] { return !a->chargementSituation(); }));
-  pomper(600);
+  // The slow answer for the earlier year lands after the latest one.
+  ASSERT_TRUE(attendreQue([] { return serveurClientSuivi::requetesEnCours() == 0; }));
+  epuiserEvenements();
   ASSERT_EQ(a->lignesSituation().size(), 3);
   EXPECT_EQ(portail::texte(a->lignesSituation().first(), "libelle"), "Minerval");
 }

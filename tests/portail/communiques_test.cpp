@@ -30,7 +30,7 @@ class Communiques : public TestPortail {
     auto* e = qobject_cast<T*>(nav->courant());
     EXPECT_TRUE(e) << page;
     EXPECT_TRUE(attendreQue([&] { return !e->chargement(); }));
-    pomper(20);
+    epuiserEvenements();
     return e;
   }
 };
@@ -44,7 +44,7 @@ TEST_F(Communiques, ProfilChargeEnregistreEtRefuse) {
   capturer(QStringLiteral("profil_parent"));
   enfant<QLineEdit>(p, "nomTuteur")->setText("   ");
   enfant<QPushButton>(p, "enregistrerProfil")->click();
-  pomper(20);
+  epuiserEvenements();
   EXPECT_EQ(p->message(), "Veuillez saisir votre nom.");
   EXPECT_TRUE(actions("save_profil").isEmpty());
   capturer(QStringLiteral("profil_parent_nom_vide"));
@@ -131,7 +131,7 @@ class Bureau : public Communiques {
     auto* b = page<CommuniquesEcoleScreen>();
     EXPECT_TRUE(attendreQue(
         [&] { return actions("list_communiques", kApiCommuniques).size() == 1 && !b->comptage(); }));
-    pomper(50);
+    epuiserEvenements();
     return b;
   }
   BoutonOccupe* publier(QWidget* b) { return enfant<BoutonOccupe>(b, "publierCommunique"); }
@@ -154,8 +154,7 @@ TEST_F(Bureau, OuvertureEtUnSeulCompteApresLaFrappe) {
   auto* matricule = enfant<QLineEdit>(b, "matriculeCible");
   for (QChar c : QStringLiteral("A001-2026-XY")) {
     QTest::keyClick(matricule, c.toLatin1());
-    horloge::avancer(100);
-    pomper(5);
+    avancerHorloge(100);
   }
   EXPECT_EQ(actions("count_destinataires", kApiCommuniques).size(), 1);
   horloge::avancer(500);
@@ -163,7 +162,7 @@ TEST_F(Bureau, OuvertureEtUnSeulCompteApresLaFrappe) {
   const RequeteHttp r = actions("count_destinataires", kApiCommuniques).last();
   EXPECT_EQ(r.valeur("cible_matricule"), "A001-2026-XY");
   EXPECT_EQ(r.valeur("cible_section") + r.valeur("cible_optiona") + r.valeur("cible_classe"), "");
-  pomper(200);
+  laisserPasserTempsReel(200);  // a third count, were one sent, would reach the stand-in meanwhile
   EXPECT_EQ(actions("count_destinataires", kApiCommuniques).size(), 2);
 }
 
@@ -335,7 +334,7 @@ TEST_F(Bureau, AchatPuisComptesJusquAuCredit) {
     feuille->fermer();
     ASSERT_TRUE(attendreQue([&] { return fini; }, 10000));
     EXPECT_EQ(actions("count_destinataires", kApiCommuniques).size() - avant, c.comptes) << c.creditAuCompte;
-    pomper(50);
+    epuiserEvenements();
   }
   EXPECT_EQ(serveurEssai().requetesRecues("/meruva/mob/process_payment_sms.php").size(), 2);
   EXPECT_EQ(serveurEssai()

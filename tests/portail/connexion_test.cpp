@@ -26,7 +26,7 @@ class Connexion : public TestPortail {
     QDialog* d = showAideSheet(nav->courant());
     auto* onglets = d->findChild<QTabWidget*>(QStringLiteral("ongletsAide"));
     onglets->setCurrentIndex(1);
-    pomper(20);
+    epuiserEvenements();
     return qobject_cast<ParentTabView*>(onglets->currentWidget());
   }
   ParentApprenantsScreen* enfants() {
@@ -42,7 +42,7 @@ class Connexion : public TestPortail {
 TEST_F(Connexion, FeuilleDAideDepuisLaPageDeConnexion) {
   auto* login = new LoginPageWindows;
   nav->push(login);
-  pomper(20);
+  epuiserEvenements();
   auto* fab = login->findChild<QToolButton*>(QStringLiteral("boutonAide"));
   ASSERT_TRUE(fab);
   EXPECT_EQ(fab->toolTip(), "Aide & à propos");
@@ -82,14 +82,14 @@ TEST_F(Connexion, ValidationDuNumeroEtDeLAdresse) {
     if (c.email) enfant<QPushButton>(t, "puceEmail")->click();
     enfant<QLineEdit>(t, c.email ? "emailParent" : "telephoneParent")->setText(c.saisie);
     enfant<QPushButton>(t, "voirEnfants")->click();
-    pomper(20);
+    epuiserEvenements();
     if (!c.accepte) {
       EXPECT_EQ(BarreMessage::dernier(), c.email ? "Entrez une adresse email valide."
                                                  : "Entrez un numéro de téléphone valide (min. 9 chiffres).")
           << c.saisie.toStdString();
       EXPECT_TRUE(dialogue(QStringLiteral("feuilleAide")));
       dialogue(QStringLiteral("feuilleAide"))->reject();
-      pomper(20);
+      epuiserEvenements();
       continue;
     }
     EXPECT_FALSE(dialogue(QStringLiteral("feuilleAide")));
@@ -151,7 +151,7 @@ TEST_F(Connexion, ParcoursParTelephone) {
   auto* champ = enfant<QLineEdit>(d, "champCode");
   champ->setText(code.left(3));
   enfant<QPushButton>(d, "seConnecter")->click();
-  pomper(50);
+  laisserPasserTempsReel(50);  // a code, were one sent, would reach the stand-in meanwhile
   EXPECT_TRUE(actions("verify_otp").isEmpty());  // under 4 characters nothing is sent
   champ->setText("000000");
   enfant<QPushButton>(d, "seConnecter")->click();
@@ -283,7 +283,7 @@ TEST_F(Connexion, EchecsDeLaRechercheEtDeLaDemandeDeCode) {
   EXPECT_FALSE(e->envoi());
   feuille->fermer();
   ASSERT_TRUE(attendreQue([&] { return !feuille || !feuille->isVisible(); }));
-  pomper(50);
+  laisserPasserTempsReel(50);  // a connection, were one kept on closing, would be saved meanwhile
   EXPECT_FALSE(ConnexionParent::lire().existe());
 }
 // The stand-in is what a real server is written from. Before the code: a count and a masked

@@ -58,7 +58,7 @@ class Enfant : public TestPortail {
     auto* e = page<ParentEnfantScreen>();
     EXPECT_TRUE(e);
     EXPECT_TRUE(attendreQue([&] { return !e->chargementSituation() && !e->chargementPresences(); }));
-    pomper(20);
+    epuiserEvenements();
     return e;
   }
 };
@@ -90,14 +90,14 @@ TEST_F(Enfant, FraisCartesEtTotauxParDevise) {
   annee->setCurrentIndex(1);
   Q_EMIT annee->activated(1);
   ASSERT_TRUE(attendreQue([&] { return !e->chargementSituation(); }));
-  pomper(20);
+  epuiserEvenements();
   EXPECT_EQ(actions("get_situation_frais").last().valeur("annee"), "2024-2025");
   EXPECT_EQ(textes(e, "messageFrais"), (QStringList{"Session expirée."}));
   EXPECT_TRUE(textes(e, "libelleFrais").isEmpty());
   capturer("enfant_frais_erreur");
   lancerTache(e->_loadSituation(), "essai");
   ASSERT_TRUE(attendreQue([&] { return !e->chargementSituation(); }));
-  pomper(20);
+  epuiserEvenements();
   EXPECT_EQ(textes(e, "libelleFrais"), (QStringList{"Minerval"}));
   EXPECT_EQ(textes(e, "puceFrais"), (QStringList{"Réglé"}));
   EXPECT_TRUE(e->findChildren<QPushButton*>("payerFrais").isEmpty());
@@ -121,7 +121,7 @@ TEST_F(Enfant, PresencesSurUnePeriodeChoisie) {
   d->findChild<QPushButton*>("okDate")->click();
   ASSERT_TRUE(
       attendreQue([&] { return actions("get_presences_enfant").size() == 2 && !e->chargementPresences(); }));
-  pomper(20);
+  epuiserEvenements();
   const RequeteHttp r = actions("get_presences_enfant").last();
   EXPECT_EQ(noms(r),
             (QStringList{"action", "telephone", "token", "idm", "matricule", "date_debut", "date_fin"}));
@@ -142,13 +142,13 @@ TEST_F(Enfant, PresencesSurUnePeriodeChoisie) {
   repondre(kApiParent, R"({"status":"success","data":[]})");
   lancerTache(e->_loadPresences(), "essai");
   ASSERT_TRUE(attendreQue([&] { return !e->chargementPresences(); }));
-  pomper(20);
+  epuiserEvenements();
   EXPECT_EQ(textes(e, "joursPresents"), (QStringList{"0"}));
   EXPECT_EQ(textes(e, "aucunePresence"), (QStringList{"Aucune présence sur cette période."}));
   repondre(kApiParent, "pas du json");
   lancerTache(e->_loadPresences(), "essai");
   ASSERT_TRUE(attendreQue([&] { return !e->chargementPresences(); }));
-  pomper(20);
+  epuiserEvenements();
   EXPECT_EQ(textes(e, "messagePresences"), (QStringList{"Connexion impossible."}));
   EXPECT_TRUE(textes(e, "joursPresents").isEmpty());
   EXPECT_TRUE(enfant<QPushButton>(e, "bandePeriode")->isVisibleTo(e));
@@ -160,7 +160,7 @@ TEST_F(Enfant, CarteAvecLeQrDuMatricule) {
   ParentEnfantScreen* e = ouvrir();
   ASSERT_TRUE(e);
   e->onglets()->setCurrentIndex(2);
-  pomper(50);
+  epuiserEvenements();
   EXPECT_EQ(textes(e, "classeCarte"), (QStringList{"Classe C1 • Section S1"}));
   EXPECT_EQ(textes(e, "matriculeCarte"), (QStringList{"Matricule : A001"}));
   QWidget* qr = enfant<QWidget>(e, "qrMatricule");
@@ -181,7 +181,7 @@ TEST_F(Enfant, PayerDepuisUneCarteOuLaListeDesFraisPayables) {
   ASSERT_TRUE(attendreQue([&] { return (d = dialogue("feuillePaiementFrais")) != nullptr; }));
   auto* f = qobject_cast<FeuillePaiementFrais*>(d);
   ASSERT_TRUE(attendreQue([&] { return f->suivi()->soldeCharge(); }));
-  pomper(50);
+  epuiserEvenements();
   EXPECT_EQ(f->suivi()->frais().code, "MIN");
   EXPECT_EQ(f->suivi()->frais().idSuc, "1");
   EXPECT_EQ(textes(f, "resteFeuille"), (QStringList{"Reste à payer : 130.00 USD"}));
@@ -191,7 +191,7 @@ TEST_F(Enfant, PayerDepuisUneCarteOuLaListeDesFraisPayables) {
   capturer("feuille_paiement_pret", f);
   enfant<QLineEdit>(f, "payeur")->clear();
   enfant<QPushButton>(f, "principal")->click();
-  pomper(20);
+  epuiserEvenements();
   EXPECT_EQ(textes(f, "statut"), (QStringList{"Veuillez saisir le numéro qui paie."}));
   capturer("feuille_paiement_refus", f);
   enfant<QPushButton>(f, "fermerFeuille")->click();
@@ -201,7 +201,7 @@ TEST_F(Enfant, PayerDepuisUneCarteOuLaListeDesFraisPayables) {
   enfant<QPushButton>(e, "payerUnFrais")->click();
   QDialog* choix = nullptr;
   ASSERT_TRUE(attendreQue([&] { return (choix = dialogue("choixFrais")) != nullptr; }));
-  pomper(50);
+  epuiserEvenements();
   const auto lignes = choix->findChildren<QPushButton*>("ligneChoixFrais");
   ASSERT_EQ(lignes.size(), 2);
   EXPECT_EQ(lignes[1]->text(), "🧾  Uniforme\n      Montant : 15000.00 FC");
@@ -249,7 +249,7 @@ TEST_F(Enfant, PhotoDeLaCarteSelonLaReponse) {
   ASSERT_TRUE(rouge.save(QDir(serveurEssai().dossier()).filePath("images_apprenants/A001.png")));
   auto couleurPhoto = [&](ParentEnfantScreen* e) {
     e->onglets()->setCurrentIndex(2);
-    pomper(50);
+    epuiserEvenements();
     QWidget* photo = enfant<QWidget>(e, "photoCarte");
     return photo ? photo->grab().toImage().pixelColor(46, 12) : QColor();
   };
@@ -265,7 +265,7 @@ TEST_F(Enfant, PhotoDeLaCarteSelonLaReponse) {
   e = ouvrir(absente);
   ASSERT_TRUE(e);
   ASSERT_TRUE(attendreQue([] { return serveurClientSuivi::requetesEnCours() == 0; }));
-  pomper(50);
+  epuiserEvenements();
   EXPECT_EQ(couleurPhoto(e), QColor(0xE8, 0xEE, 0xFB));
 }
 }  // namespace

@@ -137,6 +137,7 @@ TEST_F(PaiementFrais, ChampsRefusesSansRienEnvoyer) {
       {10, "0812345678", "0", "Montant invalide."},
       {10, "0812345678", "", "Montant invalide."},
       {10, "0812345678", "1.234,5", "Montant invalide."},
+      {10, "0812345678", "5,001", "Montant à payer : deux décimales au plus."},
       {10, "0812345678", "10.02", "Le montant dépasse le reste dû (10.00 CDF)."},
       {10, "0812345678", "10,02", "Le montant dépasse le reste dû (10.00 CDF)."},
   };
@@ -381,14 +382,14 @@ TEST_F(PaiementFrais, FeuilleDansSesEtats) {
   f->setAttribute(Qt::WA_DeleteOnClose);
   f->open();
   ASSERT_TRUE(attendreQue([&] { return f->suivi()->soldeCharge() && !f->suivi()->soldeEnCours(); }));
-  pomper(20);
+  epuiserEvenements();
   EXPECT_EQ(textes(f, "libelleMontant"), (QStringList{"Montant à payer (CDF)"}));
   EXPECT_EQ(textes(f, "resteFeuille"), (QStringList{"Reste à payer : 100.50 fc"}));
   auto* principal = enfant<QPushButton>(f, "principal");
   EXPECT_EQ(principal->text(), "Payer");
   principal->click();
   ASSERT_TRUE(attendreQue([&] { return f->suivi()->etat() == SuiviPaiementFrais::Etat::Attente; }));
-  pomper(20);
+  epuiserEvenements();
   EXPECT_EQ(principal->text(), "Paiement en cours…");
   EXPECT_FALSE(principal->isEnabled());
   EXPECT_TRUE(enfant<QLineEdit>(f, "montant")->isReadOnly());
@@ -400,7 +401,7 @@ TEST_F(PaiementFrais, FeuilleDansSesEtats) {
   ASSERT_TRUE(calme());
   secondes(5);
   ASSERT_TRUE(attendreQue([&] { return f->suivi()->etat() == SuiviPaiementFrais::Etat::Paye; }));
-  pomper(20);
+  epuiserEvenements();
   EXPECT_EQ(principal->text(), "Fermer");
   EXPECT_TRUE(principal->isEnabled());
   EXPECT_FALSE(enfant<QLineEdit>(f, "montant")->isReadOnly());
@@ -419,7 +420,7 @@ TEST_F(PaiementFrais, FeuilleDansSesEtats) {
   ASSERT_TRUE(attendreQue([&] { return f->suivi()->etat() == SuiviPaiementFrais::Etat::Attente; }));
   secondes(5);
   ASSERT_TRUE(attendreQue([&] { return f->suivi()->etat() == SuiviPaiementFrais::Etat::Echoue; }));
-  pomper(20);
+  epuiserEvenements();
   capturer("feuille_paiement_echec", f);
   enfant<QPushButton>(f, "fermerFeuille")->click();
   ASSERT_TRUE(attendreQue([] { return dialogue("feuillePaiementFrais") == nullptr; }));
@@ -435,7 +436,7 @@ TEST_F(PaiementFrais, FeuilleDansSesEtats) {
     secondes(5);
     ASSERT_TRUE(calme());
   }
-  pomper(20);
+  ASSERT_TRUE(attendreQue([&] { return f->suivi()->etat() == SuiviPaiementFrais::Etat::Pret; }));
   EXPECT_EQ(f->suivi()->etat(), SuiviPaiementFrais::Etat::Pret);
   EXPECT_EQ(enfant<QPushButton>(f, "principal")->text(), "Payer");
   capturer("feuille_paiement_delai", f);

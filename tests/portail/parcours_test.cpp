@@ -116,7 +116,7 @@ class Parcours : public TestPortail {
                {"enfant", QVariantMap{{"matricule", "A001"}, {"nom_complet", "Amani Kabila"}}}});
     auto* e = page<ParentParcoursScreen>();
     EXPECT_TRUE(e && attendreQue([&] { return !e->chargement(); }));
-    pomper(20);
+    epuiserEvenements();
     return e;
   }
 };
@@ -156,7 +156,7 @@ TEST_F(Parcours, AnneesCalendrierEtFrais) {
   // The calendar opens on demand; the second year shows "—" for its fees.
   e->findChild<QFrame*>("carteCalendrier")->findChild<QPushButton*>("bascule")->click();
   e->findChildren<QFrame*>("carteAnnee").at(1)->findChild<QPushButton*>("bascule")->click();
-  pomper(20);
+  epuiserEvenements();
   EXPECT_EQ(textes(e, "ligneVacances"), (QStringList{"Du 2025-04-14 au 2025-04-21  —  Pâques"}));
   EXPECT_EQ(textes(e, "ligneFerie"), (QStringList{"2025-06-30  —  Indépendance"}));
   EXPECT_EQ(textes(e, "chaqueAnnee"), (QStringList{"chaque année"}));
@@ -187,7 +187,7 @@ TEST_F(Parcours, SansAnneeNiCalendrierPuisErreurs) {
     repondre(kApiParent, c.corps);
     lancerTache(e->_load(), "essai");
     ASSERT_TRUE(attendreQue([&] { return !e->chargement(); }));
-    pomper(20);
+    epuiserEvenements();
     EXPECT_EQ(textes(e, "messageParcours"), (QStringList{QString::fromUtf8(c.message)}))
         << c.corps.toStdString();
   }
@@ -196,7 +196,7 @@ TEST_F(Parcours, SansAnneeNiCalendrierPuisErreurs) {
   enfant<QPushButton>(e, "reessayer")->click();
   ASSERT_TRUE(
       attendreQue([&] { return actions("get_parcours_enfant").size() == avant + 1 && !e->chargement(); }));
-  pomper(20);
+  epuiserEvenements();
   EXPECT_EQ(e->message(), "");
   EXPECT_EQ(noms(actions("get_parcours_enfant").last()),
             (QStringList{"action", "telephone", "token", "idm", "matricule"}));

@@ -44,7 +44,7 @@ class TestPortail : public TestServeurEssai {
   void TearDown() override {
     fermerDialogues();
     nav.reset();
-    pomper(20);
+    epuiserEvenements();
     theme::appliquer(false);
     horloge::reinitialiser();
     horloge::setFacteurDelais(1);
@@ -129,13 +129,14 @@ class TestPortail : public TestServeurEssai {
     dossier.mkpath(QStringLiteral("."));
     for (bool sombre : {false, true}) {
       theme::appliquer(sombre);
-      pomper(250);
+      laisserPasserTempsReel(250);  // an image for review: fades and slides end, which no event marks
+      epuiserEvenements();
       QWidget* cible = dessus ? dessus : nav.get();
       cible->grab().save(
           dossier.filePath(nom + (sombre ? QStringLiteral("_sombre.png") : QStringLiteral("_clair.png"))));
     }
     theme::appliquer(false);
-    pomper(20);
+    epuiserEvenements();
   }
 
   std::unique_ptr<Navigateur> nav;

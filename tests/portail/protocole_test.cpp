@@ -128,7 +128,7 @@ TEST_F(Protocole, DelaisAvecServeurLent) {
     lancerTache(tache(delai, fini, r), QStringLiteral("essai"));
     ASSERT_TRUE(attendreQue([&] { return !serveurEssai().requetesRecues(kApiParent).isEmpty(); }));
     expirerRequetes(delai - 500);
-    pomper(50);
+    epuiserEvenements();
     EXPECT_FALSE(fini) << delai;
     expirerRequetes(600);
     ASSERT_TRUE(attendreQue([&] { return fini; }));

@@ -187,7 +187,7 @@ class Recus : public TestPortail {
                {"enfant", QVariantMap{{"matricule", "A001"}, {"nom_complet", "Amani Kabila"}}}});
     auto* e = page<ParentRecusScreen>();
     EXPECT_TRUE(e && attendreQue([&] { return !e->chargement(); }));
-    pomper(20);
+    epuiserEvenements();
     return e;
   }
   // Reprints one card and gives the working copy's text, the dialog left open.
@@ -258,7 +258,7 @@ TEST_F(Recus, ReponsesDuChargement) {
     repondre(kApiParent, c.corps);
     lancerTache(e->_load(), "essai");
     ASSERT_TRUE(attendreQue([&] { return !e->chargement(); }));
-    pomper(20);
+    epuiserEvenements();
     EXPECT_EQ(textes(e, "messageRecus"), (QStringList{QString::fromUtf8(c.message)}))
         << c.corps.toStdString();
   }

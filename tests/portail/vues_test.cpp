@@ -27,15 +27,15 @@ TEST(PortailVues, UnChangementDeThemeRedessineUneFoisAuTourSuivant) {
   ecran->setPalette(QPalette(Qt::black));
   ecran->setPalette(QPalette(Qt::white));
   EXPECT_EQ(fois, 0);
-  pomper(20);
+  epuiserEvenements();
   EXPECT_EQ(fois, 1);
   ecran->setPalette(QPalette(Qt::gray));
-  pomper(20);
+  epuiserEvenements();
   EXPECT_EQ(fois, 2);
   // A screen closed before the next turn is not redrawn.
   ecran->setPalette(QPalette(Qt::black));
   ecran.reset();
-  pomper(20);
+  epuiserEvenements();
   EXPECT_EQ(fois, 2);
 }
 }  // namespace

@@ -55,7 +55,7 @@ class AjoutProduit : public TestServeurEssai {
   void TearDown() override {
     for (const char* d : {"dialogueRestauration", "dialogueCreationRapide", "dialoguePourcentage",
                           "feuilleUnites", "feuilleCoutRevient", "ficheAide"})
-      while (QDialog* v = dialogueVisible(d)) v->done(QDialog::Rejected), pomper(10);
+      while (QDialog* v = dialogueVisible(d)) v->done(QDialog::Rejected), epuiserEvenements();
     LecteurSon::instance().setSortie({});
     TestServeurEssai::TearDown();
   }
@@ -65,7 +65,7 @@ class AjoutProduit : public TestServeurEssai {
     e->resize(760, 900);
     e->show();
     EXPECT_TRUE(attendreQue([&] { return e->pret(); }, 20000));
-    pomper(20);
+    epuiserEvenements();
     return e;
   }
 
@@ -87,7 +87,7 @@ class AjoutProduit : public TestServeurEssai {
     QSignalSpy fin(&e, &AjouterProduitScreen::enregistrementTermine);
     e.findChild<QPushButton*>(QStringLiteral("enregistrerProduit"))->click();
     EXPECT_TRUE(attendreQue([&] { return !fin.isEmpty(); }, 20000));
-    pomper(10);
+    epuiserEvenements();
   }
 
   static int nombre(const QString& sql) {
@@ -113,7 +113,7 @@ TEST_F(AjoutProduit, EnregistrementLocalEtSesRefus) {
   EXPECT_EQ(erreurChamp::etiquette(champ(*e, "champTva"))->text(), QStringLiteral("Nombre invalide"));
   // The message is read, under its field: inside its block, not floated and clipped by it.
   const auto luSousLeChamp = [&](const char* nom) {
-    pomper(20);
+    epuiserEvenements();
     QLabel* l = erreurChamp::etiquette(champ(*e, nom));
     ASSERT_NE(l, nullptr) << nom;
     EXPECT_TRUE(l->isVisible()) << nom;
@@ -135,7 +135,7 @@ TEST_F(AjoutProduit, EnregistrementLocalEtSesRefus) {
     champ(*e, "champPrixVente")->setText(QString::fromUtf8(saisi));
     champ(*e, "champTva")->setText(QStringLiteral("16"));
     enregistrerBouton->click();
-    pomper(20);
+    epuiserEvenements();
     ASSERT_NE(erreurChamp::etiquette(champ(*e, "champPrixVente")), nullptr) << saisi;
     EXPECT_EQ(erreurChamp::etiquette(champ(*e, "champPrixVente"))->text(), QString::fromUtf8(refus));
   }
@@ -152,7 +152,7 @@ TEST_F(AjoutProduit, EnregistrementLocalEtSesRefus) {
   enregistrerBouton->click();
   lancerTache(e->_ajouterProduit(), QStringLiteral("second"));
   ASSERT_TRUE(attendreQue([&] { return !fin.isEmpty(); }, 20000));
-  pomper(20);
+  epuiserEvenements();
   EXPECT_EQ(Avis::dernier(), QStringLiteral("✅ Produit ajouté avec succès !"));
   EXPECT_EQ(fin.size(), 1);
   const Row p = DatabaseService::instance().rawQuery(QStringLiteral("SELECT * FROM produits")).first();
@@ -215,7 +215,7 @@ TEST_F(AjoutProduit, RestaurationProposeePourUnCodeSupprime) {
                                          : QStringLiteral("annulerRestauration"))
         ->click();
     ASSERT_TRUE(attendreQue([&] { return !fin.isEmpty(); }, 20000));
-    pomper(10);
+    epuiserEvenements();
     EXPECT_EQ(Avis::dernier(), restaurer
                                    ? QStringLiteral("Produit restauré")
                                    : QStringLiteral("Erreur: Exception: Code-barres réservé par un produit "
@@ -245,13 +245,15 @@ TEST_F(AjoutProduit, OptionsDuMenuEtCaptures) {
   QMouseEvent relache(QEvent::MouseButtonRelease, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton, Qt::NoButton,
                       Qt::NoModifier);
   QCoreApplication::sendEvent(interrupteur, &relache);
-  pomper(20);
+  ASSERT_TRUE(attendreQue([] {
+    return PreferencesStore::instance().texte(QStringLiteral("vente_gros_detail")) == QStringLiteral("oui");
+  }));
   EXPECT_EQ(PreferencesStore::instance().texte(QStringLiteral("vente_gros_detail")), QStringLiteral("oui"));
   EXPECT_TRUE(champ(*e, "champPrixGros")->isVisible());
   EXPECT_EQ(BarreMessage::dernier(),
             QStringLiteral("Option activée. Les champs correspondants sont apparus."));
   champ(*e, "champPrixVente")->setText(QStringLiteral("12,5"));
-  EXPECT_EQ(champ(*e, "champPrixGros")->text(), QStringLiteral("12.50"));
+  EXPECT_EQ(champ(*e, "champPrixGros")->text(), QStringLiteral("12,50"));
   champ(*e, "champPrixVente")->clear();
   EXPECT_TRUE(champ(*e, "champPrixGros")->text().isEmpty());
 
@@ -329,7 +331,7 @@ TEST_F(AjoutProduit, CreationRapideDansLesDeuxModes) {
     d->findChild<QLineEdit*>(QStringLiteral("champNomRapide"))->setText(nom);
     d->findChild<QPushButton*>(QStringLiteral("creerCreationRapide"))->click();
     EXPECT_TRUE(attendreQue([&] { return !fin.isEmpty(); }, 20000));
-    pomper(10);
+    epuiserEvenements();
   };
   struct Cas {
     const char* bouton;
@@ -414,8 +416,8 @@ TEST_F(AjoutProduit, UnitesCoutEtMarge) {
             QStringLiteral("Prix de vente généré: 1\u202F650,00"));
   EXPECT_TRUE(champ(*e, "champPrixGros")->text().isEmpty());
   marge->findChild<QPushButton*>(QStringLiteral("confirmerPourcentage"))->click();
-  EXPECT_EQ(champ(*e, "champPrixVente")->text(), QStringLiteral("1650.00"));
-  EXPECT_EQ(champ(*e, "champPrixGros")->text(), QStringLiteral("1650.00"));
+  EXPECT_EQ(champ(*e, "champPrixVente")->text(), QStringLiteral("1\u202F650,00"));
+  EXPECT_EQ(champ(*e, "champPrixGros")->text(), QStringLiteral("1\u202F650,00"));
 
   // Cost sheet: the cost becomes its first line; the lines wait for the product.
   e->findChild<QToolButton*>(QStringLiteral("composerCoutRevient"))->click();
@@ -426,7 +428,7 @@ TEST_F(AjoutProduit, UnitesCoutEtMarge) {
   ASSERT_EQ(sheet->lignes().size(), 1);
   EXPECT_EQ(sheet->lignes()[0].libelle, QStringLiteral("Prix d'achat"));
   sheet->findChild<QPushButton*>(QStringLiteral("ajouterCharge"))->click();
-  pomper(20);
+  epuiserEvenements();
   QList<QLineEdit*> montants = sheet->findChildren<QLineEdit*>(QStringLiteral("montantCharge"));
   QList<QLineEdit*> libelles = sheet->findChildren<QLineEdit*>(QStringLiteral("libelleCharge"));
   QLineEdit* dernierMontant = nullptr;
@@ -445,7 +447,7 @@ TEST_F(AjoutProduit, UnitesCoutEtMarge) {
   theme::appliquer(false);
   sheet->findChild<QPushButton*>(QStringLiteral("reporterCoutRevient"))->click();
   ASSERT_TRUE(attendreQue([] { return dialogueVisible("feuilleCoutRevient") == nullptr; }));
-  EXPECT_EQ(champ(*e, "champCoutRevient")->text(), QStringLiteral("1512.5"));
+  EXPECT_EQ(champ(*e, "champCoutRevient")->text(), QStringLiteral("1\u202F512,50"));
   ASSERT_EQ(e->chargesEnAttente().size(), 2);
   EXPECT_TRUE(
       DatabaseService::instance().rawQuery(QStringLiteral("SELECT 1 FROM charges_produit")).isEmpty());
@@ -541,7 +543,8 @@ TEST_F(AjoutProduit, LeScannerRemplitLeCodeEtBipe) {
   e->findChild<QToolButton*>(QStringLiteral("scannerCode"))->click();
   ASSERT_FALSE(scanner.isNull());
   scanner->repondre(QStringLiteral("6001234567892"));
-  pomper(20);
+  ASSERT_TRUE(
+      attendreQue([&] { return champ(*e, "champCodeBarres")->text() == QStringLiteral("6001234567892"); }));
   EXPECT_EQ(champ(*e, "champCodeBarres")->text(), QStringLiteral("6001234567892"));
   EXPECT_EQ(sons, QStringList{sons::kBip});
   Pages::retirer(QStringLiteral("ScannerScreen"));
@@ -573,7 +576,7 @@ TEST_F(AjoutProduit, EchapDemandeAvantDePerdreLaSaisie) {
   QDialog* question = nullptr;
   ASSERT_TRUE(attendreQue([&] { return (question = dialogueVisible("questionQuitterProduit")) != nullptr; }));
   question->findChild<QPushButton*>(QStringLiteral("non"))->click();
-  pomper(30);
+  epuiserEvenements();
   ASSERT_FALSE(garde.isNull());
   EXPECT_EQ(nav.courant(), e);
   EXPECT_EQ(champ(*e, "champNom")->text(), QStringLiteral("Savon"));

@@ -42,7 +42,7 @@ class Categories : public TestServeurEssai {
     PreferencesStore::instance().setString(QStringLiteral("role"), QStringLiteral("Admin"));
   }
   void TearDown() override {
-    while (QDialog* d = dialogueOuvertCat()) d->reject(), pomper(10);
+    while (QDialog* d = dialogueOuvertCat()) d->reject(), epuiserEvenements();
     TestServeurEssai::TearDown();
   }
 
@@ -59,7 +59,7 @@ class Categories : public TestServeurEssai {
     e->resize(largeur, 640);
     e->show();
     EXPECT_TRUE(attendreQue([&] { return e->modele().charge(); }));
-    pomper(20);
+    epuiserEvenements();
     return e;
   }
 
@@ -179,7 +179,7 @@ TEST_F(Categories, UnUserRenommeMaisNeSupprimePasUnAdminDesactive) {
 
   PreferencesStore::instance().setString(QStringLiteral("role"), QStringLiteral("Admin"));
   e->resize(600, 640);  // the cards' buttons
-  pomper(20);
+  epuiserEvenements();
   ASSERT_FALSE(e->enTable());
   const QVariant id = e->modele().ligne(0).value(QStringLiteral("id"));
   cliquerAction(*e, 0, true);
@@ -210,7 +210,7 @@ TEST_F(Categories, RechercheSansCasseEtTableAPartirDe820) {
   }
   theme::appliquer(false);
   e->resize(819, 640);
-  pomper(20);
+  epuiserEvenements();
   EXPECT_TRUE(e->findChild<QListView*>()->isVisible());
   EXPECT_FALSE(e->findChild<QTableView*>()->isVisible());
   QTest::keyClicks(e->findChild<QLineEdit*>(QStringLiteral("rechercheCategories")), QStringLiteral("x"));
@@ -304,10 +304,10 @@ TEST_F(Categories, LaFicheDAideSOuvreDepuisLeMenu) {
     ASSERT_NE(fiche, nullptr);
     EXPECT_EQ(fiche->findChild<QLabel*>(QStringLiteral("titreFicheAide"))->text(),
               QStringLiteral("Catégories"));
-    pomper(50);
+    epuiserEvenements();
     capturerProduits(fiche, QStringLiteral("categories_fiche"));
     fiche->findChild<QPushButton*>(QStringLiteral("compris"))->click();
-    pomper(20);
+    epuiserEvenements();
     EXPECT_EQ(dialogueOuvertCat(), nullptr);
   }
   theme::appliquer(false);

@@ -42,7 +42,7 @@ class Emplacements : public TestServeurEssai {
     e->resize(700, 640);
     e->show();
     EXPECT_TRUE(attendreQue([&] { return e->pret(); }, 20000));
-    pomper(20);
+    epuiserEvenements();
     return e;
   }
 
@@ -62,7 +62,7 @@ class Emplacements : public TestServeurEssai {
     f->findChild<QLineEdit*>(QStringLiteral("codeEmplacementChamp"))->setText(code);
     f->findChild<QPushButton*>(QStringLiteral("validerEmplacement"))->click();
     EXPECT_TRUE(attendreQue([&] { return !fin.isEmpty(); }, 40000));
-    pomper(10);
+    epuiserEvenements();
     return Avis::dernier();
   }
 
@@ -73,7 +73,7 @@ class Emplacements : public TestServeurEssai {
       QSignalSpy fin(&e, &EmplacementPage::operationTerminee);
       c->findChild<QToolButton*>(QStringLiteral("supprimerEmplacement"))->click();
       EXPECT_TRUE(attendreQue([&] { return !fin.isEmpty(); }, 20000));
-      pomper(10);
+      epuiserEvenements();
       return;
     }
     ADD_FAILURE() << "pas de carte " << code.toStdString();
@@ -91,7 +91,7 @@ class Emplacements : public TestServeurEssai {
     QSignalSpy fin(&e, &EmplacementPage::importTermine);
     lancerTache(e.recevoirEmplacements(), QStringLiteral("import"));
     EXPECT_TRUE(attendreQue([&] { return !fin.isEmpty(); }, 40000));
-    pomper(10);
+    epuiserEvenements();
     EXPECT_FALSE(e.enChargement());
     return BarreMessage::dernier();
   }

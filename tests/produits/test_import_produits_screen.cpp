@@ -36,7 +36,7 @@ class ImportProduitsEcran : public TestServeurEssai {
     _e = std::make_unique<ImportProduitsScreen>();
     _e->resize(760, 900);
     _e->show();
-    pomper(20);
+    epuiserEvenements();
   }
   void TearDown() override {
     ImportProduitsScreen::definirChoixFichier({});
@@ -60,7 +60,7 @@ class ImportProduitsEcran : public TestServeurEssai {
     ImportProduitsScreen::definirChoixFichier([chemin](QWidget*) { return chemin; });
     _e->findChild<QToolButton*>(QStringLiteral("choisirFichier"))->click();
     EXPECT_TRUE(attendreQue([&] { return !_e->lectureEnCours(); }, 30000));
-    pomper(20);
+    epuiserEvenements();
   }
   static LignesTableur produits(int n, const QString& prefixe = QStringLiteral("P")) {
     LignesTableur l{ProduitsExcelService::entetes()};
@@ -74,7 +74,7 @@ class ImportProduitsEcran : public TestServeurEssai {
     QSignalSpy fin(_e.get(), &ImportProduitsScreen::importTermine);
     _e->findChild<QPushButton*>(QStringLiteral("importerProduits"))->click();
     EXPECT_TRUE(attendreQue([&] { return !fin.isEmpty(); }, 60000));
-    pomper(20);
+    epuiserEvenements();
     return _e->dialogueResultat();
   }
   static QStringList lignesDialogue(QDialog* d) {
@@ -210,7 +210,7 @@ TEST_F(ImportProduitsEcran, ImportLocalEtSesDialogues) {
   capturer(d, QStringLiteral("import_termine"));
   EXPECT_TRUE(_e->apercu().isEmpty());
   d->findChild<QPushButton*>(QStringLiteral("okResultatImport"))->click();
-  pomper(20);
+  epuiserEvenements();
 
   // A failing batch: the batches before it stay and are counted.
   DatabaseService::instance().execute(QStringLiteral(

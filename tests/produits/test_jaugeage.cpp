@@ -60,12 +60,12 @@ TEST_F(Jaugeage, UnTexteQuiNestPasUnNombreEstSignaleEtCompteZero) {
   ecran.show();
   auto* hauteur = ecran.findChild<QLineEdit*>(QStringLiteral("hauteurJaugeage"));
   QTest::keyClicks(hauteur, QStringLiteral("12a"));
-  pomper(20);
+  epuiserEvenements();
   EXPECT_DOUBLE_EQ(ecran.volume(), 0.0);
   ASSERT_NE(erreurChamp::etiquette(hauteur), nullptr);
   EXPECT_TRUE(erreurChamp::etiquette(hauteur)->isVisible());
   QTest::keyClick(hauteur, Qt::Key_Backspace);
-  pomper(20);
+  epuiserEvenements();
   EXPECT_DOUBLE_EQ(ecran.volume(), 375.0);
   EXPECT_TRUE(!erreurChamp::etiquette(hauteur) || !erreurChamp::etiquette(hauteur)->isVisible());
 }

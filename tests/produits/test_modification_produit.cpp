@@ -137,16 +137,20 @@ TEST_F(ModificationProduitTest, ChangementDeCodeBarresEnCascade) {
 }
 
 TEST_F(ModificationProduitTest, EnvoiSuspenduPendantLeChangement) {
-  serveurEssai().setComportement(cheminsEssai::kMajProduit, {.delaiMs = 300, .fois = 1});
+  const auto tenue = std::make_shared<std::atomic<bool>>(true);
+  serveurEssai().setComportement(cheminsEssai::kMajProduit, {.fois = 1, .retenue = tenue});
   bool fini = false;
   auto t = [](DemandeModification d, bool& f) -> QCoro::Task<> {
     co_await ModificationProduit::enregistrerLocal(d);
     f = true;
   }(demande(QStringLiteral("222")), fini);
-  pomper(50);
+  // The barcode change is with the server, its answer held: the push pass is paused meanwhile.
+  ASSERT_TRUE(
+      attendreQue([&] { return !serveurEssai().requetesRecues(cheminsEssai::kMajProduit).isEmpty(); }));
   const int avant = int(serveurEssai().requetesRecues().size());
   attendre(AutoSyncService::instance().syncNow({.force = true, .ignoreMode = true}));
   EXPECT_EQ(serveurEssai().requetesRecues().size(), avant) << "no pass while the barcode changes";
+  tenue->store(false);
   ASSERT_TRUE(attendreQue([&] { return fini; }));
 }
 

@@ -72,7 +72,7 @@ class ModifierProduitEcran : public TestServeurEssai {
   }
   void TearDown() override {
     for (const char* d : {"dialoguePorteePrix", "dialogueInformation", "progressionModification"})
-      while (QDialog* v = dialogueMP(d)) v->done(QDialog::Rejected), pomper(10);
+      while (QDialog* v = dialogueMP(d)) v->done(QDialog::Rejected), epuiserEvenements();
     _nav.reset();
     AutoSyncService::instance().reinitialiser();
     horloge::setFacteurDelais(1.0);
@@ -84,7 +84,7 @@ class ModifierProduitEcran : public TestServeurEssai {
     auto* e = new ModifierProduitScreen(_ligne);
     _nav->push(e);
     EXPECT_TRUE(attendreQue([&] { return !e->chargement(); }, 20000));
-    pomper(20);
+    epuiserEvenements();
     return e;
   }
   static QLineEdit* champ(QWidget* e, const char* nom) {
@@ -95,11 +95,11 @@ class ModifierProduitEcran : public TestServeurEssai {
     QSignalSpy fin(e, &ModifierProduitScreen::enregistrementTermine);
     e->findChild<QPushButton*>(QStringLiteral("modifierProduit"))->click();
     if (!attendreFin) {
-      pomper(50);
+      epuiserEvenements();  // a question, or an error under its field, stops the save before any query
       return !fin.isEmpty();
     }
     const bool ok = attendreQue([&] { return !fin.isEmpty(); }, 20000);
-    pomper(20);
+    epuiserEvenements();
     return ok;
   }
   static Row copie(const char* suc) {
@@ -128,7 +128,7 @@ TEST_F(ModifierProduitEcran, OuvertureEtCaptures) {
         << "the journal's figure";
     EXPECT_DOUBLE_EQ(copie("S1").value(QStringLiteral("qte")).toDouble(), 7) << "stored back";
     EXPECT_EQ(champ(e, "champCodeBarres")->text(), QStringLiteral("123"));
-    EXPECT_EQ(champ(e, "champPrixGros")->text(), QStringLiteral("90")) << "the opening leaves it";
+    EXPECT_EQ(champ(e, "champPrixGros")->text(), QStringLiteral("90,00")) << "the opening leaves it";
     EXPECT_EQ(champ(e, "champPrixGros")->isVisibleTo(e), options);
     EXPECT_EQ(champ(e, "champFournisseur")->isVisibleTo(e), options);
     EXPECT_EQ(champ(e, "champPointsAcheteur")->isVisibleTo(e), options);
@@ -140,7 +140,7 @@ TEST_F(ModifierProduitEcran, OuvertureEtCaptures) {
     }
     theme::appliquer(false);
     champ(e, "champPrixVente")->setText(QStringLiteral("12,5"));
-    EXPECT_EQ(champ(e, "champPrixGros")->text(), QStringLiteral("12.50"));
+    EXPECT_EQ(champ(e, "champPrixGros")->text(), QStringLiteral("12,50"));
   }
 }
 
@@ -186,7 +186,7 @@ TEST_F(ModifierProduitEcran, PorteeDuPrixEtNom) {
   }
   theme::appliquer(false);
   d->findChild<QPushButton*>(QStringLiteral("annulerPortee"))->click();
-  pomper(50);
+  epuiserEvenements();
   EXPECT_DOUBLE_EQ(copie("S1").value(QStringLiteral("pv")).toDouble(), 100) << "nothing saved";
   EXPECT_FALSE(e->enregistrementEnCours());
 
@@ -292,7 +292,7 @@ TEST_F(ModifierProduitEcran, InformationQuantite) {
   }
   theme::appliquer(false);
   d->findChild<QPushButton*>(QStringLiteral("allerOperationsStock"))->click();
-  pomper(20);
+  ASSERT_TRUE(attendreQue([&] { return _nav->courant()->objectName() == QStringLiteral("EntreesScreen"); }));
   EXPECT_EQ(_nav->courant()->objectName(), QStringLiteral("EntreesScreen"));
   EXPECT_EQ(dialogueMP("dialogueInformation"), nullptr);
   _nav->back();

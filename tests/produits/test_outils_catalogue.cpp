@@ -70,9 +70,9 @@ class OutilsCatalogue : public TestServeurEssai {
   void TearDown() override {
     for (const char* n : {"optionsPdf", "copieProduits", "statistiquesCategories", "typeRapport",
                           "choixSuccursale", "progressionRapport"})
-      while (QDialog* d = dialogueOC(n)) d->done(QDialog::Rejected), pomper(10);
+      while (QDialog* d = dialogueOC(n)) d->done(QDialog::Rejected), epuiserEvenements();
     _nav.reset();
-    pomper(20);
+    epuiserEvenements();
     partage::setAction({});
     ExportExcelService::definirChoixChemin({});
     ExportExcelService::definirOuverture({});
@@ -101,7 +101,7 @@ class OutilsCatalogue : public TestServeurEssai {
     auto* e = new ProduitsScreen;
     _nav->push(e);
     EXPECT_TRUE(attendreQue([&] { return e->ouvert() && !e->isLoading(); }, 20000));
-    pomper(30);
+    epuiserEvenements();
     return e;
   }
   std::unique_ptr<Navigateur> _nav;

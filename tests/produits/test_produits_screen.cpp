@@ -50,13 +50,13 @@ QDialog* dialogueCat(const char* nom) {
 void fermerDialoguesCat() {
   for (const char* d :
        {"confirmation", "confirmationDetaillee", "suppressionImpossible", "releveStock", "ficheAide"})
-    while (QDialog* v = dialogueCat(d)) v->done(QDialog::Rejected), pomper(10);
+    while (QDialog* v = dialogueCat(d)) v->done(QDialog::Rejected), epuiserEvenements();
 }
 
 // Pages the navigator let go of are deleted later, by an event loop the tests do not run.
 void detruireReportes() {
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  pomper(20);
+  epuiserEvenements();
 }
 
 // Starts a deletion and waits for its second dialog.
@@ -79,7 +79,7 @@ class Catalogue : public TestServeurEssai {
   void TearDown() override {
     fermerDialoguesCat();
     _nav.reset();
-    pomper(20);
+    epuiserEvenements();
     Pages::retirer(QStringLiteral("ScannerScreen"));
     SuppressionProduit::definirNotifieur({});
     ReleveStockSheet::definirExporteur({});
@@ -111,7 +111,7 @@ class Catalogue : public TestServeurEssai {
     auto* e = new ProduitsScreen;
     _nav->push(e);
     EXPECT_TRUE(attendreQue([&] { return e->ouvert() && !e->isLoading(); }, 20000));
-    pomper(30);
+    epuiserEvenements();
     return e;
   }
   template <typename T = QWidget>
@@ -159,7 +159,7 @@ TEST_F(Catalogue, ListeCompleteSansChargementSousElle) {
     EXPECT_EQ(e->findChildren<QWidget*>("indicateurChargement").size(), 0);
     EXPECT_FALSE(enfant<QToolButton>(e, "pagePrecedente")->isEnabled());
     _nav->back();
-    pomper(20);
+    epuiserEvenements();
   }
 }
 
@@ -172,7 +172,7 @@ TEST_F(Catalogue, PagesSuivantesEtRetourALaPremiere) {
   auto* barre = enfant<QScrollArea>(e, "liste")->verticalScrollBar();
   barre->setValue(barre->maximum());
   ASSERT_TRUE(attendreQue([&] { return e->page() == 2; }));
-  pomper(30);
+  ASSERT_TRUE(attendreQue([&] { return !e->isLoading() && e->produitsAffiches().size() == 40; }));
   EXPECT_EQ(e->produitsAffiches().size(), 40);
   EXPECT_EQ(enfant<QLabel>(e, "numeroPage")->text(), QStringLiteral("Page 2"));
   EXPECT_EQ(enfant<QLabel>(e, "nbAffiches")->text(), QStringLiteral("40 sur 45"));
@@ -244,10 +244,10 @@ TEST_F(Catalogue, LargeurDuTableau) {
   EXPECT_TRUE(t->findChildren<QPushButton*>().isEmpty());
   // Going narrow and back shows the same table, not a second one.
   _nav->resize(700, 800);
-  pomper(30);
+  epuiserEvenements();
   EXPECT_FALSE(t->isVisibleTo(e));
   _nav->resize(1100, 800);
-  pomper(30);
+  epuiserEvenements();
   EXPECT_TRUE(t->isVisibleTo(e));
   EXPECT_EQ(e->findChildren<QTableView*>("tableProduits").size(), 1);
   EXPECT_EQ(t->model()->rowCount(), 2);
@@ -313,7 +313,7 @@ TEST_F(Catalogue, ActionsPeintesAuClicEtAuClavier) {
     const QRect cellule = t->visualRect(t->model()->index(ligne, colonne));
     const QPoint ici = rang < 0 ? cellule.center() : tp::zoneAction(cellule, rang).center();
     QTest::mouseClick(t->viewport(), Qt::LeftButton, {}, ici);
-    pomper(30);
+    epuiserEvenements();
   };
   // Riz: modifier, inventorier, etiquette, supprimer; Coupe: modifier, etiquette, supprimer.
   cliquer(0, tp::kActions, 1);
@@ -326,7 +326,7 @@ TEST_F(Catalogue, ActionsPeintesAuClicEtAuClavier) {
   cliquer(0, tp::kActions, 0);
   EXPECT_EQ(ouverts, (QStringList{"Coupe", "Riz"}));
   _nav->back();
-  pomper(30);
+  epuiserEvenements();
   // Past the last action of a row, or on a plain cell: nothing.
   cliquer(1, tp::kActions, 3);
   cliquer(0, tp::kCode);
@@ -338,7 +338,7 @@ TEST_F(Catalogue, ActionsPeintesAuClicEtAuClavier) {
   t->setFocus();
   t->setCurrentIndex(t->model()->index(1, 0));
   t->findChild<QAction*>("inventorier")->trigger();
-  pomper(30);
+  laisserPasserTempsReel(30);  // the sheet opens after a query: one opened for a service would show meanwhile
   EXPECT_FALSE(dialogueCat("releveStock"));  // a service has no stock
   QTest::keyClick(t, Qt::Key_Delete);
   ASSERT_TRUE(attendreQue([&] { return dialogueCat("confirmation"); }));
@@ -349,7 +349,7 @@ TEST_F(Catalogue, ActionsPeintesAuClicEtAuClavier) {
   fermerDialoguesCat();
   t->setFocus();
   QTest::keyClick(t, Qt::Key_Return);
-  pomper(30);
+  epuiserEvenements();
   EXPECT_EQ(ouverts, (QStringList{"Coupe", "Riz", "Riz"}));
   Pages::retirer(QStringLiteral("ModifierProduitScreen"));
 }
@@ -364,7 +364,7 @@ TEST_F(Catalogue, RechercheGardeDefilementEtSelection) {
   ASSERT_GT(barre->maximum(), 200);
   t->selectRow(10);
   barre->setValue(150);
-  pomper(20);
+  epuiserEvenements();
   ASSERT_EQ(e->page(), 1);
   const auto choisie = [&] {
     const QModelIndexList l = t->selectionModel()->selectedRows(tableauProduits::kNom);
@@ -373,13 +373,14 @@ TEST_F(Catalogue, RechercheGardeDefilementEtSelection) {
   ASSERT_EQ(choisie(), QStringLiteral("Article 010"));
   enfant<QLineEdit>(e, "recherche")->setText(QStringLiteral("Article 0"));
   ASSERT_TRUE(attendreQue([&] { return e->isSearching() && !e->isLoading(); }));
-  pomper(30);
+  epuiserEvenements();
   EXPECT_EQ(e->produitsAffiches().size(), 60);
   EXPECT_EQ(choisie(), QStringLiteral("Article 010"));
   EXPECT_EQ(barre->value(), 150);
   // Back to the list: the same row and place.
   enfant<QToolButton>(e, "effacer")->click();
-  pomper(30);
+  ASSERT_TRUE(attendreQue(
+      [&] { return !e->isLoading() && e->produitsAffiches().size() == 20 && barre->value() == 150; }));
   EXPECT_EQ(e->produitsAffiches().size(), 20);
   EXPECT_EQ(choisie(), QStringLiteral("Article 010"));
   EXPECT_EQ(barre->value(), 150);
@@ -387,7 +388,7 @@ TEST_F(Catalogue, RechercheGardeDefilementEtSelection) {
   enfant<QLineEdit>(e, "recherche")->setText(QStringLiteral("Article 05"));
   ASSERT_TRUE(
       attendreQue([&] { return e->isSearching() && !e->isLoading() && e->produitsAffiches().size() == 10; }));
-  pomper(30);
+  epuiserEvenements();
   EXPECT_EQ(choisie(), QString());
   EXPECT_EQ(t->model()->index(0, tableauProduits::kNom).data().toString(), QStringLiteral("Article 050"));
 }
@@ -401,7 +402,7 @@ TEST_F(Catalogue, SignalDeStock) {
     horloge::avancer(ms);
     produit(QStringLiteral("Zz nouveau"), QStringLiteral("N%1").arg(horloge::epochMs()), 999);
     SignalStock::instance().lever();
-    pomper(20);
+    epuiserEvenements();
     attendreQue([&] { return !e->isLoading(); });
     const int total = DatabaseService::instance()
                           .rawQuery(QStringLiteral("SELECT COUNT(*) FROM produits"))
@@ -414,9 +415,9 @@ TEST_F(Catalogue, SignalDeStock) {
   EXPECT_FALSE(rechargeApres(9900));
   EXPECT_TRUE(rechargeApres(100));  // 10 s after the last reload
   // Scrolled 250 points down.
-  pomper(20);
+  epuiserEvenements();
   enfant<QScrollArea>(e, "liste")->verticalScrollBar()->setValue(250);
-  pomper(20);
+  epuiserEvenements();
   ASSERT_EQ(enfant<QScrollArea>(e, "liste")->verticalScrollBar()->value(), 250);
   EXPECT_FALSE(rechargeApres(20000));
   enfant<QScrollArea>(e, "liste")->verticalScrollBar()->setValue(0);
@@ -427,12 +428,13 @@ TEST_F(Catalogue, SignalDeStock) {
   EXPECT_EQ(e->produitsAffiches().size(), 1);
   horloge::avancer(20000);
   SignalStock::instance().lever();
-  pomper(30);
+  epuiserEvenements();  // a reload, were one started, would be loading now
+  ASSERT_TRUE(attendreQue([&] { return !e->isLoading(); }));
   EXPECT_EQ(e->produitsAffiches().size(), 1);
   // A closed catalogue no longer listens.
   _nav.reset();
   SignalStock::instance().lever();
-  pomper(20);
+  epuiserEvenements();
 }
 
 TEST_F(Catalogue, RechercheTapeeEtEffacee) {
@@ -444,7 +446,8 @@ TEST_F(Catalogue, RechercheTapeeEtEffacee) {
   // Typed and deleted within 500 ms: no search.
   champ->setText(QStringLiteral("ri"));
   champ->setText(QString());
-  pomper(650);
+  // The pause after typing is a real timer, which no event marks: past it, a search would have begun.
+  laisserPasserTempsReel(650);
   EXPECT_FALSE(e->isSearching());
   champ->setText(QStringLiteral("eau"));
   EXPECT_TRUE(visible(e, "effacer"));
@@ -452,7 +455,7 @@ TEST_F(Catalogue, RechercheTapeeEtEffacee) {
   EXPECT_EQ(e->produitsAffiches().size(), 1);
   EXPECT_FALSE(visible(e, "numeroPage"));
   enfant<QToolButton>(e, "effacer")->click();
-  pomper(20);
+  ASSERT_TRUE(attendreQue([&] { return !e->isSearching() && !e->isLoading(); }));
   EXPECT_FALSE(e->isSearching());
   EXPECT_EQ(e->produitsAffiches().size(), 2);
   EXPECT_FALSE(visible(e, "effacer"));
@@ -473,14 +476,15 @@ TEST_F(Catalogue, CodeScanneChercheAussitotAvecLeBip) {
   EXPECT_EQ(e->produitsAffiches().size(), 1);
   EXPECT_EQ(sons.sons(), (QStringList{sons::kBip}));
   const int recherches = int(e->produitsAffiches().size());
-  pomper(100);  // the typing timer does not search it a second time
+  laisserPasserTempsReel(100);  // the typing timer (a real one) does not search it a second time  // the
+                                // typing timer does not search it a second time
   EXPECT_EQ(e->produitsAffiches().size(), recherches);
   // Leaving the scanner without a code changes nothing.
   enfant<QToolButton>(e, "scanner")->click();
   ASSERT_TRUE(attendreQue([&] { return qobject_cast<ScannerEssai*>(_nav->courant()); }));
   _nav->back();
   detruireReportes();
-  pomper(30);
+  epuiserEvenements();
   EXPECT_EQ(enfant<QLineEdit>(e, "recherche")->text(), QStringLiteral("6001234"));
   EXPECT_EQ(sons.sons().size(), 1);
 }
@@ -496,7 +500,7 @@ TEST_F(Catalogue, GlissementEtSuppressionComplete) {
     QWidget* carte = e->findChild<QWidget*>(QStringLiteral("carte_%1").arg(id));
     QTest::mousePress(carte, Qt::LeftButton, {}, QPoint(carte->width() - 10, 20));
     QTest::mouseRelease(carte, Qt::LeftButton, {}, QPoint(20, 20));
-    pomper(30);
+    epuiserEvenements();
   };
   role(QStringLiteral("Appro"));
   ProduitsScreen* e = ouvrir();
@@ -557,7 +561,7 @@ TEST_F(Catalogue, PanierOuvertEtAnnulation) {
                 "« Lait » est encore dans un panier ouvert (vente en cours). Terminez ou videz ce panier "
                 "avant de supprimer le produit."));
   dialogueCat("suppressionImpossible")->findChild<QPushButton*>("ok")->click();
-  pomper(20);
+  epuiserEvenements();
   // A card's own button keeps the card; the product stays live.
   EXPECT_EQ(e->produitsAffiches().size(), 1);
   EXPECT_EQ(DatabaseService::instance()
@@ -622,7 +626,7 @@ TEST_F(Catalogue, ReleveStockGardeSesLignesSurEchecEtExporteSaPeriode) {
   EXPECT_TRUE(table->item(4, 1)->toolTip().endsWith(QStringLiteral("Détail : Casse au rayon")));
   capturerProduits(feuille, QStringLiteral("releve_stock"));
   theme::appliquer(true);
-  pomper(30);
+  epuiserEvenements();
   capturerProduits(feuille, QStringLiteral("releve_stock"));
   theme::appliquer(false);
 
@@ -754,7 +758,7 @@ TEST_F(DonneesSupprimees, EcranEtCartes) {
     nav.show();
     auto* e = new DeleteScreen;
     nav.push(e);
-    pomper(30);
+    ASSERT_TRUE(attendreQue([&] { return e->findChildren<QFrame*>("carteSupprimee").size() == 2; }));
     // Today's operations only, both fields empty.
     EXPECT_EQ(produitsDe(e->lignes()), (QStringList{"Riz", "Transport"}));
     EXPECT_TRUE(e->findChild<QLineEdit*>("dateDebut")->text().isEmpty());
@@ -762,7 +766,7 @@ TEST_F(DonneesSupprimees, EcranEtCartes) {
     capturerProduits(&nav, QStringLiteral("donnees_supprimees"));
     e->findChild<QLineEdit*>("dateDebut")->setText(QStringLiteral("2026-01-01"));
     e->findChild<QToolButton*>("chercher")->click();
-    pomper(20);
+    ASSERT_TRUE(attendreQue([&] { return e->findChild<QLabel*>("vide")->isVisibleTo(e); }));
     EXPECT_TRUE(e->findChild<QLabel*>("vide")->isVisibleTo(e));
   }
   theme::appliquer(false);

@@ -166,20 +166,23 @@ TEST_F(PropagationTest, UnEnvoiPendantLeViderResteEnFile) {
   propager(nom(QStringLiteral("B")));
   serveurEssai().effacerComportements();
   // The first item of the run hangs; meanwhile an edit fails and queues, and a second run is started.
-  serveurEssai().setComportement(cheminsEssai::kMajProduit, {.delaiMs = 400, .fois = 1});
+  const auto tenue = std::make_shared<std::atomic<bool>>(true);
+  serveurEssai().setComportement(cheminsEssai::kMajProduit, {.fois = 1, .retenue = tenue});
   bool fini = false;
   int envoyes = -1;
   auto run = [](bool& f, int& n) -> QCoro::Task<> {
     n = co_await ProduitPropagationService::vider();
     f = true;
   }(fini, envoyes);
-  pomper(50);
+  ASSERT_TRUE(
+      attendreQue([&] { return !serveurEssai().requetesRecues(cheminsEssai::kMajProduit).isEmpty(); }));
   EXPECT_EQ(attendre(ProduitPropagationService::vider()), 0) << "runs never overlap";
   serveurEssai().setIntercepteur([](const RequeteHttp& r) -> std::optional<ReponseHttp> {
     if (!r.valeur(QStringLiteral("champs")).contains(QLatin1String("Pendant"))) return std::nullopt;
     return ReponseHttp::json(QJsonObject{{QStringLiteral("status"), QStringLiteral("error")}});
   });
   EXPECT_FALSE(propager(nom(QStringLiteral("Pendant"))));
+  tenue->store(false);
   ASSERT_TRUE(attendreQue([&] { return fini; }));
   EXPECT_EQ(envoyes, 2);
   EXPECT_EQ(nomsEnAttente(), QStringList{"Pendant"});

@@ -34,7 +34,7 @@ class Unites : public TestServeurEssai {
     PreferencesStore::instance().setString(QStringLiteral("idm"), QStringLiteral("F1"));
   }
   void TearDown() override {
-    while (QDialog* d = dialogueUnite()) d->reject(), pomper(10);
+    while (QDialog* d = dialogueUnite()) d->reject(), epuiserEvenements();
     TestServeurEssai::TearDown();
   }
 
@@ -43,7 +43,7 @@ class Unites : public TestServeurEssai {
     e->resize(600, 640);
     e->show();
     EXPECT_TRUE(attendreQue([&] { return e->pret(); }, 20000));
-    pomper(20);
+    epuiserEvenements();
     return e;
   }
 
@@ -70,7 +70,7 @@ class Unites : public TestServeurEssai {
       return m;
     }
     EXPECT_TRUE(attendreQue([&] { return !fin.isEmpty(); }, 20000));
-    pomper(10);
+    epuiserEvenements();
     EXPECT_EQ(dialogueUnite(), nullptr);
     return BarreMessage::dernier();
   }
@@ -92,7 +92,7 @@ class Unites : public TestServeurEssai {
     ASSERT_NE(d, nullptr);
     d->findChild<QPushButton*>(QStringLiteral("confirmerSuppressionUnite"))->click();
     EXPECT_TRUE(attendreQue([&] { return !fin.isEmpty(); }, 20000));
-    pomper(10);
+    epuiserEvenements();
   }
 };
 

@@ -21,7 +21,7 @@ void TestProfil::TearDown() {
   fermer();
   while (QDialog* d = dialogue({})) {
     d->reject();
-    pomper(10);
+    epuiserEvenements();
   }
   ProfileScreen::setChoixImage({});
   ProfileScreen::setRecadrage({});
@@ -83,14 +83,14 @@ ProfileScreen* TestProfil::ouvrir(int largeur, int hauteur) {
   nav->push(ecran);
   nav->show();
   EXPECT_TRUE(attendreQue([&] { return !charge.isEmpty() && !rejeu.isEmpty() && !email.isEmpty(); }, 30000));
-  pomper(20);
+  epuiserEvenements();
   return ecran;
 }
 
 void TestProfil::fermer() {
   ecran = nullptr;
   nav.reset();
-  pomper(10);
+  epuiserEvenements();
 }
 
 void TestProfil::capturer(const QString& nom, QWidget* w, int pompeMs) {
@@ -100,7 +100,9 @@ void TestProfil::capturer(const QString& nom, QWidget* w, int pompeMs) {
   if (!w) w = nav.get();
   for (const bool sombre : {false, true}) {
     theme::appliquer(sombre);
-    if (pompeMs > 0) pomper(pompeMs);
+    if (pompeMs > 0)
+      if (pompeMs > 0)
+        laisserPasserTempsReel(pompeMs);  // an image for review: fades end, which no event marks
     const QString suffixe = sombre ? QStringLiteral("_sombre") : QStringLiteral("_clair");
     w->grab().save(
         QDir(dossierCaptures).filePath(QStringLiteral("profil_") + nom + suffixe + QStringLiteral(".png")));

@@ -48,7 +48,7 @@ class TestReglagesEntreprise : public TestProfil {
     EXPECT_NE(s, nullptr) << titre.toStdString();
     if (!s) return nullptr;
     s->basculer();
-    pomper(20);
+    epuiserEvenements();
     return s->corps() ? qobject_cast<T*>(s->corps()) : nullptr;
   }
   // The profile of a user who is not the owner, opened on one section; the device keeps its
@@ -63,7 +63,7 @@ class TestReglagesEntreprise : public TestProfil {
     EXPECT_NE(s, nullptr) << titre.toStdString();
     if (!s) return nullptr;
     if (!s->estOuverte()) s->basculer();
-    pomper(20);
+    epuiserEvenements();
     return qobject_cast<T*>(s->corps());
   }
   template <typename W = QCheckBox>

@@ -30,7 +30,7 @@ class CetAppareil : public TestProfil {
     ouvrir();
     SectionProfil* s = ecran->section(QStringLiteral("Cet appareil"));
     if (!s->estOuverte()) s->basculer();
-    pomper(20);
+    epuiserEvenements();
     return s->corps();
   }
   void attendreFin(QWidget* corps, const std::function<void()>& f) {
@@ -153,7 +153,7 @@ class SectionAutorisations : public TestProfil {
     return a;
   }
   static QString badge(AutorisationsSection* a, const char* ligne) {
-    pomper(10);
+    epuiserEvenements();
     return a->findChild<QLabel*>(QStringLiteral("badgeAutorisation_") + QLatin1String(ligne))->text();
   }
   static QPushButton* bouton(AutorisationsSection* a) {
@@ -163,7 +163,7 @@ class SectionAutorisations : public TestProfil {
     QSignalSpy fin(a, &AutorisationsSection::actionTerminee);
     bouton(a)->click();
     EXPECT_TRUE(attendreQue([&] { return !fin.isEmpty(); }));
-    pomper(10);
+    epuiserEvenements();
   }
   PositionScriptee script;
 };

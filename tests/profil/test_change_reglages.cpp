@@ -29,7 +29,7 @@ class Change : public TestReglagesEntreprise {
         });
     if (s && role == QLatin1String("Admin")) {
       EXPECT_TRUE(attendreQue([&] { return s->reglesLues(); }, 20000));
-      pomper(20);
+      epuiserEvenements();
     }
     return s;
   }
@@ -88,7 +88,7 @@ TEST_F(Change, UneSeuleDeviseDonneLaNoteSinonLaListeCommenceParLaMonnaieDuPays) 
     p.setString(QStringLiteral("chg_devise_locale"), QStringLiteral("USD"));
     p.setString(QStringLiteral("internet_only"), enLigne ? QStringLiteral("oui") : QStringLiteral("non"));
     attendre(s->chargerReglesChange());
-    pomper(20);
+    epuiserEvenements();
     auto* choix = w<QComboBox>(QStringLiteral("choixDeviseLocale"));
     ASSERT_NE(choix, nullptr);
     QStringList vus;

@@ -81,7 +81,7 @@ TEST_F(FactureRecu, LaDeviseDeTravailSeConfirmeEtAvertitSansTaux) {
     cliquer(d, c.confirme ? QStringLiteral("dialogueDeviseTravail_accepter")
                           : QStringLiteral("dialogueDeviseTravail_annuler"));
     if (!c.confirme) {
-      pomper(100);
+      laisserPasserTempsReel(100);  // a request, were one sent, would reach the stand-in meanwhile
       EXPECT_EQ(pref(QStringLiteral("devise")), avant);
       EXPECT_TRUE(serveurEssai()
                       .requetesRecues(cheminsEssai::kFactureReglages)
@@ -287,7 +287,7 @@ class RecusComptabilite : public TestReglagesEntreprise {
     ouvrir(1000, 1400);
     SectionProfil* p = ecran->section(QStringLiteral("Reçus et comptabilité"));
     p->basculer();
-    pomper(20);
+    epuiserEvenements();
     return qobject_cast<SectionRecusComptabilite*>(p->corps());
   }
 };
@@ -342,7 +342,7 @@ TEST_F(RecusComptabilite, UneOptionRefuseeRemetLInterrupteurEtLaCle) {
   cliquer(ecran, QStringLiteral("boutonGenererMessagerie"));
   EXPECT_EQ(nav->profondeur(), 2);  // the composer opens over the profile, by name
   nav->back();
-  pomper(20);
+  epuiserEvenements();
 
   // No answer: the tithe keeps its new value with the default notice.
   serveurInjoignable();

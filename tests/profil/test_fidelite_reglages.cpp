@@ -69,7 +69,7 @@ TEST_F(Fidelite, LesPairesSEnregistrentAuFilDeLaFrappe) {
   auto* pts = s->champ(QStringLiteral("points_fidelite"));
   pts->selectAll();
   QTest::keyClick(pts, Qt::Key_Backspace);  // the field empty: nothing saved
-  pomper(100);
+  laisserPasserTempsReel(100);              // a save, were one started, would reach the stand-in meanwhile
   EXPECT_TRUE(serveurEssai().requetesRecues(kFidReglages).isEmpty());
   attendreFin(s, [&] { taper(pts, QStringLiteral("5")); });
   EXPECT_EQ(envoisFid(), QStringList{QStringLiteral("points_fidelite=5&montant_points=1000")});
@@ -81,7 +81,7 @@ TEST_F(Fidelite, LesPairesSEnregistrentAuFilDeLaFrappe) {
   auto* ptsU = s->champ(QStringLiteral("points_fidelite_utilisation"));
   ptsU->clear();
   taper(s->champ(QStringLiteral("montant_points_utilisation")), QStringLiteral("250"));
-  pomper(150);
+  laisserPasserTempsReel(150);  // a save, were one started, would reach the stand-in meanwhile
   EXPECT_EQ(envoisFid().size(), 1);
   // The save icon on an incomplete pair asks for both fields.
   attendreFin(s, [&] { w<QToolButton>(QStringLiteral("sauver_points_fidelite_utilisation"))->click(); });

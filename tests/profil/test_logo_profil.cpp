@@ -128,7 +128,7 @@ TEST_F(LogoDuProfil, AnnulerLeRecadrageNeChangeRien) {
   ouvrir();
   QSignalSpy fin(ecran, &ProfileScreen::logoTermine);
   cliquer(ecran, QStringLiteral("lienModifierLogo"));
-  pomper(200);
+  laisserPasserTempsReel(100);  // a request, were one sent, would reach the stand-in meanwhile
   EXPECT_FALSE(ecran->logoOccupe());
   EXPECT_EQ(fichiers(), QStringList{QStringLiteral("logo.jpg")});
   EXPECT_TRUE(serveurEssai().requetesRecues(kUpload).isEmpty());
@@ -250,7 +250,7 @@ TEST_F(Recadrage, Un800Sur800QuelleQueSoitLaFenetre) {
     }(&n, source, resultat, fini);
     ASSERT_TRUE(attendreQue([&] { return qobject_cast<ImageCropScreen*>(n.courant()) != nullptr; }));
     auto* e = qobject_cast<ImageCropScreen*>(n.courant());
-    pomper(50);
+    epuiserEvenements();
     if (fenetre.width() < 1000) capturer(QStringLiteral("recadrage"), &n);
     // Two quick presses write one file.
     e->findChild<QPushButton*>(QStringLiteral("validerRecadrage"))->click();

@@ -124,7 +124,7 @@ TEST_F(MargeCommerciale, LeDialogueVerifieLeMotDePasseEtRendCompte) {
   const qint64 a = produit(1000, 3);
   ouvrir(1000, 1400);
   ecran->section(QStringLiteral("Marge commerciale"))->basculer();
-  pomper(20);
+  epuiserEvenements();
   auto* s = ecran->findChild<SectionMargeCommerciale*>();
   ASSERT_NE(s, nullptr);
   auto* champ = w<QLineEdit>(QStringLiteral("champMargeCommerciale"));
@@ -143,7 +143,11 @@ TEST_F(MargeCommerciale, LeDialogueVerifieLeMotDePasseEtRendCompte) {
   for (const char* saisi : {"", "admin-43"}) {
     mdp->setText(QLatin1String(saisi));
     cliquer(d, QStringLiteral("dialogueConfirmerMarge_confirmer"));
-    pomper(50);
+    ASSERT_TRUE(attendreQue([&] {
+      return noticeProfil::derniere().texte == (*saisi
+                                                    ? QStringLiteral("Mot de passe administrateur incorrect")
+                                                    : QStringLiteral("Veuillez saisir le mot de passe"));
+    }));
     EXPECT_TRUE(d->isVisible());
     EXPECT_EQ(noticeProfil::derniere().texte, *saisi ? QStringLiteral("Mot de passe administrateur incorrect")
                                                      : QStringLiteral("Veuillez saisir le mot de passe"));
@@ -154,6 +158,7 @@ TEST_F(MargeCommerciale, LeDialogueVerifieLeMotDePasseEtRendCompte) {
   mdp->setText(QStringLiteral("admin-42"));
   cliquer(d, QStringLiteral("dialogueConfirmerMarge_confirmer"));
   ASSERT_TRUE(attendreQue([&] { return !fin.isEmpty(); }, 20000));
+  epuiserEvenements();
   EXPECT_DOUBLE_EQ(ligne(a).value(QStringLiteral("pv")).toDouble(), 1250);
   EXPECT_EQ(pref(QStringLiteral("valeur_marge_commercial")), QStringLiteral("25 %"));
   EXPECT_TRUE(
@@ -178,6 +183,7 @@ TEST_F(MargeCommerciale, LeDialogueVerifieLeMotDePasseEtRendCompte) {
   d->findChild<QLineEdit*>(QStringLiteral("champMdpMarge"))->setText(QStringLiteral("admin-42"));
   cliquer(d, QStringLiteral("dialogueConfirmerMarge_confirmer"));
   ASSERT_TRUE(attendreQue([&] { return fin.size() == 2; }, 20000));
+  epuiserEvenements();
   EXPECT_EQ(noticeProfil::derniere().texte, QStringLiteral("Aucun produit à mettre à jour"));
   EXPECT_EQ(champ->text(), QString());
   EXPECT_EQ(pref(QStringLiteral("valeur_marge_commercial")), QStringLiteral("25 %"));
@@ -186,7 +192,8 @@ TEST_F(MargeCommerciale, LeDialogueVerifieLeMotDePasseEtRendCompte) {
   PreferencesStore::instance().setString(QStringLiteral("internet_only"), QStringLiteral("oui"));
   champ->setText(QStringLiteral("30"));
   cliquer(ecran, QStringLiteral("boutonAppliquerMarge"));
-  pomper(30);
+  ASSERT_TRUE(attendreQue(
+      [] { return noticeProfil::derniere().texte == SectionMargeCommerciale::kMessageInternetSeul; }));
   EXPECT_EQ(dialogue(QStringLiteral("dialogueConfirmerMarge")), nullptr);
   EXPECT_EQ(noticeProfil::derniere().texte, SectionMargeCommerciale::kMessageInternetSeul);
 }

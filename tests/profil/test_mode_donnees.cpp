@@ -249,7 +249,8 @@ TEST_F(ModeDonnees, EnvoiAutomatiqueEcritEtRelanceUnTickDeuxSecondesApres) {
   inter->click();
   EXPECT_EQ(pref(QStringLiteral("auto_sync_active")), QStringLiteral("non"));
   EXPECT_FALSE(inter->isChecked());
-  pomper(300);
+  // The engine runs on real timers, which no event marks: a tick would have come meanwhile.
+  laisserPasserTempsReel(300);
   EXPECT_TRUE(ticks.isEmpty());
   EXPECT_FALSE(moteur().estDemarre());
 
@@ -287,7 +288,7 @@ TEST_F(ModeDonnees, TauxDeChangeApresUneVraieConnexionPaysage) {
     auto* page = new LoginPageWindows;
     connexion.push(page);
     connexion.show();
-    pomper(50);
+    epuiserEvenements();
     page->findChild<QLineEdit*>(QStringLiteral("champEmail"))->setText(QStringLiteral("change@meruva.cd"));
     auto* mdp = page->findChild<QLineEdit*>(QStringLiteral("champMotDePasse"));
     mdp->setText(QStringLiteral("secret9"));

@@ -13,6 +13,7 @@
 #include "core/database_service.h"
 #include "core/horloge.h"
 #include "core/preferences_store.h"
+#include "core/serveur_client_suivi.h"
 #include "profil/en_tete_profil.h"
 #include "profil/identite_profil.h"
 #include "profil/profil_local_service.h"
@@ -93,7 +94,7 @@ TEST_F(EcranProfil, GestionDesUtilisateursARevientAuProfil) {
     ecran->findChild<QAction*>(QStringLiteral("menuGestionUtilisateurs"))->trigger();
     menu->hide();
     ASSERT_TRUE(attendreQue([&] { return nav->profondeur() == 2; }));
-    pomper(20);
+    epuiserEvenements();
     // Where the keys go once the window has them back.
     QWidget* focus = nav->window()->focusWidget();
     ASSERT_NE(focus, nullptr);
@@ -289,7 +290,9 @@ TEST_F(EcranProfil, HorsLigneEnAttentePuisRejoueALOuvertureSuivante) {
   EXPECT_TRUE(ProfilLocalService::enAttente());
   EXPECT_EQ(pref("nom"), QStringLiteral("Hors Ligne"));
   fermer();
-  pomper(100);
+  ASSERT_TRUE(attendreQue([] {
+    return serveurClientSuivi::requetesEnCours() == 0;
+  }));  // the try under way at the close has its answer
   serveurJoignable();
   serveurEssai().oublierRequetes();
   ouvrir();
@@ -310,7 +313,8 @@ TEST_F(EcranProfil, SaisieRapideUnSeulEnvoiSilencieux) {
   saisir(QStringLiteral("taux"), QStringLiteral("2 850,5"));
   EXPECT_TRUE(lance.isEmpty());
   EXPECT_TRUE(attendreQue([&] { return serveurEssai().requetesRecues(kSignup).size() == 1; }, 20000));
-  pomper(300);
+  // The silent save waits on a real timer, which no event marks: a second one would have left meanwhile.
+  laisserPasserTempsReel(300);
   EXPECT_EQ(lance.size(), 1);
   EXPECT_EQ(serveurEssai().requetesRecues(kSignup).size(), 1);
   EXPECT_EQ(pref("nom"), QStringLiteral("Mbuyi"));
@@ -320,7 +324,7 @@ TEST_F(EcranProfil, SaisieRapideUnSeulEnvoiSilencieux) {
 
   // A rate that does not normalise is not stored silently.
   saisir(QStringLiteral("taux"), QStringLiteral("1"));
-  pomper(400);
+  laisserPasserTempsReel(400);  // as above: past the pause, a save would be under way
   EXPECT_EQ(lance.size(), 1);
   EXPECT_EQ(pref("taux"), QStringLiteral("2850.5"));
 }

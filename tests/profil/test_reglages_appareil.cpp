@@ -166,7 +166,24 @@ TEST_F(ReglagesAppareil, PrixDeCarteRogneEtDeviseDeCarte) {
   // Text that is no amount is refused, with a message, and leaves the stored price alone.
   taper(prix, QStringLiteral("x"));
   EXPECT_EQ(pref(QStringLiteral("prix_carte_epargne")), QStringLiteral("2,5"));
+  epuiserEvenements();
   ASSERT_NE(erreurChamp::etiquette(prix), nullptr);
+  // Nor a negative price or a third decimal: the last amount typed on the way stays stored, and a
+  // second refusal in a row still shows its reason.
+  const struct {
+    const char* saisi;
+    const char* stocke;
+    const char* refus;
+  } cas[] = {{"-5", "2,5", "Prix de la carte : un montant ne peut pas être négatif."},
+             {"0,001", "0,00", "Prix de la carte : deux décimales au plus."}};
+  for (const auto& c : cas) {
+    prix->clear();
+    taper(prix, QString::fromUtf8(c.saisi));
+    epuiserEvenements();
+    EXPECT_EQ(pref(QStringLiteral("prix_carte_epargne")), QString::fromUtf8(c.stocke)) << c.saisi;
+    ASSERT_NE(erreurChamp::etiquette(prix), nullptr) << c.saisi;
+    EXPECT_EQ(erreurChamp::etiquette(prix)->text(), QString::fromUtf8(c.refus));
+  }
   prix->clear();
   taper(prix, QStringLiteral(" "));
   EXPECT_EQ(pref(QStringLiteral("prix_carte_epargne")), QString());
@@ -355,7 +372,7 @@ TEST_F(ReglagesAppareil, EntreesVersLesAutresEcransPourTousLesRoles) {
     });
     ouvrirSur<QWidget>(QString::fromUtf8(c.section));
     cliquer(ecran, QLatin1String(c.entree));
-    pomper(20);
+    ASSERT_TRUE(attendreQue([&] { return ouverte; }));
     EXPECT_TRUE(ouverte) << c.page;
     EXPECT_EQ(nav->courant()->objectName(), page);
     if (page == QLatin1String("SyncStatsScreen")) {
@@ -414,7 +431,7 @@ TEST_F(ReglagesAppareil, ToutesLesSectionsSOuvrentPourChaqueSecteur) {
               QLatin1String(c.nom) == QLatin1String("abonnement"));
     EXPECT_EQ(existe(QStringLiteral("interrupteur_hotel_ancienne_config")),
               QLatin1String(c.nom) == QLatin1String("hotel"));
-    pomper(30);
+    epuiserEvenements();
     capturer(QStringLiteral("appareil_") + QLatin1String(c.nom),
              ecran->findChild<QWidget*>(QStringLiteral("colonneProfil")));
   }

@@ -111,7 +111,7 @@ TEST_F(Restaurer, ControlesAvantTouteRequete) {
   // A typed password does not outlive its dialog.
   champ->setText(QStringLiteral("secret"));
   d->findChild<QPushButton*>(QStringLiteral("annuler"))->click();
-  pomper(20);
+  epuiserEvenements();
   d = page->ouvrirConfirmation(ActionPurge::Ventes);
   EXPECT_TRUE(d->findChild<QLineEdit*>(QStringLiteral("motDePasse"))->text().isEmpty());
   d->reject();
@@ -275,7 +275,9 @@ TEST_F(Restaurer, ProduitsPuisMouvementsEtRemiseAZero) {
   // The products' erasure goes on with the stock movements' on its own.
   attendre(page->executer(ActionPurge::Produits, QStringLiteral("secret")));
   ASSERT_TRUE(attendreQue([this] { return purges("restaurerentrees.php") == 1 && !page->occupe(); }));
-  pomper(50);
+  ASSERT_TRUE(attendreQue([] {
+    return BarreMessage::dernier() == QStringLiteral("Données des entrées/sorties supprimées avec succès!");
+  }));
   EXPECT_EQ(compte(QStringLiteral("SELECT COUNT(*) FROM produits WHERE idm = 'M1'")), 0);
   EXPECT_EQ(compte(QStringLiteral("SELECT COUNT(*) FROM entre_sorties WHERE idm = 'M1'")), 0);
   EXPECT_EQ(BarreMessage::dernier(), QStringLiteral("Données des entrées/sorties supprimées avec succès!"));
@@ -313,7 +315,7 @@ void capturerPurge(QWidget* w, QDialog* d, const QString& nom) {
   const QString dossier = qEnvironmentVariable("MERUVA_CAPTURES");
   if (dossier.isEmpty()) return;
   QDir().mkpath(dossier);
-  pomper(30);
+  epuiserEvenements();
   QPixmap image = w->window()->grab();
   if (d) {
     QPainter g(&image);
@@ -333,7 +335,7 @@ TEST_F(Restaurer, Captures) {
     EXPECT_EQ(d->windowTitle(), QStringLiteral("Suppression Définitive des Ventes"));
     capturerPurge(page, d, QStringLiteral("confirmation"));
     d->reject();
-    pomper(20);
+    epuiserEvenements();
   }
   theme::appliquer(false);
 }

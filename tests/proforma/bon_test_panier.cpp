@@ -19,6 +19,7 @@
 #include "proforma/bon_historique_screen.h"
 #include "support/fixtures.h"
 #include "ui/barre_message.h"
+#include "ui/erreur_champ.h"
 
 namespace {
 
@@ -94,6 +95,15 @@ TEST_F(PanierBons, AjoutsChiffresEtFiltre) {
     EXPECT_EQ(BarreMessage::dernier(), "Veuillez remplir les champs correctement.");
   }
   EXPECT_FALSE(remplir(e, "", "1"));
+  // A price refused says why under its field, besides the message.
+  for (const auto& [pa, raison] : {std::pair{"abc", "Prix d'achat : « abc » n'est pas un nombre."},
+                                   std::pair{"40,001", "Prix d'achat : deux décimales au plus."}}) {
+    EXPECT_FALSE(remplir(e, pa, "1")) << pa;
+    EXPECT_EQ(BarreMessage::dernier(), "Veuillez remplir les champs correctement.");
+    const QLabel* l = erreurChamp::etiquette(e->feuille()->prixAchat());
+    ASSERT_NE(l, nullptr) << pa;
+    EXPECT_EQ(l->text(), QString::fromUtf8(raison));
+  }
   EXPECT_TRUE(bons("num = '42' AND idm = 'M1' AND id_suc = 'S1'").isEmpty());
 
   // A decimal comma is read; the same product twice makes two lines; a negative price is taken.

@@ -8,6 +8,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "core/serveur_client_suivi.h"
 #include "core/taches.h"
 #include "rapports/analytics_service.h"
 #include "rapports/dashboard_ventes_analytics.h"
@@ -180,9 +181,9 @@ class PanneauAnalytics : public Analytics {
   // The height the home screen's scrolling body gives the panel.
   static void ajuster(DashboardVentesAnalytics* p, int largeur) {
     p->resize(largeur, 900);
-    pomper(20);
+    epuiserEvenements();
     p->resize(largeur, std::max(p->heightForWidth(largeur), p->minimumSizeHint().height()));
-    pomper(20);
+    epuiserEvenements();
   }
   static QString vide(QWidget* carte) {
     auto* l = carte->findChild<QLabel*>(QStringLiteral("vide"));
@@ -270,7 +271,7 @@ TEST_F(PanneauAnalytics, SelecteurDeSuccursaleFermeGardeLaSuccursale) {
       },
       30000));
   feuille->reject();
-  pomper(100);
+  epuiserEvenements();
   EXPECT_EQ(p->tendance().filtre.idSuc, QStringLiteral("S1"));
   EXPECT_EQ(p->chargementsTendance(), avant);
 }
@@ -280,17 +281,22 @@ TEST_F(PanneauAnalytics, UneVieilleReponseLenteNeRemplacePasLaNouvelle) {
   PreferencesStore::instance().setString(QStringLiteral("internet_only"), QStringLiteral("oui"));
   auto* p = ouvrir();
   ComportementEssai lent;
-  lent.delaiMs = 700;
+  lent.retenue = std::make_shared<std::atomic<bool>>(true);  // until the later answer is in
   lent.fois = 1;
   serveurEssai().setComportement(QString::fromLatin1(analytics::kChemin), lent);
   auto* annee = p->findChild<QComboBox*>(QStringLiteral("tendanceAnnee"));
+  const qsizetype recuesLent = serveurEssai().requetesRecues(QString::fromLatin1(analytics::kChemin)).size();
   annee->setCurrentIndex(annee->findData(QStringLiteral("2023")));
   Q_EMIT annee->activated(annee->currentIndex());  // slow: 2023
-  pomper(100);
+  ASSERT_TRUE(attendreQue([&] {
+    return serveurEssai().requetesRecues(QString::fromLatin1(analytics::kChemin)).size() > recuesLent;
+  }));  // held
   annee->setCurrentIndex(annee->findData(QStringLiteral("2024")));
   Q_EMIT annee->activated(annee->currentIndex());
   ASSERT_TRUE(attendreQue([p] { return !p->tendance().loading; }, 30000));
-  pomper(900);
+  lent.retenue->store(false);  // the slow answer comes now, after the later one
+  ASSERT_TRUE(attendreQue([] { return serveurClientSuivi::requetesEnCours() == 0; }));
+  epuiserEvenements();
   EXPECT_EQ(p->tendance().filtre.annee, QStringLiteral("2024"));
   EXPECT_TRUE(texte(p->lignesTendance()).contains(QStringLiteral("4|USD|70|0")));
 }
@@ -302,7 +308,7 @@ TEST_F(PanneauAnalytics, DispositionEtGraphiques) {
   ASSERT_TRUE(g);
   EXPECT_TRUE(p->large());
   EXPECT_EQ(g->donnees().etiquettesX.first(), QStringLiteral("Janvier"));
-  pomper(50);
+  epuiserEvenements();
   auto* tendance = p->findChild<QWidget*>(QStringLiteral("carteTendance"));
   auto* categories = p->findChild<QWidget*>(QStringLiteral("carteCategories"));
   EXPECT_GT(categories->x(), tendance->x() + tendance->width());
@@ -316,7 +322,7 @@ TEST_F(PanneauAnalytics, DispositionEtGraphiques) {
     type->setCurrentIndex(t);
     Q_EMIT type->activated(t);
     EXPECT_EQ(p->typeGraphique(), t);
-    pomper(200);
+    epuiserEvenements();
     ajuster(p, 900);
     capturer(p, QStringLiteral("analytics_type%1").arg(t));
   }
@@ -432,7 +438,7 @@ TEST_F(PanneauAnalytics, SelecteurDeProduitPauseEtPages) {
       [&] { return (d = fenetre.findChild<QDialog*>(QStringLiteral("selecteurProduit"))); }, 30000));
   auto* liste = d->findChild<QListWidget*>(QStringLiteral("produits"));
   ASSERT_TRUE(attendreQue([&] { return liste->count() == 27; }, 30000));  // "Tous", 25 products, the end
-  pomper(50);
+  laisserPasserTempsReel(50);  // a request, were one sent, would reach the stand-in meanwhile
   // The next page waits for the list to come near its end.
   EXPECT_EQ(produitsDemandes(), QStringList{QStringLiteral("@0")});
   EXPECT_EQ(liste->count(), 27);
@@ -445,10 +451,10 @@ TEST_F(PanneauAnalytics, SelecteurDeProduitPauseEtPages) {
   EXPECT_FALSE(produitsDemandes().contains(QStringLiteral("Sav@0")));  // one search for the later text
   liste->verticalScrollBar()->setValue(liste->verticalScrollBar()->maximum());
   ASSERT_TRUE(attendreQue([&] { return produitsDemandes().contains(QStringLiteral("Savon@25")); }, 30000));
-  pomper(200);
+  ASSERT_TRUE(attendreQue([] { return serveurClientSuivi::requetesEnCours() == 0; }));
   liste->verticalScrollBar()->setValue(0);
   liste->verticalScrollBar()->setValue(liste->verticalScrollBar()->maximum());
-  pomper(200);
+  laisserPasserTempsReel(100);  // a request, were one sent, would reach the stand-in meanwhile
   EXPECT_EQ(produitsDemandes().count(QStringLiteral("Savon@25")), 1);  // the empty page ended the paging
   capturer(d, QStringLiteral("selecteur_produit"));
 

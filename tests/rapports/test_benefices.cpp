@@ -12,6 +12,7 @@
 
 #include "core/chemins.h"
 #include "core/erreur.h"
+#include "core/serveur_client_suivi.h"
 #include "core/taches.h"
 #include "rapports/chartprofit.h"
 #include "rapports/profit_service.h"
@@ -261,15 +262,21 @@ TEST_F(EcranBenefices, SeuleLaDerniereDemandeCompteEtUnEchecGardeLesChiffres) {
   ProfitChart* e = ouvrir();
   // The 1st of September alone answers slowly; the newer request (1st to 20th) first.
   ComportementEssai lent;
-  lent.delaiMs = 800;
+  lent.retenue = std::make_shared<std::atomic<bool>>(true);  // until the later answer is in
   lent.fois = 1;
   serveurEssai().setComportement(QString::fromLatin1(profitService::kChemin), lent);
+  const qsizetype recuesLent =
+      serveurEssai().requetesRecues(QString::fromLatin1(profitService::kChemin)).size();
   e->_appliquerDate(false, QDate(2025, 9, 1));  // the start is pulled back to the 1st
-  pomper(150);
+  ASSERT_TRUE(attendreQue([&] {
+    return serveurEssai().requetesRecues(QString::fromLatin1(profitService::kChemin)).size() > recuesLent;
+  }));  // held
   serveurEssai().effacerComportements();
   e->_appliquerDate(false, QDate(2025, 9, 20));  // fast: 1st to 20th
   ASSERT_TRUE(attendreQue([e] { return !e->enChargement(); }, 30000));
-  pomper(1200);
+  lent.retenue->store(false);  // the slow answer comes now, after the later one
+  ASSERT_TRUE(attendreQue([] { return serveurClientSuivi::requetesEnCours() == 0; }));
+  epuiserEvenements();
   EXPECT_EQ(e->chiffres().jours.size(), 2);
   EXPECT_DOUBLE_EQ(e->chiffres().profits.value(QStringLiteral("USD")), 70);
 

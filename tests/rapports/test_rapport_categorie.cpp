@@ -175,8 +175,8 @@ TEST_F(RapportCategorieTest, SheetOpensOnTheMonthAndCouplesDates) {
   EXPECT_TRUE(f->findChild<QPushButton*>("puce_month")->isChecked());  // dates leave the chip as it was
   ASSERT_TRUE(attendreQue([&] { return !f->chargement(); }));
   const int avant = int(serveurEssai().requetesRecues(kCheminCat).size());
-  f->choisirFin(f->fin());  // the date already shown
-  pomper(50);
+  f->choisirFin(f->fin());     // the date already shown
+  laisserPasserTempsReel(50);  // a request, were one sent, would reach the stand-in meanwhile
   EXPECT_EQ(serveurEssai().requetesRecues(kCheminCat).size(), avant);
 
   f->applyQuick("week", QDate(2024, 3, 17));
@@ -294,7 +294,7 @@ TEST_F(RapportCategorieTest, Captures) {
     auto* f = new FeuilleRapportCategorie(&fond);
     f->show();
     ASSERT_TRUE(attendreQue([&] { return !f->chargement(); }));
-    pomper(80);
+    epuiserEvenements();
     capturer(f, "FeuilleRapportCategorie");
     delete f;
   }

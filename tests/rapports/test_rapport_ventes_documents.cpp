@@ -15,8 +15,8 @@
 #include "core/horloge.h"
 #include "core/serveur_client_suivi.h"
 #include "core/taches.h"
-#include "rapport_ventes_fixture.h"
 #include "impression/rapport_genere.h"
+#include "rapport_ventes_fixture.h"
 #include "rapports/rapport_ventes_dialog.h"
 #include "rapports/sales_report_service.h"
 #include "support/autorisations_essai.h"
@@ -196,7 +196,7 @@ TEST_F(RapportVentesTest, RouteDuPdfEtFeuilleDeSortie) {
       << pdfs[0].toStdString();
   for (bool sombre : {false, true}) {
     theme::appliquer(sombre);
-    pomper(50);
+    epuiserEvenements();
     capturerRV(feuille, "feuille");
   }
   theme::appliquer(false);
@@ -211,7 +211,7 @@ TEST_F(RapportVentesTest, RouteDuPdfEtFeuilleDeSortie) {
   ASSERT_TRUE(vue);
   EXPECT_EQ(Avis::dernier(), QString::fromUtf8("Vous êtes sur windows"));
   vue->close();
-  pomper(20);
+  epuiserEvenements();
   EXPECT_TRUE(feuille->isVisible());  // back to the sheet
 
   feuille->findChild<QPushButton*>("sauvegarder")->click();
@@ -406,7 +406,7 @@ TEST_F(RapportVentesDialogTest, ChampsSelonLeRoleEtChampsManquants) {
   EXPECT_EQ(d->findChild<QLineEdit*>("champSuccursale")->text(), "Gombe");
   for (bool sombre : {false, true}) {
     theme::appliquer(sombre);
-    pomper(50);
+    epuiserEvenements();
     capturerRV(d, "dialogue");
   }
   theme::appliquer(false);
@@ -450,7 +450,7 @@ TEST_F(RapportVentesDialogTest, ListeDesCaissiersEnLigneEtVide) {
   QTest::mouseClick(vide->findChild<QLineEdit*>("champCaissier"), Qt::LeftButton);
   ASSERT_TRUE(attendreQue([] { return Avis::dernier() == "Aucun utilisateur disponible disponible."; }));
   vide->reject();
-  pomper(20);
+  epuiserEvenements();
 
   PreferencesStore::instance().setString("internet_only", "oui");
   serveurEssai().avecBase([](ConnexionSqlite& b) {
@@ -462,7 +462,7 @@ TEST_F(RapportVentesDialogTest, ListeDesCaissiersEnLigneEtVide) {
   ASSERT_TRUE(liste);
   EXPECT_EQ(liste->findChild<QListWidget*>("utilisateurs")->count(), 3);
   liste->reject();
-  pomper(20);
+  epuiserEvenements();
 
   Avis::info("-");
   serveurEssai().setComportement(QString::fromLatin1(S::kChemin), {0, 500, "panne"});
@@ -491,7 +491,8 @@ TEST_F(RapportVentesDialogTest, OccupePendantLaGenerationEtFermeEnCours) {
   d->reject();
   // The late answer comes and is dropped: nothing opens after it.
   ASSERT_TRUE(attendreQue([] { return serveurClientSuivi::requetesEnCours() == 0; }));
-  pomper(1000);
+  epuiserEvenements();
+  laisserPasserTempsReel(100);  // a sheet or a file, were the answer not dropped, would come meanwhile
   EXPECT_EQ(feuilleRV(), nullptr);
   EXPECT_TRUE(pdfsTemporaires().isEmpty());
 }

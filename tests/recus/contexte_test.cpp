@@ -125,8 +125,14 @@ TEST_F(ContexteFacture, Ecole) {
   ServeurHttp terminal;
   QByteArray recu;
   std::atomic<int> statut = 200;
+  std::atomic<bool> retenir = true, lentFini = false;
   terminal.post("/totalPaye", [&](const RequeteHttp& r) {
-    if (statut == -1) terminal.patienter(800);
+    if (statut == -1) {
+      // Silent until the client gave up.
+      while (retenir && terminal.patienter(5)) {
+      }
+      lentFini = true;
+    }
     recu = r.corps;
     return statut != 500 ? ReponseHttp::json(QJsonObject{{"totalPaye", 88}})
                          : ReponseHttp::texte("panne", statut);
@@ -153,7 +159,9 @@ TEST_F(ContexteFacture, Ecole) {
   statut = -1;
   EXPECT_THROW(charger("E1", "ECOLE"), ErreurMeruva);
   FactureContext::delaiTotalPayeMs = 10000;
-  pomper(1000);  // lets the slow answer end before the terminal stops
+  retenir = false;  // the slow answer ends before the terminal stops
+  ASSERT_TRUE(
+      attendreQue([&] { return lentFini.load(); }));  // lets the slow answer end before the terminal stops
 }
 
 TEST_F(ContexteFacture, PatientLocationCommandeEtTotalDuMois) {

@@ -17,12 +17,12 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "core/avis_ecriture.h"
 #include "core/connexion_sqlite.h"
 #include "core/database_service.h"
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
 #include "core/preferences_store.h"
-#include "recus/avis_ecriture.h"
 #include "recus/chercher_facture_screen.h"
 #include "recus/chercher_facture_service.h"
 #include "recus/historique_facture_screen.h"
@@ -97,10 +97,11 @@ class HistoriqueTest : public TestServeurEssai {
     // A Thursday.
     horloge::fixer(QDateTime(QDate(2026, 12, 17), QTime(10, 0)));
     reglerPreferences({"idm=M1", "idsuc=S1", "nomsuccursale=Gombe", "nom=Mbala", "role=Admin"});
-    avisEcriture::setNotifieur([this](const QString& t) { notices << t; });
+    _avis = QObject::connect(&AvisEcriture::instance(), &AvisEcriture::ecriture,
+                             [this](const QString& t) { notices << t; });
   }
   void TearDown() override {
-    avisEcriture::setNotifieur({});
+    QObject::disconnect(_avis);
     theme::appliquer(false);
     horloge::setFacteurDelais(1);
     horloge::reinitialiser();
@@ -115,6 +116,7 @@ class HistoriqueTest : public TestServeurEssai {
     serveurEssai().setComportement(chemin, c);
   }
   QStringList notices;
+  QMetaObject::Connection _avis;
 };
 
 TEST_F(HistoriqueTest, PeriodesRapidesEtTexteDePeriode) {

@@ -24,7 +24,7 @@ class EcranRestaurantEssai : public EcranServeurEssai {
     auto* e = qobject_cast<RestaurantManagementScreen*>(
         nav->replaceAll(QStringLiteral("RestaurantManagementScreen")));
     attendreQue([e] { return !e->rechargement() && e->produits()->recu(); });
-    pomper(80);
+    epuiserEvenements();
     return e;
   }
   template <typename T>

@@ -64,6 +64,17 @@ TEST(ChiffresRestaurant, CentimesDemiAuPlusLoinDeZero) {
   EXPECT_EQ(montants::centimes(-0.125), -13);
 }
 
+// What the desk's product rows read under the name: each amount in the product's currency (the desk's
+// when it names none), quantities as people write them, no stock line for a service.
+TEST(ChiffresRestaurant, DetailsDUnProduitAvecSaDevise) {
+  const StatsProduit commande{2.5, 6.25, 0};
+  EXPECT_EQ(chiffresRestaurant::detailsProduit(
+                Row{{"pv", 2.5}, {"devise", "USD"}, {"qte", 200}, {"nature", "Produit"}}, commande, "FC"),
+            (QStringList{"Quantité : 2,5", "Total: 6,25 USD", "Prix: 2,50 USD", "En stock : 200"}));
+  EXPECT_EQ(chiffresRestaurant::detailsProduit(Row{{"pv", 1500}, {"nature", "Service"}}, {}, ""),
+            (QStringList{"Quantité : 0", "Total: 0,00 FC", "Prix: 1\u202F500,00 FC"}));
+}
+
 TEST(ChiffresRestaurant, ClesDesProduits) {
   const StatsPanier s = chiffresRestaurant::statsDepuis(
       {Row{{"barcode", "111"}, {"id_produit", "3"}, {"totalCount", 5}, {"totalMontant", "50"}, {"Remise", 1}},
@@ -146,11 +157,13 @@ TEST_F(ChiffresLocaux, UneTableEnDeuxDevisesGardeDeuxTotaux) {
   EXPECT_EQ(montants::centimes(t[0].second), 4600000);
   EXPECT_EQ(t[1].first, "USD");
   EXPECT_EQ(montants::centimes(t[1].second), 3500);
-  const QString texte = chiffresRestaurant::texteSommes(t, " · ");
+  const QString texte = chiffresRestaurant::texteSommes(t, " · ", "FC");
   EXPECT_EQ(QString(texte).remove(QChar(0x202F)), "46000,00 FC · 35,00 USD");
   EXPECT_TRUE(chiffresRestaurant::sommesPositives(t));
   EXPECT_FALSE(chiffresRestaurant::sommesPositives({{"FC", 0.004}, {"USD", -3}}));
-  EXPECT_EQ(chiffresRestaurant::texteSommes({}, " · "), "0,00");
+  // Nothing open still reads as money of the desk's currency.
+  EXPECT_EQ(chiffresRestaurant::texteSommes({}, " · ", ""), "0,00 FC");
+  EXPECT_EQ(chiffresRestaurant::texteSommes({}, " · ", "USD"), "0,00 USD");
 }
 
 TEST_F(ChiffresLocaux, ListeDesCommandesImprimeeEtRelue) {

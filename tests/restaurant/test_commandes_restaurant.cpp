@@ -908,9 +908,9 @@ TEST_F(TicketsTable, CuisinePuisUnTapSeulementLeNouveau) {
   QString t = sansBlancsTR(textePdf(dernierPdf(), QStringLiteral("\n")));
   capturerPdfTR(dernierPdf(), "ticket_cuisine");
   EXPECT_TRUE(t.contains("COMMANDESCUISINE")) << t.toStdString();
-  EXPECT_TRUE(t.contains("Poulet25000.0010000.00")) << t.toStdString();
+  EXPECT_TRUE(t.contains("Poulet25000,00FC10000,00FC")) << t.toStdString();
   EXPECT_FALSE(t.contains("Bière"));
-  EXPECT_TRUE(t.contains("TotalTTC:10000.00"));
+  EXPECT_TRUE(t.contains("TotalTTC:10000,00FC"));
   EXPECT_TRUE(t.contains("Application:MERUVA"));
   EXPECT_TRUE(t.contains("parQuovane"));
   EXPECT_TRUE(t.contains("Table:Terrasse"));
@@ -922,11 +922,11 @@ TEST_F(TicketsTable, CuisinePuisUnTapSeulementLeNouveau) {
   CommandesRestaurant::ajouterLocal(plat, contexte(), "D");
   attendre(ticketsRestaurant::imprimerTicket(SorteTicket::cuisine, table()));
   t = sansBlancsTR(textePdf(dernierPdf(), QStringLiteral("\n")));
-  EXPECT_TRUE(t.contains("Poulet15000.005000.00")) << t.toStdString();
+  EXPECT_TRUE(t.contains("Poulet15000,00FC5000,00FC")) << t.toStdString();
 
   attendre(ticketsRestaurant::imprimerTicket(SorteTicket::boisson, table()));
   capturerPdfTR(dernierPdf(), "ticket_boisson");
-  EXPECT_TRUE(sansBlancsTR(textePdf(dernierPdf(), QStringLiteral("\n"))).contains("Bière11500.001500.00"));
+  EXPECT_TRUE(sansBlancsTR(textePdf(dernierPdf(), QStringLiteral("\n"))).contains("Bière11500,00FC1500,00FC"));
   l = lignes();
   EXPECT_EQ(n(l[1], "qte_par_gros"), 0);
   EXPECT_EQ(l[1].value("print_rired").toString(), "no");  // the bar ticket leaves it
@@ -1006,13 +1006,13 @@ TEST_F(TicketsTable, RangeesQuantitesConversionEtDivers) {
       *db, SorteTicket::cuisine, EnteteTicket::depuisPreferences(table()), "M1", "S1", "T1");
   ASSERT_EQ(c.rangees.size(), 3);
   const QString t = sansBlancsTR(textePdf(ticketsRestaurant::pdfTicket(c), QStringLiteral("\n")));
-  EXPECT_TRUE(t.contains("Poulet15000.005000.00")) << t.toStdString();
-  EXPECT_TRUE(t.contains("Vin23750.007500.00")) << t.toStdString();
-  EXPECT_TRUE(t.contains("Riz2.501000.002500.00")) << t.toStdString();
+  EXPECT_TRUE(t.contains("Poulet15000,00FC5000,00FC")) << t.toStdString();
+  EXPECT_TRUE(t.contains("Vin23750,00FC7500,00FC")) << t.toStdString();
+  EXPECT_TRUE(t.contains("Riz2,51000,00FC2500,00FC")) << t.toStdString();
   EXPECT_FALSE(t.contains("Soupe"));  // "Cuisine" is not "CUISINE"
-  EXPECT_TRUE(t.contains("Remise:2500.00")) << t.toStdString();
+  EXPECT_TRUE(t.contains("Remise:2500,00FC")) << t.toStdString();
   EXPECT_EQ(ticketsRestaurant::quantite(3), "3");
-  EXPECT_EQ(ticketsRestaurant::quantite(1.5), "1.50");
+  EXPECT_EQ(ticketsRestaurant::quantite(1.5), "1,5");
 
   // The miscellaneous ticket reads the line's own category name and marks it to send.
   db->insert("ventes", Row{{"produit", "Cigare"},
@@ -1033,7 +1033,7 @@ TEST_F(TicketsTable, RangeesQuantitesConversionEtDivers) {
   capturerPdfTR(dernierPdf(), "ticket_divers");
   EXPECT_TRUE(d.contains("COMMANDESDIVERSES"));
   EXPECT_TRUE(d.contains("àemporter"));
-  EXPECT_TRUE(d.contains("Cigare1900.00900.00")) << d.toStdString();  // franc line: not multiplied
+  EXPECT_TRUE(d.contains("Cigare1900,00FC900,00FC")) << d.toStdString();  // franc line: not multiplied
   const Row cigare = db->rawQuery("SELECT * FROM ventes WHERE produit = 'Cigare'").first();
   EXPECT_EQ(cigare.value("print_rired").toString(), "ok");
   EXPECT_EQ(cigare.value("etat").toString(), "no");
@@ -1059,14 +1059,14 @@ TEST_F(TicketsTable, AdditionSelonLesDevisesEtLeTaux) {
        "oui",
        "FC",
        {ligne("USD", 2, 10)},
-       {"P225000.00FC50000.00FC", "TotalTTC:50000,00FC", "soit:20,00$"},
+       {"P225000,00FC50000,00FC", "TotalTTC:50000,00FC", "soit:20,00$"},
        {}},
       {"dollars non convertis",
        "2500",
        "non",
        "FC",
        {ligne("USD", 2, 10)},
-       {"P210.00$20.00$", "TotalTTC:20,00$", "soit:50000,00FC"},
+       {"P210,00$20,00$", "TotalTTC:20,00$", "soit:50000,00FC"},
        {}},
       {"francs seuls", "2500", "non", "FC", {ligne("FC", 1, 5000)}, {"TotalTTC:5000,00FC", "soit:2,00$"}, {}},
       {"deux devises",
@@ -1088,7 +1088,7 @@ TEST_F(TicketsTable, AdditionSelonLesDevisesEtLeTaux) {
        "non",
        "USD",
        {ligne("", 1, 10)},
-       {"P110.00FC10.00FC", "TotalTTC:10,00$"},
+       {"P110,00$10,00$", "TotalTTC:10,00$"},
        {}},
       {"taux illisible : 1", "abc", "non", "FC", {ligne("USD", 2, 10)}, {"soit:20,00FC"}, {}},
       {"aucune ligne", "2500", "non", "FC", {}, {"TotalTTC:0,00FC"}, {"soit"}},
@@ -1125,7 +1125,7 @@ TEST_F(TicketsTable, AdditionSelonLesDevisesEtLeTaux) {
   ASSERT_TRUE(attendre(ticketsRestaurant::imprimerAddition(table())));
   capturerPdfTR(dernierPdf(), "addition");
   EXPECT_TRUE(
-      sansBlancsTR(textePdf(dernierPdf(), QStringLiteral("\n"))).contains("Poulet25000.00FC10000.00FC"));
+      sansBlancsTR(textePdf(dernierPdf(), QStringLiteral("\n"))).contains("Poulet25000,00FC10000,00FC"));
   EXPECT_EQ(n(lignes()[0], "qte_par_gros"), 0);
 }
 
@@ -1159,7 +1159,7 @@ TEST_F(TicketsTable, EnLigneMarqueSeulementApresUneImpression) {
   spool->refusent.clear();
   attendre(ticketsRestaurant::imprimerTicket(SorteTicket::cuisine, c));
   EXPECT_EQ(actions().last(), "marquer_impression");
-  EXPECT_TRUE(sansBlancsTR(textePdf(dernierPdf(), QStringLiteral("\n"))).contains("Poulet25000.0010000.00"));
+  EXPECT_TRUE(sansBlancsTR(textePdf(dernierPdf(), QStringLiteral("\n"))).contains("Poulet25000,00FC10000,00FC"));
   EXPECT_EQ(n(restaurant_essai::lignes(serveurEssai(), "restaurant_ventes", "M1")[0], "qte_par_gros"), 0);
 }
 

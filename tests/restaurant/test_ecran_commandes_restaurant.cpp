@@ -8,6 +8,8 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QTest>
+#include <atomic>
+#include <memory>
 
 #include "auth/admin_guard.h"
 #include "auth/admin_guard_dialog.h"
@@ -151,7 +153,7 @@ TEST_F(EcranCommandes, LeMotDePasseAdminAvantLEditeur) {
   cliquerProduit(e, "Pondu", false);
   ASSERT_TRUE(attendreQue([] { return DialogueAdminGuard::ouvert() != nullptr; }));
   DialogueAdminGuard::ouvert()->reject();
-  pomper(100);
+  laisserPasserTempsReel(100);  // an editor, were one opened, would show meanwhile
   EXPECT_EQ(editeur, nullptr);
   // Without the gate, "Ajouter" opens the editor at once on a quantity of 0.
   pref(AdminGuard::kCleCondition, "non");
@@ -182,7 +184,7 @@ TEST_F(EcranCommandes, FideliteSoldeApresLaPauseEtPaiementRetireAuChangementDeNo
     client->setText("Mama");
     client->setText("Mama Nzinga");
     horloge::avancer(599);
-    pomper(30);
+    epuiserEvenements();
     EXPECT_EQ(journal.compte("[FIDELITE] rired solde client="), 0);
     horloge::avancer(1);
     ASSERT_TRUE(attendreQue([&] { return e->fidelite().solde > 0; }));
@@ -191,7 +193,7 @@ TEST_F(EcranCommandes, FideliteSoldeApresLaPauseEtPaiementRetireAuChangementDeNo
     attendreQue([&] { return e->fidelite().pointsAGagner == 2; });
     auto* ligne = w<QLabel>(e, "fideliteBureau");
     EXPECT_TRUE(ligne->isVisible());
-    EXPECT_TRUE(ligne->text().startsWith("Fidélité — gagne 2.0 pt(s) • Solde : 400.0 pt(s)"))
+    EXPECT_TRUE(ligne->text().startsWith("Fidélité — gagne 2 pt(s) • Solde : 400 pt(s)"))
         << ligne->text().toStdString();
     auto* payer = w<QPushButton>(e, "payerPoints");
     ASSERT_TRUE(payer->isVisible());
@@ -289,15 +291,22 @@ TEST_F(EcranCommandes, EnLigneTapsEtClotureParLeServeur) {
                                 {"qte", 5},
                                 {"nature", "Produit"}});
   auto* e = ouvrir();
-  ASSERT_EQ(e->produits()->courants().size(), 1);
+  // The server's list comes after the local one.
+  ASSERT_TRUE(attendreQue([e] { return e->produits()->courants().size() == 1; }));
   // No answer: the connection message, and nothing on the server.
-  serveurEssai().setComportement(chemin, ComportementEssai{0, 500, "panne", {}, 1});
+  // Only the tap's own post fails: the screen's opening reads may still be on their way.
+  auto panne = std::make_shared<std::atomic<bool>>(true);
+  serveurEssai().setIntercepteur([panne](const RequeteHttp& r) -> std::optional<ReponseHttp> {
+    if (r.valeur("action") != "enregistrer_vente" || !panne->exchange(false)) return std::nullopt;
+    return ReponseHttp::texte(QStringLiteral("panne"), 500);
+  });
   cliquerProduit(e, "Poulet braisé", true);
   ASSERT_TRUE(attendreQue([] {
     return BarreMessage::dernier() == "Connexion au serveur impossible. Vérifiez votre connexion internet.";
   }));
   EXPECT_TRUE(restaurant_essai::lignes(serveurEssai(), "restaurant_ventes", "M1").isEmpty());
-  attendreQue([&] { return !e->enCours(); });
+  ASSERT_TRUE(attendreQue([&] { return !e->enCours(); }));
+  serveurEssai().setIntercepteur(nullptr);
   cliquerProduit(e, "Poulet braisé", true);
   ASSERT_TRUE(attendreQue([&] { return e->lignesTable().size() == 1 && !e->enCours(); }));
   // The server's new stock reaches the product list.

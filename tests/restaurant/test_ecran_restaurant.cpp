@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTableWidget>
 #include <QTest>
 #include <QToolButton>
 
@@ -106,7 +107,7 @@ TEST_F(EcranRestaurant, ColonnesEtTuilesSelonLaLargeur) {
   for (const Cas& c :
        QList<Cas>{{1200, {2, 1, 2}, 4}, {1201, {3, 2, 3}, 4}, {800, {2, 1, 2}, 3}, {799, {2, 1, 2}, 2}}) {
     nav->resize(c.largeur, 720);
-    pomper(30);
+    epuiserEvenements();
     EXPECT_EQ(parts(), c.parts) << c.largeur;
     EXPECT_EQ(e->colonnesTables(), c.tuiles) << c.largeur;
   }
@@ -119,7 +120,7 @@ TEST_F(EcranRestaurant, TuilesRempliesParRangee) {
   auto* grille = w<QListView>(e, "grilleTables");
   for (int largeur : {1366, 1200, 1024}) {
     nav->resize(largeur, 768);
-    pomper(60);
+    epuiserEvenements();
     const int n = e->colonnesTables();
     const int y = grille->visualRect(grille->model()->index(0, 0)).top();
     EXPECT_EQ(grille->visualRect(grille->model()->index(n - 1, 0)).top(), y) << largeur;
@@ -178,7 +179,7 @@ TEST_F(EcranRestaurant, RaccourcisClavier) {
   auto* champ = new QLineEdit(&d);
   d.open();
   champ->setFocus();
-  pomper(30);
+  epuiserEvenements();
   QTest::keyClick(champ, Qt::Key_Z, Qt::ControlModifier);
   EXPECT_EQ(QApplication::focusWidget(), champ);
 }
@@ -375,7 +376,7 @@ TEST_F(EcranRestaurant, AjoutDUnNomPrisRefuseSansPousser) {
   QTest::mouseClick(dialogues[0]->findChild<QPushButton*>("confirmerAjouterTable"), Qt::LeftButton);
   ASSERT_TRUE(attendreQue([] { return BarreMessage::dernier() == "Table \"Terrasse\" existe déjà."; }));
   // The refusal stays the last word: no push follows to claim a success.
-  pomper(150);
+  laisserPasserTempsReel(150);  // a push, were one sent, would reach the stand-in meanwhile
   EXPECT_TRUE(serveurEssai().requetesRecues("/meruva/mob/sync_tables.php").isEmpty());
   EXPECT_EQ(BarreMessage::dernier(), "Table \"Terrasse\" existe déjà.");
   EXPECT_EQ(db->rawQuery("SELECT COUNT(*) AS n FROM tbl").first().value("n").toInt(), 1);
@@ -513,6 +514,21 @@ TEST_F(EcranRestaurant, BureauAvecUneTableOuverte) {
     EXPECT_EQ(montants::centimes(e->totaux().ttc), 6110000);
     EXPECT_EQ(w<QLabel>(e, "ttcDevises")->text(),
               montants::formatFr(27500) + " FC\n" + montants::formatFr(12) + " USD");
+    // The dollars are counted at the rate: each total says it is the equivalent in francs.
+    for (const char* nom : {"totalHT", "totalTVA", "totalRemise", "totalTTC"}) {
+      const QString titre = w<QLabel>(e, nom)->parentWidget()->findChildren<QLabel*>().first()->text();
+      EXPECT_TRUE(titre.startsWith("Total ") && titre.endsWith(" (Équivalent FC)")) << titre.toStdString();
+    }
+    EXPECT_EQ(w<QLabel>(e, "totalTTC")->text(), "61\u202F100,00 FC");
+    // Each line in its own currency, its quantity as people write it.
+    auto* t = w<QTableWidget>(e, "lignesTable");
+    QStringList vin, poulet;
+    for (int c = 0; c < 4; ++c) {
+      poulet << t->item(0, c)->text();
+      vin << t->item(2, c)->text();
+    }
+    EXPECT_EQ(poulet, (QStringList{"Poulet braisé", "2", "12\u202F000,00 FC", "24\u202F000,00 FC"}));
+    EXPECT_EQ(vin, (QStringList{"Vin rouge", "1", "12,00 USD", "12,00 USD"}));
     w<QLineEdit>(e, "clientBureau")->setText("Mama Nzinga");
     capturerBureau(nav, "bureau_table_ouverte");
   }

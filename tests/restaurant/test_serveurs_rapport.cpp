@@ -77,7 +77,7 @@ class ServeursEtRapport : public EcranRestaurantEssai {
   }
   void TearDown() override {
     fermerDialogues();
-    pomper(30);
+    epuiserEvenements();
     Autorisations::setPlateforme({});
     EcranRestaurantEssai::TearDown();
   }
@@ -86,7 +86,7 @@ class ServeursEtRapport : public EcranRestaurantEssai {
   }
   ServeursScreen* ouvrirServeurs() {
     auto* e = qobject_cast<ServeursScreen*>(nav->push(QStringLiteral("ServeursScreen")));
-    pomper(80);
+    epuiserEvenements();
     return e;
   }
   QList<QPair<QString, QVariantMap>> ouvertes;
@@ -215,7 +215,7 @@ class RapportServeur : public ServeursEtRapport {
     lancerTache(RapportVentesServeur::show(nav->courant()), "essai");
     auto* d = qobject_cast<RapportVentesServeur*>(attendreDialogueSR("RapportVentesServeur"));
     EXPECT_NE(d, nullptr);
-    pomper(100);
+    epuiserEvenements();
     return d;
   }
   void choisirJour(RapportVentesServeur* d, const char* champ, const QDate& jour) {
@@ -224,12 +224,12 @@ class RapportServeur : public ServeursEtRapport {
     ASSERT_NE(c, nullptr);
     c->findChild<QCalendarWidget*>("calendrier")->setSelectedDate(jour);
     c->findChild<QPushButton*>("okDate")->click();
-    pomper(30);
+    epuiserEvenements();
   }
   void generer(RapportVentesServeur* d) {
     d->findChild<QPushButton*>("generer")->click();
     attendreQue([d] { return !d->loading(); });
-    pomper(20);
+    epuiserEvenements();
   }
 };
 
@@ -270,7 +270,7 @@ TEST_F(RapportServeur, SyntheseEtDetailLocaux) {
   EXPECT_EQ(montants::centimes(r.synthese["Awa"]["USD"].total), 5800);  // 9 + 49
   EXPECT_EQ(montants::centimes(r.totaux["FC"]), 275000);
   EXPECT_EQ(d->findChild<QFrame*>("carteServeur_0")->findChildren<QLabel*>().value(1)->text(),
-            montants::formatFr(2) + " vente(s) — USD");
+            "2 vente(s) — USD");
   EXPECT_TRUE(d->findChild<QWidget*>("piedRapport")->isVisible());
   EXPECT_FALSE(d->findChild<QLabel*>("compte")->isVisible());
   capturerSR(nav, "rapport_serveur_synthese");
@@ -382,7 +382,7 @@ TEST_F(RapportServeur, PdfEntreesPagesEtSauvegarde) {
   const QString t = textePdfSR(rapportVentesServeur::pdf(e, r), "pdf_serveur_detail", &pages);
   EXPECT_EQ(pages, 3);
   for (const char* attendu : {"MERUVA", "Gombe", "RAPPORT DES VENTES PAR SERVEUR", "Tél", "0990000000",
-                              "Agent", "2025-03-15 10:05", "Serveur", "Période", "01/03/2025", "15/03/2025",
+                              "Agent", "15/03/2025 10:05", "Serveur", "Période", "01/03/2025", "15/03/2025",
                               "Ventes", "90", "Page 1/3", "Page 2/3", "Page 3/3", "Total FC", "Total USD"})
     EXPECT_TRUE(t.contains(QString::fromUtf8(attendu))) << attendu;
   EXPECT_FALSE(t.contains("Adresse"));
@@ -415,7 +415,7 @@ TEST_F(RapportServeur, PdfEntreesPagesEtSauvegarde) {
   QDialog* genere = attendreDialogueSR("RapportGenere");
   ASSERT_NE(genere, nullptr);
   genere->findChild<QPushButton*>("sauvegarder")->click();
-  pomper(200);
+  laisserPasserTempsReel(200);  // a copy, were one saved or shown, would be made meanwhile
   EXPECT_TRUE(QDir(documents.path() + "/Quovane").entryList(QDir::Files).isEmpty());
   EXPECT_TRUE(ouvertes.isEmpty());
   // Granted: the copy is saved and shown.

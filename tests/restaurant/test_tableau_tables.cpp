@@ -116,7 +116,7 @@ class TableauTablesTest : public EcranRestaurantEssai {
     auto* e = qobject_cast<T*>(nav->replaceAll(QLatin1String(nom)));
     EXPECT_TRUE(attendreQue([e] { return e->ouvert() && !e->chargement(); }));
     attendreQue([e] { return e->montantsConnus() == e->tablesAffichees().size(); });
-    pomper(30);
+    epuiserEvenements();
     return e;
   }
   // The board's next request of that action gets this answer instead, after a pause.
@@ -153,7 +153,7 @@ TEST_F(TableauTablesTest, ColonnesSelonLaLargeur) {
   auto* e = ouvrir();
   for (const auto& [largeur, colonnes] : QList<QPair<int, int>>{{1200, 9}, {1199, 7}, {800, 7}, {799, 3}}) {
     nav->resize(largeur, 700);
-    pomper(20);
+    epuiserEvenements();
     EXPECT_EQ(e->colonnes(), colonnes) << largeur;
     // Square tiles filling the row with their 2-pixel gaps.
     const int cote = e->grille()->iconSize().width();
@@ -210,7 +210,7 @@ TEST_F(TableauTablesTest, AjoutRenommageEtSuppressionEnLocal) {
   attendre(e->_addTable("T1"));
   EXPECT_EQ(BarreMessage::dernier(), "Table \"T1\" existe déjà.");
   // Refused: no push follows, so no "synchronisées avec succès" covers the refusal.
-  pomper(150);
+  laisserPasserTempsReel(150);  // a push, were one sent, would reach the stand-in meanwhile
   EXPECT_TRUE(serveurEssai().requetesRecues("/meruva/mob/sync_tables.php").isEmpty());
   EXPECT_EQ(BarreMessage::dernier(), "Table \"T1\" existe déjà.");
   EXPECT_EQ(db->rawQuery("SELECT id FROM tbl WHERE nom_tbl = 'T1'").size(), 1);
@@ -412,7 +412,7 @@ TEST_F(TableauTablesTest, MenuSelonLeRoleEtLeDroit) {
 
 TEST_F(TableauTablesTest, LeBureauOuvreLeRapportDesServeurs) {
   auto* bureau = nav->replaceAll(QStringLiteral("RestaurantManagementScreen"));
-  pomper(100);
+  epuiserEvenements();
   auto* menu = bureau->findChild<QMenu*>("menuBureauListe");
   ASSERT_NE(menu, nullptr);
   for (QAction* a : menu->actions())
@@ -508,7 +508,7 @@ TEST_F(TableauTablesTest, SondageDeLaVersion) {
   horloge::avancer(e->dernierPremierDelai());
   ASSERT_TRUE(attendreQue([&] { return !e->derniereVersion().isEmpty(); }));
   EXPECT_EQ(e->derniereVersion(), "1");
-  pomper(50);
+  laisserPasserTempsReel(50);  // a reload, were one asked, would reach the stand-in meanwhile
   EXPECT_EQ(requetes("get_tables"), chargements);
   // The same version again: nothing.
   horloge::avancer(TableauTables::kPeriodePollMs);
@@ -555,7 +555,7 @@ TEST_F(TableauTablesTest, AucunSondageEnLocal) {
   EXPECT_FALSE(e->minuteriePoll());
   Q_EMIT qApp->applicationStateChanged(Qt::ApplicationActive);
   EXPECT_FALSE(e->minuteriePoll());
-  pomper(50);
+  laisserPasserTempsReel(50);  // a version poll, were one sent, would reach the stand-in meanwhile
   EXPECT_EQ(requetes("get_tables_version"), 0);
 }
 

@@ -66,7 +66,7 @@ void capturerTR(QWidget* fenetre, const QString& nom) {
   if (qEnvironmentVariable("MERUVA_CAPTURES").isEmpty()) return;
   capturerImageDeuxThemes([fenetre] { return imageAvec(fenetre, dialoguesOuverts(fenetre)); },
                           QStringLiteral("terminal_rired_") + nom, 150);
-  pomper(50);
+  epuiserEvenements();
 }
 
 // A click on the card of `nom`: on its body, or on its button.
@@ -103,7 +103,7 @@ class TerminalRired : public TestDonnees {
   void TearDown() override {
     fermerDialogues();
     nav.reset();
-    pomper(20);
+    epuiserEvenements();
     sons.reset();
     horloge::reinitialiser();
     horloge::setFacteurDelais(1);
@@ -186,7 +186,7 @@ class TerminalRired : public TestDonnees {
                                                                      {QStringLiteral("nomTable"), "Terrasse"},
                                                                      {QStringLiteral("serveur"), "Marc"}}));
     EXPECT_TRUE(attendreQue([e] { return e->listeRecue(); }));
-    pomper(30);
+    epuiserEvenements();
     return e;
   }
 
@@ -207,13 +207,13 @@ TEST_F(TerminalRired, ServeurTapsFigentCeQueLeTicketAImprime) {
   EXPECT_EQ(lignes(riz).first().value("categorie_rired").toString(), "CUISINE");
   EXPECT_EQ(stock(riz), 7);  // the journal counts the three units sold
   const QString premier = ticket();
-  EXPECT_TRUE(premier.contains("Riz3.01000.003000.00")) << premier.toStdString();
+  EXPECT_TRUE(premier.contains("Riz31000,00FC3000,00FC")) << premier.toStdString();
   taper(riz, 2);
   ASSERT_EQ(lignes(riz).size(), 2);
   EXPECT_EQ(parts(riz), (QPair<double, double>{3, 2}));
   const QString second = ticket();
-  EXPECT_TRUE(second.contains("Riz2.01000.002000.00")) << second.toStdString();
-  EXPECT_FALSE(second.contains("Riz3.0"));
+  EXPECT_TRUE(second.contains("Riz21000,00FC2000,00FC")) << second.toStdString();
+  EXPECT_FALSE(second.contains("Riz31000"));
   EXPECT_EQ(commandesTerminal::statsProduit(*db, "T1", riz.value("id").toLongLong()).totalCount, 5);
   EXPECT_EQ(stock(riz), 5);
 }
@@ -298,13 +298,13 @@ TEST(TicketsRestaurantDevises, TotauxParDeviseSaufConversion) {
     c.entete.convertir = false;
     const QString t = textePdf(pdf(), BlancsPdf::Otes);
     EXPECT_TRUE(t.contains("Devise:FC")) << t.toStdString();
-    EXPECT_TRUE(t.contains("TotalTTC:8000.00FC")) << t.toStdString();
-    EXPECT_TRUE(t.contains("TotalTTC:33.00USD")) << t.toStdString();
+    EXPECT_TRUE(t.contains("TotalTTC:8000,00FC")) << t.toStdString();
+    EXPECT_TRUE(t.contains("TotalTTC:33,00USD")) << t.toStdString();
     EXPECT_FALSE(t.contains("9030")) << t.toStdString();
     c.entete.convertir = true;
     const QString enFC = textePdf(pdf(), BlancsPdf::Otes);
     EXPECT_FALSE(enFC.contains("Devise:")) << enFC.toStdString();
-    EXPECT_TRUE(enFC.contains("TotalTTC:100400.00")) << enFC.toStdString();
+    EXPECT_TRUE(enFC.contains("TotalTTC:100400,00FC")) << enFC.toStdString();
   }
 }
 
@@ -371,15 +371,15 @@ TEST_F(TerminalRired, TicketsDuClientSelonLeurSorte) {
                            {"categorie_rired", "CUISINE"},
                            {"print_rired", "x"}});
   const QString bar = ticket("BOISSON", true);
-  EXPECT_TRUE(bar.contains("Cola2.0")) << bar.toStdString();
+  EXPECT_TRUE(bar.contains("Cola21500,00FC3000,00FC")) << bar.toStdString();
   EXPECT_FALSE(bar.contains("Vin"));
-  EXPECT_TRUE(bar.contains("TVA:300.00")) << bar.toStdString();
+  EXPECT_TRUE(bar.contains("TVA:300,00FC")) << bar.toStdString();
   const QString cuisine = ticket("CUISINE");
-  EXPECT_TRUE(cuisine.contains("Pain1.0") && cuisine.contains("Soupe1.0")) << cuisine.toStdString();
+  EXPECT_TRUE(cuisine.contains("Pain1300,00FC") && cuisine.contains("Soupe110,00FC")) << cuisine.toStdString();
   // Printed once: the bar's second ticket lists nothing.
   const QString encore = ticket("BOISSON", true);
   EXPECT_FALSE(encore.contains("Cola"));
-  EXPECT_TRUE(encore.contains("TotalTTC:0.00"));
+  EXPECT_TRUE(encore.contains("TotalTTC:0,00FC"));
 }
 
 TEST_F(TerminalRired, AdditionUnBlocParDeviseEtTotalConverti) {
@@ -422,7 +422,7 @@ TEST_F(TerminalRired, AdditionUnBlocParDeviseEtTotalConverti) {
                    {ligne("usd", 1, 2), ligne("USD", 1, 2)}, FormatPdf::a4()),
                BlancsPdf::Otes);
   EXPECT_TRUE(casse.contains("usd:") && casse.contains("USD:")) << casse.toStdString();
-  EXPECT_TRUE(casse.contains("PUSD1.05000.005000.00")) << casse.toStdString();
+  EXPECT_TRUE(casse.contains("PUSD15000,00FC5000,00FC")) << casse.toStdString();
   const QString seule =
       textePdf(ticketsRestaurant::pdfAdditionTerminal(
                    ticketsRestaurant::enteteAdditionTerminal({"T1", "Terrasse", "Marc", false, false}),
@@ -465,15 +465,19 @@ TEST_F(TerminalRired, EcranServeurTapeCompteEtImprime) {
   }
   EXPECT_EQ(lignes(riz).size(), 1);
   EXPECT_EQ(e->salesCount(), 1);
-  EXPECT_EQ(e->boutonValider()->text(), QStringLiteral("Valider Total : ") + montants::formatFr(3300));
+  EXPECT_EQ(e->boutonValider()->text(), QStringLiteral("Valider Total : 3\u202F300,00 FC"));
   cliquerTuile(e->liste(), "Cola", false);
   ASSERT_TRUE(attendreQue([&] { return e->nombreDevises() == 2; }));
   EXPECT_EQ(e->boutonValider()->text(), "Valider Total");
   capturerTR(nav.get(), "serveur");
   // Refreshes asked for while a read runs wait for it: never two reads at once.
-  for (int i = 0; i < 5; ++i) lancerTache(e->_refreshData(), "test");
-  ASSERT_TRUE(attendreQue([&] { return e->lectures() >= 4; }));
-  pomper(200);
+  int finis = 0;
+  auto suivie = [](QCoro::Task<> t, int& n) -> QCoro::Task<> {
+    co_await std::move(t);
+    ++n;
+  };
+  for (int i = 0; i < 5; ++i) lancerTache(suivie(e->_refreshData(), finis), "test");
+  ASSERT_TRUE(attendreQue([&] { return finis == 5; }));
   EXPECT_EQ(e->lecturesSimultaneesMax(), 1);
 
   // The bill goes silently to the receipt printer, on A4.
@@ -534,7 +538,7 @@ TEST_F(TerminalRired, MenusSelonLeSecteur) {
       nav->replaceAll(QStringLiteral("VentesRiredClientScreen"), {{QStringLiteral("idTable"), "T1"},
                                                                   {QStringLiteral("nomTable"), "Terrasse"},
                                                                   {QStringLiteral("serveur"), "Marc"}}));
-  pomper(100);
+  epuiserEvenements();
   EXPECT_EQ(entrees(client->menu()),
             (QStringList{"Importer les Ventes", "Exporter les Ventes", "Configurer Serveur"}));
   EXPECT_EQ(client->dialogueAdresse(), nullptr);
@@ -556,7 +560,7 @@ TEST_F(TerminalRired, EcranServeurGardeEtRetrait) {
   for (QWidget* w : QApplication::topLevelWidgets())
     if (qobject_cast<ModifyProductDialog*>(w)) ADD_FAILURE() << "éditeur ouvert sans mot de passe";
   rejeterDialogues();
-  pomper(50);
+  epuiserEvenements();
 
   // Removal from the sheet, once the firm shows the column.
   pref("conditionner_suppression_commande", "non");
@@ -603,7 +607,7 @@ TEST_F(PosteServeurRired, Sert) {
   std::fflush(stdout);
   if (!qEnvironmentVariableIsEmpty("MERUVA_CAPTURES")) ouvrirServeur();
   for (;;) {
-    pomper(30);
+    laisserPasserTempsReel(30);  // the test's orders come as files, looked for on this beat
     if (QFile::exists(dossier() + "/produit")) {
       QFile::remove(dossier() + "/produit");
       produit("Nouveau", 700);
@@ -615,12 +619,12 @@ TEST_F(PosteServeurRired, Sert) {
       std::fflush(stdout);
     }
     if (QFile::exists(dossier() + "/casser")) {
-      QFile::remove(dossier() + "/casser");
       db->execute(QStringLiteral("ALTER TABLE produits RENAME TO produits_casse"));
+      QFile::remove(dossier() + "/casser");  // once done: the test waits for it gone
     }
     if (QFile::exists(dossier() + "/reparer")) {
-      QFile::remove(dossier() + "/reparer");
       db->execute(QStringLiteral("ALTER TABLE produits_casse RENAME TO produits"));
+      QFile::remove(dossier() + "/reparer");
     }
   }
 }
@@ -701,14 +705,14 @@ class ClientRired : public TerminalRired {
     if (attendreListe) {
       EXPECT_TRUE(attendreQue([e] { return e->listeRecue(); }, 20000));
     }
-    pomper(30);
+    epuiserEvenements();
     return e;
   }
   void taperClient(VentesRiredClientScreen* e, const QString& nom) {
     QSignalSpy fin(e, &VentesRiredClientScreen::operationTerminee);
     cliquerTuile(e->liste(), nom, false);
     ASSERT_TRUE(attendreQue([&] { return !fin.isEmpty(); }, 20000));
-    pomper(50);
+    epuiserEvenements();
   }
 
   QProcess _poste;
@@ -730,7 +734,7 @@ TEST_F(ClientRired, AdresseDemandeeEtVerifiee) {
   EXPECT_TRUE(d->isVisible());
   // "Annuler" sends nothing: the list stays waiting.
   d->findChild<QPushButton*>("annulerServeurRiredClient")->click();
-  pomper(300);
+  laisserPasserTempsReel(300);  // a read, were one started, would be counted meanwhile
   EXPECT_FALSE(e->adresseDefinie());
   EXPECT_EQ(e->lectures(), 0);
   EXPECT_FALSE(e->listeRecue());
@@ -774,10 +778,10 @@ TEST_F(ClientRired, ListeSuitLePosteEtSesPannes) {
   ASSERT_TRUE(attendreQue([&] { return e->produits().size() == 4; }, 20000));
   // Leaving stops the reads.
   nav->replaceAll("TablesScreen");
-  pomper(50);
+  epuiserEvenements();
   const QString dernier = Avis::dernier();
   arreterPoste();
-  pomper(600);
+  laisserPasserTempsReel(600);  // a read, were one still made, would fail and say so meanwhile
   EXPECT_EQ(Avis::dernier(), dernier);
 }
 
@@ -826,7 +830,8 @@ TEST_F(ClientRired, LignesDuClientEtAvisDeStock) {
 
   // Without stock: the tap is refused, unless selling without stock, which tells -1.
   cliquerTuile(e->liste(), "Cola", false);
-  pomper(100);
+  ASSERT_TRUE(attendreQue(
+      [] { return BarreMessage::dernier() == "Quantité insuffisante dans le stock pour ce produit"; }));
   EXPECT_EQ(BarreMessage::dernier(), "Quantité insuffisante dans le stock pour ce produit");
   EXPECT_TRUE(lignesClient(_cola).isEmpty());
   pref("vendre_sans_stock", "oui");
@@ -840,12 +845,12 @@ TEST_F(ClientRired, LignesDuClientEtAvisDeStock) {
 
   // A refused stock notice writes nothing.
   QFile(_dossierPoste() + "/casser").open(QIODevice::WriteOnly);
-  pomper(200);
+  ASSERT_TRUE(attendreQue([&] { return !QFile::exists(_dossierPoste() + "/casser"); }));
   taperClient(e, "Biere");
   EXPECT_TRUE(lignesClient(_biere).isEmpty());
   EXPECT_EQ(Avis::dernier(), "Erreur: Exception: Erreur serveur: 500");
   QFile(_dossierPoste() + "/reparer").open(QIODevice::WriteOnly);
-  pomper(200);
+  ASSERT_TRUE(attendreQue([&] { return !QFile::exists(_dossierPoste() + "/reparer"); }));
 
   // The editor: 2 packs of 12 at 6000 and a rate of 10; then 0 is kept until validation.
   QSignalSpy fin(e, &VentesRiredClientScreen::operationTerminee);
@@ -891,7 +896,7 @@ TEST_F(ClientRired, MotDePasseAvantLEditeur) {
   cliquerTuile(e->liste(), "Biere", true);
   ASSERT_TRUE(attendreQue([&] { return !mdp.isEmpty(); }));
   mdp.first().first().value<QDialog*>()->findChild<QPushButton*>("annulerMotDePasseRiredClient")->click();
-  pomper(100);
+  laisserPasserTempsReel(100);  // an editor, were one opened, would show meanwhile
   EXPECT_EQ(editeur.size(), 1);
   EXPECT_TRUE(lignesClient(_biere).isEmpty());
 }

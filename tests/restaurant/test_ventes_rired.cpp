@@ -74,7 +74,7 @@ void capturerVR(QWidget* fenetre, const QString& nom) {
   capturerImageDeuxThemes([fenetre] { return imageAvec(fenetre, dialoguesOuverts(fenetre)); },
                           QStringLiteral("table_rired_") + nom, 150);
   theme::appliquer(avant);
-  pomper(50);
+  epuiserEvenements();
 }
 
 class TableRired : public TestServeurEssai {
@@ -92,7 +92,7 @@ class TableRired : public TestServeurEssai {
   void TearDown() override {
     fermerDialogues();
     nav.reset();
-    pomper(20);
+    epuiserEvenements();
     sons.reset();
     Pages::retirer(QStringLiteral("ScannerScreen"));
     horloge::simulerDelais(false);
@@ -173,12 +173,12 @@ class TableRired : public TestServeurEssai {
                                                               {QStringLiteral("nomTable"), "Terrasse"},
                                                               {QStringLiteral("serveur"), serveur}}));
     EXPECT_TRUE(attendreQue([e] { return e->demarre(); }));
-    pomper(30);
+    epuiserEvenements();
     return e;
   }
   void attendreLibre(VentesRiredScreen* e) {
     ASSERT_TRUE(attendreQue([e] { return !e->isSaving() && !e->isLoading(); }));
-    pomper(20);
+    epuiserEvenements();
   }
   void cliquer(VentesRiredScreen* e, const QString& nom, bool bouton) {
     QListView* l = e->liste();
@@ -446,7 +446,7 @@ TEST_F(TableRired, AppelEnvoieDuTexteEtNommeChaqueEchec) {
     f = true;
   }(fini, erreur);
   ASSERT_TRUE(attendreQue([&] { return expirerRequetes(14000) || fini; }));
-  pomper(50);
+  epuiserEvenements();
   EXPECT_FALSE(fini);
   expirerRequetes(1000);
   ASSERT_TRUE(attendreQue([&] { return fini; }));
@@ -498,11 +498,11 @@ TEST_F(TableRired, RechercheAttendLaFrappeEtRangeLesNoms) {
   horloge::avancer(200);
   champ->setText("");
   horloge::avancer(600);
-  pomper(30);
+  epuiserEvenements();
   EXPECT_EQ(e->recherches(), 0);  // the text came back to the last one acted upon
   champ->setText("po");
   horloge::avancer(499);
-  pomper(20);
+  epuiserEvenements();
   EXPECT_EQ(e->recherches(), 0);
   horloge::avancer(1);
   ASSERT_TRUE(attendreQue([e] { return e->recherches() == 1 && !e->isLoading(); }));
@@ -537,13 +537,14 @@ TEST_F(TableRired, TapBadgeTotauxEtRegleDuStock) {
   EXPECT_EQ(e->salesCount(), 1);
   EXPECT_EQ(e->_statsFor(id).totalCount, 2);
   EXPECT_TRUE(
-      e->findChild<QPushButton*>("validerTotalRired")->text().contains(montants::formatFr(11600) + "FC"))
+      e->findChild<QPushButton*>("validerTotalRired")->text().contains(montants::formatFr(11600) + " FC"))
       << e->findChild<QPushButton*>("validerTotalRired")->text().toStdString();
   capturerVR(nav.get(), "grille_commandee");
 
   // Stock 0: refused at the tile, recorded when selling without stock.
   cliquer(e, "Vide", false);
-  pomper(50);
+  ASSERT_TRUE(attendreQue(
+      [] { return BarreMessage::dernier() == "Quantité insuffisante dans le stock pour ce produit"; }));
   EXPECT_EQ(BarreMessage::dernier(), "Quantité insuffisante dans le stock pour ce produit");
   EXPECT_EQ(e->_statsFor(vide.value("id").toLongLong()).totalCount, 0);
   pref("vendre_sans_stock", "oui");
@@ -590,11 +591,20 @@ TEST_F(TableRired, PanneauUnTotalParDevise) {
   cliquer(e, "Fanta", false);
   attendreLibre(e);
   db->rawUpdate("UPDATE ventes SET devise = CASE WHEN barcode = '222' THEN 'USD' ELSE 'FC' END");
+  db->rawUpdate("UPDATE ventes SET qte = 2.5 WHERE barcode = '222'");
   QDialog* panneau = nullptr;
   QObject::connect(e, &VentesRiredScreen::panneauOuvert, e, [&](QDialog* d) { panneau = d; });
   attendre(e->afficherArticlesVentes());
   ASSERT_TRUE(panneau);
-  EXPECT_EQ(panneau->findChild<QLabel*>("totalGeneralRired")->text(), "5800.00 FC\n1740.00 USD");
+  EXPECT_EQ(panneau->findChild<QLabel*>("totalGeneralRired")->text(),
+            "5\u202F800,00 FC\n1\u202F740,00 USD");
+  // Each line in its own currency; a quantity as people write it, no trailing zero.
+  auto* table = panneau->findChild<QTableWidget*>("tableArticlesRired");
+  ASSERT_EQ(table->rowCount(), 2);
+  const int qte = table->columnCount() - 3;
+  EXPECT_EQ(table->item(1, qte)->text(), "2,5");
+  EXPECT_EQ(table->item(1, qte + 1)->text(), "1\u202F500,00 USD");
+  EXPECT_EQ(table->item(0, qte + 1)->text(), "5\u202F000,00 FC");
   capturerVR(nav.get(), "panneau_deux_devises");
 }
 
@@ -614,15 +624,15 @@ TEST_F(TableRired, PanneauEditeurEtRetrait) {
   auto* table = panneau->findChild<QTableWidget*>("tableArticlesRired");
   ASSERT_EQ(table->rowCount(), 2);
   EXPECT_EQ(table->horizontalHeaderItem(0)->text(), " ");
-  EXPECT_EQ(table->item(0, 4)->text(), "5800.00");
-  EXPECT_EQ(panneau->findChild<QLabel*>("totalGeneralRired")->text(), "7540.00");
+  EXPECT_EQ(table->item(0, 4)->text(), "5\u202F800,00 FC");
+  EXPECT_EQ(panneau->findChild<QLabel*>("totalGeneralRired")->text(), "7\u202F540,00 FC");
   capturerVR(nav.get(), "panneau");
 
   // The name fills the search with the barcode and closes the panel.
   panneau->findChild<QPushButton*>(QString("articleRired_") + lignes().first().value("id").toString())
       ->click();
   EXPECT_EQ(e->findChild<QLineEdit*>("rechercheRired")->text(), "111");
-  pomper(30);
+  epuiserEvenements();
 
   // Removal: confirmation, the stock back, the tile cleared and the list from its first page.
   panneau = nullptr;
@@ -651,7 +661,12 @@ TEST_F(TableRired, PanneauEditeurEtRetrait) {
   QObject::connect(e, &VentesRiredScreen::editeurOuvert, e, [&](QDialog* d) { editeur = d; });
   const qsizetype avant = sons->sons().size();
   e->findChild<QLineEdit*>("rechercheRired")->clear();
-  pomper(30);
+  ASSERT_TRUE(attendreQue([e] {
+    const QAbstractItemModel* m = e->liste()->model();
+    for (int i = 0; i < m->rowCount(); ++i)
+      if (m->index(i, 0).data().toString() == "Fanta") return true;
+    return false;
+  }));
   cliquer(e, "Fanta", true);
   ASSERT_TRUE(attendreQue([&] { return editeur != nullptr; }));
   EXPECT_EQ(sons->sons().mid(avant), QStringList({sons::kTape}));
@@ -682,7 +697,7 @@ TEST_F(TableRired, PanneauEditeurEtRetrait) {
   EXPECT_EQ(editeur->findChild<QLineEdit*>("champQuantite")->text().toDouble(), 1);
   EXPECT_EQ(sons->sons().mid(avantGlisse), QStringList({sons::kTape, sons::kTape}));
   editeur->reject();
-  pomper(30);
+  epuiserEvenements();
 
   // The gate answering no opens nothing.
   pref(AdminGuard::kCleCondition, "oui");
@@ -735,14 +750,14 @@ TEST_F(TableRired, ScannerMenuRetourEtValidation) {
       EXPECT_EQ(entrees(), QStringList({"Importer les Ventes", "Exporter les Ventes"}));
     }
     e->findChild<QToolButton*>("retourRired")->click();
-    pomper(20);
+    epuiserEvenements();
     EXPECT_EQ(nav->courant()->objectName(), c.retour) << c.secteur;
   }
 
   // The validate button hands the table to the checkout.
   e = ouvrir("Lina");
   e->findChild<QPushButton*>("validerTotalRired")->click();
-  pomper(20);
+  epuiserEvenements();
   EXPECT_EQ(nav->courant()->objectName(), "AppercuVentes");
   EXPECT_EQ(PreferencesStore::instance().texte("serveur"), "Lina");
   EXPECT_EQ(PreferencesStore::instance().texte("iu"), "T1");
@@ -846,8 +861,8 @@ TEST_F(TableRired, EnLigneEnregistreEditeEtImprime) {
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
   const QString t = sansBlancsVR(textePdf(f.readAll(), QStringLiteral("\n")));
   EXPECT_TRUE(t.contains("COMMANDESCUISINE")) << t.toStdString();
-  EXPECT_TRUE(t.contains("Pondu2.02000.004000.00")) << t.toStdString();
-  EXPECT_TRUE(t.contains("Poulet+3.05000.0015000.00")) << t.toStdString();  // sent with a total of 0
+  EXPECT_TRUE(t.contains("Pondu22000,00FC4000,00FC")) << t.toStdString();
+  EXPECT_TRUE(t.contains("Poulet+35000,00FC15000,00FC")) << t.toStdString();  // sent with a total of 0
   EXPECT_EQ(s.requetesRecues(cheminsEssai::kVentesRired).last().valeur("action"), "update_print_rired");
   attendre(e->_printCommande("CUISINE", "CUISINE"));
   EXPECT_EQ(BarreMessage::dernier(), "Aucune commande CUISINE");
@@ -889,12 +904,12 @@ TEST_F(TableRired, AdditionSelonDevisesEtConversion) {
       {"usd converti",
        entete(true, 2800),
        {ligne("Vin", 2, 10, "USD")},
-       {"Vin2.028000.00FC56000.00FC", "TotalTTC:56000,00FC", "soit:20,00$"},
+       {"Vin228000,00FC56000,00FC", "TotalTTC:56000,00FC", "soit:20,00$"},
        {"TOTALGÉNÉRAL"}},
       {"usd seul",
        entete(false, 2800),
        {ligne("Vin", 2, 10, "USD")},
-       {"Vin2.010.00$20.00$", "TotalTTC:20,00$", "soit:56000,00FC"},
+       {"Vin210,00$20,00$", "TotalTTC:20,00$", "soit:56000,00FC"},
        {}},
       {"deux devises",
        entete(false, 2800),
@@ -904,9 +919,9 @@ TEST_F(TableRired, AdditionSelonDevisesEtConversion) {
       {"devise vide",
        entete(false, 0),
        {ligne("Pain", 1.5, 1000, "")},
-       {"Pain1.51000.00FC1500.00FC", "TotalTTC:1500,00FC"},
+       {"Pain1,51000,00FC1500,00FC", "TotalTTC:1500,00FC"},
        {"soit"}},
-      {"euro", entete(false, 2000), {ligne("Thé", 1, 4000, "EUR")}, {"4000.00FC", "soit:2,00$"}, {}},
+      {"euro", entete(false, 2000), {ligne("Thé", 1, 4000, "EUR")}, {"4000,00FC", "soit:2,00$"}, {}},
       {"même nom", entete(false, 0, "Chez Mama"), {}, {"ADDITION", "TotalTTC:0,00FC"}, {"Succursale"}},
   };
   for (const auto& c : cas) {
@@ -952,9 +967,9 @@ TEST_F(TableRired, TicketsRegroupentEtMarquentCeQuIlsOntImprime) {
   QString t = sansBlancsVR(textePdf(pdf, QStringLiteral("\n")));
   capturerPdfVR(pdf, "ticket_cuisine");
   EXPECT_TRUE(t.contains("COMMANDESCUISINE"));
-  EXPECT_TRUE(t.contains("Poulet3.05000.0015000.00")) << t.toStdString();  // francs unconverted
-  EXPECT_TRUE(t.contains("Poulet1.04000.004000.00")) << t.toStdString();
-  EXPECT_TRUE(t.contains("Whisky1.056000.0056000.00")) << t.toStdString();
+  EXPECT_TRUE(t.contains("Poulet35000,00FC15000,00FC")) << t.toStdString();  // francs unconverted
+  EXPECT_TRUE(t.contains("Poulet14000,00FC4000,00FC")) << t.toStdString();
+  EXPECT_TRUE(t.contains("Whisky156000,00FC56000,00FC")) << t.toStdString();
   EXPECT_FALSE(t.contains("$"));
   EXPECT_EQ(compte("SELECT COUNT(*) AS n FROM ventes WHERE qte_par_gros > 0"), 0);
   EXPECT_EQ(compte("SELECT COUNT(*) AS n FROM ventes WHERE print_rired = 'ok'"), 3);
@@ -963,7 +978,7 @@ TEST_F(TableRired, TicketsRegroupentEtMarquentCeQuIlsOntImprime) {
   attendre(e->_printCommande("CUISINE", "CUISINE"));
   t = sansBlancsVR(textePdf(dernier(), QStringLiteral("\n")));
   EXPECT_FALSE(t.contains("Poulet"));
-  EXPECT_TRUE(t.contains("TotalTTC:0.00"));
+  EXPECT_TRUE(t.contains("TotalTTC:0,00FC"));
 
   // 2 more: the next ticket prints 2; a cancelled print marks nothing.
   for (int i = 0; i < 2; ++i) attendre(e->_enregistrerVente(e->produits()[0]));
@@ -974,7 +989,7 @@ TEST_F(TableRired, TicketsRegroupentEtMarquentCeQuIlsOntImprime) {
   spool->refusent.clear();
   attendre(e->_printCommande("CUISINE", "CUISINE"));
   t = sansBlancsVR(textePdf(dernier(), QStringLiteral("\n")));
-  EXPECT_TRUE(t.contains("Poulet2.05000.0010000.00")) << t.toStdString();
+  EXPECT_TRUE(t.contains("Poulet25000,00FC10000,00FC")) << t.toStdString();
   EXPECT_EQ(compte("SELECT COALESCE(SUM(qte_par_gros), 0) AS n FROM ventes"), 0);
   EXPECT_EQ(stock(poulet), 4);  // the second line's unit counts too
 
@@ -982,9 +997,9 @@ TEST_F(TableRired, TicketsRegroupentEtMarquentCeQuIlsOntImprime) {
   attendre(e->_openPrintDialogAddition());
   t = sansBlancsVR(textePdf(dernier(), QStringLiteral("\n")));
   EXPECT_TRUE(t.contains("ADDITION"));
-  EXPECT_TRUE(t.contains("Poulet6.05000.00FC30000.00FC"))
+  EXPECT_TRUE(t.contains("Poulet65000,00FC30000,00FC"))
       << t.toStdString();  // the two lines merged by the taps
-  EXPECT_TRUE(t.contains("Whisky1.020.00$20.00$")) << t.toStdString();
+  EXPECT_TRUE(t.contains("Whisky120,00$20,00$")) << t.toStdString();
   EXPECT_TRUE(t.contains("Serveur(euse):Marc"));
   ImprimantesChoisies::choisirRecu({});
 }

@@ -208,7 +208,7 @@ TEST_F(AbonnesSalle, HistoriqueReimpressionEtSuppressionParUnAdmin) {
   EXPECT_DOUBLE_EQ(h->hauteurRelative(), 0.7);
   const auto echeances = h->findChildren<QLabel*>("echeancePaiement");
   ASSERT_EQ(echeances.size(), 2);
-  EXPECT_EQ(echeances[0]->text(), "Échéance : 2025-04-01");  // newest first
+  EXPECT_EQ(echeances[0]->text(), "Échéance : 01/04/2025");  // newest first
   EXPECT_EQ(h->findChildren<QPushButton*>("supprimerPaiement").size(), 2);
   capturerSalle(h, "historique");
 

@@ -178,7 +178,7 @@ TEST_F(CoachsSalle, PresencesDesCoachsEtRapportDePeriode) {
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
   if (pdftotextDisponible()) {
     const QString t = texteDuPdf(f.readAll());
-    EXPECT_TRUE(t.contains("2025-02-04  →  2025-03-05") || t.contains("2025-02-04 → 2025-03-05"));
+    EXPECT_TRUE(t.contains("04/02/2025  →  05/03/2025") || t.contains("04/02/2025 → 05/03/2025"));
     EXPECT_TRUE(t.contains("Coachs concernés: 1"));
     EXPECT_FALSE(t.contains("Adresse"));
   }

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QToolButton>
 
 #include "core/connexion_sqlite.h"
@@ -124,6 +125,9 @@ TEST_F(DashboardSalle, VingtDormantsEtMemesChiffresEnLigne) {
   auto* e = new DashboardSalleSportScreen;
   _nav->push(e);
   e->setPeriode(QDate(2025, 2, 1), QDate(2025, 3, 15));
+  // The period reads as on the gym's documents.
+  EXPECT_EQ(e->findChild<QPushButton*>("periodeDu")->text(), "Du 01/02/2025");
+  EXPECT_EQ(e->findChild<QPushButton*>("periodeAu")->text(), "Au 15/03/2025");
   attendre(e->_loadAll());
   const ChiffresSalle& c = e->chiffres();
   EXPECT_EQ(c.abonnes, 3);

@@ -46,15 +46,15 @@ TEST(DocumentsSalle, RapportsSelonLesEcheances) {
   e["3"] = {{"ACCES", "2025-03-09"}, {"COACHING", "2025-03-04 10:00:00"}};
   e["4"] = {{"ACCES", "2025-3-1"}};  // no date: skipped everywhere
   EXPECT_EQ(lignesDT(documentsSalle::construireRapport("actifs", membres, e, j)),
-            QStringList({"1|Ali|081|Comptable|2025-03-05|J-0", "2|Bea|082|Comptable|2025-03-08|J-3",
-                         "3|Caro|083|Comptable|2025-03-09|J-4"}));
+            QStringList({"1|Ali|081|Comptable|05/03/2025|J-0", "2|Bea|082|Comptable|08/03/2025|J-3",
+                         "3|Caro|083|Comptable|09/03/2025|J-4"}));
   const documentsSalle::Rapport exp = documentsSalle::construireRapport("expires", membres, e, j);
   EXPECT_EQ(exp.entetes.last(), "Expiré depuis");
   EXPECT_EQ(lignesDT(exp),
-            QStringList({"1|Ali|081|Coaching|2025-03-01|4 j", "2|Bea|082|Journalier|2025-03-04|1 j",
-                         "3|Caro|083|Coaching|2025-03-04 10:00:00|1 j"}));
+            QStringList({"1|Ali|081|Coaching|01/03/2025|4 j", "2|Bea|082|Journalier|04/03/2025|1 j",
+                         "3|Caro|083|Coaching|04/03/2025 10:00|1 j"}));
   EXPECT_EQ(lignesDT(documentsSalle::construireRapport("bientot", membres, e, j)),
-            QStringList({"1|Ali|081|Accès|2025-03-05|Ce jour", "2|Bea|082|Accès|2025-03-08|J-3"}));
+            QStringList({"1|Ali|081|Accès|05/03/2025|Ce jour", "2|Bea|082|Accès|08/03/2025|J-3"}));
   EXPECT_TRUE(documentsSalle::construireRapport("expires", {membreDT("9", "Zoé")}, e, j).lignes.isEmpty());
   EXPECT_EQ(documentsSalle::payloadQr(membreDT("123456789012ABCD", "X")), "123456789012ABCD");
   EXPECT_EQ(documentsSalle::payloadQr(membreDT("1", "X", false, "JETON")), "JETON");

@@ -70,18 +70,18 @@ TEST_F(PaiementSalleTest, FeuilleMontantsMoisEtApercu) {
   EXPECT_EQ(montant->text(), "15\u202F000,00");
   EXPECT_EQ(f->devise(), "USD");
   EXPECT_EQ(f->mode(), "Cash");
-  EXPECT_EQ(f->findChild<QLabel*>("apercuEcheance")->text(), "Nouvelle échéance : 2025-04-01");
+  EXPECT_EQ(f->findChild<QLabel*>("apercuEcheance")->text(), "Nouvelle échéance : 01/04/2025");
   capturerSalle(f, "paiement");
   cliquer(f, "plusMois");
   EXPECT_EQ(montant->text(), "30\u202F000,00");
   for (int i = 0; i < 40; ++i) f->findChild<QPushButton*>("plusMois")->click();
   EXPECT_EQ(f->mois(), 36);
   EXPECT_FALSE(f->findChild<QPushButton*>("plusMois")->isEnabled());
-  EXPECT_EQ(f->findChild<QLabel*>("apercuEcheance")->text(), "Nouvelle échéance : 2028-03-01");
+  EXPECT_EQ(f->findChild<QLabel*>("apercuEcheance")->text(), "Nouvelle échéance : 01/03/2028");
   cliquer(f, "categorie_JOUR");
   EXPECT_EQ(montant->text(), "");
   EXPECT_EQ(f->mois(), 1);
-  EXPECT_EQ(f->findChild<QLabel*>("apercuEcheance")->text(), "Valable le 2025-03-01 uniquement");
+  EXPECT_EQ(f->findChild<QLabel*>("apercuEcheance")->text(), "Valable le 01/03/2025 uniquement");
   EXPECT_EQ(f->findChild<QLabel*>("noteEcheance")->text(),
             "Accès du jour : l'abonnement prend fin dès le lendemain.");
   capturerSalle(f, "paiement_jour");
@@ -112,9 +112,9 @@ TEST_F(PaiementSalleTest, FeuilleMontantsMoisEtApercu) {
   attendre(e->_loadEcheances());
   f = feuille(e);
   cliquer(f, "plusMois");
-  EXPECT_EQ(f->findChild<QLabel*>("apercuEcheance")->text(), "Nouvelle échéance : 2025-05-10");
+  EXPECT_EQ(f->findChild<QLabel*>("apercuEcheance")->text(), "Nouvelle échéance : 10/05/2025");
   EXPECT_EQ(f->findChild<QLabel*>("noteEcheance")->text(),
-            "Jours restants conservés (prolongé depuis le 2025-03-10).");
+            "Jours restants conservés (prolongé depuis le 10/03/2025).");
   capturerSalle(f, "paiement_prolonge");
 }
 
@@ -173,7 +173,7 @@ TEST_F(PaiementSalleTest, MobileMoneyNonPayeRienPuisConfirmeEtFinaliseUneFois) {
   cliquer(f, "encaisser");
   auto* pm = qobject_cast<PaiementMobileScreen*>(_nav->courant());
   ASSERT_TRUE(pm);
-  EXPECT_EQ(pm->findChild<QLineEdit*>("montantMobile")->text(), "15000.00");
+  EXPECT_EQ(pm->findChild<QLineEdit*>("montantMobile")->text(), "15\u202F000,00");
   _nav->back();  // left without paying
   epuiserEvenements();
   EXPECT_EQ(nombre("abonnements_salle"), 0);

@@ -107,14 +107,14 @@ TEST_F(RecuSalle, LignesSelonLesClesPresentesOuAbsentes) {
   m["montant"] = "pas un nombre";
   EXPECT_EQ(valeursRT(m).join('|'),
             "Abonné=Ali Kasongo|Type=Abonnement accès salle|Montant payé=0,00 FC|Mode de paiement=Cash|"
-            "Date de paiement=2025-03-01|Date de fin=—|N° Reçu=V1234567890120ABC");
+            "Date de paiement=01/03/2025|Date de fin=—|N° Reçu=V1234567890120ABC");
   m["categorie"] = "COACHING";
   m["date_echeance"] = "";
   m["mode_paiement"] = "";
   m["montant"] = "2500.5";
   EXPECT_EQ(valeursRT(m).join('|'),
             "Abonné=Ali Kasongo|Type=Coaching personnalisé|Montant payé=2\u202F500,50 FC|Mode de paiement=|"
-            "Date de paiement=2025-03-01|Date de fin=|N° Reçu=V1234567890120ABC");
+            "Date de paiement=01/03/2025|Date de fin=|N° Reçu=V1234567890120ABC");
 
   // The operator: the payment's user, else the user signed in, even when the payment's is empty.
   EXPECT_EQ(EntreesRecuSalle::lire(paiementRT()).operateur, "Josée");
@@ -155,7 +155,7 @@ TEST_F(RecuSalle, TicketLargeurMentionEtTextePartage) {
   EXPECT_TRUE(partages[0].fichier.isEmpty());
   EXPECT_EQ(partages[0].texte,
             "REÇU D'ABONNEMENT — Gym Olympe\n-------------------\nAbonné : Ali Kasongo\n"
-            "Type : Abonnement accès salle\nMontant : 15\u202F000,00 FC\nMode : MPESA\nPayé le : 2025-03-01\n"
-            "Valable jusqu'au : 2025-04-01\nN° Reçu : V1234567890120ABC\n-------------------\n"
+            "Type : Abonnement accès salle\nMontant : 15\u202F000,00 FC\nMode : MPESA\nPayé le : 01/03/2025\n"
+            "Valable jusqu'au : 01/04/2025\nN° Reçu : V1234567890120ABC\n-------------------\n"
             "Merci de votre confiance\n");
 }

@@ -126,7 +126,8 @@ TEST_F(Services, AjoutPourcentagesPrixEtModification) {
         std::tuple{"Brushing", "0", "prix", "Le prix doit être supérieur à 0"},
         std::tuple{"Brushing", "", "prix", "Le prix doit être supérieur à 0"},
         std::tuple{"Brushing", "-3", "prix", "Le prix doit être supérieur à 0"},
-        std::tuple{"Brushing", "vingt", "prix", "Le prix n'est pas un nombre : « vingt »"}}) {
+        std::tuple{"Brushing", "vingt", "prix", "Le prix n'est pas un nombre : « vingt »"},
+        std::tuple{"Brushing", "12,345", "prix", "Prix : deux décimales au plus."}}) {
     QDialog* r = ouvrirAjout(e);
     r->findChild<QLineEdit*>("nom")->setText(n);
     r->findChild<QLineEdit*>("prix")->setText(p);

@@ -299,7 +299,7 @@ TEST_F(SituationSalon, CancelKeepsPaymentsOfOneSecondApart) {
 
   const Rows h = ss::paiements("HA", ss::Periode::moisCourant());
   ASSERT_EQ(h.size(), 1);
-  EXPECT_EQ(ss::montantHistorique(h[0]), "20.0 USD");
+  EXPECT_EQ(ss::montantHistorique(h[0]), "20,00 USD");
   EXPECT_TRUE(ss::paiements("HA", {"2026-12-19", "2026-12-01"}).isEmpty());
 }
 
@@ -356,8 +356,8 @@ TEST_F(SituationSalon, RevenueScreenShowsTheMaps) {
   e->setPeriode(QDate(2025, 1, 1), QDate(2025, 1, 31));
   EXPECT_TRUE(e->findChild<QWidget*>("recettes")->findChild<QLabel*>("aucuneDonnee"));
   EXPECT_TRUE(e->findChild<QWidget*>("depenses")->findChild<QLabel*>("aucuneDonnee"));
-  EXPECT_EQ(textesST(e->findChild<QWidget*>("situationGlobale")).count("0.00 USD"), 3);
-  EXPECT_TRUE(textesST(e->findChild<QWidget*>("partCoiffeurs")).contains("0.00 USD"));
+  EXPECT_EQ(textesST(e->findChild<QWidget*>("situationGlobale")).count("0,00 USD"), 3);
+  EXPECT_TRUE(textesST(e->findChild<QWidget*>("partCoiffeurs")).contains("0,00 USD"));
   capturerSalon(e, "revenus_vide");
 
   // A read that fails says so in French; the database's words stay in the log.
@@ -383,7 +383,7 @@ TEST_F(SituationSalon, DuesScreenPaysListsAndCancels) {
   auto* carte = e->findChild<QWidget*>("coiffeur" + QString::number(a));
   ASSERT_TRUE(carte);
   EXPECT_TRUE(textesST(carte->findChild<QWidget*>("aPayer")).contains("36,00 USD"));
-  EXPECT_TRUE(textesST(carte->findChild<QWidget*>("paye")).contains("0.00 USD"));
+  EXPECT_TRUE(textesST(carte->findChild<QWidget*>("paye")).contains("0,00 USD"));
   capturerSalon(e, "situation");
 
   cliquer(carte, "payer");
@@ -401,9 +401,10 @@ TEST_F(SituationSalon, DuesScreenPaysListsAndCancels) {
   capturerSalon(d, "paiement");
   cliquer(d, "enregistrer");
   attendreQue([&] {
-  auto* c = e->findChild<QWidget*>("coiffeur" + QString::number(a));
-  return !fenetreOuverte("dialoguePaiement") && c && textesST(c->findChild<QWidget*>("reste")).contains("23,50 USD");
-});
+    auto* c = e->findChild<QWidget*>("coiffeur" + QString::number(a));
+    return !fenetreOuverte("dialoguePaiement") && c &&
+           textesST(c->findChild<QWidget*>("reste")).contains("23,50 USD");
+  });
   EXPECT_FALSE(fenetreOuverte("dialoguePaiement"));
   carte = e->findChild<QWidget*>("coiffeur" + QString::number(a));
   EXPECT_TRUE(textesST(carte->findChild<QWidget*>("reste")).contains("23,50 USD"));
@@ -411,7 +412,7 @@ TEST_F(SituationSalon, DuesScreenPaysListsAndCancels) {
   carte->findChild<QToolButton*>("historique")->click();
   QDialog* h = fenetreOuverte("historiquePaiements");
   ASSERT_TRUE(h);
-  EXPECT_TRUE(textesST(h).contains("12.5 USD"));
+  EXPECT_TRUE(textesST(h).contains("12,50 USD"));
   capturerSalon(h, "historique");
   cliquer(h, "supprimer");
   QDialog* q = fenetreOuverte("confirmerSuppression");
@@ -425,8 +426,8 @@ TEST_F(SituationSalon, DuesScreenPaysListsAndCancels) {
 
   e->findChild<QToolButton*>("retour")->click();
   attendreQue([&] {
-  return _nav->courant() == rev && rev->findChild<QWidget*>("depenses")->findChild<QLabel*>("aucuneDonnee");
-});
+    return _nav->courant() == rev && rev->findChild<QWidget*>("depenses")->findChild<QLabel*>("aucuneDonnee");
+  });
   EXPECT_EQ(_nav->courant(), rev);
   EXPECT_EQ(_nav->findChildren<RevenuSalonScreen*>().size(), 1);
   // Reloaded: the cancelled payment's expense line left the totals.

@@ -35,7 +35,7 @@ class EcranStock : public BaseStock {
   }
   void TearDown() override {
     nav.reset();
-    pomper(20);
+    epuiserEvenements();
     theme::appliquer(false);
     BaseStock::TearDown();
   }

@@ -67,10 +67,14 @@ TEST_F(EcranComptage, SaisiesEnregistreesApresLeDelai) {
   EXPECT_EQ(theorique(e, "A"), "Théorique: 4   Écart: -1.50");
   EXPECT_EQ(static_cast<TexteColore*>(enfant<QLabel>(e, "theorique_A"))->couleur(), ecranStock::rouge());
 
-  taper(e, "A", "abc");
-  ASSERT_TRUE(attendreQue([&] { return erreurChamp::etiquette(e->champ("A")) != nullptr; }));
-  EXPECT_EQ(compteEnBase("A"), 2.5);
-  EXPECT_EQ(e->lignes().value("A").value("stock_compte").toDouble(), 2.5);
+  for (const auto& [saisi, refus] :
+       {std::pair{"abc", "Veuillez saisir un nombre valide"}, std::pair{"-3", "Ne peut pas être négatif"}}) {
+    taper(e, "A", saisi);
+    ASSERT_TRUE(attendreQue([&] { return erreurChamp::etiquette(e->champ("A")) != nullptr; })) << saisi;
+    EXPECT_EQ(erreurChamp::etiquette(e->champ("A"))->text(), refus);
+    EXPECT_EQ(compteEnBase("A"), 2.5) << saisi;
+    EXPECT_EQ(e->lignes().value("A").value("stock_compte").toDouble(), 2.5) << saisi;
+  }
 
   taper(e, "B", "10");
   ASSERT_TRUE(attendreQue([&] { return compteEnBase("B") == 10; }));

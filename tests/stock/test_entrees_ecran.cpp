@@ -4,6 +4,8 @@
 #include <QBrush>
 #include <QComboBox>
 #include <QItemSelectionModel>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -53,7 +55,7 @@ class EntreesEcran : public EcranStock {
     auto* e = new EntreesScreen;
     nav->push(e);
     EXPECT_TRUE(attendreQue([e] { return e->estCharge(); }));
-    pomper(30);
+    epuiserEvenements();
     return e;
   }
   std::unique_ptr<ServeurEssaiLocal> local;
@@ -99,15 +101,15 @@ TEST_F(EntreesEcran, RechercheUneSeuleFoisPourLeMemeMot) {
   const int avant = e->rechargements();
   auto* champ = enfant<QLineEdit>(e, "recherche");
   champ->setText("eau");
-  pomper(10);
+  epuiserEvenements();
   champ->setText("  EAU ");
   ASSERT_TRUE(attendreQue([&] { return e->rechargements() == avant + 1; }));
-  pomper(100);
+  laisserPasserTempsReel(100);  // a second reload, were one started, would be counted meanwhile
   EXPECT_EQ(e->rechargements(), avant + 1);
   EXPECT_EQ(e->recherche(), "eau");
   EXPECT_EQ(e->produits().size(), 2) << "name or barcode, any case";
   champ->setText("eau ");
-  pomper(150);
+  laisserPasserTempsReel(150);  // a reload, were one started, would be counted meanwhile
   EXPECT_EQ(e->rechargements(), avant + 1);
 }
 
@@ -121,12 +123,12 @@ TEST_F(EntreesEcran, SignalStockTroisRegles) {
   ASSERT_TRUE(attendreQue([&] { return e->rechargements() == base + 1; }));
   horloge::avancer(5000);
   SignalStock::instance().lever();
-  pomper(60);
+  epuiserEvenements();
   EXPECT_EQ(e->rechargements(), base + 1) << "two signals 5 s apart: one reload";
   horloge::avancer(6000);
   enfant<QLineEdit>(e, "recherche")->setText("x");
   SignalStock::instance().lever();
-  pomper(60);
+  epuiserEvenements();
   EXPECT_EQ(e->rechargements(), base + 1) << "while searching";
   enfant<QLineEdit>(e, "recherche")->blockSignals(true);
   enfant<QLineEdit>(e, "recherche")->clear();
@@ -134,7 +136,7 @@ TEST_F(EntreesEcran, SignalStockTroisRegles) {
   barre->blockSignals(true);
   barre->setValue(250);
   SignalStock::instance().lever();
-  pomper(60);
+  epuiserEvenements();
   EXPECT_EQ(e->rechargements(), base + 1) << "scrolled down";
   barre->setValue(0);
   SignalStock::instance().lever();
@@ -174,10 +176,10 @@ TEST_F(EntreesEcran, TableOuCartesSelonLaLargeur) {
     EXPECT_EQ(e->compteur(), 4);  // the products listed, not the one entry of the day
     essaiStock::capturer(nav.get(), "entrees_table");
     nav->resize(820, 640);
-    pomper(20);
+    epuiserEvenements();
     EXPECT_TRUE(table->isVisible());
     nav->resize(819, 640);
-    pomper(20);
+    epuiserEvenements();
     EXPECT_FALSE(table->isVisible());
     EXPECT_TRUE(enfant<QListView>(e, "cartesEntrees")->isVisible());
     const QModelIndex carte = e->modele()->index(1, 0);
@@ -220,7 +222,7 @@ TEST_F(EntreesEcran, CodeAZerosDevantDuServeur) {
   ASSERT_EQ(e->produits().size(), 1);
   EXPECT_EQ(enfant<QTableView>(e, "tableEntrees")->model()->index(0, 2).data().toString(), "0012345");
   e->_showAddQuantityModal(e->produits().first());
-  pomper(30);
+  epuiserEvenements();
   auto* f = essaiStock::dialogue("mouvementStock");
   ASSERT_TRUE(f);
   f->findChild<QLineEdit*>("quantite")->setText("5");
@@ -266,10 +268,10 @@ TEST_F(EntreesEcran, TableDeNeufCentsPixelsEtRafraichir) {
   auto* e = ouvrir();
   auto* table = enfant<QTableView>(e, "tableEntrees");
   ASSERT_TRUE(table->isVisible());
-  pomper(20);
+  epuiserEvenements();
   EXPECT_GT(table->horizontalScrollBar()->maximum(), 0) << "narrower than 900: it scrolls sideways";
   nav->resize(1100, 640);
-  pomper(20);
+  epuiserEvenements();
   EXPECT_EQ(table->horizontalScrollBar()->maximum(), 0);
   const int avant = e->rechargements();
   enfant<QToolButton>(e, "recharger")->click();
@@ -293,13 +295,13 @@ TEST_F(EntreesEcran, RechercheGardeDefilementEtSelection) {
   const int avant = e->rechargements();
   enfant<QLineEdit>(e, "recherche")->setText("article");
   ASSERT_TRUE(attendreQue([&] { return e->rechargements() == avant + 1; }));
-  pomper(30);
+  epuiserEvenements();
   EXPECT_EQ(cartes->verticalScrollBar()->value(), defilement);
   EXPECT_EQ(e->modele()->ligne(cartes->currentIndex().row()).value("barcode"), "C13");
   EXPECT_TRUE(cartes->selectionModel()->isSelected(cartes->currentIndex()));
   enfant<QLineEdit>(e, "recherche")->setText("article 01");
   ASSERT_TRUE(attendreQue([&] { return e->rechargements() == avant + 2; }));
-  pomper(30);
+  epuiserEvenements();
   EXPECT_EQ(e->produits().size(), 10);
   EXPECT_EQ(e->modele()->ligne(cartes->currentIndex().row()).value("barcode"), "C13");
   essaiStock::capturer(nav.get(), "entrees_cartes_recherche");

@@ -78,7 +78,7 @@ class HistoriqueEcran : public EcranStock {
     auto* h = new HistoriqueEntrees;
     nav->push(h);
     EXPECT_TRUE(attendreQue([h] { return h->chargements() >= 1; }));
-    pomper(30);
+    epuiserEvenements();
     return h;
   }
   static void recharger(HistoriqueEntrees* h, const std::function<void()>& action) {
@@ -203,7 +203,7 @@ TEST_F(HistoriqueEcran, NonAdminRefuseEtDetails) {
   const QModelIndex c = carte(h, id);
   ASSERT_TRUE(c.isValid());
   cliquer(h, c, true);
-  pomper(20);
+  epuiserEvenements();
   EXPECT_EQ(Avis::dernier(), "Seul un administrateur peut supprimer");
   EXPECT_FALSE(essaiStock::dialogue("confirmerSuppression"));
   EXPECT_EQ(compte("SELECT COUNT(*) FROM entre_sorties WHERE status = '0'"), 1);
@@ -240,7 +240,7 @@ TEST_F(HistoriqueEcran, SuppressionDUnTransfertEtLesPoussees) {
   essaiStock::dialogue("confirmerGlisser")->findChild<QPushButton*>("confirmer")->click();
   ASSERT_TRUE(attendreQue([] { return essaiStock::dialogue("confirmerSuppression") != nullptr; }));
   essaiStock::dialogue("confirmerSuppression")->findChild<QPushButton*>("annuler")->click();
-  pomper(30);
+  laisserPasserTempsReel(30);  // a deletion, were one made, would be written meanwhile
   EXPECT_EQ(compte("SELECT COUNT(*) FROM entre_sorties WHERE status = '0'"), 3);
 
   cliquer(h, carte(h, transfert), true);
@@ -347,11 +347,11 @@ TEST_F(HistoriqueEcran, RechercheGardeDefilementEtSelection) {
   ASSERT_GT(defilement, 0);
   auto* recherche = h->findChild<QLineEdit*>("recherche");
   recherche->setText("article");
-  pomper(20);
+  epuiserEvenements();
   EXPECT_EQ(v->verticalScrollBar()->value(), defilement);
   EXPECT_EQ(v->currentIndex().data().toString(), choisi);
   recherche->setText(choisi.right(2));
-  pomper(20);
+  epuiserEvenements();
   ASSERT_LT(h->modele()->rowCount(), 40);
   EXPECT_EQ(v->currentIndex().data().toString(), choisi);
   EXPECT_TRUE(v->selectionModel()->isSelected(v->currentIndex()));

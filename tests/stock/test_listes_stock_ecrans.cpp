@@ -10,6 +10,7 @@
 #include "core/executor.h"
 #include "core/horloge.h"
 #include "core/serveur_client.h"
+#include "core/serveur_client_suivi.h"
 #include "ecrans_stock_fixture.h"
 #include "impression/aide_pdf.h"
 #include "serveur_essai/serveur_essai.h"
@@ -39,7 +40,7 @@ class ListesStock : public EcranStock {
     auto* e = new E;
     nav->push(e);
     EXPECT_TRUE(attendreQue([&] { return !e->chargement(); }));
-    pomper(20);
+    epuiserEvenements();
     return e;
   }
   // The shown one: replaced cards linger hidden until the event loop deletes them.
@@ -178,7 +179,7 @@ TEST_F(ListesStock, UnChargementPlusAncienArrivantApresEstIgnore) {
   ASSERT_EQ(e->lignes().size(), 1);
   serveur.serveur().setComportement("/meruva/mob/api_produits.php", {.delaiMs = 600, .fois = 1});
   auto lent = e->_charger();  // 90 days, answered late
-  pomper(100);
+  ASSERT_TRUE(attendreQue([] { return serveurClientSuivi::requetesEnCours() > 0; }));
   enfant<QComboBox>(e, "fenetre")->setCurrentIndex(3);  // 180 days
   ASSERT_TRUE(attendreQue([&] { return !e->chargement(); }));
   EXPECT_EQ(e->lignes().size(), 2);
@@ -200,7 +201,7 @@ TEST_F(ListesStock, StockParLotsPagesEtCouleurs) {
   EXPECT_TRUE(enfant<QPushButton>(e, "suivante")->isEnabled());
   QTest::mouseClick(enfant<QPushButton>(e, "suivante"), Qt::LeftButton);
   ASSERT_TRUE(attendreQue([&] { return !e->chargement() && e->page() == 1; }));
-  pomper(20);
+  epuiserEvenements();
   ASSERT_EQ(e->lignes().size(), 1);
   EXPECT_EQ(visible<TexteColore>(e, "stock")->couleur(), ecranStock::vert());
 
@@ -220,7 +221,7 @@ TEST_F(ListesStock, StockParLotsPagesEtCouleurs) {
   mouvement({.barcode = "P50", .qte = 1, .numeroLot = "FR", .dateExpiration = "10/06/2030"});
   enfant<QToolButton>(e, "actualiser")->click();
   ASSERT_TRUE(attendreQue([&] { return !e->chargement() && e->lotsConnus("P50"); }));
-  pomper(20);
+  epuiserEvenements();
   visible<QPushButton>(e, "deplier")->click();
   QHash<QString, QColor> parTexte;
   for (TexteColore* t : e->findChildren<TexteColore*>("expiration"))

@@ -10,6 +10,7 @@
 #include <QTimer>
 
 #include "core/database_service.h"
+#include "core/envoi_manuel.h"
 #include "core/executor.h"
 #include "core/horloge.h"
 #include "core/preferences_store.h"
@@ -22,7 +23,6 @@
 #include "support/ecran_essai.h"
 #include "support/serveur_essai_fixture.h"
 #include "sync/auto_sync_service.h"
-#include "core/envoi_manuel.h"
 
 namespace {
 const QString kEntreesEssai = QStringLiteral("/meruva/mob/api_entrees.php");
@@ -122,7 +122,7 @@ TEST_F(MouvementsStock, PaquetsEtRefusDansLOrdreDesControles) {
        {},
        0,
        avec(saisieEssai("Entree", "1"), [](auto& s) { s.pv = "abc"; }),
-       remplir,
+       QStringLiteral("Prix de vente : « abc » n'est pas un nombre."),
        1,
        0,
        1},
@@ -232,6 +232,29 @@ TEST_F(MouvementsStock, PaquetsEtRefusDansLOrdreDesControles) {
     EXPECT_DOUBLE_EQ(u.qte, c.unites);
     EXPECT_DOUBLE_EQ(u.qteGros, c.gros);
     EXPECT_DOUBLE_EQ(u.qteDetail, c.detail);
+  }
+}
+
+// Typed prices go through the money reader and name their field; the stored price the form was
+// filled with passes as it is, whatever its decimals (a non-admin does not see the purchase price).
+TEST_F(MouvementsStock, PrixSaisisParLeLecteur) {
+  const Row produit{{"qte", 10}, {"pa", 1.2345}, {"pv", 3.0}};
+  const struct {
+    const char* pa;
+    const char* pv;
+    std::optional<QString> refus;
+  } cas[] = {
+      {"-5", "3", QStringLiteral("Prix d'achat : un montant ne peut pas être négatif.")},
+      {"2", "0,001", QStringLiteral("Prix de vente : deux décimales au plus.")},
+      {"2", "1 500,50", std::nullopt},
+      {"1.2345", "3", std::nullopt},
+      {"1.2346", "3", QStringLiteral("Prix d'achat : deux décimales au plus.")},
+  };
+  for (const auto& c : cas) {
+    SaisieMouvement s = saisieEssai("Entree", "1");
+    s.pa = QString::fromUtf8(c.pa);
+    s.pv = QString::fromUtf8(c.pv);
+    EXPECT_EQ(mouvementStock::refus(reglagesEssai(), produit, s), c.refus) << c.pa << " " << c.pv;
   }
 }
 
@@ -516,7 +539,7 @@ TEST_F(MouvementsStock, FeuilleFermeePendantLEnregistrement) {
     stock = r.nouveauStock;
   };
   QPointer<MouvementStockSheet> f = MouvementStockSheet::ouvrir(ctx, liste, nav.get());
-  pomper(30);
+  epuiserEvenements();
   enfant<QLineEdit>(f, "quantite")->setText("2");
   auto* op = enfant<QComboBox>(f, "operation");
   op->setCurrentIndex(op->findData("Entree"));
@@ -531,14 +554,14 @@ TEST_F(MouvementsStock, FeuilleFermeePendantLEnregistrement) {
   f->reject();
   ASSERT_TRUE(attendreQue([&] { return miseAJour == 1; }));
   EXPECT_DOUBLE_EQ(stock, 12);
-  pomper(50);
+  laisserPasserTempsReel(50);  // a result, were one shown, would open meanwhile
   EXPECT_EQ(essaiStock::dialogue("dialogueResultat"), nullptr);
   EXPECT_EQ(entrees_essai::journal(serveur()).size(), 1);
   serveur().effacerComportements();
 
   // Saved with the sheet open: the sheet closes and says so; a refusal keeps it open.
   f = MouvementStockSheet::ouvrir(ctx, liste, nav.get());
-  pomper(30);
+  epuiserEvenements();
   enfant<QLineEdit>(f, "quantite")->setText("2");
   op = enfant<QComboBox>(f, "operation");
   op->setCurrentIndex(op->findData("Transfert"));
@@ -549,7 +572,7 @@ TEST_F(MouvementsStock, FeuilleFermeePendantLEnregistrement) {
   EXPECT_TRUE(f && f->isVisible());
   EXPECT_TRUE(enfant<QPushButton>(f, "enregistrer")->isEnabled());
   d->accept();
-  pomper(20);
+  epuiserEvenements();
   auto* dest = enfant<QComboBox>(f, "destination");
   dest->setCurrentIndex(dest->findData("S2"));
   enfant<QPushButton>(f, "enregistrer")->click();
@@ -558,7 +581,7 @@ TEST_F(MouvementsStock, FeuilleFermeePendantLEnregistrement) {
   EXPECT_EQ(enfant<QLabel>(d, "titreResultat")->text(), "Succès");
   EXPECT_EQ(enfant<QLabel>(d, "messageResultat")->text(), "Transfert effectué avec succès !");
   EXPECT_DOUBLE_EQ(stock, 10);
-  pomper(20);
+  epuiserEvenements();
   EXPECT_TRUE(f.isNull());
   d->accept();
 }

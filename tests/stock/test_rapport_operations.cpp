@@ -272,7 +272,7 @@ TEST_F(RapportOperations, DepuisLeMenuJusquAuRapportGenere) {
     EXPECT_EQ(rapport->text(), "Rapport des Opérations Stock");
     EXPECT_EQ(menu->actions().last(), rapport);
     rapport->trigger();
-    pomper(20);
+    epuiserEvenements();
     auto* d = essaiStock::dialogue("rapportOperations");
     ASSERT_TRUE(d);
     d->findChild<QPushButton*>("generer")->click();
@@ -303,7 +303,7 @@ TEST_F(RapportOperations, DepuisLeMenuJusquAuRapportGenere) {
     EXPECT_EQ(essaiStock::dialogue("dialogueResultat")->windowTitle(), "Aucune donnée");
     essaiStock::dialogue("dialogueResultat")->accept();
     d->reject();
-    pomper(20);
+    epuiserEvenements();
     nav->back();
   }
 }
@@ -319,7 +319,7 @@ TEST_F(RapportOperations, AdminChoisitLaSuccursaleOuRenonce) {
               "rapport");
   ASSERT_TRUE(attendreQue([] { return essaiStock::dialogue("feuilleSuccursales") != nullptr; }));
   essaiStock::dialogue("feuilleSuccursales")->reject();
-  pomper(50);
+  laisserPasserTempsReel(50);  // a report, were one started, would show meanwhile
   EXPECT_FALSE(essaiStock::dialogue("progresRapport"));
   EXPECT_FALSE(essaiStock::dialogue("RapportGenere"));
   EXPECT_EQ(portee->id, "S1") << "a dismissed picker changes nothing";

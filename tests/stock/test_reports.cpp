@@ -105,7 +105,7 @@ TEST_F(Reports, EcritureQuiEchoueNeLaisseRien) {
   EXPECT_EQ(compte("SELECT COUNT(*) FROM entre_sorties"), avant);
   EXPECT_TRUE(reports("ECHEC").isEmpty());
   EXPECT_DOUBLE_EQ(qteProduit("ECHEC"), 10);
-  pomper(60);
+  laisserPasserTempsReel(60);  // a pass, were one asked, would be launched meanwhile
   EXPECT_EQ(AutoSyncService::instance().passesLancees(), passes);  // nothing to tell
 
   // The same write without the failure commits all three and tells the engine once.

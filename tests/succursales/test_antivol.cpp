@@ -3,6 +3,7 @@
 #include <QTest>
 
 #include "captures_succursales.h"
+#include "core/serveur_client_suivi.h"
 #include "fixture_postes.h"
 #include "serveur_essai/endpoint_postes.h"
 #include "succursales/antivol_service.h"
@@ -30,7 +31,9 @@ class Antivol : public TestPostes {
   void enregistrer() {
     attendre(s().appairer(QStringLiteral("SN1")));
     EXPECT_TRUE(attendreQue([&] { return !signaux().isEmpty(); }, 3000));
-    pomper(300);  // its answer handled: no trace in flight
+    ASSERT_TRUE(attendreQue([] {
+      return serveurClientSuivi::requetesEnCours() == 0;
+    }));  // its answer handled: no trace in flight  // its answer handled: no trace in flight
     serveurEssai().oublierRequetes();
   }
   void signaler(const QString& motif, bool avecPosition = false) {
@@ -48,7 +51,7 @@ TEST_F(Antivol, LesSignauxRespectentLIntervalleSaufLaDemande) {
   EXPECT_EQ(appairage.champ("fcm"), "jeton-plateforme");
   EXPECT_EQ(appairage.champ("idm"), idm);
   EXPECT_FALSE(appairage.aChamp("password"));
-  pomper(100);
+  laisserPasserTempsReel(100);  // a request, were one sent, would reach the stand-in meanwhile
   // Registered seconds after the attempt above: its opening trace is skipped.
   EXPECT_TRUE(signaux().isEmpty());
   EXPECT_TRUE(s().programme());
@@ -59,7 +62,7 @@ TEST_F(Antivol, LesSignauxRespectentLIntervalleSaufLaDemande) {
   s().demarrer();
   s().demarrer();
   ASSERT_TRUE(attendreQue([&] { return signaux().size() == 1; }));
-  pomper(100);
+  laisserPasserTempsReel(100);  // a second trace, were one sent, would reach the stand-in meanwhile
   EXPECT_EQ(signaux().size(), 1);
   const RequeteHttp r = signaux().first();
   EXPECT_EQ(r.champ("motif"), "ouverture");
@@ -117,7 +120,7 @@ TEST_F(Antivol, LeBlocageTientTeteALaNavigationEtSeLeveSurReponse) {
   QTest::keyClick(nav->courant(), Qt::Key_Escape);
   QTest::keyClick(vue, Qt::Key_Escape);
   nav->back();
-  pomper(50);
+  epuiserEvenements();
   EXPECT_EQ(s().vueBlocage(), vue);
   EXPECT_TRUE(vue->isVisible());
   EXPECT_TRUE(Surcouche::racine()->contient(vue));
@@ -151,7 +154,7 @@ TEST_F(Antivol, LeBlocageTientTeteALaNavigationEtSeLeveSurReponse) {
   installeursEssai::scripterAntivol(serveurEssai(), "SN1", false, false);
   signaler("demande");
   EXPECT_FALSE(s().bloque());
-  pomper(20);
+  ASSERT_TRUE(attendreQue([&] { return s().vueBlocage() == nullptr; }));
   EXPECT_EQ(s().vueBlocage(), nullptr);
   EXPECT_FALSE(Surcouche::racine()->contient(vue));
 }

@@ -85,7 +85,7 @@ class AntivolEcrans : public TestPostes {
   AntivolAppareilsScreen* ouvrirAppareils() {
     auto* e = qobject_cast<AntivolAppareilsScreen*>(nav->push(QStringLiteral("AntivolAppareilsScreen")));
     EXPECT_TRUE(attendreQue([&] { return !e->chargement(); }));
-    pomper(20);
+    epuiserEvenements();
     return e;
   }
   // Four terminals of the firm covering the card's cases.
@@ -124,7 +124,7 @@ TEST_F(AntivolEcrans, LeTerminalSEnregistreSousSonNumeroNormalise) {
   EXPECT_EQ(antivolEcran::normaliser("  ab 12\tc \n"), "AB12C");
   auto* e = nav->push(QStringLiteral("TerminalAntivolScreen"));
   ASSERT_NE(qobject_cast<TerminalAntivolScreen*>(e), nullptr);
-  pomper(20);
+  epuiserEvenements();
   EXPECT_NE(trouver("aideSerie"), nullptr);
   EXPECT_EQ(trouver("carteTerminalEnregistre"), nullptr);
   capturerSuccursales("terminal_antivol_vide", fenetre);
@@ -134,7 +134,7 @@ TEST_F(AntivolEcrans, LeTerminalSEnregistreSousSonNumeroNormalise) {
   auto* bouton = trouver<QPushButton>("boutonEnregistrerTerminal");
   champ->setText("   ");
   QTest::mouseClick(bouton, Qt::LeftButton);
-  pomper(100);
+  laisserPasserTempsReel(100);  // a request, were one sent, would reach the stand-in meanwhile
   EXPECT_TRUE(serveurEssai().requetesRecues(AntivolService::kChemin).isEmpty());
   EXPECT_EQ(fenetre->findChild<QDialog*>(), nullptr);
 
@@ -142,7 +142,7 @@ TEST_F(AntivolEcrans, LeTerminalSEnregistreSousSonNumeroNormalise) {
   serveurEssai().setComportement(AntivolService::kChemin, {.delaiMs = 400, .fois = 1});
   champ->setText(" ab 12 c ");
   QTest::mouseClick(bouton, Qt::LeftButton);
-  pomper(50);
+  ASSERT_TRUE(attendreQue([&] { return !bouton->isEnabled(); }));
   EXPECT_FALSE(bouton->isEnabled());
   ASSERT_TRUE(attendreQue([&] { return trouver("titreTerminalEnregistre") != nullptr; }));
   EXPECT_EQ(texteDe(fenetre, "titreTerminalEnregistre"), "Terminal enregistré : n° AB12C");
@@ -175,7 +175,7 @@ TEST_F(AntivolEcrans, LeTerminalSEnregistreSousSonNumeroNormalise) {
     EXPECT_EQ(texteDe(d, "messageErreurAntivol"), c.message);
     if (c.c.statut == 500) capturerSuccursales("terminal_antivol_erreur", d);
     QTest::mouseClick(d->findChild<QPushButton*>("boutonFermer"), Qt::LeftButton);
-    pomper(20);
+    epuiserEvenements();
     EXPECT_EQ(AntivolService::serie(), "AB12C");
     EXPECT_EQ(texteDe(fenetre, "titreTerminalEnregistre"), "Terminal enregistré : n° AB12C");
   }
@@ -187,18 +187,18 @@ TEST_F(AntivolEcrans, LeRetourAuPremierPlanSignaleUneFoisLaPermissionChangee) {
   nav->push(QStringLiteral("TerminalAntivolScreen"));
   toujours = true;
   Q_EMIT qGuiApp->applicationStateChanged(Qt::ApplicationActive);
-  pomper(100);
+  laisserPasserTempsReel(100);  // a request, were one sent, would reach the stand-in meanwhile
   EXPECT_TRUE(requetes("signal").isEmpty());
   nav->back();
-  pomper(20);
+  epuiserEvenements();
 
   attendre(AntivolService::instance().appairer("SN1"));
   ASSERT_TRUE(attendreQue([&] { return !requetes("signal").isEmpty(); }, 3000));
-  pomper(200);
+  ASSERT_TRUE(attendreQue([] { return serveurClientSuivi::requetesEnCours() == 0; }));
   serveurEssai().oublierRequetes();
   toujours = false;
   nav->push(QStringLiteral("TerminalAntivolScreen"));
-  pomper(20);
+  epuiserEvenements();
   ASSERT_NE(trouver("carteProtection"), nullptr);
   EXPECT_FALSE(trouver("carteProtection")->property("actif").toBool());
   EXPECT_TRUE(texteDe(fenetre, "ligneProtection").startsWith("Inactive : la position ne part que"));
@@ -214,7 +214,7 @@ TEST_F(AntivolEcrans, LeRetourAuPremierPlanSignaleUneFoisLaPermissionChangee) {
   ASSERT_TRUE(attendreQue([&] { return requetes("signal").size() == 1; }));
   EXPECT_EQ(requetes("signal").first().champ("motif"), "demande");
   EXPECT_EQ(requetes("signal").first().champ("serie"), "SN1");
-  pomper(20);
+  ASSERT_TRUE(attendreQue([&] { return trouver("carteProtection")->property("actif").toBool(); }));
   EXPECT_TRUE(trouver("carteProtection")->property("actif").toBool());
   EXPECT_EQ(texteDe(fenetre, "ligneProtection"), "Active : localisation « Toujours autorisée ».");
   EXPECT_EQ(trouver("boutonActiver"), nullptr);
@@ -222,7 +222,7 @@ TEST_F(AntivolEcrans, LeRetourAuPremierPlanSignaleUneFoisLaPermissionChangee) {
 
   // Same permission on the next return: nothing more leaves.
   Q_EMIT qGuiApp->applicationStateChanged(Qt::ApplicationActive);
-  pomper(200);
+  laisserPasserTempsReel(100);  // a request, were one sent, would reach the stand-in meanwhile
   EXPECT_EQ(requetes("signal").size(), 1);
 }
 
@@ -297,7 +297,7 @@ TEST_F(AntivolEcrans, LesGestesDuProprietairePartentEtRelisentLaListe) {
   QDialog* d = dialogue("DialogueDeclarerVol");
   ASSERT_NE(d, nullptr);
   QTest::mouseClick(d->findChild<QPushButton*>("boutonAnnuler"), Qt::LeftButton);
-  pomper(100);
+  laisserPasserTempsReel(100);  // a request, were one sent, would reach the stand-in meanwhile
   EXPECT_TRUE(requetes("vol").isEmpty());
   QTest::mouseClick(trouver("carteAppareil_AB12C")->findChild<QPushButton*>("boutonDeclarerVol"),
                     Qt::LeftButton);
@@ -337,7 +337,7 @@ TEST_F(AntivolEcrans, LesGestesDuProprietairePartentEtRelisentLaListe) {
     d->findChild<QLineEdit*>("champSerieAjout")->setText(c.serie);
     QPointer<QDialog> ouvert(d);
     QTest::mouseClick(d->findChild<QPushButton*>("boutonEnregistrerAjout"), Qt::LeftButton);
-    pomper(100);
+    laisserPasserTempsReel(100);  // a request, were one sent, would reach the stand-in meanwhile
     EXPECT_TRUE(!ouvert || !ouvert->isVisible());
     EXPECT_TRUE(requetes("declarer").isEmpty());
   }
@@ -356,7 +356,7 @@ TEST_F(AntivolEcrans, LesGestesDuProprietairePartentEtRelisentLaListe) {
   EXPECT_EQ(BarreMessage::dernier(), "Appareil n° AB12D enregistré à votre nom.");
 
   // A refused action: its dialog, and no reload.
-  pomper(200);
+  ASSERT_TRUE(attendreQue([] { return serveurClientSuivi::requetesEnCours() == 0; }));
   serveurEssai().oublierRequetes();
   serveurEssai().setComportement(
       AntivolService::kChemin,
@@ -366,7 +366,7 @@ TEST_F(AntivolEcrans, LesGestesDuProprietairePartentEtRelisentLaListe) {
   ASSERT_NE(d, nullptr);
   EXPECT_EQ(d->windowTitle(), "Action impossible");
   EXPECT_EQ(texteDe(d, "messageErreurAntivol"), "Terminal inconnu.");
-  pomper(100);
+  laisserPasserTempsReel(100);  // a reload, were one asked, would reach the stand-in meanwhile
   EXPECT_TRUE(requetes("liste").isEmpty());
 }
 
@@ -375,12 +375,12 @@ TEST_F(AntivolEcrans, ChargementErreurEtRelecturesSilencieuses) {
   serveurEssai().setComportement(AntivolService::kChemin,
                                  {.delaiMs = 400, .statut = 500, .corps = "<html>Erreur</html>", .fois = 1});
   auto* e = qobject_cast<AntivolAppareilsScreen*>(nav->push(QStringLiteral("AntivolAppareilsScreen")));
-  pomper(50);
+  ASSERT_TRUE(attendreQue([&] { return e->findChild<Anneau*>("chargementAppareils")->isVisible(); }));
   EXPECT_TRUE(e->findChild<Anneau*>("chargementAppareils")->isVisible());
   EXPECT_FALSE(trouver<QToolButton>("boutonVerifier")->isEnabled());
   capturerSuccursales("antivol_appareils_chargement", fenetre);
   ASSERT_TRUE(attendreQue([&] { return !e->chargement(); }));
-  pomper(20);
+  epuiserEvenements();
   EXPECT_EQ(trouver<QLabel>("erreurAppareils")->text(), "Réponse illisible du serveur");
   EXPECT_TRUE(trouver("erreurAppareils")->isVisible());
   EXPECT_TRUE(trouver<QToolButton>("boutonVerifier")->isEnabled());
@@ -392,7 +392,7 @@ TEST_F(AntivolEcrans, ChargementErreurEtRelecturesSilencieuses) {
   EXPECT_FALSE(trouver("erreurAppareils")->isVisible());
   capturerSuccursales("antivol_appareils_vide", fenetre);
   nav->back();
-  pomper(20);
+  epuiserEvenements();
 
   // Every minute, silently: never the ring, never a disabled refresh, and a failure changes nothing.
   // The screen closed above goes, and its timer with it.
@@ -415,7 +415,7 @@ TEST_F(AntivolEcrans, ChargementErreurEtRelecturesSilencieuses) {
     EXPECT_TRUE(trouver<QToolButton>("boutonVerifier")->isEnabled());
     ASSERT_TRUE(attendreQue(
         [&] { return requetes("liste").size() == minute && serveurClientSuivi::requetesEnCours() == 0; }));
-    pomper(10);
+    epuiserEvenements();
     EXPECT_NE(trouver("carteAppareil_AB12C"), nullptr);
     EXPECT_FALSE(trouver("erreurAppareils")->isVisible());
   }
@@ -435,12 +435,12 @@ TEST_F(AntivolEcrans, ChargementErreurEtRelecturesSilencieuses) {
 TEST_F(AntivolEcrans, LEcranDeBlocageVerifieSansSeFermerSeul) {
   attendre(AntivolService::instance().appairer("SN1"));
   ASSERT_TRUE(attendreQue([&] { return !requetes("signal").isEmpty(); }, 3000));
-  pomper(200);
+  ASSERT_TRUE(attendreQue([] { return serveurClientSuivi::requetesEnCours() == 0; }));
   installeursEssai::scripterAntivol(serveurEssai(), "SN1", true, false);
   attendre(AntivolService::instance().signaler("demande"));
   auto* ecran = qobject_cast<EcranBlocage*>(AntivolService::instance().vueBlocage());
   ASSERT_NE(ecran, nullptr);
-  pomper(50);
+  ASSERT_TRUE(attendreQue([&] { return ecran->isVisible(); }));
   EXPECT_TRUE(ecran->isVisible());
   capturerSuccursales("ecran_blocage", fenetre);
   auto* bouton = ecran->findChild<QPushButton*>("boutonVerifierBlocage");
@@ -449,7 +449,7 @@ TEST_F(AntivolEcrans, LEcranDeBlocageVerifieSansSeFermerSeul) {
   serveurEssai().setComportement(AntivolService::kChemin, {.delaiMs = 300, .fois = 1});
   serveurEssai().oublierRequetes();
   QTest::mouseClick(bouton, Qt::LeftButton);
-  pomper(50);
+  ASSERT_TRUE(attendreQue([&] { return ecran->verification(); }));
   EXPECT_TRUE(ecran->verification());
   EXPECT_FALSE(bouton->isEnabled());
   capturerSuccursales("ecran_blocage_verification", fenetre);
@@ -459,18 +459,18 @@ TEST_F(AntivolEcrans, LEcranDeBlocageVerifieSansSeFermerSeul) {
   EXPECT_EQ(requetes("signal").first().champ("motif"), "demande");
   EXPECT_FALSE(requetes("signal").first().champ("lat").isEmpty());
   QTest::keyClick(ecran, Qt::Key_Escape);
-  pomper(50);
+  epuiserEvenements();
   EXPECT_EQ(AntivolService::instance().vueBlocage(), ecran);
 
   // With another signal in flight the button's check ends at once.
   serveurEssai().setComportement(AntivolService::kChemin, {.delaiMs = 400, .fois = 1});
   lancerTache(AntivolService::instance().signaler("demande"), "test");
-  pomper(50);
+  ASSERT_TRUE(attendreQue([] { return serveurClientSuivi::requetesEnCours() > 0; }));
   QTest::mouseClick(bouton, Qt::LeftButton);
-  pomper(20);
+  epuiserEvenements();
   EXPECT_FALSE(ecran->verification());
   EXPECT_TRUE(bouton->isEnabled());
-  pomper(600);
+  ASSERT_TRUE(attendreQue([] { return serveurClientSuivi::requetesEnCours() == 0; }));
 
   // The block lifted: the service takes the page away.
   installeursEssai::scripterAntivol(serveurEssai(), "SN1", false, false);

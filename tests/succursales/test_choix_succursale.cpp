@@ -5,8 +5,8 @@
 #include "captures_succursales.h"
 #include "core/database_service.h"
 #include "serveur_essai/serveur_essai.h"
-#include "ui/succursale_picker.h"
 #include "support/serveur_essai_fixture.h"
+#include "ui/succursale_picker.h"
 
 namespace {
 
@@ -68,7 +68,7 @@ TEST_F(ChoixSuccursale, LaTableLocaleSeLitParNomSansCasse) {
   }(&ecran, &choix, &fini);
   QDialog* feuille = nullptr;
   ASSERT_TRUE(attendreQue([&] { return (feuille = ecran.findChild<QDialog*>("feuilleSuccursales")); }));
-  pomper(50);
+  epuiserEvenements();
   capturerSuccursales(QStringLiteral("feuille_succursales"), feuille);
   auto* liste = feuille->findChild<QListWidget*>("listeSuccursales");
   // "Toutes", the divider, then the lines in order: the one without a name has no id.

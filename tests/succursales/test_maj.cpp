@@ -334,7 +334,7 @@ TEST_F(Maj, LeDemarrageSuivantConfirmeUneFoisEtNettoie) {
   attendre(s()._confirmerApresMaj());
   attendre(s()._confirmerApresMaj());
   ASSERT_TRUE(attendreQue([&] { return !requetes("installee").isEmpty(); }));
-  pomper(100);
+  laisserPasserTempsReel(100);  // a second notice, were one sent, would reach the stand-in meanwhile
   ASSERT_EQ(requetes("installee").size(), 1);
   EXPECT_EQ(requetes("installee").first().parametre("build_precedent"), "100");
   EXPECT_EQ(requetes("installee").first().parametre("build"), "120");
@@ -350,12 +350,12 @@ TEST_F(Maj, LeBandeauEtLesDialoguesSeMontrent) {
   s().proposer(VersionDistante::fromJson(o), true);
   ASSERT_TRUE(attendreQue([&] { return Surcouche::racine() && fenetre->findChild<QWidget*>("MajBandeau"); }));
   QWidget* bandeau = fenetre->findChild<QWidget*>("MajBandeau");
-  pomper(50);
+  ASSERT_TRUE(attendreQue([&] { return bandeau->isVisible(); }));
   EXPECT_TRUE(bandeau->isVisible());
   capturerSuccursales(QStringLiteral("bandeau_proposition"), fenetre);
   // A new page does not cover it.
   Navigateur::racine()->push(new QWidget);
-  pomper(20);
+  epuiserEvenements();
   EXPECT_TRUE(bandeau->isVisible());
   s()._infoBandeau("Votre application est déjà à jour (version 2.100).", 50);
   EXPECT_TRUE(attendreQue([&] { return !fenetre->findChild<QWidget*>("MajBandeau"); }, 3000));
@@ -368,7 +368,7 @@ TEST_F(Maj, LeBandeauEtLesDialoguesSeMontrent) {
   }(fenetre, VersionDistante::fromJson(o), &reponse, &fini);
   QDialog* d = nullptr;
   ASSERT_TRUE(attendreQue([&] { return (d = fenetre->findChild<QDialog*>("DialogueConfirmationMaj")); }));
-  pomper(50);
+  epuiserEvenements();
   capturerSuccursales(QStringLiteral("dialogue_confirmation"), d);
   d->findChild<QPushButton*>("bouton0")->click();
   ASSERT_TRUE(attendreQue([&] { return fini; }));
@@ -380,7 +380,7 @@ TEST_F(Maj, LeBandeauEtLesDialoguesSeMontrent) {
     *fin = true;
   }(fenetre, &reponse, &fini);
   ASSERT_TRUE(attendreQue([&] { return (d = fenetre->findChild<QDialog*>("DialogueMajInstallee")); }));
-  pomper(50);
+  epuiserEvenements();
   capturerSuccursales(QStringLiteral("dialogue_installee"), d);
   d->findChild<QPushButton*>("bouton1")->click();
   ASSERT_TRUE(attendreQue([&] { return fini; }));

@@ -8,6 +8,7 @@
 #include <QToolButton>
 
 #include "captures_succursales.h"
+#include "core/serveur_client_suivi.h"
 #include "fixture_postes.h"
 #include "serveur_essai/endpoint_postes.h"
 #include "succursales/app_update_service.h"
@@ -101,7 +102,7 @@ class MajVues : public TestPostes {
     l->addWidget(section);
     l->addStretch();
     Navigateur::racine()->push(page);
-    pomper(20);
+    epuiserEvenements();
     return section;
   }
 };
@@ -115,7 +116,7 @@ TEST_F(MajVues, LeBandeauSeGlisseEtResteDansLaFenetre) {
   offre.distante = versionMv(120);
   b->afficher(offre);
   f->show();
-  pomper(30);
+  epuiserEvenements();
   EXPECT_EQ(b->geometry().topLeft(), QPoint(50, 438));
   EXPECT_EQ(b->width(), 300);
 
@@ -133,13 +134,13 @@ TEST_F(MajVues, LeBandeauSeGlisseEtResteDansLaFenetre) {
   EXPECT_EQ(b->geometry().topLeft(), QPoint(96, 540));
   // A narrower window keeps the dragged card inside.
   f->resize(200, 600);
-  pomper(20);
+  epuiserEvenements();
   EXPECT_EQ(b->geometry(), QRect(12, 540, 184, b->height()));
   // Hidden and shown again: a new card at the default place.
   delete b;
   b = new MajBandeauVue(false, f);
   b->afficher(offre);
-  pomper(20);
+  epuiserEvenements();
   EXPECT_EQ(b->geometry().topLeft(), QPoint(8, 438));
   delete f;
 }
@@ -202,7 +203,7 @@ TEST_F(MajVues, ChaquePhaseDuBandeauASonContenu) {
   for (const Cas& c : cas) {
     SCOPED_TRACE(c.nom.toStdString());
     b->afficher(c.etat);
-    pomper(20);
+    epuiserEvenements();
     EXPECT_TRUE(b->isVisible());
     EXPECT_EQ(texte(b, "titreBandeauMaj"), c.titre);
     for (const QString& n : c.boutons) EXPECT_NE(dans<QAbstractButton>(b, n), nullptr) << n.toStdString();
@@ -211,7 +212,7 @@ TEST_F(MajVues, ChaquePhaseDuBandeauASonContenu) {
   }
   // The mandatory offer says so and still can be put off; its notes fit in two lines.
   b->afficher(cas[0].etat);
-  pomper(20);
+  epuiserEvenements();
   EXPECT_EQ(texte(b, "requiseBandeauMaj"), "Mise à jour requise.");
   EXPECT_EQ(dans(b, "notesBandeauMaj")->height(),
             dans(b, "notesBandeauMaj")->fontMetrics().lineSpacing() * 2);
@@ -236,7 +237,7 @@ TEST_F(MajVues, PlusTardSurUneOffreRequiseLaMetDeCote) {
   s().proposer(versionMv(120, true), true);
   QWidget* b = nullptr;
   ASSERT_TRUE(attendreQue([&] { return (b = fenetre->findChild<MajBandeauVue*>("MajBandeau")); }));
-  pomper(20);
+  epuiserEvenements();
   EXPECT_EQ(b->width(), 300);
   EXPECT_EQ(texte(b, "requiseBandeauMaj"), "Mise à jour requise.");
   QTest::mouseClick(dans<QPushButton>(b, "boutonPlusTardMaj"), Qt::LeftButton);
@@ -260,7 +261,7 @@ TEST_F(MajVues, LaSectionSuitChaqueVerification) {
   publier(120, "stable", "2026-03-01");
   serveurEssai().setComportement(AppUpdateService::kChemin, {.delaiMs = 300, .fois = 1});
   QTest::mouseClick(dans<QPushButton>(m, "boutonVerifierMaj"), Qt::LeftButton);
-  pomper(30);
+  ASSERT_TRUE(attendreQue([&] { return etat(m) == "enCours"; }));
   EXPECT_EQ(etat(m), "enCours");
   EXPECT_EQ(texte(m, "ligneEtatMaj"), "Interrogation du serveur…");
   EXPECT_FALSE(dans<QPushButton>(m, "boutonVerifierMaj")->isEnabled());
@@ -313,7 +314,9 @@ TEST_F(MajVues, LaSectionSuitChaqueVerification) {
   QTest::mouseClick(dans<QPushButton>(m, "boutonVerifierMaj"), Qt::LeftButton);
   Navigateur::racine()->back();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  pomper(500);
+  // The answer comes to a page already gone.
+  ASSERT_TRUE(attendreQue([] { return serveurClientSuivi::requetesEnCours() == 0; }));
+  epuiserEvenements();
 }
 
 TEST_F(MajVues, LHistoriqueMarqueLaVersionInstalleeEtLesBetas) {
@@ -326,7 +329,7 @@ TEST_F(MajVues, LHistoriqueMarqueLaVersionInstalleeEtLesBetas) {
   QTest::mouseClick(dans<QPushButton>(m, "boutonHistoriqueMaj"), Qt::LeftButton);
   QDialog* feuille = nullptr;
   ASSERT_TRUE(attendreQue([&] { return (feuille = fenetre->findChild<QDialog*>("FeuilleHistoriqueMaj")); }));
-  pomper(30);
+  epuiserEvenements();
   QStringList titres;
   QList<PictoMaj::Sorte> pictos;
   for (QWidget* r : feuille->findChildren<QWidget*>("ligneVersion")) {

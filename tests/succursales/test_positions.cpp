@@ -2,6 +2,7 @@
 #include <QJsonDocument>
 
 #include "core/database_service.h"
+#include "core/serveur_client_suivi.h"
 #include "fixture_postes.h"
 #include "succursales/position_poste_service.h"
 
@@ -97,12 +98,15 @@ TEST_F(Positions, LaFileGardeLesDeuxCentsPlusRecentsEtPartParLotsDeCinquante) {
 
 TEST_F(Positions, UnSuccesNeRetireQueLesLignesEnvoyees) {
   enFile(3, idm);
-  serveurEssai().setComportement(PositionPosteService::kCheminJeton, {.delaiMs = 400, .fois = 1});
+  const auto tenue = std::make_shared<std::atomic<bool>>(true);
+  serveurEssai().setComportement(PositionPosteService::kCheminJeton, {.fois = 1, .retenue = tenue});
   int envoyees = -1;
   auto t = [](Positions* p, int* n) -> QCoro::Task<> { *n = co_await p->service().viderLaFile(); }(this,
                                                                                                    &envoyees);
-  pomper(150);
+  ASSERT_TRUE(attendreQue(
+      [&] { return !serveurEssai().requetesRecues(PositionPosteService::kCheminJeton).isEmpty(); }));
   enFile(1, idm);  // recorded while the request runs
+  tenue->store(false);
   ASSERT_TRUE(attendreQue([&] { return envoyees >= 0; }));
   EXPECT_EQ(envoyees, 3);
   EXPECT_EQ(enAttente(idm), 1);
@@ -137,7 +141,9 @@ TEST_F(Positions, LeReglageDuPosteEtLaFirmeDecident) {
   service().definirActif(true);
   attendre(service().demarrer());
   ASSERT_TRUE(attendreQue([&] { return envois().size() == 1; }));
-  pomper(300);  // the immediate reading is over
+  ASSERT_TRUE(attendreQue([] {
+    return serveurClientSuivi::requetesEnCours() == 0;
+  }));  // the immediate reading is over  // the immediate reading is over
   p.remove("idm");
   attendre(service()._relever());
   EXPECT_FALSE(service().demarre());

@@ -163,7 +163,7 @@ TEST_F(PageSuccursales, LOuverturePurgeLesLignesInvalidesEtLaRechercheLitLeSecte
             "Voulez-vous basculer vers \"Annexe\" ?\nSecteur : HOPITAL");
   capturerSuccursales("page_basculer", d);
   d->findChild<QPushButton*>("valider")->click();
-  pomper(20);
+  ASSERT_TRUE(attendreQue([] { return PreferencesStore::instance().texte("idsuc") == "4"; }));
   EXPECT_EQ(PreferencesStore::instance().texte("idsuc"), "4");
   EXPECT_EQ(PreferencesStore::instance().texte("secteur"), "HOPITAL");
   EXPECT_EQ(Avis::dernier(), "Succursale changée");

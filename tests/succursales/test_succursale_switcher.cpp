@@ -82,7 +82,7 @@ TEST_F(Switcher, UnChoixEcritLesPreferencesEvalueRelanceEtRevientALAccueil) {
   // The current branch carries the check mark; a branch without sector has no second line.
   EXPECT_NE(liste->itemWidget(liste->item(0))->findChild<QLabel*>("coche"), nullptr);
   EXPECT_EQ(liste->itemWidget(liste->item(1))->findChild<QLabel*>("secteur"), nullptr);
-  pomper(30);
+  epuiserEvenements();
   capturerSuccursales("switcher_feuille", feuille);
 
   Q_EMIT liste->itemClicked(liste->item(1));

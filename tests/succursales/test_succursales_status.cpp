@@ -6,6 +6,7 @@
 #include "captures_succursales.h"
 #include "core/horloge.h"
 #include "core/preferences_store.h"
+#include "core/serveur_client_suivi.h"
 #include "serveur_essai/endpoint_succursales.h"
 #include "serveur_essai/serveur_essai.h"
 #include "succursales/succursales_status.h"
@@ -121,7 +122,7 @@ TEST_F(TableauStatut, LignesDuServeurPuisDonneesPerimeesPuisFermeture) {
   horloge::setFacteurDelais(0.02);  // the 15 s refresh every 300 ms
   auto* m = ouvrir();
   EXPECT_TRUE(m->chargement());
-  pomper(50);
+  epuiserEvenements();
   capturerSuccursales("statut_chargement", &nav);
   ASSERT_TRUE(attendreQue([&] { return !m->chargement(); }));
   EXPECT_EQ(libelles(m), (QStringList{"À l'instant|2025-03-04 07:59:30", "il y a 3 j|2025-03-01T08:00:00",
@@ -141,9 +142,12 @@ TEST_F(TableauStatut, LignesDuServeurPuisDonneesPerimeesPuisFermeture) {
 
   m->findChild<QToolButton*>("fermerStatut")->click();
   EXPECT_FALSE(m->minuterie()->isActive());
-  pomper(50);
+  ASSERT_TRUE(attendreQue([] {
+    return serveurClientSuivi::requetesEnCours() == 0;
+  }));  // the refresh under way at the close has its answer
   serveurEssai().oublierRequetes();
-  pomper(700);
+  // The refresh is a real timer, which no event marks: past a few periods, one would have left.
+  laisserPasserTempsReel(700);
   EXPECT_TRUE(serveurEssai().requetesRecues(kStatut).isEmpty());
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include <QAbstractAnimation>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -19,15 +20,6 @@
 #include "core/migration_service.h"
 #include "core/preferences_store.h"
 #include "core/serveur_client_suivi.h"
-
-void pomper(int ms) {
-  QElapsedTimer t;
-  t.start();
-  while (t.elapsed() < ms) {
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    QThread::msleep(1);
-  }
-}
 
 void laisserPasserTempsReel(int ms) {
   QElapsedTimer t;
@@ -99,6 +91,12 @@ bool attendreQue(const std::function<bool()>& condition, int msMax, std::source_
     QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     QThread::msleep(1);
   }
+  return true;
+}
+
+bool animationsArretees(const QObject* racine) {
+  for (const QAbstractAnimation* a : racine->findChildren<QAbstractAnimation*>())
+    if (a->state() == QAbstractAnimation::Running) return false;
   return true;
 }
 

@@ -8,15 +8,13 @@
 #include <optional>
 #include <source_location>
 
-// Processes events for a while (timers, queued calls).
-void pomper(int ms);
 // Lets ms of real time pass, events processed, for a wait that expects nothing to happen (no request
 // sent, no window opened): there is no event to wait for, only a time long enough for a fault to show.
 // Anything that should happen is waited for with attendreQue instead.
 void laisserPasserTempsReel(int ms);
 // Runs what is queued (calls, the showing of widgets just laid out, layouts), then what that queues in
 // turn, until a round delivers nothing: the end of what an action set off, in rounds not time, so the
-// same under any load, where pomper's time may run out first.
+// same under any load, where a guessed time may run out first.
 void epuiserEvenements();
 // Processes events until the condition holds or the time runs out; gives the condition. The default
 // is a guard against a hang, not a measure: under a loaded machine (sanitizers, ctest -j twice the
@@ -25,6 +23,8 @@ void epuiserEvenements();
 constexpr int kAttenteQueMs = 30000;
 bool attendreQue(const std::function<bool()>& condition, int msMax = kAttenteQueMs,
                  std::source_location lieu = std::source_location::current());
+// Whether every animation under racine (slides, fades) has stopped: the end of a real-time movement.
+bool animationsArretees(const QObject* racine);
 // Moves the fake clock by ms and runs what the timers it reached set off (under simulated delays),
 // and the coroutines awaiting them.
 void avancerHorloge(qint64 ms);

@@ -132,7 +132,7 @@ TEST_F(EcranEcarts, GarderLaSelectionApresConfirmation) {
   // Closed, then cancelled: nothing happens.
   repondreDialogue(e, "garderLocal", "dialogueGarder", {});
   repondreDialogue(e, "garderLocal", "dialogueGarder", "annuler");
-  pomper(50);
+  laisserPasserTempsReel(50);  // a change, were one made, would be written meanwhile
   EXPECT_EQ(e->lignes().size(), 3);
   EXPECT_EQ(entier("SELECT COUNT(*) FROM entre_sorties WHERE operation = 'Inventaire'"), 0);
 

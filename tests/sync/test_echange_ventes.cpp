@@ -346,7 +346,8 @@ void capturerEchange(QWidget* w, const QString& nom) {
   const QString dossier = qEnvironmentVariable("MERUVA_CAPTURES");
   if (dossier.isEmpty()) return;
   QDir().mkpath(dossier);
-  pomper(30);
+  laisserPasserTempsReel(30);  // an image for review: fades and slides end, which no event marks
+  epuiserEvenements();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   QPixmap image = w->window()->grab();
   for (QDialog* d : w->window()->findChildren<QDialog*>())
@@ -385,7 +386,7 @@ TEST_F(EchangeVentesTest, DialogueCoucheEtMessages) {
     ASSERT_NE(d, nullptr);
     EXPECT_EQ(d->findChild<QDateEdit*>(QStringLiteral("dateDebut"))->date(), QDate(2024, 3, 12));
     d->findChild<QPushButton*>(QStringLiteral("annuler"))->click();
-    pomper(50);
+    laisserPasserTempsReel(50);  // a read, were one asked, would reach the stand-in meanwhile
     EXPECT_TRUE(serveurEssai().requetesRecues(kCheminRecupVentes).isEmpty());
     EXPECT_EQ(EchangeVentes::couche(), nullptr);
 
@@ -402,7 +403,7 @@ TEST_F(EchangeVentesTest, DialogueCoucheEtMessages) {
     capturerEchange(ecran, QStringLiteral("chargement"));
     ASSERT_TRUE(attendreQue(
         [] { return BarreMessage::dernier().startsWith(QStringLiteral("Données de paiement")); }, 10000));
-    pomper(30);
+    epuiserEvenements();
     EXPECT_EQ(EchangeVentes::couche(), nullptr);
     EXPECT_EQ(entier(QStringLiteral("SELECT COUNT(*) FROM ventes WHERE iu = 'A'")), 1);
     capturerEchange(ecran, QStringLiteral("message"));

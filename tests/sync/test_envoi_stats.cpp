@@ -75,7 +75,7 @@ class EnvoiStatsTest : public SyncTest {
     rejeterDialogues();
     Navigateur::setRacine(nullptr);
     _nav.reset();
-    pomper(50);
+    epuiserEvenements();
     theme::appliquer(false);
     horloge::reinitialiser();
     SyncTest::TearDown();
@@ -83,7 +83,7 @@ class EnvoiStatsTest : public SyncTest {
   SyncStatsScreen* ecran(int onglet = 0) {
     _nav->push(QStringLiteral("SyncStatsScreen"), {{QStringLiteral("initialTab"), onglet}});
     auto* e = qobject_cast<SyncStatsScreen*>(_nav->courant());
-    pomper(100);
+    epuiserEvenements();
     return e;
   }
   // A cost line: the third table of every sector, so that a delayed send holds the pass there.
@@ -203,7 +203,7 @@ TEST_F(EnvoiStatsTest, PasseEnErreurOffreLaRelanceUneFoisFinie) {
   QWidget* d = fenetre("SyncEnvoiProgressDialog");
   ASSERT_TRUE(
       attendreQue([&] { return texteDe(d, "legende").startsWith(QStringLiteral("Terminé (")); }, 10000));
-  pomper(50);
+  epuiserEvenements();
   const int total = int(SyncRegistry::pourSecteur(QString()).size());
   EXPECT_EQ(texteDe(d, "legende"), QStringLiteral("Terminé (%1/%1 étapes)").arg(total));
   auto* ventes = d->findChild<QWidget*>(QStringLiteral("ligne_ventes"));
@@ -224,7 +224,7 @@ TEST_F(EnvoiStatsTest, PasseEnErreurOffreLaRelanceUneFoisFinie) {
                QStringLiteral("1 envoyé(s)") &&
            !moteur().passeEnCours();
   }));
-  pomper(50);
+  epuiserEvenements();
   EXPECT_EQ(ventes->findChild<QLabel*>(QStringLiteral("icone"))->property("issue").toInt(),
             int(Issue::Envoye));
   EXPECT_FALSE(ventes->findChild<QToolButton*>(QStringLiteral("relance"))->isVisible());
@@ -287,7 +287,7 @@ TEST_F(EnvoiStatsTest, CarteTotalEtLignesDeTables) {
     base().transaction([](Executor& t) { t.rawUpdate(QStringLiteral("DELETE FROM ventes")); });
     ventes(c.lignes);
     attendre(moteur().refreshCounts());
-    pomper(20);
+    epuiserEvenements();
     EXPECT_EQ(texteDe(e, "texteTotal"), QString::fromUtf8(c.texte));
     EXPECT_EQ(texteDe(e, "dernierEnvoi"), QStringLiteral("Dernier envoi réussi : Jamais"));
   }
@@ -301,7 +301,7 @@ TEST_F(EnvoiStatsTest, CarteTotalEtLignesDeTables) {
   attendre(moteur().syncNow({.force = true}));
   base().transaction([](Executor& t) { t.rawUpdate(QStringLiteral("UPDATE ventes SET etat = 'ok'")); });
   attendre(moteur().refreshCounts());
-  pomper(20);
+  epuiserEvenements();
   QWidget* ligne = e->findChild<QWidget*>(QStringLiteral("table_ventes"));
   ASSERT_NE(ligne, nullptr);
   EXPECT_EQ(texteDe(ligne, "sousTitre"), QStringLiteral("Dernier envoi en erreur"));
@@ -331,7 +331,7 @@ TEST_F(EnvoiStatsTest, CarteDesLignesRefuseesEtRelance) {
     auto* c = e->findChild<QWidget*>(QStringLiteral("carteQuarantaine"));
     return c && c->isVisible();
   }));
-  pomper(50);  // the engine's own status notices may still rebuild the card
+  epuiserEvenements();  // the engine's own status notices may still rebuild the card
   QWidget* carte = e->findChild<QWidget*>(QStringLiteral("carteQuarantaine"));
   EXPECT_EQ(texteDe(carte, "texteQuarantaine"), QStringLiteral("⚠  1 ligne refusée par le serveur"));
   // A click by signal: a rebuild between the lookup and a mouse event would leave it on a hidden card.
@@ -367,7 +367,7 @@ TEST_F(EnvoiStatsTest, ImportBloqueTroisSecondes) {
             QStringLiteral(
                 "Import lancé en arrière-plan — suivez le bandeau. Vous pouvez continuer à travailler."));
   QTest::mouseClick(bouton, Qt::LeftButton);
-  pomper(20);
+  epuiserEvenements();
   EXPECT_EQ(fenetre("ImportDateRangePicker"), nullptr);
   avancerMs(2999);
   EXPECT_FALSE(bouton->isEnabled());
@@ -377,7 +377,7 @@ TEST_F(EnvoiStatsTest, ImportBloqueTroisSecondes) {
   QTest::mouseClick(bouton, Qt::LeftButton);
   ASSERT_TRUE(attendreQue([] { return fenetre("ImportDateRangePicker") != nullptr; }));
   cliquer(fenetre("ImportDateRangePicker"), QStringLiteral("annuler"));
-  pomper(50);
+  epuiserEvenements();
   EXPECT_EQ(imports.size(), 1);
   EXPECT_TRUE(bouton->isEnabled());
 }
@@ -414,7 +414,7 @@ TEST_F(EnvoiStatsTest, PeriodeDExport) {
     cliquer(&d, QStringLiteral("dateDebut"));
     ASSERT_TRUE(attendreQue([] { return fenetre("selecteurDate") != nullptr; }));
     cliquer(fenetre("selecteurDate"), QStringLiteral("annulerDate"));
-    pomper(50);
+    epuiserEvenements();
     EXPECT_EQ(d.debut(), QDateTime(QDate(2024, 6, 3), QTime(0, 0)));
   }
 }
@@ -436,7 +436,7 @@ TEST_F(EnvoiStatsTest, EnvoiForcePeriodeConfirmeeRenvoieLesLignes) {
   EXPECT_EQ(cal->selectedDate(), QDate(2024, 3, 25));
   EXPECT_EQ(cal->minimumDate(), QDate(2024, 3, 25));
   cliquer(fenetre("selecteurDate"), QStringLiteral("annulerDate"));
-  pomper(50);
+  epuiserEvenements();
   EXPECT_EQ(fenetre("confirmationEnvoiForce"), nullptr);
 
   cliquer(e, QStringLiteral("envoiForce"));
@@ -467,10 +467,10 @@ TEST_F(EnvoiStatsTest, CapturesDesDeuxThemes) {
     SyncStatsScreen* e = ecran(0);
     attendre(moteur().refreshCounts());
     attendre(moteur().rafraichirQuarantaine());
-    pomper(200);
+    epuiserEvenements();
     capturer(_nav.get(), QStringLiteral("sync_stats_exporter_comptes"));
     e->findChild<QTabBar*>(QStringLiteral("ongletsStats"))->setCurrentIndex(1);
-    pomper(100);
+    epuiserEvenements();
     capturer(_nav.get(), QStringLiteral("sync_stats_importer"));
 
     // The send dialog while a slow batch travels, then finished with the server's error.
@@ -479,18 +479,18 @@ TEST_F(EnvoiStatsTest, CapturesDesDeuxThemes) {
     auto tache = montrerDialogueEnvoiSync(_nav.get());
     ASSERT_TRUE(
         attendreQue([&] { return !serveurEssai().requetesRecues(kCheminPushEssai).isEmpty(); }, 10000));
-    pomper(100);
+    epuiserEvenements();
     QWidget* d = fenetre("SyncEnvoiProgressDialog");
     capturerDialogue(d, QStringLiteral("envoi_sync_dialogue_en_cours"));
     ASSERT_TRUE(
         attendreQue([&] { return texteDe(d, "legende").startsWith(QStringLiteral("Terminé (")); }, 10000));
-    pomper(100);
+    epuiserEvenements();
     capturerDialogue(d, QStringLiteral("envoi_sync_dialogue_erreurs"));
     cliquer(d, QStringLiteral("boutonFermer"));
     serveurEssai().effacerComportements();
-    pomper(50);
+    epuiserEvenements();
     _nav->back();
-    pomper(50);
+    epuiserEvenements();
   }
 }
 }  // namespace

@@ -643,7 +643,7 @@ TEST_F(ImportBranche, EtapeHorsDelaiNEcritPlusRien) {
   EXPECT_EQ(*issue, DashboardImportService::kTexteDelai);
   // The late answer arrives after the next step could have started: nothing of it is written.
   ASSERT_TRUE(attendreQue([] { return serveurClientSuivi::requetesEnCours() == 0; }));
-  pomper(50);
+  epuiserEvenements();
   EXPECT_EQ(entier("SELECT COUNT(*) FROM clients"), 0);
 }
 

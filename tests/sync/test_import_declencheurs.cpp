@@ -31,7 +31,8 @@ void capturerDeclencheur(QWidget* fenetre, QDialog* feuille, const QString& nom)
   const QString dossier = qEnvironmentVariable("MERUVA_CAPTURES");
   if (dossier.isEmpty()) return;
   QDir().mkpath(dossier);
-  pomper(30);
+  laisserPasserTempsReel(30);  // an image for review: fades and slides end, which no event marks
+  epuiserEvenements();
   QPixmap image = fenetre->grab();
   if (feuille) {
     QPainter g(&image);
@@ -211,7 +212,7 @@ TEST_F(DeclencheursImport, BadgeEtBandeauSurLaSurcouche) {
     EXPECT_EQ(badge->toolTip(), QStringLiteral("Importation initiale à faire"));
     EXPECT_TRUE(badge->pulse());
     nav.push(new QLabel(QStringLiteral("Autre page")));
-    pomper(20);
+    epuiserEvenements();
     EXPECT_TRUE(badge->isVisible());
     EXPECT_EQ(nav.window()->childAt(badge->geometry().center()), badge.data());
     capturerDeclencheur(&nav, nullptr, QStringLiteral("badge"));
@@ -226,7 +227,7 @@ TEST_F(DeclencheursImport, BadgeEtBandeauSurLaSurcouche) {
                   "Cet appareil ne contient encore aucune donnée pour la succursale « Dépôt « Nord » »."));
     capturerDeclencheur(&nav, feuille, QStringLiteral("offre"));
     feuille->findChild<QPushButton*>(QStringLiteral("plusTard"))->click();
-    pomper(30);
+    epuiserEvenements();
     EXPECT_FALSE(moteur().importEnCours());
     EXPECT_TRUE(moteur().badgeImport());
 
@@ -241,12 +242,12 @@ TEST_F(DeclencheursImport, BadgeEtBandeauSurLaSurcouche) {
     capturerDeclencheur(&nav, nullptr, QStringLiteral("bandeau_fini"));
     moteur()._retirerBandeauImport();
     moteur().setImportProgress(std::nullopt);
-    pomper(20);
+    epuiserEvenements();
     EXPECT_EQ(surcoucheImport::bandeau(), nullptr);
 
     // Sign-out hides it.
     moteur().masquerBadgeImport();
-    pomper(20);
+    epuiserEvenements();
     EXPECT_EQ(surcoucheImport::badge(), nullptr);
     EXPECT_TRUE(badge.isNull() || !badge->isVisible());
     Navigateur::setRacine(nullptr);
@@ -296,14 +297,14 @@ TEST_F(DeclencheursImport, PeriodeDuSelecteurTelleQueChoisie) {
   EXPECT_EQ(picker.fin(), QDate(2024, 3, 31));
   // The end picker then opens on the start, its first allowed day.
   picker.findChild<QPushButton*>(QStringLiteral("dateFin"))->click();
-  pomper(30);
+  epuiserEvenements();
   d = selecteurVisible(&picker);
   ASSERT_NE(d, nullptr);
   auto* cal = d->findChild<QCalendarWidget*>(QStringLiteral("calendrier"));
   EXPECT_EQ(cal->selectedDate(), QDate(2024, 5, 2));
   EXPECT_EQ(cal->minimumDate(), QDate(2024, 5, 2));
   d->findChild<QPushButton*>(QStringLiteral("annulerDate"))->click();
-  pomper(30);
+  epuiserEvenements();
   EXPECT_EQ(picker.fin(), QDate(2024, 3, 31));
   EXPECT_EQ(picker.reponse().value(QStringLiteral("start")).toDateTime(),
             QDateTime(QDate(2024, 5, 2), QTime(0, 0)));

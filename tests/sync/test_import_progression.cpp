@@ -183,7 +183,7 @@ TEST_F(ImportProgression, AnnulerFermeEtArreteLaSuite) {
   EXPECT_EQ(d->titre(), "Annulation…");
   ASSERT_TRUE(attendreQue([&] { return !d->isVisible(); }));
   etat->ouvrir();
-  pomper(100);
+  laisserPasserTempsReel(100);  // a step, were one to start, would be reported meanwhile
   EXPECT_EQ(d->resultats().size(), 1);  // the step under way is dropped, none starts
   EXPECT_EQ(etat->recalages, 0);
 }
@@ -234,7 +234,7 @@ TEST_F(ImportProgression, BanniereSuitLaProgressionEtSeDeplace) {
   banniere.glisser(QPoint(2000, -2000));
   EXPECT_EQ(banniere.pos(), QPoint(800 - 234, 4));
   fenetre.resize(200, 300);
-  pomper(20);
+  epuiserEvenements();
   EXPECT_EQ(banniere.pos().x(), 4);
 
   AutoSyncService::instance().setImportProgress(

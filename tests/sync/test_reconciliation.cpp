@@ -160,7 +160,7 @@ TEST_F(Decisions, GarderMonCalculAvecReportInitial) {
   EXPECT_EQ(Service::ecarts(), 0);
 
   const QString iu = r.value("iu").toString();
-  pomper(1500);
+  laisserPasserTempsReel(1500);  // the point: the real 2 s debounce has not run out yet
   EXPECT_FALSE(auto_sync_essai::ligne(serveurEssai(), "entre_sorties", iu).has_value()) << "not before 2 s";
   ASSERT_TRUE(attendreQue(
       [&] { return auto_sync_essai::ligne(serveurEssai(), "entre_sorties", iu).has_value(); }, 20000))

@@ -52,7 +52,7 @@ class TickTest : public SyncTest {
     // The jobs the ticks started end before the next test's server and database.
     EXPECT_TRUE(attendreQue([] { return !StockReconciliationService::_enCours(); }, 10000));
     EXPECT_TRUE(attendreQue([] { return !MirrorService::instance()._occupe(); }, 10000));
-    pomper(200);
+    epuiserEvenements();
     StockReconciliationService::reinitialiser();
     horloge::reinitialiser();
     SyncTest::TearDown();
@@ -71,7 +71,7 @@ class TickTest : public SyncTest {
     _nav->resize(800, 600);
     _nav->push(new QLabel(QStringLiteral("Accueil")));
     _nav->show();
-    pomper(50);
+    epuiserEvenements();
   }
   std::unique_ptr<Navigateur> _nav;
 };
@@ -133,7 +133,7 @@ TEST_F(TickTest, ServeurInjoignableLancePourtantLesReceptions) {
   // The refused second edit stops the queue: it stays with the one after it.
   ASSERT_TRUE(
       attendreQue([&] { return serveurEssai().requetesRecues(cheminsEssai::kMajProduit).size() == 2; }));
-  pomper(100);
+  laisserPasserTempsReel(100);  // a third edit, were one sent, would reach the stand-in meanwhile
   EXPECT_EQ(QJsonDocument::fromJson(p.texte(QStringLiteral("propagation_produits_attente")).toUtf8())
                 .array()
                 .size(),
@@ -305,7 +305,7 @@ TEST_F(ReparationTest, ReportsNegatifsReparesDemandentLEntretienDeLeurSuccursale
   EXPECT_TRUE(journal.contient(QStringLiteral("reports négatifs corrigés=1")))
       << journal.lignes().join(QLatin1Char('\n')).toStdString();
   ASSERT_TRUE(attendreQue([&] { return !succursalesEntretien().isEmpty(); }));
-  pomper(300);
+  laisserPasserTempsReel(300);  // another branch, were one asked for, would be listed meanwhile
   EXPECT_EQ(succursalesEntretien(), QStringList{QStringLiteral("2")});
 }
 
@@ -323,7 +323,7 @@ TEST_F(ReparationTest, RienSurUnAppareilEnLigneOuSansEntreprise) {
     PreferencesStore::instance().setString(QStringLiteral("idm"), QString::fromUtf8(c.idm));
     CaptureJournal journal;
     attendre(moteur().reparationDemarrage());
-    pomper(100);
+    laisserPasserTempsReel(100);  // a line or a request, were one made, would come meanwhile
     EXPECT_TRUE(journal.lignes().isEmpty()) << journal.lignes().join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(qte(QStringLiteral("1"), QStringLiteral("A")), 99);
     EXPECT_TRUE(serveurEssai().requetesRecues(cheminsEssai::kMaintenance).isEmpty());

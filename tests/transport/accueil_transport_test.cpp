@@ -8,6 +8,7 @@
 #include <QWheelEvent>
 
 #include "core/chemins.h"
+#include "core/serveur_client_suivi.h"
 #include "core/taches.h"
 #include "fixture_accueil_transport.h"
 #include "secteurs/transport/accueil_transport_donnees.h"
@@ -217,7 +218,8 @@ TEST_F(AccueilTransportEnLigne, SeuleLaDerniereDemandeCompte) {
   serveurEssai().setComportement(TransportApi::kChemin, lent);
   QSignalSpy fin(e, &TransportLogistiqueDashboard::chargementTermine);
   lancerTache(e->_loadDashboardData(), "lent");
-  pomper(100);
+  // The first branch's read is out.
+  ASSERT_TRUE(attendreQue([] { return serveurClientSuivi::requetesEnCours() > 0; }));
   PreferencesStore::instance().setString("idsuc", "S2");
   lancerTache(e->_loadDashboardData(), "rapide");
   ASSERT_TRUE(attendreQue([e] { return e->chargementsEnCours() == 0; }));
@@ -264,7 +266,7 @@ TEST_F(AccueilTransportLocal, CartesEtMenuOuvrentLeurEcran) {
                                     {"carteLocations", "LocationItemPage"}}) {
     auto* e = new TransportLogistiqueDashboard;
     _nav->replaceAll(e);
-    pomper(50);
+    epuiserEvenements();
     QTest::mouseClick(e->findChild<QWidget*>(carte), Qt::LeftButton);
     EXPECT_EQ(_nav->courant()->objectName(), page);
     EXPECT_EQ(_nav->profondeur(), 1);
@@ -272,7 +274,7 @@ TEST_F(AccueilTransportLocal, CartesEtMenuOuvrentLeurEcran) {
   // The money cards only say what they are.
   auto* e = new TransportLogistiqueDashboard;
   _nav->replaceAll(e);
-  pomper(50);
+  epuiserEvenements();
   QTest::mouseClick(e->findChild<QWidget*>("carteDepenses"), Qt::LeftButton);
   EXPECT_EQ(_nav->courant(), e);
   EXPECT_EQ(BarreMessage::courante(e)->text(), "Affichage des détails pour: Dépenses");

@@ -160,7 +160,7 @@ TEST_P(BusScreenTest, ListeRechercheAjoutModificationSuppression) {
     SCOPED_TRACE(places);
     saisir(d, " DEL-9 ", " Isuzu ", "", places);
     d->findChild<QPushButton*>("valider")->click();
-    pomper(20);
+    epuiserEvenements();
     EXPECT_TRUE(d->isVisible());
     QLabel* erreur = erreurChamp::etiquette(d->findChild<QLineEdit*>("places"));
     ASSERT_TRUE(erreur);
@@ -201,7 +201,7 @@ TEST_P(BusScreenTest, ListeRechercheAjoutModificationSuppression) {
   ASSERT_TRUE(attendreQue([] { return fenetreOuverte("confirmation") != nullptr; }));
   capturerBST(e, "confirmation");
   fenetreOuverte("confirmation")->findChild<QPushButton*>("non")->click();
-  pomper(50);
+  laisserPasserTempsReel(50);  // a deletion, were one made, would show meanwhile
   EXPECT_EQ(e->affiches().size(), 3);
   lancerTache(e->supprimer(del), "test");
   ASSERT_TRUE(attendreQue([] { return fenetreOuverte("confirmation") != nullptr; }));

@@ -190,7 +190,7 @@ TEST_P(ContratsLocation, NouveauContratSansPaiement) {
   capturer(f, "contrat_nouveau_" + mode());
   f->findChild<QLineEdit*>("payeMaintenant")->setText("abc");
   f->findChild<QPushButton*>("enregistrerContrat")->click();
-  pomper(50);
+  epuiserEvenements();
   EXPECT_EQ(message(f).texte, "Montant payé maintenant : « abc » n'est pas un nombre.");
   EXPECT_TRUE(contrats().isEmpty());
   f->findChild<QLineEdit*>("payeMaintenant")->clear();
@@ -266,7 +266,7 @@ TEST_P(ContratsLocation, PaiementRecuEtCloture) {
 
   auto* g = qobject_cast<ContratForm*>(dialogue("contratForm"));
   g->close();
-  pomper(50);
+  epuiserEvenements();
   ContratForm* h = formulaire(e, "I2");
   ASSERT_TRUE(h);
   lancerTache(h->_cloturerContrat(true), "test");

@@ -199,7 +199,7 @@ TEST_P(CoursesTransport, SiegeVenduMontantInvalideEtNomVide) {
                                        std::pair{"0,001", "Montant : deux décimales au plus."}}) {
     saisir(f, "montantPassager", mauvais);
     f->findChild<QPushButton*>("ajouterPassager")->click();
-    pomper(50);
+    epuiserEvenements();
     EXPECT_EQ(message(e).texte, refus) << mauvais;
     EXPECT_EQ(e->formulaire(), f);
   }
@@ -208,7 +208,7 @@ TEST_P(CoursesTransport, SiegeVenduMontantInvalideEtNomVide) {
   saisir(f, "nomPassager", "  ");
   saisir(f, "montantPassager", " 12,5 ");
   f->findChild<QPushButton*>("ajouterPassager")->click();
-  pomper(50);
+  epuiserEvenements();
   EXPECT_EQ(e->formulaire(), f);
   QLabel* erreur = erreurChamp::etiquette(f->findChild<QLineEdit*>("nomPassager"));
   ASSERT_TRUE(erreur);
@@ -367,11 +367,11 @@ TEST_P(CoursesTransport, PousseeSuspendueCoupeeA15s) {
 
 TEST_P(CoursesTransport, AnnulerLaClotureNeChangeRien) {
   auto* e = page();
-  QTimer::singleShot(100, [] {
+  QTimer::singleShot(0, [] {  // runs within the dialog's own loop
     if (QDialog* d = dialogue("dialogueCloture")) d->findChild<QPushButton*>("annulerCloture")->click();
   });
   lancerTache(e->_cloturerCourse(), "test");
-  pomper(300);
+  epuiserEvenements();
   EXPECT_TRUE(CourseEnCours::enCours());
   EXPECT_EQ(siege("A2").value("etat").toString(), "Occupé");
   EXPECT_EQ(stockees("courses_transport").value(0).value("statut").toString(), "en_cours");

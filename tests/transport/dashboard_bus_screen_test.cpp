@@ -41,7 +41,7 @@ namespace {
 void repondreDBT(const char* bouton) {
   ASSERT_TRUE(attendreQue([] { return fenetreOuverte("confirmation") != nullptr; }));
   fenetreOuverte("confirmation")->findChild<QPushButton*>(bouton)->click();
-  pomper(30);
+  epuiserEvenements();
 }
 
 void capturerDBT(QWidget* w, const QString& nom) {
@@ -51,7 +51,8 @@ void capturerDBT(QWidget* w, const QString& nom) {
   for (bool sombre : {false, true}) {
     theme::appliquer(sombre);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);  // a closed selector's veil
-    pomper(150);
+    laisserPasserTempsReel(150);  // an image for review: fades and slides end, which no event marks
+    epuiserEvenements();
     QWidget* cible = w->window();
     for (QWidget* haut : QApplication::topLevelWidgets())
       if (qobject_cast<QDialog*>(haut) && haut->isVisible() &&
@@ -186,7 +187,7 @@ TEST_P(DashboardBusTest, CartesDuMoisEtDialogueDesFlux) {
   capturerDBT(e, "accueil_430");
   for (int largeur : {700, 1000}) {
     _nav->resize(largeur, 820);
-    pomper(80);
+    epuiserEvenements();
     capturerDBT(e, "accueil_" + QString::number(largeur));
   }
   EXPECT_EQ(e->colonnesGrille(), 4);
@@ -194,11 +195,11 @@ TEST_P(DashboardBusTest, CartesDuMoisEtDialogueDesFlux) {
   EXPECT_EQ(d->findChild<QLabel*>("fluxSolde")->text(), "USD: 300.00, FC: -12.50");
   capturerDBT(e, "flux");
   d->findChild<QPushButton*>("boutonRapportTresorerie")->click();
-  pomper(30);
+  epuiserEvenements();
   EXPECT_EQ(_nav->courant()->objectName(), "RapportCaisseScreen");
   _nav->back();
   const int avant = e->refreshs();
-  pomper(50);
+  laisserPasserTempsReel(50);  // a reload, were one started, would be counted meanwhile
   EXPECT_EQ(e->refreshs(), avant);  // coming back does not reload
 }
 
@@ -309,7 +310,7 @@ TEST_P(DashboardBusTest, EncaissementParClientPuisPayees) {
   repondreDBT("oui");
   ASSERT_TRUE(attendreQue([] { return fenetreOuverte("optionsFactureA4") != nullptr; }));
   fenetreOuverte("optionsFactureA4")->close();
-  pomper(30);
+  epuiserEvenements();
   const Rows gamma = lignes("status = '0' AND client = 'Gamma' AND facture LIKE 'FACT%'");
   ASSERT_EQ(gamma.size(), 1);
   EXPECT_EQ(gamma[0].value("facture").toString(), QString("FACT20240307%1").arg(heure * 10000 + 3001));
@@ -325,7 +326,7 @@ TEST_P(DashboardBusTest, EncaissementParClientPuisPayees) {
     return p && !p->enChargement() && p->entrees().size() == 3;
   }));
   p->setDebut(QDate(2024, 3, 8));
-  pomper(50);
+  epuiserEvenements();
   ASSERT_TRUE(attendreQue([&] { return !p->enChargement(); }));
   EXPECT_EQ(p->entrees().size(), 3);  // one date alone does not filter here
   p->setFin(QDate(2024, 3, 1));
@@ -454,7 +455,7 @@ TEST_P(DashboardBusPannesTest, ChargementsEnEchecGardentLeursChiffres) {
   CaptureJournal journal;
   lancerTache(e->_loadAllData(), "test");
   ASSERT_TRUE(expirerRequetes(14000));
-  pomper(50);
+  epuiserEvenements();
   EXPECT_EQ(e->marques(), (QList<bool>{true, true, true, true, true}));
   ASSERT_TRUE(expirerRequetes(1500));
   ASSERT_TRUE(attendreQue([e] { return e->marques() == QList<bool>{false, false, false, false, false}; }));
@@ -493,7 +494,7 @@ TEST_P(DashboardBusPannesTest, EncaissementEtSuppressionRefuses) {
     lancerTache(tab->_payerClient("CA", "Alpha"), "test");
     repondreDBT("oui");
     ASSERT_TRUE(attendreQue([&] { return journal.contient(c.ligne); }));
-    pomper(50);
+    epuiserEvenements();
     ASSERT_FALSE(feuille.isNull());
     EXPECT_TRUE(feuille->isVisible());
     EXPECT_EQ(fenetreOuverte("optionsFactureA4"), nullptr);
@@ -530,7 +531,7 @@ TEST_P(DashboardBusPannesTest, EncaissementEtSuppressionRefuses) {
   lancerTache(nonPayees->_deleteFacture(id), "test");
   repondreDBT("oui");
   ASSERT_TRUE(attendreQue([&] { return journalSup.contient("Erreur suppression facture: HTTP 500"); }));
-  pomper(50);
+  epuiserEvenements();
   EXPECT_EQ(nonPayees->lignes().size(), 7);
   EXPECT_EQ(lignes("id = " + QString::number(id) + " AND status = '6'").size(), 1);
   EXPECT_EQ(e->refreshs(), refreshs);
@@ -608,7 +609,7 @@ TEST_P(DashboardBusPannesTest, ListeLongueConstruiteEnDefilant) {
   auto* barre = tab.findChild<QScrollArea*>()->verticalScrollBar();
   for (int essai = 0; essai < 10 && tab.cartes() < 95; ++essai) {
     barre->setValue(barre->maximum());
-    pomper(20);
+    epuiserEvenements();
   }
   EXPECT_EQ(tab.cartes(), 95);
   QSet<QString> numeros;

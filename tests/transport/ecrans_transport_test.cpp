@@ -233,7 +233,7 @@ TEST_P(EcransTransport, DestinationsSaisieRechercheModificationSuppression) {
   capturerET(e, "destinations_details_" + mode());
   details->findChild<QPushButton*>("supprimerDetails")->click();
   repondreET("non");
-  pomper(50);
+  laisserPasserTempsReel(50);  // a deletion, were one made, would show meanwhile
   EXPECT_EQ(e->affichees().size(), 4);
   if (!enLigne())
     DatabaseService::instance().execute(
@@ -491,12 +491,12 @@ TEST_P(EcransTransport, ServicesCartesTableauPrixDeviseRetrait) {
 
   auto* pile = e->findChild<QStackedWidget*>();
   _nav->resize(819, 700);
-  pomper(50);
+  epuiserEvenements();
   ASSERT_EQ(e->width(), 819);
   EXPECT_EQ(pile->currentWidget(), e->findChild<QListView*>("cartes"));
   capturerET(e, "services_cartes_" + mode());
   _nav->resize(820, 700);
-  pomper(50);
+  epuiserEvenements();
   EXPECT_EQ(pile->currentWidget(), e->findChild<QWidget*>("cadreTableau"));
   EXPECT_EQ(e->findChild<QTableView*>("tableau")->model()->index(0, 1).data().toString(), "12,5");
   capturerET(e, "services_tableau_" + mode());
@@ -560,7 +560,7 @@ TEST_P(TransfertsEcrans, MenuExporterImporterEtAttente) {
   capturerET(e, "sieges_attente");
   ASSERT_TRUE(attendreQue([e] { return e->affichees().size() == 1; }));
   EXPECT_FALSE(fenetreOuverte("attenteTransfert"));
-  EXPECT_EQ(messageET(e).texte, "Sièges engins importés avec succès !");
+  EXPECT_EQ(messageET(e).texte, "Sièges passagers importés avec succès !");
   EXPECT_EQ(e->affichees().first().value("nom").toString(), "Reçu");
   EXPECT_NE(e->affichees().first().value("id").toLongLong(), 999);
 
@@ -661,7 +661,7 @@ TEST_P(TransfertsEcrans, CarteCliqueeEtFlecheRetour) {
   ASSERT_TRUE(attendreQue([] { return fenetreOuverte("details") != nullptr; }));
   EXPECT_EQ(fenetreOuverte("details")->findChild<QLabel*>("titreFeuille")->text(), "Kabeya");
   fenetreOuverte("details")->close();
-  pomper(50);
+  epuiserEvenements();
   QTest::mouseClick(vue->viewport(), Qt::LeftButton, {},
                     CarteTransportDelegue::boutonMenu(carte.adjusted(0, 0, -1, -8)).center());
   QMenu* menu = nullptr;

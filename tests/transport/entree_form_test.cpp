@@ -139,7 +139,7 @@ TEST_P(EntreeFormTest, ChoixSuggestionsEtEnregistrement) {
   // Suggestions go only to the field that has the focus: the closed sheets go first, they would
   // hand the activation back when deleted.
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  pomper(50);
+  epuiserEvenements();
   QApplication::setActiveWindow(_hote);
   client->champ()->setFocus();
   ASSERT_TRUE(attendreQue([client] { return client->champ()->hasFocus(); }));
@@ -231,11 +231,15 @@ TEST_P(EntreeFormTest, ListesVidesEtMontantsRefuses) {
   attendre(_form->choisirBus());
   EXPECT_EQ(Avis::dernier(), "Aucun bus disponible");
   remplirService();
-  for (const QString& montant :
-       {QStringLiteral("abc"), QStringLiteral("1,500.50"), QStringLiteral("12abc")}) {
-    champ("montant")->setText(montant);
+  for (const auto& [montant, refus] :
+       {std::pair{"abc", "Montant : « abc » n'est pas un nombre."},
+        std::pair{"1,500.50", "Montant : « 1,500.50 » n'est pas un nombre."},
+        std::pair{"-25000", "Montant : un montant ne peut pas être négatif."},
+        std::pair{"0", "Montant : le montant doit dépasser zéro."},
+        std::pair{"0,001", "Montant : deux décimales au plus."}}) {
+    champ("montant")->setText(QString::fromUtf8(montant));
     attendre(_form->enregistrer());
-    EXPECT_EQ(erreurEFT(champ("montant")), "Montant invalide") << montant.toStdString();
+    EXPECT_EQ(erreurEFT(champ("montant")), QString::fromUtf8(refus)) << montant;
   }
   EXPECT_TRUE(lignes().isEmpty());
   EXPECT_EQ(_enregistrees, 0);
@@ -306,7 +310,7 @@ TEST_P(EntreeFormEnLigneTest, EchecsPuisUneSeuleLigne) {
   EXPECT_TRUE(_form->enregistrement());
   attendre(_form->enregistrer());
   ASSERT_TRUE(attendreQue([this] { return _enregistrees == 1; }));
-  pomper(100);
+  laisserPasserTempsReel(100);  // a second save, were one made, would be counted meanwhile
   EXPECT_EQ(lignes().size(), 1);
   EXPECT_EQ(_enregistrees, 1);
 }

@@ -410,7 +410,7 @@ TEST_F(LocationBusApiTest, EchecsDeLAppel) {
     f = true;
   }(donnees.get(), echec, fini);
   ASSERT_TRUE(expirerRequetes(14000));
-  pomper(50);
+  epuiserEvenements();
   EXPECT_FALSE(fini);
   ASSERT_TRUE(expirerRequetes(1500));
   ASSERT_TRUE(attendreQue([&] { return fini; }));

@@ -11,14 +11,17 @@
 
 namespace li = locationItems;
 
-// A price reads its commas as points and nothing else; zero and negative prices pass.
+// A price reads as every money field does; letters, a negative price or a third decimal are refused.
 TEST(LocationItemsRegles, PrixEtRefus) {
-  const QList<std::pair<QString, std::optional<double>>> prix = {
-      {"12,5", 12.5}, {"12.5", 12.5}, {"0", 0}, {"-3", -3}, {"1 500", std::nullopt}, {"abc", std::nullopt}};
-  for (const auto& [t, v] : prix) EXPECT_EQ(li::prix(t), v) << t.toStdString();
+  const QList<std::pair<QString, std::optional<double>>> prix = {{"12,5", 12.5},   {"12.5", 12.5},
+                                                                 {"0", 0},         {"1 500,50", 1500.5},
+                                                                 {"-3", std::nullopt}, {"abc", std::nullopt},
+                                                                 {"0,001", std::nullopt}};
+  for (const auto& [t, v] : prix) EXPECT_EQ(li::prix(t).valeur, v) << t.toStdString();
   EXPECT_EQ(li::refus("", "10"), "La désignation est requise");
   EXPECT_EQ(li::refus("Camion", ""), "Le prix unitaire est requis");
-  EXPECT_EQ(li::refus("Camion", "1 500"), "Veuillez entrer un prix valide");
+  EXPECT_EQ(li::refus("Camion", "-3"), "Prix unitaire : un montant ne peut pas être négatif.");
+  EXPECT_EQ(li::refus("Camion", "abc"), "Prix unitaire : « abc » n'est pas un nombre.");
   EXPECT_EQ(li::refus("   ", "10"), std::nullopt);
 }
 
@@ -89,10 +92,10 @@ TEST_P(LocationItems, RechercheSurTarifDeviseEtPrix) {
 TEST_P(LocationItems, AjoutEtRefusQuiFerme) {
   auto* e = ouvrir();
   e->ouvrirFormulaire();
-  saisir(e, "Camion", "1 500", "JOUR", "FC");
+  saisir(e, "Camion", "15OO", "JOUR", "FC");
   e->findChild<QPushButton*>("enregistrer")->click();
-  pomper(50);
-  EXPECT_EQ(message(e).texte, "Veuillez entrer un prix valide");
+  epuiserEvenements();
+  EXPECT_EQ(message(e).texte, "Prix unitaire : « 15OO » n'est pas un nombre.");
   EXPECT_FALSE(e->formulaireOuvert());
   e->ouvrirFormulaire();
   EXPECT_EQ(e->findChild<QLineEdit*>("designation")->text(), "");
@@ -117,7 +120,10 @@ TEST_P(LocationItems, AjoutEtRefusQuiFerme) {
     e->findChild<QPushButton*>("enregistrer")->click();
     ASSERT_TRUE(attendreQue([e] { return !e->chargement() && !e->formulaireOuvert(); }));
   }
-  EXPECT_EQ(item("Prix -3").value("prix_unitaire").toDouble(), -3);
+  // A free item is stored; a negative price is refused.
+  EXPECT_EQ(item("Prix 0").value("prix_unitaire").toDouble(), 0);
+  EXPECT_EQ(message(e).texte, "Prix unitaire : un montant ne peut pas être négatif.");
+  EXPECT_TRUE(item("Prix -3").isEmpty());
 }
 
 // An edit touches the five columns of the form only, also on a rented item; a deletion hides it.

@@ -300,7 +300,7 @@ TEST_F(PassagersTransportEnLigne, EchecsDuServeur) {
   serveurEssai().setComportement(kCheminPT, pendu);
   lancerTache(e->charger(), "pendu");
   ASSERT_TRUE(expirerRequetes(19000));
-  pomper(50);
+  epuiserEvenements();
   EXPECT_TRUE(e->chargement());
   avancerHorloge(1500);
   ASSERT_TRUE(attendreQue([e] { return !e->chargement(); }));

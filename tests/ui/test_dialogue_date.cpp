@@ -51,7 +51,7 @@ TEST(DialogueDate, PeriodeSansPeriodeCouranteOuHorsLimites) {
   EXPECT_EQ(cal->monthShown(), 6);
   EXPECT_FALSE(d->findChild<QPushButton*>("okDate")->isEnabled());
   d->reject();
-  pomper(20);
+  epuiserEvenements();
 
   std::optional<std::pair<QDate, QDate>> choix;
   lancerTache(
@@ -94,7 +94,7 @@ TEST(DialogueDate, AnneeTapeeEtMoisEntier) {
         d = x;
     return d != nullptr;
   }));
-  pomper(30);
+  epuiserEvenements();
   auto* cal = d->findChild<QCalendarWidget*>("calendrier");
   // August 2026 spans six weeks: its last row and the Sunday column are inside the view.
   auto* vue = cal->findChild<QTableView*>("qt_calendar_calendarview");
@@ -110,7 +110,7 @@ TEST(DialogueDate, AnneeTapeeEtMoisEntier) {
   annee->selectAll();
   QTest::keyClicks(annee, "1990");
   QTest::keyClick(annee, Qt::Key_Return);
-  pomper(20);
+  ASSERT_TRUE(attendreQue([&] { return cal->selectedDate() == QDate(1990, 8, 20); }));
   EXPECT_FALSE(fini);
   EXPECT_TRUE(d->isVisible());
   EXPECT_EQ(cal->selectedDate(), QDate(1990, 8, 20));
@@ -143,7 +143,7 @@ TEST(DialogueDate, OuvertureSurLaListeDesAnnees) {
           d = x;
       return d != nullptr;
     });
-    pomper(30);
+    epuiserEvenements();
     return d;
   };
 
@@ -172,7 +172,7 @@ TEST(DialogueDate, OuvertureSurLaListeDesAnnees) {
       annees->setCurrentItem(cible);
       QTest::keyClick(annees, Qt::Key_Return);
     }
-    pomper(20);
+    epuiserEvenements();
     EXPECT_FALSE(fini);
     EXPECT_FALSE(annees->isVisible());
     EXPECT_TRUE(cal->isVisible());

@@ -96,7 +96,7 @@ TEST(LangueQt, EnTeteDuSelecteurDeDateLisible) {
     lancerTache(ouvrir(&ecran), QStringLiteral("test"));
     ASSERT_TRUE(attendreQue([] { return fenetreLTQ(QStringLiteral("selecteurDate")) != nullptr; }));
     QWidget* d = fenetreLTQ(QStringLiteral("selecteurDate"));
-    pomper(50);
+    epuiserEvenements();
     auto* barre = d->findChild<QWidget*>(QStringLiteral("qt_calendar_navigationbar"));
     ASSERT_NE(barre, nullptr);
     const QImage image = barre->grab().toImage();
@@ -179,7 +179,7 @@ TEST(ThemeListeDeroulante, DixLignesOuToutesEntieres) {
         combo->showPopup();
         QAbstractItemView* vue = combo->view();
         ASSERT_TRUE(attendreQue([&] { return vue->isVisible(); }));
-        pomper(30);
+        epuiserEvenements();
         int entieres = 0;
         for (int i = 0; i < lignes; ++i) {
           const QRect r = vue->visualRect(combo->model()->index(i, 0));

@@ -22,7 +22,7 @@ namespace {
 // The navigator lets go of a page with deleteLater, which the test's own event pumping does not run.
 void liberer() {
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  pomper(5);
+  epuiserEvenements();
 }
 
 // Starts a wait and records its answer.
@@ -51,7 +51,7 @@ class PagesAttente : public ::testing::Test {
 TEST_F(PagesAttente, AttenteDeLaFermetureD_UnePageQuelconque) {
   auto fini = std::make_shared<bool>(false);
   auto t = attendreFin(attentePage::pousserEtAttendre(&nav, QStringLiteral("PageInconnue")), fini);
-  pomper(20);
+  epuiserEvenements();
   EXPECT_FALSE(*fini);
   nav.back();
   liberer();
@@ -84,7 +84,7 @@ TEST(PagesAttenteReprise, ApresLaPageEtSeulementSiLEcranVit) {
                     std::shared_ptr<std::optional<bool>> v) -> QCoro::Task<> {
       *v = co_await attentePage::reprendreApres(e, p);
     }(ecran, page, vivant);
-    pomper(5);
+    epuiserEvenements();
     EXPECT_FALSE(vivant->has_value());
     if (fin == Fin::retour) {
       fenetre->back();
@@ -96,7 +96,7 @@ TEST(PagesAttenteReprise, ApresLaPageEtSeulementSiLEcranVit) {
       delete fenetre.data();
     } else {
       delete fenetre.data();
-      pomper(5);
+      ASSERT_TRUE(attendreQue([&] { return vivant->has_value(); }));
       ASSERT_TRUE(vivant->has_value());
       EXPECT_FALSE(**vivant);
     }

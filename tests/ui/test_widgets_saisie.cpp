@@ -164,7 +164,7 @@ TEST_F(ChampSuggestionsTest, UneRechercheParPauseSansDoublonsAuPlusHuit) {
       QStringLiteral("c6")};
   taper(QStringLiteral("ca"));  // two letters within the pause
   horloge::avancer(ChampSuggestions::kDelaiFrappeMs - 1);
-  pomper(20);
+  epuiserEvenements();
   EXPECT_TRUE(recherche.appels.isEmpty());
   horloge::avancer(1);
   QCoreApplication::processEvents();
@@ -202,7 +202,7 @@ TEST_F(ChampSuggestionsTest, ReponsePerimeeIgnoree) {
   EXPECT_EQ(lignesAffichees(), QStringList{QStringLiteral("bonne")});
   recherche.liberer(0);  // the answer for "b" arrives last
   ASSERT_TRUE(attendreQue([&] { return recherche.finies == 2; }));
-  pomper(20);
+  epuiserEvenements();
   EXPECT_EQ(lignesAffichees(), QStringList{QStringLiteral("bonne")});
 
   // Back to the text of an older search before its answer: that answer is still dropped, since a
@@ -221,12 +221,12 @@ TEST_F(ChampSuggestionsTest, ReponsePerimeeIgnoree) {
   QTest::keyClick(champ->champ(), Qt::Key_Backspace);  // "bon" again; its new search waits for the pause
   recherche.liberer(2);
   ASSERT_TRUE(attendreQue([&] { return recherche.finies == 4; }));
-  pomper(10);
+  epuiserEvenements();
   EXPECT_EQ(recherche.appels.size(), 4);
   EXPECT_EQ(lignesAffichees(), QStringList{QStringLiteral("bonjour à tous")});
   finPause();
   ASSERT_TRUE(attendreQue([&] { return recherche.finies == 5; }));  // the new search for "bon"
-  pomper(10);
+  epuiserEvenements();
   EXPECT_EQ(lignesAffichees(), QStringList{QStringLiteral("bonjour")});
 
   // A text changed by the screen while the answer travelled: dropped, with no newer search.
@@ -297,7 +297,7 @@ TEST_F(ChampSuggestionsTest, FermetureBlancEntreeEtFocus) {
   ASSERT_TRUE(attendreQue([&] { return autre->hasFocus(); }, 2000));
   recherche.toutLiberer();
   ASSERT_TRUE(attendreQue([&] { return recherche.finies == recherche.appels.size(); }));
-  pomper(10);
+  epuiserEvenements();
   EXPECT_FALSE(champ->listeAffichee());
   EXPECT_EQ(champ->suggestions(), (QStringList{QStringLiteral("loyer"), QStringLiteral("loyer dépôt")}));
 }
@@ -339,7 +339,7 @@ TEST_F(ChampSuggestionsTest, FermeAvantLaReponse) {
   champ = nullptr;
   recherche.toutLiberer();
   ASSERT_TRUE(attendreQue([&] { return recherche.finies == 1; }));
-  pomper(20);
+  epuiserEvenements();
   EXPECT_EQ(fenetre->findChild<QListWidget*>(QStringLiteral("listeSuggestions")), nullptr);
 }
 

@@ -169,6 +169,22 @@ TEST_F(EcranParTotal, ManqueEtPrixInvalide) {
   EXPECT_TRUE(lignes(a).isEmpty());
 }
 
+// The keypad's amount is money: a third decimal or an absurd sum is said and sells nothing.
+TEST_F(EcranParTotal, MontantRefuseParLeLecteur) {
+  const qint64 a = produit("M1", 100);
+  Navigateur nav;
+  VentesParTotalScreen* e = ouvrir(nav, a, 100, 100);
+  for (const auto& [touches, refus] : {std::pair{"2.505", "Montant : deux décimales au plus."},
+                                       std::pair{"9999999999999", "Montant : le montant est trop élevé."}}) {
+    while (e->montantTexte() != "0") e->_onDeletePressed();
+    taper(e, touches);
+    EXPECT_EQ(e->findChild<QLabel*>("manqueParTotal")->text(), QString::fromUtf8(refus)) << touches;
+    EXPECT_FALSE(e->findChild<QPushButton*>("ajouterParTotal")->isEnabled()) << touches;
+    attendre(e->_onAddPressed());
+    EXPECT_TRUE(lignes(a).isEmpty()) << touches;
+  }
+}
+
 TEST_F(EcranParTotal, AjoutEcritPuisCedeLaPlace) {
   const qint64 a = produit("A1", 10, "Produit", 300);
   VentesServeurService::ajouterParTape(ligneProduit(a), 1);
@@ -215,7 +231,7 @@ TEST_F(EcranParTotal, FeuilleEtRetraitGarde) {
   ASSERT_TRUE(attendreQue([&] { return (feuille = e->findChild<QDialog*>("feuilleArticles")) != nullptr; }));
   auto* table = feuille->findChild<QTableWidget*>("tableArticles");
   ASSERT_EQ(table->rowCount(), 2);
-  EXPECT_EQ(table->item(0, 2)->text(), "2.000");
+  EXPECT_EQ(table->item(0, 2)->text(), "2");
   EXPECT_EQ(table->item(0, 4)->text(), "20,00");  // qte x pv, without tax and discount
   auto montant = [&](const char* devise) {
     auto* l = feuille->findChild<QWidget*>(QStringLiteral("totalArticles_") + devise);
@@ -228,7 +244,7 @@ TEST_F(EcranParTotal, FeuilleEtRetraitGarde) {
   feuille->findChild<QToolButton*>("supprimerLigne_" + lignes(a).first()["id"].toString())->click();
   ASSERT_TRUE(attendreQue([] { return DialogueAdminGuard::ouvert() != nullptr; }));
   DialogueAdminGuard::ouvert()->reject();
-  pomper(100);
+  epuiserEvenements();
   EXPECT_EQ(e->findChild<QDialog*>("confirmerSuppression"), nullptr);
   EXPECT_EQ(lignes(a).size(), 1u);
 
@@ -255,7 +271,7 @@ TEST_F(EcranParTotal, NomTouche) {
   ASSERT_NE(feuille, nullptr);
   feuille->findChild<QPushButton*>("article_" + lignes(a).first()["id"].toString())->click();
   EXPECT_EQ(BarreMessage::dernier(), "Code-barres: N1");
-  pomper(50);
+  ASSERT_TRUE(attendreQue([&] { return e->findChild<QDialog*>("feuilleArticles") == nullptr; }));
   EXPECT_EQ(e->findChild<QDialog*>("feuilleArticles"), nullptr);
 
   CaptureJournal journal;

@@ -70,7 +70,8 @@ TEST_F(PosteServeur, Sert) {
     nav->push(QStringLiteral("VentesServeurScreen"));
   }
   for (;;) {
-    pomper(30);
+    // Serves the client's requests until the parent asks for something through a file.
+    attendreQue([&] { return QFile::exists(capturer) || QFile::exists(casser); }, 1000);
     if (nav && QFile::exists(capturer)) {
       QFile::remove(capturer);
       nav->grab().save(qEnvironmentVariable("MERUVA_CAPTURES") + "/ventes_client_poste_serveur.png");
@@ -245,7 +246,8 @@ TEST_F(PosteClient, SansAdresseLeDialogueSOuvreEtLAdresseSertTelleQueTapee) {
   ASSERT_TRUE(attendreQue([&] { return e->initialise(); }));
   auto* pile = e->findChild<QStackedWidget*>();
   EXPECT_EQ(pile->currentWidget()->objectName(), QStringLiteral("nonConfigureClient"));
-  pomper(800);  // a few refresh periods: nothing is asked while no address is saved
+  // The refresh is a real timer, which no event marks: past a few periods nothing is asked.
+  laisserPasserTempsReel(800);  // a few refresh periods: nothing is asked while no address is saved
   EXPECT_EQ(e->lectures(), 0);
   EXPECT_FALSE(PreferencesStore::instance().containsKey("server_url"));
 
@@ -288,7 +290,7 @@ TEST_F(PosteClient, LeRafraichissementNeSeChevauchePasEtSArreteALaFermeture) {
   ASSERT_TRUE(e.isNull());
   const int connexions = muet.connexions;
   Avis::info("repère");
-  pomper(1500);
+  laisserPasserTempsReel(1500);  // past a few refresh periods (a real timer): nothing is asked
   EXPECT_EQ(muet.connexions, connexions);
   EXPECT_EQ(Avis::dernier(), QStringLiteral("repère"));
 }
@@ -374,7 +376,7 @@ TEST_F(PosteClient, LaTapeRefuseUnProduitEpuiseSaufVenteSansStock) {
   e->findChild<QToolButton*>(QStringLiteral("ajouter_%1").arg(_riz))->click();
   ASSERT_TRUE(attendreQue(
       [] { return BarreMessage::dernier() == "Quantité insuffisante dans le stock pour ce produit"; }));
-  pomper(200);
+  laisserPasserTempsReel(200);  // a notice, were one sent, would reach the serving terminal meanwhile
   EXPECT_EQ(lignes(_riz).size(), 0);
   EXPECT_EQ(notices(QStringLiteral("/produits/updateStock/%1/").arg(_riz)), 0);
 
@@ -508,7 +510,8 @@ TEST_F(PosteClient, EcransDansLesDeuxThemes) {
     capturer(nav.window(), "liste");
     if (!sombre && !qEnvironmentVariableIsEmpty("MERUVA_CAPTURES")) {
       // The serving terminal's own screen after this client's sales: its stock is its own.
-      pomper(3500);
+      // The serving terminal refreshes on its own real timer, in its own process: no event here marks it.
+      laisserPasserTempsReel(3500);
       QFile(_dossierServeur + "/capturer").open(QIODevice::WriteOnly);
       EXPECT_TRUE(attendreQue([&] { return _journalServeur.contains("CAPTURE"); }, 10000));
     }
@@ -526,7 +529,8 @@ TEST_F(PosteClient, EcransDansLesDeuxThemes) {
     ASSERT_TRUE(attendreQue([&] { return e2->initialise(); }));
     EXPECT_EQ(e2->findChild<QStackedWidget*>()->currentWidget()->objectName(),
               QStringLiteral("nonConfigureClient"));
-    pomper(400);  // the backdrop fades out
+    if (!qEnvironmentVariableIsEmpty("MERUVA_CAPTURES"))
+      laisserPasserTempsReel(400);  // the backdrop's fade  // the backdrop fades out
     capturer(nav2.window(), "non_configure");
     p.setString("server_url", _base);
   }

@@ -16,6 +16,7 @@
 #include "core/executor.h"
 #include "core/horloge.h"
 #include "core/preferences_store.h"
+#include "core/serveur_client_suivi.h"
 #include "core/taches.h"
 #include "serveur_essai/serveur_essai.h"
 #include "support/ecran_essai.h"
@@ -80,7 +81,7 @@ TEST_F(EcranVentes, PagesEtPlusDeDonnees) {
   VentesScreen* e = ouvrir(nav);
   ASSERT_EQ(e->produitsAffiches().size(), 20);
   EXPECT_EQ(e->produitsAffiches().first()["produit"].toString(), "Article P00");  // most stock first
-  pomper(50);
+  ASSERT_TRUE(attendreQue([&] { return finDeListe(e, "Plus de données"); }));
   EXPECT_TRUE(finDeListe(e, "Plus de données"));
   auto* barre = e->findChild<QScrollArea*>("listeVentes")->verticalScrollBar();
   barre->setValue(barre->maximum());
@@ -88,7 +89,7 @@ TEST_F(EcranVentes, PagesEtPlusDeDonnees) {
   e->_loadMoreData();
   ASSERT_TRUE(attendreQue([&] { return !e->resteAcharger(); }));
   EXPECT_EQ(e->produits().size(), 25);  // neither the consumable nor the product without nature
-  pomper(50);
+  ASSERT_TRUE(attendreQue([&] { return e->findChild<QWidget*>("finListeVentes") == nullptr; }));
   EXPECT_EQ(e->findChild<QWidget*>("finListeVentes"), nullptr);
 }
 
@@ -135,7 +136,7 @@ TEST_F(EcranVentes, DeltaRetireUnProduitSupprime) {
   db->execute("UPDATE produits SET status = '1' WHERE id = ?", {a});
   db->execute("UPDATE produits SET qte = 42, pv = 7 WHERE barcode = 'D2'");
   e->_patcherListes(PanierVentes::lignesDelta(*db, "M1", "S1", {"D1", "D2", "AUTRE"}));
-  pomper(50);
+  ASSERT_TRUE(attendreQue([&] { return e->produits().size() == 1; }));
   ASSERT_EQ(e->produits().size(), 1);
   EXPECT_DOUBLE_EQ(e->produitsAffiches().first()["qte"].toDouble(), 42);
   EXPECT_DOUBLE_EQ(e->produitsAffiches().first()["pv"].toDouble(), 7);
@@ -157,7 +158,7 @@ TEST_F(EcranVentes, RedirectionDesTerminauxDuReseau) {
     Navigateur nav;
     nav.show();
     nav.push(QStringLiteral("VentesScreen"));
-    pomper(100);
+    ASSERT_TRUE(attendreQue([&] { return nav.courant()->objectName() == QString::fromLatin1(c.attendu); }));
     EXPECT_EQ(nav.courant()->objectName(), QString::fromLatin1(c.attendu));
   }
 }
@@ -186,12 +187,12 @@ TEST_F(EcranVentes, ToucherAjouteOuRefuse) {
   EnregistreurSons sons;
   sons.refuser("Aucune sortie audio");  // without audio nothing plays and nothing fails
   e->findChild<QToolButton*>(QStringLiteral("ajouter_%1").arg(vide))->click();
-  pomper(50);
+  ASSERT_TRUE(attendreQue([] { return BarreMessage::dernier() == "Quantité insuffisante dans le stock"; }));
   EXPECT_EQ(BarreMessage::dernier(), "Quantité insuffisante dans le stock");
   EXPECT_EQ(lignes(vide).size(), 0u);
   e->findChild<QToolButton*>(QStringLiteral("ajouter_%1").arg(plein))->click();
   ASSERT_TRUE(attendreQue([&] { return lignes(plein).size() == 1 && !e->panier().occupe(); }));
-  pomper(50);
+  epuiserEvenements();
   auto* vendu = e->findChild<QLabel*>(QStringLiteral("vendu_%1").arg(plein));
   ASSERT_NE(vendu, nullptr);
   EXPECT_EQ(vendu->text(), "Vendu: 1");
@@ -211,7 +212,7 @@ TEST_F(EcranVentes, GardeRefuseeN_EcritRien) {
   e->findChild<QPushButton*>(QStringLiteral("modifier_%1").arg(a))->click();
   ASSERT_TRUE(attendreQue([] { return DialogueAdminGuard::ouvert() != nullptr; }));
   DialogueAdminGuard::ouvert()->reject();
-  pomper(100);
+  epuiserEvenements();
   EXPECT_EQ(e->findChild<ModifyProductDialog*>(), nullptr);
   const Rows avant = lignes(a);
   const Rows l = attendre(e->panier().lignesPanier());
@@ -241,7 +242,7 @@ TEST_F(EcranVentes, FeuillePanierEtRetrait) {
   ASSERT_TRUE(attendreQue([&] { return (feuille = e->findChild<QDialog*>("feuilleArticles")) != nullptr; }));
   auto* table = feuille->findChild<QTableWidget*>("tableArticles");
   ASSERT_EQ(table->rowCount(), 2);
-  EXPECT_EQ(table->item(0, 2)->text(), "2.000");
+  EXPECT_EQ(table->item(0, 2)->text(), "2");
   EXPECT_EQ(table->item(0, 4)->text(), "200,00");  // retail Total: qte x pv, without tva and discount
   ASSERT_NE(feuille->findChild<QWidget*>("totalGeneral_USD"), nullptr);
   ASSERT_NE(feuille->findChild<QWidget*>("totalGeneral_CDF"), nullptr);
@@ -260,7 +261,7 @@ TEST_F(EcranVentes, FeuillePanierEtRetrait) {
   EXPECT_EQ(lignes(a).size(), 0u);
   EXPECT_EQ(e->panier().nbLignesPanier(), 1);
   EXPECT_FALSE(e->panier().totauxParDevise().value("USD") > 1e-9);
-  pomper(50);
+  epuiserEvenements();
   EXPECT_EQ(feuille->findChild<QWidget*>("totalGeneral_USD"), nullptr);
 }
 
@@ -333,14 +334,19 @@ TEST_F(EcranVentesEnLigne, UneReponseDeRechercheDepasseeEstIgnoree) {
   ASSERT_TRUE(attendreQue([&] { return !e->chargement() && e->produits().size() == 3; }));
   EXPECT_FALSE(e->resteAcharger());  // fewer than 20 rows online: no closing row
   ComportementEssai lent;
-  lent.delaiMs = 600;
+  lent.retenue = std::make_shared<std::atomic<bool>>(true);  // until the later answer is in
   lent.fois = 1;
   serveurEssai().setComportement("/meruva/mob/api_ventes.php", lent);
+  const qsizetype recuesLent = serveurEssai().requetesRecues("/meruva/mob/api_ventes.php").size();
   e->_performSearch("riz");
-  pomper(50);
+  ASSERT_TRUE(attendreQue([&] {
+    return serveurEssai().requetesRecues("/meruva/mob/api_ventes.php").size() > recuesLent;
+  }));  // held
   e->_performSearch("sav");
   ASSERT_TRUE(attendreQue([&] { return !e->chargement(); }));
-  pomper(900);  // the slow answer comes back meanwhile
+  lent.retenue->store(false);  // the slow answer comes back now, after the later one
+  ASSERT_TRUE(attendreQue([] { return serveurClientSuivi::requetesEnCours() == 0; }));
+  epuiserEvenements();  // the slow answer comes back meanwhile
   ASSERT_EQ(e->produitsAffiches().size(), 1);
   EXPECT_EQ(e->produitsAffiches().first()["produit"].toString(), "Savon");
 }

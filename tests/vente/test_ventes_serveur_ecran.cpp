@@ -145,7 +145,7 @@ TEST_F(EcranServeur, TapesSelonStockEtReglages) {
   Navigateur nav;
   VentesServeurScreen* e = ouvrir(nav);
   taper(e, demi);
-  pomper(50);
+  ASSERT_TRUE(attendreQue([] { return Avis::dernier() == "Stock insuffisant pour cette vente."; }));
   EXPECT_EQ(Avis::dernier(), "Stock insuffisant pour cette vente.");
   EXPECT_TRUE(lignes(demi).isEmpty());
   EXPECT_TRUE(_sons.sons().isEmpty());
@@ -167,7 +167,7 @@ TEST_F(EcranServeur, TapesSelonStockEtReglages) {
   CalculateurSciage* calc = nullptr;
   ASSERT_TRUE(attendreQue([&] { return (calc = s->findChild<CalculateurSciage*>()) != nullptr; }));
   calc->findChild<QPushButton*>("validerSciage")->click();
-  pomper(50);
+  epuiserEvenements();
   // Clicked from outside any event, the calculator is deleted only at a flush.
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_EQ(s->findChild<CalculateurSciage*>(), nullptr) << "the screen's wait ends with the calculator";
@@ -199,7 +199,7 @@ TEST_F(EcranServeur, TapePendantUneEcritureEtRemiseAZero) {
   VentesServeurCaches::resetAllCaches();
   EXPECT_TRUE(VentesServeurCaches::instance()._loadingProductIds.isEmpty());
   ASSERT_TRUE(attendreQue([&] { return lignes(a).size() == 1; }));
-  pomper(50);
+  epuiserEvenements();
   EXPECT_DOUBLE_EQ(lignes(a)[0]["qte"].toDouble(), 1);
   EXPECT_TRUE(VentesServeurCaches::instance()._loadingProductIds.isEmpty());
 }
@@ -231,7 +231,8 @@ TEST_F(EcranServeur, RechercheRafraichissementEtMinuteries) {
   // While a search applies the refresh does nothing; emptied, the plain list comes back.
   db->execute("UPDATE produits SET qte = 1 WHERE id = ?", {b});
   avancerHorloge(VentesServeurScreen::kRafraichissementListeMs);
-  pomper(50);
+  laisserPasserTempsReel(
+      50);  // a refresh reads the base on its own thread: a publication would come meanwhile
   EXPECT_EQ(e->produits().size(), 3);
   champ->setText("");
   avancerHorloge(300);
@@ -244,16 +245,19 @@ TEST_F(EcranServeur, RechercheRafraichissementEtMinuteries) {
   const int publications = e->publications();
   db->execute("UPDATE produits SET pv = 999 WHERE id = ?", {b});
   avancerHorloge(VentesServeurScreen::kRafraichissementListeMs);
-  pomper(50);
+  laisserPasserTempsReel(
+      50);  // a refresh reads the base on its own thread: a publication would come meanwhile
   EXPECT_EQ(e->publications(), publications);
   db->execute("UPDATE produits SET qte = 7 WHERE id = ?", {b});
   avancerHorloge(VentesServeurScreen::kRafraichissementListeMs - 1);
-  pomper(50);
+  laisserPasserTempsReel(
+      50);  // a refresh reads the base on its own thread: a publication would come meanwhile
   EXPECT_EQ(e->publications(), publications);
   avancerHorloge(1);
   ASSERT_TRUE(attendreQue([&] { return e->publications() == publications + 1; }));
   avancerHorloge(VentesServeurScreen::kRafraichissementListeMs);
-  pomper(50);
+  laisserPasserTempsReel(
+      50);  // a refresh reads the base on its own thread: a publication would come meanwhile
   EXPECT_EQ(e->publications(), publications + 1);
 
   // Closing the screen ends its timers.
@@ -297,13 +301,13 @@ TEST_F(EcranServeur, EditeurGardeEtRefus) {
   ASSERT_TRUE(attendreQue([] { return DialogueAdminGuard::ouvert() != nullptr; }));
   EXPECT_EQ(e->findChild<ModifyProductDialog*>(), nullptr);
   DialogueAdminGuard::ouvert()->reject();
-  pomper(100);
+  epuiserEvenements();
   EXPECT_EQ(e->findChild<ModifyProductDialog*>(), nullptr);
 
   // 3 in stock and 2 in the basket: 10 packages of 0.5 pass the editor but not this check.
   Row p = e->produits().first();
   e->_onValiderEditeur(p, 2, 10, 0, 900, true);
-  pomper(50);
+  ASSERT_TRUE(attendreQue([] { return Avis::dernier() == "Quantité dépasse le stock disponible (3.00)"; }));
   EXPECT_EQ(Avis::dernier(), "Quantité dépasse le stock disponible (3.00)");
   EXPECT_TRUE(lignes(a).isEmpty());
   e->_onValiderEditeur(p, 0, 2, 0, 100, false);
@@ -335,7 +339,7 @@ TEST_F(EcranServeur, EditeurOuvertSansGarde) {
     capturerServeur(d, "editeur");
   }
   d->reject();
-  pomper(50);
+  epuiserEvenements();
   EXPECT_EQ(_sons.sons(), QStringList({sons::kTape}));
 }
 
@@ -408,7 +412,7 @@ TEST_F(EcranServeur, Captures) {
     theme::appliquer(sombre);
     Navigateur nav;
     VentesServeurScreen* e = ouvrir(nav);
-    pomper(100);
+    epuiserEvenements();
     capturerServeur(&nav, "ecran");
     CalculateurSciage calc("Sciage à façon", 200, &nav);
     calc.findChild<QLineEdit*>("cote1")->setText("30");
