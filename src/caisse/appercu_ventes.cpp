@@ -49,8 +49,6 @@ QLabel* grasAV(const QString& t, QWidget* parent, const char* role = nullptr, in
   return l;
 }
 
-QString deuxDecimalesAV(double v) { return QString::number(v, 'f', 2); }
-
 void viderLayoutAV(QLayout* l) {
   while (QLayoutItem* it = l->takeAt(0)) {
     if (QWidget* w = it->widget()) w->deleteLater();
@@ -301,11 +299,10 @@ void AppercuVentes::afficher() {
   for (const Row& l : _ventes) {
     auto* carte = carte::cadre(liste, QStringLiteral("carteLigne"));
     auto* g = disposition::colonne(carte, {14, 10, 14, 10}, 4);
-    const auto nombre = [&](const char* c) {
-      return deuxDecimalesAV(lecteurNombre::valeur(l.value(c)).value_or(0));
-    };
+    const QString devise = l.value(QStringLiteral("devise")).toString();
     const auto montant = [&](const char* c) {
-      return ::montants::formatFr(lecteurNombre::valeur(l.value(c)).value_or(0));
+      return ::montants::formatMontant(lecteurNombre::valeur(l.value(c)).value_or(0), devise,
+                                       QStringLiteral(" "));
     };
     auto* r1 = new QHBoxLayout;
     const QString nom = l.value(QStringLiteral("produit")).toString();
@@ -313,7 +310,10 @@ void AppercuVentes::afficher() {
     produit->setMinimumWidth(40);
     produit->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     r1->addWidget(produit, 1);
-    r1->addWidget(libelle::simple(QStringLiteral("Quantité: ") + nombre("qte"), carte));
+    r1->addWidget(
+        libelle::simple(QStringLiteral("Quantité: ") +
+                            ::montants::formatQuantiteFr(lecteurNombre::valeur(l.value("qte")).value_or(0)),
+                        carte));
     g->addLayout(r1);
     auto* r2 = new QHBoxLayout;
     r2->addWidget(libelle::simple(QStringLiteral("Prix: ") + montant("pv"), carte, "discret"));
@@ -323,8 +323,8 @@ void AppercuVentes::afficher() {
     auto* r3 = new QHBoxLayout;
     r3->addWidget(libelle::simple(QStringLiteral("TVA: ") + montant("tva"), carte, "discret"));
     r3->addStretch();
-    auto* total = grasAV(QStringLiteral("Total: ") + ::montants::formatFr(panierCaisse::totalLigne(l)) +
-                             l.value(QStringLiteral("devise")).toString(),
+    auto* total = grasAV(QStringLiteral("Total: ") + ::montants::formatMontant(panierCaisse::totalLigne(l),
+                                                                               devise, QStringLiteral(" ")),
                          carte, "succes");
     total->setObjectName(QStringLiteral("totalLigne"));
     r3->addWidget(total);

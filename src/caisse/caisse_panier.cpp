@@ -4,6 +4,7 @@
 #include <QRegularExpression>
 #include <cmath>
 
+#include "core/avis_ecriture.h"
 #include "core/conversion_devise.h"
 #include "core/database_service.h"
 #include "core/ecrivain_json.h"
@@ -14,7 +15,6 @@
 #include "core/preference.h"
 #include "core/preferences_store.h"
 #include "stock/stock_service.h"
-#include "sync/auto_sync_service.h"
 
 namespace {
 
@@ -303,7 +303,7 @@ EcritureCaisse ajouterProduit(DatabaseService& db, const ReglagesCaisse& r, cons
     }
     if (mouvement) StockService::recomputeProduit(t, barcode, r.idSuc, r.idm);
   });
-  AutoSyncService::instance().notifyWrite(kVentesCP);
+  AvisEcriture::signaler(kVentesCP);
   return {true, {}};
 }
 

@@ -685,9 +685,8 @@ QDialog* DialoguePaiement::_ouvrirModalRemise() {
   auto* appliquer =
       bouton::simple(QStringLiteral("Appliquer"), d, "primaire", QStringLiteral("appliquerRemise"));
   connect(appliquer, &QPushButton::clicked, this, [this, d, valeurs, champ] {
-    lecteurNombre::ReglesMontant pourcentage;
-    pourcentage.maximum = 100;
-    if (!erreurChamp::lireMontant(champ, QStringLiteral("Pourcentage"), pourcentage)) return;
+    // Above 100 % is allowed: the total then stops at zero.
+    if (!erreurChamp::lireMontant(champ, QStringLiteral("Pourcentage"))) return;
     _ecran->saisie.deviseRemise = _ecran->_deviseAffichageTotal();
     {
       const QSignalBlocker b(_deviseRemise);

@@ -13,10 +13,10 @@
 #include "core/options_tenant.h"
 #include "core/preference.h"
 #include "core/preferences_store.h"
+#include "core/receipt_handover.h"
 #include "fidelite/fidelite_reglages_service.h"
 #include "fidelite/fidelite_repartition.h"
 #include "fidelite/fidelite_service.h"
-#include "recus/receipt_handover.h"
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "caisse/finalisation_commune.h"
+#include "core/avis_ecriture.h"
 #include "core/database_service.h"
 #include "core/iu_util.h"
 #include "core/lecteur_nombre.h"
@@ -14,7 +15,6 @@
 #include "core/preferences_store.h"
 #include "core/sector_terms.h"
 #include "stock/stock_service.h"
-#include "sync/auto_sync_service.h"
 
 namespace {
 
@@ -67,7 +67,9 @@ MontantsCaisse montants(double totalTTC, const SaisieCaisse& s, const ReglagesCa
   m.saisi = finalisations::montantSaisi(s.montant, QStringLiteral("Montant reçu"));
   m.recu = m.saisi;
   // Dollars become francs only when the totals are in francs, as the change computation does.
-  if (s.payerEnUSD && r.totauxEnFc()) m.recu = r.tauxUSD * m.saisi + finalisations::montantSaisi(s.montantFc, QStringLiteral("Montant reçu FC"));
+  if (s.payerEnUSD && r.totauxEnFc())
+    m.recu =
+        r.tauxUSD * m.saisi + finalisations::montantSaisi(s.montantFc, QStringLiteral("Montant reçu FC"));
   m.encaisse = std::min(m.recu, m.net);
   m.sousPaye = ::montants::centimes(m.recu) < ::montants::centimes(m.net);
   m.credit = m.sousPaye && secteurVendACredit(secteur);
@@ -351,7 +353,7 @@ ResultatCaisse enregistrerLocal(DatabaseService& db, const ReglagesCaisse& r, co
   });
   if (!enregistre) return res;
 
-  for (const QString& table : touchees) AutoSyncService::instance().notifyWrite(table);
+  for (const QString& table : touchees) AvisEcriture::signaler(table);
   res.enregistre = true;
   res.cleVente = cle;
   finalisations::remettreRecu(res.facture, s.client, s.telephone, s.modePaiement, res.iup);

@@ -1,7 +1,7 @@
 #include "caisse/finalisation_commune.h"
 
 #include "core/lecteur_nombre.h"
-#include "recus/receipt_handover.h"
+#include "core/receipt_handover.h"
 
 namespace finalisations {
 

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "caisse/finalisation_commune.h"
+#include "core/avis_ecriture.h"
 #include "core/bordereau.h"
 #include "core/conversion_devise.h"
 #include "core/database_service.h"
@@ -18,7 +19,6 @@
 #include "core/preferences_store.h"
 #include "core/taches.h"
 #include "stock/stock_service.h"
-#include "sync/auto_sync_service.h"
 #include "vente/service_produit_en_attente.h"
 
 namespace {
@@ -69,7 +69,7 @@ ColonnesFinalisation vendeurFinalisation(const PreferencesFinalisation& p, const
 }
 
 void notifierTables(const QSet<QString>& tables) {
-  for (const QString& table : tables) AutoSyncService::instance().notifyWrite(table);
+  for (const QString& table : tables) AvisEcriture::signaler(table);
 }
 
 QString numeroDeLaTentative(Executor& t, EtatFinalisation& etat, const PreferencesFinalisation& p,
@@ -262,9 +262,11 @@ MontantsFinalisation FinalisationVente::montants(const Rows& ventes, const Totau
   m.total = ::montants::arrondi(panierCaisse::montantAPayer(ventes, totaux));
   const QString deviseRecu = deviseSaisieEffective(s.deviseMontant, m.deviseAffichage, p.secteur);
   m.recu = ::montants::arrondi(convertirVersDeviseTotal(
-      deviseRecu, m.deviseAffichage, ::montants::arrondi(finalisations::montantSaisi(s.montant, QStringLiteral("Montant payé"))), p.taux));
-  m.remise = convertirVersDeviseTotal(s.deviseRemise, m.deviseAffichage,
-                                      finalisations::montantSaisi(s.remise, QStringLiteral("Remise")), p.taux);
+      deviseRecu, m.deviseAffichage,
+      ::montants::arrondi(finalisations::montantSaisi(s.montant, QStringLiteral("Montant payé"))), p.taux));
+  m.remise =
+      convertirVersDeviseTotal(s.deviseRemise, m.deviseAffichage,
+                               finalisations::montantSaisi(s.remise, QStringLiteral("Remise")), p.taux);
   m.net = ::montants::arrondi(std::max(m.total - m.remise, 0.0));
   return m;
 }
@@ -541,7 +543,7 @@ void FinalisationVente::poserBordereau(const QString& facture, const QString& mo
         QStringLiteral("UPDATE ventes SET num_bordereau = ?, etat = 'no' WHERE idm = ? AND id_suc = ? AND "
                        "facture = ?"),
         {numero, idm, idSuc, facture});
-    AutoSyncService::instance().notifyWrite(QStringLiteral("ventes"));
+    AvisEcriture::signaler(QStringLiteral("ventes"));
   } catch (const std::exception& e) {
     qInfo().noquote() << QStringLiteral("N° de bordereau non enregistré : ") + texteErreur(e);
   }

@@ -30,9 +30,9 @@
 #include "core/montants.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
+#include "impression/rapport_genere.h"
 #include "impression/service_impression.h"
 #include "paiements/action_paiement_mobile.h"
-#include "impression/rapport_genere.h"
 #include "ui/anneau.h"
 #include "ui/attente_page.h"
 #include "ui/barre_message.h"
@@ -360,7 +360,7 @@ QCoro::Task<std::optional<CreditFacturesScreen::Saisie>> CreditFacturesScreen::f
   l->addWidget(dette);
 
   l->addWidget(libelle::simple(QStringLiteral("Montant reçu *"), corps));
-  auto* montant = new QLineEdit(QString::number(_totalDette, 'f', 2), corps);
+  auto* montant = new QLineEdit(montants::formatFr(_totalDette, 2), corps);
   montant->setObjectName(QStringLiteral("montantRecu"));
   montant->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
   l->addWidget(montant);

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/avis_ecriture.h"
 #include "core/connexion_sqlite.h"
 #include "core/database_service.h"
 #include "core/en_texte.h"
@@ -22,7 +23,6 @@
 #include "core/taux_change.h"
 #include "core/travailleur_base.h"
 #include "stock/stock_service.h"
-#include "sync/auto_sync_service.h"
 
 const QString CreditService::kCheminCredit = QStringLiteral("/meruva/mob/api_credit.php");
 const QString CreditService::kDetteAnterieure = QStringLiteral("(dette antérieure)");
@@ -30,7 +30,7 @@ const QString CreditService::kDetteAnterieure = QStringLiteral("(dette antérieu
 namespace {
 
 void notifierCS(std::initializer_list<const char*> tables) {
-  for (const char* t : tables) AutoSyncService::instance().notifyWrite(QString::fromLatin1(t));
+  for (const char* t : tables) AvisEcriture::signaler(QString::fromLatin1(t));
 }
 
 // A sale line that still counts: not deleted, on an invoice, paid or on credit.

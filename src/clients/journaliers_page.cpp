@@ -18,6 +18,7 @@
 #include "clients/credit_service.h"
 #include "clients/elements_credit.h"
 #include "clients/feuilles_clients.h"
+#include "core/avis_ecriture.h"
 #include "core/database_service.h"
 #include "core/en_texte.h"
 #include "core/erreur.h"
@@ -28,7 +29,6 @@
 #include "core/serveur_client.h"
 #include "core/taches.h"
 #include "stock/stock_service.h"
-#include "sync/auto_sync_service.h"
 #include "ui/anneau.h"
 #include "ui/barre_message.h"
 #include "ui/bouton.h"
@@ -51,7 +51,7 @@ QString deuxJP(double v) { return QString::number(v, 'f', 2); }
 QString jourJP(QDate d) { return d.toString(QStringLiteral("yyyy-MM-dd")); }
 
 void notifierJP(std::initializer_list<const char*> tables) {
-  for (const char* t : tables) AutoSyncService::instance().notifyWrite(QString::fromLatin1(t));
+  for (const char* t : tables) AvisEcriture::signaler(QString::fromLatin1(t));
 }
 
 // One row of the order grid in the shares 3 : 1 : 2 : 2 : 1.

@@ -5,6 +5,7 @@
 #include <QJsonDocument>
 #include <QLocale>
 
+#include "core/avis_ecriture.h"
 #include "core/connexion_sqlite.h"
 #include "core/database_service.h"
 #include "core/devises_entreprise.h"
@@ -14,7 +15,6 @@
 #include "core/iu_util.h"
 #include "core/preferences_store.h"
 #include "core/textes_recents.h"
-#include "sync/auto_sync_service.h"
 
 ContexteApprovision ContexteApprovision::lire() {
   const PreferencesStore& p = PreferencesStore::instance();
@@ -383,7 +383,7 @@ QCoro::Task<> enregistrer(ContexteApprovision ctx, Row ligne) {
   auto& db = DatabaseService::instance();
   co_await db.database();
   const bool clientAjoute = enregistrerLocalAC(ctx, ligne);
-  AutoSyncService::instance().notifyWrite(kTable);
-  if (clientAjoute) AutoSyncService::instance().notifyWrite(QStringLiteral("clients"));
+  AvisEcriture::signaler(kTable);
+  if (clientAjoute) AvisEcriture::signaler(QStringLiteral("clients"));
 }
 }  // namespace approvisionCaisse

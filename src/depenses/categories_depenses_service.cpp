@@ -5,13 +5,13 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include "core/avis_ecriture.h"
 #include "core/database_service.h"
 #include "core/erreur.h"
 #include "core/horloge.h"
 #include "core/iu_util.h"
 #include "core/options_tenant.h"
 #include "core/preferences_store.h"
-#include "sync/auto_sync_service.h"
 
 const QString CategoriesDepensesService::kChemin = QStringLiteral("/meruva/mob/api_categories_depenses.php");
 
@@ -126,7 +126,7 @@ void CategoriesDepensesService::_seedLocalSiVide(const QString& idm) {
       for (int i = 0; i < defauts().size(); ++i)
         ex.insert(kTableCD, ligneCD(_genIu(), defauts().at(i), idm, date), Conflit::Replace);
     });
-    AutoSyncService::instance().notifyWrite(kTableCD);
+    AvisEcriture::signaler(kTableCD);
   }
   p.setString(QStringLiteral("cat_dep_seeded"), idm);
 }
@@ -198,7 +198,7 @@ QCoro::Task<bool> CategoriesDepensesService::ajouter(QString libelle) {
            .isEmpty())
     co_return false;
   db.insert(kTableCD, ligneCD(iu, libelle, ctx.idm, maintenantIsoCD()), Conflit::Replace);
-  AutoSyncService::instance().notifyWrite(kTableCD);
+  AvisEcriture::signaler(kTableCD);
   co_return true;
 }
 
@@ -216,5 +216,5 @@ QCoro::Task<> CategoriesDepensesService::supprimer(QString iu) {
   DatabaseService::instance().rawUpdate(
       QStringLiteral("UPDATE categories_depenses SET status='1', etat='no' WHERE iu=? AND idm=?"),
       {iu, ctx.idm});
-  AutoSyncService::instance().notifyWrite(kTableCD);
+  AvisEcriture::signaler(kTableCD);
 }

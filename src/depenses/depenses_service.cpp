@@ -6,6 +6,7 @@
 #include <QJsonObject>
 #include <QLocale>
 
+#include "core/avis_ecriture.h"
 #include "core/connexion_sqlite.h"
 #include "core/database_service.h"
 #include "core/devises_entreprise.h"
@@ -20,7 +21,6 @@
 #include "core/travailleur_base.h"
 #include "depenses/depense_ligne.h"
 #include "depenses/sources_fonds.h"
-#include "sync/auto_sync_service.h"
 #include "tresorerie/tresorerie_service.h"
 
 ContexteDepenses ContexteDepenses::lire() {
@@ -290,8 +290,8 @@ QCoro::Task<IssueDepense> _saveDepense(Row ligne, QString compteIu) {
       depenseLigne::inserer(ex, ligne);
       if (change) SourcesFonds::debiter(ex, compteIu, ligne);
     });
-    AutoSyncService::instance().notifyWrite(depenseLigne::kTable);
-    if (change) AutoSyncService::instance().notifyWrite(QStringLiteral("caisse_change"));
+    AvisEcriture::signaler(depenseLigne::kTable);
+    if (change) AvisEcriture::signaler(QStringLiteral("caisse_change"));
     co_return IssueDepense{};
   } catch (const std::exception& e) {
     co_return IssueDepense{IssueDepense::Nature::Erreur,

@@ -103,9 +103,9 @@ QStringList rechercher(const QString& colonne, const QString& texte, const QStri
 
 IssueRetrait enregistrer(const SaisieRetrait& s) {
   using N = IssueRetrait::Nature;
-  if (s.motif.isEmpty() || s.reseau.isEmpty() || s.beneficiaire.isEmpty()) return {N::Incomplet, {}};
+  if (s.motif.isEmpty() || s.reseau.isEmpty() || s.beneficiaire.isEmpty()) return {N::Incomplet, {}, {}};
   // The number is the row's merge key with the server.
-  if (s.numero.trimmed().isEmpty()) return {N::NumeroVide, {}};
+  if (s.numero.trimmed().isEmpty()) return {N::NumeroVide, {}, {}};
   const lecteurNombre::MontantSaisi montant = depensesService::lireMontant(s.montant);
   if (!montant) return {N::MontantInvalide, {}, montant.refus};
   auto& db = DatabaseService::instance();
@@ -113,7 +113,7 @@ IssueRetrait enregistrer(const SaisieRetrait& s) {
   parIu.where = QStringLiteral("iu = ?");
   parIu.whereArgs = {s.numero};
   parIu.limit = 1;
-  if (!db.query(depenseLigne::kTable, parIu).isEmpty()) return {N::NumeroExistant, {}};
+  if (!db.query(depenseLigne::kTable, parIu).isEmpty()) return {N::NumeroExistant, {}, {}};
   const Row ligne{{QStringLiteral("motif"), s.motif},
                   {QStringLiteral("categorie"), s.reseau},
                   {QStringLiteral("montant"), *montant},
@@ -131,7 +131,7 @@ IssueRetrait enregistrer(const SaisieRetrait& s) {
   depenseLigne::inserer(ligne);
   const Rows lue = db.query(depenseLigne::kTable, parIu);
   if (lue.isEmpty()) throw ErreurMeruva(QStringLiteral("Retrait introuvable après l'enregistrement"));
-  return {N::Enregistre, lue.first()};
+  return {N::Enregistre, lue.first(), {}};
 }
 
 int updateMissingDeviseInDepenses() {

@@ -490,7 +490,9 @@ void AjouterProduitScreen::_updatePrixGros() {
     _prixGros->clear();
     return;
   }
-  _prixGros->setText(QString::number(lecteurNombre::lire(_pv->text()).value_or(0), 'f', 2));
+  // Text that is no price is refused on saving; it must not become a wholesale price of 0.
+  if (const std::optional<double> pv = lecteurNombre::lire(_pv->text()))
+    _prixGros->setText(montants::formatFr(*pv));
 }
 
 void AjouterProduitScreen::majNature() {
@@ -550,12 +552,14 @@ void AjouterProduitScreen::remplirListe(QComboBox* liste, const QStringList& val
 
 std::optional<SaisieProduit> AjouterProduitScreen::lireSaisie() {
   bool ok = true;
+  // Counts, points and the tax rate: no letters, and none of them can be below zero.
   const auto nombre = [&](QLineEdit* c, double defaut) -> double {
     const QString t = c->text().trimmed();
     if (t.isEmpty()) return defaut;
     const auto v = lecteurNombre::lire(t);
-    if (!v) {
-      erreurChamp::montrer(c, QStringLiteral("Nombre invalide"));
+    if (!v || *v < 0) {
+      erreurChamp::montrer(
+          c, v ? QStringLiteral("Ne peut pas être négatif") : QStringLiteral("Nombre invalide"));
       ok = false;
       return 0;
     }
@@ -581,7 +585,7 @@ std::optional<SaisieProduit> AjouterProduitScreen::lireSaisie() {
   s.qteParGros = nombre(_qteParGros, 1);
   s.qte = nombre(_qte, 0);
   s.tva = nombre(_tva, 0);
-  s.remise = nombre(_remise, 0);
+  s.remise = prix(_remise, QStringLiteral("Remise programmée"));
   s.point = nombre(_point, 0);
   s.pointAcheteur = nombre(_pointAcheteur, 0);
   s.pointParrain1 = nombre(_pointParrain1, 0);
@@ -768,7 +772,7 @@ void AjouterProduitScreen::_composerCoutRevient() {
   QPointer<QLineEdit> champ(_pa);
   ouvrirCoutRevient(this, QString(), PreferencesStore::instance().texte(QStringLiteral("devise")), pa,
                     _charges, [champ](double total) {
-                      if (champ) champ->setText(nombreCourtAP(total));
+                      if (champ) champ->setText(montants::formatFr(total));
                     });
 }
 

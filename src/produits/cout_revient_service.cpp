@@ -6,6 +6,7 @@
 #include <QJsonObject>
 #include <cmath>
 
+#include "core/avis_ecriture.h"
 #include "core/database_service.h"
 #include "core/executor.h"
 #include "core/horloge.h"
@@ -14,7 +15,6 @@
 #include "core/preferences_store.h"
 #include "core/serveur_client.h"
 #include "stock/stock_service.h"
-#include "sync/auto_sync_service.h"
 
 namespace {
 
@@ -166,5 +166,5 @@ QCoro::Task<> CoutRevientService::enregistrer(QVariant barcode, QList<ChargeRevi
     co_return;
   }
   DatabaseService::instance().transaction([&](Executor& t) { enregistrerDans(t, bc, lignes); });
-  AutoSyncService::instance().notifyWrite(kTableCharges);
+  AvisEcriture::signaler(kTableCharges);
 }

@@ -19,6 +19,7 @@
 #include "ui/clavier.h"
 #include "ui/defilement.h"
 #include "ui/disposition.h"
+#include "ui/erreur_champ.h"
 #include "ui/libelle.h"
 #include "ui/police.h"
 #include "ui/surface.h"
@@ -194,6 +195,17 @@ void _CoutRevientSheet::majTotal() {
 
 QCoro::Task<> _CoutRevientSheet::_valider() {
   if (_enregistrement || _chargement) co_return;
+  // The total shown reads leniently as the user types; what is kept must be an amount.
+  QString refus;
+  for (int i = 0; i < _lignes.size(); ++i)
+    if (const std::optional<double> m =
+            erreurChamp::lireMontant(_montants[i], QStringLiteral("Montant"), &refus))
+      _lignes[i].montant = *m;
+  // The line is narrow: its mark shows which, the notice says why.
+  if (!refus.isEmpty()) {
+    Avis::erreur(refus, 5000, window());
+    co_return;
+  }
   QPointer<_CoutRevientSheet> self(this);
   _enregistrement = true;
   _reporter->setEnabled(false);

@@ -4,6 +4,7 @@
 #include <QJsonDocument>
 #include <QSet>
 
+#include "core/avis_ecriture.h"
 #include "core/database_service.h"
 #include "core/ecrivain_json.h"
 #include "core/erreur.h"
@@ -13,7 +14,6 @@
 #include "core/preferences_store.h"
 #include "core/reponse_api.h"
 #include "stock/stock_service.h"
-#include "sync/auto_sync_service.h"
 
 namespace {
 
@@ -72,10 +72,9 @@ ChampsFormulaire champsAjout(const Row& ligne, const ContexteCreation& c, const 
 }
 
 void notifierCreation(bool charges) {
-  auto& sync = AutoSyncService::instance();
-  sync.notifyWrite(kTableProduits);
-  sync.notifyWrite(kTableJournal);
-  if (charges) sync.notifyWrite(QStringLiteral("charges_produit"));
+  AvisEcriture::signaler(kTableProduits);
+  AvisEcriture::signaler(kTableJournal);
+  if (charges) AvisEcriture::signaler(QStringLiteral("charges_produit"));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
+#include "core/avis_ecriture.h"
 #include "core/database_service.h"
 #include "core/ecrivain_json.h"
 #include "core/erreur.h"
@@ -161,7 +162,7 @@ QCoro::Task<> ModificationProduit::enregistrerLocal(DemandeModification d) {
   } else {
     ecrireLocal(d, valeurs, toutes);
   }
-  AutoSyncService::instance().notifyWrite(kTableProduitsMP);
+  AvisEcriture::signaler(kTableProduitsMP);
   journalMP(QStringLiteral("✅ Modification locale réussie"));
   if (!toutes.isEmpty()) {
     // Its outcome does not change the save's: a failure waits in the queue.

@@ -39,6 +39,7 @@
 #include "ui/erreur_champ.h"
 #include "ui/libelle.h"
 #include "ui/navigateur.h"
+#include "ui/question_confirmation.h"
 #include "ui/theme.h"
 #include "ui/voile.h"
 
@@ -59,16 +60,32 @@ QString courtMPS(double v) {
   return QString::number(v, 'g', QLocale::FloatingPointShortest);
 }
 
-// Empty is 0; "12,5" is 12.5; any other text that is no number is refused under its field.
+// Empty is 0; "12,5" is 12.5; any other text that is no number is refused under its field, and so
+// is a negative count, rate or number of points.
 double lireChampMPS(QLineEdit* c, bool& lisible) {
   const QString t = c->text().trimmed();
   if (t.isEmpty()) return 0;
   const auto v = lecteurNombre::lire(t);
-  if (!v) {
-    erreurChamp::montrer(c, lecteurNombre::messageInvalide());
+  if (!v || *v < 0) {
+    erreurChamp::montrer(c,
+                         v ? QStringLiteral("Ne peut pas être négatif") : lecteurNombre::messageInvalide());
     lisible = false;
+    return 0;
   }
-  return v.value_or(0);
+  return *v;
+}
+
+// A whole count, empty for none; a fraction or letters are refused, never stored as 0.
+std::optional<qint64> lireStockMinimumMPS(QLineEdit* c) {
+  const QString t = c->text().trimmed();
+  if (t.isEmpty()) return 0;
+  const std::optional<qint64> n = lecteurNombre::lireEntier(t);
+  if (!n || *n < 0) {
+    erreurChamp::montrer(c,
+                         n ? QStringLiteral("Ne peut pas être négatif") : lecteurNombre::messageInvalide());
+    return std::nullopt;
+  }
+  return n;
 }
 
 // A price typed here: empty is 0 (the price itself is checked as required first), never negative.
@@ -85,8 +102,9 @@ double lirePrixMPS(QLineEdit* c, const QString& libelle, bool& lisible) {
 ModifierProduitScreen::ModifierProduitScreen(const QVariantMap& produit, QWidget* parent)
     : QWidget(parent), _produit(produit), _charges(std::make_shared<QList<ChargeRevient>>()) {
   auto* racine = vueProduits::racine(this, QStringLiteral("ModifierProduitScreen"));
-  // A fresh catalogue: it reads the products again.
-  const auto revenir = [this] { Navigateur::de(this)->replace(QStringLiteral("ProduitsScreen")); };
+  const auto revenir = [this] {
+    lancerTache(_quitter(), QStringLiteral("Sortie de la modification d'un produit"));
+  };
   const vueProduits::Barre barre =
       vueProduits::ouvrirBarre(this, QStringLiteral("retourModifierProduit"), revenir);
   auto* titre =
@@ -274,6 +292,32 @@ void ModifierProduitScreen::_initControllers() {
   _pointParrain2->setText(courtMPS(lecteurNombre::champ(_produit, "point_parrain2")));
   // Only what the user types afterwards replaces the wholesale price.
   connect(_pv, &QLineEdit::textChanged, this, &ModifierProduitScreen::_updatePrixGros);
+  _saisiesInitiales = saisies();
+}
+
+QStringList ModifierProduitScreen::saisies() const {
+  QStringList t;
+  for (const QLineEdit* c :
+       {_nom,     _pa,          _pv,        _prixGros,    _uniteBase,     _contenant,     _qteParGros,
+        _barcode, _stocRisque,  _categorie, _emplacement, _pointAcheteur, _pointParrain1, _pointParrain2,
+        _point,   _fournisseur, _nature,    _devise,      _remise,        _tva,           _dateExp})
+    t << c->text();
+  return t;
+}
+
+bool ModifierProduitScreen::saisieModifiee() const { return !_loading && saisies() != _saisiesInitiales; }
+
+QCoro::Task<> ModifierProduitScreen::_quitter() {
+  QPointer<ModifierProduitScreen> self(this);
+  if (saisieModifiee()) {
+    const bool quitter = co_await questionConfirmation::demander(
+        this, QStringLiteral("questionQuitterModification"), QStringLiteral("Quitter sans enregistrer ?"),
+        QStringLiteral("Ce que vous avez changé sur ce produit sera perdu."), QStringLiteral("Rester"),
+        QStringLiteral("Quitter"));
+    if (!self || !quitter) co_return;
+  }
+  // A fresh catalogue: it reads the products again.
+  Navigateur::de(this)->replace(QStringLiteral("ProduitsScreen"));
 }
 
 void ModifierProduitScreen::_loadPreferences() {
@@ -445,12 +489,13 @@ QCoro::Task<> ModifierProduitScreen::_modifierProduit() {
   const double pa = lirePrixMPS(_pa, QStringLiteral("Coût de revient"), lisible),
                pv = lirePrixMPS(_pv, QStringLiteral("Prix de vente"), lisible),
                prixGros = lirePrixMPS(_prixGros, QStringLiteral("Prix de gros"), lisible),
-               remise = lirePrixMPS(_remise, QStringLiteral("Remise"), lisible),
+               remise = lirePrixMPS(_remise, QStringLiteral("Remise programmée"), lisible),
                tva = lireChampMPS(_tva, lisible), qteParGros = lireChampMPS(_qteParGros, lisible),
                point = lireChampMPS(_point, lisible), pointAcheteur = lireChampMPS(_pointAcheteur, lisible),
                pointParrain1 = lireChampMPS(_pointParrain1, lisible),
                pointParrain2 = lireChampMPS(_pointParrain2, lisible);
-  if (!lisible) co_return;
+  const std::optional<qint64> risque = lireStockMinimumMPS(_stocRisque);
+  if (!lisible || !risque) co_return;
 
   const QString ancien = StockService::bcStr(_produit.value(QStringLiteral("barcode")));
   const QString nouveau = StockService::bcStr(_barcode->text().trimmed());
@@ -492,14 +537,12 @@ QCoro::Task<> ModifierProduitScreen::_modifierProduit() {
   try {
     const QString categorie =
         _online ? _categorie->text() : ModificationProduit::idCategorie(_categorie->text(), _idm);
-    bool okRisque = false;
-    const qint64 risque = _stocRisque->text().trimmed().toLongLong(&okRisque);
     d.data = {{QStringLiteral("produit"), nom},
               {QStringLiteral("pa"), pa},
               {QStringLiteral("pv"), pv},
               {QStringLiteral("barcode"), nouveau},
               {QStringLiteral("tva"), tva},
-              {QStringLiteral("stoc_risque"), okRisque ? risque : 0},
+              {QStringLiteral("stoc_risque"), *risque},
               {QStringLiteral("dateexp"), _dateExp->text()},
               {QStringLiteral("id_categorie"), categorie},
               {QStringLiteral("prix_gros"), prixGros},

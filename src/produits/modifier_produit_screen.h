@@ -31,6 +31,8 @@ class ModifierProduitScreen : public QWidget {
   const QStringList& categories() const { return _categories; }
 
   QCoro::Task<> _modifierProduit();
+  // Something was changed since the product was shown: leaving asks first.
+  bool saisieModifiee() const;
   // The "Information" dialog of the stock quantity.
   QDialog* _showInfoQuantite();
 
@@ -46,6 +48,8 @@ class ModifierProduitScreen : public QWidget {
   QCoro::Task<> _loadSettingsAndData();
   QCoro::Task<> _rafraichirStockReel();
   void _initControllers();
+  QStringList saisies() const;
+  QCoro::Task<> _quitter();
   void _loadPreferences();
   void _updatePrixGros();
   void choisirDate();
@@ -62,6 +66,7 @@ class ModifierProduitScreen : public QWidget {
   int _nbSuccursales = 1;
   bool _loading = true, _saving = false, _stockAffiche = false;
   std::shared_ptr<QList<ChargeRevient>> _charges;
+  QStringList _saisiesInitiales;
 
   QStackedLayout* _pile = nullptr;
   QLineEdit *_nom, *_pa, *_pv, *_prixGros, *_uniteBase, *_contenant, *_qteParGros, *_qte, *_barcode,

@@ -11,6 +11,8 @@
 #include <QTimer>
 #include <cmath>
 
+#include "core/api_http.h"
+#include "core/avis_ecriture.h"
 #include "core/database_service.h"
 #include "core/ecrivain_json.h"
 #include "core/erreur.h"
@@ -20,8 +22,6 @@
 #include "core/lecteur_nombre.h"
 #include "core/preferences_store.h"
 #include "core/serveur_client.h"
-#include "core/api_http.h"
-#include "sync/auto_sync_service.h"
 
 namespace {
 
@@ -550,10 +550,9 @@ QCoro::Task<ResultatImportProduits> ProduitsExcelService::importer(QList<Produit
     co_await laisserRespirerPE();
   }
   if (r.imported > 0) {
-    auto& sync = AutoSyncService::instance();
-    sync.notifyWrite(QStringLiteral("produits"));
-    sync.notifyWrite(QStringLiteral("entre_sorties"));
-    if (categorieCreee) sync.notifyWrite(QStringLiteral("categories"));
+    AvisEcriture::signaler(QStringLiteral("produits"));
+    AvisEcriture::signaler(QStringLiteral("entre_sorties"));
+    if (categorieCreee) AvisEcriture::signaler(QStringLiteral("categories"));
   }
   co_return r;
 }

@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include "core/avis_ecriture.h"
 #include "core/connexion_sqlite.h"
 #include "core/database_service.h"
 #include "core/erreur.h"
@@ -15,6 +16,7 @@
 #include "core/taches.h"
 #include "core/travailleur_base.h"
 #include "impression/polices_pdf.h"
+#include "impression/rapport_genere.h"
 #include "produits/copie_produits.h"
 #include "produits/dialogues_outils_catalogue.h"
 #include "produits/options_pdf_catalogue.h"
@@ -22,8 +24,6 @@
 #include "produits/produits_screen.h"
 #include "produits/rapport_stock.h"
 #include "produits/reparation_categories.h"
-#include "impression/rapport_genere.h"
-#include "sync/auto_sync_service.h"
 #include "tableur/export_excel_service.h"
 #include "ui/avis.h"
 
@@ -80,7 +80,7 @@ QCoro::Task<> ProduitsScreen::_copyProductsBetweenSuccursals(QString source, QSt
         _isCopying = false;
         co_return;
       }
-      AutoSyncService::instance().notifyWrite(QStringLiteral("produits"));
+      AvisEcriture::signaler(QStringLiteral("produits"));
     }
     if (isVisible()) {
       Avis::succes(CopieProduits::messageFin(r), 5000, window());

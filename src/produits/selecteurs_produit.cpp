@@ -119,7 +119,7 @@ QDialog* _showPercentageDialog(QWidget* parent, Formulaire f, QLineEdit* coutRev
       erreurChamp::montrer(champ, QStringLiteral("Veuillez entrer un nombre valide"));
       return;
     }
-    const QString texte = QString::number(*prix, 'f', 2);
+    const QString texte = montants::formatFr(*prix);
     prixVente->setText(texte);
     if (prixGros) prixGros->setText(texte);
     d->accept();

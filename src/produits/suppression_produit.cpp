@@ -3,6 +3,7 @@
 #include <QDebug>
 #include <cmath>
 
+#include "core/avis_ecriture.h"
 #include "core/database_service.h"
 #include "core/ecrivain_json.h"
 #include "core/erreur.h"
@@ -13,7 +14,6 @@
 #include "produits/catalogue_service.h"
 #include "stock/ecriture_stock.h"
 #include "stock/stock_service.h"
-#include "sync/auto_sync_service.h"
 
 const QString SuppressionProduit::kMotif = QStringLiteral("Suppression du produit (stock restant sorti)");
 
@@ -28,7 +28,7 @@ void notifierSP(const QString& table) {
   if (notifieurSP())
     notifieurSP()(table);
   else
-    AutoSyncService::instance().notifyWrite(table);
+    AvisEcriture::signaler(table);
 }
 
 int entierSP(const Rows& r) { return r.isEmpty() ? 0 : r.first().value(QStringLiteral("n")).toInt(); }

@@ -56,9 +56,19 @@ SectionEpargneCarte::SectionEpargneCarte(ReglagesProfil& reglages, QWidget* pare
 
 void SectionEpargneCarte::surPrix(const QString& texte) {
   const QString prix = texte.trimmed();
-  // A price that is no number would reach the card screens as 0: it is refused, not stored.
-  if (!prix.isEmpty() && !lecteurNombre::lire(prix)) {
-    erreurChamp::montrer(_prix, lecteurNombre::messageInvalide());
+  // A price that is no amount would reach the card screens as 0 or below: it is refused, not stored.
+  lecteurNombre::ReglesMontant facultatif;
+  facultatif.videVautZero = true;
+  const lecteurNombre::MontantSaisi lu =
+      lecteurNombre::montant(prix, QStringLiteral("Prix de la carte"), facultatif);
+  if (!lu) {
+    // After the field's own clearing of its mark, which runs on the same edit; not if typed over since.
+    QMetaObject::invokeMethod(
+        this,
+        [this, prix, refus = lu.refus] {
+          if (_prix->text().trimmed() == prix) erreurChamp::montrer(_prix, refus);
+        },
+        Qt::QueuedConnection);
     return;
   }
   erreurChamp::effacer(_prix);

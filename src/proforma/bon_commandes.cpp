@@ -1,4 +1,5 @@
 #include "proforma/bon_commandes.h"
+#include "core/avis_ecriture.h"
 #include "core/lecteur_nombre.h"
 
 #include <QDebug>
@@ -11,8 +12,7 @@
 #include "core/montants.h"
 #include "core/preference.h"
 #include "core/preferences_store.h"
-#include "recus/receipt_handover.h"
-#include "sync/auto_sync_service.h"
+#include "core/receipt_handover.h"
 
 namespace {
 
@@ -215,8 +215,8 @@ ResultatValidationBon _handleSave(const ReglagesBon& r, const QString& nom, cons
                      conditionOuverteBC(),
                  {nom, res.numero, r.idUser, r.idm, r.idSuc});
   });
-  if (res.message.isEmpty()) AutoSyncService::instance().notifyWrite(QStringLiteral("fournisseurs"));
-  AutoSyncService::instance().notifyWrite(tableBC());
+  if (res.message.isEmpty()) AvisEcriture::signaler(QStringLiteral("fournisseurs"));
+  AvisEcriture::signaler(tableBC());
   ReceiptHandover h;
   h.facture = res.numero;
   h.ecrire();

@@ -25,6 +25,7 @@
 #include "ui/barre_message.h"
 #include "ui/clavier.h"
 #include "ui/disposition.h"
+#include "ui/erreur_champ.h"
 #include "ui/icone_theme.h"
 #include "ui/libelle.h"
 #include "ui/navigateur.h"
@@ -155,8 +156,12 @@ FeuilleAjoutBon::FeuilleAjoutBon(BonEntreesScreen* ecran, const ProduitBon& prod
 }
 
 void FeuilleAjoutBon::ajouterLigne() {
-  const auto pa = lecteurNombre::lire(_pa->text());
-  const auto pv = lecteurNombre::lire(_pv->text());
+  // An order may carry a negative purchase price (a credit from the supplier); letters, a third
+  // decimal or an absurd sum are still refused, each field marked with its reason.
+  lecteurNombre::ReglesMontant prixBon;
+  prixBon.signe = true;
+  const auto pa = erreurChamp::lireMontant(_pa, QStringLiteral("Prix d'achat"), prixBon);
+  const auto pv = erreurChamp::lireMontant(_pv, QStringLiteral("Prix de vente"), prixBon);
   const auto qte = lecteurNombre::lire(_qte->text());
   if (!pa || !pv || !qte || *qte <= 0) {
     BarreMessage::montrer(_ecran, QStringLiteral("Veuillez remplir les champs correctement."), 4000,

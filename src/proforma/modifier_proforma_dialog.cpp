@@ -28,13 +28,25 @@ QLineEdit* champMPD(QWidget* parent, QVBoxLayout* l, const QString& libelle, con
   return c;
 }
 
-// Empty reads as 0; text that is no number is refused under its field.
+// Empty reads as 0; text that is no number is refused under its field, and so is a negative quantity.
 std::optional<double> lireMPD(QLineEdit* champ) {
   const QString t = champ->text().trimmed();
   if (t.isEmpty()) return 0.0;
   const auto v = lecteurNombre::lire(t);
-  if (!v) erreurChamp::montrer(champ, lecteurNombre::messageInvalide());
+  if (!v || *v < 0) {
+    erreurChamp::montrer(champ,
+                         v ? QStringLiteral("Ne peut pas être négatif") : lecteurNombre::messageInvalide());
+    return std::nullopt;
+  }
   return v;
+}
+
+// An amount held to the money rules, empty for 0. While the field still shows the value it was
+// filled with, that value stands: a discount per unit, a share of the lines' total, may have more
+// decimals than anyone types.
+std::optional<double> lireMontantMPD(QLineEdit* champ, const QString& libelle, double montre) {
+  if (champ->text() == elementsProforma::simple(montre)) return montre;
+  return erreurChamp::lireMontant(champ, libelle);
 }
 }  // namespace
 
@@ -58,11 +70,12 @@ ModifierProformaDialog::ModifierProformaDialog(const ProduitProforma& produit, c
                    (figures.totalCount == std::floor(figures.totalCount) ? QStringLiteral(".0") : QString()));
   // The save reads a discount per unit: show the lines' discount per unit, so that an unchanged
   // save keeps it.
-  const double remiseUnite = figures.totalCount > 0 ? figures.Remise / figures.totalCount : figures.Remise;
+  _remiseMontree = figures.totalCount > 0 ? figures.Remise / figures.totalCount : figures.Remise;
+  _prixMontre = produit.pv;
   _remise = champMPD(this, l, QStringLiteral("Remise"), QStringLiteral("remiseProforma"),
-                     elementsProforma::simple(remiseUnite));
+                     elementsProforma::simple(_remiseMontree));
   _prix = champMPD(this, l, QStringLiteral("Prix de vente"), QStringLiteral("prixProforma"),
-                   elementsProforma::simple(produit.pv));
+                   elementsProforma::simple(_prixMontre));
   const bool prixLibre =
       PreferencesStore::instance().texte(QStringLiteral("modifier_vente")) == QLatin1String("oui");
   _prix->setReadOnly(!prixLibre);
@@ -93,8 +106,8 @@ ModifierProformaDialog::ModifierProformaDialog(const ProduitProforma& produit, c
 QCoro::Task<> ModifierProformaDialog::modifier() {
   if (_enCours) co_return;
   const auto q = lireMPD(_quantite);
-  const auto r = lireMPD(_remise);
-  const auto p = lireMPD(_prix);
+  const auto r = lireMontantMPD(_remise, QStringLiteral("Remise"), _remiseMontree);
+  const auto p = lireMontantMPD(_prix, QStringLiteral("Prix de vente"), _prixMontre);
   if (!q || !r || !p) co_return;
   SaisieProforma s{_idProduit, _nom->text(), _detail->text(), *q, *r, *p};
   QPointer<ModifierProformaDialog> self(this);

@@ -36,6 +36,8 @@ class ModifierProformaDialog : public QDialog {
   QLineEdit* _quantite;
   QLineEdit* _remise;
   QLineEdit* _prix;
+  // What the fields were filled with, kept while their text is unchanged.
+  double _remiseMontree = 0, _prixMontre = 0;
   QLineEdit* _detail;
   QPushButton* _modifier;
   bool _enCours = false;

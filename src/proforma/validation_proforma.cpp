@@ -1,4 +1,5 @@
 #include "proforma/validation_proforma.h"
+#include "core/avis_ecriture.h"
 #include "core/lecteur_nombre.h"
 
 #include <QDebug>
@@ -9,8 +10,7 @@
 #include "core/executor.h"
 #include "core/iu_util.h"
 #include "core/preferences_store.h"
-#include "recus/receipt_handover.h"
-#include "sync/auto_sync_service.h"
+#include "core/receipt_handover.h"
 
 namespace {
 void ecrireRemiseVP(const SaisieValidation& s) {
@@ -135,8 +135,8 @@ QCoro::Task<std::optional<RefusValidation>> _handleSave(ReglagesProforma r, Sais
     co_return RefusValidation{QStringLiteral("Enregistrement impossible"),
                               QStringLiteral("Erreur : ") + texteErreur(e)};
   }
-  AutoSyncService::instance().notifyWrite(QStringLiteral("clients"));
-  AutoSyncService::instance().notifyWrite(QStringLiteral("proforma"));
+  AvisEcriture::signaler(QStringLiteral("clients"));
+  AvisEcriture::signaler(QStringLiteral("proforma"));
   ecrireRemiseVP(s);
   co_return std::nullopt;
 }

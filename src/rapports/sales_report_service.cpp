@@ -295,7 +295,7 @@ QList<QStringList> SalesReportService::_tableauMoyensExcel(const TotauxParMoyen&
     int factures = 0;
     double somme = 0;
     for (const EntreeMoyen& e : entrees) {
-      rows << l({devise, e.moyen, QString::number(e.factures), QString::number(e.montant, 'f', 2)});
+      rows << l({devise, e.moyen, QString::number(e.factures), ExportExcelService::nombre(e.montant)});
       factures += e.factures;
       somme += e.montant;
     }

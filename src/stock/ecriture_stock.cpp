@@ -1,10 +1,10 @@
 #include "stock/ecriture_stock.h"
 
+#include "core/avis_ecriture.h"
 #include "core/database_service.h"
 #include "core/executor.h"
 #include "core/iu_util.h"
 #include "stock/stock_service.h"
-#include "sync/auto_sync_service.h"
 
 std::optional<double> EcritureStock::dansTransaction(Executor& t, const QVariant& barcode,
                                                      const QString& idSuc, const QString& idm,
@@ -19,7 +19,7 @@ std::optional<double> EcritureStock::executer(const QString& table, const QVaria
                                               const Ecriture& ecriture) {
   const auto q = DatabaseService::instance().transaction(
       [&](Executor& t) { return dansTransaction(t, barcode, idSuc, idm, ecriture); });
-  AutoSyncService::instance().notifyWrite(table);
+  AvisEcriture::signaler(table);
   return q;
 }
 

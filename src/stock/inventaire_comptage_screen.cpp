@@ -113,7 +113,7 @@ void InventaireComptageScreen::hideEvent(QHideEvent* e) {
     if (!it.value()->isActive()) continue;
     it.value()->stop();
     const auto n = lecteurNombre::lire(_champs.value(it.key())->text());
-    if (!n) continue;
+    if (!n || *n < 0) continue;
     const Row& p = _fiches[it.key()];
     lancerTache(sauverApresFermeture(_code, it.key(), _idSuc, p.value(QStringLiteral("produit")).toString(),
                                      *n, lecteurNombre::champ(p, "pa"), lecteurNombre::champ(p, "qte")),
@@ -297,9 +297,12 @@ QCoro::Task<> InventaireComptageScreen::sauver(QString barcode, QString texte) {
   QPointer<InventaireComptageScreen> self(this);
   QLineEdit* champ = _champs.value(barcode);
   const auto n = lecteurNombre::lire(texte);
-  if (!n) {
-    // An emptied field keeps the last saved count; letters say why nothing was saved.
-    if (champ && !texte.trimmed().isEmpty()) erreurChamp::montrer(champ, lecteurNombre::messageInvalide());
+  if (!n || *n < 0) {
+    // An emptied field keeps the last saved count; letters or a count below nothing say why
+    // nothing was saved.
+    if (champ && !texte.trimmed().isEmpty())
+      erreurChamp::montrer(champ,
+                           n ? QStringLiteral("Ne peut pas être négatif") : lecteurNombre::messageInvalide());
     co_return;
   }
   const Row produit = _fiches.value(barcode);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/avis_ecriture.h"
 #include "core/database_service.h"
 #include "core/ecrivain_json.h"
 #include "core/executor.h"
@@ -14,7 +15,6 @@
 #include "core/lecteur_nombre.h"
 #include "core/preferences_store.h"
 #include "stock/stock_service.h"
-#include "sync/auto_sync_service.h"
 
 namespace {
 
@@ -67,7 +67,7 @@ void InventaireService::notifier(const QString& table) {
   if (notifieurInventaire())
     notifieurInventaire()(table);
   else
-    AutoSyncService::instance().notifyWrite(table);
+    AvisEcriture::signaler(table);
 }
 
 double InventaireService::ecartDecimal(double ecart) { return std::round(ecart * 1e9) / 1e9; }

@@ -8,9 +8,13 @@
 #include <QRegularExpression>
 #include <QTimeZone>
 #include <cmath>
+#include <tuple>
 
+#include "core/api_http.h"
+#include "core/avis_ecriture.h"
 #include "core/database_service.h"
 #include "core/ecrivain_json.h"
+#include "core/envoi_manuel.h"
 #include "core/erreur.h"
 #include "core/executor.h"
 #include "core/horloge.h"
@@ -20,9 +24,6 @@
 #include "core/preferences_store.h"
 #include "stock/refus_mouvement.h"
 #include "stock/stock_service.h"
-#include "core/api_http.h"
-#include "sync/auto_sync_service.h"
-#include "core/envoi_manuel.h"
 
 namespace {
 
@@ -129,10 +130,24 @@ bool autreSuccursale(const ReglagesMouvement& r, const SaisieMouvement& s) {
   return r.enLigne() && s.operation != QLatin1String("Transfert") && succursaleMouvement(r, s) != r.idsuc;
 }
 
+namespace {
+// A price typed in the form, held to the money rules. The stored price the field was filled with
+// passes as it is: its decimals are the product's own, and a non-admin does not even see the
+// purchase price.
+lecteurNombre::MontantSaisi prixSaisiMS(const QString& saisi, const QVariant& stocke, const QString& champ) {
+  if (saisi.trimmed() == prixInitial(stocke)) return {lecteurNombre::valeur(stocke).value_or(0), {}};
+  return lecteurNombre::montant(saisi, champ);
+}
+}  // namespace
+
 std::optional<QString> refus(const ReglagesMouvement& r, const Row& produit, const SaisieMouvement& s) {
   const UnitesMouvement u = calculerUnites(r, produit, s);
-  if (!lecteurNombre::lire(s.pa) || !lecteurNombre::lire(s.pv) || !(u.qte > 0))
-    return QStringLiteral("Veuillez remplir les champs correctement.");
+  for (const auto& [saisi, cle, champ] : {std::tuple{s.pa, "pa", QStringLiteral("Prix d'achat")},
+                                          std::tuple{s.pv, "pv", QStringLiteral("Prix de vente")}})
+    if (const lecteurNombre::MontantSaisi m = prixSaisiMS(saisi, produit.value(QLatin1String(cle)), champ);
+        !m)
+      return m.refus;
+  if (!(u.qte > 0)) return QStringLiteral("Veuillez remplir les champs correctement.");
   if (s.operation.isEmpty()) return QStringLiteral("Choisissez l'opération.");
   if (s.operation == QLatin1String("Transfert")) {
     if (s.succursaleProvenance.isEmpty()) return QStringLiteral("Choisissez la succursale de provenance.");
@@ -264,7 +279,7 @@ std::optional<double> ecrireLocal(const QList<QPair<QString, QVariant>>& ligne, 
           prix + QVariantList{idm, suc, bc});
     return StockService::recomputeProduit(t, bc, suc, idm);
   });
-  AutoSyncService::instance().notifyWrite(table);
+  AvisEcriture::signaler(table);
   return q;
 }
 

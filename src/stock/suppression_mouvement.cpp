@@ -1,9 +1,9 @@
 #include "stock/suppression_mouvement.h"
 
+#include "core/avis_ecriture.h"
 #include "core/database_service.h"
 #include "core/executor.h"
 #include "stock/stock_service.h"
-#include "sync/auto_sync_service.h"
 
 namespace suppressionMouvement {
 QString numeroPartenaire(const Row& ligne) {
@@ -47,7 +47,7 @@ Rows supprimerLocal(const Row& ligne, const QString& utilisateur, const QString&
     faites << a;
     return faites;
   });
-  AutoSyncService::instance().notifyWrite(QStringLiteral("entre_sorties"));
+  AvisEcriture::signaler(QStringLiteral("entre_sorties"));
   return touchees;
 }
 }  // namespace suppressionMouvement

@@ -4,6 +4,7 @@
 #include <QDebug>
 #include <algorithm>
 
+#include "core/avis_ecriture.h"
 #include "core/database_service.h"
 #include "core/erreur.h"
 #include "core/fin_processus.h"
@@ -68,6 +69,7 @@ AutoSyncService::AutoSyncService()
       lancerTache(_crochets.reparationDemarrage(), QStringLiteral("[AutoSync] réparation"));
   });
   DatabaseService::instance().setNotifieurEcriture([this](const QString& table) { notifyWrite(table); });
+  connect(&AvisEcriture::instance(), &AvisEcriture::ecriture, this, &AutoSyncService::notifyWrite);
   finProcessus::surArret([this] {
     for (Minuterie* t : {_timerTick, _timerEcriture, _timerKick, _timerRelance, _timerDemarrage,
                          _timerReparation, _timerFinImport})

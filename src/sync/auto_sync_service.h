@@ -56,7 +56,7 @@ class AutoSyncService : public QObject {
 
   void start();
   void kick();
-  // A null table means that any table may have changed.
+  // A null table means that any table may have changed. The domains reach it through AvisEcriture.
   void notifyWrite(const QString& table = QString());
   // Completes when the pass, or the refusal to run one, is over. Failures after the probe are
   // passed on once the engine is idle again.

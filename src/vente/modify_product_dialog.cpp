@@ -150,12 +150,21 @@ std::optional<double> ModifyProductDialog::lire(QLineEdit* champ, double repli) 
   return v;
 }
 
+std::optional<double> ModifyProductDialog::lireMontant(QLineEdit* champ, const QString& libelle, double repli,
+                                                       double montre) {
+  if (champ->text().trimmed().isEmpty()) return repli;
+  if (champ->text() == enTexte::decimal(montre)) return montre;
+  return erreurChamp::lireMontant(champ, libelle, lecteurNombre::ReglesMontant{});
+}
+
 void ModifyProductDialog::valider() {
   // An emptied quantity stands for the basket quantity in the unit shown.
   const auto q = lire(_qteController, _gros && _e.qteParGros > 0 ? _e.qte / _e.qteParGros : _e.qte);
   // Emptied: the line's own discount, none when it has none.
-  const auto remise = lire(_remiseController, _e.remise != 0 ? remiseParUnite() : 0.0);
-  const auto prix = lire(_pvController, _e.pv);
+  const auto remise = lireMontant(_remiseController, QStringLiteral("Remise"),
+                                  _e.remise != 0 ? remiseParUnite() : 0.0, remiseParUnite());
+  const auto prix =
+      lireMontant(_pvController, QStringLiteral("Prix de vente"), _e.pv, _gros ? _e.prixGros : _e.pv);
   if (!q || !remise || !prix) return;
   if (controleStock()) {
     const double retail = _gros && _e.qteParGros > 0 ? *q * _e.qteParGros : *q;

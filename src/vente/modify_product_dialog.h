@@ -49,6 +49,9 @@ class ModifyProductDialog : public QDialog {
   void verifierQuantite();
   // The typed number, the fallback when the field is empty, nothing (and a message) otherwise.
   std::optional<double> lire(QLineEdit* champ, double repli);
+  // The same for an amount, held to the money rules; `montre` is the value the field was filled
+  // with, kept as it is while its text is unchanged (a discount per unit may have more decimals).
+  std::optional<double> lireMontant(QLineEdit* champ, const QString& libelle, double repli, double montre);
   double quantiteAffichee() const;
   double remiseParUnite() const;
   bool controleStock() const;

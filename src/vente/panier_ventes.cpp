@@ -7,6 +7,8 @@
 #include <QJsonObject>
 #include <cmath>
 
+#include "core/api_http.h"
+#include "core/avis_ecriture.h"
 #include "core/database_service.h"
 #include "core/ecrivain_json.h"
 #include "core/en_texte.h"
@@ -20,8 +22,7 @@
 #include "core/recherche_trigrammes.h"
 #include "core/serveur_client.h"
 #include "stock/stock_service.h"
-#include "core/api_http.h"
-#include "sync/auto_sync_service.h"
+#include "vente/contexte_vente.h"
 #include "vente/ligne_vente.h"
 
 const QString PanierVentes::kCheminVentes = QStringLiteral("/meruva/mob/api_ventes.php");
@@ -62,7 +63,7 @@ Rows rowsDe(const QJsonValue& v) {
   return rows;
 }
 
-void notifierVentes() { AutoSyncService::instance().notifyWrite(QStringLiteral("ventes")); }
+void notifierVentes() { AvisEcriture::signaler(QStringLiteral("ventes")); }
 }  // namespace
 
 // The cart refuses a second write while one runs, and is free again however the write ends.
@@ -403,7 +404,7 @@ QCoro::Task<EcritureVente> PanierVentes::ajouter(Row produit, std::optional<doub
   const double pv = lecteurNombre::champ(produit, "pv");
   const double t = lecteurNombre::champ(produit, "tva") * pv / 100.0;
   const double remise = lecteurNombre::champ(produit, "remise");
-  const Row ligne = LigneVente::nouvelleLignePanier(produit, q, LigneVente::Contexte::depuisPreferences());
+  const Row ligne = LigneVente::nouvelleLignePanier(produit, q, ContexteVente::depuisPreferences());
   const bool etaitLa = _statsFor(id).totalCount > 0;
   const bool lots = lotsActifs(nature);
   if (_r.enLigne) {

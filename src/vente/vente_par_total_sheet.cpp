@@ -6,6 +6,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include "core/lecteur_nombre.h"
 #include "core/montants.h"
 #include "ui/bouton.h"
 #include "ui/carte.h"
@@ -142,11 +143,16 @@ double VenteParTotalSheet::_prixNet() const {
   return _p.prixUnitaire * (1 + _p.tva / 100.0) - _p.remiseUnitaire;
 }
 
-double VenteParTotalSheet::_montantLu() const {
-  bool ok = false;
-  const double m = _montant.toDouble(&ok);
-  return ok ? m : 0;
+namespace {
+// A third decimal or a sum beyond reason is refused, not read as what it looks like.
+lecteurNombre::MontantSaisi montantVPTS(const QString& texte) {
+  lecteurNombre::ReglesMontant regles;
+  regles.videVautZero = true;
+  return lecteurNombre::montant(texte, QStringLiteral("Montant à payer"), regles);
 }
+}  // namespace
+
+double VenteParTotalSheet::_montantLu() const { return montantVPTS(_montant).valeur.value_or(0); }
 
 double VenteParTotalSheet::_quantite() const { return _prixNet() > 0 ? _montantLu() / _prixNet() : 0; }
 bool VenteParTotalSheet::_isService() const { return _p.nature != QLatin1String("Produit"); }
@@ -182,6 +188,8 @@ void VenteParTotalSheet::redessiner() {
   _affichage->setText(_montant);
   if (!_prixValide())
     _banner(QStringLiteral("Prix unitaire invalide : vente impossible."), QStringLiteral("erreur"));
+  else if (const lecteurNombre::MontantSaisi lu = montantVPTS(_montant); !lu)
+    _banner(lu.refus, QStringLiteral("erreur"));
   else if (_stockInsuffisant())
     _banner(QStringLiteral("Stock insuffisant : ") + QString::number(_p.stock, 'f', 2) +
                 QStringLiteral(" disponible(s)."),

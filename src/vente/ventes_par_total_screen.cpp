@@ -17,6 +17,7 @@
 #include "core/en_texte.h"
 #include "core/erreur.h"
 #include "core/executor.h"
+#include "core/lecteur_nombre.h"
 #include "core/preference.h"
 #include "core/taches.h"
 #include "ui/avis.h"
@@ -66,11 +67,13 @@ class ToucheRondeMontant : public QAbstractButton {
   bool _effacer;
 };
 
-double lireMontant(const QString& texte) {
-  bool ok = false;
-  const double m = texte.toDouble(&ok);
-  return ok ? m : 0;
+// The keypad's amount, or why it is none: a third decimal or a sum beyond reason is refused, not sold.
+lecteurNombre::MontantSaisi montantVPT(const QString& texte) {
+  lecteurNombre::ReglesMontant regles;
+  regles.videVautZero = true;
+  return lecteurNombre::montant(texte, QStringLiteral("Montant"), regles);
 }
+double lireMontant(const QString& texte) { return montantVPT(texte).valeur.value_or(0); }
 }  // namespace
 
 VentesParTotalScreen::VentesParTotalScreen(const QVariantMap& a, QWidget* parent) : QWidget(parent) {
@@ -211,6 +214,8 @@ void VentesParTotalScreen::redessiner() {
   _affichage->setText(_montant);
   if (_p.pv <= 0)
     _ligneManque->setText(QStringLiteral("Prix unitaire invalide : vente impossible."));
+  else if (const lecteurNombre::MontantSaisi lu = montantVPT(_montant); !lu)
+    _ligneManque->setText(lu.refus);
   else if (manqueRefuse())
     _ligneManque->setText(QStringLiteral("Stock insuffisant (") + QString::number(_p.stock, 'f', 2) +
                           QStringLiteral(" disponible)"));

@@ -2,6 +2,7 @@
 
 #include <QDebug>
 
+#include "core/avis_ecriture.h"
 #include "core/database_service.h"
 #include "core/en_texte.h"
 #include "core/erreur.h"
@@ -11,7 +12,6 @@
 #include "core/lecteur_nombre.h"
 #include "core/preference.h"
 #include "stock/stock_service.h"
-#include "sync/auto_sync_service.h"
 #include "vente/ligne_vente.h"
 #include "vente/panier_ventes.h"
 
@@ -308,6 +308,6 @@ VentesServeurService::Ajout VentesServeurService::ajouterParMontant(const Produi
       majLigne(tx, existante.first().value(QStringLiteral("id")), majStock);
     if (etapes) StockService::recomputeProduit(tx, bc, c.idSuc, c.idm);
   });
-  AutoSyncService::instance().notifyWrite(QStringLiteral("ventes"));
+  AvisEcriture::signaler(QStringLiteral("ventes"));
   return Ajout::Ecrit;
 }

@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 #include <algorithm>
 
+#include "core/avis_ecriture.h"
 #include "core/database_service.h"
 #include "core/en_texte.h"
 #include "core/erreur.h"
@@ -16,7 +17,6 @@
 #include "core/montants.h"
 #include "core/preferences_store.h"
 #include "secteurs/abonnements/abonnes_service.h"
-#include "sync/auto_sync_service.h"
 
 namespace paiementsAbonnes {
 // One currency's share of a payment, ready to write (named: a coroutine frame holds it).
@@ -436,7 +436,7 @@ QCoro::Task<Rows> payer(Contexte c, Row abonne, Rows services, QList<QPair<QStri
   }
   co_await DatabaseService::instance().database();
   const QStringList touchees = ecrirePaiementPA(parts, c, abonne, modePaiement, jour, heure);
-  AutoSyncService::instance().notifyWrite(QStringLiteral("ventes"));
+  AvisEcriture::signaler(QStringLiteral("ventes"));
   AbonnesService::instance().lancerSyncPrestations(touchees, c.idSuc, c.idm);
   co_return lignes;
 }
@@ -450,7 +450,7 @@ QCoro::Task<> supprimer(Contexte c, Row vente) {
   }
   co_await DatabaseService::instance().database();
   const QStringList touchees = annulerPaiementPA(c, vente);
-  AutoSyncService::instance().notifyWrite(QStringLiteral("ventes"));
+  AvisEcriture::signaler(QStringLiteral("ventes"));
   AbonnesService::instance().lancerSyncPrestations(touchees, c.idSuc, c.idm);
 }
 

@@ -11,6 +11,8 @@
 #include "core/database_service.h"
 #include "core/erreur.h"
 #include "core/horloge.h"
+#include "core/lecteur_nombre.h"
+#include "core/montants.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
 #include "secteurs/banque_coop/accueil_banque_coop.h"
@@ -66,10 +68,11 @@ QWidget* carteOperationHC(const Row& o, int i, QWidget* parent, const AccueilBan
   l->addWidget(labelHC(
       QStringLiteral("📅 ") + operationsCoopec::dateHeure(o.value(QStringLiteral("date_operation"))), carte));
   auto* bas = new QHBoxLayout;
-  auto* montant = labelHC(QStringLiteral("Montant: ") +
-                              QString::number(o.value(QStringLiteral("montant")).toDouble(), 'f', 2) +
-                              QLatin1Char(' ') + o.value(QStringLiteral("devise")).toString(),
-                          carte);
+  auto* montant =
+      labelHC(QStringLiteral("Montant: ") +
+                  montants::formatMontant(lecteurNombre::champ(o, "montant"),
+                                          o.value(QStringLiteral("devise")).toString(), QStringLiteral(" ")),
+              carte);
   montant->setObjectName(QStringLiteral("montant"));
   montant->setStyleSheet(QStringLiteral("font-weight: bold;"));
   bas->addWidget(montant, 1);

@@ -206,8 +206,10 @@ QCoro::Task<> BureauChangeScreen::charger() {
   proposerTaux();
 }
 
-// While typing, what is no rate converts nothing: the refusal comes on saving.
+// An emptied field takes the selling rate; while typing, what is no rate converts nothing: the
+// refusal comes on saving.
 double BureauChangeScreen::tauxEffectif() const {
+  if (_taux->text().trimmed().isEmpty()) return _tauxVente;
   return lecteurNombre::montant(_taux->text(), {}, ChangeReglages::reglesTaux()).valeur.value_or(0);
 }
 
@@ -281,7 +283,9 @@ QCoro::Task<> BureauChangeScreen::enregistrer() {
   regles.nonNul = true;
   QString refus;
   const std::optional<double> taux =
-      erreurChamp::lireMontant(_taux, QStringLiteral("Taux"), ChangeReglages::reglesTaux(), &refus);
+      _taux->text().trimmed().isEmpty()
+          ? std::optional<double>(_tauxVente)
+          : erreurChamp::lireMontant(_taux, QStringLiteral("Taux"), ChangeReglages::reglesTaux(), &refus);
   const std::optional<double> montant = erreurChamp::lireMontant(_montant, QStringLiteral("Montant"), regles, &refus);
   if (!taux || !montant) {
     message(refus, 4000, theme::kOrangeAvertissement);

@@ -5,6 +5,7 @@
 #include <QJsonObject>
 #include <QSet>
 
+#include "core/avis_ecriture.h"
 #include "core/database_service.h"
 #include "core/erreur.h"
 #include "core/horloge.h"
@@ -13,7 +14,6 @@
 #include "core/serveur_client.h"
 #include "core/taches.h"
 #include "secteurs/ecole/date_classeur_apprenants.h"
-#include "sync/auto_sync_service.h"
 
 const QString ApprenantsExcelService::kEndpoint = QStringLiteral("/meruva/mob/api_import_apprenants.php");
 
@@ -53,7 +53,7 @@ int entierAES(const QJsonValue& v) {
 }  // namespace
 
 ApprenantsExcelService::ApprenantsExcelService(Notifieur notifieur) : _notifieur(std::move(notifieur)) {
-  if (!_notifieur) _notifieur = [](const QString& t) { AutoSyncService::instance().notifyWrite(t); };
+  if (!_notifieur) _notifieur = [](const QString& t) { AvisEcriture::signaler(t); };
 }
 
 const QStringList& ApprenantsExcelService::cles() {

@@ -34,6 +34,7 @@
 #include "ui/defilement.h"
 #include "ui/dialogue_date.h"
 #include "ui/disposition.h"
+#include "ui/erreur_champ.h"
 #include "ui/libelle.h"
 #include "ui/surface.h"
 #include "ui/voile.h"
@@ -380,16 +381,17 @@ std::optional<Row> FormulaireApprenant::valeurs() {
       v.insert(col, _champs.value(col)->text());
   }
   for (const char* n : {"section", "optiona", "classe"}) v.insert(QString::fromLatin1(n), t(n));
-  for (const char* n : {"tot_frais", "paye"}) {
-    const QString texte = t(n).trimmed();
-    const auto lu = lecteurNombre::lire(texte);
-    if (!texte.isEmpty() && !lu) {
-      _erreur->setText(QStringLiteral("Total frais : ") + lecteurNombre::messageInvalide());
-      _erreur->show();
-      return std::nullopt;
-    }
-    v.insert(QString::fromLatin1(n), lu.value_or(0.0));
+  // An empty total is no fee; "Payé" only shows what the payments made.
+  QString refus;
+  const std::optional<double> total = erreurChamp::lireMontant(_champs.value(QStringLiteral("tot_frais")),
+                                                               QStringLiteral("Total frais"), &refus);
+  if (!total) {
+    _erreur->setText(refus);
+    _erreur->show();
+    return std::nullopt;
   }
+  v.insert(QStringLiteral("tot_frais"), *total);
+  v.insert(QStringLiteral("paye"), lecteurNombre::lire(t("paye")).value_or(0.0));
   QString matricule = t("code").trimmed();
   if (matricule.isEmpty())
     matricule = _edition ? enTexte::champ(_ligne, "code") : ApprenantsScreen::_genMatricule();

@@ -11,7 +11,6 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QResizeEvent>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -32,11 +31,14 @@
 #include "ui/bouton.h"
 #include "ui/clavier.h"
 #include "ui/disposition.h"
+#include "ui/erreur_champ.h"
 #include "ui/libelle.h"
 #include "ui/question_confirmation.h"
 #include "ui/theme.h"
 
 namespace {
+const QString kChampMontantBFA = QStringLiteral("Montant de l'époque");
+
 // A stored value as the line's field shows it: numbers in their plain writing (15000.0).
 QString texteChampBFA(const QVariant& v) {
   if (const auto n = lecteurNombre::nombreNatif(v)) return montants::formatSimple(*n);
@@ -274,11 +276,8 @@ void BaremesFraisAnneeScreen::ajouterLigne(const Row& s) {
   };
   l.code = champ("codeLigne", QStringLiteral("Code"), s.value(QStringLiteral("code")));
   l.libelle = champ("libelleLigne", QStringLiteral("Libellé"), s.value(QStringLiteral("libelle")));
-  l.montant =
-      champ("montantLigne", QStringLiteral("Montant de l'époque"), s.value(QStringLiteral("montant")));
+  l.montant = champ("montantLigne", kChampMontantBFA, s.value(QStringLiteral("montant")));
   l.devise = champ("deviseLigne", QStringLiteral("Devise"), s.value(QStringLiteral("devise")));
-  l.montant->setValidator(
-      new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.,]*")), l.montant));
   l.montant->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
   r1->addWidget(l.inclus);
   r1->addWidget(l.code, 2);
@@ -318,14 +317,14 @@ Rows BaremesFraisAnneeScreen::bareme() const {
     if (!l.inclus->isChecked()) continue;
     const QString code = l.code->text().trimmed();
     if (code.isEmpty()) continue;
-    bool ok = false;
-    const double montant =
-        l.montant->text().trimmed().replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
-    if (!ok) continue;
+    // Empty: a fee that did not exist that year.
+    if (l.montant->text().trimmed().isEmpty()) continue;
+    const lecteurNombre::MontantSaisi montant = lecteurNombre::montant(l.montant->text(), kChampMontantBFA);
+    if (!montant) continue;
     Row r;
     r.insert(QStringLiteral("code"), code);
     r.insert(QStringLiteral("libelle"), ouBFA(l.libelle->text().trimmed(), code));
-    r.insert(QStringLiteral("montant"), montant);
+    r.insert(QStringLiteral("montant"), *montant);
     r.insert(QStringLiteral("devise"), l.devise->text().trimmed());
     b << r;
   }
@@ -338,6 +337,15 @@ QCoro::Task<> BaremesFraisAnneeScreen::_appliquer() {
   if (_annee.isEmpty()) {
     message(QStringLiteral("Choisissez une ") + Terms::anneeScolaire().toLower() + QLatin1Char('.'),
             theme::kOrangeAvertissement);
+    co_return;
+  }
+  QString refus;
+  for (const _LigneBareme& l : _lignes)
+    if (l.inclus->isChecked() && !l.code->text().trimmed().isEmpty() &&
+        !l.montant->text().trimmed().isEmpty())
+      erreurChamp::lireMontant(l.montant, kChampMontantBFA, lecteurNombre::ReglesMontant{}, &refus);
+  if (!refus.isEmpty()) {
+    message(refus, theme::kOrangeAvertissement);
     co_return;
   }
   const Rows lignes = bareme();

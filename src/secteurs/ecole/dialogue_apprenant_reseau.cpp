@@ -26,6 +26,7 @@
 #include "ui/defilement.h"
 #include "ui/dialogue_date.h"
 #include "ui/disposition.h"
+#include "ui/erreur_champ.h"
 
 namespace {
 enum class SaisieDAR { Texte, Telephone, Genre, Date, Reference, LectureSeule, Nombre };
@@ -264,12 +265,12 @@ std::optional<Row> DialogueApprenantReseau::valeurs() {
       message(QStringLiteral("Veuillez remplir les champs obligatoires. "));
       return std::nullopt;
     }
-  // An empty "Total frais" is no fee; a decimal comma is read, text that is no number is refused.
-  const QString totalTexte = _champs.value(QStringLiteral("tot_frais"))->text();
-  const std::optional<double> total =
-      totalTexte.trimmed().isEmpty() ? std::optional<double>(0) : lecteurNombre::lire(totalTexte);
+  // An empty "Total frais" is no fee.
+  QString refus;
+  const std::optional<double> total = erreurChamp::lireMontant(_champs.value(QStringLiteral("tot_frais")),
+                                                               QStringLiteral("Total frais"), &refus);
   if (!total) {
-    message(QStringLiteral("Total frais : ") + lecteurNombre::messageInvalide());
+    message(refus);
     return std::nullopt;
   }
   Row r;

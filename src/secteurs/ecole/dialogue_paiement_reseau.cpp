@@ -35,6 +35,7 @@
 #include "ui/clavier.h"
 #include "ui/dialogue_date.h"
 #include "ui/disposition.h"
+#include "ui/erreur_champ.h"
 #include "ui/libelle.h"
 #include "ui/partage.h"
 #include "ui/police.h"
@@ -267,14 +268,15 @@ QCoro::Task<> DialoguePaiementReseau::choisirDate() {
 QCoro::Task<> DialoguePaiementReseau::enregistrer() {
   QPointer<DialoguePaiementReseau> self(this);
   if (!_enregistrer->isEnabled() || !_registre) co_return;
-  const std::optional<double> montant = lecteurNombre::lire(_montant->text());
-  if (_code->text().isEmpty() || !montant || _date->text().isEmpty() || _payePar->text().isEmpty() ||
-      _telephone->text().isEmpty() || _annee->text().isEmpty()) {
+  if (_code->text().isEmpty() || _montant->text().trimmed().isEmpty() || _date->text().isEmpty() ||
+      _payePar->text().isEmpty() || _telephone->text().isEmpty() || _annee->text().isEmpty()) {
     message(QStringLiteral("Veuillez remplir tous les champs correctement."));
     co_return;
   }
-  if (montants::centimes(*montant) <= 0) {
-    message(QStringLiteral("Montant doit être supérieur à 0"));
+  const lecteurNombre::MontantSaisi montant = PaiementScolaire::montantSaisi(_montant->text());
+  if (!montant) {
+    erreurChamp::montrer(_montant, montant.refus);
+    message(montant.refus);
     co_return;
   }
   PaiementScolaire::Saisie s;

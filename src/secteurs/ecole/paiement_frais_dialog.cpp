@@ -24,8 +24,8 @@
 #include "core/preferences_store.h"
 #include "core/sector_terms.h"
 #include "core/taches.h"
-#include "paiements/action_paiement_mobile.h"
 #include "impression/rapport_genere.h"
+#include "paiements/action_paiement_mobile.h"
 #include "secteurs/ecole/choix_frais_dialog.h"
 #include "secteurs/ecole/frais_eleve.h"
 #include "secteurs/ecole/page_ecole.h"
@@ -40,6 +40,7 @@
 #include "ui/defilement.h"
 #include "ui/dialogue_date.h"
 #include "ui/disposition.h"
+#include "ui/erreur_champ.h"
 #include "ui/lecteur_son.h"
 #include "ui/libelle.h"
 #include "ui/navigateur.h"
@@ -374,14 +375,15 @@ void DialoguePaiementFrais::poserOccupe(bool oui) {
 
 void DialoguePaiementFrais::enregistrer() {
   if (_enregistrement) return;
-  const auto montant = lecteurNombre::lire(_montant->text());
-  if (_code->text().isEmpty() || !montant || _date->text().isEmpty() || _payePar->text().isEmpty() ||
-      _telephone->text().isEmpty() || _annee->text().isEmpty()) {
+  if (_code->text().isEmpty() || _montant->text().trimmed().isEmpty() || _date->text().isEmpty() ||
+      _payePar->text().isEmpty() || _telephone->text().isEmpty() || _annee->text().isEmpty()) {
     information(QStringLiteral("Veuillez remplir tous les champs correctement."));
     return;
   }
-  if (montants::centimes(*montant) <= 0) {
-    information(QStringLiteral("Montant doit être supérieur à 0"));
+  const lecteurNombre::MontantSaisi montant = PaiementScolaire::montantSaisi(_montant->text());
+  if (!montant) {
+    erreurChamp::montrer(_montant, montant.refus);
+    information(montant.refus);
     return;
   }
   poserOccupe(true);

@@ -5,11 +5,12 @@
 #include "core/database_service.h"
 #include "core/erreur.h"
 #include "core/iu_util.h"
+#include "core/montants.h"
 #include "core/preference.h"
 #include "core/preferences_store.h"
+#include "core/receipt_handover.h"
 #include "core/seconde_unique.h"
 #include "core/taches.h"
-#include "recus/receipt_handover.h"
 #include "secteurs/ecole/ecole_data_service.h"
 #include "secteurs/ecole/inscription_ecole_service.h"
 #include "secteurs/ecole/notif_paiement_ecole.h"
@@ -58,6 +59,15 @@ QString PaiementScolaire::nomComplet(const Row& apprenant) {
   return apprenant.value(QStringLiteral("nom")).toString() + QLatin1Char(' ') +
          apprenant.value(QStringLiteral("postnom")).toString() + QLatin1Char(' ') +
          apprenant.value(QStringLiteral("prenom")).toString();
+}
+
+lecteurNombre::MontantSaisi PaiementScolaire::montantSaisi(const QString& texte) {
+  if (const std::optional<double> v = lecteurNombre::lire(texte); v && montants::centimes(*v) <= 0) {
+    lecteurNombre::MontantSaisi refus;
+    refus.refus = QStringLiteral("Montant doit être supérieur à 0");
+    return refus;
+  }
+  return lecteurNombre::montant(texte, QStringLiteral("Montant"));
 }
 
 PaiementScolaire::Horodatage PaiementScolaire::horodater(const QDateTime& maintenant) {

@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <utility>
 
+#include "core/lecteur_nombre.h"
 #include "core/types.h"
 
 class EcoleDataService;
@@ -46,6 +47,9 @@ class PaiementScolaire {
   // read, ["Cash"] when there are none.
   static QStringList modesPaiement(const QStringList& precedents = {QStringLiteral("Cash")});
   static QString nomComplet(const Row& apprenant);
+  // A typed payment: nothing at or below zero ("Montant doit être supérieur à 0"), then held to the
+  // rules of any amount (a number, cents at most).
+  static lecteurNombre::MontantSaisi montantSaisi(const QString& texte);
   // Later than any stamp already given on this device, so two payments of one second differ.
   static Horodatage horodater(const QDateTime& maintenant);
 

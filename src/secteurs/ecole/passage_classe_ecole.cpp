@@ -11,7 +11,6 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QResizeEvent>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -19,6 +18,7 @@
 #include "core/database_service.h"
 #include "core/en_texte.h"
 #include "core/erreur.h"
+#include "core/lecteur_nombre.h"
 #include "core/montants.h"
 #include "core/preferences_store.h"
 #include "core/sector_terms.h"
@@ -33,6 +33,7 @@
 #include "ui/bouton.h"
 #include "ui/clavier.h"
 #include "ui/disposition.h"
+#include "ui/erreur_champ.h"
 #include "ui/libelle.h"
 #include "ui/question_confirmation.h"
 #include "ui/theme.h"
@@ -42,6 +43,14 @@ const QStringList PassageClasseScreen::kDecisions{QStringLiteral("promu"), QStri
 
 namespace {
 const char* const kTitresEtapesPass[] = {"Départ", "Décision", "Validation"};
+const QString kChampMontantPass = QStringLiteral("Montant");
+
+// An empty or zero amount bills nothing: the box alone does not make a fee.
+lecteurNombre::ReglesMontant reglesReinscriptionPass() {
+  lecteurNombre::ReglesMontant r;
+  r.videVautZero = true;
+  return r;
+}
 
 // The help box of a step: an info sign beside its text.
 QLabel* aidePass(const QString& texte, QWidget* parent) {
@@ -366,10 +375,8 @@ QWidget* PassageClasseScreen::construireDecision() {
   };
   _code = champ("codeReinscription", QStringLiteral("Code"));
   _libelle = champ("libelleReinscription", QStringLiteral("Libellé"));
-  _montant = champ("montantReinscription", QStringLiteral("Montant"));
+  _montant = champ("montantReinscription", kChampMontantPass);
   _devise = champ("deviseReinscription", QStringLiteral("Devise"));
-  _montant->setValidator(
-      new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.,]*")), _montant));
   _montant->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
   auto* l1 = new QHBoxLayout;
   l1->addWidget(_code, 2);
@@ -601,13 +608,13 @@ Rows PassageClasseScreen::_lignesReinscription() const {
   if (!_facturer->isChecked() || !resteDansLEcolePass(_decision)) return {};
   const QString code = _code->text().trimmed();
   if (code.isEmpty()) return {};
-  bool ok = false;
-  const double montant = _montant->text().trimmed().replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
-  if (!ok || !(montant > 0)) return {};
+  const lecteurNombre::MontantSaisi montant =
+      lecteurNombre::montant(_montant->text(), kChampMontantPass, reglesReinscriptionPass());
+  if (!montant || montants::centimes(*montant) <= 0) return {};
   Row l;
   l.insert(QStringLiteral("code"), code);
   l.insert(QStringLiteral("libelle"), ouPass(_libelle->text().trimmed(), QStringLiteral("Réinscription")));
-  l.insert(QStringLiteral("montant"), montant);
+  l.insert(QStringLiteral("montant"), *montant);
   l.insert(QStringLiteral("devise"), _devise->text().trimmed());
   return {l};
 }
@@ -695,6 +702,13 @@ QCoro::Task<> PassageClasseScreen::_appliquer() {
     message(QStringLiteral("La ") + classeMin + QStringLiteral(" d'arrivée est identique à celle de départ."),
             theme::kOrangeAvertissement);
     co_return;
+  }
+  if (_facturer->isChecked() && resteDansLEcolePass(_decision) && !_code->text().trimmed().isEmpty()) {
+    QString refus;
+    if (!erreurChamp::lireMontant(_montant, kChampMontantPass, reglesReinscriptionPass(), &refus)) {
+      message(refus, theme::kOrangeAvertissement);
+      co_return;
+    }
   }
   const bool oui = co_await questionConfirmation::demander(
       this, QStringLiteral("confirmerPassage"), QStringLiteral("Confirmer le passage"),

@@ -18,6 +18,7 @@
 #include "ui/clavier.h"
 #include "ui/dialogue_date.h"
 #include "ui/disposition.h"
+#include "ui/erreur_champ.h"
 #include "ui/libelle.h"
 #include "ui/police.h"
 #include "ui/surface.h"
@@ -115,7 +116,7 @@ DialogueRemise::DialogueRemise(const Row& ligne, QWidget* parent) : QDialog(pare
   pied->addWidget(annuler);
   auto* appliquer =
       bouton::simple(QStringLiteral("Appliquer"), this, "primaire", QStringLiteral("appliquerRemise"));
-  connect(appliquer, &QPushButton::clicked, this, &QDialog::accept);
+  connect(appliquer, &QPushButton::clicked, this, &DialogueRemise::appliquer);
   pied->addWidget(appliquer);
   l->addLayout(pied);
   clavier::premierFocus(this, _types->button(0));
@@ -141,6 +142,18 @@ double DialogueRemise::apercu() const {
 }
 
 QString DialogueRemise::motif() const { return _motif->text().trimmed(); }
+
+void DialogueRemise::appliquer() {
+  lecteurNombre::ReglesMontant regles;
+  if (_type == QLatin1String("pct")) {
+    regles.maximum = 100;
+    if (!erreurChamp::lireMontant(_valeurPct, QStringLiteral("Pourcentage (%)"), regles)) return;
+  } else if (_type == QLatin1String("montant")) {
+    // A negative deduction would raise the fee above its full price.
+    if (!erreurChamp::lireMontant(_valeurMontant, QStringLiteral("Montant fixe déduit"), regles)) return;
+  }
+  accept();
+}
 
 void DialogueRemise::majAffichage() {
   _blocPct->setVisible(_type == QLatin1String("pct"));

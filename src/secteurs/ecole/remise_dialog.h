@@ -28,6 +28,7 @@ class DialogueRemise : public QDialog {
 
  private:
   void majAffichage();
+  void appliquer();
 
   QString _devise;
   double _plein = 0;

@@ -106,7 +106,6 @@ FeuilleNouvelleCarte::FeuilleNouvelleCarte(QWidget* parent, Row membre, double p
 }
 
 QString FeuilleNouvelleCarte::numero() const { return _numero->text().trimmed(); }
-QString FeuilleNouvelleCarte::texteMise() const { return _mise->text(); }
 QString FeuilleNouvelleCarte::texteMontant() const { return _montant->text(); }
 QString FeuilleNouvelleCarte::devise() const { return _devise->currentText(); }
 QString FeuilleNouvelleCarte::moisChoisi() const { return _mois->currentText(); }

@@ -27,8 +27,9 @@ class FeuilleNouvelleCarte : public QDialog {
 
   const Row& membre() const { return _membre; }
   QString numero() const;
-  QString texteMise() const;
+  QLineEdit* champMise() const { return _mise; }
   QString texteMontant() const;
+  QLineEdit* champMontant() const { return _montant; }
   QString devise() const;
   QString moisChoisi() const;
   QString annee() const;

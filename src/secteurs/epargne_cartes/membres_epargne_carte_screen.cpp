@@ -49,6 +49,7 @@
 #include "ui/defilement.h"
 #include "ui/dialogue_date.h"
 #include "ui/disposition.h"
+#include "ui/erreur_champ.h"
 #include "ui/libelle.h"
 #include "ui/navigateur.h"
 #include "ui/police.h"
@@ -704,26 +705,24 @@ FeuilleNouvelleCarte* MembresEpargneCarteScreen::_showNouvelleCarte(const Row& m
 QCoro::Task<> MembresEpargneCarteScreen::_enregistrerCarte(QPointer<FeuilleNouvelleCarte> feuille) {
   QPointer<MembresEpargneCarteScreen> self(this);
   if (!feuille || feuille->occupe()) co_return;
-  const double mise = lecteurNombre::lire(feuille->texteMise()).value_or(0);
-  if (montants::centimes(mise) <= 0) {
-    message(QStringLiteral("Mise invalide."), Genre::Refus);
+  lecteurNombre::ReglesMontant reglesMise;
+  reglesMise.nonNul = true;
+  QString refus;
+  const std::optional<double> mise = erreurChamp::lireMontant(
+      feuille->champMise(), QStringLiteral("Mise (épargne / jour)"), reglesMise, &refus);
+  if (!mise) {
+    message(refus, Genre::Refus);
     co_return;
   }
   if (feuille->numero().isEmpty()) {
     message(QStringLiteral("Numéro requis."), Genre::Refus);
     co_return;
   }
-  // An empty amount sells the card without its purchase; text that is no number is refused
-  // rather than read as 0.
-  const QString texteMontant = feuille->texteMontant().trimmed();
-  const std::optional<double> montant =
-      texteMontant.isEmpty() ? std::optional<double>(0) : lecteurNombre::lire(texteMontant);
+  // An empty amount sells the card without its purchase; a negative one would print a receipt for
+  // money that never came in.
+  const std::optional<double> montant = erreurChamp::lireMontant(
+      feuille->champMontant(), QStringLiteral("Montant de la carte à payer"), &refus);
   if (!montant) {
-    message(QStringLiteral("Montant invalide."), Genre::Refus);
-    co_return;
-  }
-  // A negative payment would print a receipt for money that never came in.
-  if (const QString refus = lecteurNombre::refusMontant(*montant); !refus.isEmpty()) {
     message(refus, Genre::Refus);
     co_return;
   }
@@ -733,7 +732,7 @@ QCoro::Task<> MembresEpargneCarteScreen::_enregistrerCarte(QPointer<FeuilleNouve
   const Row membre = feuille->membre();
   const Row carte{{QStringLiteral("iu_membre"), enTexte::champ(membre, "iu")},
                   {QStringLiteral("date_operation"), date},
-                  {QStringLiteral("mise"), mise},
+                  {QStringLiteral("mise"), *mise},
                   {QStringLiteral("devise"), feuille->devise()},
                   {QStringLiteral("numero"), feuille->numero()},
                   {QStringLiteral("mois"), feuille->moisChoisi()},

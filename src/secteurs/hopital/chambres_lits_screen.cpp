@@ -31,6 +31,7 @@
 #include "ui/bouton_ajouter.h"
 #include "ui/cadre_registre.h"
 #include "ui/disposition.h"
+#include "ui/erreur_champ.h"
 #include "ui/libelle.h"
 #include "ui/liste_vide.h"
 #include "ui/navigateur.h"
@@ -427,17 +428,19 @@ void ChambreHopitalScreen::showEditDialog(const Row& l) {
   d->open();
 }
 
-// The typed room; none, with a message, when the rate or the limit is no number (an empty rate is 0).
+// The typed room; none, with a message, when the rate is refused or the limit is no number (an empty
+// rate is 0).
 std::optional<FicheChambre> ChambreHopitalScreen::lireFiche(QDialog* d) {
   FicheChambre f{lireCL(d, "description"),
                  d->findChild<QLineEdit*>(QStringLiteral("code")) ? lireCL(d, "code") : QString(),
                  lireCL(d, "type")};
-  const QString tarif = lireCL(d, "tarif").trimmed();
+  auto* champTarif = d->findChild<QLineEdit*>(QStringLiteral("tarif"));
   const QString max = lireCL(d, "nombre_max").trimmed();
-  std::optional<double> t = tarif.isEmpty() ? std::optional<double>(0) : lecteurNombre::lire(tarif);
-  std::optional<qint64> n = max.isEmpty() ? std::optional<qint64>(0) : lecteurNombre::lireEntier(max);
+  QString refus;
+  const std::optional<double> t = erreurChamp::lireMontant(champTarif, champTarif->accessibleName(), &refus);
+  const std::optional<qint64> n = max.isEmpty() ? std::optional<qint64>(0) : lecteurNombre::lireEntier(max);
   if (!t || !n) {
-    Avis::attention(lecteurNombre::messageInvalide(), kDureeCL, window());
+    Avis::attention(t ? lecteurNombre::messageInvalide() : refus, kDureeCL, window());
     return std::nullopt;
   }
   f.tarif = *t;

@@ -304,9 +304,9 @@ QCoro::Task<> FormulaireConsultationDP::enregistrer() {
   } catch (const std::exception& e) {
     if (!self) co_return;
     _enregistrer->setOccupe(false);
-    for (QLineEdit* m : {_cout, _paye})
-      if (!m->text().trimmed().isEmpty() && !lecteurNombre::lire(m->text()))
-        erreurChamp::montrer(m, lecteurNombre::messageInvalide());
+    for (const auto& [m, nom] : {std::pair{_cout, QStringLiteral("Coût de la consultation")},
+                                 std::pair{_paye, QStringLiteral("Montant payé")}})
+      erreurChamp::lireMontant(m, nom);
     dialogueHopital::signalerEchec(fenetre, e);
     co_return;
   }
@@ -458,7 +458,8 @@ QCoro::Task<> paiement(QWidget* ecran, QString nom, QString prenom, QString cons
       r = soinsPatient::payer(s);
     } catch (const std::exception& e) {
       confirmer->setOccupe(false);
-      if (texteErreur(e) == lecteurNombre::messageInvalide()) erreurChamp::montrer(montant, texteErreur(e));
+      if (texteErreur(e).startsWith(QStringLiteral("Montant : ")))
+        erreurChamp::montrer(montant, texteErreur(e));
       dialogueHopital::signalerEchec(pd->window(), e);
       return;
     }

@@ -64,14 +64,12 @@ const QStringList& champsModification() {
 void modifier(qint64 id, const QMap<QString, QString>& champs) {
   Row r;
   for (auto it = champs.begin(); it != champs.end(); ++it) r.insert(it.key(), it.value());
-  const QString total = champs.value(QStringLiteral("total_facture")).trimmed();
-  if (total.isEmpty()) {
-    r.insert(QStringLiteral("total_facture"), 0.0);
-  } else {
-    const std::optional<double> v = lecteurNombre::lire(total);
-    if (!v) throw ErreurMeruva(lecteurNombre::messageInvalide());
-    r.insert(QStringLiteral("total_facture"), *v);
-  }
+  lecteurNombre::ReglesMontant regles;
+  regles.videVautZero = true;
+  // Named as the form labels the field.
+  r.insert(QStringLiteral("total_facture"),
+           lecteurNombre::exigerMontant(champs.value(QStringLiteral("total_facture")),
+                                        QStringLiteral("total_facture"), regles));
   DatabaseService::instance().update(QStringLiteral("patients"), r, QStringLiteral("id = ?"), {id});
 }
 

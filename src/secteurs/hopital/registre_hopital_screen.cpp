@@ -20,7 +20,6 @@
 #include "clients/feuilles_clients.h"
 #include "core/en_texte.h"
 #include "core/erreur.h"
-#include "core/lecteur_nombre.h"
 #include "core/montants.h"
 #include "core/preferences_store.h"
 #include "core/serveur_client.h"
@@ -36,6 +35,7 @@
 #include "ui/cadre_registre.h"
 #include "ui/defilement.h"
 #include "ui/disposition.h"
+#include "ui/erreur_champ.h"
 #include "ui/libelle.h"
 #include "ui/navigateur.h"
 #include "ui/theme.h"
@@ -343,22 +343,21 @@ void RegistreHopitalScreen::_selectCategorie() {
   d->open();
 }
 
-// The typed values; none, with a message, when the salary is no number (an empty one is 0).
+// The typed values; none, with a message, when the salary is refused (an empty one is 0).
 std::optional<FicheHopital> RegistreHopitalScreen::lireFiche(QDialog* d) {
   const auto texte = [d](const char* objet) {
     return d->findChild<QLineEdit*>(QString::fromLatin1(objet))->text();
   };
   FicheHopital f{texte("nom"),   texte("prenom"), texte("genre"),  texte("tel"),
                  texte("email"), texte("metier"), texte("adresse")};
-  const QString salaire = texte("salaire").trimmed();
-  if (!salaire.isEmpty()) {
-    const std::optional<double> v = lecteurNombre::lire(salaire);
-    if (!v) {
-      Avis::attention(lecteurNombre::messageInvalide(), kDureeRH, window());
-      return std::nullopt;
-    }
-    f.salaire = *v;
+  QString refus;
+  const std::optional<double> salaire = erreurChamp::lireMontant(
+      d->findChild<QLineEdit*>(QStringLiteral("salaire")), QStringLiteral("Salaire"), &refus);
+  if (!salaire) {
+    Avis::attention(refus, kDureeRH, window());
+    return std::nullopt;
   }
+  f.salaire = *salaire;
   return f;
 }
 

@@ -2,6 +2,7 @@
 
 #include <QDebug>
 
+#include "core/avis_ecriture.h"
 #include "core/database_service.h"
 #include "core/en_texte.h"
 #include "core/erreur.h"
@@ -13,13 +14,12 @@
 #include "depenses/immobilisation.h"
 #include "secteurs/hopital/soins_patient.h"
 #include "secteurs/hopital/tables_hopital.h"
-#include "sync/auto_sync_service.h"
 
 namespace {
 QString jourSH(const QDate& d) { return d.toString(QStringLiteral("yyyy-MM-dd")); }
 
 void signalerSH(std::initializer_list<const char*> tables) {
-  for (const char* t : tables) AutoSyncService::instance().notifyWrite(QString::fromLatin1(t));
+  for (const char* t : tables) AvisEcriture::signaler(QString::fromLatin1(t));
 }
 
 double sommeSH(Executor& t, const QString& sql, const QVariantList& args) {

@@ -1,5 +1,6 @@
 #include "secteurs/hopital/soins_patient.h"
 
+#include "core/avis_ecriture.h"
 #include "core/connexion_sqlite.h"
 #include "core/database_service.h"
 #include "core/horloge.h"
@@ -7,16 +8,15 @@
 #include "core/montants.h"
 #include "core/preference.h"
 #include "core/preferences_store.h"
+#include "core/receipt_handover.h"
 #include "core/travailleur_base.h"
-#include "recus/receipt_handover.h"
 #include "secteurs/hopital/tables_hopital.h"
-#include "sync/auto_sync_service.h"
 
 namespace {
 QString jourSP(const QDate& d) { return d.toString(QStringLiteral("yyyy-MM-dd")); }
 
 void signalerSP(std::initializer_list<const char*> tables) {
-  for (const char* t : tables) AutoSyncService::instance().notifyWrite(QString::fromLatin1(t));
+  for (const char* t : tables) AvisEcriture::signaler(QString::fromLatin1(t));
 }
 
 // The shared sale line of a consultation payment.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/avis_ecriture.h"
 #include "core/database_service.h"
 #include "core/en_texte.h"
 #include "core/erreur.h"
@@ -15,13 +16,12 @@
 #include "impression/impression_routee.h"
 #include "secteurs/hopital/soins_patient.h"
 #include "secteurs/hopital/tables_hopital.h"
-#include "sync/auto_sync_service.h"
 
 namespace {
 QString jourSO(const QDate& d) { return d.toString(QStringLiteral("yyyy-MM-dd")); }
 
 void signalerSO(std::initializer_list<const char*> tables) {
-  for (const char* t : tables) AutoSyncService::instance().notifyWrite(QString::fromLatin1(t));
+  for (const char* t : tables) AvisEcriture::signaler(QString::fromLatin1(t));
 }
 
 double sommePayeeSO(Executor& t, const QString& iuHospital) {

@@ -14,8 +14,8 @@
 #include "core/montants.h"
 #include "core/preference.h"
 #include "core/preferences_store.h"
+#include "core/receipt_handover.h"
 #include "core/schema/etapes_23_a_25.h"
-#include "recus/receipt_handover.h"
 
 namespace {
 const QString kNoBS = QStringLiteral("no");
@@ -56,11 +56,20 @@ MomentBS momentBS(Executor& db) {
   return m;
 }
 
-// A typed amount; empty or no number is refused.
-double montantBS(const QString& texte, const QString& refus = QStringLiteral("Montant invalide")) {
-  const std::optional<double> v = lecteurNombre::lire(texte);
-  if (!v) throw RefusBiens(refus);
-  return *v;
+// A typed amount; the refusal names the field and why.
+double montantBS(const QString& texte, const QString& champ = QStringLiteral("Montant"),
+                 const lecteurNombre::ReglesMontant& regles = {}) {
+  const lecteurNombre::MontantSaisi m = lecteurNombre::montant(texte, champ, regles);
+  if (!m) throw RefusBiens(m.refus);
+  return *m;
+}
+
+// A rate in percent; empty is none.
+double tauxTvaBS(const QString& texte) {
+  lecteurNombre::ReglesMontant regles;
+  regles.videVautZero = true;
+  regles.maximum = 100;
+  return montantBS(texte, QStringLiteral("TVA"), regles);
 }
 
 qint64 ecrireBS(Executor& tx, const QString& table, const Row& r) {
@@ -305,8 +314,8 @@ Rows BiensService::filtrer(const Rows& biens, const QString& texte) {
 bool BiensService::ajouter(const SaisieBien& s) const {
   if (s.nom.isEmpty() || s.categorie.isEmpty() || s.frequence.isEmpty() || s.prix.trimmed().isEmpty())
     throw RefusBiens(QStringLiteral("Veuillez remplir tous les champs."));
-  const double prix = montantBS(s.prix, QStringLiteral("Prix invalide"));
-  const double tva = s.tva.trimmed().isEmpty() ? 0 : montantBS(s.tva, QStringLiteral("TVA invalide"));
+  const double prix = montantBS(s.prix, QStringLiteral("Prix"));
+  const double tva = tauxTvaBS(s.tva);
   auto& db = DatabaseService::instance();
   if (!db.rawQuery(QStringLiteral("SELECT 1 FROM biens WHERE nom = ? AND idm = ? AND id_suc = ? LIMIT 1"),
                    {s.nom, _c.idm, _c.idSuc})
@@ -330,8 +339,8 @@ bool BiensService::ajouter(const SaisieBien& s) const {
 }
 
 void BiensService::modifier(qint64 id, const SaisieBien& s) const {
-  const double prix = montantBS(s.prix, QStringLiteral("Prix invalide"));
-  const double tva = s.tva.trimmed().isEmpty() ? 0 : montantBS(s.tva, QStringLiteral("TVA invalide"));
+  const double prix = montantBS(s.prix, QStringLiteral("Prix"));
+  const double tva = tauxTvaBS(s.tva);
   DatabaseService::instance().update(QStringLiteral("biens"),
                                      {{QStringLiteral("nom"), s.nom},
                                       {QStringLiteral("prix"), prix},
@@ -362,7 +371,7 @@ ResultatLocation BiensService::louer(const Row& bien, const SaisieLocation& s) c
   const double recu = montantBS(s.montant);
   double garantie = 0;
   if (s.garantie && !s.valeurGarantie.trimmed().isEmpty())
-    garantie = montantBS(s.valeurGarantie, QStringLiteral("Valeur de la garantie invalide"));
+    garantie = montantBS(s.valeurGarantie, QStringLiteral("Valeur de la garantie"));
   if (!s.dateDebut.isValid()) throw RefusBiens(QStringLiteral("Date de début invalide"));
   const QString frequence = enTexte::champ(bien, "frequence");
   const bool horaire = frequence == QLatin1String("Heure");
@@ -579,7 +588,9 @@ QString BiensService::payerLoyer(const Row& bien, const QString& moisNom, const 
 
 QString BiensService::reglerRetard(const Row& bien, qint64 unites, const QString& montant) const {
   // Clearing the amount settles without charge.
-  const double m = montant.trimmed().isEmpty() ? 0 : montantBS(montant);
+  lecteurNombre::ReglesMontant regles;
+  regles.videVautZero = true;
+  const double m = montantBS(montant, QStringLiteral("Montant"), regles);
   if (montants::centimes(m) <= 0) {
     cloturer(bien);
     return {};

@@ -25,7 +25,6 @@
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
 #include "core/minuterie.h"
-#include "core/montants.h"
 #include "core/taches.h"
 #include "documents/selecteur_image.h"
 #include "impression/cachet_recu.h"
@@ -38,6 +37,7 @@
 #include "ui/clavier.h"
 #include "ui/defilement.h"
 #include "ui/disposition.h"
+#include "ui/erreur_champ.h"
 #include "ui/libelle.h"
 #include "ui/saisie.h"
 #include "ui/surface.h"
@@ -76,6 +76,7 @@ class ApercuLettre : public QWidget {
 };
 
 namespace {
+const QString kChampMontantMFS = QStringLiteral("Montant");
 
 QLineEdit* champMFS(QWidget* parent, const char* nom, const QString& indication) {
   auto* c = saisie::champ(parent, QString::fromLatin1(nom), indication);
@@ -129,7 +130,7 @@ MessagerieFinanciereScreen::MessagerieFinanciereScreen(QWidget* parent) : QWidge
   _corps->setMaximumHeight(170);
   f->addRow(libelle::enveloppe(QStringLiteral("Corps du courrier"), carte), _corps);
   auto* montant = new QHBoxLayout;
-  _montant = champMFS(carte, "montant", QStringLiteral("Montant"));
+  _montant = champMFS(carte, "montant", kChampMontantMFS);
   montant->addWidget(_montant, 1);
   _devise = new QComboBox(carte);
   _devise->setObjectName(QStringLiteral("devise"));
@@ -243,13 +244,14 @@ void MessagerieFinanciereScreen::changement() {
 
 void MessagerieFinanciereScreen::majMontant() {
   const QString texte = _montant->text().trimmed();
-  const auto m = lecteurNombre::lire(texte);
-  const bool faux = !texte.isEmpty() && !m;
-  theme::marquer(_montant, "erreur", faux);
+  lecteurNombre::ReglesMontant regles;
+  regles.videVautZero = true;
+  const lecteurNombre::MontantSaisi m = lecteurNombre::montant(texte, kChampMontantMFS, regles);
+  theme::marquer(_montant, "erreur", !m);
   if (texte.isEmpty())
     _enLettres->setText(QStringLiteral("Le montant en toutes lettres s'affichera ici."));
-  else if (faux)
-    _enLettres->setText(QStringLiteral("Montant invalide : saisissez un nombre (ex. 1500,50)."));
+  else if (!m)
+    _enLettres->setText(m.refus);
   else
     _enLettres->setText(lettreFinanciere::montantEnToutesLettres(lettre()));
 }
@@ -327,14 +329,16 @@ QCoro::Task<> MessagerieFinanciereScreen::choisirSignature() {
 }
 
 bool MessagerieFinanciereScreen::valider() {
-  const auto m = lecteurNombre::lire(_montant->text().trimmed());
   QString manque;
-  if (_banque->text().trimmed().isEmpty())
+  if (_banque->text().trimmed().isEmpty()) {
     manque = QStringLiteral("Indiquez la banque destinataire.");
-  else if (_objet->text().trimmed().isEmpty())
+  } else if (_objet->text().trimmed().isEmpty()) {
     manque = QStringLiteral("Indiquez l'objet du courrier.");
-  else if (!m || montants::centimes(*m) <= 0)
-    manque = QStringLiteral("Saisissez un montant valide, supérieur à zéro.");
+  } else {
+    lecteurNombre::ReglesMontant regles;
+    regles.nonNul = true;
+    erreurChamp::lireMontant(_montant, kChampMontantMFS, regles, &manque);
+  }
   if (manque.isEmpty()) return true;
   BarreMessage::montrer(this, manque, 4000, theme::kRougeErreur);
   return false;

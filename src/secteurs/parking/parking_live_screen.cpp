@@ -39,6 +39,7 @@
 #include "ui/clavier.h"
 #include "ui/dialogue_date.h"
 #include "ui/disposition.h"
+#include "ui/erreur_champ.h"
 #include "ui/navigateur.h"
 #include "ui/police.h"
 #include "ui/saisie.h"
@@ -85,11 +86,13 @@ void majusculesPLS(QLineEdit* e) {
   });
 }
 
-// An amount typed by the cashier: none for text that is no number; an empty field reads 0.
-std::optional<double> montantSaisiPLS(const QLineEdit* e) {
-  const QString t = e->text().trimmed();
-  if (t.isEmpty()) return 0.0;
-  return lecteurNombre::lire(t);
+// An amount typed by the cashier, read by the one reader; a refusal marks the field and is said.
+std::optional<double> montantSaisiPLS(QWidget* ecran, QLineEdit* e, const QString& champ,
+                                      const lecteurNombre::ReglesMontant& regles) {
+  QString refus;
+  const std::optional<double> m = erreurChamp::lireMontant(e, champ, regles, &refus);
+  if (!m) elementsParking::message(ecran, refus, true);
+  return m;
 }
 
 }  // namespace
@@ -481,12 +484,15 @@ QCoro::Task<> ParkingLiveScreen::_enregistrerEntree(QPointer<QDialog> d) {
   const bool forfait = d->findChild<QCheckBox*>(QStringLiteral("interrupteurForfait"))->isChecked();
   double montant = 0;
   if (forfait) {
-    montant = lecteurNombre::lire(d->findChild<QLineEdit*>(QStringLiteral("champForfait"))->text().trimmed())
-                  .value_or(0);
-    if (montants::centimes(montant) <= 0) {
+    const std::optional<double> m =
+        montantSaisiPLS(this, d->findChild<QLineEdit*>(QStringLiteral("champForfait")),
+                        QStringLiteral("Montant du forfait"), {});
+    if (!m) co_return;
+    if (montants::centimes(*m) <= 0) {
       elementsParking::message(this, QStringLiteral("Saisissez le montant du forfait."), true);
       co_return;
     }
+    montant = *m;
   }
   valider->setOccupe(true);
   const Row tarif = d->findChild<QComboBox*>(QStringLiteral("choixTarif"))->currentData().toMap();
@@ -653,11 +659,11 @@ QCoro::Task<> ParkingLiveScreen::_validerSortie(QPointer<QDialog> d, Row ticket,
   double montant = 0;
   QString mode;
   if (auto* champ = d->findChild<QLineEdit*>(QStringLiteral("champMontantSortie"))) {
-    const std::optional<double> m = montantSaisiPLS(champ);
-    if (!m) {
-      elementsParking::message(this, QStringLiteral("Montant invalide."), true);
-      co_return;
-    }
+    // Left empty, the exit is free.
+    lecteurNombre::ReglesMontant regles;
+    regles.videVautZero = true;
+    const std::optional<double> m = montantSaisiPLS(this, champ, QStringLiteral("Montant à payer"), regles);
+    if (!m) co_return;
     montant = *m;
     mode = d->findChild<QComboBox*>(QStringLiteral("choixModeSortie"))->currentText();
   }
@@ -817,13 +823,12 @@ QCoro::Task<> ParkingLiveScreen::_encaisserPenalite(QPointer<QDialog> d) {
   auto* encaisser = d->findChild<BoutonOccupe*>(QStringLiteral("encaisserPenalite"));
   auto* annuler = d->findChild<QPushButton*>(QStringLiteral("annulerPenalite"));
   if (encaisser->estOccupe()) co_return;
-  const double montant =
-      lecteurNombre::lire(d->findChild<QLineEdit*>(QStringLiteral("champPenalite"))->text().trimmed())
-          .value_or(0);
-  if (montants::centimes(montant) <= 0) {
-    elementsParking::message(this, QStringLiteral("Montant invalide."), true);
-    co_return;
-  }
+  lecteurNombre::ReglesMontant regles;
+  regles.nonNul = true;
+  const std::optional<double> lu = montantSaisiPLS(
+      this, d->findChild<QLineEdit*>(QStringLiteral("champPenalite")), QStringLiteral("Pénalité"), regles);
+  if (!lu) co_return;
+  const double montant = *lu;
   const QString plaque = d->findChild<QLineEdit*>(QStringLiteral("champPlaquePerdu"))->text().trimmed();
   const QString mode = d->findChild<QComboBox*>(QStringLiteral("choixModePenalite"))->currentText();
   encaisser->setOccupe(true);

@@ -37,7 +37,6 @@
 #include "impression/rapport_genere.h"
 #include "secteurs/personnel/liste_travailleurs.h"
 #include "secteurs/personnel/presence_qr.h"
-#include "ui/succursale_picker.h"
 #include "ui/anneau.h"
 #include "ui/avis.h"
 #include "ui/barre_titre.h"
@@ -46,10 +45,12 @@
 #include "ui/bouton_flottant.h"
 #include "ui/dialogue_date.h"
 #include "ui/disposition.h"
+#include "ui/erreur_champ.h"
 #include "ui/libelle.h"
 #include "ui/modele_lignes.h"
 #include "ui/navigateur.h"
 #include "ui/saisie.h"
+#include "ui/succursale_picker.h"
 
 namespace {
 const QString kContexteGP = QStringLiteral("Gestion du personnel");
@@ -444,18 +445,14 @@ QCoro::Task<> GestionPersonnel::sauver(QPointer<QDialog> feuille) {
     Avis::erreur(QStringLiteral("Le nom est obligatoire"), Avis::kDureeCourteMs, window());
     co_return;
   }
-  // Amounts are read as typed here: "1500,50" is 1500.5; a text that is no number is refused.
-  double montantsLus[2] = {0, 0};
-  QLineEdit* champsMontant[2] = {f->salaire, f->prime};
-  for (int i = 0; i < 2; ++i) {
-    const QString t = champsMontant[i]->text().trimmed();
-    if (t.isEmpty()) continue;
-    const auto v = lecteurNombre::lire(t);
-    if (!v) {
-      Avis::erreur(lecteurNombre::messageInvalide(), Avis::kDureeCourteMs, window());
-      co_return;
-    }
-    montantsLus[i] = *v;
+  // Both may stay empty (no salary recorded yet); whatever is typed must be an amount.
+  QString refus;
+  const std::optional<double> salaire =
+      erreurChamp::lireMontant(f->salaire, QStringLiteral("Salaire de base"), &refus);
+  const std::optional<double> prime = erreurChamp::lireMontant(f->prime, QStringLiteral("Prime"), &refus);
+  if (!salaire || !prime) {
+    Avis::erreur(refus, Avis::kDureeCourteMs, window());
+    co_return;
   }
   QPointer<GestionPersonnel> self(this);
   _occupe = true;
@@ -476,10 +473,10 @@ QCoro::Task<> GestionPersonnel::sauver(QPointer<QDialog> feuille) {
                 {QStringLiteral("telephone"), f->telephone->text()},
                 {QStringLiteral("email"), f->email->text()},
                 {QStringLiteral("adresse"), f->adresse->text()},
-                {QStringLiteral("salaire"), montantsLus[0]},
+                {QStringLiteral("salaire"), *salaire},
                 {QStringLiteral("date_entree"), f->entree->text()},
                 {QStringLiteral("iu"), f->matricule->text()},
-                {QStringLiteral("prime"), montantsLus[1]},
+                {QStringLiteral("prime"), *prime},
                 {QStringLiteral("devise"), f->devise->currentText()},
                 {QStringLiteral("photo"), photo}};
     const QString matricule = f->matricule->text();

@@ -72,9 +72,11 @@ QString montantProduit(const Row& produit, double montant, const QString& bureau
 QStringList detailsProduit(const Row& produit, const StatsProduit& commande, const QString& bureau) {
   QStringList d{QStringLiteral("Quantité : ") + montants::formatQuantiteFr(commande.totalCount),
                 QStringLiteral("Total: ") + montantProduit(produit, commande.totalMontant, bureau),
-                QStringLiteral("Prix: ") + montantProduit(produit, nombre(produit.value(QStringLiteral("pv"))), bureau)};
+                QStringLiteral("Prix: ") +
+                    montantProduit(produit, nombre(produit.value(QStringLiteral("pv"))), bureau)};
   if (produit.value(QStringLiteral("nature")).toString() != QLatin1String("Service"))
-    d << QStringLiteral("En stock : ") + montants::formatQuantiteFr(nombre(produit.value(QStringLiteral("qte"))));
+    d << QStringLiteral("En stock : ") +
+             montants::formatQuantiteFr(nombre(produit.value(QStringLiteral("qte"))));
   return d;
 }
 
@@ -147,11 +149,12 @@ SommesDevises sommesDepuis(const Rows& rows, const QString& bureau) {
   return s;
 }
 
-QString texteSommes(const SommesDevises& sommes, const QString& separateur) {
-  if (sommes.isEmpty()) return montants::formatFr(0);
+QString texteSommes(const SommesDevises& sommes, const QString& separateur, const QString& bureau) {
+  const QString espace = QStringLiteral(" ");
+  if (sommes.isEmpty()) return montants::formatMontant(0, deviseBureau(bureau), espace);
   QStringList parts;
   for (const auto& [devise, v] : sommes)
-    parts << montants::formatFr(v) + (devise.isEmpty() ? QString() : QLatin1Char(' ') + devise);
+    parts << montants::formatMontant(v, devise.isEmpty() ? deviseBureau(bureau) : devise, espace);
   return parts.join(separateur);
 }
 

@@ -88,8 +88,9 @@ SommesDevises totalTable(Executor& db, const QString& idm, const QString& idSuc,
                          const QString& bureau);
 // Rows holding `devise` and `t` (a GROUP BY devise) as sums; a blank currency counts in `bureau`.
 SommesDevises sommesDepuis(const Rows& rows, const QString& bureau);
-// "46 000,00 FC" then each other currency after `separateur`; "0,00" when there is none.
-QString texteSommes(const SommesDevises& sommes, const QString& separateur);
+// "46 000,00 FC" then each other currency after `separateur`; "0,00 FC" in `bureau`'s currency when
+// there is none.
+QString texteSommes(const SommesDevises& sommes, const QString& separateur, const QString& bureau);
 // Whether some currency holds more than zero cents.
 bool sommesPositives(const SommesDevises& sommes);
 CommandesParTable commandesLocales(Executor& db, const QString& idm, const QString& idSuc);

@@ -10,7 +10,7 @@
 #include "core/montants.h"
 #include "core/preference.h"
 #include "core/preferences_store.h"
-#include "recus/receipt_handover.h"
+#include "core/receipt_handover.h"
 #include "secteurs/restaurant/api_rired.h"
 #include "secteurs/restaurant/tables_restaurant.h"
 

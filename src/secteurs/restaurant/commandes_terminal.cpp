@@ -290,6 +290,14 @@ int nombreDevises(Executor& db, const QString& idm, const QString& idSuc, const 
   return r.isEmpty() ? 0 : r.first().value(QStringLiteral("n")).toInt();
 }
 
+QString deviseNonImprimee(Executor& db, const QString& idm, const QString& idSuc, const QString& table) {
+  const Rows r = db.rawQuery(
+      QStringLiteral("SELECT devise FROM ventes WHERE status = 3 AND idm = ? AND id_suc = ? AND tableid = ? "
+                     "AND print_rired = 'no' LIMIT 1"),
+      {idm, idSuc, table});
+  return r.isEmpty() ? QString() : r.first().value(QStringLiteral("devise")).toString();
+}
+
 double totalNonImprime(Executor& db, const QString& idm, const QString& idSuc, const QString& table) {
   const Rows r = db.rawQuery(
       QStringLiteral("SELECT SUM(tot_pv + tva) AS t FROM ventes WHERE status = 3 AND idm = ? AND id_suc = ? "

@@ -68,6 +68,8 @@ int purgerZeroOuNegatif(Executor& db);
 Rows produitsServeur(Executor& db, const QString& idm, const QString& idSuc);
 // Open lines of the table not yet printed: their currencies and their total with tax.
 int nombreDevises(Executor& db, const QString& idm, const QString& idSuc, const QString& table);
+// The currency of one of those lines (the only one when nombreDevises is 1); empty when none names one.
+QString deviseNonImprimee(Executor& db, const QString& idm, const QString& idSuc, const QString& table);
 double totalNonImprime(Executor& db, const QString& idm, const QString& idSuc, const QString& table);
 // One product's open lines on the table, printed or not.
 StatsTable statsProduit(Executor& db, const QString& table, qint64 idProduit);

@@ -13,6 +13,7 @@
 
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
+#include "secteurs/restaurant/chiffres_restaurant.h"
 #include "secteurs/restaurant/commandes_restaurant.h"
 #include "sync/echange_ventes.h"
 #include "ui/bouton.h"
@@ -67,8 +68,10 @@ QDialog* ouvrir(QWidget* ecran, const Rows& lignes, const Options& o) {
   if (o.suppression) table->setColumnWidth(0, 48);
   table->setEditTriggers(QAbstractItemView::NoEditTriggers);
   table->setSelectionMode(QAbstractItemView::NoSelection);
-  const auto montant = o.montant ? o.montant : [](double v) { return montants::formatFr(v); };
-  const auto quantite = o.quantite ? o.quantite : [](double v) { return montants::formatQuantite(v); };
+  const auto montant = [&](const QString& devise, double v) {
+    return montants::formatMontant(v, devise.isEmpty() ? chiffresRestaurant::deviseBureau(o.bureau) : devise,
+                                   QStringLiteral(" "));
+  };
   QPointer<QDialog> p(panneau);
   for (int i = 0; i < int(lignes.size()); ++i) {
     const Row& ligne = lignes[i];
@@ -94,8 +97,9 @@ QDialog* ouvrir(QWidget* ecran, const Rows& lignes, const Options& o) {
                      });
     table->setCellWidget(i, d, article);
     const double total = totalPT(ligne);
-    const QStringList cellules{quantite(lecteurNombre::champ(ligne, "qte")),
-                               montant(lecteurNombre::champ(ligne, "pv")), montant(total)};
+    const QString devise = ligne.value(QStringLiteral("devise")).toString();
+    const QStringList cellules{montants::formatQuantiteFr(lecteurNombre::champ(ligne, "qte")),
+                               montant(devise, lecteurNombre::champ(ligne, "pv")), montant(devise, total)};
     for (int c = 0; c < 3; ++c) {
       auto* it = new QTableWidgetItem(cellules[c]);
       it->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -113,10 +117,9 @@ QDialog* ouvrir(QWidget* ecran, const Rows& lignes, const Options& o) {
   // One total per currency: amounts of two currencies are never added.
   const auto totaux = feuilleArticles::totauxParDevise(lignes, totalPT);
   QStringList generaux;
-  for (const auto& [devise, v] : totaux)
-    generaux << montant(v) + (totaux.size() > 1 && !devise.isEmpty() ? QLatin1Char(' ') + devise : QString());
-  auto* valeur =
-      elementsVentes::etiquette(generaux.isEmpty() ? montant(0) : generaux.join(QLatin1Char('\n')), pied);
+  for (const auto& [devise, v] : totaux) generaux << montant(devise, v);
+  auto* valeur = elementsVentes::etiquette(
+      generaux.isEmpty() ? montant(QString(), 0) : generaux.join(QLatin1Char('\n')), pied);
   valeur->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   valeur->setObjectName(QStringLiteral("totalGeneral") + o.nom);
   fg.setPointSizeF(fg.pointSizeF() * o.tailleTotal);

@@ -21,9 +21,7 @@ struct Options {
   std::function<void(QPointer<QDialog> panneau, const Row& ligne)> supprimer;
   // A tap on a line's name puts its code ("N/A" without one) in this search field; the sheet then closes.
   QLineEdit* recherche = nullptr;
-  // How amounts and quantities are written; French figures when unset.
-  std::function<QString(double)> montant;
-  std::function<QString(double)> quantite;
+  QString bureau;  // the currency of a line that names none
   bool titreGras = false;
   qreal tailleTotal = 1;  // the general total's size against its label's
 };

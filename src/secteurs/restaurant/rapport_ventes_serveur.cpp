@@ -148,7 +148,7 @@ QByteArray pdf(const EntetePdf& e, const Resultat& r, int* pages) {
       {QStringLiteral("Adresse"), e.adresse},
       {QStringLiteral("Tél"), e.telephone},
       {QStringLiteral("Agent"), e.agent},
-      {QStringLiteral("Date"), e.maintenant.toString(QStringLiteral("yyyy-MM-dd HH:mm"))},
+      {QStringLiteral("Date"), e.maintenant.toString(QStringLiteral("dd/MM/yyyy HH:mm"))},
       {QStringLiteral("Serveur"), r.serveur},
       {QStringLiteral("Période"), r.debut.toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral("  →  ") +
                                       r.fin.toString(QStringLiteral("dd/MM/yyyy"))}};
@@ -158,7 +158,8 @@ QByteArray pdf(const EntetePdf& e, const Resultat& r, int* pages) {
   if (tous) {
     for (auto s = r.synthese.begin(); s != r.synthese.end(); ++s)
       for (auto d = s->begin(); d != s->end(); ++d)
-        lignes.append({s.key(), d.key(), fmt(d->nb), fmt(d->total) + QLatin1Char(' ') + d.key()});
+        lignes.append({s.key(), d.key(), montants::formatQuantiteFr(d->nb),
+                       fmt(d->total) + QLatin1Char(' ') + d.key()});
     doc->ajouterBloc(rapportPdf::tableau({{QStringLiteral("Serveur"), false, 2},
                                           {QStringLiteral("Devise"), false, 1},
                                           {QStringLiteral("Nb ventes"), true, 1},
@@ -169,7 +170,7 @@ QByteArray pdf(const EntetePdf& e, const Resultat& r, int* pages) {
     for (int i = 0; i < r.lignes.size(); ++i) {
       const Row& l = r.lignes[i];
       lignes.append({QString::number(i + 1), enTexte::champ(l, "produit"),
-                     fmt(lecteurNombre::champ(l, QStringLiteral("qte"))),
+                     montants::formatQuantiteFr(lecteurNombre::champ(l, QStringLiteral("qte"))),
                      fmt(lecteurNombre::champ(l, QStringLiteral("pv"))),
                      fmt(lecteurNombre::champ(l, QStringLiteral("remise"))),
                      fmt(lecteurNombre::champ(l, QStringLiteral("total_pv"))), devise(l, e.deviseDefaut),
@@ -471,7 +472,9 @@ void RapportVentesServeur::_buildSyntheseCards() {
     l->addWidget(nom);
     for (auto d = s->begin(); d != s->end(); ++d) {
       auto* h = new QHBoxLayout;
-      h->addWidget(libelle::simple(rvs::fmt(d->nb) + QStringLiteral(" vente(s) — ") + d.key(), carte), 1);
+      h->addWidget(libelle::simple(
+                       montants::formatQuantiteFr(d->nb) + QStringLiteral(" vente(s) — ") + d.key(), carte),
+                   1);
       auto* total = libelle::simple(rvs::fmt(d->total) + QLatin1Char(' ') + d.key(), carte, "succes");
       total->setFont(f);
       h->addWidget(total);

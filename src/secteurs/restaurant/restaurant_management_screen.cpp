@@ -1,7 +1,6 @@
 #include "secteurs/restaurant/restaurant_management_screen.h"
 
 #include <qcoro/qcorosignal.h>
-#include <algorithm>
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QCheckBox>
@@ -32,6 +31,7 @@
 #include <QTextEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "caisse/caisse_panier.h"
 #include "core/database_service.h"
@@ -40,9 +40,9 @@
 #include "core/montants.h"
 #include "core/preference.h"
 #include "core/preferences_store.h"
+#include "core/receipt_handover.h"
 #include "core/taches.h"
 #include "recus/envois_ouverture.h"
-#include "recus/receipt_handover.h"
 #include "secteurs/restaurant/api_rired.h"
 #include "secteurs/restaurant/cloture_restaurant.h"
 #include "secteurs/restaurant/feuille_serveurs.h"
@@ -133,7 +133,8 @@ class TuileTableRM : public DelegueTuile {
     f.setPointSize(11);
     // One line per currency: amounts of two currencies are never added.
     QStringList lignes{index.data(Qt::DisplayRole).toString()};
-    lignes << chiffresRestaurant::texteSommes(sommes, QStringLiteral("\n")).split(QLatin1Char('\n'));
+    const QString bureau = sommes.isEmpty() ? preference::texte(QStringLiteral("devise")) : QString();
+    lignes << chiffresRestaurant::texteSommes(sommes, QStringLiteral("\n"), bureau).split(QLatin1Char('\n'));
     const QString serveur = index.data(kRoleServeurRM).toString();
     if (serveur != QLatin1String("no")) lignes << serveurTuileRM(serveur);
     const QFontMetrics fm(f);
@@ -661,11 +662,13 @@ void RestaurantManagementScreen::_afficherPanier() {
   for (int i = 0; i < _lignesTable.size(); ++i) {
     const Row& l = _lignesTable[i];
     const auto montant = [&](const char* cle) {
-      return chiffresRestaurant::montantProduit(l, chiffresRestaurant::nombre(l.value(QLatin1String(cle))), _devise);
+      return chiffresRestaurant::montantProduit(l, chiffresRestaurant::nombre(l.value(QLatin1String(cle))),
+                                                _devise);
     };
-    const QStringList cellules{l.value(QStringLiteral("produit")).toString(),
-                               montants::formatQuantiteFr(chiffresRestaurant::nombre(l.value(QStringLiteral("qte")))),
-                               montant("pv"), montant("tot_pv")};
+    const QStringList cellules{
+        l.value(QStringLiteral("produit")).toString(),
+        montants::formatQuantiteFr(chiffresRestaurant::nombre(l.value(QStringLiteral("qte")))), montant("pv"),
+        montant("tot_pv")};
     for (int c = 0; c < 4; ++c) {
       auto* it = new QTableWidgetItem(cellules[c]);
       if (c > 0) it->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -680,7 +683,8 @@ void RestaurantManagementScreen::_afficherPanier() {
   const bool equivalent = std::any_of(_totaux.parDevise.cbegin(), _totaux.parDevise.cend(),
                                       [&](const auto& d) { return d.first != bureau; });
   for (const auto& [libelle, texte] : _libellesTotaux)
-    libelle->setText(equivalent ? texte + QStringLiteral(" (Équivalent ") + bureau + QLatin1Char(')') : texte);
+    libelle->setText(equivalent ? texte + QStringLiteral(" (Équivalent ") + bureau + QLatin1Char(')')
+                                : texte);
   const auto montant = [&](double v) { return montants::formatMontant(v, bureau, QStringLiteral(" ")); };
   _valeurHT->setText(montant(_totaux.ht));
   _valeurTVA->setText(montant(_totaux.tva));

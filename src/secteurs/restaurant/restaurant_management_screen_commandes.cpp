@@ -559,12 +559,14 @@ void RestaurantManagementScreen::_afficherFidelite() {
   const bool nomme = _fideliteActive && !_clientController->text().trimmed().isEmpty();
   _ligneFidelite->setVisible(nomme);
   if (nomme) {
-    QString t = QStringLiteral("Fidélité — gagne ") + QString::number(_fidelite.pointsAGagner, 'f', 1) +
-                QStringLiteral(" pt(s) • Solde : ") + QString::number(_fidelite.solde, 'f', 1) +
+    QString t = QStringLiteral("Fidélité — gagne ") + montants::formatQuantiteFr(_fidelite.pointsAGagner) +
+                QStringLiteral(" pt(s) • Solde : ") + montants::formatQuantiteFr(_fidelite.solde) +
                 QStringLiteral(" pt(s)");
     if (_fidelite.valeurSolde > 0)
-      t += QStringLiteral(" (≈ ") + montants::formatFr(_fidelite.valeurSolde) + QLatin1Char(' ') +
-           chiffresRestaurant::deviseBureau(_devise) + QLatin1Char(')');
+      t += QStringLiteral(" (≈ ") +
+           montants::formatMontant(_fidelite.valeurSolde, chiffresRestaurant::deviseBureau(_devise),
+                                   QStringLiteral(" ")) +
+           QLatin1Char(')');
     _ligneFidelite->setText(t);
   }
   const bool bouton = nomme && _fidelite.boutonVisible();

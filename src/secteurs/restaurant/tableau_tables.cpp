@@ -88,13 +88,12 @@ class TuileTT : public DelegueTuile {
           occupee ? theme::kOrangeAvertissement : (sombre ? QColor(0x42, 0x42, 0x42) : Qt::white));
     p->setPen(occupee ? Qt::white : (sombre ? QColor(0xBD, 0xBD, 0xBD) : Qt::black));
     const QString serveur = index.data(kRoleServeurTT).toString();
-    // One line per currency, two decimals and a point, rounded to the cent as money is.
+    // One line per currency: amounts of two currencies are never added.
     QList<Ligne> textes{{index.data(Qt::DisplayRole).toString(), 16}};
-    if (sommes.isEmpty()) textes.append({QStringLiteral("0.00"), 12});
-    for (const auto& [devise, v] : sommes)
-      textes.append({QString::number(montants::arrondi(v), 'f', 2) +
-                         (devise.isEmpty() ? QString() : QLatin1Char(' ') + devise),
-                     12});
+    const QString bureau = sommes.isEmpty() ? preference::texte(QStringLiteral("devise")) : QString();
+    for (const QString& t :
+         chiffresRestaurant::texteSommes(sommes, QStringLiteral("\n"), bureau).split(QLatin1Char('\n')))
+      textes.append({t, 12});
     if (serveur != QLatin1String("no")) textes.append({serveurTuileTT(serveur), 11});
     lignes(p, option, r, textes);
     p->restore();

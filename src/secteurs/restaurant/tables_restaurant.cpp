@@ -7,6 +7,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include "core/api_http.h"
+#include "core/avis_ecriture.h"
 #include "core/database_service.h"
 #include "core/en_texte.h"
 #include "core/erreur.h"
@@ -15,8 +17,6 @@
 #include "core/preferences_store.h"
 #include "secteurs/restaurant/api_rired.h"
 #include "secteurs/restaurant/chiffres_restaurant.h"
-#include "core/api_http.h"
-#include "sync/auto_sync_service.h"
 
 namespace {
 
@@ -260,7 +260,7 @@ QCoro::Task<MessageRestaurant> recevoirTables() {
                    Conflit::Replace);
       }
     });
-    AutoSyncService::instance().notifyWrite(QStringLiteral("tbl"));
+    AvisEcriture::signaler(QStringLiteral("tbl"));
   } catch (const std::exception& e) {
     co_return barreTR(QStringLiteral("Erreur lors de la synchronisation : ") + texteErreur(e));
   }
@@ -298,7 +298,7 @@ QCoro::Task<MessageRestaurant> recevoirServeurs() {
                    Conflit::Replace);
       }
     });
-    AutoSyncService::instance().notifyWrite(QStringLiteral("serveurs"));
+    AvisEcriture::signaler(QStringLiteral("serveurs"));
   } catch (const std::exception& e) {
     co_return barreTR(QStringLiteral("Erreur lors de la synchronisation : ") + texteErreur(e));
   }

@@ -21,12 +21,20 @@
 
 namespace {
 
-QString deuxTR(double v) { return QString::number(v, 'f', 2); }
+QString montantTR(double v, const QString& marque) {
+  return montants::formatMontant(v, marque, QStringLiteral(" "));
+}
 bool estUsdTR(const QString& d) { return d.trimmed().toUpper() == QLatin1String("USD"); }
 
 // A ticket converts its dollar lines only, and only at a real rate.
 double facteurTR(const EnteteTicket& e, const QString& devise) {
   return e.convertir && e.taux > 0 && estUsdTR(devise) ? e.taux : 1;
+}
+
+// The currency a ticket line's amounts print in: francs once converted, else its own, else the firm's.
+QString deviseImprimeeTR(const EnteteTicket& e, const QString& devise) {
+  if (facteurTR(e, devise) != 1) return QStringLiteral("FC");
+  return devise.isEmpty() ? e.devise : devise;
 }
 
 void ajouterParDeviseTR(QList<QPair<QString, double>>& l, const QString& devise, double v) {
@@ -69,14 +77,14 @@ void totauxTicketTR(DocumentPdf& doc, const ContenuTicket& c, double taille, dou
   if (blocs.isEmpty()) blocs.append({QString(), BlocTicketTR{}});
   const bool plusieurs = blocs.size() > 1;
   for (const auto& [devise, b] : blocs) {
-    const QString m = plusieurs ? QLatin1Char(' ') + devise : QString();
+    const QString m = deviseImprimeeTR(c.entete, devise);
     if (plusieurs) doc.ajouter<TextePdf>(QStringLiteral("Devise : ") + devise, styleTR(taille, true));
-    doc.ajouter<TextePdf>(QStringLiteral("Total Hors Taxe: ") + deuxTR(b.ht) + m, styleTR(taille));
-    doc.ajouter<TextePdf>(QStringLiteral("Remise: ") + deuxTR(b.remise) + m, styleTR(taille));
-    doc.ajouter<TextePdf>(QStringLiteral("Total Après Remise: ") + deuxTR(b.ht - b.remise) + m,
+    doc.ajouter<TextePdf>(QStringLiteral("Total Hors Taxe: ") + montantTR(b.ht, m), styleTR(taille));
+    doc.ajouter<TextePdf>(QStringLiteral("Remise: ") + montantTR(b.remise, m), styleTR(taille));
+    doc.ajouter<TextePdf>(QStringLiteral("Total Après Remise: ") + montantTR(b.ht - b.remise, m),
                           styleTR(taille));
-    doc.ajouter<TextePdf>(QStringLiteral("TVA: ") + deuxTR(b.tva) + m, styleTR(taille));
-    doc.ajouter<TextePdf>(QStringLiteral("Total TTC: ") + deuxTR(b.ht - b.remise + b.tva) + m + finTtc,
+    doc.ajouter<TextePdf>(QStringLiteral("TVA: ") + montantTR(b.tva, m), styleTR(taille));
+    doc.ajouter<TextePdf>(QStringLiteral("Total TTC: ") + montantTR(b.ht - b.remise + b.tva, m) + finTtc,
                           styleTR(tailleTtc, true));
   }
 }
@@ -343,7 +351,7 @@ QString categorie(SorteTicket s) {
   return QStringLiteral("DIVERS");
 }
 
-QString quantite(double q) { return q == std::floor(q) ? QString::number(q, 'f', 0) : deuxTR(q); }
+QString quantite(double q) { return montants::formatQuantiteFr(q); }
 
 ContenuTicket lireLocal(Executor& db, SorteTicket s, const EnteteTicket& entete, const QString& idm,
                         const QString& idSuc, const QString& table) {
@@ -369,7 +377,8 @@ QByteArray pdfTicket(const ContenuTicket& c) {
   auto& t = tableauTR(doc, 9);
   for (const RangeeTicket& r : c.rangees) {
     const double f = facteurTR(e, r.devise);
-    t.ajouterLigne({r.produit, quantite(r.qte), deuxTR(r.pv * f), deuxTR(r.total * f)});
+    const QString m = deviseImprimeeTR(e, r.devise);
+    t.ajouterLigne({r.produit, quantite(r.qte), montantTR(r.pv * f, m), montantTR(r.total * f, m)});
   }
   doc.ajouter<EspacePdf>(10);
   totauxTicketTR(doc, c, 11, 11, QStringLiteral("\n"));
@@ -432,10 +441,12 @@ QByteArray pdfAddition(const EnteteTicket& e, const QList<LigneAddition>& lignes
   enteteTR(doc, e, QStringLiteral("ADDITION"), 13, false);
   auto& t = tableauTR(doc, 8);
   for (const LigneAddition& l : lignes) {
-    const QString m =
-        enFC ? QStringLiteral("FC") : (estUsdTR(l.devise) ? QStringLiteral("$") : QStringLiteral("FC"));
+    const QString m = enFC ? QStringLiteral("FC")
+                           : (estUsdTR(l.devise.isEmpty() ? e.devise : l.devise) ? QStringLiteral("$")
+                                                                                 : QStringLiteral("FC"));
     const double montant = l.aTotal ? l.total : l.qte * l.pv;
-    t.ajouterLigne({l.produit, quantite(l.qte), deuxTR(l.pv * facteur) + m, deuxTR(montant * facteur) + m});
+    t.ajouterLigne(
+        {l.produit, quantite(l.qte), montantTR(l.pv * facteur, m), montantTR(montant * facteur, m)});
   }
   doc.ajouter<EspacePdf>(10);
   totauxAdditionPdfTR(doc, e, totaux, 11);
@@ -515,7 +526,6 @@ FormatPdf formatTableTR(const FormatPdf& f) {
 
 namespace ticketsRestaurant {
 
-QString quantiteBrute(double q) { return montants::formatSimple(q); }
 
 Rows lireAdditionTable(Executor& db, const QString& idm, const QString& idSuc, const QString& table) {
   return db.rawQuery(
@@ -544,7 +554,7 @@ QByteArray pdfAdditionTable(const EnteteTicket& e, const QList<LigneAddition>& l
   for (const LigneAddition& l : lignes) {
     const QString m = enFC ? QStringLiteral("FC") : marqueTR(l.devise.trimmed().toUpper());
     t.ajouterLigne(
-        {l.produit, quantiteBrute(l.qte), deuxTR(l.pv * facteur) + m, deuxTR(l.qte * l.pv * facteur) + m});
+        {l.produit, quantite(l.qte), montantTR(l.pv * facteur, m), montantTR(l.qte * l.pv * facteur, m)});
   }
   doc.ajouter<EspacePdf>(10);
   totauxAdditionPdfTR(doc, e, totaux, 13);
@@ -594,7 +604,8 @@ QByteArray pdfTicketTable(const ContenuTicket& c, const QString& titre, const Fo
   auto& t = tableauTR(doc, tailles.tableau);
   for (const RangeeTicket& r : c.rangees) {
     const double f = facteurTR(e, r.devise);
-    t.ajouterLigne({r.produit, quantiteBrute(r.qte), deuxTR(r.pv * f), deuxTR(r.total * f)});
+    const QString m = deviseImprimeeTR(e, r.devise);
+    t.ajouterLigne({r.produit, quantite(r.qte), montantTR(r.pv * f, m), montantTR(r.total * f, m)});
   }
   doc.ajouter<EspacePdf>(10);
   totauxTicketTR(doc, c, tailles.totaux, tailles.ttc, enLigne ? QString() : QStringLiteral("\n\n"));
@@ -789,7 +800,8 @@ QByteArray pdfAdditionTerminal(const EnteteTicket& e, const QList<LigneAddition>
   for (const LigneAddition& l : lignes) {
     // Dollar lines in francs when the firm prints them so, at a real rate only.
     const double f = e.convertir && e.taux > 0 && l.devise == QLatin1String("USD") ? e.taux : 1;
-    t.ajouterLigne({l.produit, quantiteBrute(l.qte), deuxTR(l.pv * f), deuxTR(l.qte * l.pv * f)});
+    const QString m = f != 1 || l.devise.isEmpty() ? QStringLiteral("FC") : l.devise;
+    t.ajouterLigne({l.produit, quantite(l.qte), montantTR(l.pv * f, m), montantTR(l.qte * l.pv * f, m)});
   }
   doc.ajouter<EspacePdf>(10);
   double converti = 0;

@@ -89,7 +89,7 @@ QString titre(SorteTicket s);
 QString categorie(SorteTicket s);
 // Which lines feed the ticket, as the desk tells it.
 QString origine(SorteTicket s);
-// Whole quantities without decimals, others with two.
+// A printed quantity, as screens write it: "3", "1,5", "0,125".
 QString quantite(double q);
 
 ContenuTicket lireLocal(Executor& db, SorteTicket s, const EnteteTicket& entete, const QString& idm,
@@ -116,8 +116,6 @@ QByteArray pdfTicketTable(const ContenuTicket& c, const QString& titre, const Fo
                           bool enLigne);
 // Lowers each printed line's units to send by what the ticket printed, and marks it printed.
 void marquerTicketTable(Executor& db, const ContenuTicket& c);
-// A quantity as stored: a whole one keeps one decimal (2 prints as 2.0).
-QString quantiteBrute(double q);
 
 // The network terminals' tickets: one row per open line of the category still to print (with
 // `seulementNon`, only lines marked "no"), each with its id so that only what printed is marked.

@@ -263,7 +263,8 @@ void VentesRiredClientScreen::valider() {
 void VentesRiredClientScreen::dessinerFigures() {
   _barre.sousTitre->setText(QString::number(_salesCount) + QStringLiteral(" article·s"));
   _valider->setText(QStringLiteral("Valider Total : ") +
-                    chiffresRestaurant::texteSommes(_totaux, QStringLiteral(" · ")));
+                    chiffresRestaurant::texteSommes(_totaux, QStringLiteral(" · "),
+                                                    preference::texte(QStringLiteral("devise"))));
   elementsVentes::placerEnBas(_valider, this);
   redessinerTuiles();
 }

@@ -29,9 +29,10 @@
 #include "core/montants.h"
 #include "core/preference.h"
 #include "core/preferences_store.h"
+#include "core/receipt_handover.h"
 #include "core/signal_stock.h"
 #include "core/taches.h"
-#include "recus/receipt_handover.h"
+#include "secteurs/restaurant/chiffres_restaurant.h"
 #include "stock/stock_service.h"
 #include "sync/journal_pull_service.h"
 #include "sync/mirror_service.h"
@@ -173,10 +174,10 @@ class TuileVR : public QStyledItemDelegate {
     p->setPen(stock <= 0 ? c.erreur : bleu);
     const int hStock = QFontMetrics(stockF).height();
     p->drawText(QRect(gauche, y, largeur, hStock), Qt::AlignLeft | Qt::AlignVCenter,
-                QStringLiteral("Stock: ") + QString::number(stock, 'f', 2));
+                QStringLiteral("Stock: ") + montants::formatQuantiteFr(stock));
     y += hStock + 2;
     if (commande) {
-      const QString badge = QStringLiteral("Commandé: ") + QString::number(s.totalCount, 'f', 2);
+      const QString badge = QStringLiteral("Commandé: ") + montants::formatQuantiteFr(s.totalCount);
       const QFontMetrics fm(petit);
       const QRect rb(gauche, y, fm.horizontalAdvance(badge) + 12, hPetit + 2);
       p->setPen(Qt::NoPen);
@@ -192,8 +193,9 @@ class TuileVR : public QStyledItemDelegate {
     prixF.setBold(true);
     p->setFont(prixF);
     p->setPen(c.succes);
-    const QString prix = montants::formatFr(lecteurNombre::champ(produit, QStringLiteral("pv"))) +
-                         produit.value(QStringLiteral("devise")).toString();
+    const QString prix =
+        chiffresRestaurant::montantProduit(produit, lecteurNombre::champ(produit, QStringLiteral("pv")),
+                                           preference::texte(QStringLiteral("devise")));
     p->drawText(QRect(bouton.left() - 40, r.top() + 8, bouton.width() + 40, QFontMetrics(prixF).height()),
                 Qt::AlignRight | Qt::AlignVCenter, prix);
     const QColor fondBouton = commande ? theme::kBleuMarque : theme::kVertSucces;
@@ -406,8 +408,10 @@ void VentesRiredScreen::publier() {
 void VentesRiredScreen::dessinerTotaux() {
   elementsVentes::afficherNombre(_barre.badge, _salesCount);
   QStringList lignes{QStringLiteral("Valider le total")};
+  const QString bureau = chiffresRestaurant::deviseBureau(preference::texte(QStringLiteral("devise")));
   for (auto it = _totalVentesParDevise.cbegin(); it != _totalVentesParDevise.cend(); ++it)
-    lignes << montants::formatFr(it.value()) + it.key();
+    lignes << montants::formatMontant(it.value(), it.key().isEmpty() ? bureau : it.key(),
+                                      QStringLiteral(" "));
   _valider->setText(lignes.join(QLatin1Char('\n')));
   elementsVentes::placerEnBas(_valider, this);
 }

@@ -23,12 +23,6 @@
 #include "ui/voile.h"
 #include "vente/modify_product_dialog.h"
 
-namespace {
-
-QString deuxVRC(double v) { return QString::number(v, 'f', 2); }
-
-}  // namespace
-
 // ---------------------------------------------------------------------------------------------
 // Order panel
 
@@ -67,8 +61,7 @@ QCoro::Task<> VentesRiredScreen::afficherArticlesVentes() {
     lancerTache(_supprimerArticle(p, ligne), QStringLiteral("Retrait d'une ligne"));
   };
   o.recherche = _searchController;
-  o.montant = deuxVRC;
-  o.quantite = [](double q) { return QString::number(q, 'f', 3); };
+  o.bureau = preference::texte(QStringLiteral("devise"));
   o.titreGras = true;
   o.tailleTotal = 1.3;
   QDialog* panneau = PanneauTerminal::ouvrir(this, lignes, o);

@@ -26,6 +26,7 @@
 #include "core/taches.h"
 #include "core/travailleur_base.h"
 #include "impression/impression_routee.h"
+#include "secteurs/restaurant/chiffres_restaurant.h"
 #include "secteurs/restaurant/commandes_restaurant.h"
 #include "secteurs/restaurant/commandes_terminal.h"
 #include "secteurs/restaurant/panneau_terminal.h"
@@ -137,7 +138,13 @@ void VentesRiredServeurScreen::boutonModifier(const Row& produit) {
 void VentesRiredServeurScreen::dessinerFigures() {
   elementsVentes::afficherNombre(_barre.badge, _salesCount);
   _valider->setText(_nombreDevises == 1
-                        ? QStringLiteral("Valider Total : ") + montants::formatFr(_totalVentes)
+                        ? QStringLiteral("Valider Total : ") +
+                              montants::formatMontant(_totalVentes,
+                                                      _deviseVentes.isEmpty()
+                                                          ? chiffresRestaurant::deviseBureau(
+                                                                preference::texte(QStringLiteral("devise")))
+                                                          : _deviseVentes,
+                                                      QStringLiteral(" "))
                         : QStringLiteral("Valider Total"));
   elementsVentes::placerEnBas(_valider, this);
   redessinerTuiles();
@@ -250,6 +257,7 @@ QCoro::Task<> VentesRiredServeurScreen::_loadTotalVentes() {
                   idSuc = preference::texte(QStringLiteral("idsuc"), QStringLiteral("no"));
     _totalVentes = commandesTerminal::totalNonImprime(*db, idm, idSuc, _idTable);
     _nombreDevises = commandesTerminal::nombreDevises(*db, idm, idSuc, _idTable);
+    _deviseVentes = commandesTerminal::deviseNonImprimee(*db, idm, idSuc, _idTable);
     dessinerFigures();
   } catch (const std::exception& e) {
     qInfo().noquote() << QStringLiteral("Erreur du total des ventes : ") + texteErreur(e);
@@ -269,9 +277,10 @@ QCoro::Task<> VentesRiredServeurScreen::_refreshData() {
   try {
     Executor* db = co_await DatabaseService::instance().database();
     if (!self) co_return;
-    _nombreDevises = commandesTerminal::nombreDevises(
-        *db, preference::texte(QStringLiteral("idm"), QStringLiteral("no")),
-        preference::texte(QStringLiteral("idsuc"), QStringLiteral("no")), _idTable);
+    const QString idm = preference::texte(QStringLiteral("idm"), QStringLiteral("no")),
+                  idSuc = preference::texte(QStringLiteral("idsuc"), QStringLiteral("no"));
+    _nombreDevises = commandesTerminal::nombreDevises(*db, idm, idSuc, _idTable);
+    _deviseVentes = commandesTerminal::deviseNonImprimee(*db, idm, idSuc, _idTable);
   } catch (const std::exception& e) {
     qInfo().noquote() << QStringLiteral("Erreur du nombre de devises : ") + texteErreur(e);
   }
@@ -395,6 +404,7 @@ QCoro::Task<> VentesRiredServeurScreen::afficherArticlesVentes() {
     lancerTache(_supprimerArticle(p, l), QStringLiteral("Retrait d'une ligne"));
   };
   o.recherche = _searchController;
+  o.bureau = preference::texte(QStringLiteral("devise"));
   QDialog* p = PanneauTerminal::ouvrir(this, lignes, o);
   Q_EMIT panneauOuvert(p);
 }

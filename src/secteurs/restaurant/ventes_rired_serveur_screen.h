@@ -48,6 +48,7 @@ class VentesRiredServeurScreen : public EcranTableTerminal {
   QString _idSuc;
   QString _dateDuJour;
   int _nombreDevises = 0;
+  QString _deviseVentes;  // the open lines' currency, when they have one
   bool _lectureEnCours = false;
   bool _relire = false;
   int _lecturesEnCoursN = 0;

@@ -32,6 +32,7 @@
 #include "secteurs/salle_sport/documents_salle_pdf.h"
 #include "secteurs/salle_sport/feuille_salle.h"
 #include "secteurs/salle_sport/pointage_salle.h"
+#include "secteurs/salle_sport/regles_salle.h"
 #include "ui/attente_page.h"
 #include "ui/avis.h"
 #include "ui/barre_attente.h"
@@ -417,8 +418,8 @@ FeuilleSalle* CoachsSalleScreen::_showCoachForm(const Row& edit) {
   auto* colDate = new QVBoxLayout;
   const QDate lue = QDate::fromString(enTexte::champ(edit, "date_embauche"), QStringLiteral("yyyy-MM-dd"));
   auto date = std::make_shared<QDate>(lue.isValid() ? lue : horloge::maintenant().date());
-  auto* boutonDate = bouton::simple(date->toString(QStringLiteral("yyyy-MM-dd")), p, nullptr,
-                                    QStringLiteral("dateEmbauche"));
+  auto* boutonDate =
+      bouton::simple(date->toString(salleSport::kFormatJour), p, nullptr, QStringLiteral("dateEmbauche"));
   boutonDate->setAccessibleName(QStringLiteral("Embauché le"));
   QPointer<FeuilleSalle> feuille(f);
   connect(boutonDate, &QPushButton::clicked, f, [feuille, boutonDate, date] {
@@ -428,7 +429,7 @@ FeuilleSalle* CoachsSalleScreen::_showCoachForm(const Row& edit) {
               fe, QStringLiteral("Embauché le"), *d, QDate(2010, 1, 1), QDate(2100, 1, 1));
           if (!fe || !choisie) co_return;
           *d = *choisie;
-          b->setText(d->toString(QStringLiteral("yyyy-MM-dd")));
+          b->setText(d->toString(salleSport::kFormatJour));
         }(feuille, boutonDate, date),
         kTacheCS);
   });
@@ -555,7 +556,7 @@ QCoro::Task<> CoachsSalleScreen::_reportCoachs() {
   doc->ajouterBloc(rapportPdf::infos(
       {{QStringLiteral("Adresse"), _c.adresse},
        {QStringLiteral("Téléphone"), _c.telephone},
-       {QStringLiteral("Édité le"), horloge::maintenant().date().toString(QStringLiteral("yyyy-MM-dd"))},
+       {QStringLiteral("Édité le"), horloge::maintenant().date().toString(salleSport::kFormatJour)},
        {QStringLiteral("Total"), QString::number(lignes.size()) + QStringLiteral(" coach(s)")}}));
   doc->ajouterBloc(rapportPdf::tableau({{QStringLiteral("#"), false, 0.4},
                                         {QStringLiteral("Nom"), false, 2},
@@ -776,8 +777,8 @@ QCoro::Task<> CoachsSalleScreen::_rapportPeriode(QDate debut, QDate fin) {
   doc->ajouterBloc(
       rapportPdf::barreTitre(_c.entreprise, libelleSuccursale(), QStringLiteral("Présences des coachs")));
   doc->ajouterBloc(rapportPdf::infos(
-      {{QStringLiteral("Période"), debut.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral("  →  ") +
-                                       fin.toString(QStringLiteral("yyyy-MM-dd"))},
+      {{QStringLiteral("Période"), debut.toString(salleSport::kFormatJour) + QStringLiteral("  →  ") +
+                                       fin.toString(salleSport::kFormatJour)},
        {QStringLiteral("Adresse"), _c.adresse},
        {QStringLiteral("Téléphone"), _c.telephone},
        {QStringLiteral("Total présences"), QString::number(total)},

@@ -24,7 +24,6 @@
 #include "core/taches.h"
 #include "notifications/notification_bell.h"
 #include "secteurs/salle_sport/regles_salle.h"
-#include "ui/succursale_picker.h"
 #include "succursales/succursale_switcher.h"
 #include "ui/anneau.h"
 #include "ui/attente_page.h"
@@ -40,6 +39,7 @@
 #include "ui/libelle.h"
 #include "ui/navigateur.h"
 #include "ui/police.h"
+#include "ui/succursale_picker.h"
 #include "ui/surface.h"
 #include "ui/theme.h"
 
@@ -347,8 +347,8 @@ void DashboardSalleSportScreen::resizeEvent(QResizeEvent* e) {
 
 void DashboardSalleSportScreen::dessiner() {
   _titre->setText(_nomSuc);
-  _du->setText(QStringLiteral("Du ") + _debut.toString(QStringLiteral("yyyy-MM-dd")));
-  _au->setText(QStringLiteral("Au ") + _fin.toString(QStringLiteral("yyyy-MM-dd")));
+  _du->setText(QStringLiteral("Du ") + _debut.toString(salleSport::kFormatJour));
+  _au->setText(QStringLiteral("Au ") + _fin.toString(salleSport::kFormatJour));
   _attente->setVisible(_loading);
   const ChiffresSalle& c = _chiffres;
   const int valeurs[] = {c.abonnes, c.presencesJour, c.coaching, c.coachsPresents, c.echeances7j};

@@ -7,6 +7,7 @@
 #include "impression/blocs_pdf.h"
 #include "impression/codes_barres_pdf.h"
 #include "impression/rapport_pdf.h"
+#include "secteurs/salle_sport/regles_salle.h"
 
 namespace {
 
@@ -186,8 +187,8 @@ Rapport construireRapport(const QString& cle, const Rows& abonnes, const salleSp
       const QString d = dates.value(QStringLiteral("ACCES"));
       const std::optional<int> j = salleSport::joursRestants(d, aujourdhui);
       if (j && *j >= 0)
-        r.lignes.append({QString::number(++n), nom, tel, enTexte::champ(a, "profession"), d,
-                         QStringLiteral("J-") + QString::number(*j)});
+        r.lignes.append({QString::number(++n), nom, tel, enTexte::champ(a, "profession"),
+                         salleSport::dateLisible(d), QStringLiteral("J-") + QString::number(*j)});
       continue;
     }
     for (const QString& c : salleSport::kCategories) {
@@ -196,10 +197,10 @@ Rapport construireRapport(const QString& cle, const Rows& abonnes, const salleSp
       const std::optional<int> j = salleSport::joursRestants(d, aujourdhui);
       if (!j) continue;
       if (expires && *j < 0)
-        r.lignes.append({QString::number(++n), nom, tel, libelleCategorieDSP(c), d,
+        r.lignes.append({QString::number(++n), nom, tel, libelleCategorieDSP(c), salleSport::dateLisible(d),
                          QString::number(-*j) + QStringLiteral(" j")});
       if (!expires && *j >= 0 && *j <= 3)
-        r.lignes.append({QString::number(++n), nom, tel, libelleCategorieDSP(c), d,
+        r.lignes.append({QString::number(++n), nom, tel, libelleCategorieDSP(c), salleSport::dateLisible(d),
                          *j == 0 ? QStringLiteral("Ce jour") : QStringLiteral("J-") + QString::number(*j)});
     }
   }
@@ -212,7 +213,7 @@ QByteArray pdfRapport(const EnteteSalle& e, const Rapport& r, const QDate& aujou
   doc->ajouterBloc(rapportPdf::infos(
       {{QStringLiteral("Adresse"), e.adresse},
        {QStringLiteral("Téléphone"), e.telephone},
-       {QStringLiteral("Édité le"), aujourdhui.toString(QStringLiteral("yyyy-MM-dd"))},
+       {QStringLiteral("Édité le"), aujourdhui.toString(salleSport::kFormatJour)},
        {QStringLiteral("Total"), QString::number(r.lignes.size()) + QStringLiteral(" abonné(s)/ligne(s)")}}));
   QList<rapportPdf::ColonneRapport> colonnes;
   for (int i = 0; i < r.entetes.size(); ++i)

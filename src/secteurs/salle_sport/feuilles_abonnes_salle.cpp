@@ -230,12 +230,14 @@ void AbonnesSalleScreen::remplirHistorique(FeuilleSalle* f, const Row& abonne, c
     montant->setFont(ft);
     haut->addWidget(montant);
     lc->addLayout(haut);
-    lc->addWidget(libelle::enveloppe(QStringLiteral("Payé le ") + enTexte::champ(pa, "date_paiement") +
+    lc->addWidget(libelle::enveloppe(QStringLiteral("Payé le ") +
+                                         salleSport::dateLisible(enTexte::champ(pa, "date_paiement")) +
                                          QStringLiteral(" · ") + enTexte::champ(pa, "mode_paiement"),
                                      carte, "discret"));
     const QString ech = enTexte::champ(pa, "date_echeance");
     auto* echeance = libelle::enveloppe(
-        QStringLiteral("Échéance : ") + (ech.isEmpty() ? QStringLiteral("—") : ech), carte);
+        QStringLiteral("Échéance : ") + (ech.isEmpty() ? QStringLiteral("—") : salleSport::dateLisible(ech)),
+        carte);
     echeance->setObjectName(QStringLiteral("echeancePaiement"));
     lc->addWidget(echeance);
     auto* boutons = new QHBoxLayout;

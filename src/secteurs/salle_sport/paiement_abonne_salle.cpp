@@ -163,7 +163,6 @@ FeuillePaiementSalle::FeuillePaiementSalle(QWidget* ecran, Row abonne, QString d
 QString FeuillePaiementSalle::devise() const { return _devise->currentText(); }
 QString FeuillePaiementSalle::mode() const { return _mode->currentText(); }
 QString FeuillePaiementSalle::montantSaisi() const { return _montant->text(); }
-double FeuillePaiementSalle::montant() const { return salleSport::lireMontant(_montant->text()); }
 
 void FeuillePaiementSalle::choisirCategorie(const QString& categorie) {
   _categorie = categorie;
@@ -204,8 +203,8 @@ void FeuillePaiementSalle::redessiner() {
   _texteMois->setText(QString::number(_mois) + QStringLiteral(" mois"));
   _moins->setEnabled(_mois >= 2);
   _plus->setEnabled(_mois <= 35);
-  _date->setText(_moment.date().toString(QStringLiteral("yyyy-MM-dd")));
-  const QString echeance = echeancePrevue().toString(QStringLiteral("yyyy-MM-dd"));
+  _date->setText(_moment.date().toString(salleSport::kFormatJour));
+  const QString echeance = echeancePrevue().toString(salleSport::kFormatJour);
   if (jour) {
     _apercu->setText(QStringLiteral("Valable le ") + echeance + QStringLiteral(" uniquement"));
     _note->setText(QStringLiteral("Accès du jour : l'abonnement prend fin dès le lendemain."));
@@ -214,11 +213,11 @@ void FeuillePaiementSalle::redessiner() {
     _apercu->setText(QStringLiteral("Nouvelle échéance : ") + echeance);
     const QString actuelle = _echeance(_categorie);
     const bool prolonge = salleSport::prolonge(actuelle, _moment);
-    _note->setText(
-        prolonge ? QStringLiteral("Jours restants conservés (prolongé depuis le ") +
-                       salleSport::lireDateHeure(actuelle)->date().toString(QStringLiteral("yyyy-MM-dd")) +
-                       QStringLiteral(").")
-                 : QString());
+    _note->setText(prolonge
+                       ? QStringLiteral("Jours restants conservés (prolongé depuis le ") +
+                             salleSport::lireDateHeure(actuelle)->date().toString(salleSport::kFormatJour) +
+                             QStringLiteral(").")
+                       : QString());
     _note->setProperty("role", "succes");
     _note->setVisible(prolonge);
   }

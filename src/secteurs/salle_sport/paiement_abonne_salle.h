@@ -27,7 +27,6 @@ class FeuillePaiementSalle : public FeuilleSalle {
   QString devise() const;
   QString mode() const;
   QString montantSaisi() const;
-  double montant() const;
   const Row& abonne() const { return _abonne; }
 
   void choisirCategorie(const QString& categorie);

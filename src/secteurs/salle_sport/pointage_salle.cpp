@@ -17,6 +17,7 @@
 #include "core/taches.h"
 #include "impression/rapport_genere.h"
 #include "secteurs/salle_sport/feuille_salle.h"
+#include "secteurs/salle_sport/regles_salle.h"
 #include "ui/avis.h"
 #include "ui/cadre_registre.h"
 #include "ui/carte.h"
@@ -111,7 +112,7 @@ QStackedWidget* ListePresencesSalle::pile(QWidget* parent, const Noms& noms, con
 void ListePresencesSalle::dessiner(const QDate& jour, const QList<Ligne>& lignes, bool modeTableau) {
   _jourAffiche = jour;
   _nombre = lignes.size();
-  _jour->setText(QStringLiteral("📅  ") + jour.toString(QStringLiteral("yyyy-MM-dd")));
+  _jour->setText(QStringLiteral("📅  ") + jour.toString(salleSport::kFormatJour));
   _compte->setText(QString::number(_nombre) + QStringLiteral(" présence(s)"));
   _tableau->setRowCount(int(_nombre));
   cadreRegistre::vider(_cartes);

@@ -71,8 +71,10 @@ QList<QPair<QString, QString>> lignes(const QVariantMap& m) {
   l.append({QStringLiteral("Montant payé"), montantTexte(m)});
   l.append({QStringLiteral("Mode de paiement"),
             valeur(m, QStringLiteral("mode_paiement"), QStringLiteral("Cash"))});
-  l.append({QStringLiteral("Date de paiement"), valeur(m, QStringLiteral("date_paiement"))});
-  l.append({QStringLiteral("Date de fin"), valeur(m, QStringLiteral("date_echeance"), QStringLiteral("—"))});
+  l.append({QStringLiteral("Date de paiement"),
+            salleSport::dateLisible(valeur(m, QStringLiteral("date_paiement")))});
+  l.append({QStringLiteral("Date de fin"),
+            salleSport::dateLisible(valeur(m, QStringLiteral("date_echeance"), QStringLiteral("—")))});
   l.append({QStringLiteral("N° Reçu"), valeur(m, QStringLiteral("iu"))});
   return l;
 }
@@ -87,8 +89,9 @@ QString textePartage(const EntreesRecuSalle& e) {
       QStringLiteral("Type : ") + categorieLabel(m),
       QStringLiteral("Montant : ") + montantTexte(m),
       QStringLiteral("Mode : ") + valeur(m, QStringLiteral("mode_paiement"), QStringLiteral("Cash")),
-      QStringLiteral("Payé le : ") + valeur(m, QStringLiteral("date_paiement")),
-      QStringLiteral("Valable jusqu'au : ") + valeur(m, QStringLiteral("date_echeance"), QStringLiteral("—")),
+      QStringLiteral("Payé le : ") + salleSport::dateLisible(valeur(m, QStringLiteral("date_paiement"))),
+      QStringLiteral("Valable jusqu'au : ") +
+          salleSport::dateLisible(valeur(m, QStringLiteral("date_echeance"), QStringLiteral("—"))),
       QStringLiteral("N° Reçu : ") + valeur(m, QStringLiteral("iu")),
       tirets,
       QStringLiteral("Merci de votre confiance")};
@@ -108,9 +111,9 @@ QByteArray pdfA4(const EntreesRecuSalle& e) {
   doc.ajouter<LignePdf>().colonne(std::move(gauche)).colonne(std::move(droite));
   doc.ajouter<FiletPdf>(2, kBleuRAS, false, 0);
   doc.ajouter<EspacePdf>(8);
-  doc.ajouter<TextePdf>(
-      QStringLiteral("Date d'édition : ") + e.moment.toString(QStringLiteral("dd/MM/yyyy HH:mm")),
-      styleRAS(11));
+  doc.ajouter<TextePdf>(QStringLiteral("Date d'édition : ") +
+                            e.moment.toString(salleSport::kFormatJour + QStringLiteral(" HH:mm")),
+                        styleRAS(11));
   doc.ajouter<TextePdf>(QStringLiteral("Opérateur : ") + e.operateur, styleRAS(11));
   doc.ajouter<EspacePdf>(16);
   // Every row alike, the first one included: the table has no heading of its own.

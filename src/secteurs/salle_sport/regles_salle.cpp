@@ -75,6 +75,14 @@ std::optional<QDateTime> lireDateHeure(const QString& t) {
   return std::nullopt;
 }
 
+QString dateLisible(const QString& texte) {
+  const auto dt = lireDateHeure(texte);
+  if (!dt) return texte;
+  // A stored date alone has no time worth printing.
+  return texte.trimmed().size() <= 10 ? dt->date().toString(kFormatJour)
+                                      : dt->toString(kFormatJour + QStringLiteral(" HH:mm"));
+}
+
 QDate ajouterMoisCalendrier(const QDate& base, int mois) {
   const int total = base.month() - 1 + mois;
   const int annee = base.year() + (total >= 0 ? total / 12 : (total - 11) / 12);

@@ -29,7 +29,8 @@ QString nouvelIu();
 
 // Text form of a stored value; "" for a missing one.
 QString texte(const QVariant& v);
-// An amount typed in a gym field; text that is no number counts as 0.
+// An amount kept as text; text that is no number counts as 0. Typed amounts go through
+// lecteurNombre::montant, which refuses it.
 double lireMontant(const QString& saisie);
 // A stored or received amount: a number as it is, a text read as typed, anything else 0.
 double montantValeur(const QVariant& v);
@@ -53,6 +54,11 @@ QString couleurPuce(TonPuce ton, bool sombre);
 // A date or a date-time text ("yyyy-MM-dd", "yyyy-MM-dd HH:mm[:ss]", ISO "T"); a date alone is its
 // midnight.
 std::optional<QDateTime> lireDateHeure(const QString& texte);
+// How a day reads on the gym's screens and documents, the same on both: "29/12/2026".
+inline const QString kFormatJour = QStringLiteral("dd/MM/yyyy");
+// A stored date or date-time as a reader sees it ("29/12/2026", "29/12/2026 14:05"); text that is no
+// date stays as it is.
+QString dateLisible(const QString& texte);
 // Year, month + n, same day, carried over as calendars do: 31 January + 1 month is 3 March.
 QDate ajouterMoisCalendrier(const QDate& base, int mois);
 // The due date a payment of `categorie` made at `paiement` for `mois` months gives, from the member's

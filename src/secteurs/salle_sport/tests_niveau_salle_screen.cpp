@@ -19,6 +19,7 @@
 #include "core/lecteur_nombre.h"
 #include "core/taches.h"
 #include "secteurs/salle_sport/feuille_salle.h"
+#include "secteurs/salle_sport/regles_salle.h"
 #include "ui/anneau.h"
 #include "ui/avis.h"
 #include "ui/barre_titre.h"
@@ -306,7 +307,7 @@ FeuilleSalle* TestsNiveauSalleScreen::_addTest() {
   ligneDate->addWidget(libelle::enveloppe(QStringLiteral("Date du test"), p), 1);
   auto date = std::make_shared<QDate>(horloge::maintenant().date());
   auto* boutonDate =
-      bouton::simple(date->toString(QStringLiteral("yyyy-MM-dd")), p, nullptr, QStringLiteral("dateTest"));
+      bouton::simple(date->toString(salleSport::kFormatJour), p, nullptr, QStringLiteral("dateTest"));
   boutonDate->setAccessibleName(QStringLiteral("Date du test"));
   QPointer<FeuilleSalle> feuille(f);
   connect(boutonDate, &QPushButton::clicked, f, [feuille, boutonDate, date] {
@@ -316,7 +317,7 @@ FeuilleSalle* TestsNiveauSalleScreen::_addTest() {
               fe, QStringLiteral("Date du test"), *d, QDate(2020, 1, 1), QDate(2100, 1, 1));
           if (!fe || !c) co_return;
           *d = *c;
-          b->setText(d->toString(QStringLiteral("yyyy-MM-dd")));
+          b->setText(d->toString(salleSport::kFormatJour));
         }(feuille, boutonDate, date),
         kTacheTN);
   });

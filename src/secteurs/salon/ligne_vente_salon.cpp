@@ -1,5 +1,6 @@
 #include "secteurs/salon/ligne_vente_salon.h"
 
+#include "core/avis_ecriture.h"
 #include "core/database_service.h"
 #include "core/executor.h"
 #include "core/horloge.h"
@@ -8,7 +9,6 @@
 #include "core/montants.h"
 #include "core/preferences_store.h"
 #include "secteurs/salon/salon_donnees.h"
-#include "sync/auto_sync_service.h"
 
 namespace {
 QString cleLVS(const char* c) { return QString::fromLatin1(c); }
@@ -114,8 +114,7 @@ Row _enregistrerVenteService(const Vente& v) {
                Conflit::Replace);
     t.insert(QStringLiteral("ventes"), l, Conflit::Replace);
   });
-  for (const char* table : {"clients", "ventes"})
-    AutoSyncService::instance().notifyWrite(QString::fromLatin1(table));
+  for (const char* table : {"clients", "ventes"}) AvisEcriture::signaler(QString::fromLatin1(table));
   return l;
 }
 

@@ -218,21 +218,34 @@ Rows filtrerServices(const Rows& lignes, const QString& recherche) {
   return r;
 }
 
+lecteurNombre::MontantSaisi lirePrix(const QString& texte) {
+  return lecteurNombre::montant(texte, QStringLiteral("Prix"));
+}
+
+lecteurNombre::MontantSaisi lirePourcentage(const QString& texte, const QString& champ) {
+  lecteurNombre::ReglesMontant regles;
+  regles.videVautZero = true;
+  regles.maximum = 100;
+  return lecteurNombre::montant(texte, champ, regles);
+}
+
 namespace {
 std::optional<IssueService> refusService(const FicheService& f) {
   if (f.nom.trimmed().isEmpty()) return IssueService::NomVide;
   if (!f.prix.trimmed().isEmpty() && !lecteurNombre::lire(f.prix)) return IssueService::PrixIllisible;
   if (montants::centimes(lecteurNombre::lire(f.prix).value_or(0.0)) <= 0) return IssueService::PrixInvalide;
+  if (!lirePrix(f.prix)) return IssueService::PrixRefuse;
+  if (!lirePourcentage(f.pourcentageCoiffeur, {}) || !lirePourcentage(f.pourcentageProprietaire, {}))
+    return IssueService::PourcentageRefuse;
   return std::nullopt;
 }
 
 Row valeursService(const FicheService& f) {
   return {{QStringLiteral("nom_service"), f.nom},
           {QStringLiteral("categorie"), f.categorie},
-          {QStringLiteral("prix"), lecteurNombre::lire(f.prix).value_or(0.0)},
-          {QStringLiteral("pourcentage_coiffeur"), lecteurNombre::lire(f.pourcentageCoiffeur).value_or(0.0)},
-          {QStringLiteral("pourcentage_proprietaire"),
-           lecteurNombre::lire(f.pourcentageProprietaire).value_or(0.0)},
+          {QStringLiteral("prix"), *lirePrix(f.prix)},
+          {QStringLiteral("pourcentage_coiffeur"), *lirePourcentage(f.pourcentageCoiffeur, {})},
+          {QStringLiteral("pourcentage_proprietaire"), *lirePourcentage(f.pourcentageProprietaire, {})},
           {QStringLiteral("devise"), f.devise.isEmpty() ? QStringLiteral("USD") : f.devise}};
 }
 }  // namespace

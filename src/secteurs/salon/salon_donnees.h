@@ -3,6 +3,7 @@
 #include <QString>
 #include <optional>
 
+#include "core/lecteur_nombre.h"
 #include "core/types.h"
 
 class QJsonObject;
@@ -50,8 +51,13 @@ struct FicheService {
   QString pourcentageCoiffeur;
   QString pourcentageProprietaire;
 };
-// PrixIllisible: the price holds text that is no number; PrixInvalide: a number not above 0.
-enum class IssueService { NomVide, PrixIllisible, PrixInvalide, Fait };
+// PrixIllisible: the price holds text that is no number; PrixInvalide: a number not above 0;
+// PrixRefuse: no amount otherwise (more than cents, too high), as `lirePrix` says; PourcentageRefuse: a
+// share that `lirePourcentage` refuses.
+enum class IssueService { NomVide, PrixIllisible, PrixInvalide, PrixRefuse, PourcentageRefuse, Fait };
+lecteurNombre::MontantSaisi lirePrix(const QString& texte);
+// A share of the price typed in `champ`: empty is 0, 100 at most.
+lecteurNombre::MontantSaisi lirePourcentage(const QString& texte, const QString& champ);
 IssueService ajouterService(const FicheService& f);
 IssueService modifierService(qint64 id, const FicheService& f);
 void supprimerService(qint64 id);

@@ -172,6 +172,12 @@ void ServicesSalonScreen::dialogue(const Row* ligne) {
       return refuser(prix, QStringLiteral("Le prix n'est pas un nombre : « ") + prix->text().trimmed() +
                                QStringLiteral(" »"));
     if (issue == I::PrixInvalide) return refuser(prix, QStringLiteral("Le prix doit être supérieur à 0"));
+    if (issue == I::PrixRefuse) return refuser(prix, salonDonnees::lirePrix(prix->text()).refus);
+    if (issue == I::PourcentageRefuse)
+      for (const auto& [champ, libelle] :
+           {std::pair{pc, QStringLiteral("% Coiffeur")}, std::pair{pp, QStringLiteral("% Propriétaire")}})
+        if (const auto m = salonDonnees::lirePourcentage(champ->text(), libelle); !m)
+          return refuser(champ, m.refus);
     d->accept();
     recharger();
     cadreSalon::message(this, ajout ? QStringLiteral("Service ajouté avec succès")

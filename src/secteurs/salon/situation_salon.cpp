@@ -3,6 +3,7 @@
 #include <QDebug>
 #include <algorithm>
 
+#include "core/avis_ecriture.h"
 #include "core/database_service.h"
 #include "core/executor.h"
 #include "core/horloge.h"
@@ -12,7 +13,6 @@
 #include "core/preferences_store.h"
 #include "core/sync_registry.h"
 #include "depenses/depense_ligne.h"
-#include "sync/auto_sync_service.h"
 
 namespace {
 QString deviseSS(const QVariant& v) { return v.isNull() ? QStringLiteral("USD") : v.toString(); }
@@ -71,7 +71,7 @@ QString _formatCurrency(double montant, const QString& devise) {
   return montants::formatFr(montant) + QLatin1Char(' ') + devise;
 }
 
-QString videFormate() { return QStringLiteral("0.00 USD"); }
+QString videFormate() { return _formatCurrency(0, QStringLiteral("USD")); }
 
 Parts parts(double base, const std::pair<double, double>* pourcentages, bool avecCoiffeur) {
   // No live service, no hairdresser to pay or no share named: the whole line is the salon's.
@@ -217,7 +217,7 @@ QString _enregistrerPaiement(const Row& coiffeur, const QString& devise, double 
              Conflit::Replace);
     depenseLigne::inserer(t, depense);
   });
-  AutoSyncService::instance().notifyWrite(depenseLigne::kTable);
+  AvisEcriture::signaler(depenseLigne::kTable);
   return iu;
 }
 
@@ -237,7 +237,7 @@ void _supprimerPaiement(const QString& iu) {
              {iu, idm, idSuc});
     t.update(depenseLigne::kTable, annulation, where, {iu, idm, idSuc});
   });
-  AutoSyncService::instance().notifyWrite(depenseLigne::kTable);
+  AvisEcriture::signaler(depenseLigne::kTable);
 }
 
 Rows paiements(const QString& coiffeurIu, const Periode& p) {
@@ -249,8 +249,8 @@ Rows paiements(const QString& coiffeurIu, const Periode& p) {
 }
 
 QString montantHistorique(const Row& paiement) {
-  return montants::formatSimple(lecteurNombre::champ(paiement, "montant")) + QLatin1Char(' ') +
-         paiement.value(QStringLiteral("devise")).toString();
+  return _formatCurrency(lecteurNombre::champ(paiement, "montant"),
+                         paiement.value(QStringLiteral("devise")).toString());
 }
 
 }  // namespace situationSalon

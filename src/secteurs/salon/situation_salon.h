@@ -76,7 +76,7 @@ QString _enregistrerPaiement(const Row& coiffeur, const QString& devise, double 
 void _supprimerPaiement(const QString& iu);
 // Live payments of one hairdresser in the period, newest payment date first.
 Rows paiements(const QString& coiffeurIu, const Periode& p);
-// The history's writing of a stored amount: 12.0, 12.5.
+// A payment of the history as an amount with its currency: "12,50 USD".
 QString montantHistorique(const Row& paiement);
 
 }  // namespace situationSalon

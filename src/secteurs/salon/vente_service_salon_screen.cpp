@@ -29,6 +29,7 @@
 #include "ui/cadre_registre.h"
 #include "ui/defilement.h"
 #include "ui/disposition.h"
+#include "ui/erreur_champ.h"
 #include "ui/navigateur.h"
 #include "ui/police.h"
 
@@ -278,13 +279,20 @@ QDialog* VenteServiceSalonScreen::_openBottomSheet(const Row& service) {
 
   QPointer<VenteServiceSalonScreen> self(this);
   connect(enregistrer, &QPushButton::clicked, d, [=, this] {
+    QString refus;
+    const std::optional<double> remiseLue =
+        erreurChamp::lireMontant(remise, QStringLiteral("Remise (montant)"), &refus);
+    if (!remiseLue) {
+      Avis::erreur(refus, 4000, d);
+      return;
+    }
     ligneVenteSalon::Vente v;
     v.client = client->text();
     v.telClient = tel->text();
     v.modePaiement = mode->currentText();
     v.service = service;
     v.qte = ligneVenteSalon::quantiteSaisie(qte->text());
-    v.remise = ligneVenteSalon::remiseSaisie(remise->text());
+    v.remise = *remiseLue;
     v.total = ligneVenteSalon::total(prix, v.qte, v.remise);
     const int i = coiffeur->currentIndex();
     if (i >= 0) {

@@ -105,8 +105,6 @@ QCoro::Task<QStringList> chargerDevises(ContexteTaxes c) {
   }
 }
 
-std::optional<double> lireMontant(const QString& texte) { return lecteurNombre::lire(texte.trimmed()); }
-
 double montantDe(const QVariant& v) {
   if (const auto n = lecteurNombre::nombreNatif(v)) return *n;
   if (!v.isValid() || v.isNull()) return 0;

@@ -31,8 +31,6 @@ QCoro::Task<Rows> chargerServices(ContexteTaxes c);
 // read.
 QCoro::Task<QStringList> chargerDevises(ContexteTaxes c);
 
-// A typed amount: a comma or a point, blanks around; nothing for a text that is no number.
-std::optional<double> lireMontant(const QString& texte);
 // A stored amount: a number as it is, a text read as typed, else 0.
 double montantDe(const QVariant& v);
 // The currency of a row, "FC" when it has none.

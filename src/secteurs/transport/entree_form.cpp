@@ -42,7 +42,14 @@
 #include "ui/surface.h"
 #include "ui/voile.h"
 
-namespace {}  // namespace
+namespace {
+// A takings line: nothing earned is no entry.
+lecteurNombre::ReglesMontant reglesMontantEF() {
+  lecteurNombre::ReglesMontant r;
+  r.nonNul = true;
+  return r;
+}
+}  // namespace
 
 EntreeForm::EntreeForm(std::function<void()> surEnregistre, QString modeDonnees, QString chemin,
                        QWidget* parent)
@@ -336,10 +343,9 @@ bool EntreeForm::verifier() {
   exiger(_client->champ(), QStringLiteral("Client requis"));
   exiger(_champDevise, QStringLiteral("Devise requise"));
   exiger(_champMontant, QStringLiteral("Montant requis"));
-  if (!_champMontant->text().trimmed().isEmpty() && !lecteurNombre::lire(_champMontant->text())) {
-    erreurChamp::montrer(_champMontant, QStringLiteral("Montant invalide"));
+  if (!_champMontant->text().trimmed().isEmpty() &&
+      !erreurChamp::lireMontant(_champMontant, QStringLiteral("Montant"), reglesMontantEF()))
     ok = false;
-  }
   return ok;
 }
 
@@ -364,7 +370,7 @@ QCoro::Task<> EntreeForm::enregistrer() {
     s.client = _client->champ()->text();
     s.iuClient = _iuClient;
     s.devise = _champDevise->text();
-    s.montant = lecteurNombre::lire(_champMontant->text()).value_or(0);
+    s.montant = *lecteurNombre::montant(_champMontant->text(), {}, reglesMontantEF());
     s.date = _champDate->text();
     s.heure = _champHeure->text();
     s.serviceChoisi = _service;

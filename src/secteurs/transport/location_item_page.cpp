@@ -153,7 +153,7 @@ QCoro::Task<> LocationItemPage::ecrire(bool enLigne, std::optional<qint64> id) {
   return li::enregistrer(
       enLigne,
       {_designation->text(), _categorie->currentData().toString(), _tarification->currentData().toString(),
-       _devise->currentData().toString(), li::prix(_prix->text()).value_or(0)},
+       _devise->currentData().toString(), li::prix(_prix->text()).valeur.value_or(0)},
       id);
 }
 

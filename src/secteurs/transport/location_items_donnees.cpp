@@ -1,7 +1,5 @@
 #include "secteurs/transport/location_items_donnees.h"
 
-#include <cmath>
-
 #include "core/database_service.h"
 #include "core/devises_entreprise.h"
 #include "core/montants.h"
@@ -50,19 +48,14 @@ Rows filtrer(const Rows& lignes, const QString& requete) {
   return r;
 }
 
-std::optional<double> prix(const QString& texte) {
-  QString t = texte;
-  t.replace(QLatin1Char(','), QLatin1Char('.'));
-  bool ok = false;
-  const double v = t.toDouble(&ok);
-  if (!ok || !std::isfinite(v)) return std::nullopt;
-  return v;
+lecteurNombre::MontantSaisi prix(const QString& texte) {
+  return lecteurNombre::montant(texte, QStringLiteral("Prix unitaire"));
 }
 
 std::optional<QString> refus(const QString& designation, const QString& textePrix) {
   if (designation.isEmpty()) return QStringLiteral("La désignation est requise");
   if (textePrix.isEmpty()) return QStringLiteral("Le prix unitaire est requis");
-  if (!prix(textePrix)) return QStringLiteral("Veuillez entrer un prix valide");
+  if (const auto p = prix(textePrix); !p) return p.refus;
   return std::nullopt;
 }
 

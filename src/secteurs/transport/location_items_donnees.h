@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <optional>
 
+#include "core/lecteur_nombre.h"
 #include "core/types.h"
 
 // The rental items of the branch (`loc_items`), on the device or on the server when the device works
@@ -18,8 +19,8 @@ const QStringList& devises();
 QCoro::Task<Rows> charger(bool enLigne);
 // Designation, category, pricing unit, currency or price (1500 reads 1500.0) containing the text.
 Rows filtrer(const Rows& lignes, const QString& requete);
-// A typed price: its commas read as points, nothing else allowed (so "1 500" is no price).
-std::optional<double> prix(const QString& texte);
+// A typed price, as every money field reads it ("1 500,50"); never negative.
+lecteurNombre::MontantSaisi prix(const QString& texte);
 // The orange refusal of the form, in the order checked.
 std::optional<QString> refus(const QString& designation, const QString& prix);
 

@@ -1,22 +1,22 @@
 #include "secteurs/transport/transfert_manuel.h"
 
+#include <qcoro/qcorofuture.h>
 #include <QDebug>
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QtConcurrent/QtConcurrentRun>
-#include <qcoro/qcorofuture.h>
 
+#include "core/api_http.h"
 #include "core/connexion_sqlite.h"
 #include "core/database_service.h"
+#include "core/envoi_manuel.h"
 #include "core/erreur.h"
 #include "core/horloge.h"
 #include "core/sync_registry.h"
 #include "core/travailleur_base.h"
 #include "secteurs/transport/preferences_transport.h"
-#include "core/api_http.h"
-#include "core/envoi_manuel.h"
 
 namespace transfertManuel {
 const MembreTransfert kChauffeurs{"chauffeurs",
@@ -34,8 +34,8 @@ const MembreTransfert kDestinations{"destination_libelle",
 const MembreTransfert kSiegesEngins{"sieges_engins",
                                     "sieges_engins",
                                     "Aucun siège à synchroniser",
-                                    "Sièges engins synchronisés avec succès !",
-                                    "Sièges engins importés avec succès !",
+                                    "Sièges passagers synchronisés avec succès !",
+                                    "Sièges passagers importés avec succès !",
                                     "nom,etat,occupant,status"};
 const MembreTransfert kLocItems{
     "loc_items",

@@ -135,6 +135,11 @@ void SuiviPaiementFrais::payer() {
     return setStatut(QStringLiteral("Veuillez saisir le numéro qui paie."), kOrangeSuiviFrais);
   if (montants::centimes(montant) <= 0)
     return setStatut(QStringLiteral("Montant invalide."), kOrangeSuiviFrais);
+  // The gateway takes cents: "10,001" is refused, never sent as typed.
+  if (const lecteurNombre::MontantSaisi m =
+          lecteurNombre::montant(_montantTexte, QStringLiteral("Montant à payer"));
+      !m)
+    return setStatut(m.refus, kOrangeSuiviFrais);
   if (montants::centimes(_reste) > 0 && montants::centimes(montant) > montants::centimes(_reste) + 1)
     return setStatut(QStringLiteral("Le montant dépasse le reste dû (") + deuxDecimalesSuiviFrais(_reste) +
                          QLatin1Char(' ') + codePasserelle(_frais.devise) + QStringLiteral(")."),
