@@ -154,8 +154,9 @@ std::vector<double> largeursParContenu(double total, const std::vector<double>& 
   return w;
 }
 
+namespace tableauRapide {
 // The x of the rules inside row k, left to right.
-void reglesTR(const GabaritTR& g, size_t k, double x, QList<double>& xs) {
+void reglesDeLigne(const GabaritTR& g, size_t k, double x, QList<double>& xs) {
   const LigneTableauRapidePdf& l = g.lignes[qsizetype(k)];
   xs.clear();
   double cx = x;
@@ -166,7 +167,7 @@ void reglesTR(const GabaritTR& g, size_t k, double x, QList<double>& xs) {
   }
 }
 
-double largeurTR(const GabaritTR& g) {
+double largeurTotale(const GabaritTR& g) {
   double largeur = 0;
   for (double w : g.largeurs) largeur += w;
   return largeur;
@@ -175,9 +176,9 @@ double largeurTR(const GabaritTR& g) {
 // The page's rows as runs of touching rows: a frame per run, one line per inner row boundary and
 // per rule, a rule shared by neighbouring rows drawn once over them. Strokes cover what the frame
 // and rules drawn row by row covered.
-void dessinerReglesPageTR(QPainter& p, GabaritTR& g) {
+void dessinerReglesPage(QPainter& p, GabaritTR& g) {
   if (g.page.empty()) return;
-  const double largeur = largeurTR(g);
+  const double largeur = largeurTotale(g);
   p.setPen(QPen(g.style.bordure, g.style.epaisseurBordure));
   p.setBrush(Qt::NoBrush);
   QList<QRectF> cadres;
@@ -204,7 +205,7 @@ void dessinerReglesPageTR(QPainter& p, GabaritTR& g) {
     } else {
       lignes.append(QLineF(x, d.y, x + largeur, d.y));
     }
-    reglesTR(g, d.k, d.x, xs);
+    reglesDeLigne(g, d.k, d.x, xs);
     // Rules this row does not continue end at its top; its new ones start there.
     QList<double> restent, depuis;
     for (qsizetype j = 0; j < ouvertes.size(); ++j) {
@@ -231,11 +232,11 @@ void dessinerReglesPageTR(QPainter& p, GabaritTR& g) {
   g.page.clear();
 }
 
-void dessinerLigneTR(QPainter& p, GabaritTR& g, size_t k, double x, double y) {
+void dessinerLigne(QPainter& p, GabaritTR& g, size_t k, double x, double y) {
   const LigneTableauRapidePdf& l = g.lignes[qsizetype(k)];
   const int f = g.police(l);
   const double marge = g.style.marge;
-  const double largeur = largeurTR(g);
+  const double largeur = largeurTotale(g);
   const double h = g.hauteurs[k];
   if (l.fond.isValid()) p.fillRect(QRectF(x, y, largeur, h), l.fond);
   p.setFont(g.style.polices[size_t(f)]);
@@ -270,12 +271,13 @@ void dessinerLigneTR(QPainter& p, GabaritTR& g, size_t k, double x, double y) {
   p.drawRect(QRectF(x, y, largeur, h));
   // The column rules as one path: a stroke each would cost as much again.
   QList<double> xs;
-  reglesTR(g, k, x, xs);
+  reglesDeLigne(g, k, x, xs);
   QList<QLineF> filets;
   filets.reserve(xs.size());
   for (double c : xs) filets.append(QLineF(c, y, c, y + h));
   if (!filets.isEmpty()) p.drawLines(filets);
 }
+}  // namespace tableauRapide
 
 class TableauRapidePdf : public BlocPdf {
  public:
@@ -323,11 +325,13 @@ class TableauRapidePdf : public BlocPdf {
       TranchePdf t;
       t.hauteur = g->hauteurs[k];
       t.lieeALaSuivante = _lignes[qsizetype(k)].lieeALaSuivante;
-      t.dessiner = [g, k](QPainter& p, double x, double y, double) { dessinerLigneTR(p, *g, k, x, y); };
+      t.dessiner = [g, k](QPainter& p, double x, double y, double) {
+        tableauRapide::dessinerLigne(p, *g, k, x, y);
+      };
       d.tranches.push_back(std::move(t));
     }
     if (_style.repeterPremiereLigne && !d.tranches.empty()) d.enteteRepete = d.tranches.front();
-    if (_style.reglesParPage) d.finirPage = [g](QPainter& p) { dessinerReglesPageTR(p, *g); };
+    if (_style.reglesParPage) d.finirPage = [g](QPainter& p) { tableauRapide::dessinerReglesPage(p, *g); };
     return d;
   }
 
