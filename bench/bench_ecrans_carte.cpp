@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "cartes/apercus_carte.h"
-#include "cartes/cartes_service.h"
+#include "cartes/cartes_screen.h"
 #include "cartes/faces_carte.h"
 #include "core/chemins.h"
 #include "core/preferences_store.h"

@@ -139,6 +139,7 @@ QCoro::Task<> mesurerInventaire(int& code) {
   t.restart();
   const QByteArray pdf = rapportsStock::inventaire({{{QStringLiteral("code"), session}},
                                                     lignes,
+                                                    QStringLiteral("FC"),
                                                     QStringLiteral("Bench"),
                                                     QStringLiteral("S1"),
                                                     QDateTime::currentDateTime()});

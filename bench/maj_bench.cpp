@@ -104,7 +104,7 @@ int main(int argc, char** argv) {
               msTelechargement == 0)
             msTelechargement = msDepuisBench(t0);
         });
-        co_await s.telechargerEtInstaller(v, nullptr);
+        co_await s.telechargerEtInstaller(v);
         const double msTotal = msDepuisBench(t0);
         echantillon.stop();
         pic = std::max(pic, rssKo());

@@ -179,4 +179,11 @@ function(meruva_regle_couches)
   add_test(NAME regle_couches_essai
            COMMAND ${CMAKE_COMMAND} -DDOSSIER=${CMAKE_BINARY_DIR}/regle_couches/essai -DWIDGETS=${widgets}
                    -P ${PROJECT_SOURCE_DIR}/cmake/RegleCouchesEssai.cmake)
+  # No service holds a widget either (cmake/RegleServices.cmake), by the same list of headers.
+  add_test(NAME regle_services
+           COMMAND ${CMAKE_COMMAND} -DRACINE=${PROJECT_SOURCE_DIR} -DWIDGETS=${widgets}
+                   -P ${PROJECT_SOURCE_DIR}/cmake/RegleServices.cmake)
+  add_test(NAME regle_services_essai
+           COMMAND ${CMAKE_COMMAND} -DDOSSIER=${CMAKE_BINARY_DIR}/regle_couches/essai_services -DWIDGETS=${widgets}
+                   -P ${PROJECT_SOURCE_DIR}/cmake/RegleServicesEssai.cmake)
 endfunction()

@@ -12,11 +12,7 @@ get_filename_component(rca_src "${RACINE}/src" ABSOLUTE)
 # and every parenthesised group holding no co_await removed: what is left around a marker is the
 # expression it belongs to.
 function(rca_texte_reduit fichier sortie)
-  file(READ "${fichier}" reste)
-  # Brackets and semicolons would make CMake cut the text into list items.
-  string(REPLACE "[" "_" reste "${reste}")
-  string(REPLACE "]" "_" reste "${reste}")
-  string(REPLACE ";" "~" reste "${reste}")
+  regle_lire_lignes("${fichier}" "_" "_" reste lignes)
   set(texte "")
   set(ligne 1)
   while(TRUE)

@@ -71,9 +71,18 @@ ReponseHttp ServeurEssai::traiter(const QString& chemin, const GestionnaireHttp&
   }
   const auto enArret = [] { return ReponseHttp::texte(QStringLiteral("Serveur en cours d'arrêt"), 503); };
   if (comportement && comportement->delaiMs > 0 && !_http.patienter(comportement->delaiMs)) return enArret();
-  if (comportement && comportement->retenue)
+  struct Tenue {
+    std::atomic<int>* compte = nullptr;
+    ~Tenue() {
+      if (compte) --*compte;
+    }
+  } tenue;
+  if (comportement && comportement->retenue) {
+    tenue.compte = &_retenuesEnCours;
+    ++_retenuesEnCours;
     while (comportement->retenue->load())
       if (!_http.patienter(5)) return enArret();
+  }
   if (intercepteur)
     if (std::optional<ReponseHttp> rep = intercepteur(r)) return *rep;
   if (comportement && comportement->statut != 0) {

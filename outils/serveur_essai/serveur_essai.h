@@ -65,6 +65,9 @@ class ServeurEssai {
   // The endpoint requests received, oldest first: all of them, or those of one path.
   QList<RequeteHttp> requetesRecues(const QString& chemin = {}) const;
   void oublierRequetes();
+  // Requests whose answer is held (`retenue`) or being written after release: a test that lets held
+  // requests go waits for 0 before it looks at what they changed.
+  int retenuesEnCours() const { return _retenuesEnCours.load(); }
 
  private:
   ReponseHttp traiter(const QString& chemin, const GestionnaireHttp& gestionnaire, const RequeteHttp& r);
@@ -78,4 +81,5 @@ class ServeurEssai {
   Intercepteur _intercepteur;
   QList<RequeteHttp> _recues;
   QStringList _chemins;
+  std::atomic<int> _retenuesEnCours{0};
 };

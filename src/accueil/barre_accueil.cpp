@@ -21,7 +21,7 @@ BarreAccueil creer(QWidget* ecran, QBoxLayout* racine, const OptionsBarreAccueil
   b.barre = surface::cadre(ecran, "barre", o.nom);
   auto* lb = disposition::ligne(b.barre, o.marges);
   auto* titres = disposition::colonne(0);
-  b.titre = libelle::simple(o.titre, b.barre, nullptr, o.nomTitre);
+  b.titre = libelle::simple(o.titre, b.barre, {}, o.nomTitre);
   QFont ft = b.titre->font();
   ft.setBold(true);
   ft.setPointSizeF(ft.pointSizeF() * o.echelleTitre);

@@ -22,8 +22,8 @@
 #include "accueil/logo_entreprise.h"
 #include "accueil/menu_dashboard.h"
 #include "accueil/vue_succursale.h"
+#include "auth/deconnexion_ecran.h"
 #include "auth/email_verification_service.h"
-#include "auth/logout_service.h"
 #include "core/autorisations.h"
 #include "core/connexion_sqlite.h"
 #include "core/database_service.h"
@@ -203,9 +203,9 @@ void Dashboard::_construire() {
   _bienvenue->setTextFormat(Qt::PlainText);
   _bienvenue->setProperty("role", QStringLiteral("titre"));
   rangee->addWidget(_bienvenue, 1);
-  auto* nuage = bouton::simple(QStringLiteral("☁"), corps, nullptr, QStringLiteral("boutonNuage"));
+  auto* nuage =
+      bouton::simple(QStringLiteral("☁"), corps, QStringLiteral("succes"), QStringLiteral("boutonNuage"));
   nuage->setToolTip(QStringLiteral("Données sécurisées"));
-  nuage->setProperty("role", QStringLiteral("succes"));
   nuage->setFixedSize(44, 40);
   // A long press explains the synchronisation instead of acting.
   _appuiNuage = new QTimer(this);
@@ -619,4 +619,4 @@ QCoro::Task<> Dashboard::_doImport() {
   if (self) self->_refreshStats();
 }
 
-void Dashboard::_doLogout(PreferencesStore* prefs) { LogoutService::logout(this, prefs); }
+void Dashboard::_doLogout(PreferencesStore* prefs) { deconnexionEcran::deconnecter(this, prefs); }

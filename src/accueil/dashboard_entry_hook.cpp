@@ -5,7 +5,7 @@
 #include <QWidget>
 
 #include "accueil/dialogue_texte.h"
-#include "auth/email_verification_service.h"
+#include "auth/email_verification_dialog.h"
 #include "core/options_tenant.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
@@ -63,7 +63,7 @@ QCoro::Task<> DashboardEntryHook::run(QPointer<QWidget> ecran) {
     if (etapesHook.email)
       etapesHook.email(ecran);
     else
-      lancerTache(EmailVerificationService::check(ecran), QStringLiteral("Vérification de l'email"));
+      lancerTache(EmailVerificationDialog::verifier(ecran), QStringLiteral("Vérification de l'email"));
     if (!ecranMontre(ecran)) co_return;
     if (etapesHook.ecarts)
       etapesHook.ecarts(ecran);

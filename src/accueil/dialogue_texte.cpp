@@ -38,7 +38,7 @@ QCoro::Task<int> dialogueTexte(QPointer<QWidget> ecran, QString nom, QString tit
   rangee->addStretch();
   int choix = -1;
   for (int i = 0; i < boutons.size(); ++i) {
-    auto* b = bouton::simple(boutons[i], d, nullptr, QStringLiteral("bouton%1").arg(i));
+    auto* b = bouton::simple(boutons[i], d, {}, QStringLiteral("bouton%1").arg(i));
     theme::marquer(b, "role",
                    i == boutons.size() - 1 ? QStringLiteral("primaire") : QStringLiteral("secondaire"));
     QObject::connect(b, &QPushButton::clicked, d, [d, i, &choix] {

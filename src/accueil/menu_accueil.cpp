@@ -4,7 +4,7 @@
 #include <QMenu>
 #include <QToolButton>
 
-#include "auth/logout_service.h"
+#include "auth/deconnexion_ecran.h"
 #include "core/taches.h"
 #include "guide/liens_meruva.h"
 #include "guide/menu_decrit.h"
@@ -72,7 +72,7 @@ bool commune(QWidget* ecran, const QString& cle, const QString& secteur, const Q
   else if (cle == QLatin1String("NotreEquipe"))
     lancerTache(LiensMeruva::ouvrirEquipe(ecran), QStringLiteral("Équipe"));
   else if (cle == cleDeconnexion)
-    LogoutService::logout(ecran);
+    deconnexionEcran::deconnecter(ecran);
   else
     return false;
   return true;

@@ -156,11 +156,10 @@ QWidget* AppInitializer::construireChargement() {
   _labelEtape->setMinimumHeight(2 * QFontMetrics(_labelEtape->font()).lineSpacing() + 2);
   migration->addWidget(_labelEtape);
   migration->addSpacing(8);
-  auto* avertissement = libelle::enveloppe(kTexteAvertissementMigration, _zoneMigration, nullptr,
+  auto* avertissement = libelle::enveloppe(kTexteAvertissementMigration, _zoneMigration, "avertissement",
                                            QStringLiteral("init_avertissement_migration"));
   avertissement->setAlignment(Qt::AlignCenter);
   avertissement->setContentsMargins(16, 12, 16, 12);
-  avertissement->setProperty("role", "avertissement");
   migration->addWidget(avertissement);
   col->addWidget(_zoneMigration, 0, Qt::AlignHCenter);
   col->addStretch(4);
@@ -173,7 +172,7 @@ QWidget* AppInitializer::construireErreur() {
   col->addStretch(1);
   col->addWidget(new IconeErreurInit(vue), 0, Qt::AlignHCenter);
   col->addSpacing(6);
-  auto* titre = libelle::simple(QStringLiteral("Erreur d'initialisation"), vue, nullptr,
+  auto* titre = libelle::simple(QStringLiteral("Erreur d'initialisation"), vue, {},
                                 QStringLiteral("init_titre_erreur"));
   titre->setAlignment(Qt::AlignCenter);
   QFont ft = titre->font();
@@ -190,16 +189,14 @@ QWidget* AppInitializer::construireErreur() {
   col->addWidget(_labelErreur, 0, Qt::AlignHCenter);
   col->addSpacing(12);
   _boutonReessayer =
-      bouton::simple(QStringLiteral("Réessayer"), vue, nullptr, QStringLiteral("init_reessayer"));
+      bouton::simple(QStringLiteral("Réessayer"), vue, "primaire", QStringLiteral("init_reessayer"));
   _boutonReessayer->setCursor(Qt::PointingHandCursor);
   _boutonReessayer->setMinimumSize(220, 44);
-  _boutonReessayer->setProperty("role", "primaire");
   _boutonReessayer->setProperty("taille", "grand");
   col->addWidget(_boutonReessayer, 0, Qt::AlignHCenter);
   _boutonQuitter =
-      bouton::simple(QStringLiteral("Quitter l'application"), vue, nullptr, QStringLiteral("init_quitter"));
+      bouton::simple(QStringLiteral("Quitter l'application"), vue, "lien", QStringLiteral("init_quitter"));
   _boutonQuitter->setCursor(Qt::PointingHandCursor);
-  _boutonQuitter->setProperty("role", "lien");
   _boutonQuitter->setMinimumHeight(38);
   col->addWidget(_boutonQuitter, 0, Qt::AlignHCenter);
   col->addStretch(1);

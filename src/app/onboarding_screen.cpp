@@ -120,19 +120,17 @@ OnboardingScreen::OnboardingScreen(QWidget* parent) : QWidget(parent) {
   _passer->setSizePolicy(sp);
   _points = new PointsAccueil(_page, controles);
   _points->setObjectName(QStringLiteral("onboarding_points"));
-  _suivant = bouton::simple(QStringLiteral("→"), controles, nullptr, QStringLiteral("onboarding_suivant"));
+  _suivant = bouton::simple(QStringLiteral("→"), controles, "primaire", QStringLiteral("onboarding_suivant"));
   _suivant->setToolTip(QStringLiteral("Suivant"));
   _suivant->setCursor(Qt::PointingHandCursor);
   _suivant->setFixedSize(52, 52);
-  _suivant->setProperty("role", "primaire");
   _suivant->setProperty("forme", "rond");
-  _commencer =
-      bouton::simple(QStringLiteral("Commencer"), controles, nullptr, QStringLiteral("onboarding_commencer"));
+  _commencer = bouton::simple(QStringLiteral("Commencer"), controles, "primaire",
+                              QStringLiteral("onboarding_commencer"));
   _commencer->setCursor(Qt::PointingHandCursor);
   // As tall as the arrow it replaces on the last page, so the row keeps its height.
   _commencer->setMinimumWidth(150);
   _commencer->setFixedHeight(52);
-  _commencer->setProperty("role", "primaire");
   _commencer->setProperty("forme", "pilule");
   ligne->addWidget(_passer, 1, Qt::AlignLeft);
   ligne->addWidget(_points, 0, Qt::AlignCenter);

@@ -6,6 +6,7 @@
 #include "app/home_screen.h"
 #include "app/service_locator.h"
 #include "auth/admin_guard.h"
+#include "auth/deconnexion_ecran.h"
 #include "auth/gestion_utilisateurs_screen.h"
 #include "auth/login_page.h"
 #include "auth/logout_service.h"
@@ -14,7 +15,7 @@
 #include "auth/register_form.h"
 #include "caisse/appercu_ventes.h"
 #include "caisse/caisse_screen.h"
-#include "cartes/cartes_service.h"
+#include "cartes/cartes_screen.h"
 #include "clients/credit_facture_detail_screen.h"
 #include "clients/credit_factures_screen.h"
 #include "clients/pages_clients.h"
@@ -46,6 +47,7 @@
 #include "notifications/notifications_screen.h"
 #include "notifications/push_service.h"
 #include "notifications/saas_notifications_screen.h"
+#include "notifications/zone_notification_ecran.h"
 #include "paiements/paiement_mobile_screen.h"
 #include "paiements/transaction_mobile_money_screen.h"
 #include "produits/ajouter_produit_screen.h"
@@ -66,7 +68,7 @@
 #include "rapports/chartprofit.h"
 #include "rapports/dashboard_ventes_analytics.h"
 #include "rapports/rapport_categorie.h"
-#include "rapports/sales_report_service.h"
+#include "rapports/rapport_ventes_dialog.h"
 #include "recus/chercher_facture_screen.h"
 #include "recus/historique_facture_screen.h"
 #include "recus/historique_ventes.h"
@@ -91,18 +93,19 @@
 #include "secteurs/transport/raccordement_transport.h"
 #include "stock/ecrans_stock.h"
 #include "stock/entrees_screen.h"
-#include "sync/stock_ecarts_screen.h"
 #include "stock/stock_service.h"
 #include "succursales/antivol_screen.h"
 #include "succursales/antivol_service.h"
 #include "succursales/app_update_service.h"
+#include "succursales/maj_vues.h"
 #include "succursales/position_poste_service.h"
 #include "succursales/succursal_page_pages.h"
-#include "ui/succursale_picker.h"
 #include "sync/auto_sync_service.h"
 #include "sync/dashboard_import_service.h"
 #include "sync/echange_ventes.h"
+#include "sync/import_progress_dialog.h"
 #include "sync/import_surcouche.h"
+#include "sync/stock_ecarts_screen.h"
 #include "sync/sync_stats_screen.h"
 #include "tresorerie/devises_page.h"
 #include "tresorerie/gestion_compte_screen.h"
@@ -110,6 +113,7 @@
 #include "tresorerie/rapport_caisse_screen.h"
 #include "tresorerie/tresorerie_comptes_page.h"
 #include "ui/navigateur.h"
+#include "ui/succursale_picker.h"
 #include "vente/ventes_client_screen.h"
 #include "vente/ventes_par_total_screen.h"
 #include "vente/ventes_screen.h"
@@ -132,6 +136,7 @@ void raccorderDomaines() {
     lancerTache(CachetRecu::charger(), QStringLiteral("Cachet du reçu"));
   });
 
+  raccorderVuesMaj();
   demarrage::auLancement(QStringLiteral("Mise à jour"),
                          [](const QStringList& a) { AppUpdateService::instance().demarrer(a); });
 
@@ -168,7 +173,7 @@ void raccorderDomaines() {
                      [](const QVariantMap&) { return new MotDePasseOublieScreen; });
 
   // A placeholder page with nothing below it signs out rather than leaving the person stuck.
-  Pages::setSortieProvisoire([](QWidget* page) { LogoutService::logout(page); });
+  Pages::setSortieProvisoire([](QWidget* page) { deconnexionEcran::deconnecter(page); });
 
   // Checkout and mobile-money payment, opened from the sale screens and the checkout.
   Pages::enregistrer(QStringLiteral("AppercuVentes"), [](const QVariantMap&) { return new AppercuVentes; });
@@ -198,7 +203,7 @@ void raccorderDomaines() {
   Pages::enregistrer(QStringLiteral("ProfitChart"), [](const QVariantMap&) { return new ProfitChart; });
   // The sales report dialog opens over the sale entry screen and the till.
   const auto rapportVentes = [](QWidget* w) {
-    lancerTache(SalesReportService::generateSalesReport(w), QStringLiteral("RapportVentes"));
+    lancerTache(RapportVentesDialog::generateSalesReport(w), QStringLiteral("RapportVentes"));
   };
   const auto rapportCategorie = [](QWidget* w) {
     lancerTache(ReportService::showReportModal(w), QStringLiteral("RapportCategorie"));
@@ -295,10 +300,11 @@ void raccorderDomaines() {
   auto& crochetsSync = AutoSyncService::instance().crochets();
   AutoSyncService::instance().brancherTick();
   crochetsSync.viderPropagation = &ProduitPropagationService::vider;
+  LocalAlertsService::setOuvertureZone(&zoneNotification::ouvrir);
   crochetsSync.alertesPending = &LocalAlertsService::reprogrammerAlertesPending;
   crochetsSync.alerteMatin = [](QString t) { LocalAlertsService::reprogrammerAlerteMatin(t); };
   crochetsSync.alerteRecettes = [](QString t) { LocalAlertsService::reprogrammerAlerteRecettes(t); };
-  DashboardImportService::raccorder();
+  ImportProgressDialog::raccorder();
   surcoucheImport::raccorder();
   // A loyalty settings save that did not reach the server goes again after the next clean pass.
   crochetsSync.reancrerBaseline = FideliteReglagesService::avantEtape(crochetsSync.reancrerBaseline);

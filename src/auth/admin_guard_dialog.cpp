@@ -73,13 +73,12 @@ DialogueAdminGuard::DialogueAdminGuard(QWidget* parent, const QString& raison, Q
   zone->setWidget(contenu);
 
   auto* annuler =
-      bouton::simple(QStringLiteral("Annuler"), nullptr, nullptr, QStringLiteral("boutonAnnulerAdmin"));
+      bouton::simple(QStringLiteral("Annuler"), nullptr, {}, QStringLiteral("boutonAnnulerAdmin"));
   annuler->setFlat(true);
   annuler->setAutoDefault(false);
   auto* valider =
-      bouton::simple(QStringLiteral("Valider"), nullptr, nullptr, QStringLiteral("boutonValiderAdmin"));
+      bouton::simple(QStringLiteral("Valider"), nullptr, "primaire", QStringLiteral("boutonValiderAdmin"));
   valider->setAutoDefault(false);
-  valider->setProperty("role", "primaire");
   auto* boutons = new QHBoxLayout;
   boutons->addStretch();
   boutons->addWidget(annuler);

@@ -110,8 +110,8 @@ CodeInscriptionDialog::CodeInscriptionDialog(QWidget* parent, const QJsonObject&
 
   auto* colonne = disposition::colonne(this, {24, 22, 24, 18}, 12);
 
-  auto* titre = libelle::simple(QStringLiteral("Vérification de votre compte"), this, nullptr,
-                                QStringLiteral("titreCode"));
+  auto* titre =
+      libelle::simple(QStringLiteral("Vérification de votre compte"), this, {}, QStringLiteral("titreCode"));
   QFont ft = titre->font();
   ft.setPointSizeF(ft.pointSizeF() * 1.35);
   ft.setBold(true);
@@ -171,13 +171,12 @@ CodeInscriptionDialog::CodeInscriptionDialog(QWidget* parent, const QJsonObject&
 
   auto* actions = new QHBoxLayout;
   actions->addStretch(1);
-  _boutonAnnuler = bouton::simple(QStringLiteral("Annuler"), this, nullptr, QStringLiteral("annulerCode"));
+  _boutonAnnuler = bouton::simple(QStringLiteral("Annuler"), this, {}, QStringLiteral("annulerCode"));
   _boutonAnnuler->setAutoDefault(false);
   _boutonAnnuler->setMinimumWidth(110);
-  _boutonValider = bouton::simple(QStringLiteral("Valider"), this, nullptr, QStringLiteral("validerCode"));
+  _boutonValider = bouton::simple(QStringLiteral("Valider"), this, "primaire", QStringLiteral("validerCode"));
   _boutonValider->setAutoDefault(false);
   _boutonValider->setMinimumWidth(110);
-  _boutonValider->setProperty("role", "primaire");
   actions->addWidget(_boutonAnnuler);
   actions->addWidget(_boutonValider);
   colonne->addLayout(actions);

@@ -117,7 +117,7 @@ CreditSmsSheet::CreditSmsSheet(MotDePasseOublieScreen* ecran, const QString& idm
   col->addWidget(_renvoyer);
 
   _annuler =
-      bouton::simple(QString::fromUtf8("Annuler"), contenu, nullptr, QString::fromUtf8("credit_sms_annuler"));
+      bouton::simple(QString::fromUtf8("Annuler"), contenu, {}, QString::fromUtf8("credit_sms_annuler"));
   _annuler->setFixedHeight(46);
   _annuler->setCursor(Qt::PointingHandCursor);
   col->addWidget(_annuler);

@@ -9,6 +9,7 @@
 
 #include "auth/email_verification_service.h"
 #include "auth/recuperation_icones.h"
+#include "core/preferences_store.h"
 #include "core/serveur_client.h"
 #include "core/taches.h"
 #include "ui/anneau.h"
@@ -81,13 +82,13 @@ EmailVerificationDialog::EmailVerificationDialog(QWidget* ecran, const QString& 
   racine->addWidget(defile, 1);
 
   auto* boutons = disposition::ligne(10);
-  _plusTard = bouton::simple(QString::fromUtf8("Plus tard"), this, nullptr,
+  _plusTard = bouton::simple(QString::fromUtf8("Plus tard"), this, {},
                              QString::fromUtf8("email_verification_plus_tard"));
   _plusTard->setFlat(true);
   _envoyer = new QPushButton(iconeRecuperation(IconeRecuperation::Envoyer, Qt::white),
                              QString::fromUtf8("Envoyer le code"), this);
   _envoyer->setObjectName(QString::fromUtf8("email_verification_envoyer"));
-  _renvoyer = bouton::simple(QString::fromUtf8("Renvoyer"), this, nullptr,
+  _renvoyer = bouton::simple(QString::fromUtf8("Renvoyer"), this, {},
                              QString::fromUtf8("email_verification_renvoyer"));
   _confirmer = new QPushButton(iconeRecuperation(IconeRecuperation::Valider, Qt::white),
                                QString::fromUtf8("Confirmer"), this);
@@ -227,9 +228,17 @@ void EmailVerificationDialog::confirmer() {
            });
 }
 
-QCoro::Task<> EmailVerificationService::showVerifyDialog(QPointer<QWidget> ecran, QString email) {
+QCoro::Task<> EmailVerificationDialog::ouvrir(QPointer<QWidget> ecran, QString email) {
   QPointer<EmailVerificationDialog> d(new EmailVerificationDialog(ecran, email));
   d->open();
   // Deleted on close, or with its window: either way the wait ends.
   co_await attendreTantQueVit(d.data(), std::chrono::milliseconds(-1));
+}
+
+QCoro::Task<> EmailVerificationDialog::verifier(QPointer<QWidget> ecran) {
+  const bool du = co_await EmailVerificationService::check();
+  if (!du || !ecran || !ecran->isVisible()) co_return;
+  EmailVerificationService::dialogueOffert();
+  lancerTache(ouvrir(ecran, PreferencesStore::instance().texte(QString::fromUtf8("email"))),
+              QString::fromUtf8("Vérification de l'adresse email"));
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <qcoro/qcorotask.h>
 #include <QColor>
 #include <QDialog>
 #include <QPointer>
@@ -17,6 +18,12 @@ class EmailVerificationDialog : public QDialog {
   Q_OBJECT
  public:
   EmailVerificationDialog(QWidget* ecran, const QString& email);
+
+  // Opens the dialog over the screen with the address in its field; completes when it closes.
+  static QCoro::Task<> ouvrir(QPointer<QWidget> ecran, QString email);
+  // The e-mail check of a sector home as it opens: the service's status, then the dialog when it is
+  // due and the screen still shows. Its caller does not wait.
+  static QCoro::Task<> verifier(QPointer<QWidget> ecran);
 
   // The two actions (buttons "Envoyer le code" / "Renvoyer" and "Confirmer").
   void envoyer();

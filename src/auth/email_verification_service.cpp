@@ -1,12 +1,10 @@
 #include "auth/email_verification_service.h"
 
 #include <QJsonDocument>
-#include <QWidget>
 
 #include "core/horloge.h"
 #include "core/preferences_store.h"
 #include "core/serveur_client.h"
-#include "core/taches.h"
 
 const QString EmailVerificationService::kChemin = QStringLiteral("/meruva/mob/api_email_verification.php");
 
@@ -68,14 +66,14 @@ QCoro::Task<QJsonObject> EmailVerificationService::demander(QString action, QStr
   co_return r.json;
 }
 
-QCoro::Task<> EmailVerificationService::check(QPointer<QWidget> ecran) {
+QCoro::Task<bool> EmailVerificationService::check() {
   auto& prefs = PreferencesStore::instance();
   if (prefs.getBool(kEvVerifie).value_or(false)) {
     setEmailWarning(false);
-    co_return;
+    co_return false;
   }
   if (prefs.texte(QString::fromUtf8("email")).isEmpty() && prefs.texte(QString::fromUtf8("idm")).isEmpty())
-    co_return;
+    co_return false;
 
   const qint64 maintenant = horloge::epochMs();
   bool verifie = false;
@@ -94,15 +92,12 @@ QCoro::Task<> EmailVerificationService::check(QPointer<QWidget> ecran) {
   }
   if (verifie) {
     setEmailWarning(false);
-    co_return;
+    co_return false;
   }
   setEmailWarning(true, texteAvertissement());
+  co_return maintenant - prefs.getInt(kEvModalMs).value_or(0) > kIntervalleDialogueMs;
+}
 
-  if (!ecran || !ecran->isVisible()) co_return;
-  if (maintenant - prefs.getInt(kEvModalMs).value_or(0) > kIntervalleDialogueMs) {
-    prefs.setInt(kEvModalMs, maintenant);
-    if (ecran && ecran->isVisible())
-      lancerTache(showVerifyDialog(ecran, prefs.texte(QString::fromUtf8("email"))),
-                  QString::fromUtf8("Vérification de l'adresse email"));
-  }
+void EmailVerificationService::dialogueOffert() {
+  PreferencesStore::instance().setInt(kEvModalMs, horloge::epochMs());
 }

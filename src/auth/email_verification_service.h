@@ -2,26 +2,23 @@
 
 #include <qcoro/qcorotask.h>
 #include <QJsonObject>
-#include <QPointer>
 #include <QString>
 #include <functional>
 
-class QWidget;
-
 // Makes sure the account server holds the firm's e-mail address as confirmed: a status request at
-// most once a day, a warning in the notification bell while it is not, and now and then the dialog
-// in which the user has a code sent to the address and types it back.
+// most once a day, a warning in the notification bell while it is not, and now and then the time for
+// the dialog in which the user has a code sent to the address and types it back (the screen opens it).
 class EmailVerificationService {
  public:
   static constexpr qint64 kIntervalleStatutMs = 86'400'000;     // 24 hours
   static constexpr qint64 kIntervalleDialogueMs = 259'200'000;  // 3 days
   static const QString kChemin;
 
-  // Entry point of the dashboard entry hook, each time a sector home opens; its caller does not wait.
-  // Never fails on the server's account; a failure of the preference store passes on.
-  static QCoro::Task<> check(QPointer<QWidget> ecran);
-  // Opens the dialog over the screen with the address in its field; completes when it closes.
-  static QCoro::Task<> showVerifyDialog(QPointer<QWidget> ecran, QString email);
+  // The status part of the check made each time a sector home opens: true when the dialog is due
+  // (not confirmed, not offered for three days). The screen that still shows offers it and calls
+  // dialogueOffert(). Never fails on the server's account; a failure of the preference store passes on.
+  static QCoro::Task<bool> check();
+  static void dialogueOffert();
 
   // The bell's e-mail warning belongs to the notifications service, which plugs itself here.
   using Avertissement = std::function<void(bool leve, const QString& message)>;

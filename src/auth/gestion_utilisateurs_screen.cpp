@@ -109,9 +109,8 @@ GestionUtilisateursScreen::GestionUtilisateursScreen(QWidget* parent)
     logo->setPixmap(
         images::pixmap(QStringLiteral("assets/images/logomeruva.png"), QSize(34, 34), devicePixelRatioF()));
   lb->addWidget(logo);
-  _titre = libelle::simple(QStringLiteral("Utilisateurs"), _barre);
+  _titre = libelle::simple(QStringLiteral("Utilisateurs"), _barre, "titre");
   _titre->setObjectName(QStringLiteral("titreUtilisateurs"));
-  _titre->setProperty("role", "titre");
   lb->addWidget(_titre);
   lb->addStretch();
   if (_ctx.estAdmin()) {
@@ -194,10 +193,10 @@ GestionUtilisateursScreen::GestionUtilisateursScreen(QWidget* parent)
   racine->addLayout(corps, 1);
 
   if (_ctx.estAdmin()) {
-    _ajouter = bouton::simple(QStringLiteral("+  Ajouter"), this, nullptr, QStringLiteral("boutonAjouter"));
+    _ajouter =
+        bouton::simple(QStringLiteral("+  Ajouter"), this, "primaire", QStringLiteral("boutonAjouter"));
     _ajouter->setCursor(Qt::PointingHandCursor);
     _ajouter->setMinimumHeight(44);
-    _ajouter->setProperty("role", "primaire");
     connect(_ajouter, &QPushButton::clicked, this, [this] { showAddModal(); });
   }
   // Desktop stand-in for pulling the list down.
@@ -347,18 +346,16 @@ QWidget* GestionUtilisateursScreen::carteUtilisateur(const Row& u) {
   const QString complet = titre->text();
   titre->setText(titre->fontMetrics().elidedText(complet, Qt::ElideRight, 260));
   ligneTitre->addWidget(titre, 1);
-  auto* badge = libelle::simple(signeGU(roles::signeRole(role)) + QLatin1Char(' ') + role, carte);
+  auto* badge = libelle::simple(signeGU(roles::signeRole(role)) + QLatin1Char(' ') + role, carte, "badge");
   badge->setObjectName(QStringLiteral("badgeRole"));
-  badge->setProperty("role", "badge");
   badge->setProperty("teinte", roles::signeRole(role));
   ligneTitre->addWidget(badge, 0, Qt::AlignVCenter);
   infos->addLayout(ligneTitre);
 
   auto ajouterLigne = [&](const QString& signe, const QString& texte, const QString& nomObjet) {
     if (texte.isEmpty()) return;
-    auto* lab = libelle::simple(signe + QStringLiteral("  ") + texte, carte);
+    auto* lab = libelle::simple(signe + QStringLiteral("  ") + texte, carte, "discret");
     lab->setObjectName(nomObjet);
-    lab->setProperty("role", "discret");
     infos->addWidget(lab);
   };
   ajouterLigne(QStringLiteral("✉"), enTexte::valeur(u.value(QStringLiteral("username"))),
@@ -369,17 +366,16 @@ QWidget* GestionUtilisateursScreen::carteUtilisateur(const Row& u) {
   if (succursale.isEmpty()) succursale = enTexte::valeur(u.value(QStringLiteral("nomsuccursale")));
   ajouterLigne(QStringLiteral("⌂"), succursale, QStringLiteral("ligneSuccursale"));
   auto* position = libelle::simple(
-      QStringLiteral("⚲  ") + formatLocDate(u.value(QStringLiteral("date_derniere_localisation"))), carte);
+      QStringLiteral("⚲  ") + formatLocDate(u.value(QStringLiteral("date_derniere_localisation"))), carte,
+      "petit");
   position->setObjectName(QStringLiteral("lignePosition"));
-  position->setProperty("role", "petit");
   infos->addWidget(position);
   l->addLayout(infos, 1);
 
   auto* actions = new QVBoxLayout;
   auto* localiser = bouton::outil(QStringLiteral("◎"), QStringLiteral("Localiser"), carte,
-                                  QStringLiteral("boutonLocaliser"));
+                                  QStringLiteral("boutonLocaliser"), "icone-accent");
   localiser->setAutoRaise(true);
-  localiser->setProperty("role", "icone-accent");
   connect(localiser, &QToolButton::clicked, this, [this, u] { this->localiser(u); });
   actions->addWidget(localiser);
   if (_ctx.estAdmin()) {
@@ -516,8 +512,7 @@ QCoro::Task<> GestionUtilisateursScreen::supprimer(Row utilisateur) {
   // Deleted once its answer is read: deleting on close drops the queued finished signal.
   dlg->setMinimumWidth(360);
   auto* l = disposition::colonne(dlg, {22, 20, 22, 16}, 14);
-  auto* titre = libelle::simple(QStringLiteral("Confirmer la suppression"), dlg);
-  titre->setProperty("role", "titre");
+  auto* titre = libelle::simple(QStringLiteral("Confirmer la suppression"), dlg, "titre");
   l->addWidget(titre);
   auto* texte =
       libelle::simple(QStringLiteral("Supprimer ") +
@@ -529,11 +524,10 @@ QCoro::Task<> GestionUtilisateursScreen::supprimer(Row utilisateur) {
   auto* boutons = new QHBoxLayout;
   boutons->addStretch();
   auto* annuler =
-      bouton::simple(QStringLiteral("Annuler"), dlg, nullptr, QStringLiteral("boutonAnnulerSuppression"));
+      bouton::simple(QStringLiteral("Annuler"), dlg, "lien", QStringLiteral("boutonAnnulerSuppression"));
   annuler->setFlat(true);
   auto* confirmer = bouton::simple(QStringLiteral("Supprimer"), dlg, "danger",
                                    QStringLiteral("boutonConfirmerSuppression"));
-  annuler->setProperty("role", "lien");
   connect(annuler, &QPushButton::clicked, dlg, &QDialog::reject);
   connect(confirmer, &QPushButton::clicked, dlg, &QDialog::accept);
   boutons->addWidget(annuler);
@@ -581,8 +575,7 @@ QCoro::Task<> GestionUtilisateursScreen::exporter() {
 
 namespace {
 QLabel* titreSectionGU(const QString& texte, QWidget* parent) {
-  auto* l = libelle::simple(texte, parent);
-  l->setProperty("role", "sous-titre");
+  auto* l = libelle::simple(texte, parent, "sous-titre");
   l->setContentsMargins(0, 8, 0, 0);
   return l;
 }
@@ -601,8 +594,7 @@ QLineEdit* champGU(const QString& libelle, const QString& nomObjet, const QStrin
 QWidget* avecLibelleGU(const QString& libelle, QWidget* champ, QWidget* parent) {
   auto* w = new QWidget(parent);
   auto* l = disposition::colonne(w, {}, 3);
-  auto* lab = libelle::simple(libelle, w);
-  lab->setProperty("role", "discret");
+  auto* lab = libelle::simple(libelle, w, "discret");
   l->addWidget(lab);
   l->addWidget(champ);
   return w;
@@ -627,9 +619,9 @@ FormulaireUtilisateur::FormulaireUtilisateur(GestionUtilisateursScreen* ecran,
   racine->addWidget(poignee, 0, Qt::AlignHCenter);
   auto* entete = disposition::ligne(nullptr, {20, 4, 12, 0});
   auto* titre = libelle::simple(
-      edition ? QString::fromUtf8("Modifier utilisateur") : QString::fromUtf8("Ajouter utilisateur"), this);
+      edition ? QString::fromUtf8("Modifier utilisateur") : QString::fromUtf8("Ajouter utilisateur"), this,
+      "titre");
   titre->setObjectName(QStringLiteral("titreFormulaire"));
-  titre->setProperty("role", "titre");
   entete->addWidget(titre);
   entete->addStretch();
   auto* fermer = new QToolButton(this);
@@ -738,9 +730,8 @@ FormulaireUtilisateur::FormulaireUtilisateur(GestionUtilisateursScreen* ecran,
         auto* note = libelle::simple(
             QStringLiteral("Ce que cet utilisateur peut faire, et ce qu'il a le droit de voir. Les "
                            "restrictions de vue s'appliquent partout, y compris dans les rapports."),
-            contenu);
+            contenu, "discret");
         note->setWordWrap(true);
-        note->setProperty("role", "discret");
         l->addWidget(note);
       }
       auto* sw = new QCheckBox(d.label, contenu);
@@ -748,10 +739,9 @@ FormulaireUtilisateur::FormulaireUtilisateur(GestionUtilisateursScreen* ecran,
       sw->setChecked(permissions::accordee(d.key, u.value(d.key)));
       l->addWidget(sw);
       if (!d.aide.isEmpty()) {
-        auto* aide = libelle::simple(d.aide, contenu);
+        auto* aide = libelle::simple(d.aide, contenu, "petit");
         aide->setWordWrap(true);
         aide->setContentsMargins(26, 0, 0, 4);
-        aide->setProperty("role", "petit");
         l->addWidget(aide);
       }
       _switches.insert(d.key, sw);

@@ -171,11 +171,10 @@ LoginEcran::LoginEcran(VarianteLogin variante, QWidget* parent) : QWidget(parent
   ou->addWidget(separateurLogin(), 1);
   col->addLayout(ou);
 
-  auto* creer = bouton::simple(QStringLiteral("Créer un compte"), nullptr, nullptr,
+  auto* creer = bouton::simple(QStringLiteral("Créer un compte"), nullptr, "secondaire",
                                QStringLiteral("boutonCreerCompte"));
   creer->setFixedHeight(52);
   creer->setCursor(Qt::PointingHandCursor);
-  creer->setProperty("role", "secondaire");
   creer->setProperty("taille", "grand");
   col->addWidget(creer);
 

@@ -2,13 +2,9 @@
 
 #include <QList>
 #include <QPair>
-#include <QSize>
 #include <QVariant>
-#include <QWidget>
 
 #include "core/preferences_store.h"
-#include "ui/forme_fenetre.h"
-#include "ui/navigateur.h"
 
 namespace {
 std::function<void()>& logoutBadge() {
@@ -83,11 +79,6 @@ bool LogoutService::estConservee(const QString& cle) {
 
 void LogoutService::setMasquerBadgeImport(std::function<void()> f) { logoutBadge() = std::move(f); }
 
-QString LogoutService::pageConnexion(QSize taille) {
-  return forme::estPortrait(taille, forme::Carre::Portrait) ? QStringLiteral("LoginPage")
-                                                            : QStringLiteral("LoginPageWindows");
-}
-
 void LogoutService::reinitialiserPreferences(PreferencesStore& prefs) {
   // Values go back with their own type: an integer stays an integer, false stays false.
   QList<QPair<QString, QVariant>> gardees;
@@ -104,17 +95,4 @@ void LogoutService::reinitialiserPreferences(PreferencesStore& prefs) {
   prefs.clear();
   for (const auto& [cle, v] : gardees) prefs.setValeur(cle, v);
   if (sombre) prefs.setBool(kLogoutTheme, *sombre);
-}
-
-void LogoutService::logout(QWidget* ecran, PreferencesStore* prefs) {
-  const QPointer<QWidget> appelant(ecran);
-  reinitialiserPreferences(prefs ? *prefs : PreferencesStore::instance());
-  if (!appelant) return;
-  Navigateur* nav = Navigateur::de(appelant);
-  if (!nav) return;
-  // The page of the navigator that holds the calling widget; only a page still shown is replaced.
-  QWidget* page = appelant;
-  while (page && page->parentWidget() != nav) page = page->parentWidget();
-  if (!page || nav->courant() != page) return;
-  nav->replace(pageConnexion(appelant->window()->size()));
 }

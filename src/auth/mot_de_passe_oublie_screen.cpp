@@ -175,7 +175,7 @@ MotDePasseOublieScreen::MotDePasseOublieScreen(QWidget* parent) : QWidget(parent
   }
   connect(_onglets, &QTabBar::currentChanged, _pages, &QStackedWidget::setCurrentIndex);
 
-  auto* retour = bouton::simple(QString::fromUtf8("← Retour à la connexion"), _colonne, nullptr,
+  auto* retour = bouton::simple(QString::fromUtf8("← Retour à la connexion"), _colonne, {},
                                 QString::fromUtf8("mdp_oublie_retour"));
   retour->setFlat(true);
   retour->setCursor(Qt::PointingHandCursor);

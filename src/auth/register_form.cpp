@@ -502,7 +502,7 @@ void EcranInscription::ouvrirDetails(const inscription::Saisie& s, const QString
   feuille->setProperty("role", "feuille");
   auto* l = disposition::colonne(feuille, {24, 20, 24, 18}, 8);
   auto ajouter = [&](const QString& texte, const QString& nom) {
-    auto* lbl = libelle::enveloppe(texte, feuille, nullptr, nom);
+    auto* lbl = libelle::enveloppe(texte, feuille, {}, nom);
     l->addWidget(lbl);
     return lbl;
   };

@@ -39,6 +39,8 @@ struct ReglagesCaisse {
   bool dollars() const { return tauxUSD > 0; }
   // The basket of a dollar firm shown and paid in francs.
   bool totauxEnFc() const { return tauxUSD > 0 && convertirEnFc == QLatin1String("oui"); }
+  // The currency the basket's totals are in.
+  QString deviseTotaux() const { return totauxEnFc() ? QStringLiteral("FC") : devise; }
 };
 
 // Francs per dollar: above 0 only for the working currency "USD" with a rate that reads as a number.

@@ -283,15 +283,16 @@ QWidget* CaisseScreen::construireDroite() {
   auto* droite = surface::fondPeint(defile, "carte");
   auto* l = disposition::colonne(droite, {14, 10, 14, 8}, 3);
 
-  _ligneHT = ligneMontant(QStringLiteral("HT"), "totalHT", _valeurHT, droite, nullptr, false, 16);
-  _ligneTVA = ligneMontant(QStringLiteral("TVA"), "totalTVA", _valeurTVA, droite, nullptr, false, 16);
-  _ligneRemise =
-      ligneMontant(QStringLiteral("Remise"), "totalRemise", _valeurRemise, droite, "attention", false, 16);
+  _ligneHT = ligneMontant(QStringLiteral("HT"), "totalHT", _valeurHT, droite);
+  _ligneTVA = ligneMontant(QStringLiteral("TVA"), "totalTVA", _valeurTVA, droite);
+  _ligneRemise = ligneMontant(QStringLiteral("Remise"), "totalRemise", _valeurRemise, droite,
+                              {.role = QStringLiteral("attention")});
   l->addWidget(_ligneHT);
   l->addWidget(_ligneTVA);
   l->addWidget(_ligneRemise);
   QLabel* ttc = nullptr;
-  l->addWidget(ligneMontant(QStringLiteral("TOTAL TTC"), "totalTTC", ttc, droite, nullptr, true, 16));
+  l->addWidget(
+      ligneMontant(QStringLiteral("TOTAL TTC"), "totalTTC", ttc, droite, {.gras = true, .taille = 16}));
   _valeurTTC = ttc;
   _valeurTTC->setProperty("role", "succes");
   auto* trait = new QFrame(droite);
@@ -376,10 +377,8 @@ QWidget* CaisseScreen::construireDroite() {
           [this] { lancerTache(_payerAvecLesPoints(), QStringLiteral("Paiement en points")); });
   connect(_pointsRetirer, &QPushButton::clicked, this, [this] { _retirerPaiementPoints(); });
 
-  l->addWidget(ligneMontant(QStringLiteral("Différence"), "differenceCaisse", _valeurDifference, droite,
-                            nullptr, false, 16));
-  _ligneRenduUsd = ligneMontant(QStringLiteral("Rendu USD"), "renduUsdCaisse", _valeurRenduUsd, droite,
-                                nullptr, false, 16);
+  l->addWidget(ligneMontant(QStringLiteral("Différence"), "differenceCaisse", _valeurDifference, droite));
+  _ligneRenduUsd = ligneMontant(QStringLiteral("Rendu USD"), "renduUsdCaisse", _valeurRenduUsd, droite);
   l->addWidget(_ligneRenduUsd);
   _texteTotalApresRemise = libelle::simple(QString(), droite, "accent");
   _texteTotalApresRemise->setObjectName(QStringLiteral("totalApresRemiseCaisse"));
@@ -861,8 +860,9 @@ void CaisseScreen::_calculerRendu() {
   theme::marquer(_valeurDifference, "role",
                  ::montants::centimes(_rendu.difference) < 0 ? "erreur" : "succes");
   _valeurRenduUsd->setText(::montants::formatFr(_rendu.renduUSD) + QStringLiteral("$"));
-  _texteTotalApresRemise->setText(QStringLiteral("Total après remise : ") +
-                                  ::montants::formatFr(_rendu.totalApresRemise));
+  _texteTotalApresRemise->setText(
+      QStringLiteral("Total après remise : ") +
+      ::montants::formatMontant(_rendu.totalApresRemise, _r.deviseTotaux(), QStringLiteral(" ")));
 }
 
 namespace {
@@ -968,16 +968,17 @@ void CaisseScreen::_blocPointsCaisse() {
   _blocPoints->setVisible(visible);
   if (!visible) return;
   QString ligne =
-      QStringLiteral("🎁  ") + QString::number(fid.soldePoints, 'f', 0) + QStringLiteral(" point(s), soit ") +
+      QStringLiteral("🎁  ") + ::montants::formatQuantiteFr(fid.soldePoints) +
+      QStringLiteral(" point(s), soit ") +
       ::montants::formatFr(fideliteVente::pointVersTotal(fid, _r.devise, _r.taux, fid.valeurArgent));
   if (!_r.devise.isEmpty()) ligne += QLatin1Char(' ') + _r.devise;
   _pointsSolde->setText(ligne);
   QStringList conditions;
   if (fid.plafondActif)
-    conditions << QStringLiteral("au plus ") + QString::number(fid.plafondPourcent, 'f', 0) +
+    conditions << QStringLiteral("au plus ") + ::montants::formatQuantiteFr(fid.plafondPourcent) +
                       QStringLiteral(" % du total");
   if (fid.seuilMinimum > 0)
-    conditions << QStringLiteral("a partir de ") + QString::number(fid.seuilMinimum, 'f', 0) +
+    conditions << QStringLiteral("a partir de ") + ::montants::formatQuantiteFr(fid.seuilMinimum) +
                       QStringLiteral(" pts");
   _pointsConditions->setText(conditions.join(QStringLiteral(" - ")));
   _pointsConditions->setVisible(!conditions.isEmpty());

@@ -495,10 +495,14 @@ void DialoguePaiement::majDifference() {
   const bool fc = _ecran->contexte().devise == QLatin1String("FC");
   double difference = recu - total;
   if (fc && _ecran->saisie.deviseMontant == QLatin1String("USD")) difference = recu * t - total;
-  _difference->setText(QStringLiteral("Différence : ") + ::montants::formatFr(difference));
+  // The difference is in the invoice's currency, as the amount due.
+  _difference->setText(
+      QStringLiteral("Différence : ") +
+      ::montants::formatMontant(difference, _ecran->_deviseAffichageTotal(), QStringLiteral(" ")));
   _equivalent->setVisible(fc);
-  _equivalent->setText(QStringLiteral("Équivalent en USD : ") +
-                       ::montants::formatFr(t > 0 ? difference / t : 0));
+  _equivalent->setText(
+      QStringLiteral("Équivalent en USD : ") +
+      ::montants::formatMontant(t > 0 ? difference / t : 0, QStringLiteral("USD"), QStringLiteral(" ")));
   _monnaieRendue = difference;
   _choixMonnaieEnPoints(difference);
 }
@@ -669,13 +673,24 @@ QDialog* DialoguePaiement::_ouvrirModalRemise() {
   l->addWidget(remise);
   l->addWidget(total);
   const double base = _ecran->montantAPayer();
+  const QString devise = _ecran->_deviseAffichageTotal();
   auto valeurs = std::make_shared<std::pair<double, double>>(0.0, base);
   const auto maj = [=] {
-    const double p = lecteurNombre::lire(champ->text()).value_or(0);
-    valeurs->first = base * p / 100;
-    valeurs->second = base - base * p / 100;
-    remise->setText(QStringLiteral("Remise: ") + ::montants::formatFr(valeurs->first));
-    total->setText(QStringLiteral("Total après remise: ") + ::montants::formatFr(valeurs->second));
+    // Read as "Appliquer" reads it: a percentage it would refuse shows no figure, never one of 0 %.
+    lecteurNombre::ReglesMontant regles;
+    regles.videVautZero = true;
+    const lecteurNombre::MontantSaisi p = lecteurNombre::montant(champ->text(), QString(), regles);
+    if (!p) {
+      remise->clear();
+      total->clear();
+      return;
+    }
+    valeurs->first = base * *p / 100;
+    valeurs->second = base - base * *p / 100;
+    remise->setText(QStringLiteral("Remise: ") +
+                    ::montants::formatMontant(valeurs->first, devise, QStringLiteral(" ")));
+    total->setText(QStringLiteral("Total après remise: ") +
+                   ::montants::formatMontant(valeurs->second, devise, QStringLiteral(" ")));
   };
   maj();
   connect(champ, &QLineEdit::textChanged, d, maj);
@@ -717,8 +732,8 @@ QDialog* DialoguePaiement::ouvrirModes() {
   auto* ll = disposition::colonne(liste, {});
   QPushButton* premier = nullptr;
   for (const QString& mode : _ecran->modesPaiement()) {
-    auto* b = bouton::simple(mode, liste, nullptr, QStringLiteral("mode_") + mode);
-    b->setProperty("role", mode == _ecran->saisie.modePaiement ? "secondaire" : "discret");
+    auto* b = bouton::simple(mode, liste, mode == _ecran->saisie.modePaiement ? "secondaire" : "discret",
+                             QStringLiteral("mode_") + mode);
     connect(b, &QPushButton::clicked, this, [this, d, mode] {
       _ecran->saisie.modePaiement = mode;
       rafraichir();

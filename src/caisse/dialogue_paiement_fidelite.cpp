@@ -48,12 +48,6 @@ void viderDPF(QLayout* l) {
   }
 }
 
-QString entierDPF(double v) { return QString::number(v, 'f', 0); }
-
-QString pourcentDPF(double p) {
-  return std::abs(p - std::round(p)) < 1e-9 ? QString::number(p, 'f', 0) : QString::number(p, 'f', 1);
-}
-
 // The sponsor sheet over the account dialog; the choice is kept in `p` and shown by `maj`.
 QCoro::Task<> choisirParrainDPF(QPointer<QDialog> dd, std::shared_ptr<std::optional<CompteFidelite>> p,
                                 std::function<void()> maj) {
@@ -156,7 +150,8 @@ QWidget* DialoguePaiement::_ligneFid(const QString& libelle, const QString& vale
 void DialoguePaiement::rafraichirFidelite() {
   const EtatFidelite& f = _ecran->fid;
   _pointsEntete->setVisible(f.fideliteClient && f.totalPoint > 0);
-  _pointsEntete->setText(QStringLiteral("+ ") + entierDPF(f.totalPoint) + QStringLiteral(" pts fidélité"));
+  _pointsEntete->setText(QStringLiteral("+ ") + ::montants::formatQuantiteFr(f.totalPoint) +
+                         QStringLiteral(" pts fidélité"));
 
   viderDPF(_lignesFidelite);
   const bool bloc = f.fideliteClient && (f.soldeClientCharge || f.soldePoints > 0);
@@ -165,11 +160,13 @@ void DialoguePaiement::rafraichirFidelite() {
     auto* titre = libelle::enveloppe(QStringLiteral("🎁  Fidélité du client"), _blocFidelite, "accent");
     police::gras(titre);
     _lignesFidelite->addWidget(titre);
-    _lignesFidelite->addWidget(_ligneFid(QStringLiteral("Ancien solde"), entierDPF(f.soldePoints) + " pts"));
     _lignesFidelite->addWidget(
-        _ligneFid(QStringLiteral("Points de cet achat"), "+ " + entierDPF(f.totalPoint) + " pts"));
+        _ligneFid(QStringLiteral("Ancien solde"), ::montants::formatQuantiteFr(f.soldePoints) + " pts"));
+    _lignesFidelite->addWidget(_ligneFid(QStringLiteral("Points de cet achat"),
+                                         "+ " + ::montants::formatQuantiteFr(f.totalPoint) + " pts"));
     _lignesFidelite->addWidget(_ligneFid(QStringLiteral("Nouveau solde estimé"),
-                                         entierDPF(f.soldePoints + f.totalPoint) + " pts", true));
+                                         ::montants::formatQuantiteFr(f.soldePoints + f.totalPoint) + " pts",
+                                         true));
     if (f.soldePoints > 0 && f.valeurArgent > 0) {
       auto* trait = new QFrame(_blocFidelite);
       trait->setFrameShape(QFrame::HLine);
@@ -177,11 +174,13 @@ void DialoguePaiement::rafraichirFidelite() {
       _lignesFidelite->addWidget(_ligneFid(QStringLiteral("Récompense disponible"),
                                            ::montants::formatFr(f.valeurArgent) + ' ' + deviseDPF()));
       if (f.paiementPointsReseau && f.plafondActif)
-        _lignesFidelite->addWidget(_ligneFid(QStringLiteral("Payable en points au plus"),
-                                             entierDPF(f.plafondPourcent) + QStringLiteral(" % du total")));
+        _lignesFidelite->addWidget(
+            _ligneFid(QStringLiteral("Payable en points au plus"),
+                      ::montants::formatQuantiteFr(f.plafondPourcent) + QStringLiteral(" % du total")));
       if (f.paiementPointsReseau && f.seuilMinimum > 0)
-        _lignesFidelite->addWidget(_ligneFid(QStringLiteral("Seuil pour payer"),
-                                             entierDPF(f.seuilMinimum) + QStringLiteral(" pts")));
+        _lignesFidelite->addWidget(
+            _ligneFid(QStringLiteral("Seuil pour payer"),
+                      ::montants::formatQuantiteFr(f.seuilMinimum) + QStringLiteral(" pts")));
       auto* b = new QPushButton(f.paiementPointsReseau ? QStringLiteral("Payer avec les points")
                                                        : QStringLiteral("Utiliser les points (remise)"),
                                 _blocFidelite);
@@ -207,7 +206,7 @@ void DialoguePaiement::_bandeRecompense() {
   if (visible && !r.accordee) {
     visible = r.achatsRestants > 0;
     if (visible) {
-      const QString p = entierDPF(r.pourcent);
+      const QString p = ::montants::formatQuantiteFr(r.pourcent);
       auto* t = libelle::enveloppe(
           r.achatsRestants == 1
               ? QStringLiteral("Encore un achat comptant, et il aura sa réduction de ") + p +
@@ -222,7 +221,7 @@ void DialoguePaiement::_bandeRecompense() {
     auto* boite = carte::cadre(_blocRecompense);
     auto* lb = disposition::colonne(boite, {12, 8, 12, 8});
     auto* t = libelle::enveloppe(QStringLiteral("🏆  C'est son ") + QString::number(r.rangAtteint) +
-                                     QStringLiteral("e achat : ") + pourcentDPF(r.pourcent) +
+                                     QStringLiteral("e achat : ") + ::montants::formatQuantiteFr(r.pourcent) +
                                      QStringLiteral(" % de réduction, soit ") +
                                      ::montants::formatFr(r.remise) + ' ' + r.devise + '.',
                                  boite, "succes");
@@ -270,7 +269,8 @@ void DialoguePaiement::_choixMonnaieEnPoints(double difference) {
   }
   _monnaieLigne->setVisible(points > 0 && f.monnaieEnPoints);
   _monnaieLigne->setText(
-      ::montants::formatFr(difference) + QStringLiteral(" deviennent ") + QString::number(points, 'f', 2) +
+      ::montants::formatMontant(difference, _ecran->_deviseAffichageTotal(), QStringLiteral(" ")) +
+      QStringLiteral(" deviennent ") + ::montants::formatQuantiteFr(points) +
       QStringLiteral(" point(s), sans limite de temps, et sans partage avec les parrains."));
 }
 

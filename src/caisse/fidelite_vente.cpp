@@ -10,6 +10,7 @@
 #include "core/database_service.h"
 #include "core/erreur.h"
 #include "core/lecteur_nombre.h"
+#include "core/montants.h"
 #include "core/options_tenant.h"
 #include "core/preference.h"
 #include "core/preferences_store.h"
@@ -21,9 +22,9 @@
 namespace {
 
 bool reseauFV() { return OptionsTenant::active(QStringLiteral("fidelite_reseau")); }
+// The balance the receipt reads back as a number, and the journal's: machine writing.
 QString deuxFV(double v) { return QString::number(v, 'f', 2); }
 QString texteFV(double v) { return QString::number(v, 'g', 15); }
-QString entierFV(double v) { return QString::number(v, 'f', 0); }
 
 void journalFV(const QString& t) { qInfo().noquote() << t; }
 
@@ -225,8 +226,9 @@ void appliquer(EtatFidelite& e, const SoldeCharge& s, CopiePoints copie) {
 
 QString refusPaiement(const EtatFidelite& e, CopiePoints copie) {
   if (e.seuilMinimum > 0 && e.seuilMinimum > e.soldePoints)
-    return QStringLiteral("Il faut au moins ") + entierFV(e.seuilMinimum) +
-           QStringLiteral(" points pour payer. Ce client en a ") + entierFV(e.soldePoints) + QLatin1Char('.');
+    return QStringLiteral("Il faut au moins ") + ::montants::formatQuantiteFr(e.seuilMinimum) +
+           QStringLiteral(" points pour payer. Ce client en a ") +
+           ::montants::formatQuantiteFr(e.soldePoints) + QLatin1Char('.');
   return copie == CopiePoints::Caisse
              ? QStringLiteral("Ces points ne peuvent pas etre utilises sur cet achat.")
              : QStringLiteral("Ces points ne peuvent pas être utilisés sur cet achat.");

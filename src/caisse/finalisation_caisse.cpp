@@ -28,9 +28,247 @@ int compterFC(Executor& t, const char* colonne, const QString& valeur) {
   return r.isEmpty() ? 0 : int(lecteurNombre::champ(r.first(), "n"));
 }
 
-void inserer(Executor& t, const QString& table, const Row& valeurs, QSet<QString>& touchees) {
-  t.insert(table, DatabaseService::filtrerColonnes(t, table, valeurs));
-  touchees << table;
+// One till sale as its steps write it, all inside the sale's one transaction.
+struct VenteCaisseFC {
+  Executor& t;
+  const PreferencesCaisse& p;
+  const SaisieCaisse& s;
+  const MontantsCaisse& m;
+  const QDateTime& quand;
+  const QString& facture;
+  const QString& cle;
+  QSet<QString>& touchees;
+  QString jour = quand.date().toString(QStringLiteral("yyyy-MM-dd"));
+  QString heure = quand.toString(QStringLiteral("HH:mm"));
+
+  void inserer(const QString& table, const Row& valeurs) {
+    t.insert(table, DatabaseService::filtrerColonnes(t, table, valeurs));
+    touchees << table;
+  }
+};
+
+void ecrireRemiseFC(VenteCaisseFC& v) {
+  v.inserer(QStringLiteral("ventes"), {{"produit", QStringLiteral("Remise")},
+                                       {"id_produit", QStringLiteral("R88SIR1")},
+                                       {"qte", 0},
+                                       {"pa", 0},
+                                       {"pv", 0},
+                                       {"mois", v.quand.toString(QStringLiteral("MM"))},
+                                       {"annee", v.quand.toString(QStringLiteral("yyyy"))},
+                                       {"id_categorie", QStringLiteral("IDC9040")},
+                                       {"facture", v.facture},
+                                       {"client", v.s.client},
+                                       {"date_operation", v.jour},
+                                       {"remise", v.m.remise},
+                                       {"tva", 0},
+                                       {"tot_pa", 0},
+                                       {"tot_pv", 0},
+                                       {"user", v.p.nom},
+                                       {"id_user", v.p.email},
+                                       {"status", v.m.credit ? 5 : 0},
+                                       {"idm", v.p.idm},
+                                       {"id_suc", v.p.idSuc},
+                                       {"mode_paiement", QStringLiteral("Cash")},
+                                       {"tel_client", v.s.telephone},
+                                       {"operation", QStringLiteral("Sortie")},
+                                       {"devise", v.p.devise},
+                                       {"iu", v.cle},
+                                       {"heure", v.heure},
+                                       {"barcode", QStringLiteral("BC9030SQ")},
+                                       {"nature", QStringLiteral("Remise")},
+                                       {"etat", QStringLiteral("no")}});
+}
+
+// The basket's products leave the stock as the consultation's consumption and the basket is dropped;
+// gives the names of what it held.
+QStringList consommerPanierFC(VenteCaisseFC& v) {
+  const QString ventesT = QStringLiteral("ventes");
+  const auto& p = v.p;
+  const Rows panier =
+      v.t.query(ventesT, {.where = QStringLiteral("facture = ? AND status = ? AND idm = ? AND id_suc = ?"),
+                          .whereArgs = {p.id, 3, p.idm, p.idSuc}});
+  QStringList produits;
+  QStringList barcodes;
+  const QString debut = QString::number(v.quand.toMSecsSinceEpoch());
+  for (const Row& l : panier) {
+    produits << l.value(QStringLiteral("produit")).toString();
+    const QString bc = StockService::bcStr(l.value(QStringLiteral("barcode")));
+    const double qte = lecteurNombre::champ(l, "qte");
+    if (l.value(QStringLiteral("nature")).toString() != QLatin1String("Produit") || bc.isEmpty() || qte <= 0)
+      continue;
+    StockService::ensureReportInitial(v.t, bc, p.idSuc, p.idm);
+    const QString cleConso = QStringLiteral("CONS_") + debut + QLatin1Char('_') + bc;
+    v.inserer(QStringLiteral("entre_sorties"),
+              {{"produit", l.value(QStringLiteral("produit"))},
+               {"pa", lecteurNombre::champ(l, "pa")},
+               {"pv", lecteurNombre::champ(l, "pv")},
+               {"qte", qte},
+               {"status", "0"},
+               {"barcode", bc},
+               {"date_operation", v.jour},
+               {"num", cleConso},
+               {"iu", cleConso},
+               {"id_produit", l.value(QStringLiteral("id_produit"))},
+               {"user", ouNo(p.nom)},
+               {"id_user", ouNo(p.nom)},
+               {"operation", "Sortie"},
+               {"idm", p.idm},
+               {"id_suc", p.idSuc},
+               {"motif", QStringLiteral("Consommation consultation (caisse)")},
+               {"numero_facture", QString()},
+               {"devise", l.value(QStringLiteral("devise"))},
+               {"etat", "no"}});
+    if (!barcodes.contains(bc)) barcodes << bc;
+  }
+  v.t.deleteRows(ventesT, QStringLiteral("facture = ? AND status = ? AND idm = ? AND id_suc = ?"),
+                 {p.id, 3, p.idm, p.idSuc});
+  for (const QString& bc : barcodes) StockService::recomputeProduit(v.t, bc, p.idSuc, p.idm);
+  return produits;
+}
+
+void ecrirePatientFC(VenteCaisseFC& v, const QString& idConsultation, const QString& idPatient) {
+  const QString vide = QStringLiteral(" ");
+  v.inserer(QStringLiteral("patients"), {{"nom", v.s.client},
+                                         {"prenom", vide},
+                                         {"date_naissance", QString()},
+                                         {"genre", vide},
+                                         {"idm", v.p.idm},
+                                         {"id_suc", v.p.idSuc},
+                                         {"adresse", QString()},
+                                         {"telephone", v.s.telephone},
+                                         {"email", vide},
+                                         {"groupe_sanguin", vide},
+                                         {"historique", QString()},
+                                         {"total_facture", v.m.total},
+                                         {"total_paye", v.m.saisi},
+                                         {"total_paye_hospit", 0},
+                                         {"total_hospit", 0},
+                                         {"code_chambre", QStringLiteral("no")},
+                                         {"code_lit", QStringLiteral("no")},
+                                         {"nbre_jours", QStringLiteral("0")},
+                                         {"type", QStringLiteral("Ambulatoire")},
+                                         {"derniere_consultation", idConsultation},
+                                         {"iu_hospital", QStringLiteral("no")},
+                                         {"iu", idPatient},
+                                         {"status", 0},
+                                         {"etat", "no"}});
+}
+
+// A medical sector's basket becomes one consultation line, and the client a patient record.
+void ecrireConsultationFC(VenteCaisseFC& v, const QString& idConsultation, const QString& idPatient) {
+  const QStringList produits = consommerPanierFC(v);
+  const QString cleConsultation = v.quand.toString(QStringLiteral("yyyyMMddHHmmss")) + queueIu();
+  v.inserer(QStringLiteral("ventes"), {{"produit", produits.join(QLatin1Char(','))},
+                                       {"id_produit", idConsultation},
+                                       {"qte", 1},
+                                       {"pa", 0},
+                                       {"remise", 0},
+                                       {"tva", 0},
+                                       {"tot_pa", 0},
+                                       {"pv", v.m.saisi},
+                                       {"tot_pv", v.m.saisi},
+                                       {"mois", v.quand.toString(QStringLiteral("MM"))},
+                                       {"annee", v.quand.toString(QStringLiteral("yyyy"))},
+                                       {"id_categorie", "CONSULTATION"},
+                                       {"nature", "CONSULTATION"},
+                                       {"date_operation", v.jour},
+                                       {"user", ouNo(v.p.nom)},
+                                       {"id_user", ouNo(v.p.email)},
+                                       {"status", 0},
+                                       {"idm", v.p.idm},
+                                       {"id_suc", v.p.idSuc},
+                                       {"mode_paiement", v.s.modePaiement},
+                                       {"client", v.s.client},
+                                       {"tel_client", v.s.telephone},
+                                       {"facture", v.facture},
+                                       {"heure", v.heure},
+                                       {"operation", "Sortie"},
+                                       {"iu", cleConsultation},
+                                       {"barcode", cleConsultation},
+                                       {"devise", v.p.devise},
+                                       {"etat", "no"}});
+  ecrirePatientFC(v, idConsultation, idPatient);
+}
+
+// The client's record learns the sale: the one found by name, else by phone, else a new one.
+void tenirCompteClientFC(VenteCaisseFC& v, int parNom, int parTel) {
+  const auto& p = v.p;
+  const auto& s = v.s;
+  const auto& m = v.m;
+  const QString clients = QStringLiteral("clients");
+  const bool listeT = secteursTill::listeT(p.secteur);
+  const Row commun{{"date_depot", v.jour},
+                   {"status_commande", listeT ? QStringLiteral("encours") : QStringLiteral("clos")},
+                   {"numero_ticket", v.facture},
+                   {"date_retrait", listeT ? QString() : v.jour},
+                   {"description", QString()},
+                   {"idm", p.idm},
+                   {"status", 0},
+                   {"id_suc", p.idSuc},
+                   {"etat", "no"}};
+  const char* colonne = parNom > 0 ? "client" : parTel > 0 ? "tel" : nullptr;
+  if (!colonne) {
+    const bool solde = m.saisi == m.total;
+    Row nouveau = commun;
+    nouveau.insert(QStringLiteral("client"), s.client);
+    nouveau.insert(QStringLiteral("tel"), s.telephone);
+    nouveau.insert(QStringLiteral("email"), QStringLiteral("inconnu"));
+    nouveau.insert(QStringLiteral("adresse"), QStringLiteral("inconnu"));
+    nouveau.insert(QStringLiteral("montant"), solde ? 0 : m.total);
+    nouveau.insert(QStringLiteral("montant_paye"), solde ? 0 : std::min(m.saisi, m.net));
+    nouveau.insert(QStringLiteral("montant_restant"), m.reste);
+    nouveau.insert(QStringLiteral("iu"), v.cle);
+    v.inserer(clients, nouveau);
+    qInfo().noquote() << QStringLiteral("Client enregistré avec succès.");
+    return;
+  }
+  const QString valeur = parNom > 0 ? s.client : s.telephone;
+  const QString ou = QLatin1String(colonne) + QStringLiteral(" = ? AND status = 0");
+  const Rows r0 = v.t.query(clients, {.where = ou, .whereArgs = {valeur}, .limit = 1});
+  if (!r0.isEmpty()) {
+    // The sale's net total and what was received: a discounted sale paid in full adds no debt.
+    const double montant = lecteurNombre::champ(r0.first(), "montant") + m.net;
+    const double paye = lecteurNombre::champ(r0.first(), "montant_paye") + m.encaisse;
+    Row maj = commun;
+    maj.insert(QStringLiteral("montant"), montant);
+    maj.insert(QStringLiteral("montant_paye"), paye);
+    maj.insert(QStringLiteral("montant_restant"), montant - paye);
+    v.t.update(clients, DatabaseService::filtrerColonnes(v.t, clients, maj), ou, {valeur});
+    v.touchees << clients;
+  }
+  qInfo().noquote() << (parNom > 0 ? QStringLiteral("Ce nom de client est déjà enregistré.")
+                                   : QStringLiteral("Ce numéro de téléphone est déjà enregistré."));
+}
+
+// The basket's lines become the invoice's: paid, or left on credit with the day-book line of what was
+// received.
+void cloreVenteFC(VenteCaisseFC& v) {
+  const auto& p = v.p;
+  const auto& s = v.s;
+  if (v.m.credit) {
+    v.t.rawUpdate(
+        QStringLiteral(
+            "UPDATE ventes SET status = 5, mode_paiement=?, client = ?, tel_client = ?, facture = ?, "
+            "etat = 'no' WHERE idm=? AND id_suc=? AND status = ? AND facture = ?"),
+        {s.modePaiement, s.client, s.telephone, v.facture, p.idm, p.idSuc, 3, p.id});
+    v.inserer(QStringLiteral("journaliers"), {{"client", s.client},
+                                              {"date_operation", v.jour},
+                                              {"montant", v.m.recu},
+                                              {"facture", v.facture},
+                                              {"status", "0"},
+                                              {"iu", v.cle},
+                                              {"idm", p.idm},
+                                              {"id_suc", p.idSuc},
+                                              {"devise", p.devise},
+                                              {"etat", "no"}});
+  } else {
+    v.t.rawUpdate(
+        QStringLiteral(
+            "UPDATE ventes SET status = 0, mode_paiement=?, client = ?, tel_client = ?, facture = ? , "
+            "heure = ? , etat = 'no' WHERE idm=? AND id_suc=? AND status = ? AND facture = ?"),
+        {s.modePaiement, s.client, s.telephone, v.facture, v.heure, p.idm, p.idSuc, 3, p.id});
+  }
+  v.touchees << QStringLiteral("ventes");
 }
 
 }  // namespace
@@ -119,23 +357,17 @@ ResultatCaisse enregistrerLocal(DatabaseService& db, const ReglagesCaisse& r, co
                                 double totalTTC, const SaisieCaisse& s, const QDateTime& quand) {
   const MontantsCaisse m = montants(totalTTC, s, r, p.secteur);
   const QString horodatage = quand.toString(QStringLiteral("yyyyMMddHHmmss"));
-  const QString jour = quand.date().toString(QStringLiteral("yyyy-MM-dd"));
-  const QString heure = quand.toString(QStringLiteral("HH:mm"));
   const QString cle = cleVente(p.id, quand);
   const QString idPatient = QStringLiteral("PMRV") + p.id + horodatage + queueIu();
   const QString idConsultation = QStringLiteral("IUhOP") + p.id + horodatage;
-  const bool listeT = secteursTill::listeT(p.secteur);
   const bool clientele = secteursTill::clientele(p.secteur);
   const bool medical = secteursTill::medical(p.secteur);
-  const QString etatCommande = listeT ? QStringLiteral("encours") : QStringLiteral("clos");
-  const QString dateRetrait = listeT ? QString() : jour;
-  const QString ventesT = QStringLiteral("ventes");
-  const QString clients = QStringLiteral("clients");
 
   ResultatCaisse res;
   QSet<QString> touchees;
   const bool enregistre = db.transaction([&](Executor& t) {
     res.facture = numeroFacture(t, p.idm, p.idSuc, quand);
+    VenteCaisseFC v{t, p, s, m, quand, res.facture, cle, touchees};
     const int parNom = clientele ? compterFC(t, "client", s.client) : 0;
     const int parTel = clientele ? compterFC(t, "tel", s.telephone) : 0;
     // Checked before any write, so that a refused client leaves the basket and the books as they were.
@@ -144,211 +376,14 @@ ResultatCaisse enregistrerLocal(DatabaseService& db, const ReglagesCaisse& r, co
       return false;
     }
 
-    if (m.remise > 0)
-      inserer(t, ventesT,
-              {{"produit", QStringLiteral("Remise")},
-               {"id_produit", QStringLiteral("R88SIR1")},
-               {"qte", 0},
-               {"pa", 0},
-               {"pv", 0},
-               {"mois", quand.toString(QStringLiteral("MM"))},
-               {"annee", quand.toString(QStringLiteral("yyyy"))},
-               {"id_categorie", QStringLiteral("IDC9040")},
-               {"facture", res.facture},
-               {"client", s.client},
-               {"date_operation", jour},
-               {"remise", m.remise},
-               {"tva", 0},
-               {"tot_pa", 0},
-               {"tot_pv", 0},
-               {"user", p.nom},
-               {"id_user", p.email},
-               {"status", m.credit ? 5 : 0},
-               {"idm", p.idm},
-               {"id_suc", p.idSuc},
-               {"mode_paiement", QStringLiteral("Cash")},
-               {"tel_client", s.telephone},
-               {"operation", QStringLiteral("Sortie")},
-               {"devise", p.devise},
-               {"iu", cle},
-               {"heure", heure},
-               {"barcode", QStringLiteral("BC9030SQ")},
-               {"nature", QStringLiteral("Remise")},
-               {"etat", QStringLiteral("no")}},
-              touchees);
-
+    if (m.remise > 0) ecrireRemiseFC(v);
     if (medical) {
-      const Rows panier =
-          t.query(ventesT, {.where = QStringLiteral("facture = ? AND status = ? AND idm = ? AND id_suc = ?"),
-                            .whereArgs = {p.id, 3, p.idm, p.idSuc}});
-      QStringList produits;
-      QStringList barcodes;
-      const QString debut = QString::number(quand.toMSecsSinceEpoch());
-      for (const Row& l : panier) {
-        produits << l.value(QStringLiteral("produit")).toString();
-        const QString bc = StockService::bcStr(l.value(QStringLiteral("barcode")));
-        const double qte = lecteurNombre::champ(l, "qte");
-        if (l.value(QStringLiteral("nature")).toString() != QLatin1String("Produit") || bc.isEmpty() ||
-            qte <= 0)
-          continue;
-        StockService::ensureReportInitial(t, bc, p.idSuc, p.idm);
-        const QString cleConso = QStringLiteral("CONS_") + debut + QLatin1Char('_') + bc;
-        inserer(t, QStringLiteral("entre_sorties"),
-                {{"produit", l.value(QStringLiteral("produit"))},
-                 {"pa", lecteurNombre::champ(l, "pa")},
-                 {"pv", lecteurNombre::champ(l, "pv")},
-                 {"qte", qte},
-                 {"status", "0"},
-                 {"barcode", bc},
-                 {"date_operation", jour},
-                 {"num", cleConso},
-                 {"iu", cleConso},
-                 {"id_produit", l.value(QStringLiteral("id_produit"))},
-                 {"user", ouNo(p.nom)},
-                 {"id_user", ouNo(p.nom)},
-                 {"operation", "Sortie"},
-                 {"idm", p.idm},
-                 {"id_suc", p.idSuc},
-                 {"motif", QStringLiteral("Consommation consultation (caisse)")},
-                 {"numero_facture", QString()},
-                 {"devise", l.value(QStringLiteral("devise"))},
-                 {"etat", "no"}},
-                touchees);
-        if (!barcodes.contains(bc)) barcodes << bc;
-      }
-      t.deleteRows(ventesT, QStringLiteral("facture = ? AND status = ? AND idm = ? AND id_suc = ?"),
-                   {p.id, 3, p.idm, p.idSuc});
-      for (const QString& bc : barcodes) StockService::recomputeProduit(t, bc, p.idSuc, p.idm);
-      const QString cleConsultation = horodatage + queueIu();
-      inserer(t, ventesT,
-              {{"produit", produits.join(QLatin1Char(','))},
-               {"id_produit", idConsultation},
-               {"qte", 1},
-               {"pa", 0},
-               {"remise", 0},
-               {"tva", 0},
-               {"tot_pa", 0},
-               {"pv", m.saisi},
-               {"tot_pv", m.saisi},
-               {"mois", quand.toString(QStringLiteral("MM"))},
-               {"annee", quand.toString(QStringLiteral("yyyy"))},
-               {"id_categorie", "CONSULTATION"},
-               {"nature", "CONSULTATION"},
-               {"date_operation", jour},
-               {"user", ouNo(p.nom)},
-               {"id_user", ouNo(p.email)},
-               {"status", 0},
-               {"idm", p.idm},
-               {"id_suc", p.idSuc},
-               {"mode_paiement", s.modePaiement},
-               {"client", s.client},
-               {"tel_client", s.telephone},
-               {"facture", res.facture},
-               {"heure", heure},
-               {"operation", "Sortie"},
-               {"iu", cleConsultation},
-               {"barcode", cleConsultation},
-               {"devise", p.devise},
-               {"etat", "no"}},
-              touchees);
-      const QString vide = QStringLiteral(" ");
-      inserer(t, QStringLiteral("patients"),
-              {{"nom", s.client},
-               {"prenom", vide},
-               {"date_naissance", QString()},
-               {"genre", vide},
-               {"idm", p.idm},
-               {"id_suc", p.idSuc},
-               {"adresse", QString()},
-               {"telephone", s.telephone},
-               {"email", vide},
-               {"groupe_sanguin", vide},
-               {"historique", QString()},
-               {"total_facture", m.total},
-               {"total_paye", m.saisi},
-               {"total_paye_hospit", 0},
-               {"total_hospit", 0},
-               {"code_chambre", QStringLiteral("no")},
-               {"code_lit", QStringLiteral("no")},
-               {"nbre_jours", QStringLiteral("0")},
-               {"type", QStringLiteral("Ambulatoire")},
-               {"derniere_consultation", idConsultation},
-               {"iu_hospital", QStringLiteral("no")},
-               {"iu", idPatient},
-               {"status", 0},
-               {"etat", "no"}},
-              touchees);
+      ecrireConsultationFC(v, idConsultation, idPatient);
       res.iup = idPatient;
     } else if (clientele) {
-      const Row commun{{"date_depot", jour},
-                       {"status_commande", etatCommande},
-                       {"numero_ticket", res.facture},
-                       {"date_retrait", dateRetrait},
-                       {"description", QString()},
-                       {"idm", p.idm},
-                       {"status", 0},
-                       {"id_suc", p.idSuc},
-                       {"etat", "no"}};
-      const char* colonne = parNom > 0 ? "client" : parTel > 0 ? "tel" : nullptr;
-      if (colonne) {
-        const QString valeur = parNom > 0 ? s.client : s.telephone;
-        const QString ou = QLatin1String(colonne) + QStringLiteral(" = ? AND status = 0");
-        const Rows r0 = t.query(clients, {.where = ou, .whereArgs = {valeur}, .limit = 1});
-        if (!r0.isEmpty()) {
-          // The sale's net total and what was received: a discounted sale paid in full adds no debt.
-          const double montant = lecteurNombre::champ(r0.first(), "montant") + m.net;
-          const double paye = lecteurNombre::champ(r0.first(), "montant_paye") + m.encaisse;
-          Row maj = commun;
-          maj.insert(QStringLiteral("montant"), montant);
-          maj.insert(QStringLiteral("montant_paye"), paye);
-          maj.insert(QStringLiteral("montant_restant"), montant - paye);
-          t.update(clients, DatabaseService::filtrerColonnes(t, clients, maj), ou, {valeur});
-          touchees << clients;
-        }
-        qInfo().noquote() << (parNom > 0 ? QStringLiteral("Ce nom de client est déjà enregistré.")
-                                         : QStringLiteral("Ce numéro de téléphone est déjà enregistré."));
-      } else {
-        const bool solde = m.saisi == m.total;
-        Row nouveau = commun;
-        nouveau.insert(QStringLiteral("client"), s.client);
-        nouveau.insert(QStringLiteral("tel"), s.telephone);
-        nouveau.insert(QStringLiteral("email"), QStringLiteral("inconnu"));
-        nouveau.insert(QStringLiteral("adresse"), QStringLiteral("inconnu"));
-        nouveau.insert(QStringLiteral("montant"), solde ? 0 : m.total);
-        nouveau.insert(QStringLiteral("montant_paye"), solde ? 0 : std::min(m.saisi, m.net));
-        nouveau.insert(QStringLiteral("montant_restant"), m.reste);
-        nouveau.insert(QStringLiteral("iu"), cle);
-        inserer(t, clients, nouveau, touchees);
-        qInfo().noquote() << QStringLiteral("Client enregistré avec succès.");
-      }
+      tenirCompteClientFC(v, parNom, parTel);
     }
-
-    if (m.credit) {
-      t.rawUpdate(
-          QStringLiteral(
-              "UPDATE ventes SET status = 5, mode_paiement=?, client = ?, tel_client = ?, facture = ?, "
-              "etat = 'no' WHERE idm=? AND id_suc=? AND status = ? AND facture = ?"),
-          {s.modePaiement, s.client, s.telephone, res.facture, p.idm, p.idSuc, 3, p.id});
-      inserer(t, QStringLiteral("journaliers"),
-              {{"client", s.client},
-               {"date_operation", jour},
-               {"montant", m.recu},
-               {"facture", res.facture},
-               {"status", "0"},
-               {"iu", cle},
-               {"idm", p.idm},
-               {"id_suc", p.idSuc},
-               {"devise", p.devise},
-               {"etat", "no"}},
-              touchees);
-    } else {
-      t.rawUpdate(
-          QStringLiteral(
-              "UPDATE ventes SET status = 0, mode_paiement=?, client = ?, tel_client = ?, facture = ? , "
-              "heure = ? , etat = 'no' WHERE idm=? AND id_suc=? AND status = ? AND facture = ?"),
-          {s.modePaiement, s.client, s.telephone, res.facture, heure, p.idm, p.idSuc, 3, p.id});
-    }
-    touchees << ventesT;
+    cloreVenteFC(v);
     return true;
   });
   if (!enregistre) return res;

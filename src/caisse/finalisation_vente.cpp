@@ -221,6 +221,181 @@ Row rowDe(const QList<QPair<QString, QVariant>>& champs) {
   r.insert(QStringLiteral("etat"), QStringLiteral("no"));
   return r;
 }
+
+// One full finalisation as its steps write it, all inside its one transaction.
+struct EcritureFinalisation {
+  Executor& t;
+  const PreferencesFinalisation& p;
+  const SaisieFinalisation& s;
+  const MontantsFinalisation& m;
+  const CadreFinalisation& f;
+  const QString& facture;
+  QSet<QString>& touchees;
+
+  void inserer(const QString& table, const Row& valeurs) {
+    t.insert(table, DatabaseService::filtrerColonnes(t, table, valeurs), Conflit::Replace);
+    touchees << table;
+  }
+  void inserer(const QString& table, const ColonnesFinalisation& champs) { inserer(table, rowDe(champs)); }
+  // An amount of the sale as the client's record holds it.
+  double dette(double x) const { return f.enDeviseClient(m, x, p.taux); }
+};
+
+// The basket's goods leave the stock as the consultation's consumption and the basket is dropped;
+// gives the names of what it held.
+QStringList consommerPanierFinalisation(EcritureFinalisation& e) {
+  const QString ventesT = QStringLiteral("ventes");
+  const auto& p = e.p;
+  const Rows panier =
+      e.t.query(ventesT, {.where = QStringLiteral("idm = ? AND id_suc = ? AND status = ? AND facture = ?"),
+                          .whereArgs = {p.idm, p.idSuc, 3, p.id}});
+  QStringList produits;
+  QStringList barcodes;
+  for (const Row& l : panier) {
+    produits << l.value(QStringLiteral("produit")).toString();
+    const QString bc = StockService::bcStr(l.value(QStringLiteral("barcode")));
+    const double qte = lecteurNombre::valeur(l.value(QStringLiteral("qte"))).value_or(0);
+    if (l.value(QStringLiteral("nature")).toString() == QLatin1String("Service") || bc.isEmpty() || qte <= 0)
+      continue;
+    StockService::ensureReportInitial(e.t, bc, p.idSuc, p.idm);
+    const QString cle = QStringLiteral("CONS_") + e.facture + QStringLiteral("_") + bc;
+    e.inserer(QStringLiteral("entre_sorties"),
+              Row{{"produit", enTexte::champ(l, "produit")},
+                  {"pa", lecteurNombre::valeur(l.value(QStringLiteral("pa"))).value_or(0)},
+                  {"pv", lecteurNombre::valeur(l.value(QStringLiteral("pv"))).value_or(0)},
+                  {"qte", qte},
+                  {"status", "0"},
+                  {"barcode", bc},
+                  {"date_operation", e.f.jour},
+                  {"num", cle},
+                  {"iu", cle},
+                  {"id_produit", l.value(QStringLiteral("id_produit")).isNull()
+                                     ? QVariant(0)
+                                     : l.value(QStringLiteral("id_produit"))},
+                  {"user", p.nom},
+                  {"id_user", p.nom},
+                  {"operation", "Sortie"},
+                  {"provenance", QString()},
+                  {"destination", QString()},
+                  {"type_entree", QString()},
+                  {"fournisseur", QString()},
+                  {"idm", p.idm},
+                  {"id_suc", p.idSuc},
+                  {"new_qte", 0},
+                  {"etat", "no"},
+                  {"motif", QStringLiteral("Consommation consultation ") + e.facture},
+                  {"numero_facture", e.facture},
+                  {"devise", enTexte::champ(l, "devise")},
+                  {"numero_lot", enTexte::champ(l, "numero_lot")},
+                  {"date_expiration", enTexte::champ(l, "date_expiration")},
+                  {"qte_gros", 0},
+                  {"qte_detail", 0},
+                  {"qte_par_gros", 0}});
+    if (!barcodes.contains(bc)) barcodes << bc;
+  }
+  e.t.deleteRows(ventesT, QStringLiteral("idm = ? AND id_suc = ? AND status = ? AND facture = ?"),
+                 {p.idm, p.idSuc, 3, p.id});
+  for (const QString& bc : barcodes) StockService::recomputeProduit(e.t, bc, p.idSuc, p.idm);
+  return produits;
+}
+
+// A medical sector's basket becomes one consultation line, and the client a patient record.
+void ecrireConsultationFinalisation(EcritureFinalisation& e) {
+  const QStringList produits = consommerPanierFinalisation(e);
+  // Stamped with the clock as it is written, not as the finalisation began.
+  const QString heureConsultation = horloge::maintenant().toString(QStringLiteral("HH:mm"));
+  e.inserer(QStringLiteral("ventes"),
+            ligneConsultationFinalisation(e.m, e.s, e.p, produits, e.facture, e.f.maintenant,
+                                          heureConsultation, e.f.idPatient, e.f.idConsultation));
+  e.inserer(QStringLiteral("patients"),
+            fichePatientFinalisation(e.m, e.s, e.p, e.f.idPatient, e.f.idConsultation));
+}
+
+// The client's record carries the order: a new record for a new client, the sale added to a live one.
+void tenirCompteClientFinalisation(EcritureFinalisation& e, int clientsVivants) {
+  const auto& [t, p, s, m, f, facture, touchees] = e;
+  const QString clients = QStringLiteral("clients");
+  // A new client's row and a returning one's carry this order alike.
+  const Row commande{{"date_depot", f.jour},
+                     {"status_commande", f.etatCommande},
+                     {"numero_ticket", facture},
+                     {"date_retrait", f.dateRetrait},
+                     {"description", s.detail},
+                     {"status", 0},
+                     {"idm", p.idm},
+                     {"id_suc", p.idSuc},
+                     {"etat", "no"}};
+  if (clientsVivants == 0) {
+    const bool solde = ::montants::centimes(m.recu) == ::montants::centimes(m.total);
+    Row nouveau{{"client", s.client},
+                {"tel", s.telephone},
+                {"email", QString()},
+                {"adresse", QString()},
+                {"montant", e.dette(solde ? 0 : m.total)},
+                {"montant_paye", e.dette(solde ? 0 : m.encaisse())},
+                {"montant_restant", e.dette(f.resteDette)},
+                {"iu", f.cleVente}};
+    nouveau.insert(commande);
+    e.inserer(clients, nouveau);
+    return;
+  }
+  // Only live records: a deleted client of the same name keeps its figures.
+  const Rows r = t.query(
+      clients, {.where = QStringLiteral("client = ? AND status = 0"), .whereArgs = {s.client}, .limit = 1});
+  if (!r.isEmpty()) {
+    const double montant =
+        ::montants::arrondi(e.dette(m.net) + lecteurNombre::valeur(r.first().value("montant")).value_or(0));
+    const double paye = ::montants::arrondi(
+        e.dette(m.encaisse()) + lecteurNombre::valeur(r.first().value("montant_paye")).value_or(0));
+    Row cumul{{"montant", montant},
+              {"montant_paye", paye},
+              {"montant_restant", ::montants::arrondi(montant - paye)}};
+    cumul.insert(commande);
+    t.update(clients, DatabaseService::filtrerColonnes(t, clients, cumul),
+             QStringLiteral("client = ? AND status = 0"), {s.client});
+  }
+  touchees << clients;
+}
+
+// The basket's lines become the invoice's, paid or left on credit, and a served table is freed. A sale
+// on credit also writes its day-book line when `journalierDu`; gives whether it did.
+bool cloreVenteFinalisation(EcritureFinalisation& e, bool journalierDu) {
+  const auto& [t, p, s, m, f, facture, touchees] = e;
+  const QString cleColonne = f.parTable ? QStringLiteral("tableid") : QStringLiteral("facture");
+  const QString cleValeur = f.parTable ? p.tableIu : p.id;
+  bool journalierEcrit = false;
+  if (f.listeC && f.credit) {
+    t.rawUpdate(QStringLiteral("UPDATE ventes SET status = 5, mode_paiement=?, client = ?, tel_client = ?, "
+                               "facture = ?, etat = 'no' WHERE idm=? AND id_suc=? AND status = ? AND ") +
+                    cleColonne + QStringLiteral(" = ?"),
+                {s.modePaiement, s.client, s.telephone, facture, p.idm, p.idSuc, 3, cleValeur});
+    touchees << QStringLiteral("ventes");
+    if (journalierDu) {
+      Row journalier = rowDe(ligneJournalierFinalisation(m, s, p, f, facture));
+      journalier.insert(QStringLiteral("status"), QStringLiteral("0"));
+      e.inserer(QStringLiteral("journaliers"), journalier);
+      journalierEcrit = true;
+    }
+    if (f.parTable) {
+      libererTable(t, p);
+      touchees << QStringLiteral("tbl");
+    }
+  } else if (f.listeC && f.parTable) {
+    libererTable(t, p);
+    t.rawUpdate(
+        QStringLiteral("UPDATE ventes SET status = 0, mode_paiement=?, tel_client = ?, facture = ?, heure = "
+                       "?, client = ?, etat = 'no' WHERE idm=? AND id_suc=? AND status = ? AND tableid = ?"),
+        {s.modePaiement, s.telephone, facture, f.heure, s.client, p.idm, p.idSuc, 3, p.tableIu});
+    touchees << QStringLiteral("ventes") << QStringLiteral("tbl");
+  } else if (!f.medical) {
+    t.rawUpdate(
+        QStringLiteral("UPDATE ventes SET status = 0, mode_paiement=?, client = ?, tel_client = ?, facture = "
+                       "?, heure = ?, etat = 'no' WHERE idm=? AND id_suc=? AND status = ? AND facture = ?"),
+        {s.modePaiement, s.client, s.telephone, facture, f.heure, p.idm, p.idSuc, 3, p.id});
+    touchees << QStringLiteral("ventes");
+  }
+  return journalierEcrit;
+}
 }  // namespace
 
 CadreFinalisation CadreFinalisation::pour(const PreferencesFinalisation& p, const MontantsFinalisation& m,
@@ -276,18 +451,17 @@ ResultatFinalisation FinalisationVente::enregistrer(const PreferencesFinalisatio
                                                     EtatFinalisation& etat, const QString& prefixeFacture) {
   const MontantsFinalisation m = montants(ventes, totaux, p, s);
   const CadreFinalisation f = CadreFinalisation::pour(p, m, s);
-  const auto dette = [&](double x) { return f.enDeviseClient(m, x, p.taux); };
 
   ResultatFinalisation res;
   QSet<QString> touchees;
   bool remiseEcrite = false;
   bool journalierEcrit = false;
-  const QString ventesT = QStringLiteral("ventes");
 
   const bool enregistre = _db.transaction([&](Executor& t) {
     const QString facture = numeroDeLaTentative(t, etat, p, prefixeFacture);
     etat.factureCourante = facture;
     res.facture = facture;
+    EcritureFinalisation e{t, p, s, m, f, facture, touchees};
 
     // Refused before anything is written, so the basket stays as it was.
     const int clientsVivants = compterClientsVivants(t, s.client);
@@ -297,165 +471,17 @@ ResultatFinalisation FinalisationVente::enregistrer(const PreferencesFinalisatio
     }
 
     if (m.remise > 0 && etat.factureRemiseEcrite != facture) {
-      t.insert(ventesT,
-               DatabaseService::filtrerColonnes(
-                   t, ventesT, rowDe(ligneRemiseFinalisation(m, s, p, facture, f.maintenant, f.cleVente))),
-               Conflit::Replace);
+      e.inserer(QStringLiteral("ventes"),
+                ligneRemiseFinalisation(m, s, p, facture, f.maintenant, f.cleVente));
       remiseEcrite = true;
-      touchees << ventesT;
     }
-
     if (f.medical) {
-      const Rows panier =
-          t.query(ventesT, {.where = QStringLiteral("idm = ? AND id_suc = ? AND status = ? AND facture = ?"),
-                            .whereArgs = {p.idm, p.idSuc, 3, p.id}});
-      QStringList produits;
-      QStringList barcodes;
-      const QString es = QStringLiteral("entre_sorties");
-      for (const Row& l : panier) {
-        produits << l.value(QStringLiteral("produit")).toString();
-        const QString bc = StockService::bcStr(l.value(QStringLiteral("barcode")));
-        const double qte = lecteurNombre::valeur(l.value(QStringLiteral("qte"))).value_or(0);
-        if (l.value(QStringLiteral("nature")).toString() == QLatin1String("Service") || bc.isEmpty() ||
-            qte <= 0)
-          continue;
-        StockService::ensureReportInitial(t, bc, p.idSuc, p.idm);
-        const QString cle = QStringLiteral("CONS_") + facture + QStringLiteral("_") + bc;
-        t.insert(es,
-                 DatabaseService::filtrerColonnes(
-                     t, es,
-                     {{"produit", enTexte::champ(l, "produit")},
-                      {"pa", lecteurNombre::valeur(l.value(QStringLiteral("pa"))).value_or(0)},
-                      {"pv", lecteurNombre::valeur(l.value(QStringLiteral("pv"))).value_or(0)},
-                      {"qte", qte},
-                      {"status", "0"},
-                      {"barcode", bc},
-                      {"date_operation", f.jour},
-                      {"num", cle},
-                      {"iu", cle},
-                      {"id_produit", l.value(QStringLiteral("id_produit")).isNull()
-                                         ? QVariant(0)
-                                         : l.value(QStringLiteral("id_produit"))},
-                      {"user", p.nom},
-                      {"id_user", p.nom},
-                      {"operation", "Sortie"},
-                      {"provenance", QString()},
-                      {"destination", QString()},
-                      {"type_entree", QString()},
-                      {"fournisseur", QString()},
-                      {"idm", p.idm},
-                      {"id_suc", p.idSuc},
-                      {"new_qte", 0},
-                      {"etat", "no"},
-                      {"motif", QStringLiteral("Consommation consultation ") + facture},
-                      {"numero_facture", facture},
-                      {"devise", enTexte::champ(l, "devise")},
-                      {"numero_lot", enTexte::champ(l, "numero_lot")},
-                      {"date_expiration", enTexte::champ(l, "date_expiration")},
-                      {"qte_gros", 0},
-                      {"qte_detail", 0},
-                      {"qte_par_gros", 0}}),
-                 Conflit::Replace);
-        if (!barcodes.contains(bc)) barcodes << bc;
-        touchees << es;
-      }
-      t.deleteRows(ventesT, QStringLiteral("idm = ? AND id_suc = ? AND status = ? AND facture = ?"),
-                   {p.idm, p.idSuc, 3, p.id});
-      for (const QString& bc : barcodes) StockService::recomputeProduit(t, bc, p.idSuc, p.idm);
-      // Stamped with the clock as it is written, not as the finalisation began.
-      const QString heureConsultation = horloge::maintenant().toString(QStringLiteral("HH:mm"));
-      t.insert(ventesT,
-               DatabaseService::filtrerColonnes(
-                   t, ventesT,
-                   rowDe(ligneConsultationFinalisation(m, s, p, produits, facture, f.maintenant,
-                                                       heureConsultation, f.idPatient, f.idConsultation))),
-               Conflit::Replace);
-      const QString patients = QStringLiteral("patients");
-      t.insert(patients,
-               DatabaseService::filtrerColonnes(
-                   t, patients, rowDe(fichePatientFinalisation(m, s, p, f.idPatient, f.idConsultation))),
-               Conflit::Replace);
-      touchees << ventesT << patients;
+      ecrireConsultationFinalisation(e);
       res.iup = f.idPatient;
     } else if (secteursCaisse::listeB(p.secteur)) {
-      const QString clients = QStringLiteral("clients");
-      // A new client's row and a returning one's carry this order alike.
-      const Row commande{{"date_depot", f.jour},
-                         {"status_commande", f.etatCommande},
-                         {"numero_ticket", facture},
-                         {"date_retrait", f.dateRetrait},
-                         {"description", s.detail},
-                         {"status", 0},
-                         {"idm", p.idm},
-                         {"id_suc", p.idSuc},
-                         {"etat", "no"}};
-      if (clientsVivants == 0) {
-        const bool solde = ::montants::centimes(m.recu) == ::montants::centimes(m.total);
-        Row nouveau{{"client", s.client},
-                    {"tel", s.telephone},
-                    {"email", QString()},
-                    {"adresse", QString()},
-                    {"montant", dette(solde ? 0 : m.total)},
-                    {"montant_paye", dette(solde ? 0 : m.encaisse())},
-                    {"montant_restant", dette(f.resteDette)},
-                    {"iu", f.cleVente}};
-        nouveau.insert(commande);
-        t.insert(clients, DatabaseService::filtrerColonnes(t, clients, nouveau), Conflit::Replace);
-      } else {
-        // Only live records: a deleted client of the same name keeps its figures.
-        const Rows r = t.query(
-            clients,
-            {.where = QStringLiteral("client = ? AND status = 0"), .whereArgs = {s.client}, .limit = 1});
-        if (!r.isEmpty()) {
-          const double montant = ::montants::arrondi(
-              dette(m.net) + lecteurNombre::valeur(r.first().value("montant")).value_or(0));
-          const double paye = ::montants::arrondi(
-              dette(m.encaisse()) + lecteurNombre::valeur(r.first().value("montant_paye")).value_or(0));
-          Row cumul{{"montant", montant},
-                    {"montant_paye", paye},
-                    {"montant_restant", ::montants::arrondi(montant - paye)}};
-          cumul.insert(commande);
-          t.update(clients, DatabaseService::filtrerColonnes(t, clients, cumul),
-                   QStringLiteral("client = ? AND status = 0"), {s.client});
-        }
-      }
-      touchees << clients;
+      tenirCompteClientFinalisation(e, clientsVivants);
     }
-
-    const QString cleColonne = f.parTable ? QStringLiteral("tableid") : QStringLiteral("facture");
-    const QString cleValeur = f.parTable ? p.tableIu : p.id;
-    if (f.listeC && f.credit) {
-      t.rawUpdate(QStringLiteral("UPDATE ventes SET status = 5, mode_paiement=?, client = ?, tel_client = ?, "
-                                 "facture = ?, etat = 'no' WHERE idm=? AND id_suc=? AND status = ? AND ") +
-                      cleColonne + QStringLiteral(" = ?"),
-                  {s.modePaiement, s.client, s.telephone, facture, p.idm, p.idSuc, 3, cleValeur});
-      touchees << ventesT;
-      if (etat.factureJournalierEcrit != facture) {
-        const QString journaliers = QStringLiteral("journaliers");
-        Row journalier = rowDe(ligneJournalierFinalisation(m, s, p, f, facture));
-        journalier.insert(QStringLiteral("status"), QStringLiteral("0"));
-        t.insert(journaliers, DatabaseService::filtrerColonnes(t, journaliers, journalier), Conflit::Replace);
-        journalierEcrit = true;
-        touchees << journaliers;
-      }
-      if (f.parTable) {
-        libererTable(t, p);
-        touchees << QStringLiteral("tbl");
-      }
-    } else if (f.listeC && f.parTable) {
-      libererTable(t, p);
-      t.rawUpdate(QStringLiteral(
-                      "UPDATE ventes SET status = 0, mode_paiement=?, tel_client = ?, facture = ?, heure = "
-                      "?, client = ?, etat = 'no' WHERE idm=? AND id_suc=? AND status = ? AND tableid = ?"),
-                  {s.modePaiement, s.telephone, facture, f.heure, s.client, p.idm, p.idSuc, 3, p.tableIu});
-      touchees << ventesT << QStringLiteral("tbl");
-    } else if (!f.medical) {
-      t.rawUpdate(QStringLiteral(
-                      "UPDATE ventes SET status = 0, mode_paiement=?, client = ?, tel_client = ?, facture = "
-                      "?, heure = ?, etat = 'no' WHERE idm=? AND id_suc=? AND status = ? AND facture = ?"),
-                  {s.modePaiement, s.client, s.telephone, facture, f.heure, p.idm, p.idSuc, 3, p.id});
-      touchees << ventesT;
-    }
+    journalierEcrit = cloreVenteFinalisation(e, etat.factureJournalierEcrit != facture);
     return true;
   });
 

@@ -116,7 +116,7 @@ CadreEditeurCarte::CadreEditeurCarte(QWidget* ecran, const QString& nom, const Q
   auto* actions = new QHBoxLayout;
   actions->addStretch(1);
   auto* annuler = bouton::simple(QStringLiteral("Annuler"), this, "discret", QStringLiteral("annuler"));
-  auto* ok = bouton::simple(confirmer, this, nullptr, nomConfirmer);
+  auto* ok = bouton::simple(confirmer, this, {}, nomConfirmer);
   ok->setDefault(true);
   ok->setStyleSheet(
       QStringLiteral("QPushButton{background:#002060;color:white;border:none;border-radius:6px;"

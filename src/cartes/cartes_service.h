@@ -1,35 +1,9 @@
 #pragma once
 
-#include "cartes/ecran_carte.h"
+#include <qcoro/qcorotask.h>
+#include <QString>
 
-class QCheckBox;
-class QLabel;
-
-// The worker's service card, for the staff register (one worker, or a list for one PDF).
-class CarteTravailleurScreen : public EcranCarte {
- public:
-  CarteTravailleurScreen(Row travailleur, QList<Row> travailleurs = {}, QWidget* parent = nullptr);
-
- protected:
-  QCoro::Task<> stockerPhoto(QString fichier) override;
-  void ajouterInformations(QVBoxLayout* colonne) override;
-  void redessinerInformations() override;
-
- private:
-  QCheckBox* _naissance = nullptr;
-  QCheckBox* _entree = nullptr;
-  QLabel* _texteNaissance = nullptr;
-  QLabel* _texteEntree = nullptr;
-};
-
-// The subscriber's service card, for the subscription services.
-class CarteAbonneScreen : public EcranCarte {
- public:
-  CarteAbonneScreen(Row abonne, QList<Row> abonnes = {}, QWidget* parent = nullptr);
-
- protected:
-  QCoro::Task<> stockerPhoto(QString fichier) override;
-};
+#include "cartes/profil_carte.h"
 
 namespace cartes {
 // Where a service card's photo goes: the server action, its number field, the public and local folders
@@ -41,10 +15,14 @@ struct StockPhotoService {
   const char* table;
 };
 const StockPhotoService& stockPhoto(GenreCarte genre);
-// Stores the photo online ("internet_only" "oui") or in the documents folder and the holder's local row,
-// then writes `photo` and `photo_url` into `titulaire`. Throws the reason of a failure; a local row that
-// is not there is one.
-QCoro::Task<> stockerPhotoService(GenreCarte genre, QString fichier, Row* titulaire, QPointer<QObject> garde);
-}  // namespace cartes
 
-void enregistrerPagesCartes();
+// The holder's `photo` and `photo_url` once its photo is stored.
+struct PhotoStockee {
+  QString photo;
+  QString photoUrl;
+  void ecrireDans(Row& titulaire) const;
+};
+// Stores the photo of the holder numbered `numero` online ("internet_only" "oui") or in the documents
+// folder and the holder's local row. Throws the reason of a failure; a local row that is not there is one.
+QCoro::Task<PhotoStockee> stockerPhotoService(GenreCarte genre, QString fichier, QString numero);
+}  // namespace cartes

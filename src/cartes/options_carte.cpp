@@ -61,7 +61,7 @@ QPushButton* ajouterActionsCarte(QDialog* d, QVBoxLayout* l, const char* nom, co
   auto* actions = new QHBoxLayout;
   actions->addStretch(1);
   auto* annuler = bouton::simple(QStringLiteral("Annuler"), d, "discret", QStringLiteral("annuler"));
-  auto* ok = bouton::simple(libelle, d, nullptr, QString::fromLatin1(nom));
+  auto* ok = bouton::simple(libelle, d, {}, QString::fromLatin1(nom));
   actions->addWidget(annuler);
   actions->addWidget(ok);
   l->addLayout(actions);
@@ -102,10 +102,9 @@ QDialog* dialogueOptionsImpressionCarte(QWidget* ecran, std::shared_ptr<cartes::
                {"faceVerso", "Verso", "verso"},
                {"faceLesDeux", "Recto + Verso", "les deux"}};
   for (const auto& f : faces) {
-    auto* b = bouton::simple(QString::fromUtf8(f.libelle), d, nullptr, QString::fromLatin1(f.nom));
+    auto* b = bouton::simple(QString::fromUtf8(f.libelle), d, "puce", QString::fromLatin1(f.nom));
     b->setCheckable(true);
     b->setChecked(choix->face == QLatin1String(f.face));
-    b->setProperty("role", "puce");
     groupe->addButton(b);
     QObject::connect(b, &QPushButton::clicked, d,
                      [choix, face = QString::fromLatin1(f.face)] { choix->face = face; });
@@ -123,7 +122,7 @@ QDialog* dialogueOptionsImpressionCarte(QWidget* ecran, std::shared_ptr<cartes::
   moins->setObjectName(QStringLiteral("copiesMoins"));
   moins->setText(QStringLiteral("−"));
   moins->setAccessibleName(QStringLiteral("Moins"));
-  auto* nombre = libelle::simple(QStringLiteral("1"), d, nullptr, QStringLiteral("copies"));
+  auto* nombre = libelle::simple(QStringLiteral("1"), d, {}, QStringLiteral("copies"));
   nombre->setAlignment(Qt::AlignCenter);
   nombre->setFixedWidth(48);
   nombre->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 24px;"));
@@ -171,7 +170,7 @@ QDialog* dialogueCarteGeneree(QWidget* ecran, std::shared_ptr<int> choix) {
                  {afficher, "afficher", "Afficher"},
                  {sauvegarder, "sauvegarder", "Sauvegarder"}};
   for (const auto& b : boutons) {
-    auto* bouton = bouton::simple(QString::fromUtf8(b.libelle), d, nullptr, QString::fromLatin1(b.nom), 40);
+    auto* bouton = bouton::simple(QString::fromUtf8(b.libelle), d, {}, QString::fromLatin1(b.nom), 40);
     if (b.action == imprimer) {
       bouton->setIcon(QIcon::fromTheme(QStringLiteral("document-print")));
       bouton->setStyleSheet(QStringLiteral("background: #002060; color: white;"));

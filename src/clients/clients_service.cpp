@@ -131,6 +131,7 @@ QString ClientsService::nouvelIu() {
   return QStringLiteral("C") + horloge::maintenant().toString(QStringLiteral("yyyyMMddHHmmss")) + queueIu();
 }
 
+// The server's writing of an amount.
 QString ClientsService::decimal(double v) {
   QString t = QString::number(v, 'f', 6);
   while (t.endsWith(QLatin1Char('0')) && !t.endsWith(QStringLiteral(".0"))) t.chop(1);

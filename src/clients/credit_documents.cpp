@@ -28,11 +28,6 @@ QString dateLisiblePaiement(const QVariant& valeur) {
   return date;
 }
 
-QString texteQuantiteCredit(double qte) {
-  if (std::isfinite(qte) && qte == std::trunc(qte)) return QString::number(static_cast<qint64>(qte));
-  return QString::number(qte, 'f', 2);
-}
-
 namespace {
 QCoro::Task<QByteArray> octetsPdfCD(QByteArray pdf) { co_return pdf; }
 }  // namespace
@@ -268,7 +263,7 @@ void articlesRouleauCD(DocumentPdf& doc, const FactureCreditDoc& f, const QStrin
                            : a.value(QStringLiteral("devise")).toString();
     doc.ajouter<TextePdf>(a.value(QStringLiteral("produit")).toString(), styleCD(8));
     doc.ajouter<PaireCD>(
-        texteQuantiteCredit(lecteurNombre::valeur(a.value(QStringLiteral("qte"))).value_or(0)) +
+        montants::formatQuantiteFr(lecteurNombre::valeur(a.value(QStringLiteral("qte"))).value_or(0)) +
             QStringLiteral(" x ") +
             montants::formatFr(lecteurNombre::valeur(a.value(QStringLiteral("pv"))).value_or(0), 2),
         montants::formatFr(lecteurNombre::valeur(a.value(QStringLiteral("tot_pv"))).value_or(0), 2) +
@@ -385,7 +380,7 @@ QByteArray pdfFactureCredit(const FactureCreditDoc& f, bool thermique, QSizeF* t
                            : a.value(QStringLiteral("devise")).toString();
     articles.ligne(
         {a.value(QStringLiteral("produit")).toString(),
-         texteQuantiteCredit(lecteurNombre::valeur(a.value(QStringLiteral("qte"))).value_or(0)),
+         montants::formatQuantiteFr(lecteurNombre::valeur(a.value(QStringLiteral("qte"))).value_or(0)),
          montants::formatFr(lecteurNombre::valeur(a.value(QStringLiteral("pv"))).value_or(0), 2),
          remise > 0 ? montants::formatFr(remise, 2) : QStringLiteral("-"),
          montants::formatFr(lecteurNombre::valeur(a.value(QStringLiteral("tot_pv"))).value_or(0), 2) +

@@ -212,7 +212,7 @@ QWidget* CreditFactureDetailScreen::carteArticle(const Row& a) {
   auto* textes = disposition::colonne(2);
   textes->addWidget(libelle::simple(enTexte::champ(a, "produit"), c));
   auto* sous =
-      libelle::simple(texteQuantiteCredit(lecteurNombre::champ(a, "qte")) + QStringLiteral(" × ") +
+      libelle::simple(montants::formatQuantiteFr(lecteurNombre::champ(a, "qte")) + QStringLiteral(" × ") +
                           montants::formatFr(lecteurNombre::champ(a, "pv"), 2) + QStringLiteral(" = ") +
                           montants::formatFr(lecteurNombre::champ(a, "tot_pv"), 2) + QLatin1Char(' ') +
                           enTexte::champ(a, "devise"),

@@ -504,7 +504,8 @@ QCoro::Task<bool> CreditFacturesScreen::_appliquerPaiement(QString mode, QString
   if (!self) co_return true;
   QString texte = QStringLiteral("Affecté : ") + montants::formatFr(alloue, 2) + QLatin1Char(' ') + devise;
   if (montants::centimes(nonAlloue) > 0)
-    texte += QStringLiteral("\nNon affecté (dette soldée) : ") + montants::formatFr(nonAlloue, 2);
+    texte += QStringLiteral("\nNon affecté (dette soldée) : ") + montants::formatFr(nonAlloue, 2) +
+             QLatin1Char(' ') + devise;
   auto* boite = new QMessageBox(QMessageBox::Information, QStringLiteral("Paiement enregistré"), texte,
                                 QMessageBox::NoButton, this);
   boite->setObjectName(QStringLiteral("paiementEnregistre"));

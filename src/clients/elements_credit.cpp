@@ -43,7 +43,7 @@ BandeauErreur bandeauErreur(QWidget* ecran) {
   b.texte->setObjectName(QStringLiteral("texteErreur"));
   b.texte->setWordWrap(true);
   le->addWidget(b.texte, 1);
-  b.reessayer = bouton::simple(QStringLiteral("Réessayer"), b.cadre, nullptr, QStringLiteral("reessayer"));
+  b.reessayer = bouton::simple(QStringLiteral("Réessayer"), b.cadre, {}, QStringLiteral("reessayer"));
   le->addWidget(b.reessayer);
   b.cadre->hide();
   return b;
@@ -100,8 +100,8 @@ QCoro::Task<int> choisir(QPointer<QWidget> ecran, QString nom, QString titre, QS
   l->addSpacing(4);
   auto choix = std::make_shared<int>(-1);
   for (int i = 0; i < boutons.size(); ++i) {
-    auto* b = bouton::simple(boutons[i], d, nullptr, QStringLiteral("option") + boutons[i], 40);
-    b->setProperty("role", i == 0 ? "primaire" : "secondaire");
+    auto* b = bouton::simple(boutons[i], d, i == 0 ? "primaire" : "secondaire",
+                             QStringLiteral("option") + boutons[i], 40);
     QObject::connect(b, &QPushButton::clicked, d, [d, choix, i] {
       *choix = i;
       d->accept();

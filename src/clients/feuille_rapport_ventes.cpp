@@ -45,9 +45,8 @@ QLabel* entete(QDialog* feuille, QVBoxLayout* racine, QWidget* icone, const QStr
   ligne->addWidget(icone);
   auto* t = libelle::simple(titre, feuille, "titre");
   ligne->addWidget(t, 1);
-  auto* fermer = bouton::simple(QStringLiteral("✕"), feuille, nullptr, QStringLiteral("fermer"));
+  auto* fermer = bouton::simple(QStringLiteral("✕"), feuille, "discret", QStringLiteral("fermer"));
   fermer->setAccessibleName(QStringLiteral("Fermer"));
-  fermer->setProperty("role", "discret");
   QObject::connect(fermer, &QPushButton::clicked, feuille, &QDialog::close);
   ligne->addWidget(fermer);
   racine->addLayout(ligne);

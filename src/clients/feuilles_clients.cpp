@@ -87,8 +87,7 @@ QCoro::Task<bool> confirmer(QPointer<QWidget> ecran, QString nom, QString titre,
   auto* boutons = new QHBoxLayout;
   boutons->addStretch(1);
   auto* bNon = bouton::simple(non, d, "discret", QStringLiteral("non"));
-  auto* bOui = bouton::simple(oui, d, nullptr, QStringLiteral("oui"));
-  bOui->setProperty("role", roleOui);
+  auto* bOui = bouton::simple(oui, d, roleOui, QStringLiteral("oui"));
   boutons->addWidget(bNon);
   boutons->addWidget(bOui);
   static_cast<QVBoxLayout*>(d->layout())->addLayout(boutons);

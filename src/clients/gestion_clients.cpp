@@ -510,8 +510,7 @@ QWidget* GestionClients::_buildActionButtons(QWidget* parent, const Row& r, doub
   auto* w = new QWidget(parent);
   auto* l = disposition::ligne(w, {}, 8);
   const auto bouton = [&](const QString& texte, const char* nom, const char* role) {
-    auto* b = bouton::simple(texte, w, nullptr, QString::fromLatin1(nom));
-    b->setProperty("role", role);
+    auto* b = bouton::simple(texte, w, role, QString::fromLatin1(nom));
     l->addWidget(b);
     return b;
   };

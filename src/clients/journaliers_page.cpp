@@ -47,7 +47,6 @@ namespace ec = elementsCredit;
 const QString JournaliersPage::kCheminEnvoi = QStringLiteral("/meruva/mob/sync_journaliers.php");
 
 namespace {
-QString deuxJP(double v) { return QString::number(v, 'f', 2); }
 QString jourJP(QDate d) { return d.toString(QStringLiteral("yyyy-MM-dd")); }
 
 void notifierJP(std::initializer_list<const char*> tables) {
@@ -229,7 +228,7 @@ QDialog* JournaliersPage::_showOrderDetails(const Row& ligne) {
   corps->setLayout(new QVBoxLayout);
   corps->layout()->setContentsMargins(0, 0, 0, 0);
   l->addWidget(corps, 1);
-  auto* fermer = bouton::simple(QStringLiteral("Fermer"), d, nullptr, QStringLiteral("fermer"));
+  auto* fermer = bouton::simple(QStringLiteral("Fermer"), d, {}, QStringLiteral("fermer"));
   connect(fermer, &QPushButton::clicked, d, &QDialog::close);
   l->addWidget(fermer, 0, Qt::AlignRight);
   clavier::retour(d);
@@ -274,7 +273,7 @@ void JournaliersPage::remplirCommande(QDialog* d, const QString& facture, const 
     sommeTotal += total;
     const QString produit = enTexte::champ(v, "produit");
     g->addWidget(libelle::simple(produit, grille), ligne, 0);
-    g->addWidget(libelle::simple(deuxJP(qte), grille), ligne, 1);
+    g->addWidget(libelle::simple(montants::formatQuantiteFr(qte), grille), ligne, 1);
     g->addWidget(libelle::simple(montants::formatFr(lecteurNombre::champ(v, "pv")), grille), ligne, 2);
     g->addWidget(libelle::simple(montants::formatFr(total), grille), ligne, 3);
     auto* suppr = bouton::outil(QStringLiteral("🗑"), QStringLiteral("Supprimer ") + produit, grille,
@@ -300,7 +299,7 @@ void JournaliersPage::remplirCommande(QDialog* d, const QString& facture, const 
   auto* gp = new QGridLayout(pied);
   gp->setContentsMargins(10, 8, 10, 8);
   colonnesJP(gp);
-  const QStringList pieds{QStringLiteral("TOTAUX:"), deuxJP(sommeQte), QString(),
+  const QStringList pieds{QStringLiteral("TOTAUX:"), montants::formatQuantiteFr(sommeQte), QString(),
                           montants::formatFr(sommeTotal), QString()};
   for (int i = 0; i < 5; ++i) {
     auto* lt = libelle::simple(pieds[i], pied);

@@ -342,12 +342,8 @@ void appliquerRemise(RapportCA& r, double pourcentage, const QString& devise, do
   }
 }
 
-QString texteCourtPourcentage(double p) {
-  return p == std::floor(p) ? QString::number(p, 'f', 0) : QString::number(p, 'f', 2);
-}
-
 Cadre cadreCA(const EnteteCA& e, const RapportCA& r) {
-  const QString pct = texteCourtPourcentage(e.pourcentage);
+  const QString pct = montants::formatQuantiteFr(e.pourcentage);
   Cadre c{e.entreprise, e.nomSuccursale, QStringLiteral("Chiffre d'affaire par client")};
   c.infos = {
       {QStringLiteral("Adresse"), e.adresse},
@@ -359,7 +355,7 @@ Cadre cadreCA(const EnteteCA& e, const RapportCA& r) {
       {QStringLiteral("Succursale"), e.succursale},
       {QStringLiteral("Clients"), QString::number(r.lignes.size())},
       {QStringLiteral("Remise appliquée"),
-       pct + QStringLiteral(" %  (taux ") + QString::number(e.taux, 'f', 0) + QLatin1Char(')')}};
+       pct + QStringLiteral(" %  (taux ") + montants::formatQuantiteFr(e.taux) + QLatin1Char(')')}};
   c.colonnes = {{QStringLiteral("#"), false, 0.4}, {QStringLiteral("Client"), false, 2}};
   for (const QString& dv : r.devises) c.colonnes.append({dv, true, 1.2});
   c.colonnes.append({QStringLiteral("Total ") + e.devise, true, 1.4});

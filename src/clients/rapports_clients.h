@@ -109,8 +109,6 @@ QList<LigneSource> sourcesLocales(Executor& db, const QString& idm, const QStrin
 QList<LigneSource> sourcesEnLigne(const QJsonArray& data, const QString& defaut);
 RapportCA grouper(const QList<LigneSource>& sources, const QString& defaut);
 void appliquerRemise(RapportCA& r, double pourcentage, const QString& devise, double taux);
-// 5 and 2.50: no decimals for a whole number, two otherwise.
-QString texteCourtPourcentage(double p);
 
 struct EnteteCA {
   QString entreprise, nomSuccursale, adresse, telephone, agent, succursale, devise;

@@ -420,7 +420,7 @@ QCoro::Task<std::optional<double>> RapportsGestionClients::_promptRemisePct(QStr
   QVBoxLayout* l = dialogueRGC(d, QStringLiteral("remisePct"), QStringLiteral("Remise / récompense"));
   auto* texte = libelle::enveloppe(
       QStringLiteral("Le CA de chaque client est converti en ") + devise + QStringLiteral(" (taux ") +
-          QString::number(taux, 'f', 0) +
+          montants::formatQuantiteFr(taux) +
           QStringLiteral("), puis on applique le % ci-dessous pour calculer sa récompense."),
       d);
   texte->setObjectName(QStringLiteral("texteRemise"));
@@ -628,9 +628,8 @@ class HistoriqueFideliteFeuille : public QObject {
                                               {QStringLiteral("annee"), QStringLiteral("Année")},
                                               {QStringLiteral("periode"), QStringLiteral("Période")}};
     for (const auto& [cle, texte] : cles) {
-      auto* b = bouton::simple(texte, p, nullptr, QStringLiteral("puce_") + cle);
+      auto* b = bouton::simple(texte, p, "puce", QStringLiteral("puce_") + cle);
       b->setCheckable(true);
-      b->setProperty("role", "puce");
       QObject::connect(b, &QPushButton::clicked, this,
                        [this, c = cle] { lancerTache(_applyFilter(c), QStringLiteral("Fidélité")); });
       _puces.insert(cle, b);

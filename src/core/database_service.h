@@ -58,8 +58,6 @@ class DatabaseService : public QObject {
   // Where write notices go (the synchronisation engine installs itself here). A null table
   // means that any table may have changed.
   void setNotifieurEcriture(std::function<void(const QString& table)> f);
-  // Writes committed on a worker's own connection, told like the service's own.
-  void signalerEcriture(const QString& table) { notifier(table); }
 
  Q_SIGNALS:
   void ouvertureTerminee();

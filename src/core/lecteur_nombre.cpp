@@ -175,12 +175,6 @@ MontantSaisi montant(const QString& texte, const QString& champ, const ReglesMon
   return MontantSaisi{v, {}};
 }
 
-double exigerMontant(const QString& texte, const QString& champ, const ReglesMontant& regles) {
-  const MontantSaisi m = montant(texte, champ, regles);
-  if (!m) throw ErreurMeruva(m.refus);
-  return *m;
-}
-
 QString refusMontant(double montant) {
   if (montant < 0) return QStringLiteral("Le montant ne peut pas être négatif.");
   if (montant > 1e12) return QStringLiteral("Le montant est trop élevé.");

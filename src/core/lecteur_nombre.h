@@ -4,6 +4,8 @@
 #include <QVariantMap>
 #include <optional>
 
+#include "core/erreur.h"
+
 class QJsonValue;
 
 // Reads what a person types in an amount or quantity field, as people write numbers here:
@@ -72,8 +74,14 @@ struct MontantSaisi {
 // `regles`. Letters are refused, never dropped.
 MontantSaisi montant(const QString& texte, const QString& champ, const ReglesMontant& regles = {});
 
-// The same where a service needs the amount: the refusal is thrown as ErreurMeruva.
-double exigerMontant(const QString& texte, const QString& champ, const ReglesMontant& regles = {});
+// The same where a service needs the amount: the refusal is thrown as `Erreur`, ErreurMeruva or the
+// domain's own kind of it that its screens show as is.
+template <typename Erreur = ErreurMeruva>
+double exigerMontant(const QString& texte, const QString& champ, const ReglesMontant& regles = {}) {
+  const MontantSaisi m = montant(texte, champ, regles);
+  if (!m) throw Erreur(m.refus);
+  return *m;
+}
 
 // Why a typed amount cannot be money: negative, or beyond any real sum (a thousand billion); empty
 // when it can.

@@ -1,6 +1,7 @@
 #include "core/montants.h"
 
 #include <QLocale>
+#include <QStringList>
 #include <algorithm>
 #include <cmath>
 
@@ -57,6 +58,15 @@ QString formatSouple(double valeur) {
 QString formatMontant(double valeur, const QString& suffixe, const QString& separateur) {
   const QString n = formatFr(valeur, 2);
   return suffixe.isEmpty() ? n : n + separateur + suffixe;
+}
+
+QString parDevise(const QList<QPair<QString, double>>& sommes, const QString& separateur,
+                  const QString& vide) {
+  if (sommes.isEmpty()) return vide;
+  QStringList parts;
+  parts.reserve(sommes.size());
+  for (const auto& [devise, somme] : sommes) parts << formatMontant(somme, devise, QStringLiteral(" "));
+  return parts.join(separateur);
 }
 
 QString suffixeDevise(const QString& devise) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <QtGlobal>
 
@@ -19,6 +21,12 @@ QString formatCourt(double valeur);
 QString formatSouple(double valeur);
 // The amount in "#,##0.00" then the suffix, joined by `separateur`: "1 234,50$", "1 234,50 FC".
 QString formatMontant(double valeur, const QString& suffixe, const QString& separateur = {});
+// Sums kept per currency, each "1 234,50 FC" (`formatMontant` after a space), in the order given and
+// joined by `separateur`; `vide` when there is none. Two currencies are never added.
+QString parDevise(const QList<QPair<QString, double>>& sommes, const QString& separateur,
+                  const QString& vide = {});
+// Between the sums of two currencies on one line: each keeps its own, none is added to another.
+inline const QString kEntreDevises = QStringLiteral(" · ");
 // "$" for dollars, "FC" for anything else.
 QString suffixeDevise(const QString& devise);
 // Amount of a lines table: "0" when whole, else "0.00", decimal comma, no grouping.

@@ -225,10 +225,9 @@ ApprovisionCaissePage::ApprovisionCaissePage(QWidget* parent) : QWidget(parent) 
   auto* la = new QVBoxLayout(attente);
   la->addWidget(new Anneau(36, attente), 0, Qt::AlignCenter);
   _pile->addWidget(attente);
-  auto* vide =
-      libelle::simple(QStringLiteral("Aucune entrée caisse trouvée"), _pile, nullptr, QStringLiteral("vide"));
+  auto* vide = libelle::simple(QStringLiteral("Aucune entrée caisse trouvée"), _pile, "discret",
+                               QStringLiteral("vide"));
   vide->setAlignment(Qt::AlignCenter);
-  vide->setProperty("role", "discret");
   _pile->addWidget(vide);
   _pile->setCurrentIndex(1);
   col->addWidget(_pile, 1);

@@ -75,8 +75,7 @@ QCoro::Task<bool> confirmer(QWidget* parent, QString titre, QString texte, QStri
   auto* boutons = new QHBoxLayout;
   boutons->addStretch();
   auto* non = bouton::simple(QStringLiteral("Annuler"), d, "discret", QStringLiteral("annuler"));
-  auto* oui = bouton::simple(libelleOk, d, nullptr, QStringLiteral("confirmer"));
-  oui->setProperty("role", danger ? "danger" : "primaire");
+  auto* oui = bouton::simple(libelleOk, d, danger ? "danger" : "primaire", QStringLiteral("confirmer"));
   boutons->addWidget(non);
   boutons->addWidget(oui);
   l->addLayout(boutons);
@@ -91,7 +90,7 @@ QCoro::Task<> informer(QWidget* parent, QString titre, QString texte) {
   auto* d = new QDialog(parent);
   d->setObjectName(QStringLiteral("informerDepense"));
   auto* l = colonneTitree(d, titre);
-  auto* m = libelle::enveloppe(texte, d, nullptr, QStringLiteral("texte"));
+  auto* m = libelle::enveloppe(texte, d, {}, QStringLiteral("texte"));
   l->addWidget(m);
   auto* ok = bouton::simple(QStringLiteral("OK"), d, "primaire", QStringLiteral("ok"));
   l->addWidget(ok, 0, Qt::AlignRight);

@@ -622,9 +622,8 @@ void CallivaScreen::resizeEvent(QResizeEvent* e) {
 
 QPushButton* CallivaScreen::_outil(QWidget* parent, const QString& nom, const QString& libelle,
                                    bool primaire) {
-  auto* b = bouton::simple(libelle, parent, nullptr, nom);
+  auto* b = bouton::simple(libelle, parent, primaire ? "primaire" : "secondaire", nom);
   b->setIconSize(QSize(18, 18));
-  b->setProperty("role", primaire ? "primaire" : "secondaire");
   b->setCursor(Qt::PointingHandCursor);
   return b;
 }
@@ -778,9 +777,8 @@ QWidget* CallivaScreen::_controlesTexte(int index, QWidget* parent) {
   connect(taille, &QPushButton::clicked, this,
           [this, index] { lancerTache(_saisirTaille(index), QStringLiteral("Taille de police")); });
   auto petit = [w](const char* nom, const QString& texte, const QString& aide) {
-    auto* b = bouton::outil(texte, aide, w, QString::fromLatin1(nom));
+    auto* b = bouton::outil(texte, aide, w, QString::fromLatin1(nom), "puce");
     b->setFixedSize(30, 30);
-    b->setProperty("role", "puce");
     return b;
   };
   auto* reduire = petit("reduireTaille", QStringLiteral("A−"), QStringLiteral("Réduire"));

@@ -161,7 +161,7 @@ LirePDF::LirePDF(const QString& chemin, QWidget* parent) : QWidget(parent), _che
       iconeDocument(IconeDocument::pdf, [] { return QColor(theme::kRougeErreur); }).pixmap(56, 56));
   icone->setAlignment(Qt::AlignCenter);
   le->addWidget(icone);
-  auto* titreErreur = libelle::simple(QStringLiteral("Erreur de chargement du PDF"), erreur, nullptr,
+  auto* titreErreur = libelle::simple(QStringLiteral("Erreur de chargement du PDF"), erreur, {},
                                       QStringLiteral("titreErreurPdf"));
   titreErreur->setAlignment(Qt::AlignCenter);
   QFont fe = titreErreur->font();

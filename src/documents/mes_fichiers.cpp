@@ -24,6 +24,7 @@
 #include <algorithm>
 
 #include "core/chemins.h"
+#include "core/montants.h"
 #include "core/taches.h"
 #include "documents/elements_documents.h"
 #include "ui/anneau.h"
@@ -71,7 +72,7 @@ QList<FichierPdf> filtrer(const QList<FichierPdf>& tous, const QString& texte) {
   return r;
 }
 
-QString taille(qint64 octets) { return QString::number(octets / 1024.0, 'f', 2) + QStringLiteral(" KB"); }
+QString taille(qint64 octets) { return montants::formatQuantiteFr(octets / 1024.0) + QStringLiteral(" KB"); }
 }  // namespace fichiersPdf
 
 class ModeleFichiersPdf : public QAbstractListModel {

@@ -131,10 +131,9 @@ struct MoteurWeb::Prive {
 
 MoteurWeb::MoteurWeb(bool, QWidget* parent) : QWidget(parent), _d(new Prive) {
   auto* l = new QVBoxLayout(this);
-  auto* texte = libelle::simple(QStringLiteral("La page s'ouvre dans votre navigateur."), this, nullptr,
+  auto* texte = libelle::simple(QStringLiteral("La page s'ouvre dans votre navigateur."), this, "discret",
                                 QStringLiteral("pageDansNavigateur"));
   texte->setAlignment(Qt::AlignCenter);
-  texte->setProperty("role", "discret");
   l->addWidget(texte);
 }
 MoteurWeb::~MoteurWeb() { delete _d; }

@@ -40,7 +40,7 @@ MyInAppWebView::MyInAppWebView(const QString& url, QWidget* parent) : EcranWeb(u
   icone->setAlignment(Qt::AlignCenter);
   le->addWidget(icone);
   le->addSpacing(20);
-  auto* titre = libelle::simple(QStringLiteral("Erreur de chargement de la page"), erreur, nullptr,
+  auto* titre = libelle::simple(QStringLiteral("Erreur de chargement de la page"), erreur, {},
                                 QStringLiteral("titreErreurWeb"));
   titre->setAlignment(Qt::AlignCenter);
   QFont f = titre->font();

@@ -14,6 +14,7 @@
 #include "core/taches.h"
 #include "documents/icones_documents.h"
 #include "documents/photo_service.h"
+#include "documents/selecteur_image.h"
 #include "ui/attente_page.h"
 #include "ui/disposition.h"
 #include "ui/navigateur.h"
@@ -215,9 +216,11 @@ void PhotoPickerAvatar::choisir(const QString& fichier) {
 
 QCoro::Task<> PhotoPickerAvatar::pick() {
   QPointer<PhotoPickerAvatar> self(this);
-  const auto r = co_await PhotoService::pickAndCompress(this);
-  if (!self || !r) co_return;
-  choisir(*r);
+  const QString choisi = co_await selecteurImage::choisir(this);
+  if (!self || choisi.isEmpty()) co_return;
+  const QString compresse = co_await PhotoService::compressFile(choisi);
+  if (!self) co_return;
+  choisir(compresse);
 }
 
 QCoro::Task<> PhotoPickerAvatar::pickWebcam() {

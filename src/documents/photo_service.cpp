@@ -16,13 +16,6 @@
 #include "core/serveur_client.h"
 
 #include "documents/fichiers_temporaires.h"
-#include "documents/selecteur_image.h"
-
-QCoro::Task<std::optional<QString>> PhotoService::pickAndCompress(QWidget* parent) {
-  const QString choisi = co_await selecteurImage::choisir(parent);
-  if (choisi.isEmpty()) co_return std::nullopt;
-  co_return co_await compressFile(choisi);
-}
 
 namespace {
 // Outside the coroutine: a lambda in its frame has no linkage.

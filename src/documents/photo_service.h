@@ -1,17 +1,13 @@
 #pragma once
 
 #include <qcoro/qcorotask.h>
+#include <QByteArray>
 #include <QString>
-#include <optional>
 
-class QWidget;
-
-// Photos for the record forms: chosen or taken, then turned upright, shrunk and re-encoded as
-// JPEG off the UI thread.
+// Photos for the record forms, once chosen or taken by the screen: turned upright, shrunk and
+// re-encoded as JPEG off the UI thread.
 class PhotoService {
  public:
-  // A picture chosen in the file dialog, compressed; nothing when none was chosen.
-  static QCoro::Task<std::optional<QString>> pickAndCompress(QWidget* parent = nullptr);
   // A new "apr_" JPEG in the application's temporary folder, or the file itself when it cannot be
   // converted.
   static QCoro::Task<QString> compressFile(QString fichier, int maxSize = 600, int quality = 70);

@@ -47,7 +47,7 @@ ScannerScreen::ScannerScreen(QWidget* parent) : PageReponse(parent) {
   icone->setAlignment(Qt::AlignCenter);
   lc->addWidget(icone);
   lc->addSpacing(16);
-  auto* titre = libelle::simple(QStringLiteral("Pas de scan par caméra sur ce poste"), colonne, nullptr,
+  auto* titre = libelle::simple(QStringLiteral("Pas de scan par caméra sur ce poste"), colonne, {},
                                 QStringLiteral("titreScanner"));
   titre->setAlignment(Qt::AlignCenter);
   titre->setWordWrap(true);
@@ -71,7 +71,7 @@ ScannerScreen::ScannerScreen(QWidget* parent) : PageReponse(parent) {
   _champ->setMinimumHeight(48);
   lc->addWidget(_champ);
   lc->addSpacing(8);
-  auto* fermer = bouton::simple(QStringLiteral("Fermer"), colonne, nullptr, QStringLiteral("fermerScanner"));
+  auto* fermer = bouton::simple(QStringLiteral("Fermer"), colonne, {}, QStringLiteral("fermerScanner"));
   fermer->setFlat(true);
   lc->addWidget(fermer, 0, Qt::AlignHCenter);
   auto* rangee = new QHBoxLayout;

@@ -87,9 +87,9 @@ WebcamCaptureScreen::WebcamCaptureScreen(QWidget* parent) : PageReponse(parent) 
   auto* boutons = disposition::ligne(12);
   boutons->addStretch(1);
   auto* reessayer =
-      bouton::simple(QStringLiteral("Réessayer"), erreur, nullptr, QStringLiteral("reessayerWebcam"));
+      bouton::simple(QStringLiteral("Réessayer"), erreur, {}, QStringLiteral("reessayerWebcam"));
   reessayer->setIcon(iconeDocumentBlanche(IconeDocument::rafraichir));
-  auto* annuler = bouton::simple(QStringLiteral("Annuler"), erreur, nullptr, QStringLiteral("annulerWebcam"));
+  auto* annuler = bouton::simple(QStringLiteral("Annuler"), erreur, {}, QStringLiteral("annulerWebcam"));
   annuler->setFlat(true);
   boutons->addWidget(reessayer);
   boutons->addWidget(annuler);

@@ -38,7 +38,7 @@
 #include "etiquettes/brivexbarcode_etiquette.h"
 #include "etiquettes/brivexbarcode_service.h"
 #include "impression/codes_barres_pdf.h"
-#include "tableur/export_excel_service.h"
+#include "tableur/export_excel_ecran.h"
 #include "ui/avis.h"
 #include "ui/barre_titre.h"
 #include "ui/bouton.h"
@@ -113,9 +113,8 @@ QCoro::Task<bool> confirmerBrx(QWidget* parent, QString nom, QString titre, QStr
   l->addWidget(libelle::enveloppe(texte, d));
   auto* boutons = new QHBoxLayout;
   boutons->addStretch();
-  auto* bNon = bouton::simple(non, d, nullptr, QStringLiteral("non"));
-  auto* bOui = bouton::simple(oui, d, nullptr, QStringLiteral("oui"));
-  bOui->setProperty("role", rouge ? "danger" : "primaire");
+  auto* bNon = bouton::simple(non, d, {}, QStringLiteral("non"));
+  auto* bOui = bouton::simple(oui, d, rouge ? "danger" : "primaire", QStringLiteral("oui"));
   QObject::connect(bNon, &QPushButton::clicked, d, &QDialog::reject);
   QObject::connect(bOui, &QPushButton::clicked, d, &QDialog::accept);
   boutons->addWidget(bNon);
@@ -360,8 +359,7 @@ QWidget* BrivexBareCodeScreen::_carteProduit(const Row& carte) {
   v->addWidget(trait);
   auto* actions = new QHBoxLayout;
   const auto bouton = [&](const char* objet, const QString& texte, const char* role) {
-    auto* b = bouton::simple(texte, w, nullptr, QString::fromLatin1(objet));
-    b->setProperty("role", role);
+    auto* b = bouton::simple(texte, w, role, QString::fromLatin1(objet));
     actions->addWidget(b);
     return b;
   };
@@ -416,9 +414,8 @@ QCoro::Task<> BrivexBareCodeScreen::_formulaire(std::optional<Row> produit) {
   rangType->addWidget(libelle::enveloppe(QStringLiteral("Type de code :"), d));
   auto* groupe = new QButtonGroup(d);
   for (const auto& [i, t] : {std::pair{0, "Code-barres"}, std::pair{1, "QR"}}) {
-    auto* b = bouton::simple(QString::fromUtf8(t), d, nullptr, QStringLiteral("type_%1").arg(i));
+    auto* b = bouton::simple(QString::fromUtf8(t), d, "puce", QStringLiteral("type_%1").arg(i));
     b->setCheckable(true);
-    b->setProperty("role", "puce");
     groupe->addButton(b, i);
     rangType->addWidget(b);
   }
@@ -673,8 +670,8 @@ QCoro::Task<> BrivexBareCodeScreen::_exporterExcel() {
   const QString nom = QStringLiteral("brivexbarcode_") +
                       (entreprise.isEmpty() ? QStringLiteral("produits") : entreprise) + QLatin1Char('_') +
                       QDateTime::currentDateTime().toString(QStringLiteral("yyMMdd_HHmm"));
-  co_await ExportExcelService::exporter(this, brx_echange::lignesExcel(cartes), nom,
-                                        QStringLiteral("Produits"));
+  co_await ExportExcelEcran::exporter(this, brx_echange::lignesExcel(cartes), nom,
+                                      QStringLiteral("Produits"));
 }
 
 QCoro::Task<> BrivexBareCodeScreen::_exporterPdf() {

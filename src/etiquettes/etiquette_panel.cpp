@@ -349,10 +349,9 @@ QWidget* EtiquettePanel::puces(const QString& nom, const QStringList& libelles, 
   auto* h = disposition::ligne(w, {}, 6);
   auto* groupe = new QButtonGroup(w);
   for (int i = 0; i < libelles.size(); ++i) {
-    auto* b = bouton::simple(libelles[i], w, nullptr, nom + QLatin1Char('_') + QString::number(i));
+    auto* b = bouton::simple(libelles[i], w, "puce", nom + QLatin1Char('_') + QString::number(i));
     b->setCheckable(true);
     b->setChecked(i == coche);
-    b->setProperty("role", "puce");
     groupe->addButton(b, i);
     h->addWidget(b);
   }
@@ -369,11 +368,11 @@ QWidget* EtiquettePanel::carteLigne(int i) {
   visible->setObjectName(QStringLiteral("visible"));
   visible->setChecked(_r.lignes[i].visible);
   tete->addWidget(visible, 1);
-  auto* gras = bouton::outil(QStringLiteral("B"), QStringLiteral("Gras"), carte, QStringLiteral("gras"));
+  auto* gras = bouton::outil(QStringLiteral("B"), QStringLiteral("Gras"), carte, QStringLiteral("gras"),
+                             _r.lignes[i].gras ? "icone-accent" : "icone");
   gras->setAccessibleName(QStringLiteral("Gras"));
   gras->setCheckable(true);
   gras->setChecked(_r.lignes[i].gras);
-  gras->setProperty("role", _r.lignes[i].gras ? "icone-accent" : "icone");
   connect(gras, &QToolButton::toggled, this, [this, i, gras](bool oui) {
     _r.lignes[i].gras = oui;
     theme::marquer(gras, "role", oui ? "icone-accent" : "icone");
@@ -550,9 +549,10 @@ QDialog* construireOptionsEP(QWidget* ecran) {
                                      {"sauvegarder", "💾  Sauvegarder", 13},
                                      {"fermer", "Fermer", QDialog::Rejected}};
   for (const auto& b : boutons) {
-    auto* bouton = bouton::simple(QString::fromUtf8(b.libelle), d, nullptr, QString::fromLatin1(b.nom), 40);
-    bouton->setProperty("role",
-                        b.code == 10 ? "primaire" : (b.code == QDialog::Rejected ? "discret" : "secondaire"));
+    auto* bouton =
+        bouton::simple(QString::fromUtf8(b.libelle), d,
+                       b.code == 10 ? "primaire" : (b.code == QDialog::Rejected ? "discret" : "secondaire"),
+                       QString::fromLatin1(b.nom), 40);
     QObject::connect(bouton, &QPushButton::clicked, d, [d, code = b.code] { d->done(code); });
     l->addWidget(bouton);
     if (b.code == 10) clavier::premierFocus(d, bouton);

@@ -110,6 +110,7 @@ ReglagesEtiquette ReglagesEtiquette::lire(const PreferencesStore& p,
       return x.w == taille->first && x.h == taille->second;
     });
     r.format = it == f.end() ? -1 : int(it - f.begin());
+    // Typed fields of the panel: the plain writing their reader takes back.
     r.largeur = QString::number(taille->first, 'f', 0);
     r.hauteur = QString::number(taille->second, 'f', 0);
   }

@@ -35,20 +35,6 @@ namespace formatPoints {
 
 QString groupe(double valeur) { return montants::formatCourt(valeur); }
 
-QString deuxDecimales(double valeur) { return QString::number(valeur, 'f', 2); }
-
-QString reel(double valeur) {
-  if (std::isfinite(valeur) && valeur == std::trunc(valeur) && std::abs(valeur) < 1e15)
-    return QString::number(valeur, 'f', 1);
-  return QString::number(valeur, 'g', QLocale::FloatingPointShortest);
-}
-
-QString court(double valeur) {
-  if (std::isfinite(valeur) && valeur == std::trunc(valeur) && std::abs(valeur) < 1e15)
-    return QString::number(valeur, 'f', 0);
-  return QString::number(valeur, 'g', QLocale::FloatingPointShortest);
-}
-
 QString dateLisible(const QVariant& valeur) {
   const QString t = valeur.isNull() ? QString() : valeur.toString().trimmed();
   if (t.isEmpty()) return {};

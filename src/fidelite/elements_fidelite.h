@@ -21,12 +21,6 @@ class QWidget;
 namespace formatPoints {
 // "#,##0.##" in French: the locale's group separator, a decimal comma, two decimals at most.
 QString groupe(double valeur);
-// Two decimals with a point: 2.50.
-QString deuxDecimales(double valeur);
-// A real as the ledger holds it: 12.0, -3.0, 0.3333.
-QString reel(double valeur);
-// Whole numbers without decimals, others in their shortest form with a point: 50, 2.5.
-QString court(double valeur);
 // "dd/MM/yyyy" of a stored date or date and time; a text that is no date gives its first 10 characters.
 QString dateLisible(const QVariant& valeur);
 }  // namespace formatPoints

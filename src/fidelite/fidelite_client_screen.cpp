@@ -17,6 +17,7 @@
 #include "core/en_texte.h"
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
+#include "core/montants.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
 #include "fidelite/elements_fidelite.h"
@@ -270,9 +271,9 @@ QWidget* FideliteClientScreen::carte(const Row& l) {
   colP->addWidget(libelle::enveloppe(QStringLiteral("POINTS"), nullptr, "petit"));
   const QVariant point = l.value(QStringLiteral("point"));
   const QString valeur =
-      point.isNull()
-          ? QStringLiteral("0")
-          : (point.typeId() == QMetaType::QString ? point.toString() : formatPoints::reel(point.toDouble()));
+      point.isNull() ? QStringLiteral("0")
+                     : (point.typeId() == QMetaType::QString ? point.toString()
+                                                             : montants::formatQuantiteFr(point.toDouble()));
   auto* v = libelle::enveloppe(valeur + QStringLiteral(" pts"));
   v->setObjectName(QStringLiteral("pointsLigne"));
   police::gras(v);

@@ -72,7 +72,7 @@ QLineEdit* champTexteFeuille(QVBoxLayout* col, const QString& libelle, const QSt
 
 // Annuler does nothing while a request runs: the sheet stays to show its answer.
 QPushButton* boutonAnnulerFeuille(QDialog* feuille, const bool& occupe) {
-  auto* b = bouton::simple(QStringLiteral("Annuler"), nullptr, nullptr, QStringLiteral("annuler"));
+  auto* b = bouton::simple(QStringLiteral("Annuler"), nullptr, {}, QStringLiteral("annuler"));
   QObject::connect(b, &QPushButton::clicked, feuille, [feuille, &occupe] {
     if (!occupe) feuille->reject();
   });
@@ -455,8 +455,7 @@ DialogueCorrection::DialogueCorrection(QWidget* parent, CompteFidelite compte, R
       nullptr, "petit"));
   col->addStretch();
   _annuler = boutonAnnulerFeuille(this, _occupe);
-  _enregistrer =
-      bouton::simple(QStringLiteral("Enregistrer"), nullptr, nullptr, QStringLiteral("enregistrer"));
+  _enregistrer = bouton::simple(QStringLiteral("Enregistrer"), nullptr, {}, QStringLiteral("enregistrer"));
   racine->addLayout(rangeeBoutonsFeuille(_annuler, _enregistrer));
   afficherParrain();
 
@@ -662,7 +661,7 @@ void FeuilleAchatPoints::redessiner() {
   // What was typed and refused says why; an empty field only invites.
   _apercu->setText(
       !lu && !_montant->text().trimmed().isEmpty() ? lu.refus
-      : p > 0 ? QStringLiteral("Ce versement donne ") + formatPoints::deuxDecimales(p) +
+      : p > 0 ? QStringLiteral("Ce versement donne ") + montants::formatQuantiteFr(p) +
                     QStringLiteral(" point(s), qui s'ajoutent au solde de ") + _compte.client +
                     QStringLiteral(". Aucun parrain n'en touche de part : ce n'est pas une récompense "
                                    "d'achat.")
@@ -685,6 +684,6 @@ QCoro::Task<> FeuilleAchatPoints::crediter() {
                               FideliteService::acheterPoints(_compte, _mode->currentText(), montant()));
   if (!r) co_return;
   reussiteFeuille(this, _retour,
-                  formatPoints::deuxDecimales(r->points) + QStringLiteral(" point(s) crédités à ") +
+                  montants::formatQuantiteFr(r->points) + QStringLiteral(" point(s) crédités à ") +
                       _compte.client + QLatin1Char('.'));
 }

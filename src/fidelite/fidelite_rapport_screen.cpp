@@ -169,8 +169,8 @@ QCoro::Task<int> choisirActionRapport(QWidget* ecran) {
   const char* noms[] = {"partager", "afficher", "sauvegarder"};
   const char* libelles[] = {"Partager", "Afficher", "Sauvegarder"};
   for (int i = 0; i < 3; ++i) {
-    auto* b = bouton::simple(QString::fromUtf8(libelles[i]), d, nullptr, QString::fromLatin1(noms[i]));
-    b->setProperty("role", i == 1 ? "primaire" : "secondaire");
+    auto* b = bouton::simple(QString::fromUtf8(libelles[i]), d, i == 1 ? "primaire" : "secondaire",
+                             QString::fromLatin1(noms[i]));
     b->setMinimumHeight(40);
     l->addWidget(b);
     QObject::connect(b, &QPushButton::clicked, d, [d, choix, i] {

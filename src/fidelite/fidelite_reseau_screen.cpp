@@ -258,15 +258,15 @@ void FideliteReseauScreen::construire() {
                      (_devisePoint.isEmpty() ? _devise : _devisePoint),
                  QStringLiteral("regleValeurPoint"));
     valeurReseau(regles, QStringLiteral("Plafond du paiement"),
-                 _plafondActif ? QStringLiteral("au plus ") + formatPoints::court(_plafond) +
+                 _plafondActif ? QStringLiteral("au plus ") + montants::formatQuantiteFr(_plafond) +
                                      QStringLiteral(" % du total")
                                : QStringLiteral("aucun : le client peut tout régler en points"),
                  QStringLiteral("reglePlafond"));
-    valeurReseau(
-        regles, QStringLiteral("Seuil pour payer"),
-        _seuil > 0 ? QStringLiteral("à partir de ") + formatPoints::court(_seuil) + QStringLiteral(" points")
-                   : QStringLiteral("aucun seuil"),
-        QStringLiteral("regleSeuil"));
+    valeurReseau(regles, QStringLiteral("Seuil pour payer"),
+                 _seuil > 0 ? QStringLiteral("à partir de ") + montants::formatQuantiteFr(_seuil) +
+                                  QStringLiteral(" points")
+                            : QStringLiteral("aucun seuil"),
+                 QStringLiteral("regleSeuil"));
     valeurReseau(regles, QStringLiteral("Code secret du client"),
                  _codeExige ? QStringLiteral("exigé : un compte sans code ne peut pas payer")
                             : QStringLiteral("demandé dès qu'un compte en a un"),

@@ -120,12 +120,11 @@ DemandeAssistanceScreen::DemandeAssistanceScreen(QWidget* parent) : QWidget(pare
   groupe->setExclusive(true);
   int i = 0;
   for (const NatureDemandeAssistance& n : kNaturesDemandeAssistance) {
-    auto* b = bouton::simple(QString::fromUtf8(n.libelle), colonne, nullptr,
+    auto* b = bouton::simple(QString::fromUtf8(n.libelle), colonne, i == 0 ? "primaire" : "discret",
                              QStringLiteral("nature_") + QString::fromLatin1(n.valeur));
     b->setCheckable(true);
     b->setMinimumHeight(40);
     b->setChecked(i == 0);
-    b->setProperty("role", i == 0 ? "primaire" : "discret");
     groupe->addButton(b, i++);
     choix->addWidget(b, 1);
   }

@@ -143,7 +143,7 @@ QLabel* texteFiche(QWidget* parent, const QString& texte, double taillePx, doubl
 }
 
 void titreSectionFiche(QVBoxLayout* l, QWidget* parent, const QString& titre) {
-  auto* t = libelle::simple(titre.toUpper(), parent, nullptr, QStringLiteral("sectionFiche"));
+  auto* t = libelle::simple(titre.toUpper(), parent, {}, QStringLiteral("sectionFiche"));
   QFont f = t->font();
   f.setPixelSize(12);
   f.setWeight(QFont::Bold);
@@ -207,7 +207,7 @@ QDialog* afficherCommentCaMarche(QWidget* parent, const FicheAide& fiche) {
   auto* entete = disposition::ligne(8);
   entete->addWidget(new AmpouleFiche(22, contenu));
   auto* nom =
-      libelle::simple(QStringLiteral("Comment ça marche"), contenu, nullptr, QStringLiteral("enteteFiche"));
+      libelle::simple(QStringLiteral("Comment ça marche"), contenu, {}, QStringLiteral("enteteFiche"));
   QFont fn = nom->font();
   fn.setPixelSize(18);
   fn.setWeight(QFont::Bold);
@@ -216,7 +216,7 @@ QDialog* afficherCommentCaMarche(QWidget* parent, const FicheAide& fiche) {
   entete->addWidget(nom, 1);
   l->addLayout(entete);
 
-  auto* titre = libelle::enveloppe(fiche.titre, contenu, nullptr, QStringLiteral("titreFicheAide"));
+  auto* titre = libelle::enveloppe(fiche.titre, contenu, {}, QStringLiteral("titreFicheAide"));
   titre->setContentsMargins(30, 0, 0, 0);
   QFont ft = titre->font();
   ft.setPixelSize(13);

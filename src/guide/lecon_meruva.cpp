@@ -223,7 +223,7 @@ class LecteurVideoLecon : public QWidget {
 
 QPushButton* boutonMediaLecon(QWidget* parent, const char* nom, const QColor& fond, IconeGuide icone,
                               const QString& texte) {
-  auto* b = bouton::simple(texte, parent, nullptr, QString::fromLatin1(nom));
+  auto* b = bouton::simple(texte, parent, {}, QString::fromLatin1(nom));
   b->setIcon(iconeGuide(icone, Qt::white));
   b->setIconSize(QSize(20, 20));
   b->setMinimumHeight(48);

@@ -94,7 +94,7 @@ QAction* itemMenuDecrit(QMenu* menu, const QString& description, const QString& 
   auto* colonne = disposition::colonne(w, {16, 10, 16, 10}, 2);
   auto* premiere = disposition::ligne(12);
   premiere->addWidget(iconeMenuDecrit(icone, options.couleurIcone.value_or(couleurIconeMenu()), w));
-  auto* titre = libelle::simple(label, w, nullptr, QStringLiteral("libelle"));
+  auto* titre = libelle::simple(label, w, {}, QStringLiteral("libelle"));
   QFont ft = titre->font();
   ft.setWeight(QFont::DemiBold);
   titre->setFont(ft);

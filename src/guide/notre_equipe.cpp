@@ -265,8 +265,8 @@ void NotreEquipeVue::montrer(const QJsonObject& reponse) {
   la->addWidget(texte);
   const QString tel = serveur::texte(reponse.value(QLatin1String("telephone")));
   if (!tel.isEmpty()) {
-    auto* b = bouton::simple(QStringLiteral("Appeler le ") + tel, avis, nullptr,
-                             QStringLiteral("boutonAppelerEquipe"));
+    auto* b =
+        bouton::simple(QStringLiteral("Appeler le ") + tel, avis, {}, QStringLiteral("boutonAppelerEquipe"));
     b->setFlat(true);
     _appel = b;
     teinterAppel();

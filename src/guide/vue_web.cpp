@@ -39,9 +39,8 @@ _VueWeb::_VueWeb(QString adresse, QWidget* parent) : QWidget(parent), _adresse(s
   aide->setStyleSheet(QStringLiteral("color: #757575;"));
   lp->addWidget(aide);
   auto* reessai =
-      bouton::simple(QStringLiteral("Réessayer"), panne, nullptr, QStringLiteral("reessayerPage"));
+      bouton::simple(QStringLiteral("Réessayer"), panne, "secondaire", QStringLiteral("reessayerPage"));
   reessai->setIcon(iconeGuide(IconeGuide::Actualiser, QColor(0x9E, 0x9E, 0x9E)));
-  reessai->setProperty("role", "secondaire");
   connect(reessai, &QPushButton::clicked, this, &_VueWeb::reessayer);
   lp->addWidget(reessai, 0, Qt::AlignHCenter);
   lp->addStretch();

@@ -22,7 +22,7 @@ BandeauImprimantes::BandeauImprimantes(QWidget* parent) : QFrame(parent) {
   _texte->setObjectName(QStringLiteral("texteBandeau"));
   _texte->setTextFormat(Qt::PlainText);
   _texte->setWordWrap(true);
-  auto* fermer = bouton::simple(QStringLiteral("✕"), this, nullptr, QStringLiteral("fermerBandeau"));
+  auto* fermer = bouton::simple(QStringLiteral("✕"), this, {}, QStringLiteral("fermerBandeau"));
   fermer->setToolTip(QStringLiteral("Fermer"));
   fermer->setCursor(Qt::PointingHandCursor);
   ligne->addWidget(_texte, 1);

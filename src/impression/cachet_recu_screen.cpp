@@ -229,10 +229,9 @@ CachetRecuScreen::CachetRecuScreen(QWidget* parent) : QWidget(parent) {
   auto* puces = new QGridLayout;
   puces->setSpacing(8);
   for (int i = 0; i < 6; ++i) {
-    auto* puce = bouton::simple(libellePositionCachet(PositionCachet(i)), contenu, nullptr,
+    auto* puce = bouton::simple(libellePositionCachet(PositionCachet(i)), contenu, "puce",
                                 QStringLiteral("position%1").arg(i));
     puce->setCheckable(true);
-    puce->setProperty("role", "puce");
     _positions->addButton(puce, i);
     puces->addWidget(puce, i / 3, i % 3);
   }
@@ -245,7 +244,7 @@ CachetRecuScreen::CachetRecuScreen(QWidget* parent) : QWidget(parent) {
   auto* ligneMessage = disposition::ligne(_barreMessage, {16, 8, 8, 8});
   _texteMessage = libelle::enveloppe(QString(), _barreMessage);
   _texteMessage->setObjectName(QStringLiteral("texteMessage"));
-  auto* fermer = bouton::simple(QStringLiteral("✕"), _barreMessage, nullptr, QStringLiteral("fermerMessage"));
+  auto* fermer = bouton::simple(QStringLiteral("✕"), _barreMessage, {}, QStringLiteral("fermerMessage"));
   fermer->setToolTip(QStringLiteral("Fermer"));
   ligneMessage->addWidget(_texteMessage, 1);
   ligneMessage->addWidget(fermer);

@@ -40,7 +40,7 @@ QCoro::Task<QString> poserQuestion(QWidget* parent, QString nomObjet, QString ti
   auto* col = disposition::colonne(d, {24, 20, 24, 16}, 14);
   auto* t = libelle::simple(titre, d, "titre");
   col->addWidget(t);
-  auto* q = libelle::enveloppe(question, d, nullptr, QStringLiteral("texteQuestion"));
+  auto* q = libelle::enveloppe(question, d, {}, QStringLiteral("texteQuestion"));
   q->setMaximumWidth(520);
   col->addWidget(q);
   auto* ligne = new QHBoxLayout;
@@ -48,8 +48,7 @@ QCoro::Task<QString> poserQuestion(QWidget* parent, QString nomObjet, QString ti
   auto valeurs = std::make_shared<QStringList>();
   QPushButton* principal = nullptr;
   for (const auto& c : choix) {
-    auto* b = bouton::simple(c.texte, d, nullptr, QStringLiteral("choix_") + c.valeur);
-    b->setProperty("role", c.role);
+    auto* b = bouton::simple(c.texte, d, c.role, QStringLiteral("choix_") + c.valeur);
     b->setCursor(Qt::PointingHandCursor);
     const int indice = int(valeurs->size());
     valeurs->append(c.valeur);

@@ -14,6 +14,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "core/montants.h"
 #include "core/taches.h"
 #include "impression/bandeau_imprimantes.h"
 #include "impression/dialogue_imprimantes.h"
@@ -325,10 +326,10 @@ FeuilleAvance::FeuilleAvance(QString nom, double hauteurMm, int ecartMm, QWidget
 
 void FeuilleAvance::redessiner() {
   if (auto* b = _puces->button(_ecart)) b->setChecked(true);
-  _pas->setText(QStringLiteral("Pas obtenu : ") + QString::number(_hauteur + _ecart, 'f', 0) +
+  _pas->setText(QStringLiteral("Pas obtenu : ") + montants::formatQuantiteFr(_hauteur + _ecart) +
                 QStringLiteral(" mm"));
   _detail->setText(
-      QString::number(_hauteur, 'f', 0) + QStringLiteral(" mm (modèle) + ") + QString::number(_ecart) +
+      montants::formatQuantiteFr(_hauteur) + QStringLiteral(" mm (modèle) + ") + QString::number(_ecart) +
       QStringLiteral(" mm (écart). Ce total doit être égal au pas mesuré sur votre rouleau : du haut "
                      "d'une étiquette au haut de la suivante."));
 }
@@ -401,10 +402,9 @@ PrinterServicesScreen::PrinterServicesScreen(QWidget* parent) : QWidget(parent) 
   auto* puces = disposition::colonne(8);
   auto* rangee = disposition::ligne(8);
   puces->addLayout(rangee);
-  auto* habituel = bouton::simple(QStringLiteral("Format habituel"), carteLargeur, nullptr,
+  auto* habituel = bouton::simple(QStringLiteral("Format habituel"), carteLargeur, "puce",
                                   QStringLiteral("largeurHabituelle"));
   habituel->setToolTip(QStringLiteral("Le ticket MERUVA de toujours (81 mm)"));
-  habituel->setProperty("role", "puce");
   habituel->setCheckable(true);
   _largeurs->addButton(habituel, 0);
   rangee->addWidget(habituel);
@@ -415,10 +415,9 @@ PrinterServicesScreen::PrinterServicesScreen(QWidget* parent) : QWidget(parent) 
       rangee = disposition::ligne(8);
       puces->addLayout(rangee);
     }
-    auto* b = bouton::simple(QStringLiteral("%1 mm").arg(l.rouleauMm), carteLargeur, nullptr,
+    auto* b = bouton::simple(QStringLiteral("%1 mm").arg(l.rouleauMm), carteLargeur, "puce",
                              QStringLiteral("largeur%1").arg(l.rouleauMm));
     b->setToolTip(l.libelle);
-    b->setProperty("role", "puce");
     b->setCheckable(true);
     _largeurs->addButton(b, l.rouleauMm);
     rangee->addWidget(b);
@@ -823,7 +822,7 @@ QCoro::Task<> PrinterServicesScreen::_reglerAvanceWin(ModeleBrivex modele, QStri
   ImprimantesChoisies::reglerEcart(nom, *ecart);
   if (!self) co_return;
   redessiner();
-  dire(QStringLiteral("Réglage enregistré : pas de ") + QString::number(hauteur + *ecart, 'f', 0) +
+  dire(QStringLiteral("Réglage enregistré : pas de ") + montants::formatQuantiteFr(hauteur + *ecart) +
        QStringLiteral(" mm."));
 }
 

@@ -82,8 +82,8 @@ QCoro::Task<Action> choisirAction(QPointer<QWidget> ecran, QString titreDialogue
                             : a == Afficher    ? QStringLiteral("Afficher")
                             : a == Sauvegarder ? QStringLiteral("Sauvegarder")
                                                : libelleFermer;
-    auto* bouton = bouton::simple(libelle, d, nullptr, QString::fromLatin1(nom), 40);
-    bouton->setProperty("role", a == Fermer ? "discret" : "secondaire");
+    auto* bouton =
+        bouton::simple(libelle, d, a == Fermer ? "discret" : "secondaire", QString::fromLatin1(nom), 40);
     QObject::connect(bouton, &QPushButton::clicked, d, [d, choix, a] {
       *choix = a;
       d->accept();

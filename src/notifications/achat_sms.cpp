@@ -115,10 +115,9 @@ AchatSmsSheet::AchatSmsSheet(QWidget* contexte, std::function<void()> onSuccess,
   titre->addWidget(_panier);
   auto* texteTitre = libelle::simple(QStringLiteral("Acheter des SMS"), this, "titre");
   titre->addWidget(texteTitre, 1);
-  _fermer =
-      bouton::outil(QStringLiteral("✕"), QStringLiteral("Fermer"), this, QStringLiteral("achatSmsFermer"));
+  _fermer = bouton::outil(QStringLiteral("✕"), QStringLiteral("Fermer"), this,
+                          QStringLiteral("achatSmsFermer"), "icone");
   _fermer->setAccessibleName(QStringLiteral("Fermer"));
-  _fermer->setProperty("role", "icone");
   _fermer->setCursor(Qt::PointingHandCursor);
   titre->addWidget(_fermer);
   col->addLayout(titre);

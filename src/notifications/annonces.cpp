@@ -102,8 +102,8 @@ AdCard::AdCard(const QJsonObject& annonce, QNetworkAccessManager* reseau, QWidge
   auto* col = disposition::colonne(this, {14, 12, 14, 12}, 8);
 
   auto* entete = disposition::ligne(8);
-  auto* entreprise = libelle::simple(serveur::texte(annonce.value(QLatin1String("entreprise"))), this,
-                                     nullptr, QStringLiteral("entrepriseAnnonce"));
+  auto* entreprise = libelle::simple(serveur::texte(annonce.value(QLatin1String("entreprise"))), this, {},
+                                     QStringLiteral("entrepriseAnnonce"));
   police::gras(entreprise);
   entete->addWidget(entreprise);
   auto* sponsor = libelle::simple(QStringLiteral("Sponsored"), this, "petit");
@@ -114,7 +114,7 @@ AdCard::AdCard(const QJsonObject& annonce, QNetworkAccessManager* reseau, QWidge
   _image = new ImageAnnonce(this);
   col->addWidget(_image);
 
-  auto* titre = libelle::enveloppe(serveur::texte(annonce.value(QLatin1String("titre"))), this, nullptr,
+  auto* titre = libelle::enveloppe(serveur::texte(annonce.value(QLatin1String("titre"))), this, {},
                                    QStringLiteral("titreAnnonce"));
   QFont grand = titre->font();
   grand.setBold(true);

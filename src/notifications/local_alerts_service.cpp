@@ -1,15 +1,13 @@
 #include "notifications/local_alerts_service.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QDebug>
 #include <QPointer>
-#include <QSystemTrayIcon>
 #include <QTimer>
 #include <exception>
 
 #include "core/horloge.h"
 #include "core/preferences_store.h"
-#include "ui/images.h"
 
 namespace {
 struct EtatAlertes {
@@ -19,7 +17,8 @@ struct EtatAlertes {
   QString matin;
   QString recettes;
   LocalAlertsService::Notificateur notificateur;
-  QPointer<QSystemTrayIcon> zone;
+  LocalAlertsService::OuvertureZone ouvertureZone;
+  LocalAlertsService::Notificateur zone;
 };
 
 EtatAlertes& etatAlertes() {
@@ -27,15 +26,13 @@ EtatAlertes& etatAlertes() {
   return e;
 }
 
-// The tray icon lives with the application; without a tray the reminder becomes a log line.
 void notifierBureau(int id, const QString& titre, const QString& corps) {
   auto& e = etatAlertes();
   if (!e.zone) {
     qInfo().noquote() << QStringLiteral("[LocalAlerts] ") + titre + QStringLiteral(" : ") + corps;
     return;
   }
-  Q_UNUSED(id);
-  e.zone->showMessage(titre, corps, QSystemTrayIcon::Information, 10'000);
+  e.zone(id, titre, corps);
 }
 
 struct CreneauAlerte {
@@ -54,20 +51,17 @@ QString LocalAlertsService::textePending(int nombre) {
 
 void LocalAlertsService::setNotificateur(Notificateur n) { etatAlertes().notificateur = std::move(n); }
 
+void LocalAlertsService::setOuvertureZone(OuvertureZone ouverture) {
+  etatAlertes().ouvertureZone = std::move(ouverture);
+}
+
 void LocalAlertsService::_init() {
   auto& e = etatAlertes();
   if (e.initialise) return;
   e.initialise = true;
   try {
-    if (e.notificateur || !qobject_cast<QApplication*>(QCoreApplication::instance()) ||
-        !QSystemTrayIcon::isSystemTrayAvailable())
-      return;
-    QIcon icone = QApplication::windowIcon();
-    if (icone.isNull())
-      icone = QIcon(images::pixmap(QStringLiteral("assets/images/logomeruva.png"), QSize(64, 64)));
-    e.zone = new QSystemTrayIcon(icone, QCoreApplication::instance());
-    e.zone->setToolTip(QStringLiteral("Meruva"));
-    e.zone->show();
+    if (e.notificateur || !e.ouvertureZone) return;
+    e.zone = e.ouvertureZone();
   } catch (const std::exception& x) {
     qInfo().noquote() << QStringLiteral("LocalAlerts init: ") + QString::fromUtf8(x.what());
   }
@@ -150,6 +144,5 @@ bool LocalAlertsService::timerActif() { return etatAlertes().timer && etatAlerte
 void LocalAlertsService::reinitialiser() {
   auto& e = etatAlertes();
   delete e.timer.data();
-  delete e.zone.data();
   e = EtatAlertes{};
 }

@@ -16,9 +16,14 @@ class LocalAlertsService {
 
   static QString textePending(int nombre);
 
-  // Shows one desktop notification; the system tray's balloon where one exists, else a log line.
+  // Shows one desktop notification; without one, the reminder becomes a log line.
   using Notificateur = std::function<void(int id, const QString& titre, const QString& corps)>;
   static void setNotificateur(Notificateur n);
+  // The desktop's notification area, opened at the first reminder scheduled unless a notifier is set;
+  // the screen side plugs it in (notifications/zone_notification_ecran.h). It gives the area's
+  // notifier, or none where the desktop has no area.
+  using OuvertureZone = std::function<Notificateur()>;
+  static void setOuvertureZone(OuvertureZone ouverture);
 
   // One test of the clock (the timer calls it every minute).
   static void _tick();

@@ -17,7 +17,7 @@
 #include <QToolButton>
 #include <QUrl>
 
-#include "auth/email_verification_service.h"
+#include "auth/email_verification_dialog.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
 #include "notifications/elements_notifications.h"
@@ -163,8 +163,8 @@ QCoro::Task<> tirerEcranNotifs(QPointer<NotificationsScreen> ecran) {
 }
 
 QCoro::Task<> verifierEmailNotifs(QPointer<NotificationsScreen> ecran) {
-  co_await EmailVerificationService::showVerifyDialog(
-      QPointer<QWidget>(ecran.data()), PreferencesStore::instance().texte(QStringLiteral("email")));
+  co_await EmailVerificationDialog::ouvrir(QPointer<QWidget>(ecran.data()),
+                                           PreferencesStore::instance().texte(QStringLiteral("email")));
   if (ecran) ecran->_readLocal();
 }
 
@@ -309,7 +309,7 @@ QWidget* NotificationsScreen::_emailCard() {
   ligne->addWidget(iconeFixeNotif(IconeNotif::Enveloppe, 28, carte, [] { return theme::accent(); }), 0,
                    Qt::AlignTop);
   auto* col = disposition::colonne(4);
-  auto* titre = libelle::simple(QStringLiteral("Confirmez votre adresse email"), carte, nullptr,
+  auto* titre = libelle::simple(QStringLiteral("Confirmez votre adresse email"), carte, {},
                                 QStringLiteral("titreEmail"));
   police::gras(titre);
   col->addWidget(titre);
@@ -334,12 +334,12 @@ QWidget* NotificationsScreen::_card(const QVariantMap& entree) {
   auto* col = disposition::colonne(4);
   const QString titreTexte = entree.value(QStringLiteral("titre")).toString();
   auto* titre = libelle::enveloppe(titreTexte.isEmpty() ? QStringLiteral("MERUVA") : titreTexte, carte,
-                                   nullptr, QStringLiteral("titreNotification"));
+                                   {}, QStringLiteral("titreNotification"));
   police::gras(titre);
   col->addWidget(titre);
   const QString message = entree.value(QStringLiteral("message")).toString();
   if (!message.isEmpty()) {
-    auto* texte = libelle::enveloppe(message, carte, nullptr, QStringLiteral("messageNotification"));
+    auto* texte = libelle::enveloppe(message, carte, {}, QStringLiteral("messageNotification"));
     col->addWidget(texte);
   }
   const QString quand = _quand(entree);

@@ -12,7 +12,6 @@
 #include "core/preferences_store.h"
 #include "core/serveur_client.h"
 #include "core/signal_stock.h"
-#include "ui/navigateur.h"
 
 const QString PushService::kChemin = QStringLiteral("/meruva/mob/api_push.php");
 
@@ -51,8 +50,6 @@ PushService& PushService::instance() {
   static PushService s;
   return s;
 }
-
-Navigateur* PushService::navigatorKey() { return Navigateur::racine(); }
 
 int PushService::unread() { return instance()._unread; }
 

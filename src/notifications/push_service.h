@@ -6,7 +6,6 @@
 #include <QVariantMap>
 #include <optional>
 
-class Navigateur;
 class SignalStock;
 
 // A message handed over by the push-message service: its data map and, when it has one, its
@@ -30,8 +29,6 @@ class PushService : public QObject {
   static constexpr int kDelaiMs = 20'000;
   static constexpr int kMaxInbox = 100;
 
-  // The root navigator, through which services without a screen reach the current one.
-  static Navigateur* navigatorKey();
   // Observed by the bell; unreadChange tells every change.
   static int unread();
   // Stock screens reload when it moves.

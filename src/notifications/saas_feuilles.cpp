@@ -206,7 +206,7 @@ FeuilleSaas::FeuilleSaas(SaasNotificationsScreen* console, IconeSaas icone, cons
   auto* entete = disposition::ligne(nullptr, {18, 8, 10, 4}, 10);
   entete->addWidget(new IconeVueSaas(
       icone, 24, [] { return theme::accent(); }, this));
-  _titre = libelle::enveloppe(titre, this, nullptr, QStringLiteral("titreFeuille"));
+  _titre = libelle::enveloppe(titre, this, {}, QStringLiteral("titreFeuille"));
   QFont f = _titre->font();
   f.setBold(true);
   f.setPointSizeF(f.pointSizeF() * 1.15);

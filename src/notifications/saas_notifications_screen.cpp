@@ -155,9 +155,8 @@ SaasNotificationsScreen::SaasNotificationsScreen(QString idmAdmin, QWidget* pare
   _footer = new QStackedWidget(contenu);
   _footer->setObjectName(QStringLiteral("footer"));
   auto* fin =
-      libelle::simple(QStringLiteral("— fin de la liste —"), _footer, nullptr, QStringLiteral("finListe"));
+      libelle::simple(QStringLiteral("— fin de la liste —"), _footer, "discret", QStringLiteral("finListe"));
   fin->setAlignment(Qt::AlignCenter);
-  fin->setProperty("role", "discret");
   _footer->addWidget(fin);
   auto* anneauPlus = new QWidget(_footer);
   auto* colPlus = new QVBoxLayout(anneauPlus);
@@ -180,10 +179,9 @@ SaasNotificationsScreen::SaasNotificationsScreen(QString idmAdmin, QWidget* pare
   connect(_defilement->horizontalScrollBar(), &QScrollBar::valueChanged, this,
           [this](int v) { _surDefilement(v, _defilement->horizontalScrollBar()->maximum()); });
 
-  auto* vide = libelle::simple(QStringLiteral("Aucun abonné pour ce filtre."), _corps, nullptr,
+  auto* vide = libelle::simple(QStringLiteral("Aucun abonné pour ce filtre."), _corps, "discret",
                                QStringLiteral("vide"));
   vide->setAlignment(Qt::AlignCenter);
-  vide->setProperty("role", "discret");
   _corps->addWidget(vide);
 
   _boutonFlottant = new QPushButton(this);
@@ -561,7 +559,7 @@ QWidget* SaasNotificationsScreen::_carte(const QVariantMap& row) {
   lieu->setTextFormat(Qt::PlainText);
   lieu->setProperty("role", "discret");
   col->addWidget(lieu);
-  auto* ventes = libelle::simple(ventesSaas(row) + QStringLiteral(" vente(s)"), carte, nullptr,
+  auto* ventes = libelle::simple(ventesSaas(row) + QStringLiteral(" vente(s)"), carte, {},
                                  QStringLiteral("ventesCarte"));
   col->addWidget(ventes);
   ligne->addLayout(col, 1);

@@ -249,7 +249,8 @@ AjouterProduitScreen::AjouterProduitScreen(QWidget* parent)
   auto* generer =
       bouton::simple(QStringLiteral("Générer le prix"), form, "lien", QStringLiteral("genererPrix"));
   connect(generer, &QPushButton::clicked, this, [this] {
-    selecteursProduit::_showPercentageDialog(this, selecteursProduit::Formulaire::Ajout, _pa, _pv, _prixGros);
+    selecteursProduit::_showPercentageDialog(this, selecteursProduit::Formulaire::Ajout, _pa, _pv, _prixGros,
+                                             valeurListeAP(_devise));
   });
   connect(_pv, &QLineEdit::textChanged, this, &AjouterProduitScreen::_updatePrixGros);
   l->addWidget(vueProduits::bloc(QStringLiteral("Prix de vente"), _pv, form, generer));
@@ -578,7 +579,7 @@ std::optional<SaisieProduit> AjouterProduitScreen::lireSaisie() {
   s.categorie = valeurListeAP(_categorie);
   s.emplacement = valeurListeAP(_emplacement);
   s.fournisseur = valeurListeAP(_fournisseur);
-  s.devise = _devise->currentIndex() >= 0 ? _devise->currentText() : QString();
+  s.devise = valeurListeAP(_devise);
   s.pa = prix(_pa, QStringLiteral("Coût de revient"));
   s.pv = prix(_pv, QStringLiteral("Prix de vente"));
   s.prixGros = prix(_prixGros, QStringLiteral("Prix de gros"));

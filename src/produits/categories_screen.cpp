@@ -192,8 +192,7 @@ QHBoxLayout* boutonsCat(QDialog* d, QPushButton*& valider, const QString& texte,
   l->addStretch();
   auto* annuler = bouton::simple(QStringLiteral("Annuler"), d, "discret", QStringLiteral("annulerCategorie"));
   QObject::connect(annuler, &QPushButton::clicked, d, &QDialog::reject);
-  valider = bouton::simple(texte, d, nullptr, QStringLiteral("validerCategorie"));
-  valider->setProperty("role", role);
+  valider = bouton::simple(texte, d, role, QStringLiteral("validerCategorie"));
   l->addWidget(annuler);
   l->addWidget(valider);
   clavier::actionPrincipale(d, valider);
@@ -335,10 +334,9 @@ CategoriesScreen::CategoriesScreen(QWidget* parent) : QWidget(parent), _modele(t
   auto* lc = new QVBoxLayout(chargement);
   lc->addWidget(new Anneau(36, chargement), 0, Qt::AlignCenter);
   _pile->addWidget(chargement);
-  _vide = libelle::simple(QStringLiteral("Aucune catégorie trouvée."), _pile, nullptr,
+  _vide = libelle::simple(QStringLiteral("Aucune catégorie trouvée."), _pile, "discret",
                           QStringLiteral("videCategories"));
   _vide->setAlignment(Qt::AlignCenter);
-  _vide->setProperty("role", "discret");
   _pile->addWidget(_vide);
 
   const ClicActionCat clic = [this](int rang, bool supprimer) {
@@ -385,9 +383,8 @@ CategoriesScreen::CategoriesScreen(QWidget* parent) : QWidget(parent), _modele(t
   _voile->hide();
   _corps->installEventFilter(this);
 
-  auto* plus = bouton::simple(QStringLiteral("+"), this, nullptr, QStringLiteral("ajouterCategorie"));
+  auto* plus = bouton::simple(QStringLiteral("+"), this, "primaire", QStringLiteral("ajouterCategorie"));
   plus->setToolTip(QStringLiteral("Ajouter une catégorie"));
-  plus->setProperty("role", "primaire");
   plus->setProperty("forme", "rond");
   plus->setFixedSize(56, 56);
   connect(plus, &QPushButton::clicked, this, &CategoriesScreen::ouvrirAjout);

@@ -238,10 +238,9 @@ QDialog* construireFormatDOC(QWidget* ecran, std::shared_ptr<QString> format) {
   static const ChoixFormatDOC choix[] = {
       {"pdf", "📄  PDF"}, {"excel", "▦  Excel"}, {"import", "⤒  Excel réimportable"}};
   for (const auto& c : choix) {
-    auto* b = bouton::simple(QString::fromUtf8(c.libelle), d, nullptr,
+    auto* b = bouton::simple(QString::fromUtf8(c.libelle), d, "puce",
                              QStringLiteral("format_") + QString::fromLatin1(c.valeur));
     b->setCheckable(true);
-    b->setProperty("role", "puce");
     b->setChecked(QLatin1String(c.valeur) == *format);
     groupe->addButton(b);
     QObject::connect(b, &QPushButton::clicked, d, [format, aide, v = QString::fromLatin1(c.valeur)] {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/lecteur_nombre.h"
+#include "core/montants.h"
 #include "ui/avis.h"
 #include "ui/bouton.h"
 #include "ui/clavier.h"
@@ -36,15 +37,6 @@ const PointsJauge& pointsJauge(const QString& citerne) {
   if (citerne == QStringLiteral("Citerne B")) return b;
   if (citerne == QStringLiteral("Citerne C")) return c;
   return a;
-}
-
-QString deuxDecimalesJauge(double v) { return QString::number(v, 'f', 2); }
-
-// "12.0" for 12, the shortest form otherwise.
-QString hauteurJauge(double h) {
-  QString t = QString::number(h, 'g', 15);
-  if (!t.contains(QLatin1Char('.')) && !t.contains(QLatin1Char('e'))) t += QStringLiteral(".0");
-  return t;
 }
 
 }  // namespace
@@ -72,7 +64,7 @@ double JaugeageScreen::convertirEnLitres(double hauteurCm) const {
 }
 
 QString JaugeageScreen::texteVolume() const {
-  return QStringLiteral("Volume estimé : ") + deuxDecimalesJauge(_volume) + QStringLiteral(" litres");
+  return QStringLiteral("Volume estimé : ") + montants::formatQuantiteFr(_volume) + QStringLiteral(" litres");
 }
 
 JaugeageScreen::JaugeageScreen(QWidget* parent) : QWidget(parent) {
@@ -160,7 +152,7 @@ void JaugeageScreen::recalculer() {
 }
 
 void JaugeageScreen::enregistrer() {
-  Avis::succes(QStringLiteral("Jaugeage enregistré: ") + hauteurJauge(_hauteurCm) + QStringLiteral(" cm = ") +
-                   deuxDecimalesJauge(_volume) + QStringLiteral(" litres"),
+  Avis::succes(QStringLiteral("Jaugeage enregistré: ") + montants::formatQuantiteFr(_hauteurCm) +
+                   QStringLiteral(" cm = ") + montants::formatQuantiteFr(_volume) + QStringLiteral(" litres"),
                3000, window());
 }

@@ -147,7 +147,7 @@ ModifierProduitScreen::ModifierProduitScreen(const QVariantMap& produit, QWidget
                                          QStringLiteral("Prix par marge"), form);
   connect(marge, &QToolButton::clicked, this, [this] {
     selecteursProduit::_showPercentageDialog(this, selecteursProduit::Formulaire::Modification, _pa, _pv,
-                                             _prixGros);
+                                             _prixGros, _devise->text());
   });
   l->addWidget(vueProduits::bloc(QStringLiteral("Prix de Vente"), _pv, form, marge));
 
@@ -445,8 +445,7 @@ QDialog* dialoguePorteeMPS(QWidget* parent, std::shared_ptr<ModifierProduitScree
   l->addWidget(texte);
   auto* boutons = new QHBoxLayout;
   const auto bouton = [&](const char* nom, const QString& libelle, const char* role, Portee p) {
-    auto* b = bouton::simple(libelle, d, nullptr, QString::fromLatin1(nom));
-    b->setProperty("role", role);
+    auto* b = bouton::simple(libelle, d, role, QString::fromLatin1(nom));
     QObject::connect(b, &QPushButton::clicked, d, [d, choix, p] {
       *choix = p;
       d->accept();

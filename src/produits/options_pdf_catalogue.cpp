@@ -44,8 +44,9 @@ QDialog* construireOPC(QWidget* ecran) {
                                       {"sauvegarder", "💾  Sauvegarder", 12},
                                       {"fermer", "Fermer", QDialog::Rejected}};
   for (const auto& b : boutons) {
-    auto* bouton = bouton::simple(QString::fromUtf8(b.libelle), d, nullptr, QString::fromLatin1(b.nom), 40);
-    bouton->setProperty("role", b.code == QDialog::Rejected ? "discret" : "secondaire");
+    auto* bouton = bouton::simple(QString::fromUtf8(b.libelle), d,
+                                  b.code == QDialog::Rejected ? "discret" : "secondaire",
+                                  QString::fromLatin1(b.nom), 40);
     QObject::connect(bouton, &QPushButton::clicked, d, [d, code = b.code] { d->done(code); });
     l->addWidget(bouton);
     if (b.code == 10) clavier::premierFocus(d, bouton);

@@ -237,9 +237,8 @@ ProduitsScreen::ProduitsScreen(QWidget* parent) : QWidget(parent) {
   _buildPaginationIndicator();
   l->addWidget(_pagination);
 
-  auto* plus = bouton::simple(QStringLiteral("+"), this, nullptr, QStringLiteral("ajouterProduit"));
+  auto* plus = bouton::simple(QStringLiteral("+"), this, "primaire", QStringLiteral("ajouterProduit"));
   plus->setToolTip(QStringLiteral("Nouveau produit"));
-  plus->setProperty("role", "primaire");
   plus->setProperty("forme", "rond");
   plus->setFixedSize(52, 52);
   connect(plus, &QPushButton::clicked, this, [this] {

@@ -24,7 +24,7 @@
 #include "produits/produits_screen.h"
 #include "produits/rapport_stock.h"
 #include "produits/reparation_categories.h"
-#include "tableur/export_excel_service.h"
+#include "tableur/export_excel_ecran.h"
 #include "ui/avis.h"
 
 namespace {
@@ -269,8 +269,8 @@ QCoro::Task<> ProduitsScreen::_generateReport() {
             (import ? QStringLiteral("produits_a_importer_") : QStringLiteral("rapport_stock_")) +
             (nomSuc.isEmpty() ? QStringLiteral("succursale") : nomSuc) + QLatin1Char('_') +
             QDateTime::currentDateTime().toString(QStringLiteral("yyMMdd_HHmm"));
-        co_await ExportExcelService::exporter(this, lignes, nom,
-                                              import ? QStringLiteral("Produits") : QStringLiteral("Stock"));
+        co_await ExportExcelEcran::exporter(this, lignes, nom,
+                                            import ? QStringLiteral("Produits") : QStringLiteral("Stock"));
       }
     } else {
       message(QString::number(rows.size()) +

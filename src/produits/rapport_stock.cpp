@@ -65,7 +65,8 @@ RapportStock::Tableau RapportStock::tableau(const Rows& produits, bool admin, bo
     g.qte += q;
     quantiteTotale += q;
     QStringList l{QString::number(++n), r.value(QStringLiteral("produit")).toString(),
-                  r.value(QStringLiteral("barcode")).toString(), deuxDecimales(q)};
+                  r.value(QStringLiteral("barcode")).toString(),
+                  pourClasseur ? deuxDecimales(q) : montants::formatQuantiteFr(q)};
     if (admin) l << argent(pa);
     l << argent(pv);
     if (admin) l << argent(q * pa);
@@ -75,7 +76,7 @@ RapportStock::Tableau RapportStock::tableau(const Rows& produits, bool admin, bo
     t.lignes.append(std::move(l));
   }
   const auto fmt = [pourClasseur](double x) {
-    return pourClasseur ? ExportExcelService::nombre(x) : deuxDecimales(x);
+    return pourClasseur ? ExportExcelService::nombre(x) : montants::formatQuantiteFr(x);
   };
   const auto argentTotal = [pourClasseur](double x) {
     return pourClasseur ? ExportExcelService::nombre(x) : montants::formatFr(x);

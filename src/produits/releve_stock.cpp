@@ -182,8 +182,3 @@ QString ReleveStock::normaliserDate(const QString& texte) {
   }
   return t;
 }
-
-QString ReleveStock::deuxDecimales(double x) {
-  if (x > -0.005 && x < 0.005) x = 0;  // never "-0.00"
-  return QString::number(x, 'f', 2);
-}

@@ -54,6 +54,4 @@ class ReleveStock {
 
   // "yyyy-MM-dd" again from a date text; the text as is when it is no date.
   static QString normaliserDate(const QString& texte);
-  // A point, two decimals, no grouping.
-  static QString deuxDecimales(double x);
 };

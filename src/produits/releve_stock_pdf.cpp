@@ -6,15 +6,16 @@
 #include <QPainterPath>
 #include <cmath>
 
+#include "core/montants.h"
 #include "core/preference.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
 #include "impression/blocs_pdf.h"
 #include "impression/document_pdf.h"
 #include "impression/polices_pdf.h"
-#include "produits/options_pdf_catalogue.h"
 #include "impression/rapport_genere.h"
 #include "impression/rapport_pdf.h"
+#include "produits/options_pdf_catalogue.h"
 #include "ui/avis.h"
 
 namespace releveStockPdf {
@@ -54,19 +55,15 @@ class CadreTotauxRSP : public BlocPdf {
 
 }  // namespace
 
-QString _fmt(double v) {
-  if (v == std::round(v)) return QString::number(qint64(std::round(v)));
-  return QString::number(v, 'f', 2);
-}
-
 QByteArray construire(const ExportReleve& x, const EnteteReleve& e, int* pages) {
   double entrees = 0, sorties = 0;
   QList<QStringList> lignes;
   for (const LigneReleve& l : x.lignes) {
     entrees += l.entree;
     sorties += l.sortie;
-    lignes.append({l.date, l.libelle, l.entree == 0 ? QString() : _fmt(l.entree),
-                   l.sortie == 0 ? QString() : _fmt(l.sortie), _fmt(l.solde)});
+    lignes.append({l.date, l.libelle, l.entree == 0 ? QString() : montants::formatQuantiteFr(l.entree),
+                   l.sortie == 0 ? QString() : montants::formatQuantiteFr(l.sortie),
+                   montants::formatQuantiteFr(l.solde)});
   }
   const double soldeFinal = x.lignes.isEmpty() ? 0 : x.lignes.last().solde;
 
@@ -86,10 +83,10 @@ QByteArray construire(const ExportReleve& x, const EnteteReleve& e, int* pages) 
                                        {QStringLiteral("Sortie"), true, 1},
                                        {QStringLiteral("Stock"), true, 1}},
                                       lignes));
-  doc.ajouter<CadreTotauxRSP>(
-      QList<std::pair<QString, bool>>{{QStringLiteral("Total entrees: ") + _fmt(entrees), false},
-                                      {QStringLiteral("Total sorties: ") + _fmt(sorties), false},
-                                      {QStringLiteral("Solde final: ") + _fmt(soldeFinal), true}});
+  doc.ajouter<CadreTotauxRSP>(QList<std::pair<QString, bool>>{
+      {QStringLiteral("Total entrees: ") + montants::formatQuantiteFr(entrees), false},
+      {QStringLiteral("Total sorties: ") + montants::formatQuantiteFr(sorties), false},
+      {QStringLiteral("Solde final: ") + montants::formatQuantiteFr(soldeFinal), true}});
   QByteArray octets = doc.produire();
   if (pages) *pages = doc.nombrePages();
   return octets;

@@ -11,9 +11,6 @@
 // The one-product stock statement: an A4 document made from the lines of the stock sheet.
 namespace releveStockPdf {
 
-// A whole number without decimals (12), anything else with two (7.50); no grouping.
-QString _fmt(double v);
-
 struct EnteteReleve {
   QString entreprise;
   QString succursale;

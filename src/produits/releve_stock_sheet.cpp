@@ -16,6 +16,7 @@
 
 #include "core/erreur.h"
 #include "core/horloge.h"
+#include "core/montants.h"
 #include "core/taches.h"
 #include "produits/outils_catalogue.h"
 #include "stock/ecran_stock_commun.h"
@@ -50,10 +51,10 @@ QTableWidgetItem* celluleRSS(const QString& texte, bool nombre, std::optional<QC
   return c;
 }
 
-// A quantity in its colour when above 0, else "0.00" in the text colour.
+// A quantity in its colour when above 0, else 0 in the text colour.
 QTableWidgetItem* quantiteRSS(double q, const QColor& couleur) {
-  return q > 0 ? celluleRSS(ReleveStock::deuxDecimales(q), true, couleur)
-               : celluleRSS(QStringLiteral("0.00"), true);
+  return q > 0 ? celluleRSS(montants::formatQuantiteFr(q), true, couleur)
+               : celluleRSS(QStringLiteral("0"), true);
 }
 
 }  // namespace
@@ -196,7 +197,7 @@ QCoro::Task<> ReleveStockSheet::chargerMouvements() {
 void ReleveStockSheet::rafraichir() {
   const TotauxReleve t = ReleveStock::totaux(_lignes);
   _nbMouvements->setText(QStringLiteral("Mouvements: ") + QString::number(_lignes.size()));
-  _soldeFinal->setText(QStringLiteral("Solde final: ") + ReleveStock::deuxDecimales(t.net()));
+  _soldeFinal->setText(QStringLiteral("Solde final: ") + montants::formatQuantiteFr(t.net()));
   const double net = t.net();
   _soldeFinal->setCouleur([net] { return net >= 0 ? vertRSS() : rougeRSS(); });
   if (_chargement) {
@@ -220,15 +221,15 @@ void ReleveStockSheet::rafraichir() {
     _table->setItem(i, 3, quantiteRSS(l.sortie, rougeRSS()));
     _table->setItem(
         i, 4,
-        celluleRSS(ReleveStock::deuxDecimales(l.solde), true, l.solde >= 0 ? vertRSS() : rougeRSS(), true));
+        celluleRSS(montants::formatQuantiteFr(l.solde), true, l.solde >= 0 ? vertRSS() : rougeRSS(), true));
   }
   const int n = int(_lignes.size());
   _table->setItem(n, 0, celluleRSS(QStringLiteral("TOTAL"), false, bleu, true));
   _table->setItem(n, 1, celluleRSS(QString(), false));
-  _table->setItem(n, 2, celluleRSS(ReleveStock::deuxDecimales(t.entree), true, vertRSS(), true));
-  _table->setItem(n, 3, celluleRSS(ReleveStock::deuxDecimales(t.sortie), true, rougeRSS(), true));
+  _table->setItem(n, 2, celluleRSS(montants::formatQuantiteFr(t.entree), true, vertRSS(), true));
+  _table->setItem(n, 3, celluleRSS(montants::formatQuantiteFr(t.sortie), true, rougeRSS(), true));
   _table->setItem(n, 4,
-                  celluleRSS(ReleveStock::deuxDecimales(net), true, net >= 0 ? vertRSS() : rougeRSS(), true));
+                  celluleRSS(montants::formatQuantiteFr(net), true, net >= 0 ? vertRSS() : rougeRSS(), true));
   _table->resizeColumnToContents(0);
   _corps->setCurrentIndex(2);
 }

@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "core/database_service.h"
+#include "core/devises_entreprise.h"
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
 #include "core/preferences_store.h"
@@ -63,7 +64,10 @@ ChampsFormulaire champIdmSP(const QString& idm) { return {{QStringLiteral("idm")
 }  // namespace
 
 QDialog* _showPercentageDialog(QWidget* parent, Formulaire f, QLineEdit* coutRevient, QLineEdit* prixVente,
-                               QLineEdit* prixGros) {
+                               QLineEdit* prixGros, const QString& devise) {
+  // A product saved without a currency is priced in the firm's.
+  const QString deviseMontree =
+      devise.trimmed().isEmpty() ? devisesEntreprise::deFirme() : devisesEntreprise::normaliser(devise);
   auto* d = new QDialog(parent);
   d->setObjectName(QStringLiteral("dialoguePourcentage"));
   d->setAttribute(Qt::WA_DeleteOnClose);
@@ -105,7 +109,8 @@ QDialog* _showPercentageDialog(QWidget* parent, Formulaire f, QLineEdit* coutRev
     }
     const double pa = lecteurNombre::lire(coutRevient->text()).value_or(0);
     *prix = pa + *pourcentage * pa / 100;
-    resultat->setText(QStringLiteral("Prix de vente généré: ") + montants::formatFr(*prix));
+    resultat->setText(QStringLiteral("Prix de vente généré: ") +
+                      montants::formatMontant(*prix, deviseMontree, QStringLiteral(" ")));
     resultat->show();
   });
   QObject::connect(annuler, &QPushButton::clicked, d, &QDialog::reject);

@@ -14,10 +14,10 @@ namespace selecteursProduit {
 
 enum class Formulaire { Ajout, Modification };
 
-// Computes a selling price from the cost price and a margin; writes the selling and wholesale
-// prices on "Confirmer" only.
+// Computes a selling price from the cost price and a margin, shown in `devise` (the form's choice;
+// the firm's when it has none); writes the selling and wholesale prices on "Confirmer" only.
 QDialog* _showPercentageDialog(QWidget* parent, Formulaire f, QLineEdit* coutRevient, QLineEdit* prixVente,
-                               QLineEdit* prixGros);
+                               QLineEdit* prixGros, const QString& devise);
 
 // Seeds PIECES and KG (container Cartons) for a firm without live units; errors are ignored.
 void _semerUnitesParDefaut(const QString& idm);

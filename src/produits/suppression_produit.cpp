@@ -10,6 +10,7 @@
 #include "core/executor.h"
 #include "core/horloge.h"
 #include "core/iu_util.h"
+#include "core/montants.h"
 #include "core/preference.h"
 #include "produits/catalogue_service.h"
 #include "stock/ecriture_stock.h"
@@ -100,21 +101,16 @@ QCoro::Task<InfosSuppression> SuppressionProduit::infos(ContexteCatalogue c, qin
   co_return infosLocales(*db, id, barcode, c.idm, c.idSuc);
 }
 
-QString SuppressionProduit::texteStock(double qte) {
-  if (std::isfinite(qte) && qte == std::trunc(qte)) return QString::number(static_cast<qint64>(qte));
-  return QString::number(qte, 'f', 2);
-}
-
 QStringList SuppressionProduit::lignesConfirmation(const InfosSuppression& i) {
   QStringList l{QStringLiteral("« ") + i.produit + QStringLiteral(" »"), QStringLiteral("Conséquences :")};
   if (i.suivi()) {
     if (i.qte > 0)
-      l << QStringLiteral("• Son stock actuel de ") + texteStock(i.qte) +
+      l << QStringLiteral("• Son stock actuel de ") + montants::formatQuantiteFr(i.qte) +
                QStringLiteral(
                    " sera SORTI du stock par un mouvement tracé « Suppression du produit » (la valeur "
                    "de votre inventaire baisse d'autant).");
     else if (i.qte < 0)
-      l << QStringLiteral("• Son stock est négatif (") + QString::number(i.qte, 'f', 2) +
+      l << QStringLiteral("• Son stock est négatif (") + montants::formatQuantiteFr(i.qte) +
                QStringLiteral(") : un mouvement de régularisation le ramènera à 0.");
     else
       l << QStringLiteral("• Son stock est à 0 : aucune sortie ne sera enregistrée.");

@@ -42,7 +42,6 @@ class SuppressionProduit {
 
   // The detailed confirmation's texts, in order (the product's name first, the small print last).
   static QStringList lignesConfirmation(const InfosSuppression& infos);
-  static QString texteStock(double qte);
 
   // The local deletion, one transaction, then the notices to the synchronisation engine.
   // `barcode` is normalised; the user is read from the preferences.

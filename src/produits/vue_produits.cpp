@@ -108,9 +108,8 @@ Formulaire formulaire(QWidget* parent, const QString& nom) {
 }
 
 QPushButton* boutonRond(QWidget* ecran, const QString& nom, const QString& info) {
-  auto* plus = bouton::simple(QStringLiteral("+"), ecran, nullptr, nom);
+  auto* plus = bouton::simple(QStringLiteral("+"), ecran, "primaire", nom);
   plus->setToolTip(info);
-  plus->setProperty("role", "primaire");
   plus->setProperty("forme", "rond");
   plus->setFixedSize(56, 56);
   return plus;
@@ -129,8 +128,7 @@ Boutons boutonsDialogue(QDialog* d, QVBoxLayout* col, const QString& nomAnnuler,
   rangee->addStretch();
   auto* annuler = bouton::simple(QStringLiteral("Annuler"), d, "discret", nomAnnuler);
   QObject::connect(annuler, &QPushButton::clicked, d, &QDialog::reject);
-  auto* action = bouton::simple(texteAction, d, nullptr, nomAction);
-  action->setProperty("role", role);
+  auto* action = bouton::simple(texteAction, d, role, nomAction);
   rangee->addWidget(annuler);
   rangee->addWidget(action);
   col->addLayout(rangee);

@@ -42,7 +42,7 @@ CarteZoneAbonnes::CarteZoneAbonnes(bool gererParZone, QWidget* parent) : QFrame(
   trait->setFrameShape(QFrame::HLine);
   l->addWidget(trait);
   auto* zones =
-      bouton::simple(QStringLiteral("📍  Gérer les zones  ›"), this, nullptr, QStringLiteral("gererZones"));
+      bouton::simple(QStringLiteral("📍  Gérer les zones  ›"), this, {}, QStringLiteral("gererZones"));
   zones->setFlat(true);
   l->addWidget(zones, 0, Qt::AlignLeft);
   connect(_zone, &QCheckBox::clicked, this, [this](bool on) {

@@ -100,8 +100,7 @@ QCoro::Task<bool> confirmer(QWidget* parent, QString nom, QString titre, QList<L
   QDialog* d = dialogue(parent, nom, titre, &corps, &pied);
   int i = 0;
   for (const Ligne& ligne : lignes) {
-    auto* t =
-        libelle::enveloppe(ligne.texte, d, nullptr, nom + QStringLiteral("_ligne") + QString::number(i++));
+    auto* t = libelle::enveloppe(ligne.texte, d, {}, nom + QStringLiteral("_ligne") + QString::number(i++));
     if (ligne.alerte) t->setProperty("role", "erreur");
     if (ligne.gras || ligne.alerte) {
       police::gras(t);

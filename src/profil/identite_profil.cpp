@@ -68,7 +68,7 @@ QDialog* dialogueChoixProfil(QWidget* parent, const QString& nom, const QString&
   auto* ll = disposition::colonne(liste, {}, 2);
   QPushButton* premier = nullptr;
   for (const QString& c : choix) {
-    auto* b = bouton::simple(c, liste, nullptr, nom + QStringLiteral("_") + c);
+    auto* b = bouton::simple(c, liste, {}, nom + QStringLiteral("_") + c);
     b->setFlat(true);
     QObject::connect(b, &QPushButton::clicked, d, [d, c, choisi] {
       choisi(c);

@@ -17,6 +17,7 @@
 
 #include "accueil/logo_entreprise.h"
 #include "auth/admin_guard.h"
+#include "auth/email_verification_dialog.h"
 #include "auth/email_verification_service.h"
 #include "auth/preferences_protegees.h"
 #include "core/conversion_fc_service.h"
@@ -81,7 +82,7 @@ class PanneauChargementProfil : public QWidget {
     auto* a = new Anneau(40, this);
     a->setCouleur(theme::accent());
     l->addWidget(a, 0, Qt::AlignHCenter);
-    auto* t = libelle::simple(QStringLiteral("Chargement du profil..."), this, nullptr,
+    auto* t = libelle::simple(QStringLiteral("Chargement du profil..."), this, {},
                               QStringLiteral("texteChargement"));
     l->addWidget(t, 0, Qt::AlignHCenter);
     l->addStretch();
@@ -247,7 +248,7 @@ QWidget* ProfileScreen::construireCorps() {
   connect(_carteEmail, &CarteEmail::confirmer, this, [this] {
     lancerTache(
         [](QPointer<ProfileScreen> self, QString email) -> QCoro::Task<> {
-          co_await EmailVerificationService::showVerifyDialog(self.data(), email);
+          co_await EmailVerificationDialog::ouvrir(self.data(), email);
           if (self) co_await self->chargerStatutEmail();
         }(this, PreferencesStore::instance().texte(QStringLiteral("email"))),
         QStringLiteral("Confirmation de l'adresse"));
@@ -721,7 +722,7 @@ QCoro::Task<bool> ProfileScreen::confirmer(QString nom, QString titre, QString t
   auto* t = new QLabel(titre, d);
   t->setProperty("role", "titre");
   l->addWidget(t);
-  auto* corps = libelle::enveloppe(texte, d, nullptr, nom + QStringLiteral("_texte"));
+  auto* corps = libelle::enveloppe(texte, d, {}, nom + QStringLiteral("_texte"));
   l->addWidget(corps);
   auto* boutons = new QHBoxLayout;
   boutons->addStretch();

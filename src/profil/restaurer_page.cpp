@@ -131,9 +131,8 @@ RestaurerPage::RestaurerPage(QWidget* parent) : QWidget(parent) {
   _boutons = surface::fond(interieur, "transparent");
   auto* lboutons = disposition::colonne(_boutons, {}, 10);
   for (const DefinitionPurge& d : PurgeDonnees::definitions()) {
-    auto* b =
-        bouton::simple(d.bouton, _boutons, nullptr, QStringLiteral("purge_") + nomActionPurge(d.action));
-    b->setProperty("role", rolePurge(d.action));
+    auto* b = bouton::simple(d.bouton, _boutons, rolePurge(d.action),
+                             QStringLiteral("purge_") + nomActionPurge(d.action));
     b->setMinimumHeight(44);
     const ActionPurge a = d.action;
     connect(b, &QPushButton::clicked, this, [this, a] { ouvrirConfirmation(a); });
@@ -241,7 +240,7 @@ QCoro::Task<bool> RestaurerPage::_verifierNonEnvoyes(QString idm, QStringList ta
   auto* l = disposition::colonne(d, {20, 18, 20, 14});
   auto* t = libelle::simple(QStringLiteral("Purge impossible pour le moment"), d, "titre");
   l->addWidget(t);
-  auto* corps = libelle::enveloppe(texte, d, nullptr, QStringLiteral("texteNonEnvoyes"));
+  auto* corps = libelle::enveloppe(texte, d, {}, QStringLiteral("texteNonEnvoyes"));
   l->addWidget(corps);
   auto* ok = bouton::simple(QStringLiteral("OK"), d, "primaire", QStringLiteral("ok"));
   l->addWidget(ok, 0, Qt::AlignRight);

@@ -23,6 +23,7 @@
 #include "profil/reglages_profil.h"
 #include "ui/bouton.h"
 #include "ui/disposition.h"
+#include "ui/erreur_champ.h"
 #include "ui/police.h"
 #include "ui/saisie.h"
 
@@ -392,6 +393,18 @@ QCoro::Task<> SectionFidelite::sauverPaire(QString cleA, QString cleB, QString l
     Q_EMIT termine(cleA);
     co_return;
   }
+  QLineEdit* champMontant = _champs.value(cleB);
+  const lecteurNombre::MontantSaisi m = lecteurNombre::montant(b, QStringLiteral("Montant"));
+  if (!m) {
+    // Marked already: only its message changes, marking again would pull the focus from the points field.
+    if (QLabel* marque = erreurChamp::etiquette(champMontant))
+      marque->setText(m.refus);
+    else
+      erreurChamp::montrer(champMontant, m.refus);
+    noticeProfil::montrer(this, m.refus, Ton::Attention);
+    Q_EMIT termine(cleA);
+    co_return;
+  }
   ChampsFormulaire valeurs;
   valeurs.append({cleA, a});
   valeurs.append({cleB, b});
@@ -408,21 +421,21 @@ QCoro::Task<> SectionFidelite::sauverValidite() {
 QCoro::Task<> SectionFidelite::sauverRecompense() {
   const QString rangT = texte(QStringLiteral("fid_recomp_rang")).trimmed();
   const QString pctT = texte(QStringLiteral("fid_recomp_pct")).trimmed();
-  const QString minT = texte(QStringLiteral("fid_recomp_min")).trimmed();
   const QString devise = texte(QStringLiteral("fid_recomp_devise")).trimmed();
   bool rangOk = false;
   const int rang = rangT.toInt(&rangOk);
   const std::optional<double> pct = lecteurNombre::lire(pctT);
-  const std::optional<double> min = minT.isEmpty() ? std::optional<double>(0) : lecteurNombre::lire(minT);
   QString refus;
   if (!rangOk || rang < 1)
     refus = QStringLiteral(
         "Le rang récompensé doit être un nombre entier d'au moins 1 (10 pour « au 10e achat »).");
   else if (!pct || *pct <= 0 || *pct > 100)
     refus = QStringLiteral("La réduction doit être un pourcentage entre 1 et 100.");
-  else if (!min || *min < 0)
-    refus = QStringLiteral("Le montant minimum doit être un nombre positif, ou vide.");
-  else if (devise.isEmpty())
+  std::optional<double> min;
+  if (refus.isEmpty())
+    min = erreurChamp::lireMontant(_champs.value(QStringLiteral("fid_recomp_min")),
+                                   QStringLiteral("Montant minimum"), &refus);
+  if (refus.isEmpty() && devise.isEmpty())
     refus = QStringLiteral(
         "Indiquez la devise du barème : c'est elle qui dit si un achat atteint le montant minimum.");
   if (!refus.isEmpty()) {
@@ -441,11 +454,12 @@ QCoro::Task<> SectionFidelite::sauverRecompense() {
 QCoro::Task<> SectionFidelite::sauverValeurPoint() {
   const QString valeur = texte(QStringLiteral("fid_valeur_point")).trimmed();
   const QString devise = texte(QStringLiteral("fid_devise_point")).trimmed();
-  const std::optional<double> v = lecteurNombre::lire(valeur);
+  lecteurNombre::ReglesMontant regles;
+  regles.nonNul = true;
   QString refus;
-  if (!v || *v <= 0)
-    refus = QStringLiteral("La valeur d'un point doit être un nombre positif.");
-  else if (devise.isEmpty())
+  erreurChamp::lireMontant(_champs.value(QStringLiteral("fid_valeur_point")), QStringLiteral("1 point vaut"),
+                           regles, &refus);
+  if (refus.isEmpty() && devise.isEmpty())
     refus = QStringLiteral("Indiquez la devise dans laquelle un point se compte.");
   if (!refus.isEmpty()) {
     noticeProfil::montrer(this, refus, Ton::Defaut, 4000);

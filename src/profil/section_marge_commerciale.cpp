@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "core/erreur.h"
+#include "core/montants.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
 #include "profil/elements_reglage.h"
@@ -29,7 +30,6 @@ const QString SectionMargeCommerciale::kMessageInternetSeul =
 
 namespace {
 const QString kCleMarge = QStringLiteral("valeur_marge_commercial");
-QString deuxDecimalesMarge(double m) { return QString::number(m, 'f', 2); }
 }  // namespace
 
 SectionMargeCommerciale::SectionMargeCommerciale(ReglagesProfil& reglages, std::function<void()> recharger,
@@ -125,7 +125,7 @@ QDialog* SectionMargeCommerciale::construireConfirmation(double marge, const QSt
     const QSize s = window()->isVisible() ? window()->size() : ecran->availableSize();
     d->setMaximumSize(s.width() * 9 / 10, s.height() * 8 / 10);
   }
-  const QString m2 = deuxDecimalesMarge(marge);
+  const QString m2 = montants::formatQuantiteFr(marge);
   auto* texte =
       new QLabel(QStringLiteral("Vous êtes sur le point d'appliquer une marge de ") + m2 +
                      QStringLiteral("% sur tous vos produits.\n\nCette action mettra à jour le prix de "
@@ -233,7 +233,7 @@ void SectionMargeCommerciale::montrerResultat(int nombre, double marge) {
                                          QStringLiteral("Mise à jour terminée"), &corps, &pied);
   auto* t =
       new QLabel(QString::number(nombre) + QStringLiteral(" produits ont été mis à jour avec une marge de ") +
-                     deuxDecimalesMarge(marge) +
+                     montants::formatQuantiteFr(marge) +
                      QStringLiteral("%.\n\nLe prix de vente (PV) et le total PV ont été recalculés pour "
                                     "chaque produit."),
                  d);

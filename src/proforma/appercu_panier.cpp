@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QScrollArea>
 #include <QToolButton>
+#include <map>
 
 #include "proforma/bon_elements.h"
 #include "proforma/elements_proforma.h"
@@ -61,6 +62,14 @@ CarteLigne carteLigne(QWidget* parent, const QString& nom, const QString& produi
   c.grille->addWidget(libelle, 0, 0);
   c.grille->setColumnStretch(0, 1);
   return c;
+}
+
+QList<QPair<QString, double>> totauxParDevise(const Rows& lignes, double (*total)(const Row&)) {
+  std::map<QString, double> sommes;
+  for (const Row& l : lignes) sommes[l.value(QStringLiteral("devise")).toString()] += total(l);
+  QList<QPair<QString, double>> t;
+  for (const auto& [devise, somme] : sommes) t.append({devise, somme});
+  return t;
 }
 
 QScrollArea* listeCartes(QWidget* contenu, const Rows& lignes, QWidget* (*carte)(const Row&, QWidget*)) {

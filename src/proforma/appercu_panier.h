@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QFont>
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <functional>
 
@@ -35,6 +37,9 @@ struct CarteLigne {
 };
 // A basket line's card with its product in bold at the top left; the caller fills the rest.
 CarteLigne carteLigne(QWidget* parent, const QString& nom, const QString& produit);
+
+// The lines' totals per currency (each line's `devise`), by currency name: two are never added.
+QList<QPair<QString, double>> totauxParDevise(const Rows& lignes, double (*total)(const Row&));
 
 // The scrolling column of the lines' cards.
 QScrollArea* listeCartes(QWidget* contenu, const Rows& lignes, QWidget* (*carte)(const Row&, QWidget*));

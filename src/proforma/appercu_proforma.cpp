@@ -20,7 +20,6 @@
 #include "core/montants.h"
 #include "core/taches.h"
 #include "proforma/appercu_panier.h"
-#include "proforma/elements_proforma.h"
 #include "ui/bouton.h"
 #include "ui/carte.h"
 #include "ui/clavier.h"
@@ -40,18 +39,17 @@ QWidget* carteLigneAP(const Row& l, QWidget* parent) {
   const auto n = [&](const char* col) {
     return lecteurNombre::valeur(l.value(QLatin1String(col))).value_or(0);
   };
+  const QString devise = enTexte::champ(l, "devise");
+  const auto montant = [&](double v) { return montants::formatMontant(v, devise, QStringLiteral(" ")); };
   c.grille->addWidget(
-      libelle::simple(QStringLiteral("Quantité: ") + elementsProforma::simple(n("qte")), c.carte), 0, 1,
+      libelle::simple(QStringLiteral("Quantité: ") + montants::formatQuantiteFr(n("qte")), c.carte), 0, 1,
       Qt::AlignRight);
-  c.grille->addWidget(
-      libelle::simple(QStringLiteral("Prix: ") + montants::formatFr(n("pv")), c.carte, "discret"), 1, 0);
-  c.grille->addWidget(
-      libelle::simple(QStringLiteral("Remise: ") + montants::formatFr(n("remise")), c.carte, "discret"), 1, 1,
-      Qt::AlignRight);
-  c.grille->addWidget(
-      libelle::simple(QStringLiteral("TVA: ") + montants::formatFr(n("tva")), c.carte, "discret"), 2, 0);
-  auto* total = libelle::simple(
-      QStringLiteral("Total: ") + montants::formatFr(validationProforma::totalLigne(l)), c.carte, "succes");
+  c.grille->addWidget(libelle::simple(QStringLiteral("Prix: ") + montant(n("pv")), c.carte, "discret"), 1, 0);
+  c.grille->addWidget(libelle::simple(QStringLiteral("Remise: ") + montant(n("remise")), c.carte, "discret"),
+                      1, 1, Qt::AlignRight);
+  c.grille->addWidget(libelle::simple(QStringLiteral("TVA: ") + montant(n("tva")), c.carte, "discret"), 2, 0);
+  auto* total = libelle::simple(QStringLiteral("Total: ") + montant(validationProforma::totalLigne(l)),
+                                c.carte, "succes");
   total->setObjectName(QStringLiteral("totalLigneProforma"));
   total->setFont(c.gras);
   c.grille->addWidget(total, 2, 1, Qt::AlignRight);
@@ -205,8 +203,10 @@ void AppercuProformaVentes::dessiner() {
   auto* libelle = libelle::simple(QStringLiteral("Total Général:"), pied, "sous-titre");
   lt->addWidget(libelle);
   lt->addStretch();
-  auto* total =
-      libelle::simple(montants::formatFr(validationProforma::_calculateTotalGeneral(_lignes)), pied, "titre");
+  auto* total = libelle::simple(
+      montants::parDevise(appercuPanier::totauxParDevise(_lignes, validationProforma::totalLigne),
+                          montants::kEntreDevises),
+      pied, "titre");
   total->setObjectName(QStringLiteral("totalGeneralProforma"));
   lt->addWidget(total);
   lp->addLayout(lt);

@@ -13,10 +13,10 @@
 #include "core/erreur.h"
 #include "core/executor.h"
 #include "core/horloge.h"
+#include "core/lecteur_nombre.h"
 #include "core/montants.h"
 #include "core/taches.h"
 #include "proforma/appercu_panier.h"
-#include "proforma/elements_proforma.h"
 #include "ui/avis.h"
 #include "ui/barre_message.h"
 #include "ui/bouton.h"
@@ -33,15 +33,20 @@ QWidget* carteLigneAB(const Row& l, QWidget* parent) {
   const appercuPanier::CarteLigne c =
       appercuPanier::carteLigne(parent, QStringLiteral("ligneBon"), enTexte::champ(l, "produit"));
   c.grille->addWidget(
-      libelle::simple(QStringLiteral("Qté : ") + bonsCommandes::commeStocke(l.value(QStringLiteral("qte"))),
-                      c.carte),
+      libelle::simple(
+          QStringLiteral("Qté : ") +
+              montants::formatQuantiteFr(lecteurNombre::valeur(l.value(QStringLiteral("qte"))).value_or(0)),
+          c.carte),
       0, 1, Qt::AlignRight);
-  c.grille->addWidget(libelle::simple(QStringLiteral("Prix : ") +
-                                          bonsCommandes::montantAffiche(l.value(QStringLiteral("pa"))),
-                                      c.carte, "discret"),
-                      1, 0);
-  auto* total =
-      libelle::simple(QStringLiteral("Total : ") + montants::formatFr(bonsCommandes::totalLigne(l)), c.carte);
+  c.grille->addWidget(
+      libelle::simple(QStringLiteral("Prix : ") + bonsCommandes::montantAffiche(l.value(QStringLiteral("pa")),
+                                                                                enTexte::champ(l, "devise")),
+                      c.carte, "discret"),
+      1, 0);
+  auto* total = libelle::simple(
+      QStringLiteral("Total : ") + montants::formatMontant(bonsCommandes::totalLigne(l),
+                                                           enTexte::champ(l, "devise"), QStringLiteral(" ")),
+      c.carte);
   total->setObjectName(QStringLiteral("totalLigneBon"));
   total->setFont(c.gras);
   c.grille->addWidget(total, 1, 1, Qt::AlignRight);
@@ -145,8 +150,11 @@ void AppercuBonVentes::dessiner() {
 
   auto* pied = carte::cadre(_contenu);
   auto* lp = disposition::ligne(pied, {14, 10, 14, 10});
-  auto* total =
-      libelle::simple(QStringLiteral("Total général: ") + montants::formatFr(_calculateTotalGeneral()), pied);
+  auto* total = libelle::simple(
+      QStringLiteral("Total général: ") +
+          montants::parDevise(appercuPanier::totauxParDevise(_lignes, bonsCommandes::totalLigne),
+                              montants::kEntreDevises),
+      pied);
   total->setObjectName(QStringLiteral("totalGeneralBon"));
   QFont f = total->font();
   f.setBold(true);

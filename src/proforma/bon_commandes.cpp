@@ -27,11 +27,21 @@ const QString& conditionOuverteBC() {
       QStringLiteral("num = ? AND status = '0' AND idm = ? AND id_suc = ? AND fournisseur IS NULL");
   return c;
 }
+
+// The open lines, each with its product's currency or else the firm's (the first parameter).
+const QString& requeteLignesBC() {
+  static const QString q =
+      QStringLiteral(
+          "SELECT b.*, COALESCE(NULLIF((SELECT p.devise FROM produits p WHERE p.id = b.id_produit), "
+          "''), ?) AS devise FROM bons_commandes b WHERE ") +
+      conditionOuverteBC();
+  return q;
+}
 }  // namespace
 
 ReglagesBon ReglagesBon::depuisPreferences() {
   return {preference::texte("idm"), preference::texte("idsuc"), preference::texte("id"),
-          preference::texte("nom"), preference::texte("email")};
+          preference::texte("nom"), preference::texte("email"), preference::texte("devise")};
 }
 
 namespace bonsCommandes {
@@ -61,8 +71,8 @@ void checkAndCreabons(Executor& db) {
   }
 }
 
-QString montantAffiche(const QVariant& v) {
-  return montants::formatFr(lecteurNombre::nombreNatif(v).value_or(0));
+QString montantAffiche(const QVariant& v, const QString& devise) {
+  return montants::formatMontant(lecteurNombre::nombreNatif(v).value_or(0), devise, QStringLiteral(" "));
 }
 
 QString commeStocke(const QVariant& v, const QString& siVide) {
@@ -81,21 +91,22 @@ QString commeStocke(const QVariant& v, const QString& siVide) {
 }
 
 FiguresBon _getProductCount(Executor& db, const ReglagesBon& r) {
-  const Rows rows =
-      db.rawQuery(QStringLiteral("SELECT COUNT(*) AS n, SUM(pa * qte) AS total FROM bons_commandes WHERE ") +
-                      conditionOuverteBC(),
-                  {r.idUser, r.idm, r.idSuc});
+  const Rows parDevise =
+      db.rawQuery(QStringLiteral("SELECT devise, COUNT(*) AS n, SUM(pa * qte) AS total FROM (") +
+                      requeteLignesBC() + QStringLiteral(") GROUP BY devise ORDER BY devise"),
+                  {r.devise, r.idUser, r.idm, r.idSuc});
   FiguresBon f;
-  if (!rows.isEmpty()) {
-    f.nbLignes = rows.first().value(QStringLiteral("n")).toInt();
-    f.total = lecteurNombre::valeur(rows.first().value(QStringLiteral("total"))).value_or(0);
+  for (const Row& l : parDevise) {
+    f.nbLignes += l.value(QStringLiteral("n")).toInt();
+    f.parDevise.append({l.value(QStringLiteral("devise")).toString(),
+                        lecteurNombre::valeur(l.value(QStringLiteral("total"))).value_or(0)});
   }
   return f;
 }
 
 std::vector<ProduitBon> fetchProduits(Executor& db, const QString& idm, const QString& idSuc) {
   const LignesBrutes b =
-      db.rawQueryListes(QStringLiteral("SELECT id, produit, barcode, pa, pv, qte FROM produits "
+      db.rawQueryListes(QStringLiteral("SELECT id, produit, barcode, pa, pv, qte, devise FROM produits "
                                        "WHERE status = '0' AND idm = ? AND id_suc = ? ORDER BY id"),
                         {idm, idSuc});
   std::vector<ProduitBon> liste;
@@ -110,6 +121,7 @@ std::vector<ProduitBon> fetchProduits(Executor& db, const QString& idm, const QS
     p.paStocke = l.value(3);
     p.pvStocke = l.value(4);
     p.qteStocke = l.value(5);
+    p.p.devise = l.value(6).toString();
     p.p.pa = lecteurNombre::valeur(p.paStocke).value_or(0);
     p.p.pv = lecteurNombre::valeur(p.pvStocke).value_or(0);
     p.p.qte = lecteurNombre::valeur(p.qteStocke).value_or(0);
@@ -150,9 +162,8 @@ int deleteZeroQuantityVentes(const ReglagesBon& r) {
 }
 
 Rows lignesOuvertes(Executor& db, const ReglagesBon& r) {
-  return db.rawQuery(QStringLiteral("SELECT * FROM bons_commandes WHERE ") + conditionOuverteBC() +
-                         QStringLiteral(" ORDER BY id"),
-                     {r.idUser, r.idm, r.idSuc});
+  return db.rawQuery(requeteLignesBC() + QStringLiteral(" ORDER BY b.id"),
+                     {r.devise, r.idUser, r.idm, r.idSuc});
 }
 
 double totalLigne(const Row& l) {

@@ -18,6 +18,7 @@ struct ReglagesBon {
   QString idUser;  // preference id: the open basket's `num`
   QString nom;
   QString email;
+  QString devise;  // the firm's: that of a line whose product has none
   static ReglagesBon depuisPreferences();
 };
 
@@ -30,7 +31,8 @@ struct ProduitBon {
 
 struct FiguresBon {
   int nbLignes = 0;
-  double total = 0;
+  // The total per currency of the lines' products, by currency name: two are never added.
+  QList<QPair<QString, double>> parDevise;
 };
 
 // The numbers an add sheet hands over, already read.
@@ -74,8 +76,9 @@ void checkAndCreabons(Executor& db);
 
 // A number as the table stores it: a whole real with one decimal (12.0), an integer as is.
 QString commeStocke(const QVariant& v, const QString& siVide = QStringLiteral("0"));
-// An amount of the table as shown: "#,##0.00" in French, 0 when it holds no number.
-QString montantAffiche(const QVariant& v);
+// An amount of the table as shown: "#,##0.00" in French, 0 when it holds no number, then its
+// currency when one is given.
+QString montantAffiche(const QVariant& v, const QString& devise = {});
 
 // Count and total of the user's open basket; throws on failure.
 FiguresBon _getProductCount(Executor& db, const ReglagesBon& r);
@@ -87,7 +90,8 @@ qint64 ajouterLigne(const ReglagesBon& r, const ProduitBon& produit, const Saisi
 // This user's open zero-quantity lines; gives how many went.
 int deleteZeroQuantityVentes(const ReglagesBon& r);
 
-// The user's open lines in table order.
+// The user's open lines in table order, each with its product's currency (`devise`, the firm's when
+// the product has none or is gone): the table keeps none.
 Rows lignesOuvertes(Executor& db, const ReglagesBon& r);
 double totalLigne(const Row& l);
 double _calculateTotalGeneral(const Rows& lignes);

@@ -153,8 +153,7 @@ QLineEdit* FeuilleBon::champ(const QString& libelle, const QString& nom, const Q
 }
 
 QPushButton* FeuilleBon::bouton(const QString& texte, const QString& nom, const char* role) {
-  auto* b = bouton::simple(texte, _contenu, nullptr, nom);
-  b->setProperty("role", role);
+  auto* b = bouton::simple(texte, _contenu, role, nom);
   b->setMinimumHeight(46);
   _colonne->addWidget(b);
   return b;

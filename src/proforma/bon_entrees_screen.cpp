@@ -73,7 +73,7 @@ class DelegueBE : public QStyledItemDelegate {
                 mg.elidedText(nomBE(*prod), Qt::ElideRight, gauche.width()));
     p->drawText(QRect(zoneDroite.left(), zoneDroite.top(), zoneDroite.width(), mg.height()),
                 Qt::AlignRight | Qt::AlignVCenter,
-                QStringLiteral("Prix: ") + bonsCommandes::montantAffiche(prod->pvStocke));
+                QStringLiteral("Prix: ") + bonsCommandes::montantAffiche(prod->pvStocke, prod->p.devise));
     const int y = gauche.top() + mg.height() + 4;
     p->setFont(petit);
     p->setPen(c.discret);
@@ -83,7 +83,7 @@ class DelegueBE : public QStyledItemDelegate {
     p->setPen(c.texte);
     p->drawText(QRect(zoneDroite.left(), y, zoneDroite.width(), mf.height()),
                 Qt::AlignRight | Qt::AlignVCenter,
-                QStringLiteral("Qté: ") + bonsCommandes::commeStocke(prod->qteStocke));
+                QStringLiteral("Qté: ") + montants::formatQuantiteFr(prod->p.qte));
     p->restore();
   }
 
@@ -337,9 +337,15 @@ void BonEntreesScreen::_filterProduits() {
 }
 
 void BonEntreesScreen::dessiner() {
-  _sousTitre->setText(montants::formatFr(_figures.total) + _devise + QStringLiteral(" (") +
+  // An empty basket counts in the firm's currency.
+  const QList<QPair<QString, double>> totaux =
+      _figures.parDevise.isEmpty() ? QList<QPair<QString, double>>{{_devise, 0.0}} : _figures.parDevise;
+  QStringList sommes;
+  for (const auto& [devise, somme] : totaux) sommes << montants::formatFr(somme) + devise;
+  _sousTitre->setText(sommes.join(montants::kEntreDevises) + QStringLiteral(" (") +
                       QString::number(_figures.nbLignes) + QLatin1Char(')'));
-  _valider->setText(QStringLiteral("Valider Total : ") + montants::formatFr(_figures.total));
+  _valider->setText(QStringLiteral("Valider Total : ") +
+                    montants::parDevise(totaux, montants::kEntreDevises));
   if (!_publie)
     _pile->setCurrentIndex(0);
   else if (_produits.empty())

@@ -6,7 +6,9 @@
 #include <QJsonObject>
 #include <QSet>
 #include <cmath>
+#include <map>
 
+#include "core/api_http.h"
 #include "core/database_service.h"
 #include "core/ecrivain_json.h"
 #include "core/erreur.h"
@@ -16,7 +18,6 @@
 #include "core/lecteur_nombre.h"
 #include "core/preference.h"
 #include "core/preferences_store.h"
-#include "core/api_http.h"
 
 namespace {
 
@@ -93,6 +94,7 @@ ReglagesProforma ReglagesProforma::depuisPreferences() {
   r.idm = preference::texte("idm");
   r.idSuc = preference::texte("idsuc");
   r.idUser = preference::texte("id");
+  r.devise = preference::texte("devise");
   return r;
 }
 
@@ -399,6 +401,21 @@ QCoro::Task<> PanierProforma::_loadProformaStatsForIds(QList<qint64> ids) {
   } catch (const std::exception& e) {
     qInfo().noquote() << QStringLiteral("Erreur _loadProformaStatsForIds: ") + texteErreur(e);
   }
+}
+
+QList<QPair<QString, double>> PanierProforma::totauxParDevise() const {
+  // The server and the table give one figure for the whole basket: per currency, each product's
+  // share counts in its own.
+  std::map<QString, double> sommes;
+  for (auto it = _figures.cbegin(); it != _figures.cend(); ++it) {
+    if (!it->dansPanier()) continue;
+    const ProduitProforma* p = produit(it.key());
+    sommes[p ? p->devise : QString()] += it->totalMontant;
+  }
+  if (sommes.size() < 2) return {{sommes.empty() ? _r.devise : sommes.begin()->first, _total}};
+  QList<QPair<QString, double>> t;
+  for (const auto& [devise, somme] : sommes) t.append({devise, somme});
+  return t;
 }
 
 double PanierProforma::getTotalVentes(Executor& db, const ReglagesProforma& r) {

@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QJsonValue>
 #include <QList>
+#include <QPair>
 #include <QString>
 #include <QVariant>
 #include <memory>
@@ -20,6 +21,7 @@ struct ReglagesProforma {
   QString idm;
   QString idSuc;
   QString idUser;  // preference id: the open basket's `facture`
+  QString devise;  // the firm's: that of an empty basket's total
   static ReglagesProforma depuisPreferences();
   // The firm, branch and user as the lines are written with them ("no" when absent).
   static QString prefOuNo(const char* cle);
@@ -93,6 +95,9 @@ class PanierProforma : public std::enable_shared_from_this<PanierProforma> {
   FiguresProforma _statsFor(qint64 idProduit) const { return _figures.value(idProduit); }
   int nbLignes() const { return _nbLignes; }
   double total() const { return _total; }
+  // The basket's total per currency of its products, by currency name: two are never added. One
+  // currency (or none: the firm's) carries the basket's own total.
+  QList<QPair<QString, double>> totauxParDevise() const;
   const ProduitProforma* produit(qint64 id) const;
 
   QCoro::Task<> _getSalesCount();

@@ -46,8 +46,8 @@ QRect boutonModifierPS(const QRect& cellule) {
   return {c.right() - 12 - 96, c.bottom() - 10 - 26, 96, 26};
 }
 
-// "3" for a whole quantity, "2.5" otherwise.
-QString _fmtQte(double q) { return elementsProforma::simple(q); }
+// A quantity as every screen writes it: "3", "2,5".
+QString _fmtQte(double q) { return montants::formatQuantiteFr(q); }
 
 class DelegueProforma : public QStyledItemDelegate {
  public:
@@ -115,17 +115,20 @@ class DelegueProforma : public QStyledItemDelegate {
     };
     if (choisi) {
       ligne(QStringLiteral("Qté : ") + _fmtQte(f.totalCount), theme::accent());
-      ligne(QStringLiteral("Total : ") + montants::formatFr(f.totalMontant), c.texte);
+      ligne(QStringLiteral("Total : ") +
+                montants::formatMontant(f.totalMontant, prod->devise, QStringLiteral(" ")),
+            c.texte);
     } else if (!f.nature.isEmpty() && f.nature != QLatin1String("null")) {
       ligne(f.nature, c.discret);
     }
     p->setPen(c.texte);
-    p->drawText(QRect(droite.left(), droite.top(), droite.width(), mf.height()),
-                Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("Prix : ") + montants::formatFr(prod->pv));
+    p->drawText(
+        QRect(droite.left(), droite.top(), droite.width(), mf.height()), Qt::AlignRight | Qt::AlignVCenter,
+        QStringLiteral("Prix : ") + montants::formatMontant(prod->pv, prod->devise, QStringLiteral(" ")));
     p->setPen(c.discret);
     p->drawText(QRect(droite.left(), droite.top() + mf.height() + 2, droite.width(), mf.height()),
                 Qt::AlignRight | Qt::AlignVCenter,
-                QStringLiteral("Stock : ") + elementsProforma::simple(prod->qte));
+                QStringLiteral("Stock : ") + montants::formatQuantiteFr(prod->qte));
     if (choisi) {
       const QRect b = boutonModifierPS(o.rect);
       QPainterPath pb;
@@ -310,7 +313,8 @@ void ProformaScreen::_filterProduits() {
 void ProformaScreen::dessiner() {
   const ReglagesProforma& r = _panier->reglages();
   _sousTitre->setText(QString::number(_panier->nbLignes()) + QStringLiteral(" article·s"));
-  _valider->setText(QStringLiteral("Valider Total : ") + montants::formatFr(_panier->total()));
+  _valider->setText(QStringLiteral("Valider Total : ") +
+                    montants::parDevise(_panier->totauxParDevise(), montants::kEntreDevises));
   if (_chargement && _panier->produits().empty()) {
     _pile->setCurrentIndex(0);
   } else if (_modele.rowCount() == 0) {

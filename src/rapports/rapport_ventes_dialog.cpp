@@ -33,8 +33,7 @@
 #include "core/taches.h"
 #include "documents/lire_pdf.h"
 #include "rapports/sales_report_service.h"
-#include "ui/succursale_picker.h"
-#include "tableur/export_excel_service.h"
+#include "tableur/export_excel_ecran.h"
 #include "ui/avis.h"
 #include "ui/bouton.h"
 #include "ui/bouton_occupe.h"
@@ -44,6 +43,7 @@
 #include "ui/icone_theme.h"
 #include "ui/libelle.h"
 #include "ui/partage.h"
+#include "ui/succursale_picker.h"
 #include "ui/surface.h"
 #include "ui/theme.h"
 #include "ui/voile.h"
@@ -394,9 +394,9 @@ QCoro::Task<> RapportVentesDialog::generer(bool excel) {
                                _nomSuccursale};
   try {
     if (excel)
-      co_await SalesReportService::exporterVentesExcel(this, e);
+      co_await exporterVentesExcel(this, e);
     else
-      co_await SalesReportService::_openSalesReport(this, e);
+      co_await _openSalesReport(this, e);
   } catch (const std::exception& ex) {
     qInfo().noquote() << QStringLiteral("RapportVentes: ") + QString::fromUtf8(ex.what());
   }
@@ -405,7 +405,7 @@ QCoro::Task<> RapportVentesDialog::generer(bool excel) {
 
 // --- entry and output sheet
 
-QCoro::Task<> SalesReportService::generateSalesReport(QPointer<QWidget> context) {
+QCoro::Task<> RapportVentesDialog::generateSalesReport(QPointer<QWidget> context) {
   if (!context) co_return;
   QPointer<QDialog> d = new RapportVentesDialog(context->window());
   const QSize fenetre = context->window()->size();
@@ -466,9 +466,8 @@ QDialog* construireFeuilleRV(QWidget* fenetre, const QString& fichier, const QSt
   auto* texte = libelle::simple(QStringLiteral("Choisissez une action pour ce fichier"), d, "discret");
   l->addWidget(texte);
   const auto bouton = [&](const char* nom, const QString& libelle, int icone, const char* role) {
-    auto* b = bouton::simple(libelle, d, nullptr, QString::fromLatin1(nom));
+    auto* b = bouton::simple(libelle, d, role, QString::fromLatin1(nom));
     if (icone >= 0) b->setIcon(iconeRV(icone));
-    b->setProperty("role", role);
     b->setMinimumHeight(42);
     b->setAutoDefault(false);
     l->addWidget(b);
@@ -529,11 +528,11 @@ namespace {
 bool afficheRV(const QPointer<QWidget>& w) { return w && w->isVisible(); }
 }  // namespace
 
-QCoro::Task<> SalesReportService::_openSalesReport(QPointer<QWidget> context, EntreesRapportVentes e) {
+QCoro::Task<> RapportVentesDialog::_openSalesReport(QPointer<QWidget> context, EntreesRapportVentes e) {
   QString erreur;
   QString chemin;
   try {
-    chemin = co_await produireFichier(e, tantQueAfficheRV(context));
+    chemin = co_await SalesReportService::produireFichier(e, tantQueAfficheRV(context));
   } catch (const std::exception& ex) {
     erreur = texteErreur(ex);
   }
@@ -546,11 +545,12 @@ QCoro::Task<> SalesReportService::_openSalesReport(QPointer<QWidget> context, En
   co_await rapportVentes::feuilleSortie(context, chemin, e.dateDebut, e.dateFin);
 }
 
-QCoro::Task<> SalesReportService::exporterVentesExcel(QPointer<QWidget> context, EntreesRapportVentes e) {
+QCoro::Task<> RapportVentesDialog::exporterVentesExcel(QPointer<QWidget> context, EntreesRapportVentes e) {
+  using S = SalesReportService;
   auto& p = PreferencesStore::instance();
   const QString entreprise = p.texte(QStringLiteral("entreprise"));
   const QString idm = p.texte(QStringLiteral("idm"), QStringLiteral("0"));
-  const ContexteRapportVentes ctx = contexteCourant();
+  const ContexteRapportVentes ctx = S::contexteCourant();
   const QString filtre = e.idSuc.isEmpty() ? QStringLiteral("%") : e.idSuc;
   const QString nom = e.idSuc.isEmpty()            ? QStringLiteral("Toutes les succursales")
                       : !e.nomSuccursale.isEmpty() ? e.nomSuccursale
@@ -559,15 +559,15 @@ QCoro::Task<> SalesReportService::exporterVentesExcel(QPointer<QWidget> context,
   Terms::setSecteur(secteur);
   const bool synthese = e.synthese == QLatin1String("oui");
   const bool admin = p.texte(QStringLiteral("role"), QStringLiteral("User")) == QLatin1String("Admin");
-  const bool frais = secteurFrais(secteur);
-  const QString payeur = motPayeur(secteur);
-  const QVariantList params = parametres(idm, filtre, e);
+  const bool frais = S::secteurFrais(secteur);
+  const QString payeur = S::motPayeur(secteur);
+  const QVariantList params = S::parametres(idm, filtre, e);
   const RequeteRapportVentes r{
       QStringLiteral("lignes_ventes"), idm, filtre, e.dateDebut, e.dateFin, e.caissier, synthese, frais};
   Rows lignes;
   QString erreur;
   try {
-    lignes = co_await _q(ctx, r, _requeteVentes(ctx.axe, e.caissier, frais, synthese), params);
+    lignes = co_await S::_q(ctx, r, S::_requeteVentes(ctx.axe, e.caissier, frais, synthese), params);
   } catch (const std::exception& ex) {
     erreur = texteErreur(ex);
   }
@@ -580,11 +580,11 @@ QCoro::Task<> SalesReportService::exporterVentesExcel(QPointer<QWidget> context,
     Avis::attention(QStringLiteral("Aucune vente sur cette periode."), 4000, context);
     co_return;
   }
-  const TotauxParMoyen moyens = co_await _totauxParMoyen(ctx, r, params);
+  const TotauxParMoyen moyens = co_await S::_totauxParMoyen(ctx, r, params);
   if (!afficheRV(context)) co_return;
   const QList<QStringList> rows =
-      lignesClasseur(e, entreprise, nom, ctx.journee(), synthese, admin, frais, payeur, lignes, moyens);
-  co_await ExportExcelService::exporter(
+      S::lignesClasseur(e, entreprise, nom, ctx.journee(), synthese, admin, frais, payeur, lignes, moyens);
+  co_await ExportExcelEcran::exporter(
       context, rows, QStringLiteral("rapport_ventes_") + e.dateDebut + QLatin1Char('_') + e.dateFin,
       QStringLiteral("Ventes"));
 }

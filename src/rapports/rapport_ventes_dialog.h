@@ -8,6 +8,7 @@
 #include <optional>
 
 class BoutonOccupe;
+struct EntreesRapportVentes;
 class QLineEdit;
 class QPushButton;
 
@@ -18,6 +19,14 @@ class RapportVentesDialog : public QDialog {
  public:
   explicit RapportVentesDialog(QWidget* parent);
   ~RapportVentesDialog() override;
+
+  // The dialog over `context`; completes when it closes.
+  static QCoro::Task<> generateSalesReport(QPointer<QWidget> context);
+  // The PDF road: gathers, lays out, writes the file and shows the output sheet until it closes.
+  // A failure is shown over the context ("Erreur : ") and no file is written.
+  static QCoro::Task<> _openSalesReport(QPointer<QWidget> context, EntreesRapportVentes e);
+  // The workbook road.
+  static QCoro::Task<> exporterVentesExcel(QPointer<QWidget> context, EntreesRapportVentes e);
 
   bool occupe() const { return _occupe; }
   const QString& idSuc() const { return _idSuc; }

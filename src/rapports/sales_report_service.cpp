@@ -779,7 +779,6 @@ double nombreClasseurRV(const QVariant& v) {
   const double d = v.toString().replace(QLatin1Char(','), QLatin1Char('.')).trimmed().toDouble(&ok);
   return ok ? d : 0;
 }
-QString deuxDecimalesRV(double v) { return QString::number(v, 'f', 2); }
 }  // namespace
 
 QList<QStringList> SalesReportService::lignesClasseur(const EntreesRapportVentes& e,
@@ -832,21 +831,21 @@ QList<QStringList> SalesReportService::lignesClasseur(const EntreesRapportVentes
     QStringList c;
     if (formeFrais) {
       c << QString::number(n) << texte(l, "date") << texte(l, "facture") << texte(l, "client")
-        << texte(l, "frais") << deuxDecimalesRV(qte) << deuxDecimalesRV(remise) << deuxDecimalesRV(tva)
-        << deuxDecimalesRV(total) << devise;
+        << texte(l, "frais") << montants::formatFixe(qte) << montants::formatFixe(remise)
+        << montants::formatFixe(tva) << montants::formatFixe(total) << devise;
     } else {
       c << QString::number(n);
       if (!synthese) c << texte(l, "date_operation") << texte(l, "heure");
-      c << texte(l, "facture") << texte(l, "client") << texte(l, "produit") << deuxDecimalesRV(qte);
+      c << texte(l, "facture") << texte(l, "client") << texte(l, "produit") << montants::formatFixe(qte);
       if (admin) {
         // A summary line has no unit cost: the average, as the PDF shows it.
         const double pa = synthese ? nombreClasseurRV(l.value(QStringLiteral("tot_pa"))) / (qte > 0 ? qte : 1)
                                    : nombreClasseurRV(l.value(QStringLiteral("pa")));
-        c << deuxDecimalesRV(pa);
+        c << montants::formatFixe(pa);
       }
-      if (!synthese) c << deuxDecimalesRV(nombreClasseurRV(l.value(QStringLiteral("pv"))));
-      c << deuxDecimalesRV(remise) << deuxDecimalesRV(tva) << deuxDecimalesRV(total);
-      if (admin) c << deuxDecimalesRV(profit);
+      if (!synthese) c << montants::formatFixe(nombreClasseurRV(l.value(QStringLiteral("pv"))));
+      c << montants::formatFixe(remise) << montants::formatFixe(tva) << montants::formatFixe(total);
+      if (admin) c << montants::formatFixe(profit);
       c << devise;
     }
     corps << c;

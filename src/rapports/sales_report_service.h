@@ -3,7 +3,6 @@
 #include <qcoro/qcorotask.h>
 #include <QList>
 #include <QPair>
-#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
@@ -15,7 +14,6 @@
 #include "core/types.h"
 
 class BlocPdf;
-class QWidget;
 
 // What one report is gathered with: the online flag and the date axis travel with the report, so
 // that a report and a workbook export never see each other's settings.
@@ -103,7 +101,8 @@ struct ValeursLigneVente {
 };
 
 // The sales and takings report: gathering (local tables or, online only, the firm's server), the
-// PDF and the workbook.
+// PDF and the workbook. The dialog and its two roads, which show their outcome, are
+// RapportVentesDialog's.
 class SalesReportService {
  public:
   SalesReportService() = delete;
@@ -111,14 +110,6 @@ class SalesReportService {
   static constexpr auto kChemin = "/meruva/mob/api_rapport_ventes.php";
   static constexpr int kDelaiMs = 25000;
   static constexpr int kDelaiCaissiersMs = 15000;
-
-  // The dialog over `context`; completes when it closes.
-  static QCoro::Task<> generateSalesReport(QPointer<QWidget> context);
-  // The PDF road: gathers, lays out, writes the file and shows the output sheet until it closes.
-  // A failure is shown over the context ("Erreur : ") and no file is written.
-  static QCoro::Task<> _openSalesReport(QPointer<QWidget> context, EntreesRapportVentes e);
-  // The workbook road.
-  static QCoro::Task<> exporterVentesExcel(QPointer<QWidget> context, EntreesRapportVentes e);
 
   // Gathering alone: everything the documents need. Throws when a query fails.
   static QCoro::Task<DonneesRapportVentes> rassembler(EntreesRapportVentes e);

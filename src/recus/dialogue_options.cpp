@@ -26,13 +26,13 @@ QCoro::Task<int> dialogueOptions(QPointer<QWidget> ecran, QString nom, QString t
   theme::marquer(t, "role", QStringLiteral("titre"));
   t->setTextFormat(Qt::PlainText);
   l->addWidget(t);
-  auto* corps = libelle::enveloppe(texte, d, nullptr, QStringLiteral("texteOptions"));
+  auto* corps = libelle::enveloppe(texte, d, {}, QStringLiteral("texteOptions"));
   l->addWidget(corps);
   l->addSpacing(6);
   int choix = -1;
   for (int i = 0; i < options.size(); ++i) {
     const bool annuler = i == options.size() - 1;
-    auto* b = bouton::simple(options[i].libelle, d, nullptr, options[i].nom, 44);
+    auto* b = bouton::simple(options[i].libelle, d, {}, options[i].nom, 44);
     theme::marquer(b, "role", annuler ? QStringLiteral("discret") : QStringLiteral("secondaire"));
     QObject::connect(b, &QPushButton::clicked, d, [d, i, annuler, &choix] {
       choix = annuler ? -1 : i;

@@ -4,6 +4,7 @@
 
 #include "core/entete_entreprise.h"
 #include "core/lecteur_nombre.h"
+#include "core/montants.h"
 #include "core/preference.h"
 #include "core/preferences_store.h"
 #include "core/sector_terms.h"
@@ -264,10 +265,7 @@ void EntreesDuplicata::lireEntreprise() {
 namespace DuplicataPdf {
 QString formatNombre(double montant, const QString& suffixe) { return formatMontantSouple(montant, suffixe); }
 
-QString texteQuantite(double qte) {
-  if (std::floor(qte) == qte && std::abs(qte) < 1e15) return QString::number(qint64(qte));
-  return QString::number(qte, 'f', 2);
-}
+QString texteQuantite(double qte) { return montants::formatQuantiteFr(qte); }
 
 QString libelleCourt(const QString& libelle) {
   return libelle.size() > 20 ? libelle.left(17) + QStringLiteral("...") : libelle;

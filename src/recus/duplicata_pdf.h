@@ -42,7 +42,7 @@ QByteArray thermique(const EntreesDuplicata& e, double hauteurPage = kHauteurPag
 
 // The amount as the totals write it, the suffix glued to it: 12,50$ or 250FC.
 QString formatNombre(double montant, const QString& suffixe);
-// A quantity with its digits when whole, else two decimals and a point: 3, 2.50.
+// A quantity in its French writing: 3, 2,5.
 QString texteQuantite(double qte);
 // A roll label: 20 characters at most, else the first 17 and "...".
 QString libelleCourt(const QString& libelle);

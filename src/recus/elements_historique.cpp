@@ -28,8 +28,7 @@ QHBoxLayout* boutonsDialogueHist(QDialog* d, const QString& annuler, const QStri
   auto* ligne = new QHBoxLayout;
   ligne->addStretch(1);
   auto* a = bouton::simple(annuler, d, "discret", QStringLiteral("annuler"));
-  auto* c = bouton::simple(confirmer, d, nullptr, QStringLiteral("confirmer"));
-  c->setProperty("role", roleConfirmer);
+  auto* c = bouton::simple(confirmer, d, roleConfirmer, QStringLiteral("confirmer"));
   QObject::connect(a, &QPushButton::clicked, d, &QDialog::reject);
   QObject::connect(c, &QPushButton::clicked, d, &QDialog::accept);
   ligne->addWidget(a);
@@ -77,9 +76,8 @@ QFrame* barre(QWidget* ecran, const QString& titre, QLabel** sousTitre) {
 }
 
 QToolButton* bouton(const QString& texte, const QString& bulle, const QString& nom, QWidget* parent) {
-  auto* b = bouton::outil(texte, bulle, parent, nom);
+  auto* b = bouton::outil(texte, bulle, parent, nom, "icone");
   b->setAccessibleName(bulle);
-  b->setProperty("role", "icone");
   return b;
 }
 

@@ -7,16 +7,17 @@
 #include "core/entete_entreprise.h"
 #include "core/erreur.h"
 #include "core/horloge.h"
+#include "core/montants.h"
 #include "core/preference.h"
 #include "core/sector_terms.h"
 #include "recus/numero_ordre_facture.h"
 
 namespace {
-QString pointsDeuxDecimales(const QString& texte) {
+QString pointsLisibles(const QString& texte) {
   bool ok = false;
   double v = texte.trimmed().toDouble(&ok);
   if (!ok) v = 0;
-  return QString::number(v, 'f', 2);
+  return montants::formatQuantiteFr(v);
 }
 
 double tailleLue(const QString& texte, double defaut) {
@@ -125,9 +126,9 @@ QCoro::Task<EntreesTicket> rassemblerEntreesRecu(QByteArray logo, double enteteD
   lirePreferencesRecu(e, enteteDefaut, normalDefaut);
   Terms::setSecteur(e.secteur);
 
-  e.pointsAchat = pointsDeuxDecimales(e.remise.pointFacture);
-  e.pointsSolde = pointsDeuxDecimales(e.remise.soldePointsRestant.isEmpty() ? QStringLiteral("0")
-                                                                            : e.remise.soldePointsRestant);
+  e.pointsAchat = pointsLisibles(e.remise.pointFacture);
+  e.pointsSolde = pointsLisibles(e.remise.soldePointsRestant.isEmpty() ? QStringLiteral("0")
+                                                                       : e.remise.soldePointsRestant);
   e.libelleOrdre = co_await NumeroOrdreFacture::libelle(e.remise.facture);
   e.taux_ = tauxUtilisable(e.taux);
   e.moment = horloge::maintenant();

@@ -31,7 +31,7 @@ struct EntreesTicket {
   double tailleEntete = 13;
   double tailleNormal = 11;
 
-  QString pointsAchat;  // "12.00"
+  QString pointsAchat;  // "12,5"
   QString pointsSolde;
   QString libelleOrdre;  // "N° Ord : 3" or empty
   double taux_ = 2300;

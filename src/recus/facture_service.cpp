@@ -11,13 +11,8 @@
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
-#include "core/taches.h"
 #include "impression/document_pdf.h"
 #include "recus/blocs_recu.h"
-#include "recus/dialogue_options.h"
-#include "ui/barre_message.h"
-#include "ui/navigateur.h"
-#include "ui/partage.h"
 
 namespace {
 struct LigneFactureA4 {
@@ -38,26 +33,6 @@ StylePdf styleFacture(double taille, bool gras = false, AlignementPdf alignement
   return s;
 }
 
-void ouvrirLecteur(QPointer<QWidget> ecran, const QString& chemin) {
-  Navigateur* nav = ecran ? Navigateur::de(ecran) : Navigateur::racine();
-  if (nav) nav->push(QStringLiteral("LirePDF"), {{QStringLiteral("chemin"), chemin}});
-}
-
-QCoro::Task<> sauvegarderCopie(QPointer<QWidget> ecran, QString temporaire) {
-  if (!co_await Autorisations::accordee(Permission::Stockage)) {
-    if (ecran) BarreMessage::montrer(ecran, QStringLiteral("Permission de stockage refusée"), 4000);
-    co_return;
-  }
-  const QString dossier = co_await FactureService::_getAppStorageDirectory();
-  if (!QDir().mkpath(dossier + QStringLiteral("/Quovane"))) co_return;
-  const QString copie = dossier + QStringLiteral("/Quovane/facture_") +
-                        horloge::maintenant().toString(QStringLiteral("yyMMdd_HHmmss")) +
-                        QStringLiteral(".pdf");
-  // Two saves in one second keep the later one.
-  QFile::remove(copie);
-  if (!QFile::copy(temporaire, copie)) co_return;
-  ouvrirLecteur(ecran, copie);
-}
 }  // namespace
 
 QCoro::Task<QString> FactureService::_getAppStorageDirectory() { co_return chemins::dossierDocuments(); }
@@ -152,22 +127,25 @@ QCoro::Task<QByteArray> FactureService::generateA4(QString adresseEntreprise, QS
                        telEntreprise, lignes);
 }
 
-QCoro::Task<> FactureService::showPrintDialog(QPointer<QWidget> ecran, QByteArray pdf) {
+QString FactureService::ecrireTemporaire(const QByteArray& pdf) {
   const QString temporaire = QDir::tempPath() + QStringLiteral("/facture_") +
                              QString::number(horloge::epochMs()) + QStringLiteral(".pdf");
   QSaveFile f(temporaire);
   if (!f.open(QIODevice::WriteOnly) || f.write(pdf) != pdf.size() || !f.commit())
     throw ErreurMeruva(QStringLiteral("écriture impossible de ") + temporaire);
-  QList<OptionDialogue> options;
-  options.append(OptionDialogue{QStringLiteral("partager"), QStringLiteral("Partager")});
-  options.append(OptionDialogue{QStringLiteral("afficher"), QStringLiteral("Afficher")});
-  options.append(OptionDialogue{QStringLiteral("sauvegarder"), QStringLiteral("Sauvegarder")});
-  options.append(OptionDialogue{QStringLiteral("annuler"), QStringLiteral("Annuler")});
-  const int choix = co_await dialogueOptions(
-      ecran, QStringLiteral("optionsFactureA4"), QStringLiteral("Options de la facture"),
-      QStringLiteral("Que souhaitez-vous faire avec ce fichier ?"), options);
-  if (choix == 0) partage::partager({temporaire, {}, QStringLiteral("Facture")});
-  if (choix == 1) ouvrirLecteur(ecran, temporaire);
-  if (choix == 2)
-    lancerTache(sauvegarderCopie(ecran, temporaire), QStringLiteral("Sauvegarde de la facture"));
+  return temporaire;
+}
+
+QCoro::Task<std::optional<QString>> FactureService::sauvegarderCopie(QString temporaire) {
+  if (!co_await Autorisations::accordee(Permission::Stockage))
+    throw ErreurMeruva(QStringLiteral("Permission de stockage refusée"));
+  const QString dossier = co_await _getAppStorageDirectory();
+  if (!QDir().mkpath(dossier + QStringLiteral("/Quovane"))) co_return std::nullopt;
+  const QString copie = dossier + QStringLiteral("/Quovane/facture_") +
+                        horloge::maintenant().toString(QStringLiteral("yyMMdd_HHmmss")) +
+                        QStringLiteral(".pdf");
+  // Two saves in one second keep the later one.
+  QFile::remove(copie);
+  if (!QFile::copy(temporaire, copie)) co_return std::nullopt;
+  co_return copie;
 }

@@ -4,15 +4,13 @@
 
 #include <QByteArray>
 #include <QDateTime>
-#include <QPointer>
 #include <QString>
+#include <optional>
 
 #include "core/types.h"
 
-class QWidget;
-
 // A plain A4 invoice of sale lines for the screens that invoice outside the receipt screen (bus
-// hire), and what the user does with it: share, show or keep a copy.
+// hire), and the files its actions use (recus/facture_ecran.h offers them).
 class FactureService {
  public:
   FactureService() = delete;
@@ -22,8 +20,11 @@ class FactureService {
                                             QString nomClient, QString telClient, QDateTime date,
                                             QString entreprise, QString numero, QString telEntreprise,
                                             Rows lignes);
-  // Ends when the dialog has closed; the action chosen may still be running.
-  static QCoro::Task<> showPrintDialog(QPointer<QWidget> ecran, QByteArray pdf);
+  // The PDF in a temporary file of its own, which sharing and showing use; throws when unwritable.
+  static QString ecrireTemporaire(const QByteArray& pdf);
+  // A dated copy of `temporaire` under Quovane in the documents folder: its path, or nothing when the
+  // folder or the copy failed. Throws when storage is refused.
+  static QCoro::Task<std::optional<QString>> sauvegarderCopie(QString temporaire);
   static QCoro::Task<QString> _getAppStorageDirectory();
 
  private:

@@ -35,7 +35,6 @@
 #include "recus/elements_historique.h"
 #include "recus/historique_ventes_service.h"
 #include "recus/pile_historique.h"
-#include "ui/succursale_picker.h"
 #include "ui/anneau.h"
 #include "ui/barre_message.h"
 #include "ui/bouton.h"
@@ -47,6 +46,7 @@
 #include "ui/libelle.h"
 #include "ui/navigateur.h"
 #include "ui/saisie.h"
+#include "ui/succursale_picker.h"
 #include "ui/theme.h"
 #include "ui/voile.h"
 
@@ -55,8 +55,6 @@ namespace eh = elementsHistorique;
 namespace ph = pileHistorique;
 
 namespace {
-
-QString deuxDecimales(double v) { return QString::number(v, 'f', 2); }
 
 QString quantiteTexte(double q) {
   return q == double(qint64(q)) ? QString::number(qint64(q)) : QString::number(q);
@@ -120,7 +118,7 @@ QLabel* celluleVente(const QString& cle, const QVariant& valeur, QWidget* parent
   if (lecteurNombre::nombreNatif(valeur) && montantsCles.contains(cle))
     return libelle::simple(montants::formatFr(valeur.toDouble()), parent);
   if (lecteurNombre::nombreNatif(valeur) && quantites.contains(cle))
-    return libelle::simple(deuxDecimales(valeur.toDouble()), parent);
+    return libelle::simple(montants::formatQuantiteFr(valeur.toDouble()), parent);
   if (cle == QLatin1String("status") && lecteurNombre::nombreNatif(valeur)) {
     const bool actif = valeur.toDouble() == 0;
     return libelle::simple(actif ? QStringLiteral("Actif") : QStringLiteral("Inactif"), parent,
@@ -149,7 +147,7 @@ QLineEdit* champPeriodeVentes(QDialog* d, QFormLayout* form, const QString& nom,
   e->setObjectName(nom);
   e->setReadOnly(true);
   e->setPlaceholderText(QStringLiteral("aaaa-mm-jj"));
-  auto* choisir = bouton::simple(QStringLiteral("📅"), d, nullptr, nom + QStringLiteral("Calendrier"));
+  auto* choisir = bouton::simple(QStringLiteral("📅"), d, {}, nom + QStringLiteral("Calendrier"));
   choisir->setToolTip(libelle);
   choisir->setAccessibleName(libelle);
   QObject::connect(choisir, &QPushButton::clicked, d, [d, e, libelle] {

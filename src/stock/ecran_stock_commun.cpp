@@ -57,11 +57,6 @@ QWidget* barreTitre(QWidget* ecran, const QString& titre, const QString& sousTit
   return barre;
 }
 
-QString nombre(double x) {
-  if (std::isfinite(x) && x == std::trunc(x)) return QString::number(static_cast<qint64>(x));
-  return QString::number(x, 'f', 2);
-}
-
 namespace {
 
 // The dialog's choice: 0 share, 1 show, 2 save; -1 closed.
@@ -84,8 +79,7 @@ QCoro::Task<int> choisirActionPdf(QPointer<QWidget> ecran) {
       {QStringLiteral("sauvegarder"), QStringLiteral("Sauvegarder")}};
   QPushButton* premier = nullptr;
   for (int i = 0; i < boutons.size(); ++i) {
-    auto* b = bouton::simple(boutons[i].second, d, nullptr, boutons[i].first);
-    b->setProperty("role", i == 1 ? "primaire" : "secondaire");
+    auto* b = bouton::simple(boutons[i].second, d, i == 1 ? "primaire" : "secondaire", boutons[i].first);
     QObject::connect(b, &QPushButton::clicked, d, [d, i, &choix] {
       choix = i;
       d->accept();

@@ -20,9 +20,6 @@ namespace ecranStock {
 QWidget* barreTitre(QWidget* ecran, const QString& titre, const QString& sousTitre = {},
                     QHBoxLayout** actions = nullptr);
 
-// A whole number without decimals, any other with exactly two, a point as decimal sign.
-QString nombre(double x);
-
 // "Rapport généré": share, show or save the PDF file. A saved copy goes to the documents folder
 // "Quovane" as prefixe + "_" + yyMMdd_HHmmss + ".pdf" (a second copy in the same second gets a
 // number), then opens in the viewer.

@@ -22,6 +22,7 @@
 #include <algorithm>
 
 #include "core/database_service.h"
+#include "core/envoi_manuel.h"
 #include "core/erreur.h"
 #include "core/executor.h"
 #include "core/horloge.h"
@@ -36,7 +37,6 @@
 #include "stock/mouvement_stock_sheet.h"
 #include "stock/rapport_operations_dialog.h"
 #include "stock/stock_service.h"
-#include "core/envoi_manuel.h"
 #include "ui/anneau.h"
 #include "ui/avis.h"
 #include "ui/barre_retour.h"
@@ -58,8 +58,6 @@ EntreesScreen::ChargeurSuccursales& chargeurES() {
 }
 
 QString aujourdhuiES() { return horloge::maintenant().date().toString(QStringLiteral("yyyy-MM-dd")); }
-
-QString deuxES(double x) { return QString::number(x, 'f', 2); }
 
 QString idES(const Row& p) { return p.value(QStringLiteral("id")).toString(); }
 
@@ -128,7 +126,9 @@ class CarteEntreeES : public QStyledItemDelegate {
     ligne(0, index.siblingAtColumn(1).data().toString(), c.texte, true, false);
     ligne(1, index.data(EntreesScreen::CodeRole).toString(), c.discret, false, false);
     if (entre)
-      ligne(2, QStringLiteral("Quantité entrée : ") + deuxES(index.data(EntreesScreen::EntreRole).toDouble()),
+      ligne(2,
+            QStringLiteral("Quantité entrée : ") +
+                montants::formatQuantiteFr(index.data(EntreesScreen::EntreRole).toDouble()),
             c.succes, false, false);
     ligne(0, prix, c.texte, false, true);
     ligne(1, stock, c.lien, false, true);
@@ -636,9 +636,9 @@ QVariant EntreesScreen::donnees(const Row& p, int colonne, int role) const {
         case 3:
           return (montants::formatFr(prix) + QLatin1Char(' ') + devise).trimmed();
         case 4:
-          return deuxES(stock);
+          return montants::formatQuantiteFr(stock);
         case 5:
-          return entre > 0 ? deuxES(entre) : QStringLiteral("—");
+          return entre > 0 ? montants::formatQuantiteFr(entre) : QStringLiteral("—");
         default:
           return QStringLiteral("Entrée");
       }
@@ -660,7 +660,7 @@ QVariant EntreesScreen::donnees(const Row& p, int colonne, int role) const {
       return (admin ? QStringLiteral("P.A: ") : QStringLiteral("P.V: ")) + montants::formatFr(prix) +
              QLatin1Char(' ') + devise;
     case StockRole:
-      return QStringLiteral("En stock: ") + deuxES(stock);
+      return QStringLiteral("En stock: ") + montants::formatQuantiteFr(stock);
     case CodeRole:
       return bc.isEmpty() ? QStringLiteral("Sans code-barres") : bc;
     default:

@@ -13,6 +13,7 @@
 #include "core/erreur.h"
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
+#include "core/montants.h"
 #include "core/taches.h"
 #include "stock/ecran_stock_commun.h"
 #include "stock/listes_stock_service.h"
@@ -48,11 +49,6 @@ class PastilleExpiration : public QWidget {
  private:
   int _jours;
 };
-
-QString quantiteExpiration(const QVariant& v) {
-  const double d = lecteurNombre::valeur(v).value_or(0);
-  return d == std::trunc(d) ? QString::number(static_cast<qint64>(d)) : QString::number(d, 'f', 2);
-}
 
 }  // namespace
 
@@ -167,7 +163,9 @@ void ExpiredProductsScreen::afficher() {
     police::gras(statut);
     droite->addWidget(statut);
     auto* restant = new TexteColore(
-        QStringLiteral("Restant: ") + quantiteExpiration(r.value(QStringLiteral("restant"))), c);
+        QStringLiteral("Restant: ") +
+            montants::formatQuantiteFr(lecteurNombre::valeur(r.value(QStringLiteral("restant"))).value_or(0)),
+        c);
     restant->setObjectName(QStringLiteral("restant"));
     restant->setCouleur([d] { return couleurJours(d); });
     restant->setAlignment(Qt::AlignRight | Qt::AlignVCenter);

@@ -26,6 +26,7 @@
 #include "core/connexion_sqlite.h"
 #include "core/database_service.h"
 #include "core/en_texte.h"
+#include "core/envoi_manuel.h"
 #include "core/erreur.h"
 #include "core/executor.h"
 #include "core/horloge.h"
@@ -38,8 +39,6 @@
 #include "stock/historique_entrees_service.h"
 #include "stock/mouvement_stock.h"
 #include "stock/suppression_mouvement.h"
-#include "ui/succursale_picker.h"
-#include "core/envoi_manuel.h"
 #include "ui/anneau.h"
 #include "ui/avis.h"
 #include "ui/bouton.h"
@@ -52,6 +51,7 @@
 #include "ui/modele_lignes.h"
 #include "ui/police.h"
 #include "ui/saisie.h"
+#include "ui/succursale_picker.h"
 #include "ui/surface.h"
 #include "ui/theme.h"
 #include "ui/voile.h"
@@ -582,7 +582,8 @@ QVariant HistoriqueEntrees::donneesCarte(const Row& l, int role) const {
       return enTexte::champ(l, "operation");
     case PrixRole:
       return QStringLiteral("Prix: ") +
-             montants::formatFr(historiqueEntrees::nombre(l.value(QStringLiteral("pa"))));
+             montants::formatFr(historiqueEntrees::nombre(l.value(QStringLiteral("pa")))) + QLatin1Char(' ') +
+             historiqueEntrees::rowDevise(l);
     case TotalRole:
       return QStringLiteral("Total: ") +
              montants::formatFr(historiqueEntrees::nombre(l.value(QStringLiteral("pa"))) *

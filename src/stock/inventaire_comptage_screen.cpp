@@ -13,6 +13,7 @@
 #include "core/erreur.h"
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
+#include "core/montants.h"
 #include "core/taches.h"
 #include "stock/ecran_stock_commun.h"
 #include "stock/stock_service.h"
@@ -227,7 +228,7 @@ QWidget* InventaireComptageScreen::carte(const Row& produit) {
     champ->setAlignment(Qt::AlignCenter);
     champ->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     if (_lignes.contains(bc))
-      champ->setText(ecranStock::nombre(lecteurNombre::champ(_lignes.value(bc), "stock_compte")));
+      champ->setText(montants::formatQuantiteFr(lecteurNombre::champ(_lignes.value(bc), "stock_compte")));
     _champs.insert(bc, champ);
     _fiches.insert(bc, produit);
     auto* minuteur = new QTimer(this);
@@ -257,7 +258,7 @@ void InventaireComptageScreen::majCarte(const QString& barcode) {
     if (cleComptage(p) == barcode) produit = &p;
   if (!produit) return;
   const double qte = lecteurNombre::champ(*produit, "qte");
-  QString texte = QStringLiteral("Théorique: ") + ecranStock::nombre(qte);
+  QString texte = QStringLiteral("Théorique: ") + montants::formatQuantiteFr(qte);
   if (!_lignes.contains(barcode)) {
     t->setText(texte);
     t->setCouleur([] { return theme::texteDiscret(); });
@@ -266,7 +267,7 @@ void InventaireComptageScreen::majCarte(const QString& barcode) {
   const double ecart =
       InventaireService::ecartDecimal(lecteurNombre::champ(_lignes.value(barcode), "stock_compte") - qte);
   texte += QStringLiteral("   Écart: ") + (ecart >= 0 ? QStringLiteral("+") : QString()) +
-           ecranStock::nombre(ecart);
+           montants::formatQuantiteFr(ecart);
   t->setText(texte);
   if (ecart == 0)
     t->setCouleur(&ecranStock::vert);

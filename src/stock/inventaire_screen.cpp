@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 
 #include "core/chemins.h"
+#include "core/devises_entreprise.h"
 #include "core/erreur.h"
 #include "core/horloge.h"
 #include "core/preference.h"
@@ -344,7 +345,8 @@ QCoro::Task<QString> InventaireScreen::ecrirePdf(Row session) {
   const Rows lignes = co_await _service.detail(code, session.value(QStringLiteral("id_suc")).toString());
   if (lignes.isEmpty()) throw ErreurMeruva(QStringLiteral("Aucune ligne comptée pour cette session"));
   const auto& p = PreferencesStore::instance();
-  const QByteArray pdf = rapportsStock::inventaire({session, lignes, p.texte(QStringLiteral("entreprise")),
+  const QByteArray pdf = rapportsStock::inventaire({session, lignes, devisesEntreprise::deFirme(),
+                                                    p.texte(QStringLiteral("entreprise")),
                                                     preference::nomSuccursale(), horloge::maintenant()});
   const QString chemin =
       QDir(QDir::tempPath())

@@ -1,6 +1,7 @@
 #include "stock/inventaire_service.h"
 
 #include <QDate>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <algorithm>
@@ -282,6 +283,19 @@ QCoro::Task<Rows> InventaireService::detail(QString code, QString idSuc) {
   std::stable_sort(r.begin(), r.end(), [](const Row& a, const Row& b) {
     return a.value(QStringLiteral("produit")).toString() < b.value(QStringLiteral("produit")).toString();
   });
+  // A counted line keeps no currency: its gap is worth something in its product's, which only the
+  // product row knows (a line the server sent with one keeps it).
+  Executor* db = co_await DatabaseService::instance().database();
+  QHash<QString, QString> devises;
+  for (const Row& p : db->rawQuery(QStringLiteral("SELECT barcode, devise FROM produits WHERE idm = ? AND "
+                                                  "id_suc = ? AND TRIM(COALESCE(devise, '')) <> ''"),
+                                   {_ctx().idm, idSuc}))
+    devises.insert(StockService::bcStr(p.value(QStringLiteral("barcode"))),
+                   p.value(QStringLiteral("devise")).toString());
+  for (Row& l : r)
+    if (l.value(QStringLiteral("devise")).toString().trimmed().isEmpty())
+      l.insert(QStringLiteral("devise"),
+               devises.value(StockService::bcStr(l.value(QStringLiteral("barcode")))));
   co_return r;
 }
 

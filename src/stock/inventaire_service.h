@@ -36,7 +36,8 @@ class InventaireService {
                             double pa, double theorique);
   // Keyed by barcode as text.
   QCoro::Task<QMap<QString, Row>> lignes(QString code, QString idSuc);
-  // Sorted by product name, by character code.
+  // Sorted by product name, by character code; each with its product's `devise` (empty when the
+  // product has none).
   QCoro::Task<Rows> detail(QString code, QString idSuc);
   // nb_produits, nb_ecarts, valeur_ecart (online: the server's whole answer).
   QCoro::Task<QVariantMap> valider(QString code, QString idSuc);

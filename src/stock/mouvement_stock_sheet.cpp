@@ -94,7 +94,7 @@ QDialog* montrerResultatStock(QWidget* parent, const QString& titre, const QStri
   d->setMinimumWidth(340);
   auto* l = disposition::colonne(d, {24, 20, 24, 16}, 12);
   auto* t = libelle::simple(titre, d, "titre", QStringLiteral("titreResultat"));
-  auto* m = libelle::enveloppe(message, d, nullptr, QStringLiteral("messageResultat"));
+  auto* m = libelle::enveloppe(message, d, {}, QStringLiteral("messageResultat"));
   auto* ok = bouton::simple(QStringLiteral("OK"), d, "lien", QStringLiteral("okResultat"));
   QObject::connect(ok, &QPushButton::clicked, d, &QDialog::accept);
   l->addWidget(t);

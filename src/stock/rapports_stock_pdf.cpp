@@ -5,9 +5,11 @@
 #include <QPainterPath>
 #include <QTextLayout>
 #include <cmath>
+#include <map>
 #include <memory>
 #include <optional>
 
+#include "core/devises_entreprise.h"
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
 #include "impression/blocs_pdf.h"
@@ -127,11 +129,6 @@ StylePdf stylePdf(double taille, bool gras, QColor couleur = Qt::black,
   return s;
 }
 
-QString nombreRapport(double x) {
-  if (std::isfinite(x) && x == std::trunc(x)) return QString::number(static_cast<qint64>(x));
-  return QString::number(x, 'f', 2);
-}
-
 FormatPdf formatA4() { return FormatPdf::a4(24); }
 
 }  // namespace
@@ -181,7 +178,7 @@ QByteArray inventaire(const RapportInventaire& r) {
   t.zebre = true;
   t.couleurBordure = QColor(0xCF, 0xD8, 0xE3);
   int ecarts = 0;
-  double valeur = 0;
+  std::map<QString, double> valeurs;  // per currency: two are never added
   for (const Row& l : r.lignes) {
     const double theo = lecteurNombre::valeur(l.value(QStringLiteral("stock_theorique"))).value_or(0);
     const double compte = lecteurNombre::valeur(l.value(QStringLiteral("stock_compte"))).value_or(0);
@@ -189,10 +186,12 @@ QByteArray inventaire(const RapportInventaire& r) {
     const double v = ecart * lecteurNombre::valeur(l.value(QStringLiteral("pa"))).value_or(0);
     if (std::fabs(std::round(ecart * 1e9) / 1e9) > StockService::kEpsilon) {
       ++ecarts;
-      valeur += v;
+      const QString devise = devisesEntreprise::normaliser(l.value(QStringLiteral("devise")).toString());
+      valeurs[devise.isEmpty() ? r.devise : devise] += v;
     }
-    t.ajouterLigne({l.value(QStringLiteral("produit")).toString(), nombreRapport(theo), nombreRapport(compte),
-                    (ecart > 0 ? QStringLiteral("+") : QString()) + nombreRapport(ecart),
+    t.ajouterLigne({l.value(QStringLiteral("produit")).toString(), montants::formatQuantiteFr(theo),
+                    montants::formatQuantiteFr(compte),
+                    (ecart > 0 ? QStringLiteral("+") : QString()) + montants::formatQuantiteFr(ecart),
                     montants::formatSouple(v)});
   }
   doc.ajouter<EspacePdf>(12);
@@ -201,7 +200,10 @@ QByteArray inventaire(const RapportInventaire& r) {
           {{QStringLiteral("Produits comptes: ") + QString::number(r.lignes.size()), stylePdf(10, true)},
            {QStringLiteral("Ecarts: ") + QString::number(ecarts),
             stylePdf(10, true, Qt::black, AlignementPdf::centre)},
-           {QStringLiteral("Valorisation ecarts: ") + montants::formatSouple(valeur),
+           {QStringLiteral("Valorisation ecarts: ") +
+                montants::parDevise(QList<QPair<QString, double>>(valeurs.cbegin(), valeurs.cend()),
+                                    montants::kEntreDevises,
+                                    montants::formatMontant(0, r.devise, QStringLiteral(" "))),
             stylePdf(11, true, kBleuRapport, AlignementPdf::droite)}}},
       QColor(), kBleuRapport, 4, 10);
   return doc.produire();

@@ -11,8 +11,9 @@
 namespace rapportsStock {
 
 struct RapportInventaire {
-  Row session;  // code, date_operation, user, note
-  Rows lignes;  // sorted by product name
+  Row session;     // code, date_operation, user, note
+  Rows lignes;     // sorted by product name, each with its product's devise
+  QString devise;  // the firm's: a line whose product has none is valued in it
   QString entreprise;
   QString succursale;
   QDateTime genereLe;

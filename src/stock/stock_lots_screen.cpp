@@ -118,9 +118,9 @@ StockLotsScreen::StockLotsScreen(QWidget* parent) : QWidget(parent) {
 
   _pager = new QWidget(this);
   auto* lp = disposition::ligne(_pager, {});
-  _precedente = bouton::simple(QStringLiteral("‹"), _pager, nullptr, QStringLiteral("precedente"));
+  _precedente = bouton::simple(QStringLiteral("‹"), _pager, {}, QStringLiteral("precedente"));
   _precedente->setToolTip(QStringLiteral("Page précédente"));
-  _suivante = bouton::simple(QStringLiteral("›"), _pager, nullptr, QStringLiteral("suivante"));
+  _suivante = bouton::simple(QStringLiteral("›"), _pager, {}, QStringLiteral("suivante"));
   _suivante->setToolTip(QStringLiteral("Page suivante"));
   _pageTexte = libelle::simple(QString(), _pager);
   _pageTexte->setObjectName(QStringLiteral("pageTexte"));

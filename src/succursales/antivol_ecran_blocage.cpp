@@ -14,6 +14,7 @@
 #include "ui/clavier.h"
 #include "ui/defilement.h"
 #include "ui/disposition.h"
+#include "ui/surcouche.h"
 #include "ui/theme.h"
 
 namespace {
@@ -154,4 +155,38 @@ QCoro::Task<> EcranBlocage::verifier() {
   _bouton->setEnabled(true);
 }
 
-QWidget* creerVueBlocage() { return new EcranBlocage; }
+namespace {
+QPointer<QWidget>& vueBlocageAntivol() {
+  static QPointer<QWidget> v;
+  return v;
+}
+
+void montrerBlocageAntivol(bool bloquer) {
+  Surcouche* couche = Surcouche::racine();
+  QPointer<QWidget>& vue = vueBlocageAntivol();
+  // A page left out of the layer (a fresh start in tests) goes at once.
+  if (!bloquer && vue && !(couche && couche->contient(vue))) {
+    delete vue.data();
+    return;
+  }
+  if (!couche) return;
+  if (bloquer) {
+    if (vue && couche->contient(vue)) return;
+    vue = new EcranBlocage;
+    couche->inserer(vue, Surcouche::Place::Plein);
+  } else if (vue) {
+    QWidget* v = vue;
+    vue = nullptr;
+    couche->retirer(v);
+  }
+}
+}  // namespace
+
+void blocageAntivol::raccorder() {
+  static bool fait = false;
+  if (fait) return;
+  fait = true;
+  QObject::connect(&AntivolService::instance(), &AntivolService::blocageAMontrer, &montrerBlocageAntivol);
+}
+
+QWidget* blocageAntivol::vue() { return vueBlocageAntivol(); }

@@ -5,8 +5,8 @@
 
 class QPushButton;
 
-// The full-window page of a terminal its owner declared stolen. The anti-theft service shows it
-// and takes it away; nothing else can close it.
+// The full-window page of a terminal its owner declared stolen. It comes and goes as the anti-theft
+// service says; nothing else can close it.
 class EcranBlocage : public QFrame {
   Q_OBJECT
  public:
@@ -20,4 +20,10 @@ class EcranBlocage : public QFrame {
   QPushButton* _bouton = nullptr;
 };
 
-QWidget* creerVueBlocage();
+// The page over the root window while the anti-theft service asks for it.
+namespace blocageAntivol {
+// Follows the service from now on; once is enough.
+void raccorder();
+// The page shown, or null.
+QWidget* vue();
+}  // namespace blocageAntivol

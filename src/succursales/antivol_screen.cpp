@@ -24,6 +24,7 @@
 #include "core/preferences_store.h"
 #include "core/taches.h"
 #include "documents/selecteur_image.h"
+#include "succursales/antivol_ecran_blocage.h"
 #include "succursales/antivol_service.h"
 #include "ui/anneau.h"
 #include "ui/barre_message.h"
@@ -238,6 +239,7 @@ QString lien(bool directions, double latitude, double longitude) {
 }  // namespace antivolEcran
 
 void enregistrerPagesAntivol() {
+  blocageAntivol::raccorder();
   Pages::enregistrer(QStringLiteral("TerminalAntivolScreen"),
                      [](const QVariantMap&) { return new TerminalAntivolScreen; });
   Pages::enregistrer(QStringLiteral("AntivolAppareilsScreen"),

@@ -30,6 +30,7 @@ void info(QWidget* contexte, const QString& texte);
 QString lien(bool directions, double latitude, double longitude);
 }  // namespace antivolEcran
 
+// The anti-theft pages, and the block page following the service.
 void enregistrerPagesAntivol();
 
 // Registers this terminal under its serial number and shows whether its location may be read

@@ -3,15 +3,12 @@
 #include <QJsonDocument>
 #include <QLocale>
 #include <QRandomGenerator>
-#include <QWidget>
 
 #include "auth/preferences_protegees.h"
 #include "core/horloge.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
-#include "succursales/antivol_ecran_blocage.h"
 #include "succursales/plateforme_poste.h"
-#include "ui/surcouche.h"
 
 namespace {
 const QString kCleSerieAntivol = QStringLiteral("antivol_serie");
@@ -46,13 +43,7 @@ void AntivolService::reinitialiser() {
   _enCours = false;
   _dernierSignal = QDateTime::fromMSecsSinceEpoch(0);
   _bloque = false;
-  if (_routeBlocage) {
-    if (Surcouche* s = Surcouche::racine(); s && s->contient(_routeBlocage))
-      s->retirer(_routeBlocage);
-    else
-      delete _routeBlocage.data();
-  }
-  _routeBlocage = nullptr;
+  Q_EMIT blocageAMontrer(false);
 }
 
 QString AntivolService::serie() {
@@ -211,20 +202,7 @@ void AntivolService::_poserBlocage(bool bloquer) {
   }
 }
 
-void AntivolService::_montrerBlocage(bool bloquer) {
-  Surcouche* couche = Surcouche::racine();
-  if (!couche) return;
-  if (_routeBlocage && !couche->contient(_routeBlocage)) _routeBlocage = nullptr;
-  if (bloquer) {
-    if (_routeBlocage) return;
-    _routeBlocage = creerVueBlocage();
-    couche->inserer(_routeBlocage, Surcouche::Place::Plein);
-  } else if (_routeBlocage) {
-    QWidget* vue = _routeBlocage;
-    _routeBlocage = nullptr;
-    couche->retirer(vue);
-  }
-}
+void AntivolService::_montrerBlocage(bool bloquer) { Q_EMIT blocageAMontrer(bloquer); }
 
 void AntivolService::_relireBlocage() {
   _montrerBlocage(PreferencesStore::instance().getBool(kCleBloqueAntivol).value_or(false));

@@ -4,16 +4,14 @@
 #include <QDateTime>
 #include <QJsonObject>
 #include <QObject>
-#include <QPointer>
 #include <optional>
 
 #include "core/minuterie.h"
 #include "core/serveur_client.h"
 
-class QWidget;
-
 // Protects the firm's registered terminals: traces to the account server at each home entry and
-// periodically, and the full-window block the server may order. One instance for the process.
+// periodically, and the full-window block the server may order, which the block page shows
+// (succursales/antivol_ecran_blocage.h). One instance for the process.
 class AntivolService : public QObject {
   Q_OBJECT
  public:
@@ -41,12 +39,15 @@ class AntivolService : public QObject {
   static bool demanderToujours();
 
   bool bloque() const { return _bloque; }
-  QWidget* vueBlocage() const { return _routeBlocage; }
   bool programme() const { return _timer.active(); }
   int intervalleProgramme() const { return _timer.intervalle(); }
   bool traceEnCours() const { return _enCours; }
   // Tests: a fresh service (no trace yet, no schedule, nothing shown).
   void reinitialiser();
+
+ Q_SIGNALS:
+  // The block page is to be shown (or taken away): a stored block at start, or the server's answer.
+  void blocageAMontrer(bool bloquer);
 
  private:
   AntivolService();
@@ -60,7 +61,6 @@ class AntivolService : public QObject {
   Minuterie _timer;
   bool _premierCoup = false;
   bool _enCours = false;
-  QPointer<QWidget> _routeBlocage;
   QDateTime _dernierSignal;
   bool _bloque = false;
 };

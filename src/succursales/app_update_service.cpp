@@ -14,7 +14,6 @@
 #include <QJsonDocument>
 #include <QRandomGenerator>
 #include <QSysInfo>
-#include <QWidget>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include "core/chemins.h"
@@ -23,11 +22,8 @@
 #include "core/preference.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
-#include "succursales/maj_vues.h"
 #include "succursales/plateforme_poste.h"
 #include "sync/auto_sync_service.h"
-#include "ui/navigateur.h"
-#include "ui/surcouche.h"
 
 namespace {
 
@@ -304,31 +300,12 @@ void AppUpdateService::publier(MajBandeau b) {
   Q_EMIT bandeauChange();
 }
 
-void AppUpdateService::_montrerBandeau() {
-  if (_entreeBandeau) return;
-  Surcouche* couche = Surcouche::racine();
-  if (!couche) {
-    QTimer::singleShot(horloge::delaiMs(3000), this, [this] {
-      if (_bandeau) _montrerBandeau();
-    });
-    return;
-  }
-  _entreeBandeau = creerBandeauMaj();
-  couche->inserer(_entreeBandeau, Surcouche::Place::Libre);
-}
+void AppUpdateService::_montrerBandeau() { Q_EMIT bandeauAMontrer(); }
 
 void AppUpdateService::_cacherBandeau() {
   _minuteurInfo.stop();
   _bandeau.reset();
   Q_EMIT bandeauChange();
-  if (_entreeBandeau) {
-    QWidget* w = _entreeBandeau;
-    _entreeBandeau = nullptr;
-    if (Surcouche* c = Surcouche::racine(); c && c->contient(w))
-      c->retirer(w);
-    else
-      w->deleteLater();
-  }
 }
 
 void AppUpdateService::_infoBandeau(const QString& message, int dureeMs) {
@@ -341,16 +318,16 @@ void AppUpdateService::_infoBandeau(const QString& message, int dureeMs) {
   _minuteurInfo.start(horloge::delaiMs(dureeMs));
 }
 
-QCoro::Task<bool> AppUpdateService::_confirmerFermetureWindows(QPointer<QWidget> context,
+QCoro::Task<bool> AppUpdateService::_confirmerFermetureWindows(Confirmer confirmer,
                                                                VersionDistante distante) {
   if (_confirmation) co_return _confirmation(distante);
-  if (!context) co_return false;
-  co_return co_await dialogueConfirmationMaj(context, distante);
+  if (!confirmer) co_return false;
+  co_return co_await confirmer(distante);
 }
 
-QCoro::Task<> AppUpdateService::telechargerEtInstaller(VersionDistante distante, QPointer<QWidget> context) {
+QCoro::Task<> AppUpdateService::telechargerEtInstaller(VersionDistante distante, Confirmer confirmer) {
   if (_telechargementEnCours) co_return;
-  const bool confirme = co_await _confirmerFermetureWindows(context, distante);
+  const bool confirme = co_await _confirmerFermetureWindows(confirmer, distante);
   if (!confirme || _telechargementEnCours) co_return;  // another confirmation may have won meanwhile
   const auto pret = co_await paquetPret(distante);
   if (pret) {
@@ -472,15 +449,15 @@ void AppUpdateService::annulerTelechargement() {
   if (_annulation) _annulation->annuler();
 }
 
-QCoro::Task<bool> AppUpdateService::installerPaquetPret(VersionDistante distante, QPointer<QWidget> context) {
+QCoro::Task<bool> AppUpdateService::installerPaquetPret(VersionDistante distante, Confirmer confirmer) {
   const auto pret = co_await paquetPret(distante);
   if (!pret) {
     _infoBandeau(QStringLiteral("Le fichier téléchargé n'était plus utilisable : téléchargement à nouveau."),
                  5000);
-    co_await telechargerEtInstaller(distante, context);
+    co_await telechargerEtInstaller(distante, confirmer);
     co_return false;
   }
-  const bool confirme = co_await _confirmerFermetureWindows(context, distante);
+  const bool confirme = co_await _confirmerFermetureWindows(confirmer, distante);
   if (!confirme) {
     _infoBandeau(QStringLiteral("Installation reportée. Le fichier est conservé."));
     co_return false;
@@ -556,11 +533,7 @@ QCoro::Task<> AppUpdateService::_confirmerApresMaj() {
            {"maj_build_attendu", "maj_version_attendue", "maj_build_precedent", "maj_reportee_build"})
         prefsMaj().remove(QString::fromLatin1(cle));
     });
-    Navigateur* nav = Navigateur::racine();
-    if (!nav || !nav->courant()) co_return;
-    const bool redemarrer =
-        co_await dialogueMajInstallee(nav->courant(), infoLocale().version, infoLocale().buildNumber);
-    if (redemarrer) _redemarrerOrdinateur();
+    Q_EMIT majInstallee(infoLocale().version, infoLocale().buildNumber);
   } catch (const std::exception& e) {
     journalMaj(QStringLiteral("confirmation: ") + QString::fromUtf8(e.what()));
   }

@@ -3,19 +3,18 @@
 #include <qcoro/qcorotask.h>
 #include <QDateTime>
 #include <QObject>
-#include <QPointer>
 #include <QStringList>
 #include <QTimer>
+#include <functional>
 #include <memory>
 #include <optional>
 
 #include "core/serveur_client.h"
 #include "succursales/version_distante.h"
 
-class QWidget;
-
 // Keeps the installed application up to date: asks the account server for the latest build,
 // offers it in the floating banner, downloads and verifies the installer, then hands over to it.
+// What the user sees (the banner, the dialogs) lives in succursales/maj_vues.h.
 class AppUpdateService : public QObject {
   Q_OBJECT
  public:
@@ -47,9 +46,12 @@ class AppUpdateService : public QObject {
   void proposer(const VersionDistante& distante, bool obligatoire);
   QCoro::Task<std::optional<QString>> paquetPret(VersionDistante distante);
 
-  QCoro::Task<> telechargerEtInstaller(VersionDistante distante, QPointer<QWidget> context);
+  // Asks the user before the application closes for the installer: true to go on.
+  using Confirmer = std::function<QCoro::Task<bool>(VersionDistante)>;
+  // Without `confirmer` (nor a test answer) nothing is installed.
+  QCoro::Task<> telechargerEtInstaller(VersionDistante distante, Confirmer confirmer = {});
   void annulerTelechargement();
-  QCoro::Task<bool> installerPaquetPret(VersionDistante distante, QPointer<QWidget> context);
+  QCoro::Task<bool> installerPaquetPret(VersionDistante distante, Confirmer confirmer = {});
   void reporter();
   QCoro::Task<QList<VersionDistante>> historique();
   // Back in front after the installer was started: a failed or cancelled installation is offered
@@ -68,6 +70,7 @@ class AppUpdateService : public QObject {
   void _montrerBandeau();
   QCoro::Task<> _nettoyerAnciensApk();
   QCoro::Task<> _confirmerApresMaj();
+  void _redemarrerOrdinateur();
   bool telechargementEnCours() const { return _telechargementEnCours; }
 
   // Tests: the installed package, the confirmation answer (none: ask the user), and a fresh state.
@@ -78,6 +81,10 @@ class AppUpdateService : public QObject {
 
  Q_SIGNALS:
   void bandeauChange();
+  // The banner is to be shown (it goes when bandeauChange leaves no banner state).
+  void bandeauAMontrer();
+  // The awaited update runs: the user may restart the computer now (_redemarrerOrdinateur).
+  void majInstallee(QString version, QString build);
 
  private:
   AppUpdateService();
@@ -86,13 +93,12 @@ class AppUpdateService : public QObject {
   void _preparerIdentiteAppareil();
   QCoro::Task<std::optional<VersionDistante>> derniere();
   QCoro::Task<std::optional<VersionDistante>> manifeste();
-  QCoro::Task<bool> _confirmerFermetureWindows(QPointer<QWidget> context, VersionDistante distante);
+  QCoro::Task<bool> _confirmerFermetureWindows(Confirmer confirmer, VersionDistante distante);
   void _memoriserAttente(const VersionDistante& distante);
   QCoro::Task<> _lancerInstallation(QString fichier, VersionDistante distante);
   QCoro::Task<> _lancerInstalleurWindows(QString fichier);
   QCoro::Task<> _confirmerAuServeur();
   QCoro::Task<> _surRetourAuPremierPlan();
-  void _redemarrerOrdinateur();
   void montrerMerci();
   static void _viderDossier(const QString& dossier);
   static void _viderDossierSauf(const QString& dossier, const QString& nom);
@@ -110,6 +116,5 @@ class AppUpdateService : public QObject {
   QString _modele;
   QString _os;
   std::optional<MajBandeau> _bandeau;
-  QPointer<QWidget> _entreeBandeau;
   Confirmation _confirmation;
 };

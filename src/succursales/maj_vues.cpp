@@ -4,9 +4,11 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <memory>
 
+#include "core/horloge.h"
 #include "core/taches.h"
 #include "succursales/app_update_service.h"
 #include "ui/bouton.h"
@@ -15,12 +17,12 @@
 #include "ui/disposition.h"
 #include "ui/libelle.h"
 #include "ui/navigateur.h"
+#include "ui/surcouche.h"
 
 namespace {
 
 QPushButton* boutonMaj(const QString& texte, const QString& nom, const char* role, QWidget* parent) {
-  auto* b = bouton::simple(texte, parent, nullptr, nom);
-  b->setProperty("role", QString::fromLatin1(role));
+  auto* b = bouton::simple(texte, parent, QString::fromLatin1(role), nom);
   return b;
 }
 
@@ -101,4 +103,60 @@ QCoro::Task<bool> dialogueMajInstallee(QPointer<QWidget> parent, QString version
   const int c = co_await attendreDialogueMaj(parent, QStringLiteral("DialogueMajInstallee"),
                                              QStringLiteral("✔ Mise à jour installée"), lignes, boutons);
   co_return c == 1;
+}
+
+namespace {
+QPointer<QWidget>& entreeBandeauMaj() {
+  static QPointer<QWidget> e;
+  return e;
+}
+
+void montrerBandeauMaj() {
+  if (entreeBandeauMaj()) return;
+  Surcouche* couche = Surcouche::racine();
+  auto& s = AppUpdateService::instance();
+  if (!couche) {
+    QTimer::singleShot(horloge::delaiMs(3000), &s, [] {
+      if (AppUpdateService::instance().bandeau()) montrerBandeauMaj();
+    });
+    return;
+  }
+  entreeBandeauMaj() = creerBandeauMaj();
+  couche->inserer(entreeBandeauMaj(), Surcouche::Place::Libre);
+}
+
+void cacherBandeauMaj() {
+  if (AppUpdateService::instance().bandeau() || !entreeBandeauMaj()) return;
+  QWidget* w = entreeBandeauMaj();
+  entreeBandeauMaj() = nullptr;
+  if (Surcouche* c = Surcouche::racine(); c && c->contient(w))
+    c->retirer(w);
+  else
+    w->deleteLater();
+}
+
+QCoro::Task<> proposerRedemarrageMaj(QString version, QString build) {
+  Navigateur* nav = Navigateur::racine();
+  if (!nav || !nav->courant()) co_return;
+  const bool redemarrer = co_await dialogueMajInstallee(nav->courant(), version, build);
+  if (redemarrer) AppUpdateService::instance()._redemarrerOrdinateur();
+}
+}  // namespace
+
+void raccorderVuesMaj() {
+  static bool fait = false;
+  if (fait) return;
+  fait = true;
+  auto& s = AppUpdateService::instance();
+  QObject::connect(&s, &AppUpdateService::bandeauAMontrer, &s, &montrerBandeauMaj);
+  QObject::connect(&s, &AppUpdateService::bandeauChange, &s, &cacherBandeauMaj);
+  QObject::connect(&s, &AppUpdateService::majInstallee, &s, [](QString version, QString build) {
+    lancerTache(proposerRedemarrageMaj(version, build), QStringLiteral("Mise à jour"));
+  });
+}
+
+std::function<QCoro::Task<bool>(VersionDistante)> confirmationMaj(QPointer<QWidget> contexte) {
+  return [contexte](VersionDistante distante) -> QCoro::Task<bool> {
+    return dialogueConfirmationMaj(contexte, std::move(distante));
+  };
 }

@@ -33,8 +33,7 @@ QLabel* grasBm(const QString& texte, QWidget* parent) {
 }
 
 QPushButton* boutonBm(const QString& texte, const QString& nom, const char* role, QWidget* parent) {
-  auto* b = bouton::simple(texte, parent, nullptr, nom);
-  b->setProperty("role", role);
+  auto* b = bouton::simple(texte, parent, role, nom);
   return b;
 }
 
@@ -371,11 +370,11 @@ void MajBandeauVue::agir(bool installer) {
   if (installer)
     lancerTache(
         [](VersionDistante v, QPointer<QWidget> c) -> QCoro::Task<> {
-          co_await AppUpdateService::instance().installerPaquetPret(v, c);
+          co_await AppUpdateService::instance().installerPaquetPret(v, confirmationMaj(c));
         }(d, contexte),
         QStringLiteral("Mise à jour"));
   else
-    lancerTache(s.telechargerEtInstaller(d, contexte), QStringLiteral("Mise à jour"));
+    lancerTache(s.telechargerEtInstaller(d, confirmationMaj(contexte)), QStringLiteral("Mise à jour"));
 }
 
 QWidget* creerBandeauMaj() { return new MajBandeauVue; }

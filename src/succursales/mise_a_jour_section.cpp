@@ -224,12 +224,13 @@ void MiseAJourSection::_mettreAJour() {
   if (_dejaTelechargee && !_modePlay)
     lancerTache(
         [](VersionDistante v, QPointer<QWidget> c) -> QCoro::Task<> {
-          co_await AppUpdateService::instance().installerPaquetPret(v, c);
+          co_await AppUpdateService::instance().installerPaquetPret(v, confirmationMaj(c));
         }(*_distante, contexte),
         QStringLiteral("Mise à jour"));
   else
     // In the store variant the knowing install outside the store is the same download.
-    lancerTache(s.telechargerEtInstaller(*_distante, contexte), QStringLiteral("Mise à jour"));
+    lancerTache(s.telechargerEtInstaller(*_distante, confirmationMaj(contexte)),
+                QStringLiteral("Mise à jour"));
 }
 
 void MiseAJourSection::_voirHistorique() { lancerTache(voirHistorique(), QStringLiteral("Mise à jour")); }

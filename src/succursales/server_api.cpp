@@ -9,6 +9,7 @@
 #include <optional>
 #include <vector>
 
+#include "core/avis_ecriture.h"
 #include "core/connexion_sqlite.h"
 #include "core/database_service.h"
 #include "core/ecrivain_json.h"
@@ -171,7 +172,7 @@ class ListesReseauLocal {
             std::lock_guard verrou(_mutex);
             t.swap(_aSignaler);
           }
-          for (const QString& table : std::as_const(t)) DatabaseService::instance().signalerEcriture(table);
+          for (const QString& table : std::as_const(t)) AvisEcriture::signaler(table);
         },
         Qt::QueuedConnection);
   }

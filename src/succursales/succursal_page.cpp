@@ -181,8 +181,8 @@ SuccursalPage::SuccursalPage(QWidget* parent) : QWidget(parent) {
   auto* lt = disposition::colonne(_titres, {}, 0);
   auto* titre = libelle::simple(QStringLiteral("Succursales"), _titres, "titre");
   lt->addWidget(titre);
-  _sousTitre = libelle::simple(QStringLiteral("0 enregistrée·s"), _titres, nullptr,
-                               QStringLiteral("compteSuccursales"));
+  _sousTitre =
+      libelle::simple(QStringLiteral("0 enregistrée·s"), _titres, {}, QStringLiteral("compteSuccursales"));
   lt->addWidget(_sousTitre);
   lb->addWidget(_titres, 1);
   _recherche = saisie::champ(barre, QStringLiteral("rechercheSuccursales"), QStringLiteral("Rechercher..."));
@@ -232,11 +232,10 @@ SuccursalPage::SuccursalPage(QWidget* parent) : QWidget(parent) {
   auto* lch = new QVBoxLayout(chargement);
   lch->addWidget(new Anneau(36, chargement), 0, Qt::AlignCenter);
   _pile->addWidget(chargement);
-  _vide =
-      libelle::simple(QStringLiteral("Aucune succursale"), _pile, nullptr, QStringLiteral("videSuccursales"));
+  _vide = libelle::simple(QStringLiteral("Aucune succursale"), _pile, QStringLiteral("discret"),
+                          QStringLiteral("videSuccursales"));
   _vide->setAlignment(Qt::AlignCenter);
   _vide->setWordWrap(true);
-  _vide->setProperty("role", QStringLiteral("discret"));
   _pile->addWidget(_vide);
   auto* defilement = defilement::zone(_pile, QStringLiteral("listeSuccursales"));
   defilement->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -251,9 +250,9 @@ SuccursalPage::SuccursalPage(QWidget* parent) : QWidget(parent) {
   _voile->setObjectName(QStringLiteral("voileSuccursales"));
   _voile->hide();
 
-  _plus = bouton::simple(QStringLiteral("+"), this, nullptr, QStringLiteral("ajouterSuccursale"));
+  _plus = bouton::simple(QStringLiteral("+"), this, QStringLiteral("primaire"),
+                         QStringLiteral("ajouterSuccursale"));
   _plus->setToolTip(QStringLiteral("Ajouter une succursale"));
-  _plus->setProperty("role", QStringLiteral("primaire"));
   _plus->setProperty("forme", QStringLiteral("rond"));
   _plus->setFixedSize(56, 56);
   connect(_plus, &QPushButton::clicked, this, &SuccursalPage::_showAddSuccursalDialog);

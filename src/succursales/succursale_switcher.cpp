@@ -38,7 +38,7 @@ QWidget* ligneSw(const Row& s, bool courante) {
   auto* l = disposition::ligne(w, {16, 6, 16, 6}, 14);
   l->addWidget(iconesSuc::tete(iconesSuc::boutique, theme::accent, w));
   auto* textes = disposition::colonne(0);
-  auto* nom = libelle::simple(enTexte::champ(s, "nom_succursal"), w, nullptr, QStringLiteral("nom"));
+  auto* nom = libelle::simple(enTexte::champ(s, "nom_succursal"), w, {}, QStringLiteral("nom"));
   QFont f = nom->font();
   f.setWeight(QFont::DemiBold);
   nom->setFont(f);

@@ -467,8 +467,7 @@ void SuccursalesStatusModal::_buildBody() {
       textes->addWidget(secteur);
     }
     lh->addLayout(textes, 1);
-    auto* label = libelle::simple(s.label, ligne, nullptr, QStringLiteral("labelStatut"));
-    label->setProperty("role", roleCouleurSt(s.color));
+    auto* label = libelle::simple(s.label, ligne, roleCouleurSt(s.color), QStringLiteral("labelStatut"));
     label->setToolTip(s.lastSys.value_or(QStringLiteral("Aucune vente")));
     label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     lh->addWidget(label);

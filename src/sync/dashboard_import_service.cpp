@@ -6,6 +6,7 @@
 #include <QJsonParseError>
 #include <functional>
 
+#include "core/api_http.h"
 #include "core/connexion_sqlite.h"
 #include "core/database_service.h"
 #include "core/erreur.h"
@@ -16,10 +17,8 @@
 #include "core/sector_terms.h"
 #include "core/sync_registry.h"
 #include "core/travailleur_base.h"
-#include "core/api_http.h"
 #include "sync/auto_sync_service.h"
 #include "sync/dashboard_import_fin_etape.h"
-#include "sync/import_periode.h"
 #include "sync/pull_commun.h"
 
 const QString DashboardImportService::kEndpoint = QStringLiteral("/meruva/mob/api_dashboard_import.php");
@@ -660,8 +659,20 @@ QCoro::Task<bool> DashboardImportService::importAllSilencieux(
   co_return toutOk;
 }
 
-void DashboardImportService::raccorder() {
-  importPeriode::setEntree([](QWidget* contexte, QDateTime debut, QDateTime fin, QString secteur) {
-    importAll(contexte, debut, fin, secteur);
-  });
+std::optional<DashboardImportService::RunManuel> DashboardImportService::preparerManuel(QDateTime debut,
+                                                                                        QDateTime fin,
+                                                                                        QString secteur) {
+  std::shared_ptr<VerrouImport> verrou = VerrouImport::prendre();
+  if (!verrou) {
+    qInfo().noquote() << QStringLiteral("[AutoSync/import] déjà en cours → ignore");
+    return std::nullopt;
+  }
+  const PreferencesStore& p = PreferencesStore::instance();
+  auto moteur = creer();
+  moteur->garderVerrou(verrou);
+  QList<ImportStep> etapes = moteur->_buildSteps(
+      fin.toString(QStringLiteral("yyyy-MM-dd")), p.texte(QStringLiteral("idsuc")),
+      p.texte(QStringLiteral("idm")), secteur, debut.toString(QStringLiteral("yyyy-MM-dd")));
+  if (etapes.isEmpty()) return std::nullopt;
+  return RunManuel{std::move(moteur), std::move(verrou), std::move(etapes)};
 }

@@ -11,12 +11,12 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "core/serveur_client.h"
 #include "core/types.h"
 
 class Executor;
-class QWidget;
 class TravailleurBase;
 
 // One step of a branch import: what the user sees and the work that fetches and stores its tables.
@@ -60,15 +60,17 @@ class DashboardImportService : public std::enable_shared_from_this<DashboardImpo
   static std::shared_ptr<DashboardImportService> creer();
   ~DashboardImportService();
 
-  // Opens the progress dialog over `contexte` with the period's steps and returns at once; refused
-  // (logged) while another import runs.
-  static void importAll(QWidget* contexte, QDateTime debut, QDateTime fin, QString secteur);
+  // A run by hand (sync/import_progress_dialog.h shows it): the engine holding the lock and the
+  // period's steps. Nothing while another import runs (logged) or when there is no step.
+  struct RunManuel {
+    std::shared_ptr<DashboardImportService> moteur;
+    std::shared_ptr<VerrouImport> verrou;
+    QList<ImportStep> etapes;
+  };
+  static std::optional<RunManuel> preparerManuel(QDateTime debut, QDateTime fin, QString secteur);
   // The resumable background run: true when every step succeeded.
   QCoro::Task<bool> importAllSilencieux(QDateTime debut, QDateTime fin,
                                         std::function<void(int, int, QString)> progression, QString secteur);
-  // The device settings' "import the last days" entry.
-  static void raccorder();
-
   // The steps a sector brings for its own tables, registered at start-up from the sector's folder:
   // they run after the built-in steps, before the stock is realigned, in the order registered. The
   // sector decides from `secteur` whether it has any. Registering a name again replaces its steps.

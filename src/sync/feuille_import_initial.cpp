@@ -140,8 +140,8 @@ FeuilleImportInitial::FeuilleImportInitial(const QString& nomSuccursale, QWidget
   entete->addWidget(titre, 1);
   corps->addLayout(entete);
 
-  auto* texte = libelle::enveloppe(texteSuccursale(nomSuccursale), interieur, nullptr,
-                                   QStringLiteral("texteSuccursale"));
+  auto* texte =
+      libelle::enveloppe(texteSuccursale(nomSuccursale), interieur, {}, QStringLiteral("texteSuccursale"));
   corps->addWidget(texte);
   const struct {
     DessinPuce dessin;

@@ -14,6 +14,7 @@
 
 #include "core/preferences_store.h"
 #include "core/taches.h"
+#include "sync/import_periode.h"
 #include "ui/bouton.h"
 #include "ui/clavier.h"
 #include "ui/defilement.h"
@@ -284,7 +285,7 @@ QWidget* ImportProgressDialog::ligne(int i) {
     icone->setProperty("role", r.ok ? QStringLiteral("succes") : QStringLiteral("erreur"));
     h->addWidget(icone);
   }
-  auto* label = libelle::simple(r.label, w, nullptr, QStringLiteral("import_ligne_label"));
+  auto* label = libelle::simple(r.label, w, {}, QStringLiteral("import_ligne_label"));
   if (!r.ok) label->setProperty("role", QStringLiteral("erreur"));
   h->addWidget(label, 1);
   if (!r.ok && _termine && _enRelance != i) {
@@ -357,20 +358,18 @@ void ImportProgressDialog::redessiner() {
 
 // ---- entry -------------------------------------------------------------------------------------
 
-void DashboardImportService::importAll(QWidget* contexte, QDateTime debut, QDateTime fin, QString secteur) {
-  std::shared_ptr<VerrouImport> verrou = VerrouImport::prendre();
-  if (!verrou) {
-    qInfo().noquote() << QStringLiteral("[AutoSync/import] déjà en cours → ignore");
-    return;
-  }
-  const PreferencesStore& p = PreferencesStore::instance();
-  auto moteur = creer();
-  moteur->garderVerrou(verrou);
-  const QList<ImportStep> etapes = moteur->_buildSteps(
-      fin.toString(QStringLiteral("yyyy-MM-dd")), p.texte(QStringLiteral("idsuc")),
-      p.texte(QStringLiteral("idm")), secteur, debut.toString(QStringLiteral("yyyy-MM-dd")));
-  if (etapes.isEmpty()) return;
-  auto* dialogue = new ImportProgressDialog(etapes, moteur, verrou, contexte ? contexte->window() : nullptr);
+void ImportProgressDialog::importAll(QWidget* contexte, QDateTime debut, QDateTime fin, QString secteur) {
+  std::optional<DashboardImportService::RunManuel> run =
+      DashboardImportService::preparerManuel(debut, fin, secteur);
+  if (!run) return;
+  auto* dialogue = new ImportProgressDialog(run->etapes, run->moteur, run->verrou,
+                                            contexte ? contexte->window() : nullptr);
   dialogue->setAttribute(Qt::WA_DeleteOnClose);
   dialogue->show();
+}
+
+void ImportProgressDialog::raccorder() {
+  importPeriode::setEntree([](QWidget* contexte, QDateTime debut, QDateTime fin, QString secteur) {
+    importAll(contexte, debut, fin, secteur);
+  });
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <qcoro/qcorotask.h>
+#include <QDateTime>
 #include <QDialog>
 #include <QList>
 #include <QString>
@@ -46,6 +47,12 @@ class ImportProgressDialog : public QDialog {
   ImportProgressDialog(QList<ImportStep> steps, std::shared_ptr<DashboardImportService> moteur,
                        std::shared_ptr<VerrouImport> verrou, QWidget* parent = nullptr);
   ~ImportProgressDialog() override;
+
+  // Opens the dialog over `contexte` with the period's steps and returns at once; refused (logged)
+  // while another import runs.
+  static void importAll(QWidget* contexte, QDateTime debut, QDateTime fin, QString secteur);
+  // The device settings' "import the last days" entry.
+  static void raccorder();
 
   const QList<StepResult>& resultats() const { return _resultats; }
   bool termine() const { return _termine; }

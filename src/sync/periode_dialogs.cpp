@@ -59,8 +59,7 @@ void boutonsPeriode(QDialog* d, QVBoxLayout* l, const QString& texte, const QStr
   auto* rangee = new QHBoxLayout;
   rangee->addStretch();
   auto* annuler = bouton::simple(QStringLiteral("Annuler"), d, "discret", QStringLiteral("annuler"));
-  auto* action = bouton::simple(texte, d, nullptr, nom);
-  action->setProperty("role", role);
+  auto* action = bouton::simple(texte, d, role, nom);
   QObject::connect(annuler, &QPushButton::clicked, d, &QDialog::reject);
   QObject::connect(action, &QPushButton::clicked, d, &QDialog::accept);
   rangee->addWidget(annuler);

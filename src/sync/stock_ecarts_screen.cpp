@@ -17,11 +17,12 @@
 
 #include "core/erreur.h"
 #include "core/lecteur_nombre.h"
+#include "core/montants.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
 #include "stock/ecran_stock_commun.h"
-#include "sync/stock_reconciliation_service.h"
 #include "stock/stock_service.h"
+#include "sync/stock_reconciliation_service.h"
 #include "ui/anneau.h"
 #include "ui/avis.h"
 #include "ui/barre_retour.h"
@@ -206,11 +207,6 @@ StockEcartsScreen::StockEcartsScreen(QWidget* parent) : QWidget(parent) {
   lancerTache(_charger(), QStringLiteral("Chargement des écarts"));
 }
 
-QString StockEcartsScreen::_n(double x) {
-  if (std::abs(x - std::round(x)) < 1e-9) return QString::number(static_cast<qint64>(std::llround(x)));
-  return QString::number(x, 'f', 2);
-}
-
 bool StockEcartsScreen::peutDecider() const {
   return PreferencesStore::instance().texte(QStringLiteral("role")) == QLatin1String("Admin");
 }
@@ -304,11 +300,12 @@ void StockEcartsScreen::remplirListe() {
     auto* titre = new TitreEcart(r.value(QStringLiteral("produit")).toString(), ligne);
     titre->setObjectName(QStringLiteral("titre_") + bc);
     textes->addWidget(titre);
-    auto* detail =
-        libelle::enveloppe(QStringLiteral("Code ") + bc + QStringLiteral(" · Local ") + _n(local) +
-                               QStringLiteral(" · Serveur ") + _n(serveur) + QStringLiteral(" · Écart ") +
-                               (ecart > 0 ? QStringLiteral("+") : QString()) + _n(ecart),
-                           ligne, std::abs(ecart) >= 1 ? "attention" : "discret");
+    auto* detail = libelle::enveloppe(QStringLiteral("Code ") + bc + QStringLiteral(" · Local ") +
+                                          montants::formatQuantiteFr(local) + QStringLiteral(" · Serveur ") +
+                                          montants::formatQuantiteFr(serveur) + QStringLiteral(" · Écart ") +
+                                          (ecart > 0 ? QStringLiteral("+") : QString()) +
+                                          montants::formatQuantiteFr(ecart),
+                                      ligne, std::abs(ecart) >= 1 ? "attention" : "discret");
     detail->setObjectName(QStringLiteral("detail_") + bc);
     textes->addWidget(detail);
     lh->addLayout(textes, 1);

@@ -20,9 +20,6 @@ class StockEcartsScreen : public QWidget {
  public:
   explicit StockEcartsScreen(QWidget* parent = nullptr);
 
-  // A whole number without decimals, any other with two.
-  static QString _n(double x);
-
   const Rows& lignes() const { return _lignes; }
   const QSet<QString>& selection() const { return _selection; }
   bool chargement() const { return _chargement; }

@@ -274,8 +274,8 @@ QWidget* SyncStatsScreen::_carteTotal(QWidget* parent) {
                                      .arg(plurielStats(n, "enregistrement"), plurielStats(n, "non envoyé"));
   haut->addWidget(etatStats(texte, c, genre, "texteTotal"), 1);
   l->addLayout(haut);
-  l->addWidget(libelle::enveloppe(QStringLiteral("Dernier envoi réussi : ") + _formatDate(s.lastOkMs), c,
-                                  nullptr, QStringLiteral("dernierEnvoi")));
+  l->addWidget(libelle::enveloppe(QStringLiteral("Dernier envoi réussi : ") + _formatDate(s.lastOkMs), c, {},
+                                  QStringLiteral("dernierEnvoi")));
   if (s.running) {
     auto* enCours = new QHBoxLayout;
     enCours->addWidget(new Anneau(16, c));
@@ -389,7 +389,7 @@ QWidget* SyncStatsScreen::_ligneTable(const SyncSpec& entree, QWidget* parent) {
   icone->setFixedWidth(22);
   h->addWidget(icone);
   auto* textes = disposition::colonne(0);
-  textes->addWidget(libelle::enveloppe(entree.label, w, nullptr, QStringLiteral("label")));
+  textes->addWidget(libelle::enveloppe(entree.label, w, {}, QStringLiteral("label")));
   if (erreur)
     textes->addWidget(libelle::enveloppe(QStringLiteral("Dernier envoi en erreur"), w, "erreur",
                                          QStringLiteral("sousTitre")));
@@ -480,7 +480,7 @@ QCoro::Task<> SyncStatsScreen::_lancerEnvoiForce() {
           "serveur met simplement à jour (idempotent). Utile pour réconcilier un solde/paiement qui "
           "n'apparaît pas en ligne.")
           .arg(debut->toString(format), fin->toString(format)),
-      d, nullptr, QStringLiteral("texteConfirmation")));
+      d, {}, QStringLiteral("texteConfirmation")));
   auto* rangee = new QHBoxLayout;
   rangee->addStretch();
   auto* non = bouton::simple(QStringLiteral("Annuler"), d, "discret", QStringLiteral("annulerEnvoiForce"));

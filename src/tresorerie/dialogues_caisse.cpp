@@ -77,8 +77,8 @@ QCoro::Task<std::optional<int>> choisirDansListe(QWidget* ecran, QString nom, QS
   auto* lc = disposition::colonne(corps, {});
   auto choix = std::make_shared<int>(-1);
   for (int i = 0; i < entrees.size(); ++i) {
-    auto* b = bouton::simple(entrees[i], corps, nullptr, QStringLiteral("entree%1").arg(i));
-    b->setProperty("role", i == 0 ? "primaire" : "secondaire");
+    auto* b = bouton::simple(entrees[i], corps, i == 0 ? "primaire" : "secondaire",
+                             QStringLiteral("entree%1").arg(i));
     b->setIcon(d->style()->standardIcon(i == 0 ? QStyle::SP_DialogYesButton : QStyle::SP_DirHomeIcon));
     b->setMinimumHeight(44);
     QObject::connect(b, &QPushButton::clicked, d, [d, choix, i] {
@@ -121,8 +121,7 @@ QCoro::Task<QString> optionsPdf(QWidget* ecran) {
                             QStringLiteral("Partager"), QStringLiteral("Annuler")};
   QPushButton* premier = nullptr;
   for (const QString& t : boutons) {
-    auto* b = bouton::simple(t, d, nullptr, t.toLower());
-    b->setProperty("role", t == QLatin1String("Annuler") ? "discret" : "secondaire");
+    auto* b = bouton::simple(t, d, t == QLatin1String("Annuler") ? "discret" : "secondaire", t.toLower());
     QObject::connect(b, &QPushButton::clicked, d, [d, choix, t] {
       *choix = t;
       d->accept();

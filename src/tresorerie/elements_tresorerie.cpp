@@ -121,9 +121,8 @@ QLineEdit* champCliquable(QVBoxLayout* col, QWidget* parent, const QString& libe
 }
 
 QToolButton* boutonIcone(const QString& t, const QString& bulle, const QString& nom, QWidget* parent) {
-  auto* b = bouton::outil(t, bulle, parent, nom);
+  auto* b = bouton::outil(t, bulle, parent, nom, "icone");
   b->setAccessibleName(bulle);
-  b->setProperty("role", "icone");
   return b;
 }
 

@@ -178,9 +178,8 @@ GestionCompteScreen::GestionCompteScreen(QWidget* parent) : QWidget(parent) {
 
   auto* bas = disposition::ligne(nullptr, {16, 8, 20, 16});
   bas->addStretch();
-  auto* ajouter = bouton::simple(QStringLiteral("+"), this, nullptr, QStringLiteral("ajouterCompte"));
+  auto* ajouter = bouton::simple(QStringLiteral("+"), this, "primaire", QStringLiteral("ajouterCompte"));
   ajouter->setToolTip(QStringLiteral("Ajouter un compte"));
-  ajouter->setProperty("role", "primaire");
   ajouter->setProperty("forme", "rond");
   ajouter->setFixedSize(52, 52);
   connect(ajouter, &QPushButton::clicked, this, [this] { dialogueAjout(); });

@@ -16,10 +16,10 @@
 #include "core/autorisations.h"
 #include "core/database_service.h"
 #include "core/erreur.h"
+#include "core/montants.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
-#include "ui/succursale_picker.h"
-#include "tableur/export_excel_service.h"
+#include "tableur/export_excel_ecran.h"
 #include "tresorerie/rapport_caisse_pdf.h"
 #include "ui/avis.h"
 #include "ui/bouton.h"
@@ -27,10 +27,9 @@
 #include "ui/icone_theme.h"
 #include "ui/images.h"
 #include "ui/navigateur.h"
+#include "ui/succursale_picker.h"
 
 namespace {
-
-QString deuxDecimalesCaisse(double v) { return QString::number(v, 'f', 2); }
 
 // The PDF and the sheet list the same operations; only the way an amount is written differs.
 QList<QStringList> lignesOperations(const DonneesRapportCaisse& d, QString (*montant)(double)) {
@@ -205,11 +204,12 @@ LignesTableur RapportCaisseScreen::lignesClasseur(const Rapport& r) const {
   for (const QString& c : r.donnees.devises)
     entetes << QStringLiteral("Entrée ") + c << QStringLiteral("Sortie ") + c << QStringLiteral("Solde ") + c;
   rows << entetes;
-  rows << lignesOperations(r.donnees, deuxDecimalesCaisse);
+  rows << lignesOperations(r.donnees, [](double v) { return montants::formatFixe(v); });
   QStringList totaux{QStringLiteral("TOTAUX"), {}, {}, {}};
   for (const QString& c : r.donnees.devises) {
     const TotauxCaisseDevise t = r.totaux.value(c);
-    totaux << deuxDecimalesCaisse(t.entree) << deuxDecimalesCaisse(t.sortie) << deuxDecimalesCaisse(t.solde);
+    totaux << montants::formatFixe(t.entree) << montants::formatFixe(t.sortie)
+           << montants::formatFixe(t.solde);
   }
   rows << totaux;
   return rows;
@@ -259,10 +259,10 @@ QCoro::Task<> RapportCaisseScreen::_savePdfToAppDirectory(QString fichier) {
 QCoro::Task<> RapportCaisseScreen::_generateAndShowExcel() {
   return exporter(
       [this](const Rapport& r) -> QCoro::Task<> {
-        co_await ExportExcelService::exporter(this, lignesClasseur(r),
-                                              QStringLiteral("rapport_tresorerie_") + _champDebut->text() +
-                                                  QStringLiteral("_") + _champFin->text(),
-                                              QStringLiteral("Trésorerie"));
+        co_await ExportExcelEcran::exporter(this, lignesClasseur(r),
+                                            QStringLiteral("rapport_tresorerie_") + _champDebut->text() +
+                                                QStringLiteral("_") + _champFin->text(),
+                                            QStringLiteral("Trésorerie"));
       },
       false);
 }

@@ -5,26 +5,26 @@
 
 namespace {
 template <class B>
-B* nommer(B* b, const char* role, const QString& nom) {
-  if (role && *role) b->setProperty("role", role);
+B* nommer(B* b, const QString& role, const QString& nom) {
+  if (!role.isEmpty()) b->setProperty("role", role);
   if (!nom.isEmpty()) b->setObjectName(nom);
   return b;
 }
 }  // namespace
 
 namespace bouton {
-void regler(QPushButton* b, const char* role, const QString& nom, int hauteurMin) {
+void regler(QPushButton* b, const QString& role, const QString& nom, int hauteurMin) {
   nommer(b, role, nom);
   if (hauteurMin > 0) b->setMinimumHeight(hauteurMin);
 }
 
-QPushButton* simple(const QString& texte, QWidget* parent, const char* role, const QString& nom,
+QPushButton* simple(const QString& texte, QWidget* parent, const QString& role, const QString& nom,
                     int hauteurMin) {
   return regle(new QPushButton(texte, parent), role, nom, hauteurMin);
 }
 
 QToolButton* outil(const QString& texte, const QString& aide, QWidget* parent, const QString& nom,
-                   const char* role) {
+                   const QString& role) {
   auto* b = nommer(new QToolButton(parent), role, nom);
   b->setText(texte);
   b->setToolTip(aide);

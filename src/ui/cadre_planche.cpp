@@ -79,7 +79,7 @@ void logoSombre(const Barre& b, int marge) {
 
 QLabel* titres(const Barre& b, const OptionsTitres& options, QLabel** titre) {
   const auto fabrique = options.enveloppe ? &libelle::enveloppe : &libelle::simple;
-  QLabel* t = fabrique(options.titre, b.barre, nullptr, options.nomTitre);
+  QLabel* t = fabrique(options.titre, b.barre, {}, options.nomTitre);
   QFont f = t->font();
   f.setPixelSize(options.taille);
   f.setBold(true);

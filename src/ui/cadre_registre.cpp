@@ -80,13 +80,13 @@ QFrame* barreTitre(QWidget* ecran, const QString& titre, QLabel** sousTitre, QMe
       [&](QHBoxLayout* lb) {
         QWidget* b = lb->parentWidget();
         auto* textes = disposition::colonne(0);
-        auto* t = libelle::simple(titre, b, nullptr, QStringLiteral("titre"));
+        auto* t = libelle::simple(titre, b, {}, QStringLiteral("titre"));
         QFont f = t->font();
         f.setBold(true);
         f.setPointSizeF(f.pointSizeF() * 1.3);
         t->setFont(f);
         textes->addWidget(t);
-        *sousTitre = libelle::simple(QString(), b, nullptr, QStringLiteral("sousTitre"));
+        *sousTitre = libelle::simple(QString(), b, {}, QStringLiteral("sousTitre"));
         textes->addWidget(*sousTitre);
         lb->addLayout(textes, 1);
       },

@@ -60,7 +60,7 @@ ChampBordereau::ChampBordereau(bool dense, bool afficherAide, QWidget* parent) :
   colonne->addWidget(_champ);
 
   if (afficherAide) {
-    _aide = libelle::simple(kAide, this, nullptr, QStringLiteral("aideBordereau"));
+    _aide = libelle::simple(kAide, this, {}, QStringLiteral("aideBordereau"));
     QFont petite = _aide->font();
     petite.setPointSizeF(petite.pointSizeF() * 0.85);
     _aide->setFont(petite);

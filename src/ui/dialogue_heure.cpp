@@ -18,10 +18,9 @@
 namespace {
 QPushButton* pasDH(QDialog* d, QTimeEdit* champ, const QString& nom, const QString& texte,
                    const QString& aide, int secondes) {
-  auto* b = bouton::simple(texte, d, nullptr, nom);
+  auto* b = bouton::simple(texte, d, "secondaire", nom);
   b->setToolTip(aide);
   b->setAccessibleName(aide);
-  b->setProperty("role", "secondaire");
   b->setAutoRepeat(true);
   QObject::connect(b, &QPushButton::clicked, champ,
                    [champ, secondes] { champ->setTime(champ->time().addSecs(secondes)); });

@@ -18,15 +18,13 @@ QDialog* ouvrirFeuilleActions(QWidget* ecran, const FeuilleActions& feuille) {
   d->setMinimumWidth(340);
   auto* l = new QVBoxLayout(d);
   l->setSpacing(10);
-  auto* titre = libelle::enveloppe(feuille.titre, d, nullptr, QStringLiteral("titreDialogue"));
-  titre->setProperty("role", "sous-titre");
+  auto* titre = libelle::enveloppe(feuille.titre, d, "sous-titre", QStringLiteral("titreDialogue"));
   police::gras(titre);
   l->addWidget(titre);
-  l->addWidget(libelle::enveloppe(feuille.texte, d, nullptr, QStringLiteral("texteDialogue")));
+  l->addWidget(libelle::enveloppe(feuille.texte, d, {}, QStringLiteral("texteDialogue")));
   clavier::retour(d);
   for (const ActionFeuille& a : feuille.actions) {
-    auto* b = bouton::simple(a.libelle, d, nullptr, QString::fromLatin1(a.nom));
-    b->setProperty("role", a.role);
+    auto* b = bouton::simple(a.libelle, d, a.role, QString::fromLatin1(a.nom));
     b->setMinimumHeight(44);
     l->addWidget(b);
     if (a.faire)

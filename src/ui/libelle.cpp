@@ -3,15 +3,15 @@
 #include <QLabel>
 
 namespace libelle {
-QLabel* simple(const QString& texte, QWidget* parent, const char* role, const QString& nom) {
+QLabel* simple(const QString& texte, QWidget* parent, const QString& role, const QString& nom) {
   auto* l = new QLabel(texte, parent);
   l->setTextFormat(Qt::PlainText);
-  if (role && *role) l->setProperty("role", role);
+  if (!role.isEmpty()) l->setProperty("role", role);
   if (!nom.isEmpty()) l->setObjectName(nom);
   return l;
 }
 
-QLabel* enveloppe(const QString& texte, QWidget* parent, const char* role, const QString& nom) {
+QLabel* enveloppe(const QString& texte, QWidget* parent, const QString& role, const QString& nom) {
   QLabel* l = simple(texte, parent, role, nom);
   l->setWordWrap(true);
   return l;

@@ -9,9 +9,9 @@ class QWidget;
 // as markup), the theme's `role` ("titre", "petit", "discret"...) when one is given, and the object
 // name `nom` (what the tests and the style sheet find it by) when one is given.
 namespace libelle {
-QLabel* simple(const QString& texte, QWidget* parent = nullptr, const char* role = nullptr,
+QLabel* simple(const QString& texte, QWidget* parent = nullptr, const QString& role = {},
                const QString& nom = {});
 // The same, breaking its lines to the width it is given.
-QLabel* enveloppe(const QString& texte, QWidget* parent = nullptr, const char* role = nullptr,
+QLabel* enveloppe(const QString& texte, QWidget* parent = nullptr, const QString& role = {},
                   const QString& nom = {});
 }  // namespace libelle

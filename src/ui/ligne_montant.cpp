@@ -8,24 +8,24 @@
 #include "ui/surface.h"
 
 namespace {
-QLabel* libelleLigne(const QString& t, QWidget* parent, const char* role, bool gras, int taille) {
-  QLabel* l = libelle::simple(t, parent, role);
-  if (!gras) return l;
+QLabel* libelleLigne(const QString& t, QWidget* parent, const LigneMontantOptions& options) {
+  QLabel* l = libelle::simple(t, parent, options.role);
+  if (!options.gras && options.taille <= 0) return l;
   QFont f = l->font();
-  f.setBold(true);
-  f.setPixelSize(taille);
+  if (options.gras) f.setBold(true);
+  if (options.taille > 0) f.setPixelSize(options.taille);
   l->setFont(f);
   return l;
 }
 }  // namespace
 
 QWidget* ligneMontant(const QString& libelle, const char* nom, QLabel*& valeur, QWidget* parent,
-                      const char* role, bool gras, int taille) {
+                      const LigneMontantOptions& options) {
   auto* w = surface::fond(parent, "transparent");
   auto* l = disposition::ligne(w, {});
-  l->addWidget(libelleLigne(libelle, w, role, gras, taille));
+  l->addWidget(libelleLigne(libelle, w, options));
   l->addStretch();
-  valeur = libelleLigne(QString(), w, role, gras, taille);
+  valeur = libelleLigne(QString(), w, options);
   valeur->setObjectName(QLatin1String(nom));
   l->addWidget(valeur);
   return w;

@@ -76,22 +76,20 @@ QWidget* pageProvisoire(const QString& nom, const QVariantMap& args) {
   auto* col = new QVBoxLayout(page);
   col->setAlignment(Qt::AlignCenter);
   col->setSpacing(10);
-  auto* titre = libelle::simple(titreProvisoire(nom), page, nullptr, QStringLiteral("page_provisoire_titre"));
+  auto* titre = libelle::simple(titreProvisoire(nom), page, {}, QStringLiteral("page_provisoire_titre"));
   titre->setAlignment(Qt::AlignCenter);
   QFont f = titre->font();
   f.setPointSizeF(f.pointSizeF() * 1.8);
   f.setWeight(QFont::DemiBold);
   titre->setFont(f);
-  auto* sous = libelle::simple(QStringLiteral("Cet écran sera bientôt disponible."), page, nullptr,
+  auto* sous = libelle::simple(QStringLiteral("Cet écran sera bientôt disponible."), page, "discret",
                                QStringLiteral("page_provisoire_texte"));
   sous->setAlignment(Qt::AlignCenter);
   col->addWidget(titre);
   col->addWidget(sous);
-  sous->setProperty("role", "discret");
   for (auto it = args.cbegin(); it != args.cend(); ++it) {
-    auto* l = libelle::simple(it.key() + QStringLiteral(" : ") + it.value().toString(), page);
+    auto* l = libelle::simple(it.key() + QStringLiteral(" : ") + it.value().toString(), page, "petit");
     l->setAlignment(Qt::AlignCenter);
-    l->setProperty("role", "petit");
     col->addWidget(l);
   }
   auto* sortie = new QPushButton(page);

@@ -59,7 +59,7 @@ QWidget* ligneFeuilleSuccursale(const QString& nom, const QString& detail, bool 
   l->addWidget(toutes ? iconesSuc::tete(dessinerQuatreCarres, theme::accent, w)
                       : iconesSuc::tete(dessinerBoutique, theme::accent, w));
   auto* textes = disposition::colonne(0);
-  auto* n = libelle::simple(nom, w, nullptr, QStringLiteral("nom"));
+  auto* n = libelle::simple(nom, w, {}, QStringLiteral("nom"));
   QFont f = n->font();
   f.setWeight(QFont::DemiBold);
   n->setFont(f);

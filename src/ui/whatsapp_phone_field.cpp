@@ -497,9 +497,8 @@ CountryPickerSheet::CountryPickerSheet(QWidget* parent) : QDialog(parent) {
   _liste->setFrameShape(QFrame::NoFrame);
   _liste->setUniformItemSizes(true);
   col->addWidget(_liste, 1);
-  _vide = libelle::simple(QStringLiteral("Aucun pays trouvé"), this, nullptr, QStringLiteral("aucunPays"));
+  _vide = libelle::simple(QStringLiteral("Aucun pays trouvé"), this, "discret", QStringLiteral("aucunPays"));
   _vide->setAlignment(Qt::AlignCenter);
-  _vide->setProperty("role", "discret");
   col->addWidget(_vide, 1);
 
   connect(_recherche, &QLineEdit::textChanged, this, &CountryPickerSheet::onSearch);

@@ -112,7 +112,7 @@ double CalculateurSciage::lireChamp(QLineEdit* c) {
 void CalculateurSciage::calculerTotaux() {
   if (!_total) return;
   _totaux = calculer(lireChamp(_cote1), lireChamp(_cote2), lireChamp(_metre), _pv, _carburant->isChecked());
-  _volume->setText(QStringLiteral("Volume: ") + QString::number(_totaux.volume, 'f', 3) +
+  _volume->setText(QStringLiteral("Volume: ") + montants::formatQuantiteFr(_totaux.volume) +
                    QStringLiteral(" m3"));
   _total->setText(QStringLiteral("Total: ") + montants::formatFr(_totaux.total));
 }

@@ -37,7 +37,7 @@ VenteParTotalSheet::VenteParTotalSheet(Produit produit, QWidget* parent)
   poignee->setFixedSize(40, 4);
   l->addWidget(poignee, 0, Qt::AlignHCenter);
 
-  auto* nom = libelle::simple(_p.nom, contenu, nullptr, QStringLiteral("nomProduitTotal"));
+  auto* nom = libelle::simple(_p.nom, contenu, {}, QStringLiteral("nomProduitTotal"));
   nom->setAlignment(Qt::AlignCenter);
   nom->setWordWrap(true);
   QFont fn = nom->font();
@@ -50,13 +50,12 @@ VenteParTotalSheet::VenteParTotalSheet(Produit produit, QWidget* parent)
   QString detail =
       QStringLiteral("PU : ") + montants::formatFr(_p.prixUnitaire) + QLatin1Char(' ') + _p.devise;
   if (_p.tva > 0)
-    detail += QStringLiteral("  •  TVA ") + QString::number(_p.tva, 'f', 0) + QStringLiteral(" %");
+    detail += QStringLiteral("  •  TVA ") + montants::formatQuantiteFr(_p.tva) + QStringLiteral(" %");
   if (_p.remiseUnitaire > 0) detail += QStringLiteral("  •  Remise ") + montants::formatFr(_p.remiseUnitaire);
   if (_p.nature == QLatin1String("Produit"))
-    detail += QStringLiteral("  •  Stock ") + QString::number(_p.stock, 'f', 2);
-  auto* ligneDetail = libelle::simple(detail, contenu, nullptr, QStringLiteral("detailProduitTotal"));
+    detail += QStringLiteral("  •  Stock ") + montants::formatQuantiteFr(_p.stock);
+  auto* ligneDetail = libelle::simple(detail, contenu, "discret", QStringLiteral("detailProduitTotal"));
   ligneDetail->setAlignment(Qt::AlignCenter);
-  ligneDetail->setProperty("role", "discret");
   QFont fd = ligneDetail->font();
   fd.setPointSize(12);
   ligneDetail->setFont(fd);
@@ -115,10 +114,9 @@ QPushButton* VenteParTotalSheet::_touche(const QString& texte) {
 }
 
 QPushButton* VenteParTotalSheet::_toucheEffacer() {
-  auto* b = bouton::simple(QStringLiteral("⌫"), this, nullptr, QStringLiteral("toucheEffacer"));
+  auto* b = bouton::simple(QStringLiteral("⌫"), this, "danger", QStringLiteral("toucheEffacer"));
   b->setToolTip(QStringLiteral("Effacer"));
   b->setProperty("forme", "rond");
-  b->setProperty("role", "danger");
   b->setFocusPolicy(Qt::NoFocus);
   connect(b, &QPushButton::clicked, this, &VenteParTotalSheet::_efface);
   _touches << b;
@@ -191,7 +189,7 @@ void VenteParTotalSheet::redessiner() {
   else if (const lecteurNombre::MontantSaisi lu = montantVPTS(_montant); !lu)
     _banner(lu.refus, QStringLiteral("erreur"));
   else if (_stockInsuffisant())
-    _banner(QStringLiteral("Stock insuffisant : ") + QString::number(_p.stock, 'f', 2) +
+    _banner(QStringLiteral("Stock insuffisant : ") + montants::formatQuantiteFr(_p.stock) +
                 QStringLiteral(" disponible(s)."),
             QStringLiteral("erreur"));
   else if (_montantLu() > 0)

@@ -18,6 +18,7 @@
 #include "core/erreur.h"
 #include "core/executor.h"
 #include "core/lecteur_nombre.h"
+#include "core/montants.h"
 #include "core/preference.h"
 #include "core/taches.h"
 #include "ui/avis.h"
@@ -217,7 +218,7 @@ void VentesParTotalScreen::redessiner() {
   else if (const lecteurNombre::MontantSaisi lu = montantVPT(_montant); !lu)
     _ligneManque->setText(lu.refus);
   else if (manqueRefuse())
-    _ligneManque->setText(QStringLiteral("Stock insuffisant (") + QString::number(_p.stock, 'f', 2) +
+    _ligneManque->setText(QStringLiteral("Stock insuffisant (") + montants::formatQuantiteFr(_p.stock) +
                           QStringLiteral(" disponible)"));
   else
     _ligneManque->clear();

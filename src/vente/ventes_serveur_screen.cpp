@@ -640,8 +640,8 @@ void VentesServeurScreen::_onValiderEditeur(const Row& produit, double quantiteP
   const double stock = toDouble(produit.value(QStringLiteral("qte")));
   if (produit.value(QStringLiteral("nature")).toString() == QLatin1String("Produit") &&
       quantite > stock + quantitePanier) {
-    Avis::erreur(QStringLiteral("Quantité dépasse le stock disponible (") + QString::number(stock, 'f', 2) +
-                     QLatin1Char(')'),
+    Avis::erreur(QStringLiteral("Quantité dépasse le stock disponible (") +
+                     montants::formatQuantiteFr(stock) + QLatin1Char(')'),
                  kDureeLongueMs, window());
     return;
   }

@@ -23,7 +23,7 @@ TEST_F(RaccordementsAccueil, DeconnexionMasqueLeBadgeEtPagesPartagees) {
   auto& moteur = AutoSyncService::instance();
   moteur._afficherBadgeImport(true);
   PreferencesStore::instance().setString(QStringLiteral("role"), QStringLiteral("Admin"));
-  LogoutService::logout(nullptr);
+  LogoutService::reinitialiserPreferences(PreferencesStore::instance());
   EXPECT_FALSE(moteur.badgeImport());
   EXPECT_FALSE(PreferencesStore::instance().getString(QStringLiteral("role")).has_value());
   for (const char* nom : {"ScannerScreen", "LirePDF", "AnnoncesScreen", "GuideMeruva"})

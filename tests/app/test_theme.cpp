@@ -12,7 +12,7 @@
 #include "accueil/dashboard_entry_hook.h"
 #include "app/demarrage.h"
 #include "app/onboarding_screen.h"
-#include "auth/logout_service.h"
+#include "auth/deconnexion_ecran.h"
 #include "core/preferences_store.h"
 #include "ecrans_app.h"
 #include "support/fixtures.h"
@@ -279,7 +279,7 @@ TEST_F(CapturesEcrans, PageProvisoireTitreFrancaisEtSortie) {
   Pages::setSortieProvisoire([&](QWidget*) { sorti = true; });
   QTest::mouseClick(sortie, Qt::LeftButton);
   EXPECT_TRUE(sorti);
-  Pages::setSortieProvisoire([](QWidget* p) { LogoutService::logout(p); });
+  Pages::setSortieProvisoire([](QWidget* p) { deconnexionEcran::deconnecter(p); });
 }
 }  // namespace
 

@@ -1,6 +1,7 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
+#include "auth/deconnexion_ecran.h"
 #include "auth/logout_service.h"
 #include "auth/preferences_protegees.h"
 #include "core/preferences_store.h"
@@ -37,7 +38,7 @@ TEST_F(SessionDeconnexion, GardeLesClesDeLEntrepriseEtDeLAppareilAvecLeurType) {
   p.setString("ecole_card_templates", R"([{"id":"tpl_1"}])");
   p.setString("travailleur_card_preset_tweaks", R"({"3":{"fs":1.2}})");
 
-  LogoutService::logout(nullptr);
+  LogoutService::reinitialiserPreferences(p);
 
   struct Cas {
     const char* cle;
@@ -103,7 +104,7 @@ TEST_F(SessionDeconnexion, OuvreLaConnexionSelonLaFormeDeLaFenetre) {
     nav->push(ecran);
     auto* bouton = new QWidget(ecran);  // the menu item calling the sign-out
     PreferencesStore::instance().setString("email", "a@b.cd");
-    LogoutService::logout(bouton);
+    deconnexionEcran::deconnecter(bouton);
     EXPECT_EQ(nav->courant()->objectName(), c.page) << c.taille.width();
     EXPECT_EQ(nav->profondeur(), 2);  // screens below stay
     EXPECT_FALSE(PreferencesStore::instance().containsKey("email"));

@@ -50,7 +50,7 @@ class SessionEmail : public TestServeurEssai {
       if (auto* e = qobject_cast<EmailVerificationDialog*>(d); e && e->isVisible()) return e;
     return nullptr;
   }
-  void verifier() { attendre(EmailVerificationService::check(&_ecran)); }
+  void verifier() { attendre(EmailVerificationDialog::verifier(&_ecran)); }
   int statuts() { return serveurEssai().requetesRecues(kCheminEmail).size(); }
 
   QWidget _ecran;

@@ -228,8 +228,8 @@ TEST_F(EcranCaisse, MontantCouvertEnCentimesEtConverti) {
   d->findChild<QComboBox*>("deviseMontant")->setCurrentText("USD");
   champ(d, "champMontant")->setText("25");
   EXPECT_FALSE(d->getIsMontantInferieur());
-  EXPECT_EQ(d->findChild<QLabel*>("difference")->text(), QStringLiteral("Différence : 12\u202f500,00"));
-  EXPECT_EQ(d->findChild<QLabel*>("equivalentUsd")->text(), "Équivalent en USD : 5,00");
+  EXPECT_EQ(d->findChild<QLabel*>("difference")->text(), QStringLiteral("Différence : 12\u202f500,00 FC"));
+  EXPECT_EQ(d->findChild<QLabel*>("equivalentUsd")->text(), "Équivalent en USD : 5,00 USD");
   capturerAvecFeuilles(nav, "dialogue_difference");
 }
 
@@ -276,8 +276,15 @@ TEST_F(EcranCaisse, RemiseEnPourcent) {
   auto* d = dialogue(e);
   QDialog* p = d->_ouvrirModalRemise();
   epuiserEvenements();
+  // What "Appliquer" would refuse shows no figure, never the total at 0 %.
+  for (const char* refuse : {"abc", "-10", "0,001"}) {
+    p->findChild<QLineEdit*>("champPourcentage")->setText(refuse);
+    EXPECT_EQ(p->findChild<QLabel*>("remiseCalculee")->text(), QString()) << refuse;
+    EXPECT_EQ(p->findChild<QLabel*>("totalCalcule")->text(), QString()) << refuse;
+  }
   p->findChild<QLineEdit*>("champPourcentage")->setText("10");
-  EXPECT_TRUE(p->findChild<QLabel*>("totalCalcule")->text().endsWith("500,00"));
+  EXPECT_EQ(p->findChild<QLabel*>("remiseCalculee")->text(), "Remise: 2\u202F500,00 FC");
+  EXPECT_TRUE(p->findChild<QLabel*>("totalCalcule")->text().endsWith("500,00 FC"));
   capturerAvecFeuilles(nav, "remise_pourcent");
   p->findChild<QPushButton*>("appliquerRemise")->click();
   EXPECT_EQ(champ(d, "champRemise")->text(), "2\u202F500,00");

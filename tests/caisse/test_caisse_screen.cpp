@@ -253,6 +253,9 @@ TEST_F(EcranTill, FonctionsDollarSeulementPourUneFirmeEnDollarsAvecUnTaux) {
     epuiserEvenements();
     EXPECT_EQ(w<QLineEdit>(c, "montantFcCaisse")->isVisible(), k.dollars) << k.devise << k.taux;
     EXPECT_EQ(w<QLabel>(c, "renduUsdCaisse")->isVisible(), k.dollars) << k.devise << k.taux;
+    // A dollar firm's totals are shown in francs.
+    EXPECT_EQ(w<QLabel>(c, "totalApresRemiseCaisse")->text(),
+              QStringLiteral("Total après remise : 0,00 ") + (k.dollars ? "FC" : k.devise));
   }
 }
 

@@ -15,10 +15,10 @@
 #include "caisse/appercu_ventes.h"
 #include "caisse/caisse_screen.h"
 #include "caisse/dialogue_paiement.h"
-#include "core/montants.h"
 #include "core/database_service.h"
 #include "core/executor.h"
 #include "core/horloge.h"
+#include "core/montants.h"
 #include "core/preferences_store.h"
 #include "core/receipt_handover.h"
 #include "fidelite/fidelite_service.h"
@@ -184,14 +184,15 @@ TEST_F(FidCaisse, ReseauBlocPaiementEnPointsEtGrandLivre) {
 TEST_F(FidCaisse, RefusDuPaiementEnPoints) {
   const CompteFidelite c = compte("Mado", "0811");
   points("X1", "Mado", c.iu, 60);
-  pref("fid_seuil_mini", "100");
+  pref("fid_seuil_mini", "1500");
   ligne(1, 20);
   AppercuVentes* e = ouvrir();
   DialoguePaiement* d = e->_showModal();
   nommer(d, "Mado", "0811");
   d->findChild<QPushButton*>("payerPoints")->click();
   ASSERT_TRUE(attendreQue([&] { return Avis::dernier().startsWith("Il faut"); }));
-  EXPECT_EQ(Avis::dernier(), "Il faut au moins 100 points pour payer. Ce client en a 60.");
+  EXPECT_EQ(Avis::dernier(), QStringLiteral("Il faut au moins 1") + QChar(0x202F) +
+                                 "500 points pour payer. Ce client en a 60.");
   EXPECT_FALSE(e->fid.remiseParPoints);
   EXPECT_TRUE(d->findChild<QLineEdit*>("champRemise")->text().isEmpty());
 }
@@ -347,7 +348,7 @@ TEST_F(FidCaisse, MonnaieGardeeEnPoints) {
   ASSERT_TRUE(inter->isVisibleTo(d));
   inter->setChecked(true);
   EXPECT_EQ(d->findChild<QLabel*>("ligneMonnaie")->text(),
-            "5,00 deviennent 0.50 point(s), sans limite de temps, et sans partage avec les parrains.");
+            "5,00 USD deviennent 0,5 point(s), sans limite de temps, et sans partage avec les parrains.");
   if (!d->suggestions().isEmpty()) d->selectClient(d->suggestions().first());
   epuiserEvenements();
   for (QScrollArea* a : d->findChildren<QScrollArea*>()) a->ensureWidgetVisible(inter, 20, 160);

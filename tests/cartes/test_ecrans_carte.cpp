@@ -11,7 +11,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 
-#include "cartes/cartes_service.h"
+#include "cartes/cartes_screen.h"
 #include "core/chemins.h"
 #include "core/sector_terms.h"
 #include "core/taches.h"

@@ -304,8 +304,8 @@ TEST_F(EcransCredit, CashEnregistreAussitotEtRecu) {
   encaisser(e, "50000", "FC", "Banque");
   ASSERT_TRUE(attendreQue([] { return dialogueCE("paiementEnregistre") != nullptr; }));
   boite = static_cast<QMessageBox*>(dialogueCE("paiementEnregistre"));
-  EXPECT_TRUE(
-      boite->text().contains(QString("Non affecté (dette soldée) : ") + montants::formatFr(23000, 2)));
+  EXPECT_TRUE(boite->text().endsWith(QString("Non affecté (dette soldée) : ") + montants::formatFr(23000, 2) +
+                                     " FC"));
   ASSERT_TRUE(cliquerCE("paiementEnregistre", "recu"));
   ASSERT_TRUE(attendreQue([] { return dialogueCE("dialogueRecuGenere") != nullptr; }));
   const QString recu = texteCE(e->dernierRecu());
@@ -432,7 +432,7 @@ TEST_F(EcransCredit, DetailSoldeeAnnuleesEtHorsFacture) {
   EXPECT_EQ(e->findChild<QLabel*>("totalEncaisse")->text(), montants::formatFr(230, 2) + " FC");
   EXPECT_EQ(e->findChild<QLabel*>("noteHorsFacture"), nullptr);
   EXPECT_TRUE(texteLabels(e).contains("05/12/2026 à 14:30 · Cash · par Awa"));
-  EXPECT_TRUE(texteLabels(e).contains(QString("2.50 × ") + montants::formatFr(400, 2)));
+  EXPECT_TRUE(texteLabels(e).contains(QString("2,5 × ") + montants::formatFr(400, 2)));
   capturerCE(e, "credit_facture_detail");
 
   const QString roule = texteCE(pdfFactureCredit(e->document(), true));
@@ -558,6 +558,4 @@ TEST(DateLisiblePaiement, Formes) {
   };
   for (const auto& [entree, attendu] : cas)
     EXPECT_EQ(dateLisiblePaiement(entree), attendu) << entree.toString().toStdString();
-  EXPECT_EQ(texteQuantiteCredit(3), "3");
-  EXPECT_EQ(texteQuantiteCredit(2.5), "2.50");
 }

@@ -170,7 +170,10 @@ TEST_F(EcransRapportsClients, ChiffreAffaireEnLigne) {
 
   QDialog* prompt = attendreDialogueRCE("remisePct");
   ASSERT_NE(prompt, nullptr);
-  EXPECT_TRUE(prompt->findChild<QLabel*>("texteRemise")->text().contains("converti en FC (taux 2300)"));
+  EXPECT_TRUE(
+      prompt->findChild<QLabel*>("texteRemise")
+          ->text()
+          .contains(QStringLiteral("converti en FC (taux 2") + QChar(0x202F) + QStringLiteral("300)")));
   auto* champ = prompt->findChild<QLineEdit*>("pourcentage");
   champ->setText("abc");
   prompt->findChild<QPushButton*>("generer")->click();

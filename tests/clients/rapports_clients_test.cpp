@@ -141,8 +141,6 @@ TEST(ChiffreAffaireClients, PdfSafe) {
   };
   for (const auto& c : cas) EXPECT_EQ(rc::pdfSafe(c.entree), c.attendu) << c.entree.toStdString();
   EXPECT_EQ(rc::pdfSafe(QVariant()), "");
-  EXPECT_EQ(rc::texteCourtPourcentage(5), "5");
-  EXPECT_EQ(rc::texteCourtPourcentage(2.5), "2.50");
 }
 
 TEST(FideliteClients, EquivalentsSoldeEtRegroupement) {
@@ -311,8 +309,10 @@ TEST_F(RapportsClientsBase, ChiffreAffaireAnneeEtSourcesLocales) {
                  2.75,
                  2300};
   const QString t = pdfTexteRCT(rc::produire(rc::cadreCA(e, r)), "pdf_chiffre_affaire");
-  EXPECT_TRUE(t.contains(QRegularExpression("2\\.75 %\\s+\\(taux 2300\\)")));
-  EXPECT_TRUE(t.contains("Remise 2.75% (FC)"));
+  // The rate grouped as a screen writes it, whatever blank the PDF text gives back.
+  EXPECT_TRUE(t.contains(QRegularExpression("2,75 %\\s+\\(taux 2\\D?300\\)")));
+  EXPECT_FALSE(t.contains("(taux 2300)"));
+  EXPECT_TRUE(t.contains("Remise 2,75% (FC)"));
   EXPECT_TRUE(t.contains("Remise 3% (FC)"));
   EXPECT_TRUE(t.contains("CHIFFRE D'AFFAIRE PAR CLIENT"));
 }

@@ -59,6 +59,10 @@ TEST(Montants, FormesAffichees) {
       {"flexible: whole", montants::formatSouple(3000), "3" + f + "000"},
       {"flexible: cents", montants::formatSouple(2500.5), "2" + f + "500,50"},
       {"amount and suffix", montants::formatMontant(8700, "FC", " "), "8" + f + "700,00 FC"},
+      {"sums per currency, in their order", montants::parDevise({{"USD", 30}, {"FC", 46000}}, " · "),
+       "30,00 USD · 46" + f + "000,00 FC"},
+      {"a sum without currency stands bare", montants::parDevise({{"", 2.5}}, " · "), "2,50"},
+      {"no sum", montants::parDevise({}, " · ", "—"), "—"},
   };
   for (const auto& c : cas) EXPECT_EQ(c.obtenu, c.attendu) << c.quoi;
 }

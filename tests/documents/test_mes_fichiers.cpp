@@ -75,8 +75,8 @@ TEST_F(MesFichiersTest, ListeLesPdfDuDossierDuPlusRecentAuPlusAncien) {
   EXPECT_EQ(noms(tous),
             (QStringList{QStringLiteral("Ventes_du_jour.pdf"), QStringLiteral("rapportcategorie_fevrier.pdf"),
                          QStringLiteral("rapportCategorie_janvier.pdf")}));
-  EXPECT_EQ(fichiersPdf::taille(1536), QStringLiteral("1.50 KB"));
-  EXPECT_EQ(fichiersPdf::taille(0), QStringLiteral("0.00 KB"));
+  EXPECT_EQ(fichiersPdf::taille(1536), QStringLiteral("1,5 KB"));
+  EXPECT_EQ(fichiersPdf::taille(0), QStringLiteral("0 KB"));
   EXPECT_EQ(noms(fichiersPdf::filtrer(tous, QStringLiteral("CATEGORIE"))),
             (QStringList{QStringLiteral("rapportcategorie_fevrier.pdf"),
                          QStringLiteral("rapportCategorie_janvier.pdf")}));

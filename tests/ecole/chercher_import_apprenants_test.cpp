@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "core/preferences_store.h"
 #include "ecole_support.h"
 #include "secteurs/ecole/apprenants_excel_service.h"
 #include "secteurs/ecole/chercher_apprenant_screen.h"
@@ -89,6 +90,7 @@ TEST_F(ChercherImport, FinderTrouveSupprimeOuServeurEnPanne) {
                        {"paye", 80.0},
                        {"classe", "5B"}});
   semer("apprenants", {{"code", "E3"}, {"nom", "Parti"}, {"status", 1}});
+  PreferencesStore::instance().setString("devise", "USD");
   auto* e = new ChercherApprenantScreen;
   _nav->push(e);
   capturerCI(e, "chercher_vide");
@@ -100,18 +102,18 @@ TEST_F(ChercherImport, FinderTrouveSupprimeOuServeurEnPanne) {
   EXPECT_EQ(texteCI(e, "option"), "");
   EXPECT_EQ(texteCI(e, "naissance"), "");
   EXPECT_EQ(texteCI(e, "tuteur"), "Papa Kasongo");
-  EXPECT_EQ(texteCI(e, "totalFrais"), "100.00");
-  EXPECT_EQ(texteCI(e, "payeFrais"), "40.50");
-  EXPECT_EQ(texteCI(e, "soldeFrais"), "59.50");
+  EXPECT_EQ(texteCI(e, "totalFrais"), "100,00 USD");
+  EXPECT_EQ(texteCI(e, "payeFrais"), "40,50 USD");
+  EXPECT_EQ(texteCI(e, "soldeFrais"), "59,50 USD");
   EXPECT_EQ(e->findChild<QLabel*>("soldeFrais")->property("role").toString(), "erreur");
-  EXPECT_EQ(texteCI(e, "soldeRestant"), "⚠ Solde restant : 59.50");
+  EXPECT_EQ(texteCI(e, "soldeRestant"), "⚠ Solde restant : 59,50 USD");
   EXPECT_EQ(texteCI(e, "badgeCode"), "Code : E1");
   EXPECT_EQ(e->findChild<QPushButton*>("scanner")->text(), "📷  Nouveau scan");
   capturerCI(e, "chercher_trouve");
 
   attendre(e->rechercher("E2"));
   EXPECT_EQ(texteCI(e, "sexeApprenant"), "♂ Masculin");
-  EXPECT_EQ(texteCI(e, "soldeFrais"), "-30.00");  // more paid than due: green, no warning
+  EXPECT_EQ(texteCI(e, "soldeFrais"), "-30,00 USD");  // more paid than due: green, no warning
   EXPECT_EQ(e->findChild<QLabel*>("soldeFrais")->property("role").toString(), "succes");
   EXPECT_EQ(texteCI(e, "soldeRestant"), "");
   EXPECT_EQ(e->findChild<QWidget*>("carteTuteur"), nullptr);

@@ -6,6 +6,7 @@
 #include <QTcpSocket>
 #include <future>
 
+#include "core/avis_ecriture.h"
 #include "core/serveur_client.h"
 #include "registre_reseau_support.h"
 #include "secteurs/ecole/ecole_data_service.h"
@@ -431,6 +432,9 @@ TEST_F(RoutesRegistre, LesEcrituresNAttendentPasLEcranDuPoste) {
   namespace rc = registreClient;
   QStringList notices;
   DatabaseService::instance().setNotifieurEcriture([&](const QString& t) { notices << t; });
+  QObject ecoute;
+  QObject::connect(&AvisEcriture::instance(), &AvisEcriture::ecriture, &ecoute,
+                   [&](const QString& t) { notices << t; });
   const qint64 amani =
       sql("SELECT id FROM apprenants WHERE code = '260101000001'").value(0).value("id").toLongLong();
   Row vente{{"produit", "Frais Scolaire"},

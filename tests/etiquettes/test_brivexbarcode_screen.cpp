@@ -23,6 +23,7 @@
 #include "support/ecran_essai.h"
 #include "support/serveur_essai_fixture.h"
 #include "support/spool_impression.h"
+#include "tableur/export_excel_ecran.h"
 #include "tableur/export_excel_service.h"
 #include "ui/avis.h"
 #include "ui/erreur_champ.h"
@@ -253,7 +254,7 @@ class EchangeBrivex : public EcranBrivex {
  protected:
   void TearDown() override {
     BrivexBareCodeScreen::definirChoixFichier({});
-    ExportExcelService::definirChoixChemin({});
+    ExportExcelEcran::definirChoixChemin({});
     ExportExcelService::definirOuverture({});
     EcranBrivex::TearDown();
   }
@@ -323,7 +324,7 @@ TEST_F(EchangeBrivex, ExcelExportHasEveryLiveCard) {
       QStringLiteral("UPDATE brx_produits SET cree_le = '2026-03-04T10:11:12.345' WHERE code = '111'"));
   trouver<QLineEdit>("recherche")->setText(QStringLiteral("Savon"));
   const QString cible = QDir(dossier()).filePath(QStringLiteral("export.xlsx"));
-  ExportExcelService::definirChoixChemin([cible](QWidget*, const QString&) {
+  ExportExcelEcran::definirChoixChemin([cible](QWidget*, const QString&) {
     return ChoixEnregistrement{ChoixEnregistrement::Issue::Chemin, cible, {}};
   });
   auto exportation = e._exporterExcel();

@@ -305,8 +305,8 @@ TEST_F(FidEcranComptes, AchatDePoints) {
     EXPECT_FALSE(crediter->isEnabled()) << refuse.toStdString();
   }
   saisir(f, QStringLiteral("montantVerse"), QStringLiteral("12,5"));
-  EXPECT_TRUE(texte(f, QStringLiteral("apercuPoints"))
-                  .startsWith(QStringLiteral("Ce versement donne 5.00 point(s)")));
+  EXPECT_TRUE(
+      texte(f, QStringLiteral("apercuPoints")).startsWith(QStringLiteral("Ce versement donne 5 point(s)")));
   EXPECT_TRUE(crediter->isEnabled());
   capturer(f, QStringLiteral("feuille_achat_points"));
   f->reject();
@@ -320,10 +320,10 @@ TEST_F(FidEcranComptes, AchatDePoints) {
   f = static_cast<FeuilleAchatPoints*>(dialogue(QStringLiteral("feuilleAchatPoints")));
   saisir(f, QStringLiteral("montantVerse"), QStringLiteral("1"));
   EXPECT_TRUE(texte(f, QStringLiteral("apercuPoints"))
-                  .startsWith(QStringLiteral("Ce versement donne 0.33 point(s)")));
+                  .startsWith(QStringLiteral("Ce versement donne 0,333 point(s)")));
   enfant<QComboBox>(f, QStringLiteral("modePaiement"))->setCurrentText(QStringLiteral("Mobile money"));
   cliquer(f, QStringLiteral("crediter"));
-  ASSERT_TRUE(attendreQue([&] { return barre(e) == QStringLiteral("0.33 point(s) crédités à Ana."); }));
+  ASSERT_TRUE(attendreQue([&] { return barre(e) == QStringLiteral("0,333 point(s) crédités à Ana."); }));
   EXPECT_DOUBLE_EQ(reel(QStringLiteral("SELECT point FROM gestion_fidelite WHERE role = 'ACHAT'")), 0.3333);
   EXPECT_EQ(base()
                 .rawQuery(QStringLiteral("SELECT mode_paiement FROM gestion_fidelite WHERE role = 'ACHAT'"))

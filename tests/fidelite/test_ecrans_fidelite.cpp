@@ -34,12 +34,6 @@ TEST(FidFormats, ChiffresEtDates) {
   EXPECT_EQ(fp::groupe(10), QStringLiteral("10"));
   EXPECT_EQ(fp::groupe(2.456), QStringLiteral("2,46"));
   EXPECT_EQ(fp::groupe(-0.001), QStringLiteral("0"));
-  EXPECT_EQ(fp::deuxDecimales(2.5), QStringLiteral("2.50"));
-  EXPECT_EQ(fp::reel(12), QStringLiteral("12.0"));
-  EXPECT_EQ(fp::reel(-3), QStringLiteral("-3.0"));
-  EXPECT_EQ(fp::reel(0.3333), QStringLiteral("0.3333"));
-  EXPECT_EQ(fp::court(50), QStringLiteral("50"));
-  EXPECT_EQ(fp::court(2.5), QStringLiteral("2.5"));
   EXPECT_DOUBLE_EQ(lecteurNombre::valeur(QStringLiteral("7,25")).value_or(0), 7.25);
   EXPECT_DOUBLE_EQ(lecteurNombre::valeur(QStringLiteral("abc")).value_or(0), 0);
   EXPECT_DOUBLE_EQ(lecteurNombre::valeur(QVariant()).value_or(0), 0);
@@ -450,7 +444,7 @@ TEST_F(FidEcransDivers, LignesDuMoisRechercheEtAnnulation) {
     sens << texte(c, QStringLiteral("sensLigne"));
   }
   EXPECT_EQ(points,
-            (QStringList{QStringLiteral("12.0 pts"), QStringLiteral("-3.0 pts"), QStringLiteral("0.0 pts")}));
+            (QStringList{QStringLiteral("12 pts"), QStringLiteral("-3 pts"), QStringLiteral("0 pts")}));
   EXPECT_EQ(sens, (QStringList{QStringLiteral("Crédit"), QStringLiteral("Débit"), QStringLiteral("Crédit")}));
   capturer(e->window(), QStringLiteral("lignes"));
 

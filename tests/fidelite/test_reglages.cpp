@@ -151,7 +151,12 @@ TEST_F(FidReglages, SauvegardeNonParvenueRenvoyeeUneFois) {
   // A later save of a key that fails too replaces the kept value.
   serveurEssai().setComportement(kCheminReglagesEssai, {.fois = 1, .retenue = tenue});
   EXPECT_FALSE(attendre(FR::enregistrer({{QStringLiteral("fid_plafond_pct"), QStringLiteral("40")}})));
+  // Both saves reached the server (and are held there) before they are let go.
+  ASSERT_TRUE(
+      attendreQue([this] { return serveurEssai().requetesRecues(kCheminReglagesEssai).size() >= 2; }));
   tenue->store(false);  // the held answers go to a client that gave up
+  // Both held saves are written before the retry: written after it, the stale 30 would win.
+  ASSERT_TRUE(attendreQue([this] { return serveurEssai().retenuesEnCours() == 0; }));
   horloge::setFacteurDelais(1);
   serveurEssai().effacerComportements();
   serveurEssai().oublierRequetes();

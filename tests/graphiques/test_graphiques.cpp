@@ -52,8 +52,8 @@ TEST(Graphiques, EchelleEtNombresCompacts) {
   const struct {
     double v;
     const char* texte;
-  } cas[] = {{0, "0"},          {950, "950"}, {1200, "1.2K"},  {1000, "1K"},
-             {3500000, "3.5M"}, {2e9, "2B"},  {-1500, "-1.5K"}};
+  } cas[] = {{0, "0"},    {950, "950"},     {1200, "1,2K"}, {1000, "1K"}, {3500000, "3,5M"},
+             {2e9, "2B"}, {-1500, "-1,5K"}, {2.5, "2,5"},   {12.4, "12"}};
   for (const auto& c : cas) EXPECT_EQ(graphiques::compact(c.v), QString::fromLatin1(c.texte)) << c.v;
   const auto d = donneesMensuelles(1, graphiques::TypeTrace::Ligne);
   const auto e = graphiques::echelle(QRectF(0, 0, 600, 260), d);

@@ -115,7 +115,7 @@ TEST_F(HotelArgentLocataires, EncaissementRecapSolderEtRefus) {
   auto* solder = enfant<QPushButton>(f, "boutonSolderReste");
   EXPECT_EQ(solder->text(), "Solder le reste (150,00)");
   solder->click();
-  EXPECT_EQ(enfant<QLineEdit>(f, "champVersement")->text(), "150.00");
+  EXPECT_EQ(enfant<QLineEdit>(f, "champVersement")->text(), "150,00");
   EXPECT_EQ(texteAL(f, "recapResteApres"), "0,00 USD");
   capturer("locataire_encaissement", f);
 

@@ -41,8 +41,10 @@ TEST(HotelCalculs, Quantites) {
   const struct {
     double x;
     const char* texte;
-  } cas[] = {{2, "2"}, {1.5, "1.5"}, {0.33, "0.3"}, {-3, "-3"}, {12000, "12000"}, {0, "0"}};
-  for (const auto& c : cas) EXPECT_EQ(HotelService::_fmtQte(c.x), QString::fromLatin1(c.texte)) << c.x;
+  } cas[] = {{2, "2"},   {1.5, "1,5"},           {0.33, "0,33"}, {2.125, "2,125"},
+             {-3, "-3"}, {12000, "12\u202f000"}, {0, "0"}};
+  // Read by the user: the French writing, as every quantity of the screens.
+  for (const auto& c : cas) EXPECT_EQ(HotelService::_fmtQte(c.x), QString::fromUtf8(c.texte)) << c.x;
 }
 
 TEST(HotelCalculs, UnitesParMode) {

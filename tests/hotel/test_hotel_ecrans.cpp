@@ -241,6 +241,13 @@ TEST_F(HotelEcrans, FeuilleDeTarif) {
   EXPECT_EQ(e->findChildren<QLabel*>("sousTitreTarif").first()->text(),
             QString::fromUtf8("nuitee · 12,50 USD"));
   capturer("config_tarifs");
+  // Editing shows the price as it is typed here, which the reader reads back.
+  cliquer(e->findChildren<QWidget*>("carteTarif").first(), "boutonModifier");
+  QDialog* edition = attendreDialogue("feuilleTarif");
+  ASSERT_TRUE(edition);
+  EXPECT_EQ(enfant<QLineEdit>(edition, "champPrix")->text(), "12,50");
+  edition->reject();
+  epuiserEvenements();
 
   cliquer(e->findChildren<QWidget*>("carteTarif").first(), "boutonSupprimer");
   QDialog* d = attendreDialogue("dialogueSupprimer");

@@ -100,13 +100,13 @@ TEST_F(HotelFicheClient, SocieteIdentiteEtTotaux) {
                          "Email=a@b.cd", QString::fromUtf8("Nationalité=RDC"),
                          QString::fromUtf8("Représentant=Ilunga")}));
   const QStringList sej = lignes(f, "carteSejour");
-  EXPECT_TRUE(sej.contains(QString::fromUtf8("Durée facturée=2.5 nuitee")));
+  EXPECT_TRUE(sej.contains(QString::fromUtf8("Durée facturée=2,5 nuitee")));
   EXPECT_TRUE(sej.contains(QString::fromUtf8("Entrée=2025-03-04")));
   EXPECT_TRUE(sej.contains(QString::fromUtf8("Statut=Clôturé")));
   const QStringList act = lignes(f, "carteActivite");
   EXPECT_TRUE(act.contains(QString::fromUtf8("Repas ×2=05/03/2025 20:30=20,00 USD")))
       << act.join("|").toStdString();
-  EXPECT_TRUE(act.contains(QString::fromUtf8("Eau ×1.50=05/03/2025 20:30=3,00 FC")));
+  EXPECT_TRUE(act.contains(QString::fromUtf8("Eau ×1,5=05/03/2025 20:30=3,00 FC")));
   // Two currencies: every line names its own; nothing paid, no "Déjà payé".
   EXPECT_EQ(lignes(f, "carteTotaux"), QStringList({"Total (FC)=103,00 FC", "Total (USD)=20,00 USD",
                                                    "Reste (FC)=103,00 FC", "Reste (USD)=20,00 USD"}));

@@ -7,6 +7,7 @@
 #include "secteurs/hotel/hotel_rapport_chambres_screen.h"
 #include "support/page_pdf.h"
 #include "support/partages_essai.h"
+#include "tableur/export_excel_ecran.h"
 #include "tableur/export_excel_service.h"
 #include "tableur/spreadsheet_reader.h"
 #include "ui/partage.h"
@@ -42,7 +43,7 @@ class HotelRapportChambres : public HotelDocuments {
                                          {"id_suc", "S1"}});
   }
   void TearDown() override {
-    ExportExcelService::definirChoixChemin({});
+    ExportExcelEcran::definirChoixChemin({});
     ExportExcelService::definirOuverture({});
     HotelDocuments::TearDown();
   }
@@ -116,7 +117,7 @@ TEST_F(HotelRapportChambres, PdfEtClasseur) {
   EXPECT_EQ(lignes[4].value(8), "-");
   EXPECT_EQ(lignes[4].value(14), "Eve (08/03/2025 12:00)");
   const QString chemin = QDir(chemins::dossierDonnees()).filePath("etat.xlsx");
-  ExportExcelService::definirChoixChemin([&](QWidget*, const QString&) {
+  ExportExcelEcran::definirChoixChemin([&](QWidget*, const QString&) {
     ChoixEnregistrement c;
     c.issue = ChoixEnregistrement::Issue::Chemin;
     c.chemin = chemin;

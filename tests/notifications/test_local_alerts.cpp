@@ -101,6 +101,40 @@ TEST_F(LocalAlertsTest, AlerteDuMatinSelonLHeureOuLeTexteArrive) {
   EXPECT_EQ(ids(), (QList<int>{9103}));
 }
 
+TEST_F(LocalAlertsTest, LaZoneDuBureauSOuvreUneFoisAuPremierRappelSaufAvecUnNotificateur) {
+  int ouvertures = 0;
+  bool zoneAbsente = false;
+  const auto ouverture = [&]() -> LocalAlertsService::Notificateur {
+    ++ouvertures;
+    if (zoneAbsente) return {};
+    return [this](int id, const QString& t, const QString& c) { vues.append({id, t, c}); };
+  };
+  LocalAlertsService::setOuvertureZone(ouverture);
+  LocalAlertsService::reprogrammerAlertesPending(2);
+  EXPECT_EQ(ouvertures, 0);  // the notifier set first wins
+
+  LocalAlertsService::reinitialiser();
+  LocalAlertsService::setOuvertureZone(ouverture);
+  EXPECT_EQ(ouvertures, 0);
+  LocalAlertsService::reprogrammerAlerteMatin(QStringLiteral("Stock bas."));
+  LocalAlertsService::reprogrammerAlertesPending(1);
+  EXPECT_EQ(ouvertures, 1);
+  tic(7, 0);
+  ASSERT_EQ(ids(), (QList<int>{9103}));
+  EXPECT_EQ(vues[0].corps, QStringLiteral("Stock bas."));
+
+  // A desktop without an area: the reminder becomes the log line.
+  LocalAlertsService::reinitialiser();
+  zoneAbsente = true;
+  LocalAlertsService::setOuvertureZone(ouverture);
+  LocalAlertsService::reprogrammerAlerteRecettes(QStringLiteral("Recettes : 5 000 FC"));
+  CaptureJournal journal;
+  tic(19, 0);
+  EXPECT_EQ(ouvertures, 2);
+  EXPECT_EQ(journal.compte(QStringLiteral("[LocalAlerts] Recettes du jour : Recettes : 5 000 FC")), 1);
+  EXPECT_EQ(ids(), (QList<int>{9103}));
+}
+
 TEST_F(LocalAlertsTest, RecettesParLeMinuteurEtSansZoneDeNotificationUneLigneDeJournal) {
   LocalAlertsService::setNotificateur(nullptr);
   CaptureJournal journal;

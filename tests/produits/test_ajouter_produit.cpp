@@ -402,8 +402,9 @@ TEST_F(AjoutProduit, UnitesCoutEtMarge) {
   EXPECT_EQ(champ(*e, "champUniteBase")->text(), QStringLiteral("KG"));
   EXPECT_EQ(champ(*e, "champContenant")->text(), QStringLiteral("Cartons"));
 
-  // Margin: written on "Confirmer" only.
+  // Margin: written on "Confirmer" only; the price is shown in the form's currency.
   champ(*e, "champCoutRevient")->setText(QStringLiteral("1500"));
+  e->findChild<QComboBox*>(QStringLiteral("choixDevise"))->setCurrentText(QStringLiteral("USD"));
   e->findChild<QPushButton*>(QStringLiteral("genererPrix"))->click();
   QDialog* marge = dialogueVisible("dialoguePourcentage");
   ASSERT_NE(marge, nullptr);
@@ -413,7 +414,7 @@ TEST_F(AjoutProduit, UnitesCoutEtMarge) {
   EXPECT_EQ(erreurChamp::etiquette(pourcentage)->text(), QStringLiteral("Veuillez entrer un nombre valide"));
   pourcentage->setText(QStringLiteral("10"));
   EXPECT_EQ(marge->findChild<QLabel*>(QStringLiteral("prixGenere"))->text(),
-            QStringLiteral("Prix de vente généré: 1\u202F650,00"));
+            QStringLiteral("Prix de vente généré: 1\u202F650,00 USD"));
   EXPECT_TRUE(champ(*e, "champPrixGros")->text().isEmpty());
   marge->findChild<QPushButton*>(QStringLiteral("confirmerPourcentage"))->click();
   EXPECT_EQ(champ(*e, "champPrixVente")->text(), QStringLiteral("1\u202F650,00"));

@@ -23,11 +23,13 @@ class Jaugeage : public TestDonnees {};
 
 TEST_F(Jaugeage, LaHauteurTapeeDonneLeVolumeDeLaCiterne) {
   const CasJauge cas[] = {
-      {"Citerne A", "9.25", "250.00"}, {"Citerne B", "10", "250.00"},   {"Citerne C", "8.5", "150.00"},
-      {"Citerne A", "22", "1000.00"},  {"Citerne A", "40", "1000.00"},  {"Citerne B", "11.01", "300.00"},
-      {"Citerne C", "10.5", "200.00"}, {"Citerne A", "0", "0.00"},      {"Citerne B", "-3", "0.00"},
-      {"Citerne C", "", "0.00"},       {"Citerne A", "12,5", "400.00"}, {"Citerne A", "5.5", "100.00"},
-      {"Citerne A", "12", "375.00"},   {"Citerne C", "12", "200.00"},
+      {"Citerne A", "9.25", "250"},      {"Citerne B", "10", "250"},
+      {"Citerne C", "8.5", "150"},       {"Citerne A", "22", "1\u202F000"},
+      {"Citerne A", "40", "1\u202F000"}, {"Citerne B", "11.01", "300"},
+      {"Citerne C", "10.5", "200"},      {"Citerne A", "0", "0"},
+      {"Citerne B", "-3", "0"},          {"Citerne C", "", "0"},
+      {"Citerne A", "12,5", "400"},      {"Citerne A", "5.5", "100"},
+      {"Citerne A", "12", "375"},        {"Citerne C", "12", "200"},
   };
   JaugeageScreen ecran;
   ecran.resize(600, 500);
@@ -41,7 +43,7 @@ TEST_F(Jaugeage, LaHauteurTapeeDonneLeVolumeDeLaCiterne) {
     hauteur->clear();
     QTest::keyClicks(hauteur, QString::fromLatin1(c.hauteur));
     EXPECT_EQ(volume->text(),
-              QStringLiteral("Volume estimé : ") + QString::fromLatin1(c.volume) + QStringLiteral(" litres"));
+              QStringLiteral("Volume estimé : ") + QString::fromUtf8(c.volume) + QStringLiteral(" litres"));
   }
 }
 
@@ -81,10 +83,10 @@ TEST_F(Jaugeage, EnregistrerNeFaitQueConfirmer) {
   }
   auto* bouton = ecran.findChild<QPushButton*>(QStringLiteral("enregistrerJaugeage"));
   bouton->click();
-  EXPECT_EQ(Avis::dernier(), QStringLiteral("Jaugeage enregistré: 12.0 cm = 375.00 litres"));
+  EXPECT_EQ(Avis::dernier(), QStringLiteral("Jaugeage enregistré: 12 cm = 375 litres"));
   QTest::keyClicks(ecran.findChild<QLineEdit*>(QStringLiteral("hauteurJaugeage")), QStringLiteral(".5"));
   bouton->click();
-  EXPECT_EQ(Avis::dernier(), QStringLiteral("Jaugeage enregistré: 12.5 cm = 400.00 litres"));
+  EXPECT_EQ(Avis::dernier(), QStringLiteral("Jaugeage enregistré: 12,5 cm = 400 litres"));
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QToolButton>
 
 #include "captures_produits.h"
 #include "core/database_service.h"
@@ -141,6 +142,26 @@ TEST_F(ModifierProduitEcran, OuvertureEtCaptures) {
     theme::appliquer(false);
     champ(e, "champPrixVente")->setText(QStringLiteral("12,5"));
     EXPECT_EQ(champ(e, "champPrixGros")->text(), QStringLiteral("12,50"));
+  }
+}
+
+TEST_F(ModifierProduitEcran, PrixParMargeDansLaDeviseDuFormulaire) {
+  // The field's choice, not the stored row's FC; none: the firm's.
+  const struct {
+    const char* champ;
+    QString attendu;
+  } cas[] = {{"usd", "Prix de vente généré: 88,00 USD"}, {"", "Prix de vente généré: 88,00 EURO"}};
+  PreferencesStore::instance().setString(QStringLiteral("devise"), QStringLiteral("EURO"));
+  auto* e = ouvrir();
+  for (const auto& c : cas) {
+    champ(e, "champDevise")->setText(QString::fromLatin1(c.champ));
+    e->findChild<QToolButton*>(QStringLiteral("margePourcentage"))->click();
+    QDialog* d = dialogueMP("dialoguePourcentage");
+    ASSERT_NE(d, nullptr) << c.champ;
+    d->findChild<QLineEdit*>(QStringLiteral("champPourcentage"))->setText(QStringLiteral("10"));
+    EXPECT_EQ(d->findChild<QLabel*>(QStringLiteral("prixGenere"))->text(), c.attendu) << c.champ;
+    d->reject();
+    epuiserEvenements();
   }
 }
 

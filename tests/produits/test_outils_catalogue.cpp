@@ -28,6 +28,7 @@
 #include "support/page_pdf.h"
 #include "support/partages_essai.h"
 #include "support/serveur_essai_fixture.h"
+#include "tableur/export_excel_ecran.h"
 #include "tableur/export_excel_service.h"
 #include "ui/avis.h"
 #include "ui/navigateur.h"
@@ -74,7 +75,7 @@ class OutilsCatalogue : public TestServeurEssai {
     _nav.reset();
     epuiserEvenements();
     partage::setAction({});
-    ExportExcelService::definirChoixChemin({});
+    ExportExcelEcran::definirChoixChemin({});
     ExportExcelService::definirOuverture({});
     theme::appliquer(false);
     TestServeurEssai::TearDown();
@@ -110,16 +111,13 @@ class OutilsCatalogue : public TestServeurEssai {
 // ---- Stock statement
 
 TEST_F(OutilsCatalogue, ReleveNombresTotauxEtEntete) {
-  for (const auto& [v, t] : std::vector<std::pair<double, QString>>{
-           {12.0, "12"}, {7.5, "7.50"}, {2.25, "2.25"}, {-3, "-3"}, {0, "0"}})
-    EXPECT_EQ(releveStockPdf::_fmt(v), t) << v;
   const ExportReleve x{
       QStringLiteral("B1"),
       QStringLiteral("savon"),
       QStringLiteral("2026-03-01"),
       QStringLiteral("2026-03-31"),
       {ligneOC(QStringLiteral("Solde reporté"), 0, 0, 10), ligneOC(QStringLiteral("Entrée"), 5, 0, 15),
-       ligneOC(QStringLiteral("Vente"), 0, 3, 12)}};
+       ligneOC(QStringLiteral("Vente"), 0, 2.5, 12.5), ligneOC(QStringLiteral("Vente"), 0, 0.5, 12)}};
   int pages = 0;
   const QString t =
       textesPagesPdf(releveStockPdf::construire(
@@ -131,6 +129,9 @@ TEST_F(OutilsCatalogue, ReleveNombresTotauxEtEntete) {
   EXPECT_TRUE(t.contains(QStringLiteral("savon")));
   EXPECT_TRUE(t.contains(QStringLiteral("du 2026-03-01 au 2026-03-31")));
   EXPECT_FALSE(t.contains(QStringLiteral("Agent")));
+  // Quantities in the French writing, whole ones without decimals.
+  EXPECT_TRUE(t.contains(QStringLiteral("2,5")));
+  EXPECT_FALSE(t.contains(QStringLiteral("2.5")));
   EXPECT_TRUE(t.contains(QStringLiteral("Total entrees: 5")));
   EXPECT_TRUE(t.contains(QStringLiteral("Total sorties: 3")));
   EXPECT_TRUE(t.contains(QStringLiteral("Solde final: 12")));
@@ -418,8 +419,8 @@ TEST_F(OutilsCatalogue, TableauDuRapportSelonLeRoleEtLesDevises) {
   const auto admin = RapportStock::tableau(rows, true, false);
   EXPECT_EQ(RapportStock::entetes(true).size(), 10);
   EXPECT_EQ(admin.lignes[0],
-            (QStringList{"1", "Riz", "R1", "2.00", "3,50", "5,00", "7,00", "10,00", "3,00", "USD"}));
-  EXPECT_EQ(admin.lignes[1][3], QStringLiteral("0.00"));
+            (QStringList{"1", "Riz", "R1", "2", "3,50", "5,00", "7,00", "10,00", "3,00", "USD"}));
+  EXPECT_EQ(admin.lignes[1][3], QStringLiteral("0"));
   EXPECT_EQ(admin.lignes[1][9], QString());
   // The PDF keeps "FC " apart from the empty currency's "FC" group.
   ASSERT_EQ(admin.totaux.size(), 5);
@@ -427,7 +428,7 @@ TEST_F(OutilsCatalogue, TableauDuRapportSelonLeRoleEtLesDevises) {
   EXPECT_EQ(admin.totaux[1][1], QStringLiteral("TOTAL FC"));
   EXPECT_EQ(admin.totaux[1][9], QStringLiteral("FC"));
   EXPECT_EQ(admin.totaux[3][1], QStringLiteral("QUANTITÉ TOTALE"));
-  EXPECT_EQ(admin.totaux[3][3], QStringLiteral("6.00"));
+  EXPECT_EQ(admin.totaux[3][3], QStringLiteral("6"));
   EXPECT_EQ(admin.totaux[4][1], QStringLiteral("NOMBRE D'ARTICLES : 3"));
 
   const auto classeur = RapportStock::_construireLignesProduitsExcel(rows, false);
@@ -542,7 +543,7 @@ TEST_F(RapportStockEcran, ClasseurReimportableEnLigne) {
                        "('7', 'S1', 'Riz', 'R1', 3, 1, 2)"));
   });
   QString chemin;
-  ExportExcelService::definirChoixChemin([&](QWidget*, const QString& suggere) {
+  ExportExcelEcran::definirChoixChemin([&](QWidget*, const QString& suggere) {
     chemin = QDir(dossier()).filePath(QFileInfo(suggere).fileName());
     return ChoixEnregistrement{ChoixEnregistrement::Issue::Chemin, chemin, {}};
   });

@@ -617,12 +617,12 @@ TEST_F(Catalogue, ReleveStockGardeSesLignesSurEchecEtExporteSaPeriode) {
   ASSERT_TRUE(attendreQue([&] { return !feuille->chargement(); }));
   EXPECT_EQ(feuille->lignes().size(), 5);
   EXPECT_EQ(feuille->findChild<QLabel*>("nbMouvements")->text(), QStringLiteral("Mouvements: 5"));
-  // The net of the period, not the last balance (12.00).
-  EXPECT_EQ(feuille->findChild<QLabel*>("soldeFinal")->text(), QStringLiteral("Solde final: 2.00"));
+  // The net of the period, not the last balance (12).
+  EXPECT_EQ(feuille->findChild<QLabel*>("soldeFinal")->text(), QStringLiteral("Solde final: 2"));
   auto* table = feuille->findChild<QTableWidget*>("tableMouvements");
   EXPECT_EQ(table->item(5, 0)->text(), QStringLiteral("TOTAL"));
-  EXPECT_EQ(table->item(5, 2)->text(), QStringLiteral("7.00"));
-  EXPECT_EQ(table->item(5, 3)->text(), QStringLiteral("5.00"));
+  EXPECT_EQ(table->item(5, 2)->text(), QStringLiteral("7"));
+  EXPECT_EQ(table->item(5, 3)->text(), QStringLiteral("5"));
   EXPECT_TRUE(table->item(4, 1)->toolTip().endsWith(QStringLiteral("Détail : Casse au rayon")));
   capturerProduits(feuille, QStringLiteral("releve_stock"));
   theme::appliquer(true);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "core/database_service.h"
 #include "core/horloge.h"
 #include "produits/catalogue_service.h"
@@ -11,11 +13,10 @@ namespace {
 
 // "libelle entree sortie solde" per line, two decimals.
 QStringList resume(const QList<LigneReleve>& lignes) {
+  const auto deux = [](double x) { return QString::number(std::abs(x) < 0.005 ? 0.0 : x, 'f', 2); };
   QStringList r;
   for (const LigneReleve& l : lignes)
-    r << QStringLiteral("%1 %2 %3 %4")
-             .arg(l.libelle, ReleveStock::deuxDecimales(l.entree), ReleveStock::deuxDecimales(l.sortie),
-                  ReleveStock::deuxDecimales(l.solde));
+    r << QStringLiteral("%1 %2 %3 %4").arg(l.libelle, deux(l.entree), deux(l.sortie), deux(l.solde));
   return r;
 }
 
@@ -63,9 +64,9 @@ TEST(ReleveStockLignes, OrdreClassementEtReport) {
   const auto l = ReleveStock::construire({mvt("2026-01-05", "", 3, "vente"), mvt("2026-01-02", "Entree", 5)},
                                          10, QStringLiteral("2026-01-01"));
   const TotauxReleve t = ReleveStock::totaux(l);
-  EXPECT_EQ(ReleveStock::deuxDecimales(t.entree), QStringLiteral("5.00"));
-  EXPECT_EQ(ReleveStock::deuxDecimales(t.sortie), QStringLiteral("3.00"));
-  EXPECT_EQ(ReleveStock::deuxDecimales(t.net()), QStringLiteral("2.00"));
+  EXPECT_DOUBLE_EQ(t.entree, 5);
+  EXPECT_DOUBLE_EQ(t.sortie, 3);
+  EXPECT_DOUBLE_EQ(t.net(), 2);
   EXPECT_EQ(l.first().date, QStringLiteral("2026-01-01"));
   EXPECT_FALSE(l.first().motif.has_value());
 }

@@ -78,16 +78,15 @@ TEST_F(SuppressionLocale, CasDeStock) {
        7.5,
        "Produit",
        7.5,
-       QStringLiteral(
-           "• Son stock actuel de 7.50 sera SORTI du stock par un mouvement tracé « Suppression du "
-           "produit » (la valeur de votre inventaire baisse d'autant)."),
+       QStringLiteral("• Son stock actuel de 7,5 sera SORTI du stock par un mouvement tracé « Suppression du "
+                      "produit » (la valeur de votre inventaire baisse d'autant)."),
        {"Sortie 7.5"}},
       {"stock -4",
        "A3",
        -4,
        "Produit",
        0,
-       QStringLiteral("• Son stock est négatif (-4.00) : un mouvement de régularisation le ramènera à 0."),
+       QStringLiteral("• Son stock est négatif (-4) : un mouvement de régularisation le ramènera à 0."),
        {"Report initial -4", "Entree 4"}},
       {"stock 0",
        "A4",

@@ -6,6 +6,7 @@
 #include "profil/section_fidelite.h"
 #include "reglages_fixture.h"
 #include "support/ecran_essai.h"
+#include "ui/erreur_champ.h"
 
 namespace {
 
@@ -136,7 +137,7 @@ TEST_F(Fidelite, BaremePlafondEtSeuilRefusentAvantDEnregistrer) {
       {"10", "0", "", pct, ""},
       {"10", "101", "", pct, ""},
       {"2.5", "10", "", rang, ""},
-      {"10", "10", "-1", QStringLiteral("Le montant minimum doit être un nombre positif, ou vide."), ""},
+      {"10", "10", "-1", QStringLiteral("Montant minimum : un montant ne peut pas être négatif."), ""},
       {"4", "0,5", "", {}, "0.0"},
       {"3", "10", "5000", {}, "5000.0"}};
   for (const auto& c : cas) {
@@ -179,6 +180,47 @@ TEST_F(Fidelite, BaremePlafondEtSeuilRefusentAvantDEnregistrer) {
       EXPECT_EQ(pref(cle), QLatin1String(b.texte));
     }
   }
+}
+
+// Every amount of the scheme goes through the one reader: refused under its field with its name, the
+// same words in the notice, nothing saved.
+TEST_F(Fidelite, LesMontantsRefusesNommentLeurChampEtRienNeSEnregistre) {
+  auto* s = ouvrirFidelite(QStringLiteral("Admin"), [] {
+    reglerPreferences({"fidelite_recompense_active=oui", "montant_points=1000", "fid_valeur_point=1",
+                       "fid_recomp_min=50.0"});
+  });
+  ASSERT_NE(s, nullptr);
+  s->champ(QStringLiteral("points_fidelite"))->setText(QStringLiteral("5"));
+  s->champ(QStringLiteral("fid_devise_point"))->setText(QStringLiteral("USD"));
+  s->champ(QStringLiteral("fid_recomp_rang"))->setText(QStringLiteral("10"));
+  s->champ(QStringLiteral("fid_recomp_pct"))->setText(QStringLiteral("10"));
+  s->champ(QStringLiteral("fid_recomp_devise"))->setText(QStringLiteral("USD"));
+  struct {
+    const char* cle;
+    const char* libelle;
+    const char* bouton;
+  } const champs[] = {{"montant_points", "Montant", "sauver_montant_points"},
+                      {"fid_valeur_point", "1 point vaut", "sauver_fid_valeur_point"},
+                      {"fid_recomp_min", "Montant minimum", "boutonEnregistrerBareme"}};
+  const std::pair<const char*, QString> saisies[] = {
+      {"abc", QStringLiteral("« abc » n'est pas un nombre.")},
+      {"-1", QStringLiteral("un montant ne peut pas être négatif.")},
+      {"0,001", QStringLiteral("deux décimales au plus.")}};
+  for (const auto& c : champs) {
+    const QString cle = QLatin1String(c.cle);
+    const QString avant = pref(cle);
+    for (const auto& [saisi, raison] : saisies) {
+      SCOPED_TRACE(std::string(c.cle) + " " + saisi);
+      s->champ(cle)->setText(QLatin1String(saisi));
+      attendreFin(s, [&] { w<QAbstractButton>(QLatin1String(c.bouton))->click(); });
+      const QString refus = QLatin1String(c.libelle) + QStringLiteral(" : ") + raison;
+      ASSERT_TRUE(erreurChamp::etiquette(s->champ(cle)));
+      EXPECT_EQ(erreurChamp::etiquette(s->champ(cle))->text(), refus);
+      EXPECT_EQ(noticeProfil::derniere().texte, refus);
+      EXPECT_EQ(pref(cle), avant);
+    }
+  }
+  EXPECT_TRUE(serveurEssai().requetesRecues(kFidReglages).isEmpty());
 }
 
 TEST_F(Fidelite, LesOptionsRefuseesReviennentEtLaRecompenseInviteAuBareme) {

@@ -137,7 +137,7 @@ TEST_F(MargeCommerciale, LeDialogueVerifieLeMotDePasseEtRendCompte) {
       attendreQue([&] { return (d = dialogue(QStringLiteral("dialogueConfirmerMarge"))) != nullptr; }));
   EXPECT_TRUE(d->findChild<QLabel*>(QStringLiteral("texteConfirmerMarge"))
                   ->text()
-                  .contains(QStringLiteral("(PA × 25.00%)")));
+                  .contains(QStringLiteral("(PA × 25%)")));
   auto* mdp = d->findChild<QLineEdit*>(QStringLiteral("champMdpMarge"));
   // Empty, then wrong: the dialog stays and nothing is written.
   for (const char* saisi : {"", "admin-43"}) {
@@ -169,7 +169,7 @@ TEST_F(MargeCommerciale, LeDialogueVerifieLeMotDePasseEtRendCompte) {
       attendreQue([&] { return (fini = dialogue(QStringLiteral("dialogueMargeTerminee"))) != nullptr; }));
   EXPECT_EQ(
       fini->findChild<QLabel*>(QStringLiteral("texteMargeTerminee"))->text(),
-      QStringLiteral("1 produits ont été mis à jour avec une marge de 25.00%.\n\nLe prix de vente (PV) et le "
+      QStringLiteral("1 produits ont été mis à jour avec une marge de 25%.\n\nLe prix de vente (PV) et le "
                      "total PV ont été recalculés pour chaque produit."));
   capturer(QStringLiteral("dialogue_marge_terminee"), fini);
   cliquer(fini, QStringLiteral("dialogueMargeTerminee_ok"));

@@ -1,10 +1,30 @@
 #include "base_proforma.h"
 
+#include <QBuffer>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QWidget>
+
 #include "core/database_service.h"
 #include "core/executor.h"
 #include "core/preferences_store.h"
 #include "support/ecran_essai.h"
+#include "support/page_pdf.h"
 #include "sync/auto_sync_service.h"
+
+QString texteDessine(QWidget* w) {
+  QBuffer tampon;
+  tampon.open(QIODevice::WriteOnly);
+  {
+    QPdfWriter pdf(&tampon);
+    pdf.setResolution(72);
+    pdf.setPageSize(QPageSize(QSizeF(w->size()), QPageSize::Point));
+    pdf.setPageMargins({});
+    QPainter p(&pdf);
+    w->render(&p);
+  }
+  return textePdf(tampon.data(), BlancsPdf::Otes);
+}
 
 void BaseProforma::SetUp() {
   TestServeurEssai::SetUp();

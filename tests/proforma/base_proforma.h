@@ -6,6 +6,10 @@
 #include "support/serveur_essai_fixture.h"
 
 class Executor;
+class QWidget;
+
+// What a painted widget writes, read back from a PDF it is rendered into, blanks taken out.
+QString texteDessine(QWidget* w);
 
 // A migrated database, the stand-in server, and the signed-in user 42 of firm M1, branch S1.
 class BaseProforma : public TestServeurEssai {

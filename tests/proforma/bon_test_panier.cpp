@@ -80,7 +80,11 @@ TEST_F(PanierBons, AjoutsChiffresEtFiltre) {
   BonEntreesScreen* e = ouvrir(nav);
   ASSERT_EQ(e->modele().rowCount(), 2);
   EXPECT_EQ(e->sousTitre()->text(), "0,00USD (0)");
-  EXPECT_EQ(e->boutonValider()->text(), "Valider Total : 0,00");
+  EXPECT_EQ(e->boutonValider()->text(), "Valider Total : 0,00 USD");
+  // The list's prices carry the product's currency; its stock reads as every quantity does.
+  const QString liste = texteDessine(e->liste()->viewport());
+  EXPECT_TRUE(liste.contains("Prix:10,00USD")) << liste.toStdString();
+  EXPECT_TRUE(liste.contains("Qté:7") && !liste.contains("Qté:7.0")) << liste.toStdString();
 
   taper(e, 0);
   ASSERT_NE(e->feuille(), nullptr);
@@ -113,7 +117,7 @@ TEST_F(PanierBons, AjoutsChiffresEtFiltre) {
   ASSERT_TRUE(remplir(e, "45", "2"));
   ASSERT_TRUE(attendreQue([&] { return e->figures().nbLignes == 2; }));
   EXPECT_EQ(e->sousTitre()->text(), "150,00USD (2)");
-  EXPECT_EQ(e->boutonValider()->text(), "Valider Total : 150,00");
+  EXPECT_EQ(e->boutonValider()->text(), "Valider Total : 150,00 USD");
   taper(e, 1);
   ASSERT_TRUE(remplir(e, "-5", "1"));
   ASSERT_TRUE(attendreQue([&] { return e->figures().nbLignes == 3; }));
@@ -167,6 +171,21 @@ TEST_F(PanierBons, AjoutsChiffresEtFiltre) {
                                   "Historique des Bons=Historique"}));
   e->menu()->actions()[2]->trigger();
   EXPECT_NE(courant<HistoriqueBonScreen>(nav), nullptr);
+}
+
+// Francs and dollars in one basket are never added; a line whose product is gone counts in the firm's.
+TEST_F(PanierBons, TotauxParDevise) {
+  PreferencesStore::instance().setString("devise", "USD");
+  ASSERT_EQ(produit("Ciment", 10), 1);
+  const qint64 sable = produit("Sable", 10, 0, "FC");
+  ligneBon("Ciment", 2, 50);
+  db->rawUpdate("UPDATE bons_commandes SET id_produit = ? WHERE id = ?",
+                {QString::number(sable), ligneBon("Sable", 1, 30)});
+  db->rawUpdate("UPDATE bons_commandes SET id_produit = '99' WHERE id = ?", {ligneBon("Perdu", 1, 5)});
+  Navigateur nav;
+  BonEntreesScreen* e = ouvrir(nav);
+  EXPECT_EQ(e->sousTitre()->text(), "30,00FC · 105,00USD (3)");
+  EXPECT_EQ(e->boutonValider()->text(), "Valider Total : 30,00 FC · 105,00 USD");
 }
 
 TEST_F(PanierBons, ValiderRetireLesLignesNullesDeCePanierSeulement) {

@@ -132,8 +132,11 @@ TEST_F(ValidationBons, UnePanneNeLaisseRien) {
 TEST_F(ValidationBons, Ecran) {
   auto spool = SpoolImpression::installer();
   ImprimantesChoisies::choisirDocument({});
+  ASSERT_EQ(produit("Ciment", 100, 0, "FC"), 1);  // the lines' product
+  const qint64 fer = produit("Fer", 80);
   ligneBon("Ciment", 2, 50);
-  ligneBon("Fer", 1, 50);
+  db->rawUpdate("UPDATE bons_commandes SET id_produit = ? WHERE id = ?",
+                {QString::number(fer), ligneBon("Fer", 1, 50)});
   ligneBon("Autre utilisateur", 1, 50, "99");
   Navigateur nav;
   nav.resize(900, 680);
@@ -141,10 +144,15 @@ TEST_F(ValidationBons, Ecran) {
   auto* ap = qobject_cast<AppercuBonVentes*>(nav.push("AppercuBonVentes"));
   ASSERT_TRUE(attendreQue([&] { return !ap->chargement(); }));
   ASSERT_EQ(ap->lignes().size(), 2);
-  EXPECT_EQ(ap->findChild<QLabel*>("totalGeneralBon")->text(), "Total général: 150,00");
+  // Francs and dollars: each line and each currency's total in its own.
+  EXPECT_EQ(ap->findChild<QLabel*>("totalGeneralBon")->text(), "Total général: 100,00 FC · 50,00 USD");
   QStringList totaux;
   for (QLabel* t : ap->findChildren<QLabel*>("totalLigneBon")) totaux << t->text();
-  EXPECT_EQ(totaux, (QStringList{"Total : 100,00", "Total : 50,00"}));
+  EXPECT_EQ(totaux, (QStringList{"Total : 100,00 FC", "Total : 50,00 USD"}));
+  QStringList prix;
+  for (QLabel* t : ap->findChildren<QLabel*>())
+    if (t->text().startsWith("Prix")) prix << t->text();
+  EXPECT_EQ(prix, (QStringList{"Prix : 50,00 FC", "Prix : 50,00 USD"}));
 
   FeuilleValidationBon* f = ap->_showModal();
   // Suggestions: this firm and branch only, whatever the case of the text.

@@ -41,6 +41,14 @@ void capturerEcran(QWidget* w, const QString& nom) {
   capturerDeuxThemes(w, QStringLiteral("proforma_") + nom, 150);
 }
 
+// The card texts of a preview that start with `debut`.
+QStringList textesCartes(QWidget* ecran, const QString& debut) {
+  QStringList t;
+  for (QLabel* l : ecran->findChildren<QLabel*>())
+    if (l->text().startsWith(debut)) t << l->text();
+  return t;
+}
+
 class EcransProforma : public BaseProforma {
  protected:
   void SetUp() override {
@@ -89,12 +97,12 @@ TEST_F(EcransProforma, PanierTapeGlisseEtFiltre) {
   auto* titre = e->findChild<QLabel*>("sousTitreProforma");
   auto* valider = e->findChild<QPushButton*>("validerProforma");
   EXPECT_EQ(titre->text(), "0 article·s");
-  EXPECT_EQ(valider->text(), "Valider Total : 0,00");
+  EXPECT_EQ(valider->text(), "Valider Total : 0,00");  // an empty basket, no firm currency set
 
   QTest::mouseClick(e->liste()->viewport(), Qt::LeftButton, {}, centre(e, 0));
   ASSERT_TRUE(attendreQue([&] { return e->panier().nbLignes() == 1 && !e->enregistrement(); }));
   EXPECT_EQ(titre->text(), "1 article·s");
-  EXPECT_EQ(valider->text(), "Valider Total : 10,00");
+  EXPECT_EQ(valider->text(), "Valider Total : 10,00 USD");
   EXPECT_EQ(sons.sons(), QStringList{sons::kClic});
 
   // A refused sound shows its message and the tap still counts.
@@ -128,7 +136,8 @@ TEST_F(EcransProforma, PanierTapeGlisseEtFiltre) {
   ASSERT_TRUE(attendreQue([&] { return e->findChild<ModifierProformaDialog*>() == nullptr; }));
   EXPECT_DOUBLE_EQ(e->panier()._statsFor(a).totalCount, 1.5);
   EXPECT_DOUBLE_EQ(e->panier()._statsFor(a).Remise, 1.5);
-  EXPECT_EQ(valider->text(), "Valider Total : 15,00");
+  EXPECT_EQ(valider->text(), "Valider Total : 15,00 USD");
+  EXPECT_TRUE(texteDessine(e->liste()->viewport()).contains("Qté:1,5"));
 
   // The dialog shows the discount per unit, so an unchanged save keeps it.
   d = e->_showModifyModal(a);
@@ -163,6 +172,29 @@ TEST_F(EcransProforma, AucunProduit) {
             QString::fromUtf8("Aucun produit trouvé.\n(mode: local · idm: M1 · suc: S1)"));
 }
 
+// Dollars and francs in one basket: each currency has its own total, on the button as on the review.
+TEST_F(EcransProforma, DeuxDevisesJamaisAdditionnees) {
+  PreferencesStore::instance().setString("devise", "FC");
+  const qint64 a = produit("Ciment", 10);
+  const qint64 b = produit("Sable", 2000, 0, "FC");
+  Navigateur nav;
+  ProformaScreen* e = ouvrir(nav);
+  auto* valider = e->findChild<QPushButton*>("validerProforma");
+  EXPECT_EQ(valider->text(), "Valider Total : 0,00 FC");
+  attendre(e->_enregistrerVente(a));
+  EXPECT_EQ(valider->text(), "Valider Total : 10,00 USD");
+  attendre(e->_enregistrerVente(b));
+  EXPECT_EQ(valider->text(), QString::fromUtf8("Valider Total : 2\u202f000,00 FC · 10,00 USD"));
+  QTest::mouseClick(valider, Qt::LeftButton);
+  auto* ap = courant<AppercuProformaVentes>(nav);
+  ASSERT_NE(ap, nullptr);
+  ASSERT_TRUE(attendreQue([&] { return !ap->chargement(); }));
+  EXPECT_EQ(textesCartes(ap, "Total:"),
+            (QStringList{"Total: 10,00 USD", QString::fromUtf8("Total: 2\u202f000,00 FC")}));
+  EXPECT_EQ(ap->findChild<QLabel*>("totalGeneralProforma")->text(),
+            QString::fromUtf8("2\u202f000,00 FC · 10,00 USD"));
+}
+
 TEST_F(EcransProforma, DuPanierAuDocument) {
   const qint64 a = produit("Ciment", 10, 16);
   const qint64 b = produit("Fer", 4);
@@ -183,13 +215,19 @@ TEST_F(EcransProforma, DuPanierAuDocument) {
   Navigateur nav;
   ProformaScreen* e = ouvrir(nav);
   attendre(e->_enregistrerVente(a));
+  // Prices carry the product's currency, on the list's cards as on the preview's.
+  const QString carte = texteDessine(e->liste()->viewport());
+  EXPECT_TRUE(carte.contains("Prix:10,00USD") && carte.contains("Total:11,60USD")) << carte.toStdString();
   QTest::mouseClick(e->findChild<QPushButton*>("validerProforma"), Qt::LeftButton);
   auto* ap = courant<AppercuProformaVentes>(nav);
   ASSERT_NE(ap, nullptr);
   EXPECT_EQ(lignes("qte = 0").size(), 1);
   ASSERT_TRUE(attendreQue([&] { return !ap->chargement(); }));
   ASSERT_EQ(ap->lignes().size(), 1);
-  EXPECT_EQ(ap->findChild<QLabel*>("totalGeneralProforma")->text(), "11,60");
+  EXPECT_EQ(textesCartes(ap, "Prix"), QStringList{"Prix: 10,00 USD"});
+  for (const char* debut : {"Remise:", "TVA:", "Total:"})
+    EXPECT_TRUE(textesCartes(ap, debut).value(0).endsWith(" USD")) << debut;
+  EXPECT_EQ(ap->findChild<QLabel*>("totalGeneralProforma")->text(), "11,60 USD");
   capturerEcran(&nav, "appercu");
 
   QTest::mouseClick(ap->findChild<QPushButton*>("terminerProforma"), Qt::LeftButton);

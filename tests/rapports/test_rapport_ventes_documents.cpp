@@ -24,6 +24,7 @@
 #include "support/fixtures.h"
 #include "support/page_pdf.h"
 #include "support/partages_essai.h"
+#include "tableur/export_excel_ecran.h"
 #include "tableur/export_excel_service.h"
 #include "tableur/spreadsheet_reader.h"
 #include "ui/avis.h"
@@ -70,7 +71,7 @@ void exporterRV(QWidget* ecran, const EntreesRapportVentes& e) {
   bool fini = false;
   lancerTache(
       [](QPointer<QWidget> w, EntreesRapportVentes e, bool* f) -> QCoro::Task<> {
-        co_await S::exporterVentesExcel(w, e);
+        co_await RapportVentesDialog::exporterVentesExcel(w, e);
         *f = true;
       }(ecran, e, &fini),
       "test");
@@ -184,7 +185,7 @@ TEST_F(RapportVentesTest, RouteDuPdfEtFeuilleDeSortie) {
   bool fini = false;
   lancerTache(
       [](QPointer<QWidget> w, bool* f) -> QCoro::Task<> {
-        co_await S::_openSalesReport(w, RapportVentesTest::mars());
+        co_await RapportVentesDialog::_openSalesReport(w, RapportVentesTest::mars());
         *f = true;
       }(&ecran, &fini),
       "test");
@@ -257,7 +258,7 @@ TEST_F(RapportVentesTest, RouteDuPdfEnEchecMontreLErreurSansFichier) {
   serveurEssai().setComportement(QString::fromLatin1(S::kChemin), {0, 500, "panne"});
   QWidget ecran;
   ecran.show();
-  attendre(S::_openSalesReport(&ecran, mars()));
+  attendre(RapportVentesDialog::_openSalesReport(&ecran, mars()));
   EXPECT_EQ(Avis::dernier(), "Erreur : " + texteEchecServeur(EchecServeur::ErreurHttp, 500));
   EXPECT_TRUE(pdfsTemporaires().isEmpty());
   EXPECT_EQ(feuilleRV(), nullptr);
@@ -267,7 +268,7 @@ TEST_F(RapportVentesTest, RouteDuPdfEnEchecMontreLErreurSansFichier) {
 
 TEST_F(RapportVentesTest, ClasseurRelu) {
   QString ecrit;
-  ExportExcelService::definirChoixChemin([&](QWidget*, const QString& suggere) {
+  ExportExcelEcran::definirChoixChemin([&](QWidget*, const QString& suggere) {
     ecrit = dossier() + "/" + QFileInfo(suggere).fileName();
     return ChoixEnregistrement{ChoixEnregistrement::Issue::Chemin, ecrit, {}};
   });
@@ -326,7 +327,7 @@ TEST_F(RapportVentesTest, ClasseurRelu) {
   exporterRV(&ecran, mars());
   EXPECT_TRUE(ecrit.isEmpty());
   EXPECT_EQ(Avis::dernier(), "Lecture des ventes impossible : Erreur API rapport");
-  ExportExcelService::definirChoixChemin({});
+  ExportExcelEcran::definirChoixChemin({});
   ExportExcelService::definirOuverture({});
 }
 
@@ -362,7 +363,7 @@ class RapportVentesDialogTest : public RapportVentesTest {
     _ecran.show();
   }
   RapportVentesDialog* ouvrir() {
-    lancerTache(S::generateSalesReport(&_ecran), "test");
+    lancerTache(RapportVentesDialog::generateSalesReport(&_ecran), "test");
     RapportVentesDialog* d = nullptr;
     attendreQue([&] {
       for (RapportVentesDialog* c : _ecran.findChildren<RapportVentesDialog*>())

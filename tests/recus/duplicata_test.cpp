@@ -203,7 +203,10 @@ TEST_F(DuplicataTest, PagesDuDuplicata) {
     EXPECT_TRUE(sansBlancs(a4).contains(sansBlancs(long21)));
     for (const QString& t : {roule, a4}) EXPECT_TRUE(t.contains("DUPLICATA"));
     EXPECT_TRUE(a4.contains("Ce document est un duplicata"));
-    EXPECT_TRUE(roule.contains("2.50"));
+    // The quantity in its French writing, no longer 2.50.
+    EXPECT_FALSE(roule.contains("2.50"));
+    EXPECT_EQ(DuplicataPdf::texteQuantite(2.5), QStringLiteral("2,5"));
+    EXPECT_EQ(DuplicataPdf::texteQuantite(3), QStringLiteral("3"));
     EXPECT_TRUE(a4.contains("Soit USD"));
     EXPECT_TRUE(roule.contains("Soit USD : 62,50"));
     EXPECT_FALSE(a4.contains("Succursale"));

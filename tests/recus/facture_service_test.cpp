@@ -11,6 +11,7 @@
 #include "core/horloge.h"
 #include "core/taches.h"
 #include "impression/aide_pdf.h"
+#include "recus/facture_ecran.h"
 #include "recus/facture_service.h"
 #include "support/autorisations_essai.h"
 #include "support/fixtures.h"
@@ -102,7 +103,7 @@ TEST_F(FactureServiceTest, QuatreActionsDuDialogue) {
   auto choisir = [&](const QString& bouton) {
     bool fini = false;
     auto tache = [](QPointer<QWidget> e, QByteArray p, bool& f) -> QCoro::Task<> {
-      co_await FactureService::showPrintDialog(e, p);
+      co_await factureEcran::showPrintDialog(e, p);
       f = true;
     }(ecran, pdf, fini);
     ASSERT_TRUE(attendreQue([] { return dialogueFacture() != nullptr; }));

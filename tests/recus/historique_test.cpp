@@ -431,7 +431,7 @@ TEST_F(HistoriqueTest, EcranHistoriqueLocal) {
   QMap<QString, QString> valeurs;
   for (int r = 0; r < table->rowCount(); ++r)
     valeurs[table->item(r, 0)->text()] = static_cast<QLabel*>(table->cellWidget(r, 1))->text();
-  EXPECT_EQ(valeurs.value("Quantité"), "2.00");
+  EXPECT_EQ(valeurs.value("Quantité"), "2");
   EXPECT_EQ(valeurs.value("Utilisateur Suppression"), "Non");
   EXPECT_EQ(valeurs.value("Statut"), "0");  // stored as text: no badge
   EXPECT_EQ(valeurs.value("Serveur"), "Non défini");

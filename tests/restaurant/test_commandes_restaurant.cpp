@@ -765,7 +765,10 @@ TEST(FideliteTable, PayableEnPointsPlafondEtMinimum) {
   for (const Cas& c : QList<Cas>{{"sans plafond", false, 0, true, 1500, {}},
                                  {"plafond 50 %", true, 0, true, 750, {}},
                                  {"minimum 100", false, 100, false, 0,
-                                  "Il faut au moins 100 points pour payer. Ce client en a 40."}}) {
+                                  "Il faut au moins 100 points pour payer. Ce client en a 40."},
+                                 {"minimum 1 500", false, 1500, false, 0,
+                                  QStringLiteral("Il faut au moins 1") + QChar(0x202F) +
+                                      "500 points pour payer. Ce client en a 40."}}) {
     SCOPED_TRACE(c.nom);
     e.plafondActif = c.plafond;
     e.plafondPourcent = 50;
@@ -926,7 +929,8 @@ TEST_F(TicketsTable, CuisinePuisUnTapSeulementLeNouveau) {
 
   attendre(ticketsRestaurant::imprimerTicket(SorteTicket::boisson, table()));
   capturerPdfTR(dernierPdf(), "ticket_boisson");
-  EXPECT_TRUE(sansBlancsTR(textePdf(dernierPdf(), QStringLiteral("\n"))).contains("Bière11500,00FC1500,00FC"));
+  EXPECT_TRUE(
+      sansBlancsTR(textePdf(dernierPdf(), QStringLiteral("\n"))).contains("Bière11500,00FC1500,00FC"));
   l = lignes();
   EXPECT_EQ(n(l[1], "qte_par_gros"), 0);
   EXPECT_EQ(l[1].value("print_rired").toString(), "no");  // the bar ticket leaves it
@@ -1159,7 +1163,8 @@ TEST_F(TicketsTable, EnLigneMarqueSeulementApresUneImpression) {
   spool->refusent.clear();
   attendre(ticketsRestaurant::imprimerTicket(SorteTicket::cuisine, c));
   EXPECT_EQ(actions().last(), "marquer_impression");
-  EXPECT_TRUE(sansBlancsTR(textePdf(dernierPdf(), QStringLiteral("\n"))).contains("Poulet25000,00FC10000,00FC"));
+  EXPECT_TRUE(
+      sansBlancsTR(textePdf(dernierPdf(), QStringLiteral("\n"))).contains("Poulet25000,00FC10000,00FC"));
   EXPECT_EQ(n(restaurant_essai::lignes(serveurEssai(), "restaurant_ventes", "M1")[0], "qte_par_gros"), 0);
 }
 

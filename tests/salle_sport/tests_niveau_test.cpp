@@ -23,9 +23,9 @@ Rows notesTN(std::initializer_list<double> n) {
 
 TEST(TestsNiveau, ProgressionEtEtiquettes) {
   EXPECT_EQ(TestsNiveauSalleScreen::progression(notesTN({12})), "");
-  EXPECT_EQ(TestsNiveauSalleScreen::progression(notesTN({12, 12})), "▲ +0.0 depuis le 1er test");
-  EXPECT_EQ(TestsNiveauSalleScreen::progression(notesTN({14, 11.5})), "▼ -2.5 depuis le 1er test");
-  EXPECT_EQ(TestsNiveauSalleScreen::progression(notesTN({10, 9, 11.5})), "▲ +1.5 depuis le 1er test");
+  EXPECT_EQ(TestsNiveauSalleScreen::progression(notesTN({12, 12})), "▲ +0,0 depuis le 1er test");
+  EXPECT_EQ(TestsNiveauSalleScreen::progression(notesTN({14, 11.5})), "▼ -2,5 depuis le 1er test");
+  EXPECT_EQ(TestsNiveauSalleScreen::progression(notesTN({10, 9, 11.5})), "▲ +1,5 depuis le 1er test");
   EXPECT_EQ(TestsNiveauSalleScreen::etiquetteDate("2026-03-14"), "03-14");
   EXPECT_EQ(TestsNiveauSalleScreen::etiquetteDate("2026-3-4"), "2026-3-4");
 }
@@ -90,10 +90,10 @@ TEST_F(TestsNiveauSalle, ListeDesCoachesPuisNouveauTest) {
   auto* e2 = new TestsNiveauSalleScreen(ali);
   _nav->push(e2);
   ASSERT_TRUE(attendreQue([e2] { return !e2->chargement() && e2->tests().size() == 2; }));
-  EXPECT_EQ(e2->findChild<QLabel*>("progression")->text(), "▲ +2.5 depuis le 1er test");
+  EXPECT_EQ(e2->findChild<QLabel*>("progression")->text(), "▲ +2,5 depuis le 1er test");
   EXPECT_EQ(e2->findChild<GraphiqueSeries*>("courbeTests")->donnees().etiquettesX,
             QStringList({"03-01", "03-14"}));
-  EXPECT_EQ(e2->findChildren<QLabel*>("noteTest").value(0)->text(), "12.5");  // newest first
+  EXPECT_EQ(e2->findChildren<QLabel*>("noteTest").value(0)->text(), "12,5");  // newest first
   capturerSalle(e2, "tests_detail");
   f = e2->_addTest();
   f->findChild<QLineEdit*>("moyenne")->setText("15");

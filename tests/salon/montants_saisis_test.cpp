@@ -34,11 +34,14 @@ TEST_F(MontantsSaisisSalon, RemiseDeLaVente) {
   ASSERT_EQ(e->services().size(), 1);
   QDialog* f = e->_openBottomSheet(e->services()[0]);
   auto* remise = f->findChild<QLineEdit*>("remise");
+  auto* total = f->findChild<QLabel*>("total");
+  ASSERT_TRUE(total);
   for (const auto& [saisi, refus] :
        {std::pair{"-45,5", "Remise (montant) : un montant ne peut pas être négatif."},
         std::pair{"abc", "Remise (montant) : « abc » n'est pas un nombre."},
         std::pair{"0,001", "Remise (montant) : deux décimales au plus."}}) {
     remise->setText(QString::fromUtf8(saisi));
+    EXPECT_EQ(total->text(), QString()) << saisi;  // no total computed without the discount
     cliquer(f, "enregistrer");
     epuiserEvenements();
     EXPECT_EQ(Avis::dernier(), QString::fromUtf8(refus));
@@ -48,6 +51,7 @@ TEST_F(MontantsSaisisSalon, RemiseDeLaVente) {
   }
   EXPECT_EQ(nombre("ventes"), 0);
   remise->setText("1 500,50");
+  EXPECT_EQ(total->text(), "499,50 USD");
   cliquer(f, "enregistrer");
   ASSERT_TRUE(attendreQue([&] { return _nav->courant()->objectName() == "ImpressionVenteSalon"; }));
   const Row v = DatabaseService::instance().rawQuery("SELECT remise, tot_pv FROM ventes").value(0);

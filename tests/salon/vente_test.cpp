@@ -154,7 +154,8 @@ TEST_F(VenteSalon, CasLimitesDeLaFeuille) {
   };
   auto* e = ouvrir<VenteServiceSalonScreen>();
   QDialog* f = e->_openBottomSheet(e->services()[0]);
-  for (const Cas& c : {Cas{"", "0", "15,00 USD"}, Cas{"1", "20", "0,00 USD"}, Cas{"1", "-5", "20,00 USD"},
+  // A discount the save would refuse (negative) shows no total.
+  for (const Cas& c : {Cas{"", "0", "15,00 USD"}, Cas{"1", "20", "0,00 USD"}, Cas{"1", "-5", ""},
                        Cas{"1", "2,5", "12,50 USD"}, Cas{"0", "0", "0,00 USD"}}) {
     f->findChild<QLineEdit*>("quantite")->setText(c.qte);
     f->findChild<QLineEdit*>("remise")->setText(c.remise);

@@ -64,7 +64,7 @@ TEST_F(EcranComptage, SaisiesEnregistreesApresLeDelai) {
   taper(e, "A", "2,5");
   EXPECT_EQ(compteEnBase("A"), -1);  // nothing before the delay
   ASSERT_TRUE(attendreQue([&] { return compteEnBase("A") == 2.5; }));
-  EXPECT_EQ(theorique(e, "A"), "Théorique: 4   Écart: -1.50");
+  EXPECT_EQ(theorique(e, "A"), "Théorique: 4   Écart: -1,5");
   EXPECT_EQ(static_cast<TexteColore*>(enfant<QLabel>(e, "theorique_A"))->couleur(), ecranStock::rouge());
 
   for (const auto& [saisi, refus] :

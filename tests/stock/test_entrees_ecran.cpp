@@ -167,9 +167,9 @@ TEST_F(EntreesEcran, TableOuCartesSelonLaLargeur) {
     ASSERT_TRUE(table->isVisible());
     const auto cellule = [table](int r, int c) { return table->model()->index(r, c).data().toString(); };
     EXPECT_EQ(table->model()->headerData(3, Qt::Horizontal).toString(), "Prix d'achat");
-    EXPECT_EQ(cellule(1, 5), "2.50");
+    EXPECT_EQ(cellule(1, 5), "2,5");
     EXPECT_EQ(cellule(0, 5), "—");
-    EXPECT_EQ(cellule(1, 4), "2.00");
+    EXPECT_EQ(cellule(1, 4), "2");
     EXPECT_EQ(table->model()->index(1, 5).data(Qt::ForegroundRole).value<QBrush>().color(),
               theme::couleurs().succes);
     EXPECT_FALSE(table->model()->index(0, 5).data(Qt::BackgroundRole).isValid());

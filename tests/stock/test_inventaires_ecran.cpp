@@ -143,11 +143,30 @@ TEST_F(EcranInventaires, RapportPdfTextesFormatsEtPages) {
   for (const QString& attendu :
        QStringList{"Quincaillerie Lumière", "Gombe", "RAPPORT D'INVENTAIRE PHYSIQUE", "Code: " + code,
                    "Date: 2024-06-10", "Agent: Agent", "Note: mensuel", "Genere le: 12/06/2024 14:05",
-                   "Ciment 12 15 +3 3 000", "Clous 2.50 2.50 0 0", "Peinture 5 3 -2 -1",
-                   "Produits comptes: 84", "Ecarts: 2", "Valorisation ecarts: 2 999"})
+                   "Ciment 12 15 +3 3 000", "Clous 2,5 2,5 0 0", "Peinture 5 3 -2 -1", "Produits comptes: 84",
+                   "Ecarts: 2", "Valorisation ecarts: 2 999,00 FC"})
     EXPECT_TRUE(texte.contains(attendu)) << attendu.toStdString();
   // The table runs onto a second page under its repeated header.
   EXPECT_EQ(texte.count("Produit Theorique Compte Ecart Valeur ecart"), 2);
+}
+
+TEST_F(EcranInventaires, RapportPdfValoriseChaqueDeviseAPart) {
+  PreferencesStore::instance().setString("devise", "usd");
+  const auto produit = [&](const char* suc, const char* bc, const char* devise) {
+    db->insert("produits", {{"idm", "M1"}, {"id_suc", suc}, {"barcode", bc}, {"devise", devise}});
+  };
+  produit("S1", "1", "fc");
+  produit("S1", "2", "USD");
+  produit("S2", "3", "FC");  // another branch's copy: Sel has no product row in S1
+  sessionValidee({{"Ciment", 12, 15, 1000}, {"Huile", 5, 3, 2.5}, {"Sel", 1, 2, 0.75}});
+  auto* e = ouvrir();
+  QFile f(attendre(e->ecrirePdf(e->sessions().first())));
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  const QString texte = texteDuPdf(f.readAll()).simplified();
+  if (!pdftotextDisponible()) GTEST_SKIP() << "pdftotext manquant";
+  // Sel falls to the firm's currency; 3000 FC and 4.25 USD stay apart.
+  EXPECT_TRUE(texte.contains("Valorisation ecarts: 3 000,00 FC · -4,25 USD")) << texte.toStdString();
+  EXPECT_FALSE(texte.contains("2 995")) << texte.toStdString();
 }
 
 TEST_F(EcranInventaires, SauvegarderDeuxFoisFaitDeuxCopiesDatees) {

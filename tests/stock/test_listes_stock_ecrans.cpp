@@ -134,7 +134,7 @@ TEST_F(ListesStock, LotsExpirantsEtProduitsSansLot) {
   EXPECT_EQ(vus, (QStringList{"X:L3:3", "T:L4:2.5", "M:L5:1", "P3::3", "D:L2:4"}));
   EXPECT_EQ(textes(e, "statut"), (QStringList{"EXPIRÉ", "0 jour", "0 jour", "9 jours", "19 jours"}));
   EXPECT_EQ(textes(e, "restant"),
-            (QStringList{"Restant: 3", "Restant: 2.50", "Restant: 1", "Restant: 3", "Restant: 4"}));
+            (QStringList{"Restant: 3", "Restant: 2,5", "Restant: 1", "Restant: 3", "Restant: 4"}));
   EXPECT_EQ(textes(e, "lot")[3], "Sans lot — expire le " + jourDans(10));
   EXPECT_EQ(textes(e, "produit")[4], "Doliprane");
   const auto statuts = e->findChildren<TexteColore*>("statut");

@@ -6,6 +6,7 @@
 #include "core/serveur_client_suivi.h"
 #include "fixture_postes.h"
 #include "serveur_essai/endpoint_postes.h"
+#include "succursales/antivol_ecran_blocage.h"
 #include "succursales/antivol_service.h"
 #include "ui/surcouche.h"
 
@@ -15,6 +16,7 @@ class Antivol : public TestPostes {
  protected:
   void SetUp() override {
     TestPostes::SetUp();
+    blocageAntivol::raccorder();
     AntivolService::instance().reinitialiser();
   }
   void TearDown() override {
@@ -109,7 +111,7 @@ TEST_F(Antivol, LeBlocageTientTeteALaNavigationEtSeLeveSurReponse) {
   signaler("periodique");
   ASSERT_TRUE(s().bloque());
   EXPECT_TRUE(PreferencesStore::instance().getBool("antivol_bloque").value_or(false));
-  QWidget* vue = s().vueBlocage();
+  QWidget* vue = blocageAntivol::vue();
   ASSERT_NE(vue, nullptr);
   EXPECT_TRUE(vue->isVisible());
   EXPECT_EQ(vue->geometry(), fenetre->rect());
@@ -121,7 +123,7 @@ TEST_F(Antivol, LeBlocageTientTeteALaNavigationEtSeLeveSurReponse) {
   QTest::keyClick(vue, Qt::Key_Escape);
   nav->back();
   epuiserEvenements();
-  EXPECT_EQ(s().vueBlocage(), vue);
+  EXPECT_EQ(blocageAntivol::vue(), vue);
   EXPECT_TRUE(vue->isVisible());
   EXPECT_TRUE(Surcouche::racine()->contient(vue));
   // A key meant for the page under it never arrives.
@@ -154,8 +156,8 @@ TEST_F(Antivol, LeBlocageTientTeteALaNavigationEtSeLeveSurReponse) {
   installeursEssai::scripterAntivol(serveurEssai(), "SN1", false, false);
   signaler("demande");
   EXPECT_FALSE(s().bloque());
-  ASSERT_TRUE(attendreQue([&] { return s().vueBlocage() == nullptr; }));
-  EXPECT_EQ(s().vueBlocage(), nullptr);
+  ASSERT_TRUE(attendreQue([&] { return blocageAntivol::vue() == nullptr; }));
+  EXPECT_EQ(blocageAntivol::vue(), nullptr);
   EXPECT_FALSE(Surcouche::racine()->contient(vue));
 }
 
@@ -165,7 +167,7 @@ TEST_F(Antivol, UnBlocageGardeRevientAvantToutReseau) {
   ouvrirFenetre();
   CaptureJournal journal;
   s().demarrer();
-  EXPECT_NE(s().vueBlocage(), nullptr);
+  EXPECT_NE(blocageAntivol::vue(), nullptr);
   EXPECT_FALSE(s().bloque());  // the schedule keeps its free period until an answer says otherwise
 }
 

@@ -438,7 +438,7 @@ TEST_F(AntivolEcrans, LEcranDeBlocageVerifieSansSeFermerSeul) {
   ASSERT_TRUE(attendreQue([] { return serveurClientSuivi::requetesEnCours() == 0; }));
   installeursEssai::scripterAntivol(serveurEssai(), "SN1", true, false);
   attendre(AntivolService::instance().signaler("demande"));
-  auto* ecran = qobject_cast<EcranBlocage*>(AntivolService::instance().vueBlocage());
+  auto* ecran = qobject_cast<EcranBlocage*>(blocageAntivol::vue());
   ASSERT_NE(ecran, nullptr);
   ASSERT_TRUE(attendreQue([&] { return ecran->isVisible(); }));
   EXPECT_TRUE(ecran->isVisible());
@@ -460,7 +460,7 @@ TEST_F(AntivolEcrans, LEcranDeBlocageVerifieSansSeFermerSeul) {
   EXPECT_FALSE(requetes("signal").first().champ("lat").isEmpty());
   QTest::keyClick(ecran, Qt::Key_Escape);
   epuiserEvenements();
-  EXPECT_EQ(AntivolService::instance().vueBlocage(), ecran);
+  EXPECT_EQ(blocageAntivol::vue(), ecran);
 
   // With another signal in flight the button's check ends at once.
   serveurEssai().setComportement(AntivolService::kChemin, {.delaiMs = 400, .fois = 1});
@@ -476,7 +476,7 @@ TEST_F(AntivolEcrans, LEcranDeBlocageVerifieSansSeFermerSeul) {
   installeursEssai::scripterAntivol(serveurEssai(), "SN1", false, false);
   QPointer<EcranBlocage> garde(ecran);
   QTest::mouseClick(bouton, Qt::LeftButton);
-  EXPECT_TRUE(attendreQue([&] { return AntivolService::instance().vueBlocage() == nullptr; }));
+  EXPECT_TRUE(attendreQue([&] { return blocageAntivol::vue() == nullptr; }));
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_TRUE(garde.isNull());
 }

@@ -72,6 +72,7 @@ class Maj : public TestPostes {
  protected:
   void SetUp() override {
     TestPostes::SetUp();
+    raccorderVuesMaj();
     ouvrirBasePrete();
     s().reinitialiser();
     s().setInfoLocale({"2.100", "100", ""});
@@ -117,7 +118,7 @@ class Maj : public TestPostes {
       if (s().bandeau() && (messages.isEmpty() || messages.last() != message())) messages << message();
     });
     s().setConfirmation([](const VersionDistante&) { return true; });
-    attendre(s().telechargerEtInstaller(VersionDistante::fromJson(o), nullptr));
+    attendre(s().telechargerEtInstaller(VersionDistante::fromJson(o)));
     QObject::disconnect(c);
     return messages;
   }
@@ -284,12 +285,12 @@ TEST_F(Maj, AnnulerArreteLeTelechargementSansRienLaisser) {
   s().setConfirmation([](const VersionDistante&) { return true; });
   bool fini = false;
   auto t = [](AppUpdateService* s, QJsonObject o, bool* f) -> QCoro::Task<> {
-    co_await s->telechargerEtInstaller(VersionDistante::fromJson(o), nullptr);
+    co_await s->telechargerEtInstaller(VersionDistante::fromJson(o));
     *f = true;
   }(&s(), o, &fini);
   ASSERT_TRUE(attendreQue([&] { return s().telechargementEnCours(); }));
   // A second request during the download changes nothing.
-  attendre(s().telechargerEtInstaller(VersionDistante::fromJson(o), nullptr));
+  attendre(s().telechargerEtInstaller(VersionDistante::fromJson(o)));
   EXPECT_EQ(message(), "Connexion…");
   s().annulerTelechargement();
   ASSERT_TRUE(attendreQue([&] { return fini; }));
@@ -342,6 +343,28 @@ TEST_F(Maj, LeDemarrageSuivantConfirmeUneFoisEtNettoie) {
     EXPECT_FALSE(p.containsKey(cle)) << cle;
   attendre(s()._nettoyerAnciensApk());
   EXPECT_TRUE(fichiersMaj().isEmpty());
+}
+
+TEST_F(Maj, LaMajInstalleeProposeDeRedemarrer) {
+  ouvrirFenetre();
+  QList<QStringList> commandes;
+  plateformePoste::courantes().executer = [&](const QString& commande, const QStringList& arguments) {
+    commandes << QStringList{commande} + arguments;
+    return true;
+  };
+  PreferencesStore::instance().setInt("maj_build_attendu", 120);
+  s().setInfoLocale({"2.120", "120", ""});
+  attendre(s()._confirmerApresMaj());
+  QDialog* d = nullptr;
+  ASSERT_TRUE(attendreQue([&] { return (d = fenetre->findChild<QDialog*>("DialogueMajInstallee")); }));
+  bool versionDite = false;
+  for (QLabel* l : d->findChildren<QLabel*>())
+    versionDite = versionDite || l->text().contains("version 2.120 (build 120)");
+  EXPECT_TRUE(versionDite);
+  d->findChild<QPushButton*>("bouton1")->click();
+  ASSERT_TRUE(attendreQue([&] { return !commandes.isEmpty(); }));
+  EXPECT_EQ(commandes.first().mid(0, 4), (QStringList{"shutdown", "/r", "/t", "20"}));
+  EXPECT_TRUE(message().startsWith("Redémarrage dans 20 secondes."));
 }
 
 TEST_F(Maj, LeBandeauEtLesDialoguesSeMontrent) {

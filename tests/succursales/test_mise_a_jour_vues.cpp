@@ -12,6 +12,7 @@
 #include "fixture_postes.h"
 #include "serveur_essai/endpoint_postes.h"
 #include "succursales/app_update_service.h"
+#include "succursales/maj_vues.h"
 #include "succursales/mise_a_jour_bandeau.h"
 #include "succursales/mise_a_jour_pictos.h"
 #include "succursales/mise_a_jour_section.h"
@@ -60,6 +61,7 @@ class MajVues : public TestPostes {
  protected:
   void SetUp() override {
     TestPostes::SetUp();
+    raccorderVuesMaj();
     ouvrirBasePrete();
     s().reinitialiser();
     s().setInfoLocale({"2.100", "100", ""});

@@ -10,8 +10,8 @@
 #include <QToolButton>
 
 #include "reconciliation_fixture.h"
-#include "sync/stock_ecarts_screen.h"
 #include "support/ecran_essai.h"
+#include "sync/stock_ecarts_screen.h"
 #include "ui/avis.h"
 #include "ui/navigateur.h"
 #include "ui/theme.h"
@@ -104,10 +104,10 @@ TEST_F(EcranEcarts, ListeCochesEtAffichage) {
     EXPECT_EQ(ordre, (QStringList{"A", "B", "C"})) << "by product name";
 
     auto* a = enfant<QLabel>(e, "detail_A");
-    EXPECT_EQ(a->text(), QStringLiteral("Code A · Local 12 · Serveur 10.50 · Écart +1.50"));
+    EXPECT_EQ(a->text(), QStringLiteral("Code A · Local 12 · Serveur 10,5 · Écart +1,5"));
     EXPECT_EQ(a->property("role").toString(), QStringLiteral("attention"));
     auto* b = enfant<QLabel>(e, "detail_B");
-    EXPECT_EQ(b->text(), QStringLiteral("Code B · Local 3 · Serveur 3.40 · Écart -0.40"));
+    EXPECT_EQ(b->text(), QStringLiteral("Code B · Local 3 · Serveur 3,4 · Écart -0,4"));
     EXPECT_EQ(b->property("role").toString(), QStringLiteral("discret"));
     EXPECT_NE(a->palette().color(QPalette::WindowText), b->palette().color(QPalette::WindowText));
 

@@ -183,7 +183,7 @@ TEST_F(ImportProgression, AnnulerFermeEtArreteLaSuite) {
   EXPECT_EQ(d->titre(), "Annulation…");
   ASSERT_TRUE(attendreQue([&] { return !d->isVisible(); }));
   etat->ouvrir();
-  laisserPasserTempsReel(100);  // a step, were one to start, would be reported meanwhile
+  laisserPasserTempsReel(100);          // a step, were one to start, would be reported meanwhile
   EXPECT_EQ(d->resultats().size(), 1);  // the step under way is dropped, none starts
   EXPECT_EQ(etat->recalages, 0);
 }
@@ -250,7 +250,7 @@ TEST_F(ImportProgression, BanniereSuitLaProgressionEtSeDeplace) {
 
 TEST_F(ImportProgression, ImportDesSeptJoursDepuisLesReglages) {
   horloge::fixer(QDateTime(QDate(2024, 3, 15), QTime(10, 0)));
-  DashboardImportService::raccorder();
+  ImportProgressDialog::raccorder();
   QWidget contexte;
   contexte.show();
   const QDateTime maintenant = horloge::maintenant();
@@ -267,7 +267,7 @@ TEST_F(ImportProgression, ImportDesSeptJoursDepuisLesReglages) {
   EXPECT_FALSE(d->aErreur()) << d->resultats()[0].error.toStdString();
   // A second import is refused while the dialog keeps the lock.
   CaptureJournal journal;
-  DashboardImportService::importAll(&contexte, maintenant, maintenant, QString());
+  ImportProgressDialog::importAll(&contexte, maintenant, maintenant, QString());
   EXPECT_TRUE(journal.contient("[AutoSync/import] déjà en cours → ignore"));
   for (const RequeteHttp& r : serveurEssai().requetesRecues(DashboardImportService::kEndpoint)) {
     if (r.valeur("action") == "get_depenses") {

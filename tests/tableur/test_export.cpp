@@ -8,6 +8,7 @@
 #include <QTest>
 
 #include "support/fixtures.h"
+#include "tableur/export_excel_ecran.h"
 #include "tableur/export_excel_service.h"
 #include "ui/avis.h"
 
@@ -57,7 +58,7 @@ class FluxExport : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(_docs.isValid());
     ExportExcelService::definirDossierDocuments([this] { return _docs.path(); });
-    ExportExcelService::definirChoixChemin([this](QWidget*, const QString& suggere) {
+    ExportExcelEcran::definirChoixChemin([this](QWidget*, const QString& suggere) {
       _suggere = suggere;
       ++_choixOuverts;
       return _reponse;
@@ -69,7 +70,7 @@ class FluxExport : public ::testing::Test {
   }
   void TearDown() override {
     ExportExcelService::definirDossierDocuments({});
-    ExportExcelService::definirChoixChemin({});
+    ExportExcelEcran::definirChoixChemin({});
     ExportExcelService::definirOuverture({});
     if (QWidget* d = dialogue()) delete d;
   }
@@ -104,7 +105,7 @@ class FluxExport : public ::testing::Test {
 };
 
 TEST_F(FluxExport, SansLignesRienNEstEcrit) {
-  attendre(ExportExcelService::exporter(&_ecran, {}, QStringLiteral("vide"), QStringLiteral("Ventes")));
+  attendre(ExportExcelEcran::exporter(&_ecran, {}, QStringLiteral("vide"), QStringLiteral("Ventes")));
   EXPECT_EQ(Avis::dernier(), QStringLiteral("Aucune donnée à exporter."));
   EXPECT_EQ(_choixOuverts, 0);
   EXPECT_TRUE(QDir(_docs.path()).isEmpty());
@@ -113,8 +114,8 @@ TEST_F(FluxExport, SansLignesRienNEstEcrit) {
 TEST_F(FluxExport, CheminChoisiPuisOuverture) {
   const QString choisi = QDir(_docs.path()).filePath(QStringLiteral("rapport"));
   _reponse = {ChoixEnregistrement::Issue::Chemin, choisi, {}};
-  auto tache = ExportExcelService::exporter(&_ecran, _lignes, QStringLiteral("Rapport Trésorerie"),
-                                            QStringLiteral("Trésorerie"));
+  auto tache = ExportExcelEcran::exporter(&_ecran, _lignes, QStringLiteral("Rapport Trésorerie"),
+                                          QStringLiteral("Trésorerie"));
   ASSERT_TRUE(attendreQue([] { return dialogue() != nullptr; }));
   EXPECT_EQ(_suggere, QDir(_docs.path()).filePath(QStringLiteral("rapport_tresorerie.xlsx")));
   EXPECT_EQ(dialogue()->windowTitle(), QStringLiteral("Fichier Excel enregistré"));
@@ -133,8 +134,7 @@ TEST_F(FluxExport, ExtensionEnCapitalesGardeeEtFichierRemplace) {
   ancien.write("ancien contenu bien plus long que rien");
   ancien.close();
   _reponse = {ChoixEnregistrement::Issue::Chemin, choisi, {}};
-  auto tache =
-      ExportExcelService::exporter(&_ecran, _lignes, QStringLiteral("stock"), QStringLiteral("Stock"));
+  auto tache = ExportExcelEcran::exporter(&_ecran, _lignes, QStringLiteral("stock"), QStringLiteral("Stock"));
   ASSERT_TRUE(attendreQue([] { return dialogue() != nullptr; }));
   cliquer("boutonFermerExcel");
   attendre(std::move(tache));
@@ -146,7 +146,7 @@ TEST_F(FluxExport, ExtensionEnCapitalesGardeeEtFichierRemplace) {
 TEST_F(FluxExport, AnnulationSilencieuse) {
   _reponse = {ChoixEnregistrement::Issue::Annule, {}, {}};
   Avis::info(QStringLiteral("avant"), 1, &_ecran);
-  attendre(ExportExcelService::exporter(&_ecran, _lignes, QStringLiteral("x"), QStringLiteral("X")));
+  attendre(ExportExcelEcran::exporter(&_ecran, _lignes, QStringLiteral("x"), QStringLiteral("X")));
   EXPECT_EQ(_choixOuverts, 1);
   EXPECT_EQ(Avis::dernier(), QStringLiteral("avant"));
   EXPECT_EQ(dialogue(), nullptr);
@@ -156,8 +156,8 @@ TEST_F(FluxExport, AnnulationSilencieuse) {
 TEST_F(FluxExport, DialogueIndisponibleDossierDeSecours) {
   _reponse = {ChoixEnregistrement::Issue::Echec, {}, QStringLiteral("portail absent")};
   CaptureJournal journal;
-  auto tache = ExportExcelService::exporter(&_ecran, _lignes, QStringLiteral("Relevé de Stock (Janvier)"),
-                                            QStringLiteral("Stock"));
+  auto tache = ExportExcelEcran::exporter(&_ecran, _lignes, QStringLiteral("Relevé de Stock (Janvier)"),
+                                          QStringLiteral("Stock"));
   ASSERT_TRUE(attendreQue([] { return dialogue() != nullptr; }));
   EXPECT_TRUE(
       journal.contient(QStringLiteral("Export Excel : « Enregistrer sous » indisponible (portail absent)")));
@@ -175,7 +175,7 @@ TEST_F(FluxExport, DialogueIndisponibleDossierDeSecours) {
 TEST_F(FluxExport, EcritureImpossibleMessageRouge) {
   _reponse = {
       ChoixEnregistrement::Issue::Chemin, QDir(_docs.path()).filePath(QStringLiteral("absent/x.xlsx")), {}};
-  attendre(ExportExcelService::exporter(&_ecran, _lignes, QStringLiteral("x"), QStringLiteral("X")));
+  attendre(ExportExcelEcran::exporter(&_ecran, _lignes, QStringLiteral("x"), QStringLiteral("X")));
   EXPECT_TRUE(Avis::dernier().startsWith(QStringLiteral("Export Excel impossible : ")))
       << Avis::dernier().toStdString();
   EXPECT_EQ(dialogue(), nullptr);
@@ -186,23 +186,23 @@ TEST_F(FluxExport, EcritureImpossibleMessageRouge) {
   bouchon.close();
   _reponse = {ChoixEnregistrement::Issue::Echec, {}, QStringLiteral("x")};
   Avis::info(QString(), 1, &_ecran);
-  attendre(ExportExcelService::exporter(&_ecran, _lignes, QStringLiteral("x"), QStringLiteral("X")));
+  attendre(ExportExcelEcran::exporter(&_ecran, _lignes, QStringLiteral("x"), QStringLiteral("X")));
   EXPECT_TRUE(Avis::dernier().startsWith(QStringLiteral("Export Excel impossible : ")))
       << Avis::dernier().toStdString();
 }
 
 TEST_F(FluxExport, EcranFermeEntreTempsFichierGardeSansMessage) {
   const QString choisi = QDir(_docs.path()).filePath(QStringLiteral("ferme.xlsx"));
-  ExportExcelService::definirChoixChemin([this, choisi](QWidget*, const QString&) {
+  ExportExcelEcran::definirChoixChemin([this, choisi](QWidget*, const QString&) {
     _ecran.hide();  // the user left the screen while choosing
     return ChoixEnregistrement{ChoixEnregistrement::Issue::Chemin, choisi, {}};
   });
-  attendre(ExportExcelService::exporter(&_ecran, _lignes, QStringLiteral("x"), QStringLiteral("X")));
+  attendre(ExportExcelEcran::exporter(&_ecran, _lignes, QStringLiteral("x"), QStringLiteral("X")));
   EXPECT_EQ(dialogue(), nullptr);
   EXPECT_TRUE(QFile::exists(choisi));
 
   // Nor is the empty-rows message shown to a screen no longer there.
   Avis::info(QStringLiteral("avant"), 1, &_ecran);
-  attendre(ExportExcelService::exporter(&_ecran, {}, QStringLiteral("x"), QStringLiteral("X")));
+  attendre(ExportExcelEcran::exporter(&_ecran, {}, QStringLiteral("x"), QStringLiteral("X")));
   EXPECT_EQ(Avis::dernier(), QStringLiteral("avant"));
 }

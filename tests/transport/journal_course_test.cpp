@@ -24,9 +24,6 @@ TEST(JournalCoursesRegles, PeriodesDistancesEtDates) {
   for (const auto& [cle, jour, debut, fin] : periodes) {
     EXPECT_EQ(JCS::periode(cle, jour), std::make_pair(debut, fin)) << cle << jour.toString().toStdString();
   }
-  const QList<std::pair<double, QString>> kms = {
-      {1500, "1500"}, {1500.5, "1500.5"}, {12.34, "12.3"}, {0, "0"}};
-  for (const auto& [v, t] : kms) EXPECT_EQ(JCS::_km(v), t);
   EXPECT_EQ(JCS::_fmtDt(""), "—");
   EXPECT_EQ(JCS::_fmtDt("2025-03-14 08:15:30"), "14/03 08:15");
   EXPECT_EQ(JCS::_fmtDt("hier soir"), "hier soir");
@@ -132,7 +129,8 @@ TEST_P(JournalCourses, JourneeParDevise) {
   ASSERT_TRUE(c1);
   EXPECT_EQ(texte(c1, "titreCourse"), "Kananga");
   EXPECT_EQ(texte(c1, "statutCourse"), "Clôturée");
-  EXPECT_EQ(texte(c1, "kmCourse"), "Km départ : 1200   Km retour : 1500.5   Distance : 300.5 km");
+  EXPECT_EQ(texte(c1, "kmCourse"), QStringLiteral("Km départ : 1") + QChar(0x202F) + "200   Km retour : 1" +
+                                       QChar(0x202F) + "500,5   Distance : 300,5 km");
   auto* resteFc = c1->findChild<QLabel*>("reste_FC");
   ASSERT_TRUE(resteFc);
   EXPECT_EQ(resteFc->text(), "-30\u202F000,00");
@@ -229,8 +227,9 @@ TEST_P(JournalCourses, RapportPdfSauvegardeEtOuvert) {
   ASSERT_EQ(lignes.size(), 3);
   EXPECT_EQ(lignes[0], (QStringList{"14/03 12:00", "-", "Course 20250314120000", "", "En cours", "800", "-",
                                     "-", "FC", "0,00", "0,00", "0,00"}));
-  EXPECT_EQ(lignes[1], (QStringList{"14/03 08:15", "14/03 17:40", "Kananga", "Kabeya ", "Cloturee", "1200",
-                                    "1500.5", "300.5", "FC", "0,00", "30\u202F000,00", "-30\u202F000,00"}));
+  EXPECT_EQ(lignes[1],
+            (QStringList{"14/03 08:15", "14/03 17:40", "Kananga", "Kabeya ", "Cloturee", "1\u202F200",
+                         "1\u202F500,5", "300,5", "FC", "0,00", "30\u202F000,00", "-30\u202F000,00"}));
   EXPECT_EQ(lignes[2].mid(8), (QStringList{"USD", "147,00", "0,00", "147,00"}));
   lancerTache(e->_exporterPdf(), "test");
   QDialog* d = nullptr;

@@ -16,6 +16,7 @@
 #include "support/ecran_essai.h"
 #include "support/fixtures.h"
 #include "support/page_pdf.h"
+#include "tableur/export_excel_ecran.h"
 #include "tableur/export_excel_service.h"
 #include "tresorerie/gestion_compte_screen.h"
 #include "tresorerie/rapport_caisse_screen.h"
@@ -51,7 +52,7 @@ class RapportCaisseScreenTest : public TresoTest {
   }
   void TearDown() override {
     partage::setAction({});
-    ExportExcelService::definirChoixChemin({});
+    ExportExcelEcran::definirChoixChemin({});
     ExportExcelService::definirOuverture({});
     Autorisations::setPlateforme({});
     TresoTest::TearDown();
@@ -200,7 +201,7 @@ TEST_F(RapportCaisseScreenTest, PdfHasTenColumnsOpeningRowFirstAndHeaderOnEveryP
 TEST_F(RapportCaisseScreenTest, WorkbookRowsAreTenCellsWideAndReadBack) {
   mois();
   const QString chemin = QDir(dossier()).filePath("tresorerie.xlsx");
-  ExportExcelService::definirChoixChemin([chemin](QWidget*, const QString&) {
+  ExportExcelEcran::definirChoixChemin([chemin](QWidget*, const QString&) {
     return ChoixEnregistrement{ChoixEnregistrement::Issue::Chemin, chemin, {}};
   });
   ExportExcelService::definirOuverture([](const QString&) {});

@@ -231,7 +231,7 @@ TEST(VenteParTotal, BannieresEtStock) {
     bool ajout;
   } cas[] = {
       {produitTotal(100, 0, 100), "500", "Prix unitaire invalide : vente impossible.", false},
-      {produitTotal(10, 0, 0, 2), "25", "Stock insuffisant : 2.00 disponible(s).", false},
+      {produitTotal(10, 0, 0, 2), "25", "Stock insuffisant : 2 disponible(s).", false},
       {produitTotal(10, 0, 0, 2), "20", "≈ 2.000 unité(s)", true},
       {produitTotal(10, 0, 0, 2, "Produit", true), "25", "≈ 2.500 unité(s)", true},
       {produitTotal(10, 0, 0, 0, "Service"), "25", "≈ 2.500 prestation(s)", true},
@@ -248,7 +248,7 @@ TEST(VenteParTotal, BannieresEtStock) {
   const QString detail = service.findChild<QLabel*>("detailProduitTotal")->text();
   EXPECT_EQ(detail, "PU : 10,00 USD  •  TVA 16 %  •  Remise 1,00");
   VenteParTotalSheet produit(produitTotal(10, 0, 0, 3.5));
-  EXPECT_EQ(produit.findChild<QLabel*>("detailProduitTotal")->text(), "PU : 10,00 USD  •  Stock 3.50");
+  EXPECT_EQ(produit.findChild<QLabel*>("detailProduitTotal")->text(), "PU : 10,00 USD  •  Stock 3,5");
 }
 
 TEST(VenteParTotal, Clavier) {

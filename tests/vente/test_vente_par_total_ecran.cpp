@@ -49,12 +49,12 @@ TEST(CalculateurSciage, ValeursCalculees) {
 
 TEST(CalculateurSciage, SaisieAuClavier) {
   CalculateurSciage d("Madrier", 120);
-  EXPECT_EQ(d.findChild<QLabel*>("volumeSciage")->text(), "Volume: 0.000 m3");
+  EXPECT_EQ(d.findChild<QLabel*>("volumeSciage")->text(), "Volume: 0 m3");
   EXPECT_EQ(d.findChild<QLabel*>("totalSciage")->text(), "Total: 0,00");
   d.findChild<QLineEdit*>("cote1")->setText("50");
   d.findChild<QLineEdit*>("cote2")->setText("50");
   d.findChild<QLineEdit*>("metre")->setText("3,5");  // a decimal comma is read
-  EXPECT_EQ(d.findChild<QLabel*>("volumeSciage")->text(), "Volume: 0.557 m3");
+  EXPECT_EQ(d.findChild<QLabel*>("volumeSciage")->text(), "Volume: 0,557 m3");
   EXPECT_EQ(d.findChild<QLabel*>("totalSciage")->text(), "Total: 66,80");
   d.findChild<QCheckBox*>("carburantSciage")->setChecked(true);
   EXPECT_EQ(d.findChild<QLabel*>("totalSciage")->text(), "Total: 71,80");
@@ -147,7 +147,7 @@ TEST_F(EcranParTotal, ManqueEtPrixInvalide) {
   auto* ligne = e->findChild<QLabel*>("manqueParTotal");
   auto* ajouter = e->findChild<QPushButton*>("ajouterParTotal");
   EXPECT_TRUE(e->manque());
-  EXPECT_EQ(ligne->text(), "Stock insuffisant (2.00 disponible)");
+  EXPECT_EQ(ligne->text(), "Stock insuffisant (2 disponible)");
   EXPECT_FALSE(ajouter->isEnabled());
   for (const bool sombre : {false, true}) {
     theme::appliquer(sombre);

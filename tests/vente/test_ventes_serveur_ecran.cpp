@@ -307,8 +307,8 @@ TEST_F(EcranServeur, EditeurGardeEtRefus) {
   // 3 in stock and 2 in the basket: 10 packages of 0.5 pass the editor but not this check.
   Row p = e->produits().first();
   e->_onValiderEditeur(p, 2, 10, 0, 900, true);
-  ASSERT_TRUE(attendreQue([] { return Avis::dernier() == "Quantité dépasse le stock disponible (3.00)"; }));
-  EXPECT_EQ(Avis::dernier(), "Quantité dépasse le stock disponible (3.00)");
+  ASSERT_TRUE(attendreQue([] { return Avis::dernier() == "Quantité dépasse le stock disponible (3)"; }));
+  EXPECT_EQ(Avis::dernier(), "Quantité dépasse le stock disponible (3)");
   EXPECT_TRUE(lignes(a).isEmpty());
   e->_onValiderEditeur(p, 0, 2, 0, 100, false);
   ASSERT_TRUE(attendreQue([&] { return lignes(a).size() == 1; }));

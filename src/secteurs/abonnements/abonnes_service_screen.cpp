@@ -698,7 +698,7 @@ QDialog* AbonnesServiceScreen::_showDetail(const Row& a) {
     form->addRow(t, v);
   }
   l->addLayout(form);
-  auto* fermer = bouton::simple(QStringLiteral("Fermer"), d, nullptr, QStringLiteral("fermerDetail"));
+  auto* fermer = bouton::simple(QStringLiteral("Fermer"), d, {}, QStringLiteral("fermerDetail"));
   connect(fermer, &QPushButton::clicked, d, &QDialog::accept);
   l->addWidget(fermer, 0, Qt::AlignRight);
   d->open();

@@ -141,10 +141,9 @@ DashboardServiceAbonnement::DashboardServiceAbonnement(QWidget* parent)
       },
       barre));
   lb->addWidget(new NotificationBell(barre, Qt::white));
-  auto* actualiser =
-      bouton::outil(QStringLiteral("⟳"), QStringLiteral("Actualiser"), barre, QStringLiteral("actualiser"));
+  auto* actualiser = bouton::outil(QStringLiteral("⟳"), QStringLiteral("Actualiser"), barre,
+                                   QStringLiteral("actualiser"), "icone");
   actualiser->setAccessibleName(QStringLiteral("Actualiser"));
-  actualiser->setProperty("role", "icone");
   actualiser->setAutoRaise(true);
   connect(actualiser, &QToolButton::clicked, this, [this] { _refresh(); });
   lb->addWidget(actualiser);

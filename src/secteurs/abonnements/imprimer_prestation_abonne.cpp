@@ -71,7 +71,7 @@ ImprimerPrestationAbonne::ImprimerPrestationAbonne(Row abonne, Rows lignes, QStr
   auto* corps = disposition::colonne(nullptr, {16, 16, 16, 16}, 12);
   auto* carte = carte::cadre(this, QStringLiteral("carteRecu"));
   auto* lc = disposition::colonne(carte, {16, 14, 16, 14});
-  auto* nom = libelle::enveloppe(recuPrestation::_s(_e.abonne.value(QStringLiteral("nom"))), carte, nullptr,
+  auto* nom = libelle::enveloppe(recuPrestation::_s(_e.abonne.value(QStringLiteral("nom"))), carte, {},
                                  QStringLiteral("nomAbonne"));
   QFont fn = nom->font();
   fn.setPixelSize(18);
@@ -80,17 +80,16 @@ ImprimerPrestationAbonne::ImprimerPrestationAbonne(Row abonne, Rows lignes, QStr
   lc->addWidget(nom);
   auto* iuAbonne =
       libelle::enveloppe(QStringLiteral("IU: ") + recuPrestation::_s(_e.abonne.value(QStringLiteral("iu"))),
-                         carte, nullptr, QStringLiteral("iuAbonne"));
-  iuAbonne->setProperty("role", "discret");
+                         carte, "discret", QStringLiteral("iuAbonne"));
   lc->addWidget(iuAbonne);
   auto* filet = new QFrame(carte);
   filet->setFrameShape(QFrame::HLine);
   lc->addWidget(filet);
   lc->addWidget(libelle::enveloppe(QString::number(_e.lignes.size()) + QStringLiteral(" prestation(s)"),
-                                   carte, nullptr, QStringLiteral("nombreLignes")));
+                                   carte, {}, QStringLiteral("nombreLignes")));
   for (const auto& [dev, total] : recuPrestation::_totauxParDevise(_e.lignes)) {
     auto* t = libelle::enveloppe(
-        QStringLiteral("Total ") + dev + QStringLiteral(" : ") + recuPrestation::_fmt(total), carte, nullptr,
+        QStringLiteral("Total ") + dev + QStringLiteral(" : ") + recuPrestation::_fmt(total), carte, {},
         QStringLiteral("totalDevise"));
     police::gras(t);
     lc->addWidget(t);

@@ -152,18 +152,16 @@ void ZonesAbonnesScreen::dessiner() {
     nom->setObjectName(QStringLiteral("nomZone"));
     police::gras(nom);
     lc->addWidget(nom, 1);
-    auto* modifier = bouton::simple(QStringLiteral("✎"), c, nullptr, QStringLiteral("modifierZone"));
+    auto* modifier = bouton::simple(QStringLiteral("✎"), c, "discret", QStringLiteral("modifierZone"));
     modifier->setToolTip(QStringLiteral("Modifier"));
     modifier->setAccessibleName(QStringLiteral("Modifier"));
-    modifier->setProperty("role", "discret");
     modifier->setFixedSize(36, 36);
     lc->addWidget(modifier);
     connect(modifier, &QPushButton::clicked, this, [this, z] { _ouvrirDialogue(z); });
     if (estAdmin()) {
-      auto* suppr = bouton::simple(QStringLiteral("🗑"), c, nullptr, QStringLiteral("supprimerZone"));
+      auto* suppr = bouton::simple(QStringLiteral("🗑"), c, "danger", QStringLiteral("supprimerZone"));
       suppr->setToolTip(QStringLiteral("Supprimer"));
       suppr->setAccessibleName(QStringLiteral("Supprimer"));
-      suppr->setProperty("role", "danger");
       suppr->setFixedSize(36, 36);
       lc->addWidget(suppr);
       connect(suppr, &QPushButton::clicked, this, [this, z] { lancerTache(_supprimer(z), kTacheZA); });

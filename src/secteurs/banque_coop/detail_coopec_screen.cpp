@@ -29,7 +29,7 @@ DetailCoopecScreen::DetailCoopecScreen(Row membre, QWidget* parent)
   racine->addWidget(
       barreTitre(this, QStringLiteral("Détails de ") + _membre.value(QStringLiteral("nom")).toString()));
   _pile = new QStackedWidget(this);
-  auto* vide = libelle::simple(QStringLiteral("Aucun compte d'épargne trouvé"), _pile, nullptr,
+  auto* vide = libelle::simple(QStringLiteral("Aucun compte d'épargne trouvé"), _pile, {},
                                QStringLiteral("aucunCompte"));
   vide->setAlignment(Qt::AlignCenter);
   _pile->addWidget(vide);
@@ -41,9 +41,8 @@ DetailCoopecScreen::DetailCoopecScreen(Row membre, QWidget* parent)
   _pile->addWidget(defile);
   racine->addWidget(_pile, 1);
 
-  auto* ajouter = bouton::simple(QStringLiteral("+"), this, nullptr, QStringLiteral("ajouterOperation"));
+  auto* ajouter = bouton::simple(QStringLiteral("+"), this, "primaire", QStringLiteral("ajouterOperation"));
   ajouter->setToolTip(QStringLiteral("Nouvelle opération"));
-  ajouter->setProperty("role", "primaire");
   ajouter->setProperty("forme", "rond");
   ajouter->setFixedSize(56, 56);
   connect(ajouter, &QPushButton::clicked, this, &DetailCoopecScreen::ouvrirFormulaireOperation);
@@ -92,7 +91,7 @@ void DetailCoopecScreen::redessiner() {
     auto* l = disposition::colonne(carte, {16, 12, 16, 12});
     const QString devise = c.value(QStringLiteral("devise")).toString();
     const auto ligne = [carte, l](const QString& texte, const QString& nom, bool gras = false) {
-      auto* lab = libelle::simple(texte, carte, nullptr, nom);
+      auto* lab = libelle::simple(texte, carte, {}, nom);
       if (gras) lab->setStyleSheet(QStringLiteral("font-weight: bold;"));
       l->addWidget(lab);
     };

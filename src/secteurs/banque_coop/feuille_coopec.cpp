@@ -77,8 +77,7 @@ QPushButton* boutonsAnnulerEt(QDialog* d, QVBoxLayout* colonne, const QString& l
   boutons->addStretch(1);
   auto* annuler = bouton::simple(QStringLiteral("Annuler"), d, "discret", QStringLiteral("annuler"));
   QObject::connect(annuler, &QPushButton::clicked, d, &QDialog::reject);
-  auto* ok = bouton::simple(libelle, d, nullptr, QString::fromLatin1(nom));
-  ok->setProperty("role", role);
+  auto* ok = bouton::simple(libelle, d, role, QString::fromLatin1(nom));
   QObject::connect(ok, &QPushButton::clicked, d, &QDialog::accept);
   boutons->addWidget(annuler);
   boutons->addWidget(ok);

@@ -76,16 +76,14 @@ QWidget* carteOperationHC(const Row& o, int i, QWidget* parent, const AccueilBan
   montant->setObjectName(QStringLiteral("montant"));
   montant->setStyleSheet(QStringLiteral("font-weight: bold;"));
   bas->addWidget(montant, 1);
-  auto* imprimer = bouton::simple(QStringLiteral("🖨"), carte, nullptr, QStringLiteral("reimprimer"));
+  auto* imprimer = bouton::simple(QStringLiteral("🖨"), carte, "secondaire", QStringLiteral("reimprimer"));
   imprimer->setToolTip(QStringLiteral("Réimprimer"));
-  imprimer->setProperty("role", "secondaire");
   QPointer<QWidget> ecran = accueil.ecran;
   QObject::connect(imprimer, &QPushButton::clicked, carte, [ecran, o] {
     if (ecran) banqueCoop::reimprimerOperation(ecran, o);
   });
-  auto* supprimer = bouton::simple(QStringLiteral("🗑"), carte, nullptr, QStringLiteral("supprimer"));
+  auto* supprimer = bouton::simple(QStringLiteral("🗑"), carte, "danger", QStringLiteral("supprimer"));
   supprimer->setToolTip(QStringLiteral("Supprimer"));
-  supprimer->setProperty("role", "danger");
   QObject::connect(supprimer, &QPushButton::clicked, carte, [accueil, o] {
     lancerTache(banqueCoop::confirmerSuppression(accueil, o), QStringLiteral("suppression coopec"));
   });

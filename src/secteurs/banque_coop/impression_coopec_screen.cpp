@@ -46,11 +46,11 @@ ImpressionCoopecScreen::ImpressionCoopecScreen(QVariantMap transaction, bool est
   QHBoxLayout* droite = nullptr;
   racine->addWidget(barreTitre(this, QStringLiteral("Reçu de transaction"), &droite));
   if (_estDuplicata) droite->addWidget(duplicataICS(this, "duplicataBarre"));
-  _imprimerBarre = bouton::simple(QStringLiteral("🖨"), this, nullptr, QStringLiteral("imprimerBarre"));
+  _imprimerBarre = bouton::simple(QStringLiteral("🖨"), this, {}, QStringLiteral("imprimerBarre"));
   _imprimerBarre->setToolTip(QStringLiteral("Imprimer"));
   connect(_imprimerBarre, &QPushButton::clicked, this, &ImpressionCoopecScreen::showFormatDialog);
   droite->addWidget(_imprimerBarre);
-  auto* partagerBarre = bouton::simple(QStringLiteral("⤴"), this, nullptr, QStringLiteral("partagerBarre"));
+  auto* partagerBarre = bouton::simple(QStringLiteral("⤴"), this, {}, QStringLiteral("partagerBarre"));
   partagerBarre->setToolTip(QStringLiteral("Partager"));
   connect(partagerBarre, &QPushButton::clicked, this, &ImpressionCoopecScreen::partagerRecu);
   droite->addWidget(partagerBarre);

@@ -61,8 +61,7 @@ namespace {
 bool montreRTS(const QPointer<QWidget>& ecran) { return ecran && ecran->isVisible(); }
 
 QPushButton* boutonRTS(const QString& texte, const char* nom, const char* role, QWidget* parent) {
-  auto* b = bouton::simple(texte, parent, nullptr, QString::fromLatin1(nom));
-  b->setProperty("role", role);
+  auto* b = bouton::simple(texte, parent, role, QString::fromLatin1(nom));
   b->setMinimumHeight(40);
   return b;
 }

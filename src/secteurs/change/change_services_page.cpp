@@ -110,7 +110,7 @@ class CarteCSP : public QFrame {
 QPushButton* piedFeuilleCSP(QDialog* d, QVBoxLayout* col, const QString& texteValider) {
   QWidget* contenu = col->parentWidget();
   auto* boutons = new QHBoxLayout;
-  auto* annuler = bouton::simple(QStringLiteral("ANNULER"), contenu, nullptr, QStringLiteral("annuler"));
+  auto* annuler = bouton::simple(QStringLiteral("ANNULER"), contenu, {}, QStringLiteral("annuler"));
   auto* valider = bouton::simple(texteValider, contenu, "primaire", QStringLiteral("valider"));
   for (auto* b : {annuler, valider}) b->setMinimumHeight(44);
   boutons->addWidget(annuler, 1);
@@ -126,7 +126,7 @@ QPushButton* piedDialogueCSP(QDialog* d, QVBoxLayout* col, const QString& texteV
                              const QString& suffixe) {
   auto* boutons = new QHBoxLayout;
   boutons->addStretch();
-  auto* annuler = bouton::simple(QStringLiteral("Annuler"), d, nullptr, QStringLiteral("annuler") + suffixe);
+  auto* annuler = bouton::simple(QStringLiteral("Annuler"), d, {}, QStringLiteral("annuler") + suffixe);
   auto* valider = bouton::simple(texteValider, d, "primaire", QStringLiteral("valider") + suffixe);
   boutons->addWidget(annuler);
   boutons->addWidget(valider);

@@ -117,8 +117,7 @@ void HistoriqueOperationsChange::_dessiner() {
     titre->setStyleSheet(QStringLiteral("font-weight: 700; font-size: 15px;"));
     tete->addWidget(titre, 1);
     if (_admin) {
-      auto* suppr =
-          bouton::simple(QStringLiteral("🗑"), carte, nullptr, QStringLiteral("supprimerOperation"));
+      auto* suppr = bouton::simple(QStringLiteral("🗑"), carte, {}, QStringLiteral("supprimerOperation"));
       suppr->setToolTip(QStringLiteral("Supprimer"));
       suppr->setAccessibleName(QStringLiteral("Supprimer l'opération"));
       suppr->setFlat(true);

@@ -197,12 +197,12 @@ ImpressionTransactionChange::ImpressionTransactionChange(QVariantMap operation, 
   auto* racine = disposition::colonne(this, {}, 0);
   QHBoxLayout* droite = nullptr;
   racine->addWidget(barreTitre(this, QStringLiteral("Reçu de change"), &droite));
-  _imprimerBarre = bouton::simple(QStringLiteral("🖨"), this, nullptr, QStringLiteral("imprimerBarre"));
+  _imprimerBarre = bouton::simple(QStringLiteral("🖨"), this, {}, QStringLiteral("imprimerBarre"));
   _imprimerBarre->setToolTip(QStringLiteral("Imprimer"));
   _imprimerBarre->setAccessibleName(QStringLiteral("Imprimer"));
   connect(_imprimerBarre, &QPushButton::clicked, this, &ImpressionTransactionChange::ouvrirFormat);
   droite->addWidget(_imprimerBarre);
-  auto* partagerBarre = bouton::simple(QStringLiteral("⤴"), this, nullptr, QStringLiteral("partagerBarre"));
+  auto* partagerBarre = bouton::simple(QStringLiteral("⤴"), this, {}, QStringLiteral("partagerBarre"));
   partagerBarre->setToolTip(QStringLiteral("Partager"));
   partagerBarre->setAccessibleName(QStringLiteral("Partager"));
   connect(partagerBarre, &QPushButton::clicked, this, &ImpressionTransactionChange::partager);

@@ -96,8 +96,7 @@ QWidget* pucesSCP(QWidget* parent, const QStringList& textes) {
   auto* w = new QWidget(parent);
   auto* l = disposition::ligne(w, {}, 6);
   for (const QString& t : textes) {
-    auto* p = libelle::simple(t, w);
-    p->setProperty("role", QStringLiteral("puce"));
+    auto* p = libelle::simple(t, w, QStringLiteral("puce"));
     p->setStyleSheet(
         QStringLiteral("border: 1px solid palette(mid); border-radius: 10px; padding: 3px 10px;"));
     l->addWidget(p);
@@ -339,7 +338,7 @@ QCoro::Task<> SoldeCaisseChangePage::_loadSoldes() {
     qInfo().noquote() << QStringLiteral("[CAISSE] Stacktrace: ") + QString::fromLatin1(typeid(e).name());
     BarreMessage* b = BarreMessage::montrer(this, QStringLiteral("Erreur de chargement des soldes: ") + texte,
                                             8000, theme::kRougeErreur);
-    auto* copier = bouton::simple(QStringLiteral("Copier"), b, nullptr, QStringLiteral("copierErreur"));
+    auto* copier = bouton::simple(QStringLiteral("Copier"), b, {}, QStringLiteral("copierErreur"));
     copier->setStyleSheet(
         QStringLiteral("color: white; background: transparent; font-weight: 700; border: none;"));
     copier->adjustSize();

@@ -200,8 +200,8 @@ FeuilleMembre::FeuilleMembre(QWidget* ecran, Rows succursales, const Row& parDef
   auto* annuler = bouton::simple(QStringLiteral("Annuler"), this, "secondaire", QStringLiteral("annuler"));
   connect(annuler, &QPushButton::clicked, this, &QDialog::reject);
   _valider = bouton::simple(_ajout ? QStringLiteral("Enregistrer") : QStringLiteral("Modifier"), this,
-                            nullptr, _ajout ? QStringLiteral("enregistrer") : QStringLiteral("modifier"));
-  _valider->setProperty("role", _ajout ? "primaire" : "attention");
+                            _ajout ? "primaire" : "attention",
+                            _ajout ? QStringLiteral("enregistrer") : QStringLiteral("modifier"));
   boutons->addWidget(annuler, 1);
   boutons->addWidget(_valider, 1);
   racine->addLayout(boutons);

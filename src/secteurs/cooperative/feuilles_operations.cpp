@@ -215,7 +215,7 @@ QHBoxLayout* enteteFO(QDialog* d, const QString& icone, const QString& titre, co
   auto* s = libelle::simple(sous, d, "discret");
   t->addWidget(s);
   h->addLayout(t, 1);
-  auto* fermer = bouton::simple(QStringLiteral("✕"), d, nullptr, QStringLiteral("fermerFeuille"));
+  auto* fermer = bouton::simple(QStringLiteral("✕"), d, {}, QStringLiteral("fermerFeuille"));
   fermer->setAccessibleName(QStringLiteral("Fermer"));
   fermer->setFlat(true);
   QObject::connect(fermer, &QPushButton::clicked, d, &QDialog::reject);
@@ -278,8 +278,8 @@ FeuilleHistoriqueOperations::FeuilleHistoriqueOperations(OperationsScreen* ecran
   _vide->setTextFormat(Qt::PlainText);
   _vide->setWordWrap(true);
   lv->addWidget(_vide);
-  _effacer = bouton::simple(QStringLiteral("Effacer la recherche"), vide, nullptr,
-                            QStringLiteral("effacerRecherche"));
+  _effacer =
+      bouton::simple(QStringLiteral("Effacer la recherche"), vide, {}, QStringLiteral("effacerRecherche"));
   lv->addWidget(_effacer, 0, Qt::AlignHCenter);
   lv->addStretch();
   _pile->addWidget(vide);
@@ -414,7 +414,7 @@ FeuilleSituationMembre::FeuilleSituationMembre(OperationsScreen* ecran)
   auto* defile = defilement::zone(this);
   auto* porteur = surface::fond(defile, "transparent");
   _corps = new QVBoxLayout(porteur);
-  auto* attente = libelle::simple(QStringLiteral("Chargement de la situation..."), porteur, nullptr,
+  auto* attente = libelle::simple(QStringLiteral("Chargement de la situation..."), porteur, {},
                                   QStringLiteral("chargementSituation"));
   attente->setAlignment(Qt::AlignCenter);
   _corps->addWidget(attente);
@@ -511,8 +511,8 @@ void FeuilleSituationMembre::afficher(const Rows& epargne, const Rows& credit) {
     _corps->addWidget(t);
   }
   if (epargne.isEmpty() && credit.isEmpty()) {
-    auto* v = libelle::simple(QStringLiteral("ⓘ  Aucun compte trouvé"), p, nullptr,
-                              QStringLiteral("situationVide"));
+    auto* v =
+        libelle::simple(QStringLiteral("ⓘ  Aucun compte trouvé"), p, {}, QStringLiteral("situationVide"));
     v->setAlignment(Qt::AlignCenter);
     _corps->addWidget(v);
   } else {
@@ -525,9 +525,8 @@ void FeuilleSituationMembre::afficher(const Rows& epargne, const Rows& credit) {
       auto* totaux = new QVBoxLayout;
       for (const auto& [devise, total] : l) {
         auto* t = libelle::simple(OperationsScreen::_formatMontant(total) + QLatin1Char(' ') + devise, p,
-                                  nullptr, QLatin1String(prefixe) + devise);
+                                  "accent", QLatin1String(prefixe) + devise);
         t->setAlignment(Qt::AlignRight);
-        t->setProperty("role", "accent");
         police::gras(t);
         totaux->addWidget(t);
       }
@@ -550,7 +549,7 @@ void FeuilleSituationMembre::afficherErreur(const QString& texte) {
     }
     delete i;
   }
-  auto* e = libelle::enveloppe(QStringLiteral("⚠  Erreur: ") + texte, _corps->parentWidget(), nullptr,
+  auto* e = libelle::enveloppe(QStringLiteral("⚠  Erreur: ") + texte, _corps->parentWidget(), {},
                                QStringLiteral("erreurSituation"));
   e->setAlignment(Qt::AlignCenter);
   _corps->addWidget(e);

@@ -369,7 +369,7 @@ ImpressionTransaction::ImpressionTransaction(QVariantMap transaction, QWidget* p
   const QString numero = _recu.numero().isEmpty() ? QStringLiteral("N/A") : _recu.numero();
   auto* sous = libelle::simple(numero, this, "discret", QStringLiteral("numeroRecu"));
   droite->addWidget(sous);
-  _imprimerBarre = bouton::simple(QStringLiteral("🖨"), this, nullptr, QStringLiteral("imprimerBarre"));
+  _imprimerBarre = bouton::simple(QStringLiteral("🖨"), this, {}, QStringLiteral("imprimerBarre"));
   _imprimerBarre->setToolTip(QStringLiteral("Imprimer"));
   _imprimerBarre->setAccessibleName(QStringLiteral("Imprimer"));
   connect(_imprimerBarre, &QPushButton::clicked, this, &ImpressionTransaction::_showFormatDialog);
@@ -395,9 +395,8 @@ ImpressionTransaction::ImpressionTransaction(QVariantMap transaction, QWidget* p
   corps->addStretch(1);
   auto* bas = new QHBoxLayout;
   bas->addStretch(1);
-  _flottant = bouton::simple(QStringLiteral("🖨"), this, nullptr, QStringLiteral("imprimerFlottant"));
+  _flottant = bouton::simple(QStringLiteral("🖨"), this, "primaire", QStringLiteral("imprimerFlottant"));
   _flottant->setAccessibleName(QStringLiteral("Imprimer"));
-  _flottant->setProperty("role", "primaire");
   _flottant->setFixedSize(56, 56);
   _flottant->setStyleSheet(QStringLiteral("border-radius: 28px; font-size: 20px;"));
   connect(_flottant, &QPushButton::clicked, this, &ImpressionTransaction::_showFormatDialog);

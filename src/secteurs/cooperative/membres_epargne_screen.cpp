@@ -495,7 +495,7 @@ void MembresEpargneScreen::_buildPagination() {
   _pages->setVisible(n > 1);
   if (n <= 1) return;
   const auto bouton = [this](const QString& texte, const QString& nom, int page, bool actif) {
-    auto* b = bouton::simple(texte, _pages, nullptr, nom);
+    auto* b = bouton::simple(texte, _pages, {}, nom);
     b->setFixedSize(38, 38);
     b->setCheckable(true);
     b->setChecked(actif);

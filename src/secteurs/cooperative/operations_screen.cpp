@@ -102,7 +102,7 @@ void choixOS(QWidget* parent, const QString& nom, const QString& titre, const QS
   l->addWidget(ligne);
   if (entrees.isEmpty() && !vide.isEmpty()) l->addWidget(new QLabel(vide, d));
   for (int i = 0; i < entrees.size(); ++i) {
-    auto* b = bouton::simple(entrees[i] + (i == courant ? QStringLiteral("   ✓") : QString()), d, nullptr,
+    auto* b = bouton::simple(entrees[i] + (i == courant ? QStringLiteral("   ✓") : QString()), d, {},
                              QStringLiteral("choix_%1").arg(i));
     b->setStyleSheet(
         i == courant ? QStringLiteral("text-align: left; padding: 10px; font-weight: bold; color: %1;")
@@ -151,8 +151,8 @@ OperationsScreen::OperationsScreen(const QVariantMap& args, QWidget* parent)
   menu->setMenu(m);
   menu->setPopupMode(QToolButton::InstantPopup);
   droite->addWidget(menu);
-  auto* sous = libelle::simple(_etat->membreTelephone + QStringLiteral(" - ") + _etat->membreType, this,
-                               nullptr, QStringLiteral("sousTitreMembre"));
+  auto* sous = libelle::simple(_etat->membreTelephone + QStringLiteral(" - ") + _etat->membreType, this, {},
+                               QStringLiteral("sousTitreMembre"));
   sous->setStyleSheet(QStringLiteral("color: grey; padding: 4px 16px;"));
   racine->addWidget(sous);
   _attente = new QLabel(QStringLiteral("Chargement..."), this);
@@ -164,8 +164,8 @@ OperationsScreen::OperationsScreen(const QVariantMap& args, QWidget* parent)
   defil->setWidget(_contenu);
   racine->addWidget(defil, 1);
   auto* bas = new QHBoxLayout;
-  auto* nouvelle = bouton::simple(QStringLiteral("+  Nouvelle opération"), this, nullptr,
-                                  QStringLiteral("nouvelleOperation"));
+  auto* nouvelle =
+      bouton::simple(QStringLiteral("+  Nouvelle opération"), this, {}, QStringLiteral("nouvelleOperation"));
   nouvelle->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border-radius: 22px; "
                                          "padding: 12px 28px; font-weight: bold; }")
                               .arg(theme::kBleuMarque.name()));
@@ -544,7 +544,7 @@ void OperationsScreen::remplirFeuille() {
     }
     l->addWidget(carte);
   }
-  _enregistrer = bouton::simple(QStringLiteral("💾  Enregistrer l'opération"), _formulaire, nullptr,
+  _enregistrer = bouton::simple(QStringLiteral("💾  Enregistrer l'opération"), _formulaire, {},
                                 QStringLiteral("enregistrerOperation"));
   _enregistrer->setEnabled(!e._enregistrementEnCours);
   _enregistrer->setStyleSheet(
@@ -642,9 +642,9 @@ void OperationsScreen::_showAjouterCompteBottomSheet(const QString& kind) {
             });
   });
   auto* boutons = new QHBoxLayout;
-  auto* annuler = bouton::simple(QStringLiteral("Annuler"), d, nullptr, QStringLiteral("annulerCompte"));
+  auto* annuler = bouton::simple(QStringLiteral("Annuler"), d, {}, QStringLiteral("annulerCompte"));
   connect(annuler, &QPushButton::clicked, d, &QDialog::reject);
-  auto* creer = bouton::simple(QStringLiteral("Créer le compte"), d, nullptr, QStringLiteral("creerCompte"));
+  auto* creer = bouton::simple(QStringLiteral("Créer le compte"), d, {}, QStringLiteral("creerCompte"));
   creer->setStyleSheet(
       QStringLiteral("QPushButton { background: %1; color: white; padding: 10px; border-radius: 8px; } "
                      "QPushButton:disabled { background: grey; }")

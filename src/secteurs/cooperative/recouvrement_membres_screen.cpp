@@ -44,7 +44,7 @@ bool enLigneRMS() {
 
 QPushButton* grandBoutonRMS(const QString& nom, const QString& titre, const QString& sous,
                             const char* couleur, QWidget* parent) {
-  auto* b = bouton::simple(titre + QLatin1Char('\n') + sous, parent, nullptr, nom, 96);
+  auto* b = bouton::simple(titre + QLatin1Char('\n') + sous, parent, {}, nom, 96);
   b->setCursor(Qt::PointingHandCursor);
   b->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:12px;"
                                   "font-size:15px;font-weight:bold;padding:10px;}"

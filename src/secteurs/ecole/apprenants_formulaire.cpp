@@ -70,6 +70,7 @@ const ChampFA kChampsFA[] = {
     {"paye", "Payé", true, false},
 };
 
+// An editable field: the plain writing the reader takes back.
 QString nombreFA(const QVariant& v) {
   if (!v.isValid() || v.isNull()) return QStringLiteral("0.00");
   if (const auto n = lecteurNombre::nombreNatif(v)) return QString::number(*n, 'f', 2);

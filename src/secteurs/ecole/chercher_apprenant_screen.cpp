@@ -12,6 +12,7 @@
 #include "core/erreur.h"
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
+#include "core/preferences_store.h"
 #include "core/sector_terms.h"
 #include "core/taches.h"
 #include "ui/anneau.h"
@@ -55,8 +56,11 @@ void ligneCA(QVBoxLayout* corps, const QString& libelle, const QString& valeur, 
   corps->addLayout(h);
 }
 
-// Two decimals, a point, no grouping: the figures of the card as they have always been written.
-QString deuxDecimalesCA(double v) { return QString::number(v, 'f', 2); }
+// The pupil's fees count in the firm's currency.
+QString montantCA(double v) {
+  return montants::formatMontant(v, PreferencesStore::instance().texte(QStringLiteral("devise")).trimmed(),
+                                 QStringLiteral(" "));
+}
 }  // namespace
 
 ChercherApprenantScreen::ChercherApprenantScreen(QWidget* parent) : QWidget(parent) {
@@ -240,7 +244,7 @@ QWidget* ChercherApprenantScreen::carteResultat(const Row& r) {
     auto* lib = labelCA(libelle, frais, "petit");
     lib->setAlignment(Qt::AlignCenter);
     c->addWidget(lib);
-    auto* val = labelCA(deuxDecimalesCA(v), frais);
+    auto* val = labelCA(montantCA(v), frais);
     val->setObjectName(nomObjet);
     val->setAlignment(Qt::AlignCenter);
     val->setProperty("couleur", QString::fromLatin1(couleur));
@@ -257,7 +261,7 @@ QWidget* ChercherApprenantScreen::carteResultat(const Row& r) {
   chiffre(QStringLiteral("Solde"), solde, QStringLiteral("soldeFrais"), reste ? "erreur" : "succes");
   corps->addLayout(chiffres);
   if (reste) {
-    auto* alerte = labelCA(QStringLiteral("⚠ Solde restant : ") + deuxDecimalesCA(solde), frais, "erreur");
+    auto* alerte = labelCA(QStringLiteral("⚠ Solde restant : ") + montantCA(solde), frais, "erreur");
     alerte->setObjectName(QStringLiteral("soldeRestant"));
     corps->addWidget(alerte);
   }

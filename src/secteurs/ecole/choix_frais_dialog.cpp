@@ -122,8 +122,8 @@ void ChoixFraisDialog::construire() {
     if (_admin) {
       auto* cadeau =
           bouton::outil(d.remise.isEmpty() ? QStringLiteral("🎁") : QStringLiteral("🎁✓"),
-                        QStringLiteral("Bourse / réduction"), e, QStringLiteral("remise_") + d.code);
-      cadeau->setProperty("role", d.remise.isEmpty() ? "icone" : "icone-accent");
+                        QStringLiteral("Bourse / réduction"), e, QStringLiteral("remise_") + d.code,
+                        d.remise.isEmpty() ? "icone" : "icone-accent");
       connect(cadeau, &QToolButton::clicked, this,
               [this, i] { lancerTache(ouvrirRemise(i), QStringLiteral("Bourse / réduction")); });
       l->addWidget(cadeau);

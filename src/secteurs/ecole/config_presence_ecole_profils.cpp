@@ -153,7 +153,7 @@ QWidget* ConfigPresenceEcoleScreen::_carteProfil(const Row& profil, QWidget* par
                                                  QStringLiteral("horaires_classe"), iu),
                                   QStringLiteral("Profil"));
                     });
-  auto* modifier = bouton::simple(QStringLiteral("✎"), carte, nullptr, QStringLiteral("modifierProfil"));
+  auto* modifier = bouton::simple(QStringLiteral("✎"), carte, {}, QStringLiteral("modifierProfil"));
   modifier->setToolTip(QStringLiteral("Modifier"));
   modifier->setAccessibleName(QStringLiteral("Modifier"));
   qobject_cast<QHBoxLayout*>(carte->layout())->insertWidget(carte->layout()->count() - 1, modifier);

@@ -73,7 +73,7 @@ DetailFraisReseauSheet::DetailFraisReseauSheet(QWidget* ecran, Row apprenant)
   _table->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
   _table->viewport()->installEventFilter(this);
   col->addWidget(_table, 1);
-  _vide = libelle::simple(QStringLiteral("Aucun frais trouvé"), panneau, nullptr,
+  _vide = libelle::simple(QStringLiteral("Aucun frais trouvé"), panneau, {},
                           QStringLiteral("videDetailFraisReseau"));
   _vide->setAlignment(Qt::AlignCenter);
   col->addWidget(_vide, 3);

@@ -79,7 +79,7 @@ DialoguePaiementReseau::DialoguePaiementReseau(RegistreReseauScreen* registre, R
   auto* col = disposition::colonne(this, {20, 16, 20, 14});
   auto* titre = libelle::simple(QStringLiteral("Paiement des Frais "), this, "titre");
   col->addWidget(titre);
-  auto* nom = libelle::simple(PaiementScolaire::nomComplet(_apprenant), this, nullptr,
+  auto* nom = libelle::simple(PaiementScolaire::nomComplet(_apprenant), this, {},
                               QStringLiteral("nomPaiementReseau"));
   police::gras(nom);
   col->addWidget(nom);

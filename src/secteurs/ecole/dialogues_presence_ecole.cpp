@@ -26,8 +26,7 @@
 
 namespace {
 QPushButton* boutonDPE(const QString& texte, const char* nom, const char* role, QWidget* parent) {
-  auto* b = bouton::simple(texte, parent, nullptr, QString::fromLatin1(nom));
-  b->setProperty("role", role);
+  auto* b = bouton::simple(texte, parent, role, QString::fromLatin1(nom));
   return b;
 }
 
@@ -58,8 +57,7 @@ QCoro::Task<std::optional<QString>> choisirHeure(QWidget* ecran, QTime depart) {
   d->setWindowTitle(QStringLiteral("Choisir l'heure"));
   d->setMinimumWidth(320);
   auto* l = disposition::colonne(d, {22, 20, 22, 16}, 14);
-  auto* t = libelle::enveloppe(d->windowTitle(), d);
-  t->setProperty("role", "titre");
+  auto* t = libelle::enveloppe(d->windowTitle(), d, "titre");
   l->addWidget(t);
   auto* champ = new QTimeEdit(depart, d);
   champ->setObjectName(QStringLiteral("champHeurePresence"));
@@ -106,9 +104,8 @@ QCoro::Task<std::optional<Sortie>> feuilleSortie(QWidget* ecran, QString nomComp
   defile->setWidget(contenu);
   racine->addWidget(defile);
 
-  auto* titre = libelle::enveloppe(d->windowTitle(), contenu);
+  auto* titre = libelle::enveloppe(d->windowTitle(), contenu, "titre");
   titre->setObjectName(QStringLiteral("titreSortiePresence"));
-  titre->setProperty("role", "titre");
   col->addWidget(titre);
   auto heure = std::make_shared<QString>(maintenant.toString(QStringLiteral("HH:mm")));
   auto* boutonHeure =
@@ -118,8 +115,7 @@ QCoro::Task<std::optional<Sortie>> feuilleSortie(QWidget* ecran, QString nomComp
   precoce->setObjectName(QStringLiteral("retourPremature"));
   col->addWidget(precoce);
   auto* aide = libelle::enveloppe(QStringLiteral("Sortie avant l'heure normale (maladie, imprévu officiel…)"),
-                                  contenu);
-  aide->setProperty("role", "petit");
+                                  contenu, "petit");
   col->addWidget(aide);
   auto* blocMotif = new QWidget(contenu);
   auto* lm = disposition::colonne(blocMotif, {});
@@ -201,16 +197,14 @@ QDialog* resultatScan(QWidget* ecran, const QString& nom, const QString& classe,
   n->setFont(f);
   l->addWidget(n);
   if (!classe.isEmpty()) {
-    auto* c = libelle::enveloppe(Terms::classe() + QStringLiteral(" : ") + classe, d);
+    auto* c = libelle::enveloppe(Terms::classe() + QStringLiteral(" : ") + classe, d, "discret");
     c->setObjectName(QStringLiteral("classeScan"));
     c->setAlignment(Qt::AlignCenter);
-    c->setProperty("role", "discret");
     l->addWidget(c);
   }
-  auto* p = libelle::enveloppe(phrase, d);
+  auto* p = libelle::enveloppe(phrase, d, complet ? "attention" : "succes");
   p->setObjectName(QStringLiteral("phraseScan"));
   p->setAlignment(Qt::AlignCenter);
-  p->setProperty("role", complet ? "attention" : "succes");
   l->addWidget(p);
   auto* boutons = new QHBoxLayout;
   boutons->addStretch();

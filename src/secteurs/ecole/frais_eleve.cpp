@@ -3,8 +3,10 @@
 #include <QDebug>
 
 #include "core/calcul_hors_fil.h"
+#include "core/devises_entreprise.h"
 #include "core/erreur.h"
 #include "core/horloge.h"
+#include "core/lecteur_nombre.h"
 #include "core/montants.h"
 #include "core/preference.h"
 #include "core/preferences_store.h"
@@ -20,12 +22,12 @@ namespace fraisEleve {
 double nombre(const QVariant& v) { return EcoleDataService::_d(v); }
 
 QString libelleChoix(const Row& frais, const QString& deviseFirme) {
-  QString devise = frais.value(QStringLiteral("devise")).toString().trimmed().toUpper();
-  if (devise.isEmpty()) devise = deviseFirme.trimmed().toUpper();
+  QString devise = devisesEntreprise::normaliser(frais.value(QStringLiteral("devise")).toString());
+  if (devise.isEmpty()) devise = devisesEntreprise::normaliser(deviseFirme);
   if (devise.isEmpty()) devise = QStringLiteral("FC");
   return frais.value(QStringLiteral("code")).toString() + QStringLiteral(" - ") +
          frais.value(QStringLiteral("nom")).toString() + QStringLiteral(" - Montant: ") +
-         montants::formatMontant(nombre(frais.value(QStringLiteral("montant"))), devise, QStringLiteral(" "));
+         montants::formatMontant(lecteurNombre::champ(frais, "montant"), devise, QStringLiteral(" "));
 }
 
 namespace {

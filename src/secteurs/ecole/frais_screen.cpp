@@ -201,8 +201,8 @@ void FraisScreen::ouvrirFeuilleClasses(const Rows& classes, Selection selection,
   titre->setObjectName(QStringLiteral("titreClasses"));
   corps->addWidget(titre);
   auto* boutons = new QHBoxLayout;
-  auto* tout = bouton::simple(QStringLiteral("Tout cocher"), f, nullptr, QStringLiteral("toutCocher"));
-  auto* rien = bouton::simple(QStringLiteral("Tout décocher"), f, nullptr, QStringLiteral("toutDecocher"));
+  auto* tout = bouton::simple(QStringLiteral("Tout cocher"), f, {}, QStringLiteral("toutCocher"));
+  auto* rien = bouton::simple(QStringLiteral("Tout décocher"), f, {}, QStringLiteral("toutDecocher"));
   boutons->addWidget(tout);
   boutons->addWidget(rien);
   boutons->addStretch();
@@ -274,7 +274,7 @@ void FraisScreen::_showCategoryModal(QPointer<QLineEdit> devise) {
   corps->addWidget(recherche);
   QList<QPushButton*> lignes;
   for (const QString& d : devises()) {
-    auto* b = bouton::simple(d, f, nullptr, QStringLiteral("devise"));
+    auto* b = bouton::simple(d, f, {}, QStringLiteral("devise"));
     b->setFlat(true);
     b->setStyleSheet(QStringLiteral("text-align: left; padding: 10px;"));
     connect(b, &QPushButton::clicked, f, [f, devise, d] {

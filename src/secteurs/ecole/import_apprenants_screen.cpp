@@ -110,12 +110,12 @@ ImportApprenantsScreen::ImportApprenantsScreen(QWidget* parent) : QWidget(parent
   l->addWidget(_apercu, 1);
   _pager = new QWidget(corps);
   auto* lp = disposition::ligne(_pager, {});
-  _precedent = bouton::simple(QStringLiteral("‹"), _pager, nullptr, QStringLiteral("pagePrecedente"));
+  _precedent = bouton::simple(QStringLiteral("‹"), _pager, {}, QStringLiteral("pagePrecedente"));
   _precedent->setToolTip(QStringLiteral("Page précédente"));
   connect(_precedent, &QPushButton::clicked, this, [this] { allerPage(_page - 1); });
   _textePage = new QLabel(_pager);
   _textePage->setObjectName(QStringLiteral("textePage"));
-  _suivant = bouton::simple(QStringLiteral("›"), _pager, nullptr, QStringLiteral("pageSuivante"));
+  _suivant = bouton::simple(QStringLiteral("›"), _pager, {}, QStringLiteral("pageSuivante"));
   _suivant->setToolTip(QStringLiteral("Page suivante"));
   connect(_suivant, &QPushButton::clicked, this, [this] { allerPage(_page + 1); });
   lp->addStretch(1);
@@ -236,8 +236,7 @@ QDialog* ImportApprenantsScreen::_showResultDialog(const ApprenantsExcelService:
   titre->setFont(f);
   l->addWidget(titre);
   const auto ligne = [&](const QString& icone, const QString& texte, const char* role, const QString& nom) {
-    auto* x =
-        libelle::enveloppe(icone.isEmpty() ? texte : icone + QStringLiteral("  ") + texte, d, nullptr, nom);
+    auto* x = libelle::enveloppe(icone.isEmpty() ? texte : icone + QStringLiteral("  ") + texte, d, {}, nom);
     if (role) x->setProperty("role", role);
     l->addWidget(x);
   };

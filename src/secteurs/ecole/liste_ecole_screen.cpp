@@ -417,7 +417,7 @@ QWidget* ListeEcoleScreen::creerCarte(const Row& ligne) {
   auto* textes = new QGridLayout;
   textes->setHorizontalSpacing(8);
   textes->setVerticalSpacing(2);
-  auto* titre = libelle::simple(c.titre, w, nullptr, QStringLiteral("titreCarte"));
+  auto* titre = libelle::simple(c.titre, w, {}, QStringLiteral("titreCarte"));
   police::gras(titre);
   textes->addWidget(titre, 0, 0);
   auto* droite = libelle::simple(c.droite, w, "discret");
@@ -529,12 +529,11 @@ ListeEcoleScreen::Dialogue ListeEcoleScreen::dialogue(const QString& nom, const 
   auto* boutons = new QHBoxLayout;
   boutons->addStretch();
   if (annuler) {
-    auto* a = bouton::simple(QStringLiteral("Annuler"), r.d, nullptr, QStringLiteral("annuler"));
+    auto* a = bouton::simple(QStringLiteral("Annuler"), r.d, {}, QStringLiteral("annuler"));
     connect(a, &QPushButton::clicked, r.d, &QDialog::reject);
     boutons->addWidget(a);
   }
-  r.principal = bouton::simple(bouton, r.d, nullptr, QStringLiteral("principal"));
-  r.principal->setProperty("role", role);
+  r.principal = bouton::simple(bouton, r.d, role, QStringLiteral("principal"));
   r.principal->setMinimumHeight(40);
   r.principal->setDefault(true);
   boutons->addWidget(r.principal);
@@ -666,7 +665,7 @@ void ListeEcoleScreen::ouvrirChoixCode(const Rows& lignes, const QString& nom, c
   corps->addWidget(libelle::simple(titre, f, "sous-titre"));
   for (const Row& l : lignes) {
     const QString code = enTexte::champ(l, "code");
-    auto* b = bouton::simple(code + QStringLiteral(" - ") + enTexte::champ(l, "nom"), f, nullptr,
+    auto* b = bouton::simple(code + QStringLiteral(" - ") + enTexte::champ(l, "nom"), f, {},
                              QStringLiteral("choix"));
     b->setProperty("code", code);
     b->setFlat(true);

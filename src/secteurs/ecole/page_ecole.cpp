@@ -117,7 +117,7 @@ QDialog* information(QWidget* parent, const QString& message, bool titreEnvelopp
   auto* l = disposition::colonne(d, {20, 16, 20, 16});
   l->addWidget(titreEnveloppe ? libelle::enveloppe(QStringLiteral("Information"), d, "titre")
                               : libelle::simple(QStringLiteral("Information"), d, "titre"));
-  l->addWidget(libelle::enveloppe(message, d, nullptr, QStringLiteral("texteInformation")));
+  l->addWidget(libelle::enveloppe(message, d, {}, QStringLiteral("texteInformation")));
   boutonOk(d, l);
   if (voile) poserVoile(d);
   d->open();

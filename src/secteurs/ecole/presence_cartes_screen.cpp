@@ -14,7 +14,7 @@
 #include <algorithm>
 
 #include "accueil/dashboard_entry_hook.h"
-#include "auth/logout_service.h"
+#include "auth/deconnexion_ecran.h"
 #include "core/preferences_store.h"
 #include "core/sector_terms.h"
 #include "core/taches.h"
@@ -62,10 +62,9 @@ PresenceCartesScreen::PresenceCartesScreen(QWidget* parent) : QWidget(parent) {
   auto* colonne = new QWidget(page);
   colonne->setMaximumWidth(560);
   auto* lc = disposition::colonne(colonne, {16, 24, 16, 24}, 14);
-  _nomUtilisateur = libelle::simple({}, colonne);
+  _nomUtilisateur = libelle::simple({}, colonne, "sous-titre");
   _nomUtilisateur->setObjectName(QStringLiteral("nomUtilisateur"));
   _nomUtilisateur->setAlignment(Qt::AlignCenter);
-  _nomUtilisateur->setProperty("role", "sous-titre");
   lc->addWidget(_nomUtilisateur);
   auto* cartes = _tile(theme::kBleuMarque, QStringLiteral("🪪"), "tuileCartes",
                        QStringLiteral("Générer / imprimer une carte ou toutes les cartes d'une classe."), {});
@@ -80,7 +79,7 @@ PresenceCartesScreen::PresenceCartesScreen(QWidget* parent) : QWidget(parent) {
           [this] { Navigateur::de(this)->push(QStringLiteral("PresenceEcoleScreen")); });
   lc->addWidget(presence);
   lc->addSpacing(8);
-  auto* deconnexion = bouton::simple(QStringLiteral("⎋  Se déconnecter"), colonne, nullptr,
+  auto* deconnexion = bouton::simple(QStringLiteral("⎋  Se déconnecter"), colonne, {},
                                      QStringLiteral("seDeconnecter"), 44);
   _deconnexion = deconnexion;
   styliserDeconnexion();
@@ -125,9 +124,8 @@ QWidget* PresenceCartesScreen::_tile(const QColor& couleur, const QString& icone
   f.setBold(true);
   lt->setFont(f);
   lt->setWordWrap(true);
-  auto* ls = libelle::simple(sousTitre, t);
+  auto* ls = libelle::simple(sousTitre, t, "discret");
   ls->setObjectName(QStringLiteral("sousTitreTuile"));
-  ls->setProperty("role", "discret");
   QFont fs = ls->font();
   fs.setPointSize(13);
   ls->setFont(fs);
@@ -136,8 +134,7 @@ QWidget* PresenceCartesScreen::_tile(const QColor& couleur, const QString& icone
   textes->addWidget(lt);
   textes->addWidget(ls);
   h->addLayout(textes, 1);
-  auto* chevron = libelle::simple(QStringLiteral("›"), t);
-  chevron->setProperty("role", "discret");
+  auto* chevron = libelle::simple(QStringLiteral("›"), t, "discret");
   QFont fc = chevron->font();
   fc.setPointSize(22);
   chevron->setFont(fc);
@@ -191,5 +188,5 @@ QCoro::Task<> PresenceCartesScreen::_confirmLogout() {
       this, QStringLiteral("confirmerDeconnexion"), QStringLiteral("Déconnexion"),
       QStringLiteral("Voulez-vous vraiment vous déconnecter ?"), QStringLiteral("Annuler"),
       QStringLiteral("Se déconnecter"));
-  if (self && oui) LogoutService::logout(self);
+  if (self && oui) deconnexionEcran::deconnecter(self);
 }

@@ -193,9 +193,8 @@ void PresenceEcoleScreen::construireFiltres() {
   auto* ligneScan = new QHBoxLayout;
   ligneScan->addWidget(etiquettePSE(QStringLiteral("Scan :"), _panneauFiltres));
   _puceArrivee =
-      bouton::simple(QStringLiteral("Arrivée"), _panneauFiltres, nullptr, QStringLiteral("sensArrivee"));
-  _puceSortie =
-      bouton::simple(QStringLiteral("Sortie"), _panneauFiltres, nullptr, QStringLiteral("sensSortie"));
+      bouton::simple(QStringLiteral("Arrivée"), _panneauFiltres, {}, QStringLiteral("sensArrivee"));
+  _puceSortie = bouton::simple(QStringLiteral("Sortie"), _panneauFiltres, {}, QStringLiteral("sensSortie"));
   for (QPushButton* p : {_puceArrivee, _puceSortie}) {
     p->setProperty("role", "puce");
     p->setCheckable(true);

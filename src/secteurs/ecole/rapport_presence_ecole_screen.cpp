@@ -88,9 +88,8 @@ RapportPresenceEcoleScreen::RapportPresenceEcoleScreen(QWidget* parent) : QWidge
   QWidget* corps = lc->parentWidget();
 
   auto* segments = disposition::ligne(0);
-  _modeJour = bouton::simple(QStringLiteral("Par jour"), corps, nullptr, QStringLiteral("modeParJour"));
-  _modeAnalyse =
-      bouton::simple(QStringLiteral("Analyse période"), corps, nullptr, QStringLiteral("modeAnalyse"));
+  _modeJour = bouton::simple(QStringLiteral("Par jour"), corps, {}, QStringLiteral("modeParJour"));
+  _modeAnalyse = bouton::simple(QStringLiteral("Analyse période"), corps, {}, QStringLiteral("modeAnalyse"));
   for (QPushButton* b : {_modeJour, _modeAnalyse}) {
     b->setProperty("role", "puce");
     b->setCheckable(true);

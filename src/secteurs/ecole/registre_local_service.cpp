@@ -4,6 +4,7 @@
 #include <QHash>
 #include <algorithm>
 
+#include "core/avis_ecriture.h"
 #include "core/database_service.h"
 #include "core/en_texte.h"
 #include "core/erreur.h"
@@ -218,7 +219,7 @@ QString inserer(Executor& ex, const Row& apprenant) {
 QString inserer(const Row& apprenant) {
   auto& db = DatabaseService::instance();
   const QString code = db.transaction([&](Executor& ex) { return inserer(ex, apprenant); });
-  db.signalerEcriture(QStringLiteral("apprenants"));
+  AvisEcriture::signaler(QStringLiteral("apprenants"));
   return code;
 }
 
@@ -246,7 +247,7 @@ int modifierChez(Executor& ex, qint64 id, const Row& apprenant, const QString& i
 int modifierChez(qint64 id, const Row& apprenant, const QString& idm, const QString& idSuc) {
   auto& db = DatabaseService::instance();
   const int n = db.transaction([&](Executor& ex) { return modifierChez(ex, id, apprenant, idm, idSuc); });
-  db.signalerEcriture(QStringLiteral("apprenants"));
+  AvisEcriture::signaler(QStringLiteral("apprenants"));
   return n;
 }
 
@@ -297,7 +298,7 @@ QStringList tablesPaiement() {
 bool insererVente(const Row& ligne, const QString& anneeCourante) {
   auto& db = DatabaseService::instance();
   if (!db.transaction([&](Executor& ex) { return ecrirePaiement(ex, ligne, anneeCourante); })) return false;
-  for (const QString& t : tablesPaiement()) db.signalerEcriture(t);
+  for (const QString& t : tablesPaiement()) AvisEcriture::signaler(t);
   return true;
 }
 
@@ -325,7 +326,7 @@ double totalPaye(Executor& ex, const QString& categorie, const QString& operatio
 void majPaye(const QString& code, const QString& idm, const QString& idSuc, const QString& annee) {
   auto& db = DatabaseService::instance();
   db.transaction([&](Executor& ex) { majPayeRL(ex, code, idm, idSuc, annee); });
-  db.signalerEcriture(QStringLiteral("apprenants"));
+  AvisEcriture::signaler(QStringLiteral("apprenants"));
 }
 
 Rows fraisDetails(const QString& idm, const QString& idSuc, const QString& annee, const QString& code) {

@@ -276,8 +276,7 @@ QCoro::Task<QString> choisirActionRS(QWidget* hote, QString nom, QString titre, 
   rang->addStretch(1);
   QString choix;
   for (const QString& b : boutons) {
-    auto* bouton = bouton::simple(b, d, nullptr, prefixe + b);
-    bouton->setProperty("role", b == principal ? "primaire" : "secondaire");
+    auto* bouton = bouton::simple(b, d, b == principal ? "primaire" : "secondaire", prefixe + b);
     QObject::connect(bouton, &QPushButton::clicked, d, [d, b, &choix] {
       choix = b;
       d->accept();
@@ -344,10 +343,9 @@ RegistreReseauScreen::RegistreReseauScreen(Poste poste, QWidget* parent) : QWidg
   _liste->setItemDelegate(new DelegueRegistreReseau(this, _modele, _liste));
   col->addWidget(_liste, 1);
 
-  auto* vide = libelle::simple(QStringLiteral("Aucun apprenant à afficher."), this, nullptr,
+  auto* vide = libelle::simple(QStringLiteral("Aucun apprenant à afficher."), this, "discret",
                                QStringLiteral("videApprenantsReseau"));
   vide->setAlignment(Qt::AlignCenter);
-  vide->setProperty("role", "discret");
   vide->hide();
   _vide = vide;
 

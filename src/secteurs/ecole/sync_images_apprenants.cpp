@@ -39,8 +39,8 @@ QDialog* dialogueImages(QWidget* registre, bool exporter) {
                                     : QStringLiteral("Importation des images"));
   auto* ligne = disposition::ligne(dialogue, {20, 20, 20, 20}, 14);
   ligne->addWidget(new Anneau(20, dialogue));
-  auto* texte = libelle::simple(QStringLiteral("Préparation..."), dialogue, nullptr,
-                                QStringLiteral("progressionImages"));
+  auto* texte =
+      libelle::simple(QStringLiteral("Préparation..."), dialogue, {}, QStringLiteral("progressionImages"));
   ligne->addWidget(texte, 1);
   return dialogue;
 }

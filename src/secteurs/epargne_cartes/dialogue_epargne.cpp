@@ -28,8 +28,7 @@ void boutons(QDialog* d, QVBoxLayout* colonne, const QString& nomAnnuler, const 
   auto* rangee = new QHBoxLayout;
   rangee->addStretch();
   auto* annuler = bouton::simple(QStringLiteral("Annuler"), d, "discret", nomAnnuler);
-  auto* accepter = bouton::simple(action, d, nullptr, nomAction);
-  accepter->setProperty("role", QString::fromLatin1(role));
+  auto* accepter = bouton::simple(action, d, QString::fromLatin1(role), nomAction);
   QObject::connect(annuler, &QPushButton::clicked, d, &QDialog::reject);
   QObject::connect(accepter, &QPushButton::clicked, d, &QDialog::accept);
   rangee->addWidget(annuler);
@@ -41,7 +40,7 @@ QDialog* suppression(QWidget* parent, const QString& nom, const QString& titre, 
                      bool coupe) {
   QVBoxLayout* l = nullptr;
   QDialog* d = creer(parent, nom, titre, &l);
-  auto* t = libelle::simple(texte, d, nullptr, QStringLiteral("texteSuppression"));
+  auto* t = libelle::simple(texte, d, {}, QStringLiteral("texteSuppression"));
   if (coupe) t->setWordWrap(true);
   l->addWidget(t);
   boutons(d, l, QStringLiteral("annulerSuppression"), QStringLiteral("Supprimer"),

@@ -68,7 +68,7 @@ class BandeauFCA : public BlocPdf {
 
 // A label the click passes through to its tile.
 QLabel* inerteFCA(const QString& t, QWidget* parent, const char* nom = nullptr) {
-  QLabel* l = libelle::simple(t, parent, nullptr, QString::fromLatin1(nom));
+  QLabel* l = libelle::simple(t, parent, {}, QString::fromLatin1(nom));
   l->setAttribute(Qt::WA_TransparentForMouseEvents);
   return l;
 }
@@ -213,7 +213,7 @@ FeuilleCartesArchivees::FeuilleCartesArchivees(MembresEpargneCarteScreen* ecran)
 
   _progression = barreAttente::creer(contenu, QStringLiteral("progressionArchives"), 3);
   col->addWidget(_progression);
-  _vide = libelle::simple(QStringLiteral("Aucune carte archivée."), contenu, nullptr,
+  _vide = libelle::simple(QStringLiteral("Aucune carte archivée."), contenu, {},
                           QStringLiteral("aucuneCarteArchivee"));
   _vide->setAlignment(Qt::AlignHCenter);
   _vide->setContentsMargins(0, 60, 0, 0);

@@ -110,8 +110,8 @@ FeuilleHistoriqueEpargne::FeuilleHistoriqueEpargne(MembresEpargneCarteScreen* ec
   _progression = barreAttente::creer(contenu, QStringLiteral("progressionHistorique"), 3);
   col->addWidget(_progression);
 
-  _vide = libelle::simple(QStringLiteral("Aucune opération."), contenu, nullptr,
-                          QStringLiteral("aucuneOperation"));
+  _vide =
+      libelle::simple(QStringLiteral("Aucune opération."), contenu, {}, QStringLiteral("aucuneOperation"));
   _vide->setAlignment(Qt::AlignHCenter);
   _vide->setContentsMargins(0, 60, 0, 0);
   _vide->setStyleSheet(QStringLiteral("color: #9E9E9E;"));
@@ -208,7 +208,7 @@ QWidget* FeuilleHistoriqueEpargne::_ligne(const Row& op) {
   l->addWidget(tag);
   auto* textes = disposition::colonne(2);
   auto* titre =
-      libelle::simple(carnetEpargne::texte(op, "membre"), carte, nullptr, QStringLiteral("membreOperation"));
+      libelle::simple(carnetEpargne::texte(op, "membre"), carte, {}, QStringLiteral("membreOperation"));
   titre->setStyleSheet(QStringLiteral("font-size: 14px; font-weight: 600;"));
   auto* sous = new QLabel(QStringLiteral("N° ") + carnetEpargne::texte(op, "numero") +
                               QStringLiteral("  •  ") + carnetEpargne::texte(op, "date_operation"),

@@ -393,7 +393,7 @@ QWidget* MembresEpargneCarteScreen::_membreCard(const Row& membre) {
   avatar->setAlignment(Qt::AlignCenter);
   l->addWidget(avatar);
   auto* textes = disposition::colonne(2);
-  auto* titre = libelle::simple(nom, carte, nullptr, QStringLiteral("titreMembre"));
+  auto* titre = libelle::simple(nom, carte, {}, QStringLiteral("titreMembre"));
   police::gras(titre);
   QString sous = enTexte::champ(membre, "telephone");
   if (!enTexte::champ(membre, "profession").isEmpty())

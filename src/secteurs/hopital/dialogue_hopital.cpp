@@ -79,8 +79,7 @@ QLineEdit* champLibelleLong(QWidget* parent, QVBoxLayout* corps, const QString& 
 
 QPushButton* bouton(QWidget* d, QHBoxLayout* pied, const QString& libelle, const QString& nom,
                     const char* role) {
-  auto* b = bouton::simple(libelle, d, nullptr, nom);
-  b->setProperty("role", role);
+  auto* b = bouton::simple(libelle, d, role, nom);
   pied->addWidget(b);
   return b;
 }

@@ -154,7 +154,7 @@ QCoro::Task<> choisirHeureDP(QPointer<QWidget> sur, QPointer<QLineEdit> champ) {
   auto* pied = new QHBoxLayout;
   pied->addStretch(1);
   auto* annuler = bouton::simple(QStringLiteral("Annuler"), d, "discret", QStringLiteral("annulerHeure"));
-  auto* ok = bouton::simple(QStringLiteral("OK"), d, nullptr, QStringLiteral("validerHeure"));
+  auto* ok = bouton::simple(QStringLiteral("OK"), d, {}, QStringLiteral("validerHeure"));
   ok->setDefault(true);
   pied->addWidget(annuler);
   pied->addWidget(ok);

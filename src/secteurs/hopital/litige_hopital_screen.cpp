@@ -180,9 +180,8 @@ LitigeHopitalScreen::LitigeHopitalScreen(QWidget* parent) : QWidget(parent) {
   _modele = listePeinteHopital::modele(QStringLiteral("patient"), this);
   _pile = new QStackedWidget(this);
   _vide =
-      libelle::simple(QStringLiteral("Aucun litige trouvé"), _pile, nullptr, QStringLiteral("aucunLitige"));
+      libelle::simple(QStringLiteral("Aucun litige trouvé"), _pile, "discret", QStringLiteral("aucunLitige"));
   _vide->setAlignment(Qt::AlignCenter);
-  _vide->setProperty("role", "discret");
   _liste = new QListView(_pile);
   _liste->setObjectName(QStringLiteral("listeLitiges"));
   listePeinteHopital::regler(_liste, _modele, new DelegueLitigesLH(this, _modele), this);

@@ -222,9 +222,7 @@ const QStringList& formesPharmaceutiques() {
 double lirePrix(const QString& texte) {
   lecteurNombre::ReglesMontant regles;
   regles.videVautZero = true;
-  const lecteurNombre::MontantSaisi m = lecteurNombre::montant(texte, kChampPrix, regles);
-  if (!m) throw RefusHopital(m.refus);
-  return *m;
+  return lecteurNombre::exigerMontant<RefusHopital>(texte, kChampPrix, regles);
 }
 
 int lireEntier(const QString& texte) {
@@ -304,8 +302,7 @@ int recalculerTotaux(Executor& t, const QString& idPatient, const QString& iuHos
 void administrer(const SoinAdministre& soin, const QString& iuHospital, const QString& paiement,
                  const QString& montant) {
   if (paiement.isEmpty() || montant.isEmpty()) throw RefusHopital(requisSH());
-  const lecteurNombre::MontantSaisi paye = lecteurNombre::montant(montant, kChampMontantSoin);
-  if (!paye) throw RefusHopital(paye.refus);
+  const double paye = lecteurNombre::exigerMontant<RefusHopital>(montant, kChampMontantSoin);
   const bool facture = paiement == kAjouterFacture;
   const QDateTime moment = horloge::maintenant();
   const QString jour = jourSH(moment.date());
@@ -316,7 +313,7 @@ void administrer(const SoinAdministre& soin, const QString& iuHospital, const QS
       {QStringLiteral("date_operation"), jour},
       {QStringLiteral("designation"), soin.description},
       {QStringLiteral("prix"), facture ? fraisJournalier(soin.prixUnitaire, soin.quantite, soin.duree) : 0.0},
-      {QStringLiteral("paye"), facture ? *paye : 0.0},
+      {QStringLiteral("paye"), facture ? paye : 0.0},
       {QStringLiteral("idm"), idm()},
       {QStringLiteral("id_suc"), idSuc()},
       {QStringLiteral("iu"), identifiantHopital()},
@@ -335,9 +332,7 @@ void administrer(const SoinAdministre& soin, const QString& iuHospital, const QS
 double lireMontantPaiement(const QString& texte) {
   lecteurNombre::ReglesMontant regles;
   regles.nonNul = true;
-  const lecteurNombre::MontantSaisi m = lecteurNombre::montant(texte, QStringLiteral("Montant"), regles);
-  if (!m) throw RefusHopital(m.refus);
-  return *m;
+  return lecteurNombre::exigerMontant<RefusHopital>(texte, QStringLiteral("Montant"), regles);
 }
 
 Row ligneVenteHospitalisation(const QString& produit, const QString& iuHospital, double montant,

@@ -163,9 +163,7 @@ double lireMontant(const QString& texte, const QString& champ, bool requis) {
   lecteurNombre::ReglesMontant regles;
   regles.videVautZero = !requis;
   regles.nonNul = requis;
-  const lecteurNombre::MontantSaisi m = lecteurNombre::montant(texte, champ, regles);
-  if (!m) throw RefusHopital(m.refus);
-  return *m;
+  return lecteurNombre::exigerMontant<RefusHopital>(texte, champ, regles);
 }
 
 int lireJours(const QString& texte) {

@@ -233,10 +233,8 @@ QList<std::pair<QString, QString>> detailLitige(qint64 id) {
 PaiementLitige payer(const Row& litige, const QString& texte) {
   lecteurNombre::ReglesMontant regles;
   regles.nonNul = true;
-  const lecteurNombre::MontantSaisi v = lecteurNombre::montant(texte, QStringLiteral("Montant"), regles);
-  if (!v) throw RefusHopital(v.refus);
   PaiementLitige r;
-  r.montant = *v;
+  r.montant = lecteurNombre::exigerMontant<RefusHopital>(texte, QStringLiteral("Montant"), regles);
   const QString idPatient = enTexte::champ(litige, "idpatient"),
                 sejour = enTexte::champ(litige, "iu_hospital");
   const double montant = litige.value(QStringLiteral("montant")).toDouble();

@@ -72,7 +72,7 @@ DialogueProlongation::DialogueProlongation(QWidget* ecran, Row sejour)
       ->setText(actionsSejour::sortieAffichee(_sejour));
 
   auto* rangee = new QHBoxLayout;
-  _moins = bouton::simple(QStringLiteral("−"), this, nullptr, QStringLiteral("boutonMoins"));
+  _moins = bouton::simple(QStringLiteral("−"), this, {}, QStringLiteral("boutonMoins"));
   _moins->setAccessibleName(QStringLiteral("Moins"));
   _moins->setFixedSize(40, 36);
   _champ = new QLineEdit(QStringLiteral("1"), this);
@@ -82,7 +82,7 @@ DialogueProlongation::DialogueProlongation(QWidget* ecran, Row sejour)
   _champ->setPlaceholderText(QStringLiteral("Durée en ") +
                              HotelReservationsScreen::motUnite(modeAS(_sejour)));
   _champ->setAccessibleName(_champ->placeholderText());
-  auto* plus = bouton::simple(QStringLiteral("+"), this, nullptr, QStringLiteral("boutonPlus"));
+  auto* plus = bouton::simple(QStringLiteral("+"), this, {}, QStringLiteral("boutonPlus"));
   plus->setAccessibleName(QStringLiteral("Plus"));
   plus->setFixedSize(40, 36);
   rangee->addWidget(_moins);

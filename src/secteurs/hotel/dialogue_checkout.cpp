@@ -32,8 +32,8 @@ bool positifDC(double x) { return montants::centimes(x) > 0; }
 void recapDC(QVBoxLayout* l, QWidget* parent, const QString& libelle, const QString& valeur,
              const QString& nom, bool gras = false, const QColor& couleur = {}) {
   auto* rangee = new QHBoxLayout;
-  auto* g = ::libelle::enveloppe(libelle, parent, nullptr, nom + QStringLiteral("Libelle"));
-  auto* v = libelle::enveloppe(valeur, parent, nullptr, nom);
+  auto* g = ::libelle::enveloppe(libelle, parent, {}, nom + QStringLiteral("Libelle"));
+  auto* v = libelle::enveloppe(valeur, parent, {}, nom);
   v->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   for (QLabel* x : {g, v}) {
     QFont f = x->font();
@@ -87,7 +87,7 @@ DialogueCheckout::Montants DialogueCheckout::resteAff(const Montants& reste, con
   return r;
 }
 
-QString DialogueCheckout::u(double unites) { return hotelCalculs::fmtQte(unites); }
+QString DialogueCheckout::u(double unites) { return montants::formatQuantiteFr(unites); }
 
 DialogueCheckout::DialogueCheckout(QWidget* ecran, Row sejour, Row info, QStringList modes, bool admin)
     : QDialog(ecran->window()), _sejour(std::move(sejour)), _info(std::move(info)), _admin(admin) {
@@ -101,12 +101,11 @@ DialogueCheckout::DialogueCheckout(QWidget* ecran, Row sejour, Row info, QString
   auto* l = new QVBoxLayout(this);
   l->setSpacing(6);
   auto* titre =
-      libelle::enveloppe(QStringLiteral("Check-out"), this, nullptr, QStringLiteral("titreDialogue"));
-  titre->setProperty("role", "titre");
+      libelle::enveloppe(QStringLiteral("Check-out"), this, "titre", QStringLiteral("titreDialogue"));
   l->addWidget(titre);
   auto* client = libelle::enveloppe(enTexte::champ(_sejour, "client_nom") + QStringLiteral(" · Ch. ") +
                                         enTexte::champ(_sejour, "chambre_numero"),
-                                    this, nullptr, QStringLiteral("texteClient"));
+                                    this, {}, QStringLiteral("texteClient"));
   police::gras(client);
   l->addWidget(client);
   recapDC(l, this, QStringLiteral("Durée réservée : "), u(n("unites_prevu")) + QLatin1Char(' ') + mode,
@@ -211,8 +210,7 @@ void DialogueCheckout::maj() {
   elementsHotel::vider(_variable);
   const auto montant = [](double v, const QString& d) { return recusHotel::fmt(v) + QLatin1Char(' ') + d; };
   if (!_refusRemise.isEmpty()) {
-    auto* e = libelle::enveloppe(_refusRemise, parent, nullptr, QStringLiteral("erreurRemise"));
-    e->setProperty("role", "erreur");
+    auto* e = libelle::enveloppe(_refusRemise, parent, "erreur", QStringLiteral("erreurRemise"));
     _variable->addWidget(e);
   }
   if (positifDC(_remise))
@@ -250,8 +248,7 @@ void DialogueCheckout::maj() {
   }
   const auto bouton = [this](const QString& texte, const char* nom, const char* role,
                              const QString& reponse) {
-    auto* b = bouton::simple(texte, this, nullptr, QString::fromLatin1(nom));
-    b->setProperty("role", role);
+    auto* b = bouton::simple(texte, this, role, QString::fromLatin1(nom));
     if (QLatin1String(role) == QLatin1String("avertissement"))
       b->setStyleSheet(
           QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 6px; "

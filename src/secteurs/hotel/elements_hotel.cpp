@@ -145,7 +145,7 @@ QCoro::Task<bool> confirmer(QPointer<QWidget> ecran, QString nom, QString titreT
   auto* l = new QVBoxLayout(d.data());
   auto* titre = new QLabel(titreTexte, d);
   titre->setProperty("role", "titre");
-  auto* corps = libelle::enveloppe(texte, d, nullptr, QStringLiteral("texte"));
+  auto* corps = libelle::enveloppe(texte, d, {}, QStringLiteral("texte"));
   l->addWidget(titre);
   l->addWidget(corps);
   auto* rangee = new QHBoxLayout;
@@ -210,9 +210,8 @@ QCoro::Task<bool> ecrire(QPointer<QWidget> ecran, QCoro::Task<> ecriture) {
 }
 
 QPushButton* boutonFlottant(QWidget* ecran, const QString& texte, const QString& nom) {
-  auto* b = bouton::simple(QStringLiteral("+  ") + texte, ecran, nullptr, nom);
+  auto* b = bouton::simple(QStringLiteral("+  ") + texte, ecran, "primaire", nom);
   b->setAccessibleName(texte);
-  b->setProperty("role", "primaire");
   b->setProperty("forme", "pilule");
   b->setMinimumHeight(48);
   return b;
@@ -320,7 +319,7 @@ QWidget* ligneRecap(const QString& libelle, QLabel** valeur, const char* nom, bo
 }
 
 QPushButton* pas(const QString& t, const char* nom, const QString& aide, QWidget* parent) {
-  auto* b = bouton::simple(t, parent, nullptr, QString::fromLatin1(nom));
+  auto* b = bouton::simple(t, parent, {}, QString::fromLatin1(nom));
   b->setAccessibleName(aide);
   b->setToolTip(aide);
   b->setFixedSize(40, 36);
@@ -370,8 +369,7 @@ void corpsListe(QWidget* ecran, QVBoxLayout* racine, QWidget* contenu, QVBoxLayo
 namespace elementsHotel {
 QPushButton* boutonDialogue(QDialog* d, QVBoxLayout* l, const QString& texte, const char* nom,
                             const char* role) {
-  auto* b = bouton::simple(texte, d, nullptr, QString::fromLatin1(nom));
-  b->setProperty("role", role);
+  auto* b = bouton::simple(texte, d, role, QString::fromLatin1(nom));
   b->setMinimumHeight(44);
   l->addWidget(b);
   return b;

@@ -49,8 +49,7 @@ QVariantList tranchesEL(const Row& mois) {
 }
 
 QPushButton* boutonEL(const QString& texte, const char* nom, const char* role, QWidget* parent) {
-  auto* b = bouton::simple(texte, parent, nullptr, QString::fromLatin1(nom));
-  b->setProperty("role", role);
+  auto* b = bouton::simple(texte, parent, role, QString::fromLatin1(nom));
   b->setMinimumHeight(role == QLatin1String("primaire") ? 44 : 32);
   return b;
 }
@@ -232,7 +231,7 @@ std::shared_ptr<FeuilleEL> feuilleEL(HotelLocataireDetailScreen* ecran) {
   QObject::connect(f->mode, &QComboBox::currentTextChanged, f->bordereau, &ChampBordereau::setMode);
   QObject::connect(f->mode, &QComboBox::currentTextChanged, d, [d] { saisieLocataires::ajuster(d); });
   QObject::connect(f->solder, &QPushButton::clicked, d, [w] {
-    if (auto s = w.lock()) s->versement->setText(montants::formatFixe(s->reste, 2));
+    if (auto s = w.lock()) s->versement->setText(montants::formatFr(s->reste));
   });
   QObject::connect(enregistrer, &QPushButton::clicked, d, [w, d] {
     if (auto s = w.lock(); s && s->valider()) d->accept();

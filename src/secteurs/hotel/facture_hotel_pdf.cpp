@@ -203,7 +203,7 @@ QString exporter(QWidget* ecranBrut, const Donnees& donnees, bool thermique) {
   t->setProperty("role", "titre");
   l->addWidget(t);
   auto* x =
-      libelle::simple(QStringLiteral("Que voulez-vous faire ?"), d, nullptr, QStringLiteral("texteDialogue"));
+      libelle::simple(QStringLiteral("Que voulez-vous faire ?"), d, {}, QStringLiteral("texteDialogue"));
   l->addWidget(x);
   QPushButton* afficher =
       elementsHotel::boutonDialogue(d, l, QStringLiteral("👁  Afficher"), "boutonAfficher", "primaire");

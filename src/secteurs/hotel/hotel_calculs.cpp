@@ -90,11 +90,6 @@ QString fmtDateConso(const QVariant& valeur) {
   return avantTHC(t);
 }
 
-QString fmtQte(double x) {
-  if (std::isfinite(x) && x == std::trunc(x)) return QString::number(x, 'f', 0);
-  return QString::number(x, 'f', 1);
-}
-
 QString texteFormulaire(const QVariant& v) {
   if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float)
     return enTexte::decimal(v.toDouble());

@@ -21,8 +21,6 @@ QString ecrireDate(const QDateTime& moment);
 // "dd/MM/yyyy HH:mm" of a stored date-time; "" for nothing, "" or "null"; the text before its
 // first "T" when it is no date.
 QString fmtDateConso(const QVariant& valeur);
-// A quantity: whole without decimals, else rounded to one decimal with a point.
-QString fmtQte(double x);
 // A form value as the server reads it: a real keeps its point ("25.0"), a whole count has none.
 QString texteFormulaire(const QVariant& v);
 // A figure of a hotel row: a number as is, text read with a point or a comma, anything else 0.

@@ -36,7 +36,7 @@ QString etageHC(const Row& c) { return enTexte::champOu(c, "etage", QStringLiter
 
 // A round state badge: the room glyph on the state's colour.
 QLabel* pastilleHC(const QString& statut, QWidget* parent) {
-  auto* l = libelle::simple(QStringLiteral("🛏"), parent, nullptr, QStringLiteral("pastilleStatut"));
+  auto* l = libelle::simple(QStringLiteral("🛏"), parent, {}, QStringLiteral("pastilleStatut"));
   l->setFixedSize(40, 40);
   l->setAlignment(Qt::AlignCenter);
   l->setProperty("couleurStatut", elementsHotel::couleurStatut(statut).name());
@@ -47,7 +47,7 @@ QLabel* pastilleHC(const QString& statut, QWidget* parent) {
 }
 
 QLabel* puceHC(const QString& statut, QWidget* parent) {
-  auto* l = libelle::simple(statut, parent, nullptr, QStringLiteral("puceStatut"));
+  auto* l = libelle::simple(statut, parent, {}, QStringLiteral("puceStatut"));
   l->setAlignment(Qt::AlignCenter);
   const QColor c = elementsHotel::couleurStatut(statut);
   l->setProperty("couleurStatut", c.name());

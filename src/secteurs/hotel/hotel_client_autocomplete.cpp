@@ -21,7 +21,7 @@ QWidget* entreeHCA(const Row& c, QWidget* parent) {
   icone->setFixedWidth(24);
   l->addWidget(icone);
   auto* textes = disposition::colonne(0);
-  auto* nom = libelle::simple(enTexte::champ(c, "nom"), w, nullptr, QStringLiteral("nomSuggestion"));
+  auto* nom = libelle::simple(enTexte::champ(c, "nom"), w, {}, QStringLiteral("nomSuggestion"));
   police::gras(nom);
   textes->addWidget(nom);
   QStringList details;

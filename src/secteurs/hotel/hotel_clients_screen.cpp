@@ -44,10 +44,9 @@ HotelClientsScreen::HotelClientsScreen(QWidget* parent) : QWidget(parent) {
   _recherche = elementsHotel::champRecherche(QStringLiteral("Rechercher (nom, société, tél, chambre)"), haut);
   connect(_recherche, &QLineEdit::returnPressed, this, [this] { lancerTache(_load(), kTacheHCS); });
   ligne->addWidget(_recherche, 1);
-  auto* chercher = bouton::simple(QStringLiteral("→"), haut, nullptr, QStringLiteral("boutonChercher"));
+  auto* chercher = bouton::simple(QStringLiteral("→"), haut, "secondaire", QStringLiteral("boutonChercher"));
   chercher->setAccessibleName(QStringLiteral("Rechercher"));
   chercher->setToolTip(chercher->accessibleName());
-  chercher->setProperty("role", "secondaire");
   connect(chercher, &QPushButton::clicked, this, [this] { lancerTache(_load(), kTacheHCS); });
   ligne->addWidget(chercher);
   lh->addLayout(ligne);

@@ -95,7 +95,7 @@ HotelConfigScreen::HotelConfigScreen(QWidget* parent) : QWidget(parent) {
   l->addWidget(_zoneCoupure);
 
   auto* rangeeDevise = new QHBoxLayout;
-  rangeeDevise->addWidget(libelle::enveloppe(QStringLiteral("Devise par défaut : "), contenu, nullptr));
+  rangeeDevise->addWidget(libelle::enveloppe(QStringLiteral("Devise par défaut : "), contenu));
   _choixDevise = new QComboBox(contenu);
   _choixDevise->setObjectName(QStringLiteral("choixDevise"));
   _choixDevise->addItems(devisesEntreprise::toutes());
@@ -191,7 +191,7 @@ void HotelConfigScreen::_afficherTarifs() {
     icone->setFixedWidth(28);
     l->addWidget(icone);
     auto* textes = new QVBoxLayout;
-    auto* titre = libelle::enveloppe(enTexte::champ(t, "libelle"), carte, nullptr);
+    auto* titre = libelle::enveloppe(enTexte::champ(t, "libelle"), carte);
     titre->setObjectName(QStringLiteral("titreTarif"));
     police::gras(titre);
     QString sous = enTexte::champ(t, "mode") + QStringLiteral(" · ") +
@@ -275,7 +275,8 @@ QCoro::Task<> HotelConfigScreen::_editerTarif(Row tarif) {
   l->addWidget(elementsHotel::avecLibelle(QStringLiteral("Mode"), mode, d));
   auto* rangee = new QHBoxLayout;
   const QVariant prixStocke = tarif.value(QStringLiteral("prix"));
-  auto* prix = new QLineEdit(prixStocke.isNull() ? QString() : enTexte::valeur(prixStocke), d);
+  auto* prix = new QLineEdit(
+      prixStocke.isNull() ? QString() : montants::formatFr(hotelCalculs::nombre(prixStocke)), d);
   prix->setObjectName(QStringLiteral("champPrix"));
   prix->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
   auto* devise = new QComboBox(d);

@@ -38,7 +38,7 @@ QString libelleProduitCNS(const Row& p) {
   return QStringLiteral("PU ") +
          montantCNS(hotelCalculs::nombre(p.value(QStringLiteral("pv"))), enTexte::champ(p, "devise")) +
          QStringLiteral(" · stock ") +
-         hotelCalculs::fmtQte(hotelCalculs::nombre(p.value(QStringLiteral("qte"))));
+         montants::formatQuantiteFr(hotelCalculs::nombre(p.value(QStringLiteral("qte"))));
 }
 }  // namespace
 
@@ -60,8 +60,8 @@ FeuilleConsommation::FeuilleConsommation(QWidget* ecran, QString deviseSejour)
       elementsHotel::texte(QStringLiteral("Ajouter une consommation"), "titreFeuille", this, "titre"));
   auto* onglets = disposition::ligne(6);
   _ongletProduit =
-      bouton::simple(QStringLiteral("Produit (stock)"), this, nullptr, QStringLiteral("ongletProduit"));
-  _ongletLibre = bouton::simple(QStringLiteral("Libre"), this, nullptr, QStringLiteral("ongletLibre"));
+      bouton::simple(QStringLiteral("Produit (stock)"), this, {}, QStringLiteral("ongletProduit"));
+  _ongletLibre = bouton::simple(QStringLiteral("Libre"), this, {}, QStringLiteral("ongletLibre"));
   for (QPushButton* b : {_ongletProduit, _ongletLibre}) {
     b->setCheckable(true);
     b->setProperty("role", "puce");

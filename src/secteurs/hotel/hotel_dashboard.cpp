@@ -14,7 +14,7 @@
 #include <QVBoxLayout>
 
 #include "accueil/dashboard_entry_hook.h"
-#include "auth/logout_service.h"
+#include "auth/deconnexion_ecran.h"
 #include "core/en_texte.h"
 #include "core/erreur.h"
 #include "core/preferences_store.h"
@@ -317,7 +317,7 @@ QCoro::Task<> HotelDashboard::_onMenu(QString valeur) {
   } else if (valeur == QLatin1String("NotreEquipe")) {
     LiensMeruva::ouvrirEquipe(this);
   } else if (valeur == QLatin1String("Deconnexion")) {
-    LogoutService::logout(this);
+    deconnexionEcran::deconnecter(this);
   } else {
     QVariantMap args;
     const QString page = pageMenuHD(valeur, args);

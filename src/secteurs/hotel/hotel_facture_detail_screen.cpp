@@ -91,9 +91,8 @@ HotelFactureDetailScreen::HotelFactureDetailScreen(Row facture, QWidget* parent)
   racine->addWidget(_pile, 1);
 
   _encaisserBouton =
-      bouton::simple(QStringLiteral("💳  Encaisser"), this, nullptr, QStringLiteral("boutonEncaisser"));
+      bouton::simple(QStringLiteral("💳  Encaisser"), this, "succes", QStringLiteral("boutonEncaisser"));
   _encaisserBouton->setAccessibleName(QStringLiteral("Encaisser"));
-  _encaisserBouton->setProperty("role", "succes");
   _encaisserBouton->setProperty("forme", "pilule");
   _encaisserBouton->setMinimumHeight(48);
   _encaisserBouton->hide();

@@ -104,10 +104,9 @@ HotelFacturesScreen::HotelFacturesScreen(Row sejour, QWidget* parent)
       this, racine, contenu, lc, QStringLiteral("Aucune facture."), QStringLiteral("defileFactures"),
       [this] { lancerTache(_load(), kTacheHFS); }, &_vide, &_defile, &_cartes, &_pile);
 
-  _plus = bouton::simple(QStringLiteral("+"), this, nullptr, QStringLiteral("boutonNouvelleFacture"));
+  _plus = bouton::simple(QStringLiteral("+"), this, "primaire", QStringLiteral("boutonNouvelleFacture"));
   _plus->setAccessibleName(QStringLiteral("Nouvelle facture"));
   _plus->setToolTip(_plus->accessibleName());
-  _plus->setProperty("role", "primaire");
   _plus->setProperty("forme", "rond");
   _plus->setFixedSize(52, 52);
   _menu = new QMenu(this);

@@ -69,10 +69,6 @@ const QList<QPair<const char*, const char*>>& identiteFC() {
 
 QString avantTFC(const QString& t) { return t.section(QLatin1Char('T'), 0, 0); }
 QString montantFC(double v, const QString& d) { return montants::formatFr(v) + QLatin1Char(' ') + d; }
-// A quantity: no decimals when whole, two otherwise.
-QString qteFC(double q) {
-  return q == std::trunc(q) ? QString::number(qint64(q)) : QString::number(q, 'f', 2);
-}
 
 struct LigneTotalFC {
   QString libelle;
@@ -393,7 +389,7 @@ void HotelFicheClientScreen::_afficher() {
   c->addWidget(kvFCE(QStringLiteral("Sortie"), avantTFC(sortie), sejour));
   c->addWidget(kvFCE(QStringLiteral("Nombre de jours"), QString::number(_activite.nbJours), sejour));
   c->addWidget(kvFCE(QStringLiteral("Durée facturée"),
-                     hotelCalculs::fmtQte(_activite.unitesFacturees) + QLatin1Char(' ') +
+                     montants::formatQuantiteFr(_activite.unitesFacturees) + QLatin1Char(' ') +
                          (_activite.mode.isEmpty() ? enTexte::champ(_sejour, "mode_tarif") : _activite.mode),
                      sejour));
   c->addWidget(
@@ -421,8 +417,9 @@ void HotelFicheClientScreen::_afficher() {
     auto* g = disposition::colonne(0);
     const QVariant qv = k.value(QStringLiteral("qte"));
     const double qte = qv.isNull() || !qv.isValid() ? 1.0 : hotelCalculs::nombre(qv);
-    g->addWidget(elementsHotel::texte(enTexte::champ(k, "libelle") + QStringLiteral(" ×") + qteFC(qte),
-                                      "libelleConso", w));
+    g->addWidget(elementsHotel::texte(
+        enTexte::champ(k, "libelle") + QStringLiteral(" ×") + montants::formatQuantiteFr(qte), "libelleConso",
+        w));
     if (const QString quand = HotelService::fmtDateConso(k.value(QStringLiteral("date_conso")));
         !quand.isEmpty())
       g->addWidget(elementsHotel::texte(quand, "dateConso", w, "petit"));
@@ -530,7 +527,7 @@ QByteArray HotelFicheClientScreen::_genererPdf() const {
   for (const Row& k : _activite.consommations) {
     const QVariant qv = k.value(QStringLiteral("qte"));
     const double qte = qv.isNull() || !qv.isValid() ? 1.0 : hotelCalculs::nombre(qv);
-    QString gauche = enTexte::champ(k, "libelle") + QStringLiteral(" x") + qteFC(qte);
+    QString gauche = enTexte::champ(k, "libelle") + QStringLiteral(" x") + montants::formatQuantiteFr(qte);
     if (const QString quand = HotelService::fmtDateConso(k.value(QStringLiteral("date_conso")));
         !quand.isEmpty())
       gauche += QStringLiteral("  (") + quand + QLatin1Char(')');

@@ -76,8 +76,7 @@ int tranchesLD(const Row& mois) {
 // A button of the file whose action comes from another module; without one it stays disabled.
 QPushButton* actionLD(const QString& texte, const char* nom, const char* role, QWidget* parent,
                       const HotelLocataireDetailScreen::Action& action, HotelLocataireDetailScreen* ecran) {
-  auto* b = bouton::simple(texte, parent, nullptr, QString::fromLatin1(nom));
-  b->setProperty("role", role);
+  auto* b = bouton::simple(texte, parent, role, QString::fromLatin1(nom));
   b->setMinimumHeight(44);
   b->setEnabled(bool(action));
   QObject::connect(b, &QPushButton::clicked, ecran, [action, ecran] {

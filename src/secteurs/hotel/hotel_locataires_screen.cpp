@@ -242,8 +242,7 @@ QDialog* HotelLocatairesScreen::_feuilleMenu(const Row& l, std::shared_ptr<int> 
   QVBoxLayout* col = nullptr;
   QDialog* d = elementsHotel::feuille(this, QStringLiteral("menuLocataire"), enTexte::champ(l, "nom"), &col);
   const auto entree = [&](const QString& texte, const char* nom, const char* role, int valeur) {
-    auto* b = bouton::simple(texte, d, nullptr, QString::fromLatin1(nom));
-    b->setProperty("role", role);
+    auto* b = bouton::simple(texte, d, role, QString::fromLatin1(nom));
     b->setMinimumHeight(44);
     col->addWidget(b);
     connect(b, &QPushButton::clicked, d, [d, choix, valeur] {

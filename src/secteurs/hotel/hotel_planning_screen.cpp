@@ -126,11 +126,10 @@ HotelPlanningScreen::HotelPlanningScreen(QWidget* parent) : QWidget(parent), _de
   racine->addWidget(barreTitre(this, QStringLiteral("Planning d'occupation"), &droite, QSize(30, 30)));
   for (const auto& [texte, aide, nom, pas] : {std::tuple{"‹", "-7 jours", "boutonSemainePrecedente", -7},
                                               std::tuple{"›", "+7 jours", "boutonSemaineSuivante", 7}}) {
-    auto* b =
-        bouton::outil(QString::fromUtf8(texte), QString::fromLatin1(aide), this, QString::fromLatin1(nom));
+    auto* b = bouton::outil(QString::fromUtf8(texte), QString::fromLatin1(aide), this,
+                            QString::fromLatin1(nom), "icone");
     b->setAccessibleName(b->toolTip());
     b->setAutoRaise(true);
-    b->setProperty("role", "icone");
     const int n = pas;
     connect(b, &QToolButton::clicked, this, [this, n] { _decaler(n); });
     droite->addWidget(b);

@@ -31,7 +31,7 @@
 #include "secteurs/hotel/elements_hotel.h"
 #include "secteurs/hotel/hotel_calculs.h"
 #include "secteurs/hotel/pdf_hotel.h"
-#include "tableur/export_excel_service.h"
+#include "tableur/export_excel_ecran.h"
 #include "ui/avis.h"
 #include "ui/barre_attente.h"
 #include "ui/barre_titre.h"
@@ -175,9 +175,8 @@ HotelRapportChambresScreen::HotelRapportChambresScreen(QWidget* parent) : QWidge
   QHBoxLayout* droite = nullptr;
   racine->addWidget(barreTitre(this, QStringLiteral("État des chambres"), &droite, QSize(30, 30)));
   _actualiser = bouton::outil(QStringLiteral("⟳"), QStringLiteral("Actualiser"), this,
-                              QStringLiteral("boutonActualiser"));
+                              QStringLiteral("boutonActualiser"), "icone");
   _actualiser->setAccessibleName(_actualiser->toolTip());
-  _actualiser->setProperty("role", "icone");
   _actualiser->setAutoRaise(true);
   connect(_actualiser, &QToolButton::clicked, this, [this] { lancerTache(_load(), kTacheRC); });
   droite->addWidget(_actualiser);
@@ -542,7 +541,7 @@ QCoro::Task<> HotelRapportChambresScreen::_excel() {
   _barre->show();
   const QString nom =
       QStringLiteral("rapport_chambres_") + horloge::maintenant().toString(QStringLiteral("yyyyMMdd_HHmm"));
-  co_await ExportExcelService::exporter(this, lignesExcel(), nom, QStringLiteral("Chambres"));
+  co_await ExportExcelEcran::exporter(this, lignesExcel(), nom, QStringLiteral("Chambres"));
   if (!self) co_return;
   _busy = false;
   _barre->hide();

@@ -213,7 +213,7 @@ QString HotelSejoursScreen::ligneDepassement(const Row& s) const {
   const Row info = HotelService::checkoutInfoAvecConfig(s, _config);
   const double dep = info.value(QStringLiteral("depassement")).toDouble();
   if (!(dep > 0)) return QString();
-  return QStringLiteral("⚠ Dépassé de +") + hotelCalculs::fmtQte(dep) + QLatin1Char(' ') +
+  return QStringLiteral("⚠ Dépassé de +") + montants::formatQuantiteFr(dep) + QLatin1Char(' ') +
          enTexte::champ(s, "mode_tarif") + QStringLiteral(" (+") +
          montantHS(info.value(QStringLiteral("supplement")).toDouble(), enTexte::champ(s, "devise")) +
          QLatin1Char(')');
@@ -276,7 +276,7 @@ QWidget* HotelSejoursScreen::_carteCloture(const Row& s) {
   textes->addWidget(elementsHotel::texte(
       avantTHS(enTexte::champ(s, "date_entree")) + QStringLiteral(" → ") +
           avantTHS(enTexte::champ(s, "date_sortie_reelle")) + QStringLiteral(" · ") +
-          hotelCalculs::fmtQte(hotelCalculs::nombre(s.value(QStringLiteral("nb_unites")))) +
+          montants::formatQuantiteFr(hotelCalculs::nombre(s.value(QStringLiteral("nb_unites")))) +
           QLatin1Char(' ') + enTexte::champ(s, "mode_tarif") +
           QStringLiteral("\nToucher pour la fiche client"),
       "sousTitreCarte", carte, "discret"));

@@ -8,6 +8,7 @@
 #include "core/erreur.h"
 #include "core/horloge.h"
 #include "core/iu_util.h"
+#include "core/montants.h"
 #include "core/preferences_store.h"
 #include "secteurs/hotel/hotel_calculs.h"
 
@@ -144,7 +145,7 @@ qint64 HotelService::_idLocal(const QString& table, const QString& iu) const {
 }
 
 QString HotelService::fmtDateConso(const QVariant& valeur) { return hotelCalculs::fmtDateConso(valeur); }
-QString HotelService::_fmtQte(double x) { return hotelCalculs::fmtQte(x); }
+QString HotelService::_fmtQte(double x) { return montants::formatQuantiteFr(x); }
 
 // ---- reads -------------------------------------------------------------------------------------
 

@@ -2,6 +2,7 @@
 // cancellation of stays.
 #include <QJsonObject>
 
+#include "core/avis_ecriture.h"
 #include "core/bordereau.h"
 #include "core/database_service.h"
 #include "core/en_texte.h"
@@ -78,7 +79,7 @@ void statutChambreHA(Executor& ex, const QString& idm, const QString& iu, const 
 }
 
 void signalerHA(std::initializer_list<QString> tables) {
-  for (const QString& t : tables) DatabaseService::instance().signalerEcriture(t);
+  for (const QString& t : tables) AvisEcriture::signaler(t);
 }
 
 ChampsFormulaire champsVenteHA(const Row& l) {

@@ -2,7 +2,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRandomGenerator>
+#include <cmath>
 
+#include "core/avis_ecriture.h"
 #include "core/bordereau.h"
 #include "core/database_service.h"
 #include "core/ecrivain_json.h"
@@ -61,6 +63,13 @@ struct Ligne {
 using LigneFactureHF = facturesHotelHF::Ligne;
 
 namespace {
+// A quantity in a line label: the labels are stored in the invoice and sent with it, in the writing
+// every device gives them (whole without decimals, else one decimal after a point).
+QString qteLibelleHF(double x) {
+  if (std::isfinite(x) && x == std::trunc(x)) return QString::number(x, 'f', 0);
+  return QString::number(x, 'f', 1);
+}
+
 QString jsonLignesHF(const QList<LigneFactureHF>& lignes) {
   EcrivainJson j;
   j.debutTableau();
@@ -87,7 +96,7 @@ double unitesHF(const Row& sejour, const Row& config) {
 QString suiteConsoHF(const Row& c) {
   const QVariant q = c.value(QStringLiteral("qte"));
   const double qte = q.isNull() || !q.isValid() ? 1.0 : hotelCalculs::nombre(q);
-  QString t = QStringLiteral(" x") + hotelCalculs::fmtQte(qte);
+  QString t = QStringLiteral(" x") + qteLibelleHF(qte);
   if (const QString d = hotelCalculs::fmtDateConso(c.value(QStringLiteral("date_conso"))); !d.isEmpty())
     t += QStringLiteral(" · ") + d;
   return t;
@@ -171,7 +180,7 @@ QCoro::Task<QString> HotelService::genererFactureSejour(Row s, double remise) {
   const double chambre = hotelCalculs::montantChambre(s, config, horloge::maintenant());
   const Rows consos = co_await getConsommations(enTexte::champ(s, "iu"));
   QList<LigneFactureHF> lignes{{QStringLiteral("Chambre ") + enTexte::champ(s, "chambre_numero") +
-                                    QStringLiteral(" · ") + hotelCalculs::fmtQte(unitesHF(s, config)) +
+                                    QStringLiteral(" · ") + qteLibelleHF(unitesHF(s, config)) +
                                     QLatin1Char(' ') +
                                     enTexte::champOu(s, "mode_tarif", QStringLiteral("nuitee")),
                                 chambre, devise}};
@@ -242,8 +251,7 @@ QCoro::Task<std::optional<QString>> HotelService::genererFactureSociete(QDateTim
     if (const double a = lecteurNombre::champ(s, "acompte"); a != 0) ajouterHF(acomptes, ds, a);
     lignes.append({enTexte::champ(s, "client_nom") + QStringLiteral(" · Ch. ") +
                        enTexte::champ(s, "chambre_numero") + QStringLiteral(" · ") +
-                       hotelCalculs::fmtQte(unitesHF(s, config)) + QLatin1Char(' ') +
-                       enTexte::champ(s, "mode_tarif"),
+                       qteLibelleHF(unitesHF(s, config)) + QLatin1Char(' ') + enTexte::champ(s, "mode_tarif"),
                    chambre, ds});
     // A local stay row carries its own id: no lookup by `iu` for each of hundreds of stays.
     const qint64 idLocal = s.value(QStringLiteral("id")).toLongLong();
@@ -386,8 +394,8 @@ QCoro::Task<> HotelService::encaisser(QString devise, Row f, QString mode, QStri
                {QStringLiteral("etat"), QStringLiteral("no")}},
               QStringLiteral("iu = ? AND idm = ?"), {iuFacture, idm});
   });
-  DatabaseService::instance().signalerEcriture(kPaiementsHF);
-  DatabaseService::instance().signalerEcriture(kFacturesHF);
+  AvisEcriture::signaler(kPaiementsHF);
+  AvisEcriture::signaler(kFacturesHF);
 }
 
 QCoro::Task<> HotelService::annulerFacture(QString iu) {

@@ -4,6 +4,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include "core/avis_ecriture.h"
 #include "core/bordereau.h"
 #include "core/database_service.h"
 #include "core/ecrivain_json.h"
@@ -71,7 +72,7 @@ qint64 idLocataireHL(Executor& ex, const QString& idm, const QString& iu) {
 }
 
 void signalerHL(std::initializer_list<QString> tables) {
-  for (const QString& t : tables) DatabaseService::instance().signalerEcriture(t);
+  for (const QString& t : tables) AvisEcriture::signaler(t);
 }
 
 // A default takes the place of a missing value only.

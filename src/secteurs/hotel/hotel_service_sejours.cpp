@@ -2,6 +2,7 @@
 #include <QDebug>
 #include <algorithm>
 
+#include "core/avis_ecriture.h"
 #include "core/database_service.h"
 #include "core/ecrivain_json.h"
 #include "core/en_texte.h"
@@ -62,7 +63,7 @@ void statutChambreHSJ(Executor& ex, const QString& idm, const QString& iu, const
 }
 
 void signalerHSJ(const QStringList& tables) {
-  for (const QString& t : tables) DatabaseService::instance().signalerEcriture(t);
+  for (const QString& t : tables) AvisEcriture::signaler(t);
 }
 
 // The stay columns the check-in writes, with their defaults, in the order they are posted.

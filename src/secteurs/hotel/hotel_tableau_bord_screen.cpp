@@ -62,9 +62,8 @@ HotelTableauBordScreen::HotelTableauBordScreen(QWidget* parent) : QWidget(parent
   QHBoxLayout* droite = nullptr;
   racine->addWidget(barreTitre(this, QStringLiteral("Tableau de bord"), &droite, QSize(30, 30)));
   auto* actualiser = bouton::outil(QStringLiteral("⟳"), QStringLiteral("Actualiser"), this,
-                                   QStringLiteral("boutonActualiser"));
+                                   QStringLiteral("boutonActualiser"), "icone");
   actualiser->setAccessibleName(actualiser->toolTip());
-  actualiser->setProperty("role", "icone");
   actualiser->setAutoRaise(true);
   connect(actualiser, &QToolButton::clicked, this, [this] { lancerTache(_load(), kTacheTB); });
   droite->addWidget(actualiser);

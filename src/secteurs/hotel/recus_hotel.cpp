@@ -78,7 +78,7 @@ QCoro::Task<> _bonSejour(QPointer<QWidget> ecran, Row s) {
   QString note =
       HotelService::lignesPeriode(hotelCalculs::ecrireDate(arrivee), hotelCalculs::ecrireDate(depart)) +
       QStringLiteral("Sejour estime: ") + fmt(total) + QLatin1Char(' ') + devise + QStringLiteral(" (") +
-      hotelCalculs::fmtQte(unites) + QStringLiteral(" x ") + mode + QStringLiteral(")\n");
+      montants::formatQuantiteFr(unites) + QStringLiteral(" x ") + mode + QStringLiteral(")\n");
   if (montants::centimes(acompte) > 0)
     note += QStringLiteral("Acompte verse: ") + fmt(acompte) + QLatin1Char(' ') + devise + QLatin1Char('\n');
   note += QStringLiteral("RESTE ESTIME: ") + fmt(reste) + QLatin1Char(' ') + devise +
@@ -98,8 +98,8 @@ QCoro::Task<QString> noteEstimation(QDateTime debut, QDateTime fin, QString mode
   co_return HotelService::lignesPeriode(hotelCalculs::ecrireDate(debut), hotelCalculs::ecrireDate(fin),
                                         QStringLiteral("Arrivee prevue"), QStringLiteral("Depart prevu")) +
       QStringLiteral("Sejour estime: ") + fmt(total) + QLatin1Char(' ') + devise + QStringLiteral(" (") +
-      hotelCalculs::fmtQte(e.value(QStringLiteral("unites")).toDouble()) + QStringLiteral(" x ") + mode +
-      QStringLiteral(")\nAcompte verse: ") + fmt(acompte) + QLatin1Char(' ') + devise +
+      montants::formatQuantiteFr(e.value(QStringLiteral("unites")).toDouble()) + QStringLiteral(" x ") +
+      mode + QStringLiteral(")\nAcompte verse: ") + fmt(acompte) + QLatin1Char(' ') + devise +
       QStringLiteral("\nRESTE A PAYER: ") + fmt(std::max(0.0, total - acompte)) + QLatin1Char(' ') + devise;
 }
 

@@ -289,10 +289,9 @@ QCoro::Task<> detailTranchesRV(QPointer<HotelLocataireDetailScreen> ecran, Row m
     l->addWidget(ligne);
   }
   l->addStretch();
-  auto* recu = bouton::simple(QStringLiteral("🖨  Reçu du loyer (cumul)"), d, nullptr,
+  auto* recu = bouton::simple(QStringLiteral("🖨  Reçu du loyer (cumul)"), d, "secondaire",
                               QStringLiteral("boutonRecuCumul"));
   recu->setAccessibleName(QStringLiteral("Reçu du loyer (cumul)"));
-  recu->setProperty("role", "secondaire");
   recu->setMinimumHeight(44);
   bas->addWidget(recu);
   QObject::connect(recu, &QPushButton::clicked, d, &QDialog::accept);

@@ -83,8 +83,7 @@ QComboBox* listeBL(const QString& libelle, const char* nom, const QStringList& v
 }
 
 QPushButton* boutonBL(const QString& texte, const char* nom, const char* role, QWidget* parent) {
-  auto* b = bouton::simple(texte, parent, nullptr, QLatin1String(nom));
-  b->setProperty("role", role);
+  auto* b = bouton::simple(texte, parent, role, QLatin1String(nom));
   b->setMinimumHeight(36);
   return b;
 }

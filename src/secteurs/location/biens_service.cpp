@@ -5,6 +5,7 @@
 #include <QJsonDocument>
 #include <QSet>
 
+#include "core/avis_ecriture.h"
 #include "core/database_service.h"
 #include "core/devises_entreprise.h"
 #include "core/en_texte.h"
@@ -56,20 +57,12 @@ MomentBS momentBS(Executor& db) {
   return m;
 }
 
-// A typed amount; the refusal names the field and why.
-double montantBS(const QString& texte, const QString& champ = QStringLiteral("Montant"),
-                 const lecteurNombre::ReglesMontant& regles = {}) {
-  const lecteurNombre::MontantSaisi m = lecteurNombre::montant(texte, champ, regles);
-  if (!m) throw RefusBiens(m.refus);
-  return *m;
-}
-
 // A rate in percent; empty is none.
 double tauxTvaBS(const QString& texte) {
   lecteurNombre::ReglesMontant regles;
   regles.videVautZero = true;
   regles.maximum = 100;
-  return montantBS(texte, QStringLiteral("TVA"), regles);
+  return lecteurNombre::exigerMontant<RefusBiens>(texte, QStringLiteral("TVA"), regles);
 }
 
 qint64 ecrireBS(Executor& tx, const QString& table, const Row& r) {
@@ -83,7 +76,7 @@ Row libreBS() {
 }
 
 void signalerBS(std::initializer_list<const char*> tables) {
-  for (const char* t : tables) DatabaseService::instance().signalerEcriture(QString::fromLatin1(t));
+  for (const char* t : tables) AvisEcriture::signaler(QString::fromLatin1(t));
 }
 
 void creerTableBS(DatabaseService& db, const QString& table) {
@@ -314,7 +307,7 @@ Rows BiensService::filtrer(const Rows& biens, const QString& texte) {
 bool BiensService::ajouter(const SaisieBien& s) const {
   if (s.nom.isEmpty() || s.categorie.isEmpty() || s.frequence.isEmpty() || s.prix.trimmed().isEmpty())
     throw RefusBiens(QStringLiteral("Veuillez remplir tous les champs."));
-  const double prix = montantBS(s.prix, QStringLiteral("Prix"));
+  const double prix = lecteurNombre::exigerMontant<RefusBiens>(s.prix, QStringLiteral("Prix"));
   const double tva = tauxTvaBS(s.tva);
   auto& db = DatabaseService::instance();
   if (!db.rawQuery(QStringLiteral("SELECT 1 FROM biens WHERE nom = ? AND idm = ? AND id_suc = ? LIMIT 1"),
@@ -339,7 +332,7 @@ bool BiensService::ajouter(const SaisieBien& s) const {
 }
 
 void BiensService::modifier(qint64 id, const SaisieBien& s) const {
-  const double prix = montantBS(s.prix, QStringLiteral("Prix"));
+  const double prix = lecteurNombre::exigerMontant<RefusBiens>(s.prix, QStringLiteral("Prix"));
   const double tva = tauxTvaBS(s.tva);
   DatabaseService::instance().update(QStringLiteral("biens"),
                                      {{QStringLiteral("nom"), s.nom},
@@ -368,10 +361,11 @@ ResultatLocation BiensService::louer(const Row& bien, const SaisieLocation& s) c
   if (*nombre != std::trunc(*nombre))
     throw ErreurMeruva(QStringLiteral("Le nombre doit être un nombre entier"));
   const qint64 n = qint64(*nombre);
-  const double recu = montantBS(s.montant);
+  const double recu = lecteurNombre::exigerMontant<RefusBiens>(s.montant, QStringLiteral("Montant"));
   double garantie = 0;
   if (s.garantie && !s.valeurGarantie.trimmed().isEmpty())
-    garantie = montantBS(s.valeurGarantie, QStringLiteral("Valeur de la garantie"));
+    garantie =
+        lecteurNombre::exigerMontant<RefusBiens>(s.valeurGarantie, QStringLiteral("Valeur de la garantie"));
   if (!s.dateDebut.isValid()) throw RefusBiens(QStringLiteral("Date de début invalide"));
   const QString frequence = enTexte::champ(bien, "frequence");
   const bool horaire = frequence == QLatin1String("Heure");
@@ -535,7 +529,7 @@ Row BiensService::ligneVente(const Row& bien, const QString& facture, const QStr
 
 QString BiensService::payerLoyer(const Row& bien, const QString& moisNom, const QString& annee,
                                  const QString& montant) const {
-  const double recu = montantBS(montant);
+  const double recu = lecteurNombre::exigerMontant<RefusBiens>(montant, QStringLiteral("Montant"));
   const double prix = lecteurNombre::champ(bien, "prix");
   const double taux = lecteurNombre::champ(bien, "tva");
   const double tva = taux > 0 ? taux * prix / 100 : 0;
@@ -590,7 +584,7 @@ QString BiensService::reglerRetard(const Row& bien, qint64 unites, const QString
   // Clearing the amount settles without charge.
   lecteurNombre::ReglesMontant regles;
   regles.videVautZero = true;
-  const double m = montantBS(montant, QStringLiteral("Montant"), regles);
+  const double m = lecteurNombre::exigerMontant<RefusBiens>(montant, QStringLiteral("Montant"), regles);
   if (montants::centimes(m) <= 0) {
     cloturer(bien);
     return {};

@@ -378,10 +378,9 @@ QString DashboardParkingScreen::texteRecetteJour() const {
     if (!centimes.contains(d)) devises << d;
     centimes[d] += montants::centimes(ParkingService::_d(it.value()));
   }
-  QStringList parts;
-  for (const QString& d : devises)
-    parts << montants::formatMontant(double(centimes.value(d)) / 100, d, QStringLiteral(" "));
-  return parts.join(QStringLiteral("   •   "));
+  QList<QPair<QString, double>> sommes;
+  for (const QString& d : devises) sommes.append({d, double(centimes.value(d)) / 100});
+  return montants::parDevise(sommes, QStringLiteral("   •   "));
 }
 
 QStringList DashboardParkingScreen::devisesGraphiques() const {

@@ -117,8 +117,7 @@ ParkingLiveScreen::ParkingLiveScreen(QWidget* parent)
   auto* col = disposition::colonne(contenu, {12, 12, 12, 0}, 10);
   auto* boutons = disposition::ligne(12);
   const auto gros = [&](const QString& nom, const QString& texte, const char* role) {
-    auto* b = bouton::simple(texte, contenu, nullptr, nom);
-    b->setProperty("role", role);
+    auto* b = bouton::simple(texte, contenu, role, nom);
     b->setMinimumHeight(64);
     QFont f = b->font();
     f.setBold(true);

@@ -364,7 +364,7 @@ void GestionPersonnel::ouvrirFormulaire(const std::optional<Row>& ligne) {
   } else {
     form->matricule->setText(personnel::genererMatricule());
     auto* nouveau =
-        bouton::simple(QStringLiteral("Nouveau matricule"), f, nullptr, QStringLiteral("genererMatricule"));
+        bouton::simple(QStringLiteral("Nouveau matricule"), f, {}, QStringLiteral("genererMatricule"));
     connect(nouveau, &QPushButton::clicked, this,
             [m = form->matricule] { m->setText(personnel::genererMatricule()); });
     corps->addWidget(nouveau);
@@ -426,8 +426,7 @@ void GestionPersonnel::ouvrirFormulaire(const std::optional<Row>& ligne) {
 
   auto* boutons = new QHBoxLayout;
   form->annuler = bouton::simple(QStringLiteral("Annuler"), f, "danger", QStringLiteral("annuler"));
-  form->enregistrer =
-      bouton::simple(QStringLiteral("Enregistrer"), f, nullptr, QStringLiteral("enregistrer"));
+  form->enregistrer = bouton::simple(QStringLiteral("Enregistrer"), f, {}, QStringLiteral("enregistrer"));
   form->enregistrer->setDefault(true);
   boutons->addWidget(form->annuler);
   boutons->addWidget(form->enregistrer);

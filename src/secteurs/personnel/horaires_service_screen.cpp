@@ -155,7 +155,7 @@ QPushButton* HorairesServiceScreen::_heureBtn(const QString& label, QLabel** tem
   b->setMinimumHeight(64);
   auto* v = disposition::colonne(b, {10, 6, 10, 6}, 0);
   auto* l = libelle::enveloppe(label, b, "petit");
-  *temps = libelle::enveloppe({}, b, nullptr, (cle.toLatin1() + "_heure").constData());
+  *temps = libelle::enveloppe({}, b, {}, (cle.toLatin1() + "_heure").constData());
   QFont f = (*temps)->font();
   f.setPointSizeF(f.pointSizeF() * 1.6);
   f.setBold(true);
@@ -182,9 +182,9 @@ QWidget* HorairesServiceScreen::_buildToleranceCard() {
                      "retard. Ex. : 1 → une arrivée scannée à 08:01 est comptée à 08:00."),
       c, "discret"));
   auto* h = new QHBoxLayout;
-  _moins = bouton::simple(QStringLiteral("−"), c, nullptr, QStringLiteral("moinsTolerance"));
+  _moins = bouton::simple(QStringLiteral("−"), c, {}, QStringLiteral("moinsTolerance"));
   _moins->setAccessibleName(QStringLiteral("Une minute de moins"));
-  _plus = bouton::simple(QStringLiteral("+"), c, nullptr, QStringLiteral("plusTolerance"));
+  _plus = bouton::simple(QStringLiteral("+"), c, {}, QStringLiteral("plusTolerance"));
   _plus->setAccessibleName(QStringLiteral("Une minute de plus"));
   _tolerance = libelle::enveloppe({}, c, "titre", QStringLiteral("valeurTolerance"));
   _tolerance->setAlignment(Qt::AlignCenter);

@@ -31,7 +31,7 @@ QString composantPQ(const QString& t) {
 }
 
 QLabel* texturePQ(const QString& t, QWidget* parent, const char* nom) {
-  auto* l = libelle::simple(t, parent, nullptr, QString::fromLatin1(nom));
+  auto* l = libelle::simple(t, parent, {}, QString::fromLatin1(nom));
   l->setAlignment(Qt::AlignCenter);
   l->setWordWrap(true);
   return l;

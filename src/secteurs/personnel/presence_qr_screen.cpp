@@ -10,7 +10,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "auth/logout_service.h"
+#include "auth/deconnexion_ecran.h"
 #include "core/horloge.h"
 #include "core/preference.h"
 #include "core/preferences_store.h"
@@ -56,8 +56,8 @@ PresenceQrScreen::PresenceQrScreen(QWidget* parent) : QWidget(parent) {
   auto* rapport =
       _menu->addAction(QStringLiteral("🗎  Rapport de présence"), this, [this] { ouvrirRapport(); });
   rapport->setObjectName(QStringLiteral("rapport"));
-  auto* sortie =
-      _menu->addAction(QStringLiteral("⏻  Déconnexion"), this, [this] { LogoutService::logout(this); });
+  auto* sortie = _menu->addAction(QStringLiteral("⏻  Déconnexion"), this,
+                                  [this] { deconnexionEcran::deconnecter(this); });
   sortie->setObjectName(QStringLiteral("logout"));
   bouton->setMenu(_menu);
   bouton->setPopupMode(QToolButton::InstantPopup);

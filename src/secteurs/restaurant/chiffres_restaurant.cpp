@@ -150,12 +150,11 @@ SommesDevises sommesDepuis(const Rows& rows, const QString& bureau) {
 }
 
 QString texteSommes(const SommesDevises& sommes, const QString& separateur, const QString& bureau) {
-  const QString espace = QStringLiteral(" ");
-  if (sommes.isEmpty()) return montants::formatMontant(0, deviseBureau(bureau), espace);
-  QStringList parts;
-  for (const auto& [devise, v] : sommes)
-    parts << montants::formatMontant(v, devise.isEmpty() ? deviseBureau(bureau) : devise, espace);
-  return parts.join(separateur);
+  const QString enBureau = deviseBureau(bureau);
+  SommesDevises nommees = sommes;
+  for (auto& [devise, v] : nommees)
+    if (devise.isEmpty()) devise = enBureau;
+  return montants::parDevise(nommees, separateur, montants::formatMontant(0, enBureau, QStringLiteral(" ")));
 }
 
 bool sommesPositives(const SommesDevises& sommes) {

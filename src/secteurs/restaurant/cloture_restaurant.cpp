@@ -4,6 +4,7 @@
 #include <QJsonObject>
 
 #include "caisse/points_panier.h"
+#include "core/avis_ecriture.h"
 #include "core/database_service.h"
 #include "core/erreur.h"
 #include "core/iu_util.h"
@@ -252,7 +253,7 @@ QCoro::Task<IssueCloture> cloturer(DemandeCloture d, EtatFideliteTable fidelite)
       co_return r;
     }
     for (const char* table : {"clients", "ventes", "journaliers", "tbl"})
-      base.signalerEcriture(QString::fromLatin1(table));
+      AvisEcriture::signaler(QString::fromLatin1(table));
   }
   r.clos = true;
 

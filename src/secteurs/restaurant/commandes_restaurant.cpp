@@ -4,6 +4,7 @@
 #include <QJsonObject>
 #include <cmath>
 
+#include "core/avis_ecriture.h"
 #include "core/database_service.h"
 #include "core/erreur.h"
 #include "core/horloge.h"
@@ -288,7 +289,7 @@ IssueCommande CommandesRestaurant::ajouterLocal(const Row& produit, const Contex
     if (produitStocke) r.nouveauStock = StockService::recomputeProduit(t, barcode, c.idSuc, c.idm);
     r.ecrit = true;
   });
-  if (r.ecrit) db.signalerEcriture(kVentesCMR());
+  if (r.ecrit) AvisEcriture::signaler(kVentesCMR());
   return r;
 }
 
@@ -363,7 +364,7 @@ IssueCommande CommandesRestaurant::modifierLocal(const Row& produit, const Editi
     if (produitStocke) r.nouveauStock = StockService::recomputeProduit(t, barcode, c.idSuc, c.idm);
     r.ecrit = true;
   });
-  db.signalerEcriture(kVentesCMR());
+  AvisEcriture::signaler(kVentesCMR());
   return r;
 }
 
@@ -465,7 +466,7 @@ std::optional<double> CommandesRestaurant::enregistrerTableLocal(const Row& prod
         tableRiredCategorieCMR(t, produit.value(QStringLiteral("id_categorie")).toString());
     return enregistrerTable(t, produit, c, iu, categorie);
   });
-  db.signalerEcriture(kVentesCMR());
+  AvisEcriture::signaler(kVentesCMR());
   return stock;
 }
 
@@ -556,7 +557,7 @@ ResultatEditionTable CommandesRestaurant::modifierTableLocal(const EditionTable&
     res.remise = e.quantite * e.remise;
     return res;
   });
-  db.signalerEcriture(kVentesCMR());
+  AvisEcriture::signaler(kVentesCMR());
   return r;
 }
 
@@ -574,7 +575,7 @@ void CommandesRestaurant::retirerLigneTableLocal(const Row& ligne, const Context
     t.deleteRows(kVentesCMR(), QStringLiteral("id = ?"), {ligne.value(QStringLiteral("id"))});
     if (stocke) StockService::recomputeProduit(t, barcode, c.idSuc, c.idm);
   });
-  db.signalerEcriture(kVentesCMR());
+  AvisEcriture::signaler(kVentesCMR());
 }
 
 void CommandesRestaurant::purgerLocal(Executor& db, const QString& idm, const QString& idSuc,

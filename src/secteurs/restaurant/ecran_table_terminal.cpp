@@ -10,6 +10,7 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include "core/avis_ecriture.h"
 #include "core/database_service.h"
 #include "core/erreur.h"
 #include "core/executor.h"
@@ -305,7 +306,7 @@ QCoro::Task<> EcranTableTerminal::_printCommande(QString categorie) {
     try {
       auto& db = DatabaseService::instance();
       db.transaction([&](Executor& t) { ticketsRestaurant::marquerTerminal(t, *imprime); });
-      db.signalerEcriture(QStringLiteral("ventes"));
+      AvisEcriture::signaler(QStringLiteral("ventes"));
     } catch (const std::exception& e) {
       message(QStringLiteral("Erreur de mis à jour table ventes ") + texteErreur(e), 4000,
               _variante.erreurMarquageRouge);

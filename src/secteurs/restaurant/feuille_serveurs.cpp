@@ -24,7 +24,7 @@ QDialog* creer(QWidget* parent, const Options& options, const Rows& serveurs,
   feuille->setProperty("role", "feuille");
   auto* l = disposition::colonne(feuille, {20, 14, 20, 16});
   if (options.espacement >= 0) l->setSpacing(options.espacement);
-  auto* titre = libelle::simple(options.titre, feuille, nullptr, options.nomTitre);
+  auto* titre = libelle::simple(options.titre, feuille, {}, options.nomTitre);
   QFont f = titre->font();
   f.setBold(true);
   f.setPointSize(11);

@@ -144,9 +144,9 @@ PropositionPoints proposer(const EtatFideliteTable& e, double totalTTC, const QS
       tableVersPoint(e, deviseBureau, tauxTexte, totalTTC), e.valeurPoint);
   if (!(b > 0)) {
     if (e.seuilMinimum > 0 && e.solde < e.seuilMinimum)
-      p.message = QStringLiteral("Il faut au moins ") + QString::number(e.seuilMinimum, 'f', 0) +
-                  QStringLiteral(" points pour payer. Ce client en a ") + QString::number(e.solde, 'f', 0) +
-                  QLatin1Char('.');
+      p.message = QStringLiteral("Il faut au moins ") + montants::formatQuantiteFr(e.seuilMinimum) +
+                  QStringLiteral(" points pour payer. Ce client en a ") +
+                  montants::formatQuantiteFr(e.solde) + QLatin1Char('.');
     else
       p.message = QStringLiteral("Ces points ne peuvent pas etre utilises sur cette table.");
     return p;

@@ -77,10 +77,9 @@ QDialog* ouvrir(QWidget* ecran, const Rows& lignes, const Options& o) {
     const Row& ligne = lignes[i];
     const QString id = ligne.value(QStringLiteral("id")).toString();
     if (o.suppression) {
-      auto* x = bouton::simple(QStringLiteral("✕"), table, nullptr,
+      auto* x = bouton::simple(QStringLiteral("✕"), table, "danger",
                                QStringLiteral("supprimerLigne") + o.nom + QLatin1Char('_') + id);
       x->setToolTip(QStringLiteral("Supprimer"));
-      x->setProperty("role", "danger");
       const auto supprimer = o.supprimer;
       QObject::connect(x, &QPushButton::clicked, panneau, [supprimer, p, ligne] {
         if (supprimer) supprimer(p, ligne);
@@ -116,10 +115,8 @@ QDialog* ouvrir(QWidget* ecran, const Rows& lignes, const Options& o) {
   lp->addWidget(libelle, 1);
   // One total per currency: amounts of two currencies are never added.
   const auto totaux = feuilleArticles::totauxParDevise(lignes, totalPT);
-  QStringList generaux;
-  for (const auto& [devise, v] : totaux) generaux << montant(devise, v);
   auto* valeur = elementsVentes::etiquette(
-      generaux.isEmpty() ? montant(QString(), 0) : generaux.join(QLatin1Char('\n')), pied);
+      chiffresRestaurant::texteSommes(totaux, QStringLiteral("\n"), o.bureau), pied);
   valeur->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   valeur->setObjectName(QStringLiteral("totalGeneral") + o.nom);
   fg.setPointSizeF(fg.pointSizeF() * o.tailleTotal);
@@ -139,12 +136,13 @@ QDialog* ouvrir(QWidget* ecran, const Rows& lignes, const Options& o) {
 
 QCoro::Task<bool> confirmerSuppression(QPointer<QDialog> panneau, Row ligne, QString nom) {
   if (!panneau) co_return false;
-  const bool confirme = co_await feuilleArticles::confirmerSuppression(
-      panneau, ligne.value(QStringLiteral("produit")).toString(),
-      {.dialogue = QStringLiteral("confirmerSuppression") + nom,
-       .annuler = QStringLiteral("annulerSuppression") + nom,
-       .supprimer = QStringLiteral("supprimer") + nom},
-      false);
+  // Named, not temporaries of the co_await: GCC 12 destroyed the names' strings while the dialog still
+  // held them (a use after free once the dialog went).
+  const QString produit = ligne.value(QStringLiteral("produit")).toString();
+  const feuilleArticles::NomsSuppression noms{.dialogue = QStringLiteral("confirmerSuppression") + nom,
+                                              .annuler = QStringLiteral("annulerSuppression") + nom,
+                                              .supprimer = QStringLiteral("supprimer") + nom};
+  const bool confirme = co_await feuilleArticles::confirmerSuppression(panneau, produit, noms, false);
   co_return confirme;
 }
 

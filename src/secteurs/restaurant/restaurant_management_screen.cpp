@@ -511,14 +511,15 @@ QWidget* RestaurantManagementScreen::_construireCommande() {
   _tableLignes->viewport()->installEventFilter(this);
   lc->addWidget(_tableLignes);
 
-  const auto total = [&](const QString& libelle, const char* nom, QLabel*& valeur, bool gras) {
-    QWidget* rangee = ligneMontant(libelle, nom, valeur, contenu, nullptr, gras, 15);
+  const auto total = [&](const QString& libelle, const char* nom, QLabel*& valeur,
+                         const LigneMontantOptions& options = {}) {
+    QWidget* rangee = ligneMontant(libelle, nom, valeur, contenu, options);
     _libellesTotaux.append({rangee->findChild<QLabel*>(), libelle});
     return rangee;
   };
-  lc->addWidget(total(QStringLiteral("Total HT"), "totalHT", _valeurHT, false));
-  lc->addWidget(total(QStringLiteral("Total TVA"), "totalTVA", _valeurTVA, false));
-  lc->addWidget(total(QStringLiteral("Total Remise"), "totalRemise", _valeurRemise, false));
+  lc->addWidget(total(QStringLiteral("Total HT"), "totalHT", _valeurHT));
+  lc->addWidget(total(QStringLiteral("Total TVA"), "totalTVA", _valeurTVA));
+  lc->addWidget(total(QStringLiteral("Total Remise"), "totalRemise", _valeurRemise));
   // One line per currency in two labels: the rows come and go without widgets being made.
   _blocDevises = new QWidget(contenu);
   _blocDevises->setObjectName(QStringLiteral("totauxDevises"));
@@ -531,7 +532,7 @@ QWidget* RestaurantManagementScreen::_construireCommande() {
   ld->addStretch();
   ld->addWidget(_valeursDevises);
   lc->addWidget(_blocDevises);
-  auto* bandeTTC = total(QStringLiteral("Total TTC"), "totalTTC", _valeurTTC, true);
+  auto* bandeTTC = total(QStringLiteral("Total TTC"), "totalTTC", _valeurTTC, {.gras = true, .taille = 15});
   bandeTTC->setProperty("role", "panneau");
   bandeTTC->setAttribute(Qt::WA_StyledBackground);
   bandeTTC->layout()->setContentsMargins(8, 6, 8, 6);

@@ -171,10 +171,9 @@ void ServeursScreen::_montrer() {
     auto* carte = carte::cadre(_liste);
     carte->setAttribute(Qt::WA_StyledBackground);
     auto* h = disposition::ligne(carte, {6, 4, 6, 4});
-    auto* nom = bouton::simple(s.value(QStringLiteral("nom")).toString(), carte, nullptr,
+    auto* nom = bouton::simple(s.value(QStringLiteral("nom")).toString(), carte, "transparent",
                                QStringLiteral("serveur_") + QString::number(i));
     nom->setFlat(true);
-    nom->setProperty("role", "transparent");
     nom->setStyleSheet(
         QStringLiteral("QPushButton { text-align: left; padding: 10px 8px; font-size: 15px; }"));
     nom->setToolTip(QStringLiteral("Modifier"));

@@ -32,7 +32,7 @@
 #include "core/preferences_store.h"
 #include "core/taches.h"
 #include "rapports/rapport_categorie.h"
-#include "rapports/sales_report_service.h"
+#include "rapports/rapport_ventes_dialog.h"
 #include "recus/envois_ouverture.h"
 #include "secteurs/restaurant/api_ventes_rired_mobile.h"
 #include "secteurs/restaurant/feuille_serveurs.h"
@@ -259,7 +259,7 @@ void TableauTables::_choixMenu(const QString& valeur) {
   } else if (valeur == QLatin1String("Historique des Ventes")) {
     nav->push(QStringLiteral("HistoriqueVentes"));
   } else if (valeur == QLatin1String("Rapport des Ventes")) {
-    lancerTache(SalesReportService::generateSalesReport(self), QStringLiteral("Rapport des ventes"));
+    lancerTache(RapportVentesDialog::generateSalesReport(self), QStringLiteral("Rapport des ventes"));
   } else if (valeur == QLatin1String("rapport_client")) {
     lancerTache(RapportVentesClient::show(this), QStringLiteral("Rapport des ventes par client"));
   } else if (valeur == QLatin1String("Factures")) {

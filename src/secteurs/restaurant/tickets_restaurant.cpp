@@ -6,6 +6,7 @@
 #include <QJsonObject>
 #include <cmath>
 
+#include "core/avis_ecriture.h"
 #include "core/database_service.h"
 #include "core/entete_entreprise.h"
 #include "core/erreur.h"
@@ -21,9 +22,6 @@
 
 namespace {
 
-QString montantTR(double v, const QString& marque) {
-  return montants::formatMontant(v, marque, QStringLiteral(" "));
-}
 bool estUsdTR(const QString& d) { return d.trimmed().toUpper() == QLatin1String("USD"); }
 
 // A ticket converts its dollar lines only, and only at a real rate.
@@ -79,12 +77,20 @@ void totauxTicketTR(DocumentPdf& doc, const ContenuTicket& c, double taille, dou
   for (const auto& [devise, b] : blocs) {
     const QString m = deviseImprimeeTR(c.entete, devise);
     if (plusieurs) doc.ajouter<TextePdf>(QStringLiteral("Devise : ") + devise, styleTR(taille, true));
-    doc.ajouter<TextePdf>(QStringLiteral("Total Hors Taxe: ") + montantTR(b.ht, m), styleTR(taille));
-    doc.ajouter<TextePdf>(QStringLiteral("Remise: ") + montantTR(b.remise, m), styleTR(taille));
-    doc.ajouter<TextePdf>(QStringLiteral("Total Après Remise: ") + montantTR(b.ht - b.remise, m),
+    doc.ajouter<TextePdf>(
+        QStringLiteral("Total Hors Taxe: ") + montants::formatMontant(b.ht, m, QStringLiteral(" ")),
+        styleTR(taille));
+    doc.ajouter<TextePdf>(
+        QStringLiteral("Remise: ") + montants::formatMontant(b.remise, m, QStringLiteral(" ")),
+        styleTR(taille));
+    doc.ajouter<TextePdf>(QStringLiteral("Total Après Remise: ") +
+                              montants::formatMontant(b.ht - b.remise, m, QStringLiteral(" ")),
                           styleTR(taille));
-    doc.ajouter<TextePdf>(QStringLiteral("TVA: ") + montantTR(b.tva, m), styleTR(taille));
-    doc.ajouter<TextePdf>(QStringLiteral("Total TTC: ") + montantTR(b.ht - b.remise + b.tva, m) + finTtc,
+    doc.ajouter<TextePdf>(QStringLiteral("TVA: ") + montants::formatMontant(b.tva, m, QStringLiteral(" ")),
+                          styleTR(taille));
+    doc.ajouter<TextePdf>(QStringLiteral("Total TTC: ") +
+                              montants::formatMontant(b.ht - b.remise + b.tva, m, QStringLiteral(" ")) +
+                              finTtc,
                           styleTR(tailleTtc, true));
   }
 }
@@ -378,7 +384,8 @@ QByteArray pdfTicket(const ContenuTicket& c) {
   for (const RangeeTicket& r : c.rangees) {
     const double f = facteurTR(e, r.devise);
     const QString m = deviseImprimeeTR(e, r.devise);
-    t.ajouterLigne({r.produit, quantite(r.qte), montantTR(r.pv * f, m), montantTR(r.total * f, m)});
+    t.ajouterLigne({r.produit, quantite(r.qte), montants::formatMontant(r.pv * f, m, QStringLiteral(" ")),
+                    montants::formatMontant(r.total * f, m, QStringLiteral(" "))});
   }
   doc.ajouter<EspacePdf>(10);
   totauxTicketTR(doc, c, 11, 11, QStringLiteral("\n"));
@@ -445,8 +452,9 @@ QByteArray pdfAddition(const EnteteTicket& e, const QList<LigneAddition>& lignes
                            : (estUsdTR(l.devise.isEmpty() ? e.devise : l.devise) ? QStringLiteral("$")
                                                                                  : QStringLiteral("FC"));
     const double montant = l.aTotal ? l.total : l.qte * l.pv;
-    t.ajouterLigne(
-        {l.produit, quantite(l.qte), montantTR(l.pv * facteur, m), montantTR(montant * facteur, m)});
+    t.ajouterLigne({l.produit, quantite(l.qte),
+                    montants::formatMontant(l.pv * facteur, m, QStringLiteral(" ")),
+                    montants::formatMontant(montant * facteur, m, QStringLiteral(" "))});
   }
   doc.ajouter<EspacePdf>(10);
   totauxAdditionPdfTR(doc, e, totaux, 11);
@@ -526,7 +534,6 @@ FormatPdf formatTableTR(const FormatPdf& f) {
 
 namespace ticketsRestaurant {
 
-
 Rows lireAdditionTable(Executor& db, const QString& idm, const QString& idSuc, const QString& table) {
   return db.rawQuery(
       QStringLiteral("SELECT produit, qte, pv, remise, tva, qte * pv AS total, devise FROM ventes "
@@ -553,8 +560,9 @@ QByteArray pdfAdditionTable(const EnteteTicket& e, const QList<LigneAddition>& l
   if (enLigne) t.styleEntete = styleTR(10, true);
   for (const LigneAddition& l : lignes) {
     const QString m = enFC ? QStringLiteral("FC") : marqueTR(l.devise.trimmed().toUpper());
-    t.ajouterLigne(
-        {l.produit, quantite(l.qte), montantTR(l.pv * facteur, m), montantTR(l.qte * l.pv * facteur, m)});
+    t.ajouterLigne({l.produit, quantite(l.qte),
+                    montants::formatMontant(l.pv * facteur, m, QStringLiteral(" ")),
+                    montants::formatMontant(l.qte * l.pv * facteur, m, QStringLiteral(" "))});
   }
   doc.ajouter<EspacePdf>(10);
   totauxAdditionPdfTR(doc, e, totaux, 13);
@@ -605,7 +613,8 @@ QByteArray pdfTicketTable(const ContenuTicket& c, const QString& titre, const Fo
   for (const RangeeTicket& r : c.rangees) {
     const double f = facteurTR(e, r.devise);
     const QString m = deviseImprimeeTR(e, r.devise);
-    t.ajouterLigne({r.produit, quantite(r.qte), montantTR(r.pv * f, m), montantTR(r.total * f, m)});
+    t.ajouterLigne({r.produit, quantite(r.qte), montants::formatMontant(r.pv * f, m, QStringLiteral(" ")),
+                    montants::formatMontant(r.total * f, m, QStringLiteral(" "))});
   }
   doc.ajouter<EspacePdf>(10);
   totauxTicketTR(doc, c, tailles.totaux, tailles.ttc, enLigne ? QString() : QStringLiteral("\n\n"));
@@ -690,7 +699,7 @@ QCoro::Task<IssueTicket> imprimerTicket(SorteTicket s, ContexteTicket c) {
     } else {
       auto& db = DatabaseService::instance();
       db.transaction([&](Executor& t) { marquerLocal(t, contenu); });
-      if (s == SorteTicket::divers) db.signalerEcriture(QStringLiteral("ventes"));
+      if (s == SorteTicket::divers) AvisEcriture::signaler(QStringLiteral("ventes"));
     }
   } catch (const std::exception& e) {
     issue.erreur = (s == SorteTicket::divers ? QStringLiteral("Erreur de mis à jour table ventes ")
@@ -801,7 +810,8 @@ QByteArray pdfAdditionTerminal(const EnteteTicket& e, const QList<LigneAddition>
     // Dollar lines in francs when the firm prints them so, at a real rate only.
     const double f = e.convertir && e.taux > 0 && l.devise == QLatin1String("USD") ? e.taux : 1;
     const QString m = f != 1 || l.devise.isEmpty() ? QStringLiteral("FC") : l.devise;
-    t.ajouterLigne({l.produit, quantite(l.qte), montantTR(l.pv * f, m), montantTR(l.qte * l.pv * f, m)});
+    t.ajouterLigne({l.produit, quantite(l.qte), montants::formatMontant(l.pv * f, m, QStringLiteral(" ")),
+                    montants::formatMontant(l.qte * l.pv * f, m, QStringLiteral(" "))});
   }
   doc.ajouter<EspacePdf>(10);
   double converti = 0;

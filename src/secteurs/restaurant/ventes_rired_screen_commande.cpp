@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "auth/admin_guard.h"
+#include "core/avis_ecriture.h"
 #include "core/database_service.h"
 #include "core/erreur.h"
 #include "core/executor.h"
@@ -340,7 +341,7 @@ QCoro::Task<> VentesRiredScreen::_printCommande(QString categorie, QString titre
       try {
         auto& db = DatabaseService::instance();
         db.transaction([&](Executor& t) { ticketsRestaurant::marquerTicketTable(t, *imprime); });
-        db.signalerEcriture(QStringLiteral("ventes"));
+        AvisEcriture::signaler(QStringLiteral("ventes"));
       } catch (const std::exception& e) {
         message(QStringLiteral("Erreur de mis à jour table ventes ") + texteErreur(e), 4000, true);
       }

@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "auth/admin_guard.h"
+#include "core/avis_ecriture.h"
 #include "core/connexion_sqlite.h"
 #include "core/database_service.h"
 #include "core/erreur.h"
@@ -318,7 +319,7 @@ QCoro::Task<> VentesRiredServeurScreen::_enregistrerVente(Row produit) {
       // The report, the line and the recomputed stock stand or fall together.
       auto& db = DatabaseService::instance();
       db.transaction([&](Executor& t) { commandesTerminal::tapServeur(t, produit, c, iu); });
-      db.signalerEcriture(QStringLiteral("ventes"));
+      AvisEcriture::signaler(QStringLiteral("ventes"));
       lancerTache(_refreshData(), QStringLiteral("Rafraîchissement de la table"));
     }
   } catch (const std::exception& e) {
@@ -368,7 +369,7 @@ QCoro::Task<> VentesRiredServeurScreen::enregistrerVente2(SaisieTerminal s) {
     const QString iu = newIu(preference::texte(QStringLiteral("id")));
     auto& db = DatabaseService::instance();
     db.transaction([&](Executor& t) { commandesTerminal::editionServeur(t, s, c, iu); });
-    db.signalerEcriture(QStringLiteral("ventes"));
+    AvisEcriture::signaler(QStringLiteral("ventes"));
     lancerTache(_refreshData(), QStringLiteral("Rafraîchissement de la table"));
   } catch (const std::exception& e) {
     if (self) {
@@ -419,7 +420,7 @@ QCoro::Task<> VentesRiredServeurScreen::_supprimerArticle(QPointer<QDialog> pann
     if (!self) co_return;
     auto& db = DatabaseService::instance();
     db.transaction([&](Executor& t) { commandesTerminal::retirerLigneServeur(t, ligne); });
-    db.signalerEcriture(QStringLiteral("ventes"));
+    AvisEcriture::signaler(QStringLiteral("ventes"));
   } catch (const std::exception& e) {
     if (self && panneau)
       message(QStringLiteral("Erreur lors de la suppression: ") + texteErreur(e), 4000, true);

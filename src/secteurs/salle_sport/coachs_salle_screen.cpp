@@ -419,7 +419,7 @@ FeuilleSalle* CoachsSalleScreen::_showCoachForm(const Row& edit) {
   const QDate lue = QDate::fromString(enTexte::champ(edit, "date_embauche"), QStringLiteral("yyyy-MM-dd"));
   auto date = std::make_shared<QDate>(lue.isValid() ? lue : horloge::maintenant().date());
   auto* boutonDate =
-      bouton::simple(date->toString(salleSport::kFormatJour), p, nullptr, QStringLiteral("dateEmbauche"));
+      bouton::simple(date->toString(salleSport::kFormatJour), p, {}, QStringLiteral("dateEmbauche"));
   boutonDate->setAccessibleName(QStringLiteral("Embauché le"));
   QPointer<FeuilleSalle> feuille(f);
   connect(boutonDate, &QPushButton::clicked, f, [feuille, boutonDate, date] {

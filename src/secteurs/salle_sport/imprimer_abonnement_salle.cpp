@@ -132,8 +132,7 @@ QDialog* ImprimerAbonnementSalle::_showFormatDialog() {
   d->setAttribute(Qt::WA_DeleteOnClose);
   d->setMinimumWidth(340);
   auto* l = disposition::colonne(d, {22, 18, 22, 16}, 10);
-  auto* titre = libelle::enveloppe(QStringLiteral("Format d'impression"), d);
-  titre->setProperty("role", "titre");
+  auto* titre = libelle::enveloppe(QStringLiteral("Format d'impression"), d, "titre");
   l->addWidget(titre);
   auto* groupe = new QButtonGroup(d);
   QPointer<ImprimerAbonnementSalle> self(this);

@@ -116,14 +116,14 @@ FeuillePaiementSalle::FeuillePaiementSalle(QWidget* ecran, Row abonne, QString d
   _blocMois = new QWidget(p);
   auto* lm = disposition::ligne(_blocMois, {});
   lm->addWidget(libelle::enveloppe(QStringLiteral("Nombre de mois payés"), _blocMois), 1);
-  _moins = bouton::simple(QStringLiteral("−"), _blocMois, nullptr, QStringLiteral("moinsMois"));
+  _moins = bouton::simple(QStringLiteral("−"), _blocMois, {}, QStringLiteral("moinsMois"));
   _moins->setAccessibleName(QStringLiteral("Un mois de moins"));
   _moins->setFixedWidth(40);
   _texteMois = libelle::enveloppe({}, _blocMois);
   _texteMois->setObjectName(QStringLiteral("nombreMois"));
   _texteMois->setMinimumWidth(64);
   _texteMois->setAlignment(Qt::AlignCenter);
-  _plus = bouton::simple(QStringLiteral("+"), _blocMois, nullptr, QStringLiteral("plusMois"));
+  _plus = bouton::simple(QStringLiteral("+"), _blocMois, {}, QStringLiteral("plusMois"));
   _plus->setAccessibleName(QStringLiteral("Un mois de plus"));
   _plus->setFixedWidth(40);
   connect(_moins, &QPushButton::clicked, this, [this] { changerMois(-1); });

@@ -17,6 +17,7 @@
 #include "core/erreur.h"
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
+#include "core/montants.h"
 #include "core/taches.h"
 #include "secteurs/salle_sport/feuille_salle.h"
 #include "secteurs/salle_sport/regles_salle.h"
@@ -38,8 +39,6 @@
 
 namespace {
 const QString kTacheTN = QStringLiteral("Tests de niveau");
-
-QString unDecimalTN(double v) { return QString::number(v, 'f', 1); }
 
 }  // namespace
 
@@ -83,7 +82,7 @@ QString TestsNiveauSalleScreen::progression(const Rows& tests) {
   if (tests.size() < 2) return {};
   const double d =
       lecteurNombre::champ(tests.last(), "moyenne") - lecteurNombre::champ(tests.first(), "moyenne");
-  return (d >= 0 ? QStringLiteral("▲ +") : QStringLiteral("▼ ")) + unDecimalTN(d) +
+  return (d >= 0 ? QStringLiteral("▲ +") : QStringLiteral("▼ ")) + montants::formatFr(d, 1) +
          QStringLiteral(" depuis le 1er test");
 }
 
@@ -245,7 +244,7 @@ void TestsNiveauSalleScreen::dessiner() {
       d.etiquettesX << etiquetteDate(enTexte::champ(t, "date_test"));
     }
     d.series << s;
-    graphique->setFormat([](double v) { return unDecimalTN(v); });
+    graphique->setFormat([](double v) { return montants::formatFr(v, 1); });
     graphique->setDonnees(d);
     le->addWidget(graphique);
   }
@@ -261,7 +260,7 @@ void TestsNiveauSalleScreen::dessiner() {
   for (int i = int(_tests.size()) - 1; i >= 0; --i) {
     const Row& t = _tests.at(i);
     auto* ligne = new QHBoxLayout;
-    auto* badge = libelle::enveloppe(unDecimalTN(lecteurNombre::champ(t, "moyenne")), historique);
+    auto* badge = libelle::enveloppe(montants::formatFr(lecteurNombre::champ(t, "moyenne"), 1), historique);
     badge->setObjectName(QStringLiteral("noteTest"));
     badge->setFixedSize(44, 44);
     badge->setAlignment(Qt::AlignCenter);
@@ -307,7 +306,7 @@ FeuilleSalle* TestsNiveauSalleScreen::_addTest() {
   ligneDate->addWidget(libelle::enveloppe(QStringLiteral("Date du test"), p), 1);
   auto date = std::make_shared<QDate>(horloge::maintenant().date());
   auto* boutonDate =
-      bouton::simple(date->toString(salleSport::kFormatJour), p, nullptr, QStringLiteral("dateTest"));
+      bouton::simple(date->toString(salleSport::kFormatJour), p, {}, QStringLiteral("dateTest"));
   boutonDate->setAccessibleName(QStringLiteral("Date du test"));
   QPointer<FeuilleSalle> feuille(f);
   connect(boutonDate, &QPushButton::clicked, f, [feuille, boutonDate, date] {

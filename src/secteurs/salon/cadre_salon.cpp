@@ -40,8 +40,7 @@ QPushButton* boutons(QDialog* d, QVBoxLayout* l, const QString& principal, const
   auto* rangee = new QHBoxLayout;
   rangee->addStretch(1);
   auto* annuler = bouton::simple(QStringLiteral("Annuler"), d, "discret", QStringLiteral("annuler"));
-  auto* ok = bouton::simple(principal, d, nullptr, QString::fromLatin1(nomPrincipal));
-  ok->setProperty("role", rolePrincipal);
+  auto* ok = bouton::simple(principal, d, rolePrincipal, QString::fromLatin1(nomPrincipal));
   ok->setDefault(true);
   rangee->addWidget(annuler);
   rangee->addWidget(ok);

@@ -38,7 +38,6 @@ double total(double prix, double qte, double remise) {
 }
 
 double quantiteSaisie(const QString& texte) { return lecteurNombre::lire(texte).value_or(1.0); }
-double remiseSaisie(const QString& texte) { return lecteurNombre::lire(texte).value_or(0.0); }
 
 QString numeroFacture(const QDateTime& moment) {
   return QStringLiteral("F") + moment.toString(QStringLiteral("yyyyMMddHHmmss")) + queueLVS();

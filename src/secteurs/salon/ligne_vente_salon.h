@@ -35,9 +35,8 @@ struct Vente {
 
 // The sheet's total: price × quantity − discount, never below zero (compared in cents).
 double total(double prix, double qte, double remise);
-// The quantity and discount fields as the sheet reads them: 1 and 0 for text that is no number.
+// The quantity field as the sheet reads it: 1 for text that is no number.
 double quantiteSaisie(const QString& texte);
-double remiseSaisie(const QString& texte);
 
 // The line as written, for an invoice number and a moment.
 Row ligne(const Vente& v, const QString& facture, const QDateTime& moment);

@@ -36,7 +36,7 @@ PagePeriodeSalon::PagePeriodeSalon(const Forme& forme, QWidget* parent) : QWidge
   _corps = disposition::colonne(page, {16, 12, 16, 80}, 10);
   defile->setWidget(page);
   racine->addWidget(defile, 1);
-  _filtre = bouton::simple(QStringLiteral("⏷"), this, nullptr, QStringLiteral("changerPeriode"));
+  _filtre = bouton::simple(QStringLiteral("⏷"), this, {}, QStringLiteral("changerPeriode"));
   _filtre->setToolTip(QStringLiteral("Changer la période"));
   if (forme.flottant) _filtre->setProperty("role", "flottant");
   _filtre->setFixedSize(52, 52);

@@ -179,7 +179,7 @@ void SituationCoiffeursScreen::_showHistoriquePaiements(const Row& coiffeur) {
   debut->setObjectName(QStringLiteral("dateDebut"));
   auto* fin = new QPushButton(d);
   fin->setObjectName(QStringLiteral("dateFin"));
-  auto* rafraichir = bouton::simple(QStringLiteral("⟳"), d, nullptr, QStringLiteral("rafraichir"));
+  auto* rafraichir = bouton::simple(QStringLiteral("⟳"), d, {}, QStringLiteral("rafraichir"));
   rafraichir->setToolTip(QStringLiteral("Actualiser"));
   dates->addWidget(debut, 1);
   dates->addWidget(fin, 1);

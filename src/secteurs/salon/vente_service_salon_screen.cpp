@@ -20,7 +20,7 @@
 #include "core/montants.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
-#include "rapports/sales_report_service.h"
+#include "rapports/rapport_ventes_dialog.h"
 #include "secteurs/salon/cadre_salon.h"
 #include "secteurs/salon/ligne_vente_salon.h"
 #include "secteurs/salon/salon_donnees.h"
@@ -155,7 +155,7 @@ void VenteServiceSalonScreen::choisirMenu(int entree) {
       nav->push(QStringLiteral("HistoriqueVentes"));
       break;
     case 3:
-      lancerTache(SalesReportService::generateSalesReport(this), QStringLiteral("Rapport des recettes"));
+      lancerTache(RapportVentesDialog::generateSalesReport(this), QStringLiteral("Rapport des recettes"));
       break;
     default:
       nav->push(QStringLiteral("HistoriqueFactureScreen"));
@@ -248,9 +248,14 @@ QDialog* VenteServiceSalonScreen::_openBottomSheet(const Row& service) {
   connect(annuler, &QPushButton::clicked, d, &QDialog::reject);
 
   const auto recalculer = [=] {
-    const double t = ligneVenteSalon::total(prix, ligneVenteSalon::quantiteSaisie(qte->text()),
-                                            ligneVenteSalon::remiseSaisie(remise->text()));
-    total->setText(montants::formatMontant(t, devise, QStringLiteral(" ")));
+    // Read as the save reads it: a discount it would refuse shows no total rather than one without it.
+    lecteurNombre::ReglesMontant regles;
+    regles.videVautZero = true;
+    const lecteurNombre::MontantSaisi r = lecteurNombre::montant(remise->text(), QString(), regles);
+    total->setText(r ? montants::formatMontant(
+                           ligneVenteSalon::total(prix, ligneVenteSalon::quantiteSaisie(qte->text()), *r),
+                           devise, QStringLiteral(" "))
+                     : QString());
   };
   recalculer();
   connect(qte, &QLineEdit::textChanged, d, recalculer);

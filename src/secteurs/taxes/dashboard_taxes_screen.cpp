@@ -24,7 +24,7 @@
 
 #include "accueil/dashboard_entry_hook.h"
 #include "accueil/logo_entreprise.h"
-#include "auth/logout_service.h"
+#include "auth/deconnexion_ecran.h"
 #include "clients/feuilles_clients.h"
 #include "core/chemins.h"
 #include "core/database_service.h"
@@ -145,7 +145,7 @@ DashboardTaxesScreen::DashboardTaxesScreen(QWidget* parent) : QWidget(parent) {
   auto* lb = disposition::ligne(barre, {16, 8, 12, 8});
   auto* titres = disposition::colonne(0);
   _titre =
-      libelle::simple(QStringLiteral("Collecte des Taxes"), barre, nullptr, QStringLiteral("titreTaxes"));
+      libelle::simple(QStringLiteral("Collecte des Taxes"), barre, {}, QStringLiteral("titreTaxes"));
   QFont ft = _titre->font();
   ft.setBold(true);
   ft.setPointSizeF(ft.pointSizeF() * 1.2);
@@ -499,8 +499,8 @@ QWidget* DashboardTaxesScreen::carteTotaux(QWidget* parent) {
     QFrame* c = panneauDT(rangee, QStringLiteral("carteTotal"));
     c->setMinimumWidth(170);
     auto* lc = disposition::colonne(c, {16, 10, 16, 10});
-    lc->addWidget(libelle::simple(devise, c, nullptr, QStringLiteral("deviseTotal")));
-    auto* m = libelle::simple(montants::formatFr(montant), c, nullptr, QStringLiteral("montantTotal"));
+    lc->addWidget(libelle::simple(devise, c, {}, QStringLiteral("deviseTotal")));
+    auto* m = libelle::simple(montants::formatFr(montant), c, {}, QStringLiteral("montantTotal"));
     m->setStyleSheet(QStringLiteral("font-size: 22px; font-weight: bold; color: white;"));
     lc->addWidget(m);
     l->addWidget(c);
@@ -528,17 +528,17 @@ QWidget* DashboardTaxesScreen::corpsCollecteur(bool estLarge) {
 
   QFrame* panneau = panneauDT(corps, QStringLiteral("panneauCollecteur"));
   auto* lp = disposition::colonne(panneau, {20, 18, 20, 18});
-  auto* salut = libelle::simple(bonjour, panneau, nullptr, QStringLiteral("salutation"));
+  auto* salut = libelle::simple(bonjour, panneau, {}, QStringLiteral("salutation"));
   salut->setStyleSheet(QStringLiteral("font-size: 22px; font-weight: bold;"));
   lp->addWidget(salut);
-  lp->addWidget(libelle::simple(date, panneau, nullptr, QStringLiteral("dateDuJour")));
+  lp->addWidget(libelle::simple(date, panneau, {}, QStringLiteral("dateDuJour")));
   if (estLarge) {
     lp->addSpacing(8);
     lp->addWidget(libelle::simple(QStringLiteral("Collectes du jour"), panneau));
     if (_loading) {
       lp->addWidget(new Anneau(28, panneau), 0, Qt::AlignLeft);
     } else if (_totaux.isEmpty()) {
-      lp->addWidget(libelle::simple(QStringLiteral("Aucune collecte aujourd'hui"), panneau, nullptr,
+      lp->addWidget(libelle::simple(QStringLiteral("Aucune collecte aujourd'hui"), panneau, {},
                                     QStringLiteral("aucuneCollecte")));
     } else {
       auto* tuiles = new QGridLayout;
@@ -551,7 +551,7 @@ QWidget* DashboardTaxesScreen::corpsCollecteur(bool estLarge) {
                            "border-radius: 10px; }"));
         auto* lt = new QVBoxLayout(t);
         lt->addWidget(libelle::simple(devise, t));
-        auto* m = libelle::simple(montants::formatFr(montant), t, nullptr, QStringLiteral("montantTotal"));
+        auto* m = libelle::simple(montants::formatFr(montant), t, {}, QStringLiteral("montantTotal"));
         m->setStyleSheet(QStringLiteral("font-size: 20px; font-weight: bold;"));
         lt->addWidget(m);
         tuiles->addWidget(t, i / 3, i % 3);
@@ -606,7 +606,7 @@ QWidget* DashboardTaxesScreen::corpsAdmin(bool estLarge) {
   for (const auto& [cle, libelle] :
        {std::pair{"day", "Auj."}, std::pair{"week", "Semaine"}, std::pair{"month", "Mois"},
         std::pair{"year", "Année"}, std::pair{"custom", "Personnalisé"}}) {
-    auto* puce = bouton::simple(QString::fromUtf8(libelle), rangeePuces, nullptr,
+    auto* puce = bouton::simple(QString::fromUtf8(libelle), rangeePuces, {},
                                 QStringLiteral("periode_") + QLatin1String(cle));
     puce->setCheckable(true);
     puce->setChecked(_period == QLatin1String(cle));
@@ -616,9 +616,8 @@ QWidget* DashboardTaxesScreen::corpsAdmin(bool estLarge) {
     puces->addWidget(puce);
   }
   puces->addStretch(1);
-  auto* succ = bouton::simple(QStringLiteral("🏬  ") + _succursaleNom + QStringLiteral("  ▾"), corps, nullptr,
+  auto* succ = bouton::simple(QStringLiteral("🏬  ") + _succursaleNom + QStringLiteral("  ▾"), corps, _succursaleId ? "primaire" : "secondaire",
                               QStringLiteral("boutonSuccursale"));
-  succ->setProperty("role", _succursaleId ? "primaire" : "secondaire");
   connect(succ, &QPushButton::clicked, this, [this] { lancerTache(_chooseSuccursale(), kTacheDT); });
   if (estLarge) {
     barre->addSpacing(16);
@@ -652,7 +651,7 @@ QWidget* DashboardTaxesScreen::corpsAdmin(bool estLarge) {
     auto* l = static_cast<QVBoxLayout*>(carte->layout());
     auto* icone = libelle::simple(QString::fromUtf8(c.icone), carte);
     icone->setStyleSheet(QStringLiteral("font-size: 22px; color: %1;").arg(QLatin1String(c.couleur)));
-    auto* valeur = libelle::simple(QString::number(c.valeur), carte, nullptr, QStringLiteral("valeurCompte"));
+    auto* valeur = libelle::simple(QString::number(c.valeur), carte, {}, QStringLiteral("valeurCompte"));
     valeur->setStyleSheet(
         QStringLiteral("font-size: 22px; font-weight: bold; color: %1;").arg(QLatin1String(c.couleur)));
     auto* libelle = ::libelle::simple(QString::fromUtf8(c.libelle), carte, "discret");
@@ -712,12 +711,12 @@ QWidget* DashboardTaxesScreen::detailParService(QWidget* parent) {
     const QVariant nom = r.value(QStringLiteral("nom_service"));
     ligne->addWidget(
         libelle::simple(!nom.isValid() || nom.isNull() ? QStringLiteral("Service") : nom.toString(), w,
-                        nullptr, QStringLiteral("nomDetail")),
+                        {}, QStringLiteral("nomDetail")),
         1);
     ligne->addWidget(
         libelle::simple(libellesTaxes::deviseDe(r.value(QStringLiteral("devise"))), w, "discret"));
     auto* m = libelle::simple(montants::formatFr(libellesTaxes::montantDe(r.value(QStringLiteral("total")))),
-                              w, nullptr, QStringLiteral("montantDetail"));
+                              w, {}, QStringLiteral("montantDetail"));
     m->setStyleSheet(QStringLiteral("font-weight: bold; color: palette(link);"));
     ligne->addWidget(m);
     l->addLayout(ligne);
@@ -745,7 +744,7 @@ QWidget* DashboardTaxesScreen::_buildPieChart(QWidget* parent) {
       regle->setFrameShape(QFrame::HLine);
       l->addWidget(regle);
     }
-    auto* titre = libelle::simple(QStringLiteral("Repartition ") + r.devise, w, nullptr,
+    auto* titre = libelle::simple(QStringLiteral("Repartition ") + r.devise, w, {},
                                   QStringLiteral("titreRepartition"));
     titre->setStyleSheet(QStringLiteral("color: palette(link); font-size: 13px; font-weight: 600;"));
     l->addWidget(titre);
@@ -766,7 +765,7 @@ QWidget* DashboardTaxesScreen::_buildPieChart(QWidget* parent) {
       auto* texte =
           libelle::simple(r.services[i].first + QLatin1Char('\n') +
                               montants::formatSouple(r.services[i].second) + QLatin1Char(' ') + r.devise,
-                          w, nullptr, QStringLiteral("legendeService"));
+                          w, {}, QStringLiteral("legendeService"));
       texte->setStyleSheet(QStringLiteral("font-size: 10px;"));
       ligne->addWidget(texte, 1);
       legende->addLayout(ligne);
@@ -803,7 +802,7 @@ QWidget* DashboardTaxesScreen::_buildLineChartCard(QWidget* parent) {
     carre->setFixedSize(10, 10);
     carre->setStyleSheet(QStringLiteral("background: %1; border-radius: 3px;").arg(c.name()));
     legende->addWidget(carre);
-    auto* code = libelle::simple(t.series[i].first, carte, nullptr, QStringLiteral("legendeDevise"));
+    auto* code = libelle::simple(t.series[i].first, carte, {}, QStringLiteral("legendeDevise"));
     code->setStyleSheet(QStringLiteral("font-size: 11px;"));
     legende->addWidget(code);
   }
@@ -881,7 +880,7 @@ QCoro::Task<> DashboardTaxesScreen::_showOpsSheet() {
   for (const auto& [cle, libelle] : {std::pair{"today", "Auj."}, std::pair{"week", "Semaine"},
                                      std::pair{"month", "Mois"}, std::pair{"year", "Année"}}) {
     auto* b =
-        bouton::simple(QString::fromUtf8(libelle), p, nullptr, QStringLiteral("ops_") + QLatin1String(cle));
+        bouton::simple(QString::fromUtf8(libelle), p, {}, QStringLiteral("ops_") + QLatin1String(cle));
     const QString k = QString::fromLatin1(cle);
     connect(b, &QPushButton::clicked, this, [this, k] { choisirPeriodeOperations(k); });
     puces->addWidget(b);
@@ -943,7 +942,7 @@ void DashboardTaxesScreen::dessinerOperations() {
     lc->addWidget(icone);
     auto* textes = new QVBoxLayout;
     auto* libelle =
-        ::libelle::simple(enTexte::champ(r, "libelle_taxes"), c, nullptr, QStringLiteral("libelleOperation"));
+        ::libelle::simple(enTexte::champ(r, "libelle_taxes"), c, {}, QStringLiteral("libelleOperation"));
     libelle->setStyleSheet(QStringLiteral("font-weight: 600;"));
     textes->addWidget(libelle);
     QString l1 = enTexte::champ(r, "nom_service");
@@ -958,7 +957,7 @@ void DashboardTaxesScreen::dessinerOperations() {
     auto* droite = new QVBoxLayout;
     auto* m =
         libelle::simple(montants::formatFr(libellesTaxes::montantDe(r.value(QStringLiteral("montant")))), c,
-                        nullptr, QStringLiteral("montantOperation"));
+                        {}, QStringLiteral("montantOperation"));
     m->setStyleSheet(QStringLiteral("font-weight: bold; color: palette(link);"));
     droite->addWidget(m, 0, Qt::AlignRight);
     droite->addWidget(
@@ -1065,7 +1064,7 @@ void DashboardTaxesScreen::_onMenu(const QString& v) {
   } else if (v == QLatin1String("import")) {
     _showExportDialog(1);
   } else if (v == QLatin1String("logout")) {
-    LogoutService::logout(this, &PreferencesStore::instance());
+    deconnexionEcran::deconnecter(this, &PreferencesStore::instance());
   } else if (v == QLatin1String("BoutiqueVorsa")) {
     lancerTache(LiensMeruva::ouvrir(this), kTacheDT);
   } else if (v == QLatin1String("ManuelSecteur")) {

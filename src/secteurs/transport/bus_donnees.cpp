@@ -5,6 +5,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include "core/avis_ecriture.h"
 #include "core/database_service.h"
 #include "core/en_texte.h"
 #include "core/erreur.h"
@@ -234,7 +235,7 @@ QCoro::Task<Issue> importerDuServeur(Portee p) {
     const Rows recus = TransportApi::liste(bus);
     co_await DatabaseService::instance().database();
     DatabaseService::instance().transaction([&](Executor& tx) { importer(tx, recus); });
-    DatabaseService::instance().signalerEcriture(kTableBD);
+    AvisEcriture::signaler(kTableBD);
   } catch (const std::exception& ex) {
     co_return Issue{prefixe + texteErreur(ex), true};
   }

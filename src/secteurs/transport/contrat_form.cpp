@@ -102,8 +102,8 @@ void ContratForm::construireUi() {
 
   auto* types = new QHBoxLayout;
   types->addWidget(libelle::simple(QStringLiteral("Type: "), corps));
-  _individu = bouton::simple(QStringLiteral("Individu"), corps, nullptr, QStringLiteral("typeIndividu"));
-  _societe = bouton::simple(QStringLiteral("Société"), corps, nullptr, QStringLiteral("typeSociete"));
+  _individu = bouton::simple(QStringLiteral("Individu"), corps, {}, QStringLiteral("typeIndividu"));
+  _societe = bouton::simple(QStringLiteral("Société"), corps, {}, QStringLiteral("typeSociete"));
   for (QPushButton* b : {_individu, _societe}) {
     b->setProperty("role", "puce");
     b->setCheckable(true);

@@ -5,6 +5,7 @@
 #include <QJsonObject>
 #include <cmath>
 
+#include "core/avis_ecriture.h"
 #include "core/database_service.h"
 #include "core/en_texte.h"
 #include "core/erreur.h"
@@ -266,7 +267,8 @@ QCoro::Task<> enregistrer(bool enLigne, Enregistrement e, Row item, std::optiona
       x.insert(QStringLiteral("ventes"),
                DatabaseService::filtrerColonnes(x, QStringLiteral("ventes"), *e.vente), Conflit::Replace);
   });
-  for (const char* t : {"loc_contrats", "loc_items", "ventes"}) db.signalerEcriture(QString::fromLatin1(t));
+  for (const char* t : {"loc_contrats", "loc_items", "ventes"})
+    AvisEcriture::signaler(QString::fromLatin1(t));
   if (e.vente)
     co_await venteBillet::envoiVente(e.vente->value(QStringLiteral("iu")).toString(), QStringLiteral("non"));
 }
@@ -302,7 +304,7 @@ QCoro::Task<> cloturer(bool enLigne, Row contrat, Row item, QDateTime maintenant
               {QStringLiteral("etat_sync"), QStringLiteral("no")}},
              QStringLiteral("id = ?"), {item.value(QStringLiteral("id"))});
   });
-  for (const char* t : {"loc_contrats", "loc_items"}) db.signalerEcriture(QString::fromLatin1(t));
+  for (const char* t : {"loc_contrats", "loc_items"}) AvisEcriture::signaler(QString::fromLatin1(t));
 }
 
 QCoro::Task<QHash<qint64, Row>> contratsActifs(bool enLigne, QString idm, QString idSuc) {

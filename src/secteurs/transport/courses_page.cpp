@@ -22,6 +22,7 @@
 #include "core/erreur.h"
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
+#include "core/montants.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
 #include "secteurs/transport/elements_transport.h"
@@ -140,8 +141,8 @@ CoursesPage::CoursesPage(QWidget* parent) : QWidget(parent) {
   _pile->addWidget(defile);
   racine->addWidget(_pile, 1);
 
-  auto* cloturer = bouton::simple(QStringLiteral("⎋  Clôturer la course"), this, nullptr,
-                                  QStringLiteral("cloturerCourse"));
+  auto* cloturer =
+      bouton::simple(QStringLiteral("⎋  Clôturer la course"), this, {}, QStringLiteral("cloturerCourse"));
   cloturer->setStyleSheet(
       QStringLiteral("QPushButton{background:#C62828;color:white;border:none;"
                      "border-radius:22px;padding:12px 22px;font-weight:700;}"));
@@ -253,7 +254,7 @@ void CoursesPage::majTotal() {
   if (!_formulaire || !_total) return;
   const auto* m = _formulaire->findChild<QLineEdit*>(QStringLiteral("montantPassager"));
   const double billet = lecteurNombre::lire(m->text().trimmed()).value_or(0);
-  _total->setText(vb::montantForme(billet + montantServices()) + QLatin1Char(' ') + deviseCourseCP());
+  _total->setText(montants::formatMontant(billet + montantServices(), deviseCourseCP(), QStringLiteral(" ")));
 }
 
 QCoro::Task<> CoursesPage::_showPassengerForm(Row siege) {
@@ -319,8 +320,8 @@ QCoro::Task<> CoursesPage::_showPassengerForm(Row siege) {
       if (!coche->isEnabled())
         coche->setToolTip(QStringLiteral("Service en ") + deviseS + QStringLiteral(", course en ") + devise);
       ligne->addWidget(coche, 1);
-      auto* prix = new QLabel(vb::montantForme(vb::montantService(s.value(QStringLiteral("montant")))) +
-                              QLatin1Char(' ') + deviseS);
+      auto* prix = new QLabel(montants::formatMontant(vb::montantService(s.value(QStringLiteral("montant"))),
+                                                      deviseS, QStringLiteral(" ")));
       police::gras(prix);
       ligne->addWidget(prix);
       corps->addLayout(ligne);
@@ -348,8 +349,7 @@ QCoro::Task<> CoursesPage::_showPassengerForm(Row siege) {
   auto* boutons = new QHBoxLayout;
   auto* ajouter =
       bouton::simple(QStringLiteral("AJOUTER"), nullptr, "primaire", QStringLiteral("ajouterPassager"));
-  auto* annuler =
-      bouton::simple(QStringLiteral("ANNULER"), nullptr, nullptr, QStringLiteral("annulerPassager"));
+  auto* annuler = bouton::simple(QStringLiteral("ANNULER"), nullptr, {}, QStringLiteral("annulerPassager"));
   boutons->addWidget(ajouter);
   boutons->addWidget(annuler);
   qobject_cast<QBoxLayout*>(d->layout())->addLayout(boutons);

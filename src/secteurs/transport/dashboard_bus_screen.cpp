@@ -539,7 +539,7 @@ QDialog* DashboardBusScreen::_showFluxDetailDialog() {
   col->addWidget(defile, 1);
   auto* boutons = new QHBoxLayout;
   auto bouton = [&](const QString& texte, const QString& nom, const QString& page) {
-    auto* b = bouton::simple(texte, d, nullptr, nom);
+    auto* b = bouton::simple(texte, d, {}, nom);
     connect(b, &QPushButton::clicked, this, [this, d, page] {
       d->close();
       if (!page.isEmpty()) ouvrirPage(page);

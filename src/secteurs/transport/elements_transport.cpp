@@ -232,7 +232,7 @@ void ligneDetail(QVBoxLayout* corps, const QString& libelle, const QString& vale
   QFont f = l->font();
   f.setWeight(QFont::DemiBold);
   l->setFont(f);
-  auto* v = libelle::enveloppe(valeur, corps->parentWidget(), nullptr);
+  auto* v = libelle::enveloppe(valeur, corps->parentWidget());
   v->setObjectName(QStringLiteral("detail_") + libelle);
   v->setTextInteractionFlags(Qt::TextSelectableByMouse);
   ligne->addWidget(l, 0, Qt::AlignTop);

@@ -183,16 +183,12 @@ QCoro::Task<std::optional<int>> EntreeForm::feuille(QString nom, QString titre,
     b->setMinimumHeight(cartes[i].second.isEmpty() ? 48 : 64);
     // The name in bold, its details under it; the labels leave the clicks to the card.
     auto* l = disposition::colonne(b, {14, 8, 14, 8}, 2);
-    auto* titre = libelle::simple(cartes[i].first, b, "petit");
-    titre->setObjectName(QStringLiteral("titreChoix"));
-    titre->setProperty("role", QVariant());
+    auto* titre = libelle::simple(cartes[i].first, b, {}, QStringLiteral("titreChoix"));
     police::gras(titre);
     titre->setAttribute(Qt::WA_TransparentForMouseEvents);
     l->addWidget(titre);
     if (!cartes[i].second.isEmpty()) {
-      auto* ligne = libelle::simple(cartes[i].second, b, "petit");
-      ligne->setObjectName(QStringLiteral("ligneChoix"));
-      ligne->setProperty("role", "discret");
+      auto* ligne = libelle::simple(cartes[i].second, b, "discret", QStringLiteral("ligneChoix"));
       ligne->setAttribute(Qt::WA_TransparentForMouseEvents);
       l->addWidget(ligne);
     }

@@ -19,6 +19,7 @@
 #include "core/preferences_store.h"
 #include "core/seconde_unique.h"
 #include "core/taches.h"
+#include "recus/facture_ecran.h"
 #include "recus/facture_service.h"
 #include "secteurs/transport/elements_transport.h"
 #include "secteurs/transport/location_bus_donnees.h"
@@ -182,7 +183,7 @@ QCoro::Task<bool> OngletFacturesLocation::offrirFacture(QPointer<QWidget> ecran,
       p.texte(QStringLiteral("adresse")), client.value(QStringLiteral("adresse")).toString(),
       client.value(QStringLiteral("client")).toString(), client.value(QStringLiteral("tel")).toString(),
       moment, p.texte(QStringLiteral("entreprise")), numero, p.texte(QStringLiteral("telephone")), lignes);
-  co_await FactureService::showPrintDialog(ecran, pdf);
+  co_await factureEcran::showPrintDialog(ecran, pdf);
   co_return true;
 }
 
@@ -328,7 +329,7 @@ void ClientFacturesTab::afficher() {
     auto* h = new QHBoxLayout;
     QPushButton* payer =
         bouton::simple(QStringLiteral("💳  Payer"), c, "succes", QStringLiteral("boutonPayer"));
-    QPushButton* generer = bouton::simple(QStringLiteral("🧾  Générer Facture"), c, nullptr,
+    QPushButton* generer = bouton::simple(QStringLiteral("🧾  Générer Facture"), c, {},
                                           QStringLiteral("boutonGenererFacture"));
     connect(payer, &QPushButton::clicked, this,
             [this, iu, nom] { lancerTache(_payerClient(iu, nom), QStringLiteral("Encaissement client")); });
@@ -392,7 +393,7 @@ QCoro::Task<> ClientFacturesTab::_payerClient(QString iu, QString nom) {
         p.texte(QStringLiteral("adresse")), client.value(QStringLiteral("adresse")).toString(),
         client.value(QStringLiteral("client")).toString(), client.value(QStringLiteral("tel")).toString(),
         moment, p.texte(QStringLiteral("entreprise")), numero, p.texte(QStringLiteral("telephone")), lignes);
-    co_await FactureService::showPrintDialog(hote, pdf);
+    co_await factureEcran::showPrintDialog(hote, pdf);
   } catch (const std::exception& e) {
     qInfo().noquote() << QStringLiteral("Erreur facture encaissée: ") + texteErreur(e);
   }
@@ -408,10 +409,10 @@ PaidFacturesTab::PaidFacturesTab(QString role, std::function<void()> recharger, 
   setObjectName(QStringLiteral("PaidFacturesTab"));
   auto* col = static_cast<QVBoxLayout*>(layout());
   auto* filtres = new QHBoxLayout;
-  _boutonDebut = bouton::simple(QStringLiteral("Début"), this, nullptr, QStringLiteral("boutonDebut"));
-  _boutonFin = bouton::simple(QStringLiteral("Fin"), this, nullptr, QStringLiteral("boutonFin"));
+  _boutonDebut = bouton::simple(QStringLiteral("Début"), this, {}, QStringLiteral("boutonDebut"));
+  _boutonFin = bouton::simple(QStringLiteral("Fin"), this, {}, QStringLiteral("boutonFin"));
   QPushButton* effacerB =
-      bouton::simple(QStringLiteral("✕"), this, nullptr, QStringLiteral("boutonEffacerFiltres"));
+      bouton::simple(QStringLiteral("✕"), this, {}, QStringLiteral("boutonEffacerFiltres"));
   effacerB->setToolTip(QStringLiteral("Effacer les filtres"));
   connect(_boutonDebut, &QPushButton::clicked, this,
           [this] { lancerTache(choisirDate(true), QStringLiteral("Date de début")); });
@@ -507,7 +508,7 @@ void PaidFacturesTab::afficher() {
     v->addWidget(details);
     auto* h = new QHBoxLayout;
     QPushButton* re =
-        bouton::simple(QStringLiteral("🖨  Réimprimer"), c, nullptr, QStringLiteral("boutonReimprimer"));
+        bouton::simple(QStringLiteral("🖨  Réimprimer"), c, {}, QStringLiteral("boutonReimprimer"));
     connect(re, &QPushButton::clicked, this,
             [this, facture, iu] { lancerTache(_rePrint(facture, iu), QStringLiteral("Réimpression")); });
     h->addWidget(re);

@@ -276,10 +276,11 @@ QWidget* JournalCourseScreen::_carteCourse(const CourseJournal& c) {
                                    QStringLiteral("   Retour : ") +
                                    (c.dateRetour.isEmpty() ? QStringLiteral("—") : JCS::_fmtDt(c.dateRetour)),
                                nullptr, "discret"));
-  QString km = QStringLiteral("Km départ : ") + JCS::_km(c.kmDepart) + QStringLiteral("   Km retour : ") +
-               (c.kmRetour > 0 ? JCS::_km(c.kmRetour) : QStringLiteral("—"));
+  QString km = QStringLiteral("Km départ : ") + montants::formatQuantiteFr(c.kmDepart) +
+               QStringLiteral("   Km retour : ") +
+               (c.kmRetour > 0 ? montants::formatQuantiteFr(c.kmRetour) : QStringLiteral("—"));
   if (c.distance() > 0)
-    km += QStringLiteral("   Distance : ") + JCS::_km(c.distance()) + QStringLiteral(" km");
+    km += QStringLiteral("   Distance : ") + montants::formatQuantiteFr(c.distance()) + QStringLiteral(" km");
   auto* lk = libelle::simple(km, nullptr, "discret");
   lk->setObjectName(QStringLiteral("kmCourse"));
   l->addWidget(lk);

@@ -37,10 +37,11 @@ QList<QStringList> JournalCoursesService::lignesRapport(const QList<CourseJourna
       lignes.append({_fmtDt(c.dateDepart),
                      c.dateRetour.isEmpty() ? QStringLiteral("-") : _fmtDt(c.dateRetour), destination,
                      texteRapport(c.chauffeur),
-                     c.cloturee() ? QStringLiteral("Cloturee") : QStringLiteral("En cours"), _km(c.kmDepart),
-                     c.kmRetour > 0 ? _km(c.kmRetour) : QStringLiteral("-"),
-                     c.distance() > 0 ? _km(c.distance()) : QStringLiteral("-"), d, montants::formatFr(r),
-                     montants::formatFr(e), montants::formatFr(r - e)});
+                     c.cloturee() ? QStringLiteral("Cloturee") : QStringLiteral("En cours"),
+                     montants::formatQuantiteFr(c.kmDepart),
+                     c.kmRetour > 0 ? montants::formatQuantiteFr(c.kmRetour) : QStringLiteral("-"),
+                     c.distance() > 0 ? montants::formatQuantiteFr(c.distance()) : QStringLiteral("-"), d,
+                     montants::formatFr(r), montants::formatFr(e), montants::formatFr(r - e)});
     }
   }
   return lignes;

@@ -99,11 +99,6 @@ double JournalCoursesService::_num(const QVariant& v) {
   return ok ? d : 0;
 }
 
-QString JournalCoursesService::_km(double v) {
-  if (v == std::floor(v) && std::abs(v) < 1e15) return QString::number(static_cast<qint64>(v));
-  return QString::number(v, 'f', 1);
-}
-
 QString JournalCoursesService::_fmtDt(const QString& texte) {
   if (texte.isEmpty()) return QStringLiteral("—");
   QString iso = texte;

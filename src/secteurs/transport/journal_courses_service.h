@@ -46,8 +46,6 @@ class JournalCoursesService {
   static std::pair<QDate, QDate> periode(const QString& cle, const QDate& aujourdhui);
   // Missing: 0; a number as it is; a text read with its commas as points, 0 when unreadable.
   static double _num(const QVariant& v);
-  // Whole: no decimals; else one decimal after a point. No grouping.
-  static QString _km(double v);
   // "dd/MM HH:mm"; empty: "—"; unreadable: unchanged.
   static QString _fmtDt(const QString& texte);
   static QMap<QString, TotauxJournal> _totaux(const QList<CourseJournal>& courses);

@@ -5,6 +5,7 @@
 #include <QJsonParseError>
 #include <cmath>
 
+#include "core/avis_ecriture.h"
 #include "core/database_service.h"
 #include "core/ecrivain_json.h"
 #include "core/en_texte.h"
@@ -68,7 +69,7 @@ class LocationBusLocale final : public LocationBusDonnees {
   QCoro::Task<> supprimerFacture(qint64 id) override {
     Executor* db = co_await base();
     locationBusSql::supprimerFacture(*db, _t, _portee, id);
-    DatabaseService::instance().signalerEcriture(_t.ventes);
+    AvisEcriture::signaler(_t.ventes);
   }
   QCoro::Task<Rows> ventesClient(QString iuClient, QString nomClient) override {
     Executor* db = co_await base();
@@ -86,7 +87,7 @@ class LocationBusLocale final : public LocationBusDonnees {
                                 QString nomClient) override {
     Executor* db = co_await base();
     locationBusSql::encaisserClient(*db, _t, _portee, iuClient, facture, datePaie, nomClient);
-    DatabaseService::instance().signalerEcriture(_t.ventes);
+    AvisEcriture::signaler(_t.ventes);
   }
   QCoro::Task<Rows> ventesFacture(QString facture) override {
     Executor* db = co_await base();
@@ -99,7 +100,7 @@ class LocationBusLocale final : public LocationBusDonnees {
   QCoro::Task<> supprimerFacturePayee(QString facture) override {
     Executor* db = co_await base();
     locationBusSql::supprimerFacturePayee(*db, _t, _portee, facture);
-    DatabaseService::instance().signalerEcriture(_t.ventes);
+    AvisEcriture::signaler(_t.ventes);
   }
   QCoro::Task<> ajouterOperation(Row ligne) override {
     co_await base();

@@ -84,9 +84,8 @@ void PassagersPage::placerRecherche(QVBoxLayout* col, QLineEdit* recherche) {
   auto* ligneRecherche = new QHBoxLayout;
   ligneRecherche->addWidget(recherche, 1);
   auto* calendrier = bouton::outil(QStringLiteral("📅"), QStringLiteral("Choisir la période"), colonne,
-                                   QStringLiteral("calendrier"));
+                                   QStringLiteral("calendrier"), "icone-accent");
   calendrier->setAccessibleName(QStringLiteral("Choisir la période"));
-  calendrier->setProperty("role", "icone-accent");
   calendrier->setMinimumSize(40, 40);
   connect(calendrier, &QToolButton::clicked, this,
           [this] { lancerTache(choisirPeriode(), QStringLiteral("Période des passagers")); });

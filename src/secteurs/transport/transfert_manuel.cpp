@@ -9,6 +9,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include "core/api_http.h"
+#include "core/avis_ecriture.h"
 #include "core/connexion_sqlite.h"
 #include "core/database_service.h"
 #include "core/envoi_manuel.h"
@@ -274,7 +275,7 @@ QCoro::Task<IssueTransfert> recevoirTM(const MembreTransfert* pm, bool avecPerio
     QCoro::Task<int> fusion = transfertManuelDetail::travailleurTM().executer(
         transfertManuelDetail::FusionTM{table, colonnes, lignes, aujourdhui});
     const int n = co_await std::move(fusion);
-    DatabaseService::instance().signalerEcriture(table);
+    AvisEcriture::signaler(table);
     co_return issueTM(G::Succes, succes, n);
   } catch (const std::exception& e) {
     co_return issueTM(G::Echec, QStringLiteral("Erreur : ") + texteErreur(e));

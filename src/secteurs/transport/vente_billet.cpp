@@ -7,6 +7,7 @@
 #include <QLocale>
 #include <cmath>
 
+#include "core/avis_ecriture.h"
 #include "core/database_service.h"
 #include "core/en_texte.h"
 #include "core/erreur.h"
@@ -70,12 +71,10 @@ bool cochable(const Row& service, const QString& deviseCourse) {
   return deviseService(service, deviseCourse).compare(deviseCourse, Qt::CaseInsensitive) == 0;
 }
 
-QString montantForme(double valeur) {
+QString montantInitial(double valeur) {
   if (std::isfinite(valeur) && valeur == std::floor(valeur)) return QString::number(valeur, 'f', 0);
   return QString::number(valeur, 'g', QLocale::FloatingPointShortest);
 }
-
-QString montantInitial(double tarif) { return montantForme(tarif); }
 
 double montantServices(const Rows& services, const QSet<QString>& coches) {
   double total = 0;
@@ -197,7 +196,8 @@ void enregistrerLocal(const Vente& v, const Row& siege) {
       e.insert(QStringLiteral("ventes"), DatabaseService::filtrerColonnes(e, QStringLiteral("ventes"), l),
                Conflit::Replace);
   });
-  for (const char* t : {"passagers", "sieges_engins", "ventes"}) db.signalerEcriture(QString::fromLatin1(t));
+  for (const char* t : {"passagers", "sieges_engins", "ventes"})
+    AvisEcriture::signaler(QString::fromLatin1(t));
 }
 
 QCoro::Task<QList<EchecService>> enregistrerEnLigne(Vente& v, Row siege) {
@@ -386,7 +386,7 @@ QCoro::Task<> cloturer(bool enLigne, QString kilometrage) {
     });
     ligneEcrite = true;
     static const char* const tables[] = {"sieges_engins", "ventes", "courses_transport"};
-    for (const char* t : tables) db.signalerEcriture(QString::fromLatin1(t));
+    for (const char* t : tables) AvisEcriture::signaler(QString::fromLatin1(t));
   } else if (!courseIu.isEmpty()) {
     try {
       co_await TransportApi::updateChamps(champs, idm, QStringLiteral("courses_transport"), {}, courseIu);

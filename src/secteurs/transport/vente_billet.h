@@ -25,8 +25,6 @@ QString deviseService(const Row& service, const QString& deviseCourse);
 bool cochable(const Row& service, const QString& deviseCourse);
 // The fare as the amount field starts: whole without decimals, else its shortest decimal text.
 QString montantInitial(double tarif);
-// Shown amounts in the form: "15000", "12.5".
-QString montantForme(double valeur);
 // The sum of the ticked services, in the order of the list.
 double montantServices(const Rows& services, const QSet<QString>& coches);
 

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/montants.h"
 #include "ui/theme.h"
 
 namespace graphiques {
@@ -28,13 +29,9 @@ QString compact(double v) {
     const char* suffixe;
   } unites[] = {{1e9, "B"}, {1e6, "M"}, {1e3, "K"}};
   for (const auto& u : unites)
-    if (a >= u.seuil) {
-      QString t = QString::number(v / u.seuil, 'f', 1);
-      if (t.endsWith(QStringLiteral(".0"))) t.chop(2);
-      return t + QLatin1String(u.suffixe);
-    }
-  QString t = QString::number(v, 'f', a < 10 && v != std::floor(v) ? 1 : 0);
-  return t;
+    if (a >= u.seuil)
+      return montants::formatQuantiteFr(std::round(v / u.seuil * 10) / 10) + QLatin1String(u.suffixe);
+  return montants::formatQuantiteFr(a < 10 ? std::round(v * 10) / 10 : std::round(v));
 }
 
 namespace {

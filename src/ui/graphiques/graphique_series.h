@@ -18,7 +18,7 @@ namespace graphiques {
 
 // The twelve series colours; series i takes colour i modulo 12.
 QColor couleurPalette(int i);
-// Compact axis numbers: 950, 1.2K, 3.5M, 2B.
+// Compact axis numbers: 950, 1,2K, 3,5M, 2B.
 QString compact(double v);
 
 struct Serie {

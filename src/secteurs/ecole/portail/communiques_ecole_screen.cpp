@@ -85,10 +85,9 @@ CommuniquesEcoleScreen::CommuniquesEcoleScreen(QWidget* parent) : QWidget(parent
   col->addWidget(libelle::enveloppe(QStringLiteral("Nouveau communiqué"), nullptr, "sous-titre"));
 
   auto* segments = new QHBoxLayout;
-  _segGroupe =
-      bouton::simple(QStringLiteral("À un groupe"), nullptr, nullptr, QStringLiteral("segmentGroupe"));
+  _segGroupe = bouton::simple(QStringLiteral("À un groupe"), nullptr, {}, QStringLiteral("segmentGroupe"));
   _segApprenant =
-      bouton::simple(QStringLiteral("À un apprenant"), nullptr, nullptr, QStringLiteral("segmentApprenant"));
+      bouton::simple(QStringLiteral("À un apprenant"), nullptr, {}, QStringLiteral("segmentApprenant"));
   for (QPushButton* b : {_segGroupe, _segApprenant}) {
     b->setCheckable(true);
     b->setProperty("role", "puce");

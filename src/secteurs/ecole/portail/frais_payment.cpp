@@ -48,9 +48,8 @@ FeuillePaiementFrais::FeuillePaiementFrais(QWidget* ecran, QStringList annees, F
   auto* tete = new QHBoxLayout;
   auto* titre = portailVues::texte(QStringLiteral("Payer un frais"), "titreFeuille", "titre");
   tete->addWidget(titre, 1);
-  auto* x = bouton::simple(QStringLiteral("✕"), nullptr, nullptr, QStringLiteral("fermerFeuille"));
+  auto* x = bouton::simple(QStringLiteral("✕"), nullptr, "discret", QStringLiteral("fermerFeuille"));
   x->setToolTip(QStringLiteral("Fermer"));
-  x->setProperty("role", "discret");
   x->setAutoDefault(false);
   connect(x, &QPushButton::clicked, this, &FeuillePaiementFrais::fermer);
   tete->addWidget(x);

@@ -92,7 +92,7 @@ ParentDashboard::ParentDashboard(const QString& telephone, QWidget* parent)
     : QWidget(parent), _telephone(telephone) {
   setObjectName(QStringLiteral("ParentDashboard"));
   _titre = libelle::simple({}, nullptr, "titre", QStringLiteral("titreEcran"));
-  _sousTitre = libelle::simple({}, nullptr, nullptr, QStringLiteral("sousTitreEcran"));
+  _sousTitre = libelle::simple({}, nullptr, {}, QStringLiteral("sousTitreEcran"));
   QHBoxLayout* ligne = pageEcole::barreAccueil(this, _titre, _sousTitre);
   QWidget* barre = ligne->parentWidget();
   auto* racine = static_cast<QVBoxLayout*>(layout());

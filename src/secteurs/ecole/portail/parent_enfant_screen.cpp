@@ -113,9 +113,9 @@ ParentEnfantScreen::ParentEnfantScreen(const QString& telephone, const QString& 
   auto* racine = disposition::colonne(this, {}, 0);
   QHBoxLayout* droite = nullptr;
   racine->addWidget(portailVues::barre(this, _nom(), 30, &droite));
-  auto* parcours = bouton::simple(QStringLiteral("Parcours"), nullptr, nullptr, QStringLiteral("parcours"));
+  auto* parcours =
+      bouton::simple(QStringLiteral("Parcours"), nullptr, "secondaire", QStringLiteral("parcours"));
   parcours->setToolTip(QStringLiteral("Parcours (toutes les années)"));
-  parcours->setProperty("role", "secondaire");
   parcours->setAutoDefault(false);
   connect(parcours, &QPushButton::clicked, this, [this] { ouvrir(QStringLiteral("ParentParcoursScreen")); });
   droite->addWidget(parcours);

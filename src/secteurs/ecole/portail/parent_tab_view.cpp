@@ -73,8 +73,8 @@ ParentTabView::ParentTabView(QWidget* parent) : QWidget(parent) {
   col->addWidget(_boiteEnregistree);
 
   auto* puces = new QHBoxLayout;
-  _puceTel = bouton::simple(QStringLiteral("☎ Téléphone"), nullptr, nullptr, QStringLiteral("puceTelephone"));
-  _puceEmail = bouton::simple(QStringLiteral("✉ Email"), nullptr, nullptr, QStringLiteral("puceEmail"));
+  _puceTel = bouton::simple(QStringLiteral("☎ Téléphone"), nullptr, {}, QStringLiteral("puceTelephone"));
+  _puceEmail = bouton::simple(QStringLiteral("✉ Email"), nullptr, {}, QStringLiteral("puceEmail"));
   for (QPushButton* p : {_puceTel, _puceEmail}) {
     p->setCheckable(true);
     p->setProperty("role", "puce");

@@ -151,9 +151,8 @@ QString montant(double valeur, const QString& devise) {
 }
 
 QAbstractButton* boutonRafraichir(QWidget* ecran, QHBoxLayout* droite) {
-  auto* b = bouton::simple(QStringLiteral("Rafraîchir"), nullptr, nullptr, QStringLiteral("rafraichir"));
+  auto* b = bouton::simple(QStringLiteral("Rafraîchir"), nullptr, "secondaire", QStringLiteral("rafraichir"));
   b->setToolTip(QStringLiteral("Rafraîchir (F5)"));
-  b->setProperty("role", "secondaire");
   b->setAutoDefault(false);
   auto* f5 = new QAction(ecran);
   f5->setShortcut(Qt::Key_F5);
